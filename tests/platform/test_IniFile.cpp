@@ -1,0 +1,81 @@
+#include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(AnsiText, Cp1251RoundTrip)
+{
+    const QString text = QStringLiteral("Редактор мнемосхем ёЁ №");
+    const QByteArray ansi = toAnsi(text);
+    EXPECT_EQ(ansi.size(), text.size());
+    EXPECT_EQ(static_cast<unsigned char>(ansi.at(0)), 0xD0); // Р
+    EXPECT_EQ(fromAnsi(ansi), text);
+    EXPECT_EQ(toAnsi(QStringLiteral("a\u4e2db")), QByteArray("a?b"));
+    EXPECT_FALSE(isAnsiRepresentable(QStringLiteral("\u4e2d")));
+}
+
+TEST(IniFile, HandWrittenCp1251FileReadsWithWindowsRules)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tumo.ini");
+    writeAll(path, toAnsi(QStringLiteral("; comment\r\n[Path]\r\n LOCAL = C:\\Схемы \r\nmap=.\\MAP\r\n"
+                                         "[Mode]\r\nDopLine=$10\r\nFlag=1\r\nBad=x\r\n")));
+    TMemIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("PATH", "local", ""), QStringLiteral("C:\\Схемы"));
+    EXPECT_EQ(normalizePath(ini.ReadString("path", "MAP", "")), QStringLiteral("./MAP"));
+    EXPECT_EQ(ini.ReadInteger("Mode", "DopLine", 4), 16);
+    EXPECT_EQ(ini.ReadInteger("Mode", "Bad", 4), 4);
+    EXPECT_TRUE(ini.ReadBool("Mode", "Flag", false));
+    EXPECT_EQ(ini.ReadString("Mode", "Missing", "def"), QStringLiteral("def"));
+    EXPECT_TRUE(ini.SectionExists("mode"));
+    EXPECT_TRUE(ini.ValueExists("MODE", "dopline"));
+}
+
+TEST(IniFile, WritesCp1251WithCrLfAndKeepsOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.ini");
+    {
+        TIniFile ini(path);
+        ini.WriteString("Раздел", "Ключ", "Значение");
+        ini.WriteBool("Раздел", "B", true);
+        ini.WriteFloat("X", "F", 0.5);
+    }
+    const QByteArray bytes = readAll(path);
+    EXPECT_EQ(bytes, toAnsi(QStringLiteral("[Раздел]\r\nКлюч=Значение\r\nB=1\r\n\r\n[X]\r\nF=0.5\r\n\r\n")));
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadString("раздел", "ключ", ""), QStringLiteral("Значение"));
+    EXPECT_DOUBLE_EQ(again.ReadFloat("X", "F", 0), 0.5);
+}
+
+TEST(IniFile, TwoWritersSeeEachOther)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Temp.tmp");
+    TIniFile a(path);
+    TIniFile b(path);
+    a.WriteInteger("S", "A", 1);
+    b.WriteInteger("S", "B", 2);
+    EXPECT_EQ(a.ReadInteger("S", "B", 0), 2);
+    EXPECT_EQ(b.ReadInteger("S", "A", 0), 1);
+}
