@@ -1,11 +1,11 @@
+#include "editor/window/Startup.h"
+#include "editor/window/UnitInit.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Редактор мнемосхем"));
-    w.show();
-    return app.exec();
+    initializeUnits();
+    return RunProgramBlock(app);
 }

@@ -1,0 +1,4 @@
+#include "editor/EditorPaths.h"
+
+QString LocalDir;
+QString MapDir;

@@ -1,0 +1,239 @@
+#pragma once
+
+// The base of every scheme element: kind code and caption, kind flags,
+// behaviour switches, direction, telemetry address, layer, jump targets,
+// hints, selection, the 100 % rectangle kept beside the zoomed bounds, and
+// its own element canvas.
+
+#include "elements/model/MyControl_Canvas.h"
+#include "elements/model/MyControl_Types.h"
+#include "platform/vcl/Controls.h"
+
+#include <QString>
+
+class QMenu;
+class TStringList;
+class TMyControl;
+
+// What an element asks of the scheme box beyond a scrolling container: the
+// zoom. The scheme box implements it; elements find it on their parent.
+class IMyScrollBox
+{
+public:
+    virtual ~IMyScrollBox() = default;
+    // Zoom in percent.
+    virtual int Scale() const = 0;
+};
+
+class TMyControl : public TControl
+{
+    VCL_DECLARE_CLASS(TMyControl, TControl)
+public:
+    explicit TMyControl(TComponent *AOwner);
+    ~TMyControl() override;
+
+    // ---- published
+    virtual int AngleRotate() const { return 0; }
+    const QString &GroupsID() const { return FGroupsID; }
+    void SetGroupsID(const QString &v) { FGroupsID = v; }
+    const QString &KadrGo() const { return FKadrGo; }
+    void SetKadrGo(const QString &v) { FKadrGo = v; }
+    const QString &KadrInstr() const { return FKadrInstr; }
+    void SetKadrInstr(const QString &v) { FKadrInstr = v; }
+    const QString &KadrExeFile() const { return FKadrExeFile; }
+    void SetKadrExeFile(const QString &v) { FKadrExeFile = v; }
+    int KadrX() const { return FKadrX; }
+    void SetKadrX(int v) { FKadrX = v; }
+    int KadrY() const { return FKadrY; }
+    void SetKadrY(int v) { FKadrY = v; }
+    const QString &KadrOutForm() const { return FKadrOutForm; }
+    void SetKadrOutForm(const QString &v) { FKadrOutForm = v; }
+    // The hint: setting it also sets ShowHint to (text not empty).
+    void SetHint(const QString &Value) override;
+    const QString &MyHint() const { return FMyHint; }
+    void SetMyHint(const QString &Value);
+    int MyLevel() const { return FMyLevel; }
+    void SetMyLevel(int v) { FMyLevel = v; }
+    const QString &ProgTU() const { return FProgTU; }
+    void SetProgTU(const QString &v) { FProgTU = v; }
+    const QString &ReportEXCEL() const { return FReportEXCEL; }
+    void SetReportEXCEL(const QString &v) { FReportEXCEL = v; }
+    virtual int ShapeValue() const { return -1; }
+    virtual void SetShapeValue(int Value) { (void)Value; }
+    int SubTMA() const { return FSubTMA; }
+    void SetSubTMA(int v) { FSubTMA = v; }
+    const QString &TMA() const { return FTMA; }
+    virtual void SetTMA(const QString &Value);
+    int TypeTMA() const { return FTypeTMA; }
+    bool Transparent() const { return !ControlStyle().contains(csOpaque); }
+    virtual void SetTransparent(bool Value);
+    // The transparency to store: the remembered one while hidden by a layer.
+    bool StoredTransparent() const { return FInvisible ? FTransparent : Transparent(); }
+    // Handler names read from a stream; handlers assigned in code have none
+    // and are never written.
+    const QString &OnMouseDownName() const { return FOnMouseDownName; }
+    void SetOnMouseDownName(const QString &v) { FOnMouseDownName = v; }
+    const QString &OnMouseLeaveName() const { return FOnMouseLeaveName; }
+    void SetOnMouseLeaveName(const QString &v) { FOnMouseLeaveName = v; }
+
+    // ---- public
+    TWinControl *AssignedParent() const { return FAssignedParent; }
+    // The scheme box this element lies on, or none.
+    IMyScrollBox *SchemeBox() const;
+    TScrollingWinControl *ScrollingParent() const;
+    // Scroll positions of a scrolling parent, (0, 0) otherwise.
+    TPoint ParentScrollPos() const;
+    // Colour of the box behind the element (clWindow without one).
+    TColor ParentBackgroundColor() const;
+    virtual TVexCanvas *DrawCanvas();
+    TCanvas *Canvas() override;
+    QString ExtTMA() const;
+    bool Invisible() const { return FInvisible; }
+    void SetInvisible(bool Value);
+    const QString &KindLabel() const { return FKindLabel; }
+    TMyControlStyle MyControlStyle() const { return FMyControlStyle; }
+    void SetMyControlStyle(TMyControlStyle v) { FMyControlStyle = v; }
+    virtual int MyKind() const { return FMyTag; }
+    TMyKindFlags MyKindFlags() const { return FMyKindFlags; }
+    int MyTag_() const { return FMyTag; }
+    const QString &SID() const { return FSID; }
+    void SetSID(const QString &v) { FSID = v; }
+    virtual int UniqID() const { return -1; }
+    QMenu *PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu *Value) { FPopupMenu = Value; }
+    bool Select() const { return FSelect; }
+    virtual void SetSelect(bool Value);
+    bool SelectTMA() const { return FSelectTMA; }
+    virtual void SetSelectTMA(bool Value);
+    virtual ThvType TypeHV() const { return hvNo; }
+    bool WebPainting() const { return FWebPainting; }
+    void SetWebPainting(bool Value);
+    void SetXLeft(int Value);
+    void SetXTop(int Value);
+    void SetXWidth(int Value);
+    void SetXHeight(int Value);
+    TDirection Direction() const { return FDirection; }
+    virtual void SetDirection(TDirection Value);
+    TPoint Koeff() const { return FKoeff; }
+    int UniqIDField() const { return FUniqID; }
+    // True while Assign runs (setters of descendants skip work then).
+    bool Assigning() const { return FAssign; }
+
+    // Event handlers: a private copy is kept; the live handler is emptied
+    // while the element is hidden by its layer.
+    void SetOnClick(TNotifyEvent Value);
+    void SetOnDblClick(TNotifyEvent Value);
+    void SetOnMouseDown(TMouseEvent Value);
+    void SetOnMouseMove(TMouseMoveEvent Value);
+    void SetOnMouseUp(TMouseEvent Value);
+
+    // Kept for other subsystems.
+    QString TMA_TU;
+    QString Hint__;
+
+    // ---- virtual operations
+    virtual void GetStatusHint(QString &S);
+    virtual int GetDrawLeft();
+    virtual int GetDrawTop();
+    void Paint() override {}
+    virtual bool CanShow();
+    // Ptr := the table of shape-variant names; result: index of its last entry.
+    virtual int GetTypeStr(PArOfStr &Ptr);
+    virtual void RestoreInitValues(TPoint Offs);
+    virtual void SaveInitValues(TPoint Offs);
+    virtual void MyInvalidate();
+    virtual void MirrorLeftRight() {}
+    virtual void MirrorTopBottom() {}
+    virtual void MySetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    virtual void SetMyBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    virtual ThvType hvType(TShapeValue Value) const;
+    virtual ThvType hvType(TDirection Value) const;
+    virtual void WebPaint();
+    // Picture as (left, top, width, height) packed into a TRect.
+    virtual TRect GetPictBounds();
+    virtual bool AdjustBounds() { return false; }
+
+    // ---- overrides
+    void Assign(const TPersistent *Source) override;
+    void DefineProperties(TFiler *Filer) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    TPoint ClientOrigin() const override;
+    void SetParent(TWinControl *Value) override;
+    void WndProc(TMessage &Message) override;
+    void Invalidate() override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void ChangeScale(int M, int D) override;
+
+    // ---- other operations
+    void SetVisSend(const TStringList *AStrings);
+    TRect BoundsInMnemo() const;
+    QString GetFirstHint() const;
+    QString GetSecondHint() const;
+    QString KindFlagsStr() const { return KindFlagsToStr(FMyKindFlags); }
+    TRect ReadInitValues() const { return FInitRect; }
+    void WriteInitValues(const TRect &LTRB) { FInitRect = LTRB; }
+    TPoint GetArrOfPoint(int Index) const;
+    void SetArrOfPoint(int Index, const TPoint &Value);
+    TArrOfPoint &ArrOfPoint() { return FArrOfPoint; }
+    void TransformPoints(TArrOfPoint &Dest, TArrOfPoint &Src, bool Mirror, const TPoint &Origin) const;
+    void ShiftPoints(TArrOfPoint &Dest, const TArrOfPoint &Src, const TPoint &Origin) const;
+    static void SetFontOrientation(TFont *Font, TAlignPosition Position);
+    void PaintSelection();
+    void SetDirectionKoeff(TDirection Value);
+    // The status text for a mouse position in the parent's client coordinates.
+    QString StatusHintAt(TPoint Mouse);
+    // The last error a paint raised (painting never shows a message box).
+    static QString LastPaintError();
+
+protected:
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Click() override;
+    void DblClick() override;
+    void WMPaint(TMessage &Message) override;
+    void CMHitTest(TMessage &Message) override;
+    // Runs Paint (or WebPaint) and keeps any error away from the user.
+    void safePaint();
+    bool isLoading() const { return ComponentState().contains(csLoading); }
+    void saveInitIfPlaced();
+    // Pen width of the frame of a telemetry-searched element; 0: no frame.
+    virtual int selectTMAFrameWidth() const { return 0; }
+
+    TMyControlStyle FMyControlStyle;
+    TMyKindFlags FMyKindFlags;
+    int FMyTag = 0;
+    QString FKindLabel;
+    int FUniqID = 0;
+    TDirection FDirection = pp0;
+    TPoint FKoeff{0, 1};
+    TRect FInitRect;
+    TArrOfPoint FArrOfPoint;
+    bool FAssign = false;
+    QString FTMA;
+    int FTypeTMA = -1;
+
+private:
+    TWinControl *FAssignedParent = nullptr;
+    std::unique_ptr<TVexCanvas> FCanvas;
+    bool FInvisible = false;
+    int FKadrX = 0, FKadrY = 0;
+    QString FKadrGo, FKadrInstr, FKadrOutForm, FKadrExeFile;
+    QString FMyHint;
+    int FMyLevel = 4;
+    QMenu *FPopupMenu = nullptr;
+    QString FReportEXCEL, FProgTU, FSID;
+    int FSubTMA = 0;
+    bool FTransparent = true;
+    bool FWebPainting = false;
+    TNotifyEvent FOnClick, FOnDblClick;
+    TMouseEvent FOnMouseDown, FOnMouseUp;
+    TMouseMoveEvent FOnMouseMove;
+    QString FOnMouseDownName, FOnMouseLeaveName;
+    bool FSelect = false;
+    bool FSelectTMA = false;
+    QString FGroupsID;
+};
+
+// Registers TMyControl, its enumerations and published properties.
+void registerMyControl();

@@ -1,0 +1,166 @@
+#include "elements/model/MyControl_Stream.h"
+
+#include "foundation/VexDialogs.h"
+#include "platform/core/AnsiText.h"
+
+#include <cstring>
+
+namespace {
+
+const QString msgInvalidFormat = QStringLiteral("Invalid stream format");
+
+constexpr std::uint16_t RawDataResType = 10;
+constexpr std::uint16_t ResMemoryFlags = 0x1030;
+constexpr int MaxResNameLength = 63;
+
+std::uint32_t le32(const std::uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t le16(const std::uint8_t *p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+
+void putLE32(QByteArray &b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char(std::uint8_t(v >> (8 * i))));
+}
+
+} // namespace
+
+std::int64_t WriteComponentResHeader(TStream *Stream, const QString &ResName)
+{
+    QByteArray header;
+    header.append(char(0xFF));
+    header.append(char(RawDataResType & 0xFF));
+    header.append(char(RawDataResType >> 8));
+    header.append(toAnsi(ResName.left(MaxResNameLength).toUpper()));
+    header.append('\0');
+    header.append(char(ResMemoryFlags & 0xFF));
+    header.append(char(ResMemoryFlags >> 8));
+    putLE32(header, 0);
+    Stream->WriteBytes(header);
+    return Stream->Position() - 4;
+}
+
+std::int64_t ReadComponentResHeader(TStream *Stream)
+{
+    const std::int64_t start = Stream->Position();
+    const std::int64_t available = Stream->Size() - start;
+    std::uint8_t h[256] = {};
+    const std::int64_t got = Stream->Read(h, 255);
+    auto fail = [&]() -> std::int64_t {
+        Stream->SetPosition(start);
+        throw EInvalidImage(msgInvalidFormat);
+    };
+
+    std::int64_t dataStart = -1;
+    std::int64_t dataSize = 0;
+    if (got >= 3 && h[0] == 0xFF && le16(h + 1) == RawDataResType) {
+        // $FF, type, zero-terminated name, memory flags, size.
+        const void *zero = std::memchr(h + 3, 0, std::size_t(got - 3));
+        if (!zero)
+            return fail();
+        const std::int64_t nameLen = static_cast<const std::uint8_t *>(zero) - (h + 3);
+        dataStart = nameLen + 10;
+        if (dataStart > got)
+            return fail();
+        dataSize = le32(h + dataStart - 4);
+    } else if (got >= 48 && le32(h) == 0 && le32(h + 4) == 32 && le32(h + 8) == 0xFFFF &&
+               le32(h + 12) == 0xFFFF && le16(h + 40) == 0xFFFF && le16(h + 42) == RawDataResType) {
+        // A 32-bit resource file: the empty entry, then the raw-data entry.
+        dataSize = le32(h + 32);
+        const std::int64_t headerSize = le32(h + 36);
+        if (headerSize < 16)
+            return fail();
+        dataStart = 32 + headerSize;
+    } else {
+        return fail();
+    }
+    if (dataStart > available || dataSize > available - dataStart)
+        return fail();
+    Stream->SetPosition(start + dataStart);
+    return dataSize;
+}
+
+void TMyMemoryStream::MyWriteComponentRes(const QString &ResName, TComponent *Instance)
+{
+    const std::int64_t sizeField = WriteComponentResHeader(this, ResName);
+    const std::int64_t begin = Position();
+    {
+        TMyWriter writer(this, 4096, FLocalPath);
+        writer.WriteDescendent(Instance, nullptr);
+    }
+    const std::int64_t end = Position();
+    SetPosition(sizeField);
+    QByteArray size;
+    putLE32(size, std::uint32_t(end - begin));
+    WriteBytes(size);
+    SetPosition(end);
+}
+
+TComponent *TMyMemoryStream::MyReadComponentRes(TComponent *Instance)
+{
+    ReadComponentResHeader(this);
+    TMyReader reader(this, 4096, FLocalPath);
+    return reader.ReadRootComponent(Instance);
+}
+
+TMyReader::TMyReader(TStream *Stream, int BufSize, const QString &ALocalPath)
+    : TReader(Stream, BufSize), FLocalPath(ALocalPath)
+{
+}
+
+bool TMyReader::Error(const QString &Message)
+{
+    if (FIgnoreAll)
+        return true;
+    const TModalResult r = MessageDlgAtMouse(Message + QStringLiteral("\r\nИгнорировать?"), mtWarning,
+                                             {mbYes, mbCancel, mbYesToAll}, 0);
+    if (r == mrYesToAll) {
+        FIgnoreAll = true;
+        return true;
+    }
+    return r == mrYes;
+}
+
+TMyWriter::TMyWriter(TStream *Stream, int BufSize, const QString &ALocalPath)
+    : TWriter(Stream, BufSize), FLocalPath(ALocalPath)
+{
+}
+
+QString FilerLocalPath(const TFiler *Filer)
+{
+    if (auto *r = dynamic_cast<const TMyReader *>(Filer))
+        return r->FLocalPath;
+    if (auto *w = dynamic_cast<const TMyWriter *>(Filer))
+        return w->FLocalPath;
+    return {};
+}
+
+void ObjectResourceToText(TStream *Input, TStream *Output)
+{
+    ReadComponentResHeader(Input);
+    ObjectBinaryToText(Input, Output);
+}
+
+void ObjectTextToResource(TStream *Input, TStream *Output)
+{
+    TMemoryStream binary;
+    ObjectTextToBinary(Input, &binary);
+    // The root's class name follows the signature and any prefix.
+    binary.SetPosition(0);
+    QString className;
+    {
+        TReader reader(&binary, 4096);
+        reader.ReadSignature();
+        int flags = 0, pos = 0;
+        reader.ReadPrefix(flags, pos);
+        className = reader.ReadStr();
+    }
+    const std::int64_t sizeField = WriteComponentResHeader(Output, className);
+    const std::int64_t begin = Output->Position();
+    Output->WriteBytes(binary.Bytes());
+    const std::int64_t end = Output->Position();
+    Output->SetPosition(sizeField);
+    QByteArray size;
+    putLE32(size, std::uint32_t(end - begin));
+    Output->WriteBytes(size);
+    Output->SetPosition(end);
+}

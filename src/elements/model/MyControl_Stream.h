@@ -1,0 +1,64 @@
+#pragma once
+
+// The scheme stream: a component resource header ("TMSB") followed by the
+// binary object stream of the scheme box and its elements. The memory stream,
+// reader and writer here carry the scheme's local folder, where elements keep
+// side files, and the reader offers read errors to the user to ignore.
+
+#include "platform/vcl/Streaming.h"
+
+#include <QString>
+
+class TMyMemoryStream : public TMemoryStream {
+public:
+    TMyMemoryStream() = default;
+    // CreateMMS: an empty stream tied to the folder (ending with a separator,
+    // or empty for none).
+    explicit TMyMemoryStream(const QString &ALocalPath) : FLocalPath(ALocalPath) {}
+
+    QString FLocalPath;
+
+    // Writes, at the position, the header for ResName and Instance with its
+    // children; the header's size field is filled in afterwards.
+    void MyWriteComponentRes(const QString &ResName, TComponent *Instance);
+    // Checks the header at the position ("Invalid stream format", not offered
+    // to the user), then reads the object stream into Instance as the root.
+    TComponent *MyReadComponentRes(TComponent *Instance);
+};
+
+class TMyReader : public TReader {
+public:
+    // CreateMR.
+    TMyReader(TStream *Stream, int BufSize, const QString &ALocalPath);
+
+    bool FIgnoreAll = false;
+    QString FLocalPath;
+
+    // The prompt: the error text and "Игнорировать?" with Yes, Cancel and Yes
+    // to all; Yes to all ignores every further error of this read.
+    bool Error(const QString &Message) override;
+};
+
+class TMyWriter : public TWriter {
+public:
+    // CreateMW.
+    TMyWriter(TStream *Stream, int BufSize, const QString &ALocalPath);
+
+    QString FLocalPath;
+};
+
+// The local folder of the reader or writer in use, when it is the scheme's
+// own; empty for a plain one (server storage, copies in memory).
+QString FilerLocalPath(const TFiler *Filer);
+
+// The component resource header. WriteComponentResHeader returns the
+// position of the size field; ReadComponentResHeader leaves the stream at the
+// object stream and returns its size, or throws EInvalidImage "Invalid stream
+// format" (also when the size field exceeds the bytes that follow).
+std::int64_t WriteComponentResHeader(TStream *Stream, const QString &ResName);
+std::int64_t ReadComponentResHeader(TStream *Stream);
+
+// Text form of a scheme stream with its header: the header is dropped for the
+// text and rebuilt with the root's class name as the resource name.
+void ObjectResourceToText(TStream *Input, TStream *Output);
+void ObjectTextToResource(TStream *Input, TStream *Output);

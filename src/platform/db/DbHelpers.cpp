@@ -1,0 +1,169 @@
+#include "platform/db/DbHelpers.h"
+
+#include "platform/db/DbSchema.h"
+#include "platform/db/OracleQuery.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString checkedSequence(const QString &name)
+{
+    if (!IsSqlIdentifier(name))
+        throw EOracleError(2289, QStringLiteral("ORA-02289: sequence does not exist (%1)").arg(name));
+    return name.toUpper();
+}
+
+TOracleQuery &prepared(TOracleQuery &q, TOracleSession &session, const QString &sql)
+{
+    q.Session = &session;
+    q.SetSQLText(sql);
+    return q;
+}
+
+} // namespace
+
+QString ServerTimeSql(TDbEngine engine)
+{
+    return engine == TDbEngine::PostgreSQL ? QStringLiteral("LOCALTIMESTAMP(0)")
+                                           : QStringLiteral("datetime('now','localtime')");
+}
+
+QDateTime ServerTime(TOracleSession &session)
+{
+    TOracleQuery q;
+    prepared(q, session, QStringLiteral("SELECT %1 AS NOW_").arg(ServerTimeSql(session.Engine())));
+    q.Execute();
+    return q.FieldAsDate(QStringLiteral("NOW_"));
+}
+
+qint64 NextSequenceValue(TOracleSession &session, const QString &sequence)
+{
+    const QString name = checkedSequence(sequence);
+    TOracleQuery q;
+    if (session.Engine() == TDbEngine::PostgreSQL) {
+        prepared(q, session, QStringLiteral("SELECT nextval(:SEQ) AS V"));
+        q.SetVariable(QStringLiteral("SEQ"), name.toLower());
+        q.Execute();
+        return q.Field(0).AsLargeInt();
+    }
+    const bool own = !session.InTransaction();
+    prepared(q, session,
+             QStringLiteral("UPDATE MNEMO_SEQUENCE SET LAST_VALUE = LAST_VALUE + 1 WHERE NAME = :SEQ RETURNING LAST_VALUE"));
+    q.SetVariable(QStringLiteral("SEQ"), name);
+    try {
+        q.Execute();
+    } catch (...) {
+        if (own)
+            session.Rollback();
+        throw;
+    }
+    if (q.Eof()) {
+        if (own)
+            session.Rollback();
+        throw EOracleError(2289, QStringLiteral("ORA-02289: sequence does not exist (%1)").arg(name));
+    }
+    const qint64 v = q.Field(0).AsLargeInt();
+    // A sequence moves on whatever becomes of the transaction around it.
+    if (own)
+        session.Commit();
+    return v;
+}
+
+void RestartSequence(TOracleSession &session, const QString &sequence, qint64 nextValue)
+{
+    const QString name = checkedSequence(sequence);
+    TOracleQuery q;
+    if (session.Engine() == TDbEngine::PostgreSQL) {
+        prepared(q, session, QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(name).arg(nextValue));
+        q.Execute();
+        return;
+    }
+    prepared(q, session,
+             QStringLiteral("INSERT INTO MNEMO_SEQUENCE (NAME, LAST_VALUE) VALUES (:SEQ, :V) "
+                            "ON CONFLICT (NAME) DO UPDATE SET LAST_VALUE = excluded.LAST_VALUE"));
+    q.SetVariable(QStringLiteral("SEQ"), name);
+    q.SetVariable(QStringLiteral("V"), nextValue - 1);
+    q.Execute();
+}
+
+QString LimitRowsSql(const QString &select, int rows)
+{
+    return select.trimmed() + QStringLiteral(" LIMIT %1").arg(qMax(0, rows));
+}
+
+QString CaseInsensitiveOrderSql(const QString &expression)
+{
+    return QStringLiteral("UPPER(%1)").arg(expression);
+}
+
+void Upsert(TOracleSession &session, const QString &table, const QStringList &keyColumns,
+            const QList<QPair<QString, QVariant>> &values)
+{
+    const QString t = CheckedTableName(table);
+    QStringList columns, binds, updates;
+    TOracleQuery q;
+    int i = 0;
+    for (const auto &v : values) {
+        if (!IsSqlIdentifier(v.first))
+            throw EOracleError(904, QStringLiteral("ORA-00904: invalid identifier (%1)").arg(v.first));
+        const QString bind = QStringLiteral("V%1").arg(i++);
+        columns << v.first.toUpper();
+        binds << QLatin1Char(':') + bind;
+        q.SetVariable(bind, v.second);
+        if (!keyColumns.contains(v.first, Qt::CaseInsensitive))
+            updates << QStringLiteral("%1 = excluded.%1").arg(v.first.toUpper());
+    }
+    QStringList keys;
+    for (const QString &k : keyColumns) {
+        if (!IsSqlIdentifier(k))
+            throw EOracleError(904, QStringLiteral("ORA-00904: invalid identifier (%1)").arg(k));
+        keys << k.toUpper();
+    }
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) ")
+                      .arg(t, columns.join(QLatin1Char(',')), binds.join(QLatin1Char(',')), keys.join(QLatin1Char(',')));
+    sql += updates.isEmpty() ? QStringLiteral("DO NOTHING")
+                             : QStringLiteral("DO UPDATE SET ") + updates.join(QLatin1Char(','));
+    prepared(q, session, sql);
+    q.Execute();
+}
+
+bool EngineTableExists(TOracleSession &session, const QString &table)
+{
+    TOracleQuery q;
+    if (session.Engine() == TDbEngine::PostgreSQL) {
+        prepared(q, session,
+                 QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                                "AND UPPER(table_name) = :T"));
+    } else {
+        prepared(q, session,
+                 QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type IN ('table', 'view') AND UPPER(name) = :T"));
+    }
+    q.SetVariable(QStringLiteral("T"), table.trimmed().toUpper());
+    q.Execute();
+    return !q.Eof();
+}
+
+bool ColumnExists(TOracleSession &session, const QString &table, const QString &column)
+{
+    TOracleQuery q;
+    prepared(q, session, QStringLiteral("SELECT 1 FROM COL WHERE TNAME = :T AND CNAME = :C"));
+    q.SetVariable(QStringLiteral("T"), table.trimmed().toUpper());
+    q.SetVariable(QStringLiteral("C"), column.trimmed().toUpper());
+    q.Execute();
+    return !q.Eof();
+}
+
+bool IsSqlIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]{0,62}$"));
+    return re.match(name).hasMatch();
+}
+
+QString CheckedTableName(const QString &name)
+{
+    const QString t = name.trimmed().toUpper();
+    if (!IsSqlIdentifier(t) || !IsSchemaTable(t))
+        throw EOracleError(942, QStringLiteral("ORA-00942: table or view does not exist (%1)").arg(name));
+    return t;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The few things that differ between the engines, in one place: sequences,
+// server time, row limits, upsert, case-insensitive order, table and column
+// existence, and the check of identifiers that must be concatenated.
+
+#include "platform/db/OracleSession.h"
+
+#include <QDateTime>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+
+// The expression of the server's current local time.
+QString ServerTimeSql(TDbEngine engine);
+QDateTime ServerTime(TOracleSession &session);
+
+// Next value of a sequence of the structure (not transactional on either engine).
+qint64 NextSequenceValue(TOracleSession &session, const QString &sequence);
+// Makes the next value of a sequence nextValue.
+void RestartSequence(TOracleSession &session, const QString &sequence, qint64 nextValue);
+
+// A select limited to its first rows.
+QString LimitRowsSql(const QString &select, int rows);
+// An ORDER BY expression that ignores letter case, Cyrillic included.
+QString CaseInsensitiveOrderSql(const QString &expression);
+
+// Inserts a row or, when a row with the same key columns exists, updates it.
+// Table and columns are checked identifiers; the values are bound.
+void Upsert(TOracleSession &session, const QString &table, const QStringList &keyColumns,
+            const QList<QPair<QString, QVariant>> &values);
+
+// Existence asked of the engine's own catalogue (names in any letter case).
+bool EngineTableExists(TOracleSession &session, const QString &table);
+bool ColumnExists(TOracleSession &session, const QString &table, const QString &column);
+
+// A plain SQL identifier (letters, digits, _ $ #, not starting with a digit).
+bool IsSqlIdentifier(const QString &name);
+// The upper-cased name of a table of the structure; raises EOracleError otherwise.
+QString CheckedTableName(const QString &name);

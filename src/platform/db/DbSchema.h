@@ -1,0 +1,44 @@
+#pragma once
+
+// The database structure of the program, in one place for both engines. It is
+// a list of numbered structure scripts ("UPDATE_%05d"); each script records
+// the update numbers it brings in SCRIPT_HISTORY, which is how the structure
+// check knows what a database has. Statements are written once in a neutral
+// dialect (BLOB, CLOB, CREATE SEQUENCE) and translated per engine.
+// Later subsystems add their tables with RegisterSchemaScript.
+
+#include "platform/db/OracleSession.h"
+
+#include <QList>
+#include <QStringList>
+
+struct TSchemaScript {
+    int Number = 0;         // update number of the script itself
+    QList<int> Records;     // update numbers it writes to SCRIPT_HISTORY (its own included)
+    QStringList Statements; // neutral dialect
+};
+
+// "UPDATE_%05d" of an update number, and the script's file name.
+QString UpdateName(int number);
+QString UpdateFileName(int number);
+
+void RegisterSchemaScript(const TSchemaScript &script);
+// All scripts by increasing number, the base structure first.
+QList<TSchemaScript> SchemaScripts();
+// The built-in script that records an update number; nullptr when none does.
+const TSchemaScript *SchemaScriptFor(int updateNumber);
+
+// The statements of a script for an engine, its SCRIPT_HISTORY inserts last.
+QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine);
+// Runs a script in one transaction and commits; raises EOracleError (rolled back).
+void ApplySchemaScript(TOracleSession &session, const TSchemaScript &script);
+// Runs every built-in script whose updates are not all recorded; the number run.
+int ApplyMissingSchemaScripts(TOracleSession &session);
+// Whether an update is recorded in SCRIPT_HISTORY of the session's database.
+bool UpdateRecorded(TOracleSession &session, int updateNumber);
+
+// Tables and sequences the structure defines: the fixed list concatenated
+// identifiers are checked against.
+QStringList SchemaTables();
+bool IsSchemaTable(const QString &name);
+bool IsSchemaSequence(const QString &name);

@@ -1,0 +1,477 @@
+#include "platform/db/OracleQuery.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace {
+
+struct Token {
+    enum Kind { Word, Literal, Bind, Other } kind;
+    int start;
+    int length;
+};
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+
+// Splits SQL into words, literals (quoted text, quoted names, comments), bind
+// variables and the rest, so that nothing inside a literal is taken for a
+// keyword or a variable.
+std::vector<Token> tokenize(const QString &s)
+{
+    std::vector<Token> out;
+    const int n = int(s.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        const int start = i;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (s[i] == c) {
+                    if (i + 1 < n && s[i + 1] == c) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out.push_back({Token::Literal, start, i - start});
+        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n'))
+                ++i;
+            out.push_back({Token::Literal, start, i - start});
+        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            const int end = int(s.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+            out.push_back({Token::Literal, start, i - start});
+        } else if (c == QLatin1Char(':') && i + 1 < n && isWordChar(s[i + 1]) &&
+                   (i == 0 || s[i - 1] != QLatin1Char(':'))) {
+            ++i;
+            while (i < n && isWordChar(s[i]))
+                ++i;
+            out.push_back({Token::Bind, start, i - start});
+        } else if (c == QLatin1Char(':') && i + 1 < n && s[i + 1] == QLatin1Char(':')) {
+            i += 2;
+            out.push_back({Token::Other, start, 2});
+        } else if (isWordStart(c)) {
+            while (i < n && isWordChar(s[i]))
+                ++i;
+            out.push_back({Token::Word, start, i - start});
+        } else {
+            ++i;
+            out.push_back({Token::Other, start, 1});
+        }
+    }
+    return out;
+}
+
+QString timeText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+} // namespace
+
+QString TField::AsString() const
+{
+    if (FValue.isNull())
+        return QString();
+    if (FValue.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(FValue.toByteArray());
+    if (FValue.typeId() == QMetaType::Double) {
+        const double d = FValue.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    if (FValue.typeId() == QMetaType::QDateTime)
+        return timeText(FValue.toDateTime());
+    return FValue.toString();
+}
+
+qint64 TField::AsLargeInt() const
+{
+    if (FValue.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 v = FValue.toLongLong(&ok);
+    if (ok)
+        return v;
+    const double d = FValue.toString().trimmed().toDouble(&ok);
+    if (ok)
+        return qint64(std::llround(d));
+    throw EOracleError(1722, QStringLiteral("ORA-01722: invalid number (%1 = '%2')").arg(FName, FValue.toString()));
+}
+
+int TField::AsInteger() const
+{
+    return int(AsLargeInt());
+}
+
+double TField::AsFloat() const
+{
+    if (FValue.isNull())
+        return 0;
+    bool ok = false;
+    const double d = FValue.toDouble(&ok);
+    if (ok)
+        return d;
+    const double t = FValue.toString().trimmed().toDouble(&ok);
+    if (ok)
+        return t;
+    throw EOracleError(1722, QStringLiteral("ORA-01722: invalid number (%1 = '%2')").arg(FName, FValue.toString()));
+}
+
+QDateTime TField::AsDateTime() const
+{
+    if (FValue.isNull())
+        return QDateTime();
+    if (FValue.typeId() == QMetaType::QDateTime)
+        return FValue.toDateTime();
+    if (FValue.typeId() == QMetaType::QDate)
+        return FValue.toDate().startOfDay();
+    const QString t = FValue.toString().trimmed();
+    for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return QDateTime::fromString(t, Qt::ISODateWithMs);
+}
+
+QByteArray TField::AsBytes() const
+{
+    if (FValue.isNull())
+        return QByteArray();
+    if (FValue.typeId() == QMetaType::QString)
+        return FValue.toString().toUtf8();
+    return FValue.toByteArray();
+}
+
+TOracleQuery::TOracleQuery(QObject *owner) : QObject(owner) {}
+
+void TOracleQuery::SetSQLText(const QString &text)
+{
+    SQL = text.split(QLatin1Char('\n'));
+}
+
+void TOracleQuery::DeclareVariable(const QString &name, TOracleVarType type)
+{
+    const QString key = name.toUpper();
+    for (auto &v : FVariables)
+        if (v.name == key) {
+            v.type = type;
+            return;
+        }
+    FVariables.push_back({key, type, QVariant()});
+}
+
+void TOracleQuery::SetVariable(const QString &name, const QVariant &value)
+{
+    const QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1).toUpper() : name.toUpper();
+    for (auto &v : FVariables)
+        if (v.name == key) {
+            v.value = value;
+            return;
+        }
+    TOracleVarType type = otString;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        type = otInteger;
+        break;
+    case QMetaType::Double:
+        type = otFloat;
+        break;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        type = otDate;
+        break;
+    case QMetaType::QByteArray:
+        type = otBLOB;
+        break;
+    default:
+        break;
+    }
+    FVariables.push_back({key, type, value});
+}
+
+QVariant TOracleQuery::GetVariable(const QString &name) const
+{
+    const Variable *v = findVariable(name);
+    return v ? v->value : QVariant();
+}
+
+void TOracleQuery::DeleteVariables()
+{
+    FVariables.clear();
+}
+
+const TOracleQuery::Variable *TOracleQuery::findVariable(const QString &name) const
+{
+    const QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1).toUpper() : name.toUpper();
+    for (const auto &v : FVariables)
+        if (v.name == key)
+            return &v;
+    return nullptr;
+}
+
+QVariant TOracleQuery::bindValue(const Variable *v, TDbEngine engine) const
+{
+    const QVariant &x = v->value;
+    switch (v->type) {
+    case otInteger:
+        return x.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(TField(v->name, x).AsLargeInt());
+    case otFloat:
+        return x.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(TField(v->name, x).AsFloat());
+    case otDate: {
+        if (x.isNull())
+            return QVariant(QMetaType(QMetaType::QString));
+        const QDateTime dt = TField(v->name, x).AsDateTime();
+        return dt.isValid() ? QVariant(timeText(dt)) : QVariant(QMetaType(QMetaType::QString));
+    }
+    case otBLOB: {
+        if (x.isNull())
+            return QVariant(QMetaType(QMetaType::QByteArray));
+        return x.typeId() == QMetaType::QString ? QVariant(x.toString().toUtf8()) : QVariant(x.toByteArray());
+    }
+    case otString:
+    case otCLOB:
+    case otLong:
+        break;
+    }
+    Q_UNUSED(engine);
+    // Oracle keeps an empty text as NULL; so do we, on every engine.
+    const QString s = x.typeId() == QMetaType::QDateTime ? timeText(x.toDateTime()) : x.toString();
+    if (s.isEmpty())
+        return QVariant(QMetaType(QMetaType::QString));
+    return s;
+}
+
+QStringList TOracleQuery::SqlWords(const QString &sql)
+{
+    QStringList words;
+    for (const auto &t : tokenize(sql))
+        if (t.kind == Token::Word)
+            words << sql.mid(t.start, t.length).toUpper();
+    return words;
+}
+
+bool TOracleQuery::IsQueryStatement(const QString &sql)
+{
+    const auto tokens = tokenize(sql);
+    bool first = true;
+    for (const auto &t : tokens) {
+        if (t.kind != Token::Word)
+            continue;
+        const QString w = sql.mid(t.start, t.length).toUpper();
+        if (first) {
+            if (w != QLatin1String("SELECT") && w != QLatin1String("WITH"))
+                return false;
+            first = false;
+            continue;
+        }
+        static const QStringList changing = {QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                             QStringLiteral("DELETE"), QStringLiteral("MERGE"),
+                                             QStringLiteral("INTO"),   QStringLiteral("CREATE"),
+                                             QStringLiteral("DROP"),   QStringLiteral("ALTER"),
+                                             QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"),
+                                             QStringLiteral("LOCK")};
+        if (changing.contains(w))
+            return false;
+    }
+    return !first;
+}
+
+QString TOracleQuery::TranslateSQL(const QString &sql, TDbEngine engine, QStringList *bindOrder)
+{
+    const auto tokens = tokenize(sql);
+    QString out;
+    out.reserve(sql.size());
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const auto &t = tokens[k];
+        const QString text = sql.mid(t.start, t.length);
+        if (t.kind == Token::Bind) {
+            if (bindOrder)
+                bindOrder->append(text.mid(1).toUpper());
+            out += QLatin1Char('?');
+            continue;
+        }
+        if (t.kind == Token::Word) {
+            const QString w = text.toUpper();
+            if (w == QLatin1String("SYSDATE")) {
+                out += engine == TDbEngine::PostgreSQL ? QStringLiteral("LOCALTIMESTAMP(0)")
+                                                       : QStringLiteral("datetime('now','localtime')");
+                continue;
+            }
+            if (w == QLatin1String("EMPTY_BLOB") && k + 2 < tokens.size() &&
+                sql.mid(tokens[k + 1].start, 1) == QLatin1String("(") &&
+                sql.mid(tokens[k + 2].start, 1) == QLatin1String(")")) {
+                out += engine == TDbEngine::PostgreSQL ? QStringLiteral("'\\x'::bytea") : QStringLiteral("X''");
+                k += 2;
+                continue;
+            }
+        }
+        out += text;
+    }
+    // Oracle client libraries take one statement without its semicolon.
+    QString trimmed = out.trimmed();
+    while (trimmed.endsWith(QLatin1Char(';')))
+        trimmed.chop(1);
+    if (engine == TDbEngine::SQLite) {
+        // SQLite locks the whole file for writing; row locks have no form there.
+        static const QRegularExpression forUpdate(QStringLiteral("\\s+FOR\\s+UPDATE(\\s+NOWAIT)?\\s*$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        trimmed.remove(forUpdate);
+    }
+    return trimmed;
+}
+
+void TOracleQuery::Execute()
+{
+    executeOn(Session);
+}
+
+void TOracleQuery::executeOn(TOracleSession *session)
+{
+    Close();
+    if (!session || !session->Connected())
+        throw EOracleError(3114, QStringLiteral("ORA-03114: not connected to ORACLE"));
+    const QString text = SQLText();
+    if (session->handleSessionStatement(text))
+        return;
+    const bool query = IsQueryStatement(text);
+    bool forUpdate = false;
+    if (query) {
+        static const QRegularExpression fu(QStringLiteral("\\bFOR\\s+UPDATE\\b"), QRegularExpression::CaseInsensitiveOption);
+        forUpdate = fu.match(text).hasMatch();
+    }
+    if (!query || forUpdate)
+        session->beginWrite();
+    QStringList order;
+    const QString sql = TranslateSQL(text, session->Engine(), &order);
+    std::vector<QVariant> binds;
+    for (const QString &name : order) {
+        const Variable *v = findVariable(name);
+        if (!v)
+            throw EOracleError(1008, QStringLiteral("ORA-01008: not all variables bound (:%1)").arg(name));
+        binds.push_back(bindValue(v, session->Engine()));
+    }
+    session->statementStart();
+    QString error;
+    {
+        QSqlQuery q(session->database());
+        q.setForwardOnly(true);
+        bool ok;
+        if (binds.empty()) {
+            ok = q.exec(sql);
+        } else {
+            ok = q.prepare(sql);
+            if (ok) {
+                for (const auto &b : binds)
+                    q.addBindValue(b);
+                ok = q.exec();
+            }
+        }
+        if (!ok) {
+            error = q.lastError().text().trimmed();
+            if (error.isEmpty())
+                error = QStringLiteral("statement failed");
+        } else if (q.isSelect()) {
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                FFieldNames << rec.fieldName(i).toUpper();
+            while (q.next()) {
+                std::vector<QVariant> row;
+                row.reserve(rec.count());
+                for (int i = 0; i < rec.count(); ++i)
+                    row.push_back(q.value(i));
+                FRows.push_back(std::move(row));
+            }
+            FRowsProcessed = int(FRows.size());
+        } else {
+            FRowsProcessed = q.numRowsAffected();
+        }
+    }
+    session->statementEnd(error.isNull());
+    if (!error.isNull())
+        throw EOracleError(0, error);
+}
+
+void TOracleQuery::Close()
+{
+    FFieldNames.clear();
+    FRows.clear();
+    FRow = 0;
+    FRowsProcessed = 0;
+}
+
+void TOracleQuery::Next()
+{
+    if (FRow < FRows.size())
+        ++FRow;
+}
+
+int TOracleQuery::FieldIndex(const QString &name) const
+{
+    return int(FFieldNames.indexOf(name.toUpper()));
+}
+
+TField TOracleQuery::Field(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw EOracleError(0, QStringLiteral("Field index %1 out of range").arg(index));
+    if (FRow >= FRows.size())
+        return TField(FFieldNames[index], QVariant());
+    return TField(FFieldNames[index], FRows[FRow][size_t(index)]);
+}
+
+TField TOracleQuery::Field(const QString &name) const
+{
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw EOracleError(0, QStringLiteral("Field '%1' does not exist").arg(name.toUpper()));
+    return Field(i);
+}
+
+TOracleDataSet::TOracleDataSet(QObject *owner) : TOracleQuery(owner) {}
+
+void TOracleDataSet::Open()
+{
+    Execute();
+    FActive = true;
+}
+
+void TOracleDataSet::ExecSQL()
+{
+    Execute();
+    TOracleQuery::Close();
+    FActive = false;
+}
+
+void TOracleDataSet::First()
+{
+    FRow = 0;
+}
+
+void TOracleDataSet::Close()
+{
+    TOracleQuery::Close();
+    FActive = false;
+}

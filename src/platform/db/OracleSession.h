@@ -1,0 +1,100 @@
+#pragma once
+
+// A database session in the manner of the Oracle sessions the program was
+// written for, on QtSql. The log-on database chooses the engine: a
+// "postgresql://" URL or a libpq "key=value" string opens PostgreSQL, anything
+// else is an embedded SQLite file (a bare name is "<folder>/<name>.sqlite",
+// created with the full schema on first use).
+//
+// Transactions behave as on Oracle: the first writing statement opens one, it
+// stays open until Commit or Rollback, and a failing statement undoes only
+// itself.
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+enum class TDbEngine { None, SQLite, PostgreSQL };
+
+// The error every database operation of the layer raises. Log-on failures carry
+// the Oracle numbers the program explains (12154 unknown server, 1017 wrong user
+// or password, 12545 server not reachable), with the message starting "ORA-nnnnn".
+class EOracleError : public std::runtime_error {
+public:
+    EOracleError(int code, const QString &message);
+    int ErrorCode() const { return FErrorCode; }
+    QString Message() const { return FMessage; }
+
+private:
+    int FErrorCode;
+    QString FMessage;
+};
+
+enum : int { oeUnknownServer = 12154, oeWrongLogon = 1017, oeNotReachable = 12545 };
+
+class TOracleSession : public QObject {
+    Q_OBJECT
+public:
+    explicit TOracleSession(QObject *owner = nullptr);
+    ~TOracleSession() override;
+
+    QString LogonUsername;
+    QString LogonDatabase;
+    QString LogonPassword;
+
+    // Raised after a successful log-on, before OnChange.
+    std::function<void(TOracleSession *)> AfterLogOn;
+    // Raised after every change of the connected state.
+    std::function<void(TOracleSession *)> OnChange;
+
+    bool Connected() const;
+    void SetConnected(bool value);
+    void LogOn();
+    void LogOff();
+
+    bool InTransaction() const { return FInTransaction; }
+    void Commit();
+    void Rollback();
+
+    TDbEngine Engine() const { return FEngine; }
+    // "PostgreSQL 15.5" or "SQLite 3.40.1": the version is the last word.
+    QString ServerVersion() const { return FServerVersion; }
+    // The log-on database for messages: any password in it is masked.
+    QString DisplayDatabase() const;
+    // The engine a log-on database text chooses.
+    static TDbEngine EngineOf(const QString &logonDatabase);
+    // Folder of bare SQLite names; the program folder unless set.
+    static void SetDatabaseFolder(const QString &folder);
+    static QString DatabaseFolder();
+    // The file an SQLite log-on database text names.
+    static QString SqliteFileOf(const QString &logonDatabase);
+
+    // Values of "ALTER SESSION SET" statements (kept, not sent to the engine).
+    QString SessionParameter(const QString &name) const { return FParameters.value(name.toUpper()); }
+
+    // For the query objects of the layer.
+    QSqlDatabase database() const;
+    void beginWrite();       // opens the transaction a writing statement needs
+    void statementStart();   // protects the open transaction from a failing statement
+    void statementEnd(bool ok);
+    bool handleSessionStatement(const QString &sql); // ALTER SESSION: true when handled
+    [[noreturn]] void raiseEngineError(const QString &what, const QString &engineText) const;
+
+private:
+    void openSqlite();
+    void openPostgres();
+    void registerSqliteFunctions();
+    void createDictionaryViews();
+    void execRaw(const QString &sql);
+
+    QString FConnectionName;
+    TDbEngine FEngine = TDbEngine::None;
+    bool FConnected = false;
+    bool FInTransaction = false;
+    bool FSavepoint = false;
+    QString FServerVersion;
+    QHash<QString, QString> FParameters;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+// The one place where the Windows font names that schemes use are mapped to
+// the installed fonts with the same metrics, so captions measure as they did.
+
+#include <QFont>
+#include <QString>
+
+// Installed family that stands for a Windows family ("Arial" -> "Liberation Sans").
+// Unknown names pass through unchanged.
+QString mapFontFamily(const QString &windowsName);
+
+// A QFont for a Windows font description: family mapped, em height in pixels
+// (a positive Height includes internal leading, as Windows reads it), no
+// kerning, no antialiasing, hinted to whole-pixel advances.
+QFont makeFont(const QString &windowsName, int height, bool bold, bool italic, bool underline, bool strikeOut,
+               bool fixedPitch);

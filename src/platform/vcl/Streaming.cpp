@@ -1,0 +1,2051 @@
+#include "platform/vcl/Streaming.h"
+
+#include "platform/core/AnsiText.h"
+#include "platform/vcl/Extended80.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const QString msgReadError = QStringLiteral("Stream read error");
+const QString msgWriteError = QStringLiteral("Stream write error");
+const QString msgInvalidFormat = QStringLiteral("Invalid stream format");
+const QString msgInvalidValue = QStringLiteral("Invalid property value");
+
+// Deepest nesting of objects, lists and collections a stream may have; a
+// hostile stream must not exhaust the call stack.
+constexpr int MaxNesting = 200;
+
+class NestingGuard {
+public:
+    explicit NestingGuard(int &depth) : FDepth(depth)
+    {
+        if (++FDepth > MaxNesting) {
+            --FDepth;
+            throw EReadError(msgInvalidFormat);
+        }
+    }
+    ~NestingGuard() { --FDepth; }
+    NestingGuard(const NestingGuard &) = delete;
+    NestingGuard &operator=(const NestingGuard &) = delete;
+
+private:
+    int &FDepth;
+};
+
+thread_local int readNesting = 0;
+
+template <class T> void putLE(QByteArray &out, T value)
+{
+    using U = std::make_unsigned_t<T>;
+    U u = static_cast<U>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        out.append(char(std::uint8_t(u >> (8 * i))));
+}
+
+template <class T> T getLE(const char *p)
+{
+    using U = std::make_unsigned_t<T>;
+    U u = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        u |= U(std::uint8_t(p[i])) << (8 * i);
+    return static_cast<T>(u);
+}
+
+bool allBelow128(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        if (std::uint8_t(c) >= 128)
+            return false;
+    return true;
+}
+
+// Short and long 8-bit strings: ASCII as it is; any other byte is from the
+// ANSI code page of files written before Unicode.
+QString decode8bit(const QByteArray &bytes)
+{
+    return allBelow128(bytes) ? QString::fromLatin1(bytes) : fromAnsi(bytes);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TStream
+
+TStream::~TStream() = default;
+
+void TStream::ReadBuffer(void *Buffer, std::int64_t Count)
+{
+    if (Count < 0 || Read(Buffer, Count) != Count)
+        throw EReadError(msgReadError);
+}
+
+void TStream::WriteBuffer(const void *Buffer, std::int64_t Count)
+{
+    if (Count < 0 || Write(Buffer, Count) != Count)
+        throw EWriteError(msgWriteError);
+}
+
+std::int64_t TStream::CopyFrom(TStream *Source, std::int64_t Count)
+{
+    if (Count == 0) {
+        Source->SetPosition(0);
+        Count = Source->Size();
+    }
+    std::int64_t left = Count;
+    char buf[65536];
+    while (left > 0) {
+        const std::int64_t n = std::min<std::int64_t>(left, sizeof buf);
+        Source->ReadBuffer(buf, n);
+        WriteBuffer(buf, n);
+        left -= n;
+    }
+    return Count;
+}
+
+void TStream::WriteComponent(TComponent *Instance)
+{
+    TWriter writer(this, 4096);
+    writer.WriteDescendent(Instance, nullptr);
+}
+
+TComponent *TStream::ReadComponent(TComponent *Instance)
+{
+    TReader reader(this, 4096);
+    return reader.ReadRootComponent(Instance);
+}
+
+// ---------------------------------------------------------------------------
+// TMemoryStream
+
+std::int64_t TMemoryStream::Read(void *Buffer, std::int64_t Count)
+{
+    const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(Count, FData.size() - FPosition));
+    if (n > 0)
+        std::memcpy(Buffer, FData.constData() + FPosition, std::size_t(n));
+    FPosition += n;
+    return n;
+}
+
+std::int64_t TMemoryStream::Write(const void *Buffer, std::int64_t Count)
+{
+    if (Count <= 0)
+        return 0;
+    const std::int64_t end = FPosition + Count;
+    if (end > FData.size())
+        FData.resize(qsizetype(end));
+    std::memcpy(FData.data() + FPosition, Buffer, std::size_t(Count));
+    FPosition = end;
+    return Count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin)
+{
+    std::int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? FPosition : FData.size();
+    FPosition = std::max<std::int64_t>(0, base + Offset);
+    return FPosition;
+}
+
+void TMemoryStream::SetSize(std::int64_t NewSize)
+{
+    FData.resize(qsizetype(std::max<std::int64_t>(0, NewSize)));
+    if (FPosition > FData.size())
+        FPosition = FData.size();
+}
+
+void TMemoryStream::Clear()
+{
+    FData.clear();
+    FPosition = 0;
+}
+
+void TMemoryStream::SetBytes(QByteArray Bytes)
+{
+    FData = std::move(Bytes);
+    FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream *Stream)
+{
+    Stream->SetPosition(0);
+    QByteArray data(qsizetype(Stream->Size()), Qt::Uninitialized);
+    Stream->ReadBuffer(data.data(), data.size());
+    SetBytes(std::move(data));
+}
+
+void TMemoryStream::SaveToStream(TStream *Stream) const { Stream->WriteBuffer(FData.constData(), FData.size()); }
+
+void TMemoryStream::LoadFromFile(const QString &FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
+    SetBytes(f.readAll());
+}
+
+void TMemoryStream::SaveToFile(const QString &FileName) const
+{
+    QSaveFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(FData) != FData.size() || !f.commit())
+        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
+}
+
+// ---------------------------------------------------------------------------
+// TFiler
+
+TFiler::TFiler(TStream *Stream, int BufSize) : FStream(Stream), FBufSize(BufSize) {}
+
+TFiler::~TFiler() = default;
+
+// ---------------------------------------------------------------------------
+// TWriter
+
+TWriter::TWriter(TStream *Stream, int BufSize) : TFiler(Stream, BufSize) { FBuffer.reserve(BufSize); }
+
+TWriter::~TWriter()
+{
+    try {
+        FlushBuffer();
+    } catch (...) {
+        // A destructor must not throw; a failed flush shows as a short stream.
+    }
+}
+
+void TWriter::Write(const void *Buffer, std::int64_t Count)
+{
+    FBuffer.append(static_cast<const char *>(Buffer), qsizetype(Count));
+    if (FBuffer.size() >= FBufSize)
+        FlushBuffer();
+}
+
+void TWriter::FlushBuffer()
+{
+    if (FBuffer.isEmpty())
+        return;
+    FStream->WriteBuffer(FBuffer.constData(), FBuffer.size());
+    FBuffer.clear();
+}
+
+std::int64_t TWriter::Position() const { return FStream->Position() + FBuffer.size(); }
+
+void TWriter::WriteValue(TValueType Value)
+{
+    const char b = char(Value);
+    Write(&b, 1);
+}
+
+void TWriter::WriteBoolean(bool Value) { WriteValue(Value ? vaTrue : vaFalse); }
+
+void TWriter::WriteChar(QChar Value) { WriteString(QString(Value)); }
+
+void TWriter::WriteInteger(std::int64_t Value)
+{
+    QByteArray b;
+    if (Value >= -128 && Value <= 127) {
+        b.append(char(vaInt8));
+        putLE<std::int8_t>(b, std::int8_t(Value));
+    } else if (Value >= -32768 && Value <= 32767) {
+        b.append(char(vaInt16));
+        putLE<std::int16_t>(b, std::int16_t(Value));
+    } else if (Value >= std::numeric_limits<std::int32_t>::min() && Value <= std::numeric_limits<std::int32_t>::max()) {
+        b.append(char(vaInt32));
+        putLE<std::int32_t>(b, std::int32_t(Value));
+    } else {
+        b.append(char(vaInt64));
+        putLE<std::int64_t>(b, Value);
+    }
+    Write(b.constData(), b.size());
+}
+
+void TWriter::WriteFloat(double Value)
+{
+    std::uint8_t ext[ExtendedSize + 1];
+    ext[0] = vaExtended;
+    doubleToExtended(Value, ext + 1);
+    Write(ext, sizeof ext);
+}
+
+void TWriter::WriteSingle(float Value)
+{
+    QByteArray b;
+    b.append(char(vaSingle));
+    putLE<std::uint32_t>(b, std::bit_cast<std::uint32_t>(Value));
+    Write(b.constData(), b.size());
+}
+
+void TWriter::WriteCurrency(double Value)
+{
+    QByteArray b;
+    b.append(char(vaCurrency));
+    putLE<std::int64_t>(b, std::llround(Value * 10000.0));
+    Write(b.constData(), b.size());
+}
+
+void TWriter::WriteDate(double Value)
+{
+    QByteArray b;
+    b.append(char(vaDate));
+    putLE<std::uint64_t>(b, std::bit_cast<std::uint64_t>(Value));
+    Write(b.constData(), b.size());
+}
+
+void TWriter::WriteDouble(double Value)
+{
+    QByteArray b;
+    b.append(char(vaDouble));
+    putLE<std::uint64_t>(b, std::bit_cast<std::uint64_t>(Value));
+    Write(b.constData(), b.size());
+}
+
+void TWriter::WriteIdent(const QString &Ident)
+{
+    if (Ident.compare(u"False", Qt::CaseInsensitive) == 0)
+        WriteValue(vaFalse);
+    else if (Ident.compare(u"True", Qt::CaseInsensitive) == 0)
+        WriteValue(vaTrue);
+    else if (Ident.compare(u"Null", Qt::CaseInsensitive) == 0)
+        WriteValue(vaNull);
+    else if (Ident.compare(u"nil", Qt::CaseInsensitive) == 0)
+        WriteValue(vaNil);
+    else {
+        WriteValue(vaIdent);
+        WriteStr(Ident);
+    }
+}
+
+void TWriter::WriteString(const QString &Value)
+{
+    const QByteArray utf8 = Value.toUtf8();
+    QByteArray b;
+    if (utf8.size() < Value.size() * 2) {
+        if (utf8.size() != Value.size()) { // some byte of 128 or more
+            b.append(char(vaUTF8String));
+            putLE<std::int32_t>(b, std::int32_t(utf8.size()));
+        } else if (utf8.size() <= 255) {
+            b.append(char(vaString));
+            b.append(char(std::uint8_t(utf8.size())));
+        } else {
+            b.append(char(vaLString));
+            putLE<std::int32_t>(b, std::int32_t(utf8.size()));
+        }
+        b.append(utf8);
+    } else {
+        b.append(char(vaWString));
+        putLE<std::int32_t>(b, std::int32_t(Value.size()));
+        for (QChar c : Value)
+            putLE<std::uint16_t>(b, c.unicode());
+    }
+    Write(b.constData(), b.size());
+}
+
+void TWriter::WriteBinary(const QByteArray &Data)
+{
+    QByteArray b;
+    b.append(char(vaBinary));
+    putLE<std::int32_t>(b, std::int32_t(Data.size()));
+    Write(b.constData(), b.size());
+    Write(Data.constData(), Data.size());
+}
+
+void TWriter::WriteSet(const TEnumInfo &Info, std::uint32_t Bits)
+{
+    WriteValue(vaSet);
+    for (int i = 0; i < Info.Names.size() && i < 32; ++i)
+        if (Bits & (std::uint32_t(1) << i))
+            WriteStr(Info.Names[i]);
+    WriteStr(QString());
+}
+
+void TWriter::WriteStr(const QString &Value)
+{
+    QByteArray utf8 = Value.toUtf8();
+    if (utf8.size() > 255)
+        utf8.truncate(255);
+    const char len = char(std::uint8_t(utf8.size()));
+    Write(&len, 1);
+    Write(utf8.constData(), utf8.size());
+}
+
+void TWriter::WriteSignature() { Write("TPF0", 4); }
+
+void TWriter::WritePrefix(int Flags, int ChildPos)
+{
+    if (Flags == 0)
+        return;
+    const char prefix = char(0xF0 | (Flags & 0x0F));
+    Write(&prefix, 1);
+    if (Flags & ffChildPos)
+        WriteInteger(ChildPos);
+}
+
+void TWriter::WriteDescendent(TComponent *Root, TComponent *)
+{
+    FRoot = Root;
+    WriteSignature();
+    WriteComponent(Root);
+    FlushBuffer();
+}
+
+void TWriter::WriteComponent(TComponent *Component)
+{
+    const bool wasWriting = Component->ComponentState().contains(csWriting);
+    Component->IncludeState(csWriting);
+    try {
+        Component->WriteState(this);
+    } catch (...) {
+        if (!wasWriting)
+            Component->ExcludeState(csWriting);
+        throw;
+    }
+    if (!wasWriting)
+        Component->ExcludeState(csWriting);
+}
+
+void writeComponentData(TWriter *Writer, TComponent *Instance)
+{
+    Writer->WritePrefix(0, 0);
+    Writer->WriteStr(Instance->ClassName());
+    Writer->WriteStr(Instance->Name());
+    Writer->WriteProperties(Instance);
+    Writer->WriteListEnd();
+    Instance->GetChildren([Writer](TComponent *Child) { Writer->WriteComponent(Child); }, Writer->Root());
+    Writer->WriteListEnd();
+}
+
+void TWriter::writePropName(const QString &Name) { WriteStr(FPropPath + Name); }
+
+void TWriter::WriteProperties(const TPersistent *Instance)
+{
+    for (const TPropInfo *p : Instance->ClassType()->Properties())
+        if (p->isStored(Instance) && (p->hasSetter() || p->Kind == tkClass))
+            writeProperty(Instance, *p);
+    const_cast<TPersistent *>(Instance)->DefineProperties(this);
+}
+
+void TWriter::writeProperty(const TPersistent *Instance, const TPropInfo &Info)
+{
+    if (Info.isOrdinal()) {
+        const std::int64_t v = Info.getOrd(Instance);
+        if (Info.HasDefault && v == Info.Default)
+            return;
+        writePropName(Info.Name);
+        switch (Info.Kind) {
+        case tkEnumeration:
+            if (Info.IsBoolean)
+                WriteBoolean(v != 0);
+            else if (Info.Enum && v >= 0 && v < Info.Enum->Names.size())
+                WriteIdent(Info.Enum->Names[int(v)]);
+            else
+                WriteInteger(v);
+            break;
+        case tkSet:
+            WriteSet(*Info.Enum, std::uint32_t(v));
+            break;
+        case tkChar:
+        case tkWChar:
+            WriteChar(QChar(char16_t(v)));
+            break;
+        default: {
+            QString ident;
+            if (Info.Idents && Info.Idents->toIdent(v, ident))
+                WriteIdent(ident);
+            else
+                WriteInteger(v);
+        }
+        }
+        return;
+    }
+    if (Info.Kind == tkFloat) {
+        const double v = Info.getFloat(Instance);
+        if (v == 0.0)
+            return;
+        writePropName(Info.Name);
+        switch (Info.FloatType) {
+        case ftSingle:
+            WriteSingle(float(v));
+            break;
+        case ftCurr:
+            WriteCurrency(v);
+            break;
+        default:
+            WriteFloat(v);
+        }
+        return;
+    }
+    if (Info.isString()) {
+        const QString v = Info.getStr(Instance);
+        if (v.isEmpty())
+            return;
+        writePropName(Info.Name);
+        WriteString(v);
+        return;
+    }
+    if (Info.Kind == tkMethod) {
+        // Only handlers the root publishes by name can be read back; handlers
+        // the editor sets up at run time have none and are not written.
+        const QString handler = Info.getStr(Instance);
+        if (handler.isEmpty() || !FRoot || !FRoot->ClassType()->HasMethod(handler))
+            return;
+        writePropName(Info.Name);
+        WriteIdent(handler);
+        return;
+    }
+    if (Info.Kind == tkClass && Info.getObj) {
+        const TPersistent *obj = Info.getObj(Instance);
+        if (!obj)
+            return;
+        if (auto *coll = dynamic_cast<const TCollection *>(obj)) {
+            writePropName(Info.Name);
+            WriteCollection(coll);
+            return;
+        }
+        const QString old = FPropPath;
+        FPropPath += Info.Name + u'.';
+        try {
+            WriteProperties(obj);
+        } catch (...) {
+            FPropPath = old;
+            throw;
+        }
+        FPropPath = old;
+    }
+}
+
+void TWriter::WriteCollection(const TCollection *Value)
+{
+    WriteValue(vaCollection);
+    if (Value)
+        for (int i = 0; i < Value->Count(); ++i) {
+            WriteListBegin();
+            const QString old = FPropPath;
+            FPropPath.clear();
+            WriteProperties(Value->Items(i));
+            FPropPath = old;
+            WriteListEnd();
+        }
+    WriteListEnd();
+}
+
+void TWriter::DefineProperty(const QString &Name, const TReaderProc &, const TWriterProc &WriteData, bool HasData)
+{
+    if (HasData && WriteData) {
+        writePropName(Name);
+        WriteData(this);
+    }
+}
+
+void TWriter::DefineBinaryProperty(const QString &Name, const TStreamProc &, const TStreamProc &WriteData,
+                                   bool HasData)
+{
+    if (!HasData || !WriteData)
+        return;
+    writePropName(Name);
+    TMemoryStream data;
+    WriteData(&data);
+    WriteBinary(data.Bytes());
+}
+
+// ---------------------------------------------------------------------------
+// TReader
+
+TReader::TReader(TStream *Stream, int BufSize) : TFiler(Stream, BufSize)
+{
+    FStart = Stream->Position();
+    if (auto *mem = dynamic_cast<TMemoryStream *>(Stream)) {
+        const std::int64_t n = std::max<std::int64_t>(0, mem->Size() - FStart);
+        FData = QByteArray::fromRawData(mem->Memory() + FStart, qsizetype(n));
+    } else {
+        const std::int64_t n = std::max<std::int64_t>(0, Stream->Size() - FStart);
+        FData.resize(qsizetype(n));
+        FData.resize(qsizetype(Stream->Read(FData.data(), n)));
+    }
+}
+
+TReader::~TReader() { FStream->SetPosition(FStart + FPos); }
+
+void TReader::need(std::int64_t Count) const
+{
+    if (Count < 0 || Count > Remaining())
+        throw EReadError(msgReadError);
+}
+
+void TReader::Read(void *Buffer, std::int64_t Count)
+{
+    need(Count);
+    if (Count > 0)
+        std::memcpy(Buffer, FData.constData() + FPos, std::size_t(Count));
+    FPos += Count;
+}
+
+std::uint8_t TReader::readByte()
+{
+    need(1);
+    return std::uint8_t(FData[qsizetype(FPos++)]);
+}
+
+bool TReader::Error(const QString &Message)
+{
+    bool handled = false;
+    if (OnError)
+        OnError(this, Message, handled);
+    return handled;
+}
+
+TValueType TReader::NextValue()
+{
+    need(1);
+    const std::uint8_t b = std::uint8_t(FData[qsizetype(FPos)]);
+    if (b > vaLast)
+        throw EReadError(msgInvalidFormat);
+    return TValueType(b);
+}
+
+TValueType TReader::ReadValue()
+{
+    const TValueType v = NextValue();
+    ++FPos;
+    return v;
+}
+
+void TReader::CheckValue(TValueType Value)
+{
+    if (ReadValue() != Value) {
+        --FPos;
+        throw EPropertyError(msgInvalidValue);
+    }
+}
+
+bool TReader::EndOfList() { return NextValue() == vaNull; }
+
+bool TReader::ReadBoolean()
+{
+    const TValueType v = NextValue();
+    if (v != vaTrue && v != vaFalse)
+        throw EPropertyError(msgInvalidValue);
+    ++FPos;
+    return v == vaTrue;
+}
+
+QChar TReader::ReadChar()
+{
+    const QString s = ReadString();
+    if (s.size() != 1)
+        throw EPropertyError(msgInvalidValue);
+    return s[0];
+}
+
+std::int64_t TReader::ReadInt64()
+{
+    char buf[8];
+    switch (NextValue()) {
+    case vaInt8:
+        ++FPos;
+        Read(buf, 1);
+        return getLE<std::int8_t>(buf);
+    case vaInt16:
+        ++FPos;
+        Read(buf, 2);
+        return getLE<std::int16_t>(buf);
+    case vaInt32:
+        ++FPos;
+        Read(buf, 4);
+        return getLE<std::int32_t>(buf);
+    case vaInt64:
+        ++FPos;
+        Read(buf, 8);
+        return getLE<std::int64_t>(buf);
+    default:
+        throw EPropertyError(msgInvalidValue);
+    }
+}
+
+int TReader::ReadInteger()
+{
+    const std::int64_t v = ReadInt64();
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        throw EPropertyError(msgInvalidValue);
+    return int(v);
+}
+
+double TReader::ReadFloat()
+{
+    char buf[ExtendedSize];
+    switch (NextValue()) {
+    case vaExtended:
+        ++FPos;
+        Read(buf, ExtendedSize);
+        return extendedToDouble(reinterpret_cast<const std::uint8_t *>(buf));
+    case vaDouble:
+    case vaDate:
+        ++FPos;
+        Read(buf, 8);
+        return std::bit_cast<double>(getLE<std::uint64_t>(buf));
+    case vaSingle:
+        ++FPos;
+        Read(buf, 4);
+        return double(std::bit_cast<float>(getLE<std::uint32_t>(buf)));
+    case vaCurrency:
+        ++FPos;
+        Read(buf, 8);
+        return double(getLE<std::int64_t>(buf)) / 10000.0;
+    default:
+        return double(ReadInt64());
+    }
+}
+
+float TReader::ReadSingle()
+{
+    if (NextValue() != vaSingle)
+        return float(ReadFloat());
+    char buf[4];
+    ++FPos;
+    Read(buf, 4);
+    return std::bit_cast<float>(getLE<std::uint32_t>(buf));
+}
+
+double TReader::ReadCurrency() { return ReadFloat(); }
+double TReader::ReadDate() { return ReadFloat(); }
+double TReader::ReadDouble() { return ReadFloat(); }
+
+QString TReader::ReadIdent()
+{
+    switch (NextValue()) {
+    case vaIdent:
+        ++FPos;
+        return ReadStr();
+    case vaFalse:
+        ++FPos;
+        return QStringLiteral("False");
+    case vaTrue:
+        ++FPos;
+        return QStringLiteral("True");
+    case vaNil:
+        ++FPos;
+        return QStringLiteral("nil");
+    case vaNull:
+        ++FPos;
+        return QStringLiteral("Null");
+    default:
+        throw EPropertyError(msgInvalidValue);
+    }
+}
+
+QString TReader::ReadString()
+{
+    char buf[4];
+    switch (NextValue()) {
+    case vaString: {
+        ++FPos;
+        const int len = readByte();
+        need(len);
+        QByteArray bytes(FData.constData() + FPos, len);
+        FPos += len;
+        return decode8bit(bytes);
+    }
+    case vaLString:
+    case vaUTF8String: {
+        const bool utf8 = NextValue() == vaUTF8String;
+        ++FPos;
+        Read(buf, 4);
+        const std::int32_t len = getLE<std::int32_t>(buf);
+        need(len);
+        QByteArray bytes(FData.constData() + FPos, len);
+        FPos += len;
+        return utf8 ? QString::fromUtf8(bytes) : decode8bit(bytes);
+    }
+    case vaWString: {
+        ++FPos;
+        Read(buf, 4);
+        const std::int32_t len = getLE<std::int32_t>(buf);
+        if (len < 0 || len > Remaining() / 2)
+            throw EReadError(msgReadError);
+        QString s(len, Qt::Uninitialized);
+        for (int i = 0; i < len; ++i)
+            s[i] = QChar(getLE<std::uint16_t>(FData.constData() + FPos + 2 * i));
+        FPos += 2 * std::int64_t(len);
+        return s;
+    }
+    default:
+        throw EPropertyError(msgInvalidValue);
+    }
+}
+
+QByteArray TReader::ReadBinary()
+{
+    if (NextValue() != vaBinary)
+        throw EPropertyError(msgInvalidValue);
+    ++FPos;
+    char buf[4];
+    Read(buf, 4);
+    const std::int32_t len = getLE<std::int32_t>(buf);
+    need(len);
+    QByteArray bytes(FData.constData() + FPos, len);
+    FPos += len;
+    return bytes;
+}
+
+std::uint32_t TReader::ReadSet(const TEnumInfo &Info)
+{
+    if (NextValue() != vaSet)
+        throw EPropertyError(msgInvalidValue);
+    ++FPos;
+    std::uint32_t bits = 0;
+    bool unknown = false;
+    for (;;) {
+        const QString name = ReadStr();
+        if (name.isEmpty())
+            break;
+        const int ord = Info.ordinalOf(name);
+        if (ord < 0 || ord >= 32)
+            unknown = true;
+        else
+            bits |= std::uint32_t(1) << ord;
+    }
+    if (unknown)
+        throw EPropertyError(msgInvalidValue);
+    return bits;
+}
+
+QString TReader::ReadStr()
+{
+    const int len = readByte();
+    need(len);
+    const QString s = QString::fromUtf8(FData.constData() + FPos, len);
+    FPos += len;
+    return s;
+}
+
+void TReader::ReadSignature()
+{
+    if (Remaining() < 4 || std::memcmp(FData.constData() + FPos, "TPF0", 4) != 0)
+        throw EReadError(msgInvalidFormat);
+    FPos += 4;
+}
+
+void TReader::ReadPrefix(int &Flags, int &ChildPos)
+{
+    Flags = 0;
+    ChildPos = 0;
+    need(1);
+    const std::uint8_t b = std::uint8_t(FData[qsizetype(FPos)]);
+    if ((b & 0xF0) != 0xF0)
+        return;
+    ++FPos;
+    Flags = b & 0x0F;
+    if (Flags & ffChildPos) {
+        const TValueType v = NextValue();
+        if (v != vaInt8 && v != vaInt16 && v != vaInt32)
+            throw EReadError(msgInvalidFormat);
+        ChildPos = ReadInteger();
+    }
+}
+
+void TReader::SkipValue()
+{
+    NestingGuard guard(readNesting);
+    char buf[4];
+    auto skipBytes = [this](std::int64_t n) {
+        need(n);
+        FPos += n;
+    };
+    switch (ReadValue()) {
+    case vaNull:
+    case vaFalse:
+    case vaTrue:
+    case vaNil:
+        break;
+    case vaList:
+        while (!EndOfList())
+            SkipValue();
+        ++FPos;
+        break;
+    case vaInt8:
+        skipBytes(1);
+        break;
+    case vaInt16:
+        skipBytes(2);
+        break;
+    case vaInt32:
+    case vaSingle:
+        skipBytes(4);
+        break;
+    case vaExtended:
+        skipBytes(ExtendedSize);
+        break;
+    case vaString:
+    case vaIdent:
+        skipBytes(readByte());
+        break;
+    case vaBinary:
+    case vaLString:
+    case vaUTF8String:
+        Read(buf, 4);
+        skipBytes(getLE<std::int32_t>(buf));
+        break;
+    case vaWString: {
+        Read(buf, 4);
+        const std::int32_t n = getLE<std::int32_t>(buf);
+        if (n < 0)
+            throw EReadError(msgReadError);
+        skipBytes(2 * std::int64_t(n));
+        break;
+    }
+    case vaSet:
+        while (!ReadStr().isEmpty()) {
+        }
+        break;
+    case vaCollection:
+        while (!EndOfList()) {
+            const TValueType v = NextValue();
+            if (v == vaInt8 || v == vaInt16 || v == vaInt32)
+                SkipValue();
+            if (ReadValue() != vaList)
+                throw EReadError(msgInvalidFormat);
+            while (!EndOfList())
+                SkipProperty();
+            ++FPos;
+        }
+        ++FPos;
+        break;
+    case vaCurrency:
+    case vaDate:
+    case vaInt64:
+    case vaDouble:
+        skipBytes(8);
+        break;
+    }
+}
+
+void TReader::SkipProperty()
+{
+    ReadStr();
+    SkipValue();
+}
+
+void TReader::SkipComponent(bool SkipHeader)
+{
+    NestingGuard guard(readNesting);
+    if (SkipHeader) {
+        int flags = 0, pos = 0;
+        ReadPrefix(flags, pos);
+        ReadStr();
+        ReadStr();
+    }
+    while (!EndOfList())
+        SkipProperty();
+    ++FPos;
+    while (!EndOfList())
+        SkipComponent(true);
+    ++FPos;
+}
+
+void TReader::offerPropertyError(const QString &Message)
+{
+    const QString text = QStringLiteral("Error reading %1%2%3: %4").arg(FObjectName, QStringLiteral("."), FPropName, Message);
+    if (!Error(text))
+        throw EReadAborted(text);
+}
+
+void TReader::ReadProperty(TPersistent *AInstance)
+{
+    FPropName = ReadStr();
+    const std::int64_t valueStart = FPos;
+    // Errors of meaning leave the stream anywhere inside the value: go back
+    // and skip it whole, then offer the error.
+    auto recover = [&](const QString &message) {
+        FPos = valueStart;
+        SkipValue();
+        offerPropertyError(message);
+    };
+    try {
+        TPersistent *instance = AInstance;
+        const QStringList steps = FPropName.split(u'.');
+        for (int i = 0; i + 1 < steps.size(); ++i) {
+            const TPropInfo *p = instance->ClassType()->FindProperty(steps[i]);
+            TPersistent *obj = p && p->Kind == tkClass && p->getObj ? p->getObj(instance) : nullptr;
+            if (!obj)
+                throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(steps[i]));
+            instance = obj;
+        }
+        const QString last = steps.last();
+        if (const TPropInfo *p = instance->ClassType()->FindProperty(last)) {
+            readPropValue(instance, *p);
+            return;
+        }
+        // Not published: perhaps one of the defined properties.
+        const QString saved = FPropName;
+        FPropName = last;
+        FDefinedHandled = false;
+        try {
+            instance->DefineProperties(this);
+        } catch (...) {
+            FPropName = saved;
+            throw;
+        }
+        FPropName = saved;
+        if (!FDefinedHandled)
+            throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(last));
+    } catch (const EReadError &) {
+        throw;
+    } catch (const Exception &e) {
+        recover(e.Message());
+    } catch (const std::exception &e) {
+        recover(QString::fromUtf8(e.what()));
+    }
+}
+
+void TReader::readPropValue(TPersistent *Instance, const TPropInfo &Info)
+{
+    if (Info.Kind == tkClass) {
+        TPersistent *obj = Info.getObj ? Info.getObj(Instance) : nullptr;
+        switch (NextValue()) {
+        case vaCollection:
+            if (auto *coll = dynamic_cast<TCollection *>(obj)) {
+                ++FPos;
+                ReadCollection(coll);
+                return;
+            }
+            throw EPropertyError(msgInvalidValue);
+        case vaNil:
+            ++FPos;
+            return;
+        default:
+            throw EPropertyError(msgInvalidValue); // references to other components are not kept
+        }
+    }
+    if (!Info.hasSetter())
+        throw EPropertyError(QStringLiteral("Property is read-only"));
+
+    switch (Info.Kind) {
+    case tkInteger:
+    case tkInt64: {
+        std::int64_t v = 0;
+        if (NextValue() == vaIdent) {
+            const QString ident = ReadIdent();
+            if (!Info.Idents || !Info.Idents->fromIdent(ident, v))
+                throw EPropertyError(msgInvalidValue);
+        } else {
+            v = ReadInt64();
+            if (Info.Kind == tkInteger &&
+                (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::uint32_t>::max()))
+                throw EPropertyError(msgInvalidValue);
+        }
+        Info.setOrd(Instance, v);
+        return;
+    }
+    case tkChar:
+    case tkWChar:
+        Info.setOrd(Instance, ReadChar().unicode());
+        return;
+    case tkEnumeration: {
+        if (Info.IsBoolean) {
+            Info.setOrd(Instance, ReadBoolean() ? 1 : 0);
+            return;
+        }
+        const int ord = Info.Enum ? Info.Enum->ordinalOf(ReadIdent()) : -1;
+        if (ord < 0)
+            throw EPropertyError(msgInvalidValue);
+        Info.setOrd(Instance, ord);
+        return;
+    }
+    case tkSet:
+        Info.setOrd(Instance, ReadSet(*Info.Enum));
+        return;
+    case tkFloat:
+        Info.setFloat(Instance, ReadFloat());
+        return;
+    case tkMethod: {
+        if (NextValue() == vaNil) {
+            ++FPos;
+            Info.setStr(Instance, QString());
+            return;
+        }
+        const QString handler = ReadIdent();
+        if (!FRoot || !FRoot->ClassType()->HasMethod(handler))
+            throw EPropertyError(msgInvalidValue);
+        Info.setStr(Instance, handler);
+        return;
+    }
+    default:
+        if (Info.isString()) {
+            Info.setStr(Instance, ReadString());
+            return;
+        }
+        throw EPropertyError(msgInvalidValue);
+    }
+}
+
+void TReader::ReadCollection(TCollection *Collection)
+{
+    NestingGuard guard(readNesting);
+    if (!EndOfList())
+        Collection->Clear();
+    while (!EndOfList()) {
+        const TValueType v = NextValue();
+        if (v == vaInt8 || v == vaInt16 || v == vaInt32)
+            ReadInteger();
+        if (ReadValue() != vaList)
+            throw EReadError(msgInvalidFormat);
+        TCollectionItem *item = Collection->Add();
+        const QString savedPath = FPropName;
+        while (!EndOfList())
+            ReadProperty(item);
+        FPropName = savedPath;
+        ++FPos;
+    }
+    ++FPos;
+}
+
+void TReader::DefineProperty(const QString &Name, const TReaderProc &ReadData, const TWriterProc &, bool)
+{
+    if (FDefinedHandled || !ReadData || Name.compare(FPropName, Qt::CaseInsensitive) != 0)
+        return;
+    FDefinedHandled = true;
+    ReadData(this);
+}
+
+void TReader::DefineBinaryProperty(const QString &Name, const TStreamProc &ReadData, const TStreamProc &, bool)
+{
+    if (FDefinedHandled || !ReadData || Name.compare(FPropName, Qt::CaseInsensitive) != 0)
+        return;
+    FDefinedHandled = true;
+    TMemoryStream data(ReadBinary());
+    ReadData(&data);
+}
+
+void readComponentData(TReader *Reader, TComponent *Instance) { Reader->ReadData(Instance); }
+
+void TReader::ReadData(TComponent *Instance)
+{
+    NestingGuard guard(readNesting);
+    const QString savedName = FObjectName;
+    FObjectName = Instance->Name();
+    while (!EndOfList())
+        ReadProperty(Instance);
+    ++FPos;
+    FObjectName = savedName;
+
+    TComponent *oldOwner = FOwner;
+    TComponent *oldParent = FParent;
+    FParent = Instance->GetChildParent();
+    FOwner = Instance->GetChildOwner();
+    if (!FOwner)
+        FOwner = FRoot;
+    try {
+        while (!EndOfList())
+            ReadComponent(nullptr);
+        ++FPos;
+    } catch (...) {
+        FOwner = oldOwner;
+        FParent = oldParent;
+        throw;
+    }
+    FOwner = oldOwner;
+    FParent = oldParent;
+}
+
+TComponent *TReader::ReadComponent(TComponent *Component)
+{
+    int flags = 0, childPos = 0;
+    ReadPrefix(flags, childPos);
+    const QString className = ReadStr();
+    const QString name = ReadStr();
+
+    TComponent *result = Component;
+    bool created = false;
+    bool stateStarted = false;
+    std::unique_ptr<TComponent> unowned;
+    try {
+        if (!result) {
+            TClass cls = GetClass(className);
+            if (!cls || !cls->componentFactory)
+                throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+            result = cls->CreateComponent(FOwner);
+            created = true;
+            if (!FOwner)
+                unowned.reset(result);
+        }
+        result->IncludeState(csLoading);
+        result->IncludeState(csReading);
+        result->SetParentComponent(FParent);
+        result->SetName(name);
+        stateStarted = true;
+        result->ReadState(this);
+        result->ExcludeState(csReading);
+        FLoaded.emplace_back(result);
+        (void)unowned.release(); // the caller takes a component read without owner
+        return result;
+    } catch (const EReadError &) {
+        if (created && !unowned)
+            result->Free();
+        throw;
+    } catch (const std::exception &e) {
+        if (stateStarted)
+            throw; // the stream position is lost inside the record
+        if (created && !unowned)
+            result->Free();
+        unowned.reset();
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        const QString message = ex ? ex->Message() : QString::fromUtf8(e.what());
+        SkipComponent(false);
+        if (!Error(message))
+            throw EReadAborted(message);
+        return nullptr;
+    }
+}
+
+void TReader::doFixupLoaded(bool Success)
+{
+    auto loaded = std::move(FLoaded);
+    FLoaded.clear();
+    for (auto &g : loaded)
+        if (TComponent *c = g.get()) {
+            c->ExcludeState(csReading);
+            if (Success)
+                c->Loaded();
+            else
+                c->ExcludeState(csLoading);
+        }
+}
+
+TComponent *TReader::ReadRootComponent(TComponent *Root)
+{
+    ReadSignature();
+    int flags = 0, childPos = 0;
+    ReadPrefix(flags, childPos);
+    const QString className = ReadStr();
+    const QString name = ReadStr();
+
+    std::unique_ptr<TComponent> created;
+    if (!Root) {
+        TClass cls = FindClass(className);
+        if (!cls->componentFactory)
+            throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        created.reset(cls->CreateComponent(nullptr));
+        Root = created.get();
+    }
+    FRoot = Root;
+    FOwner = Root;
+    FParent = Root;
+    FLoaded.clear();
+    FLoaded.emplace_back(Root);
+    Root->IncludeState(csLoading);
+    Root->IncludeState(csReading);
+    try {
+        try {
+            Root->SetName(name);
+        } catch (const Exception &e) {
+            if (!Error(e.Message()))
+                throw EReadAborted(e.Message());
+        }
+        Root->ReadState(this);
+    } catch (...) {
+        doFixupLoaded(false);
+        throw;
+    }
+    doFixupLoaded(true);
+    (void)created.release(); // the caller owns a root created here
+    return Root;
+}
+
+// ---------------------------------------------------------------------------
+// Binary to text
+
+namespace {
+
+class TextWriter {
+public:
+    explicit TextWriter(TReader &reader) : R(reader) {}
+    QByteArray out;
+
+    void convertObject()
+    {
+        NestingGuard guard(readNesting);
+        int flags = 0, pos = 0;
+        R.ReadPrefix(flags, pos);
+        const QString className = R.ReadStr();
+        const QString objectName = R.ReadStr();
+        indent();
+        if (flags & ffInherited)
+            put("inherited ");
+        else if (flags & ffInline)
+            put("inline ");
+        else
+            put("object ");
+        if (!objectName.isEmpty()) {
+            put(objectName.toUtf8());
+            put(": ");
+        }
+        put(className.toUtf8());
+        if (flags & ffChildPos) {
+            put(" [");
+            put(QByteArray::number(pos));
+            put("]");
+        }
+        put("\r\n");
+        ++level;
+        while (!R.EndOfList())
+            convertProperty();
+        R.ReadValue();
+        while (!R.EndOfList())
+            convertObject();
+        R.ReadValue();
+        --level;
+        indent();
+        put("end\r\n");
+    }
+
+private:
+    static constexpr int LineLength = 64;
+    static constexpr int BytesPerLine = 32;
+    TReader &R;
+    int level = 0;
+
+    void put(const QByteArray &s) { out.append(s); }
+    void put(const char *s) { out.append(s); }
+    void indent() { out.append(QByteArray(level * 2, ' ')); }
+    void newLine()
+    {
+        put("\r\n");
+        indent();
+    }
+
+    void convertProperty()
+    {
+        indent();
+        put(R.ReadStr().toUtf8());
+        put(" = ");
+        convertValue();
+        put("\r\n");
+    }
+
+    // Quoted runs of printable ASCII, other characters as #code, lines of at
+    // most 64 characters joined by " +".
+    void convertString(const std::vector<char16_t> &chars)
+    {
+        const int L = int(chars.size());
+        if (L == 0) {
+            put("''");
+            return;
+        }
+        ++level;
+        if (L > LineLength)
+            newLine();
+        int i = 0, k = 0;
+        do {
+            bool lineBreak = false;
+            const char16_t c = chars[std::size_t(i)];
+            if (c >= u' ' && c != u'\'' && c <= 127) {
+                const int j = i;
+                do
+                    ++i;
+                while (i < L && chars[std::size_t(i)] >= u' ' && chars[std::size_t(i)] != u'\'' &&
+                       chars[std::size_t(i)] <= 127 && (i - k) < LineLength);
+                if (i - k >= LineLength)
+                    lineBreak = true;
+                put("'");
+                for (int n = j; n < i; ++n)
+                    out.append(char(chars[std::size_t(n)]));
+                put("'");
+            } else {
+                put("#");
+                put(QByteArray::number(int(c)));
+                ++i;
+                if (i - k >= LineLength)
+                    lineBreak = true;
+            }
+            if (lineBreak && i < L) {
+                put(" +");
+                newLine();
+                k = i;
+            }
+        } while (i < L);
+        --level;
+    }
+
+    static QByteArray floatText(double v)
+    {
+        if (std::isnan(v))
+            return "NAN";
+        if (std::isinf(v))
+            return v < 0 ? "-INF" : "INF";
+        QByteArray s = QByteArray::number(v, 'f', 18);
+        if (s.toDouble() != v) // below 1/64 eighteen decimals may not hold every bit
+            s = QByteArray::number(v, 'f', QLocale::FloatingPointShortest);
+        return s;
+    }
+
+    template <class F> static QByteArray shortest(F v)
+    {
+        if (std::isnan(v))
+            return "NAN";
+        if (std::isinf(v))
+            return v < 0 ? "-INF" : "INF";
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        return QByteArray(buf, int(r.ptr - buf));
+    }
+
+    void convertValue()
+    {
+        NestingGuard guard(readNesting);
+        switch (R.NextValue()) {
+        case vaList:
+            R.ReadValue();
+            put("(");
+            ++level;
+            while (!R.EndOfList()) {
+                newLine();
+                convertValue();
+            }
+            R.ReadValue();
+            --level;
+            put(")");
+            break;
+        case vaInt8:
+        case vaInt16:
+        case vaInt32:
+        case vaInt64:
+            put(QByteArray::number(qlonglong(R.ReadInt64())));
+            break;
+        case vaExtended:
+        case vaDouble:
+            put(floatText(R.ReadFloat()));
+            break;
+        case vaSingle:
+            put(shortest(R.ReadSingle()) + "s");
+            break;
+        case vaCurrency: {
+            R.ReadValue();
+            char buf[8];
+            R.Read(buf, 8);
+            put(QByteArray::number(qlonglong(getLE<std::int64_t>(buf))) + "c");
+            break;
+        }
+        case vaDate:
+            put(shortest(R.ReadFloat()) + "d");
+            break;
+        case vaString:
+        case vaLString:
+        case vaWString:
+        case vaUTF8String: {
+            const QString s = R.ReadString();
+            std::vector<char16_t> chars;
+            chars.reserve(std::size_t(s.size()));
+            for (QChar c : s)
+                chars.push_back(c.unicode());
+            convertString(chars);
+            break;
+        }
+        case vaIdent:
+        case vaFalse:
+        case vaTrue:
+        case vaNil:
+        case vaNull:
+            put(R.ReadIdent().toUtf8());
+            break;
+        case vaBinary:
+            convertBinary();
+            break;
+        case vaSet: {
+            R.ReadValue();
+            put("[");
+            bool first = true;
+            for (;;) {
+                const QString name = R.ReadStr();
+                if (name.isEmpty())
+                    break;
+                if (!first)
+                    put(", ");
+                put(name.toUtf8());
+                first = false;
+            }
+            put("]");
+            break;
+        }
+        case vaCollection:
+            R.ReadValue();
+            put("<");
+            ++level;
+            while (!R.EndOfList()) {
+                newLine();
+                put("item");
+                const TValueType v = R.NextValue();
+                if (v == vaInt8 || v == vaInt16 || v == vaInt32) {
+                    put(" [");
+                    convertValue();
+                    put("]");
+                }
+                put("\r\n");
+                if (R.ReadValue() != vaList)
+                    throw EReadError(msgInvalidFormat);
+                ++level;
+                while (!R.EndOfList())
+                    convertProperty();
+                R.ReadValue();
+                --level;
+                indent();
+                put("end");
+            }
+            R.ReadValue();
+            --level;
+            put(">");
+            break;
+        }
+    }
+
+    void convertBinary()
+    {
+        const QByteArray data = R.ReadBinary();
+        put("{");
+        ++level;
+        const bool multiLine = data.size() >= BytesPerLine;
+        for (qsizetype i = 0; i < data.size(); i += BytesPerLine) {
+            if (multiLine)
+                newLine();
+            put(data.mid(i, BytesPerLine).toHex().toUpper());
+        }
+        --level;
+        put("}");
+    }
+};
+
+} // namespace
+
+void ObjectBinaryToText(TStream *Input, TStream *Output)
+{
+    TReader reader(Input, 4096);
+    reader.ReadSignature();
+    TextWriter w(reader);
+    w.convertObject();
+    Output->WriteBytes(w.out);
+}
+
+QByteArray ObjectBinaryToText(const QByteArray &Binary)
+{
+    TMemoryStream in(Binary);
+    TMemoryStream out;
+    ObjectBinaryToText(&in, &out);
+    return out.Bytes();
+}
+
+// ---------------------------------------------------------------------------
+// Text to binary
+
+namespace {
+
+enum TokenKind { tkEof, tkSymbolTok, tkIntTok, tkFloatTok, tkStringTok, tkCharTok };
+
+class TextParser {
+public:
+    explicit TextParser(QString text) : S(std::move(text)) { next(); }
+
+    TokenKind kind = tkEof;
+    QString token;       // identifier or symbol text
+    QString str;         // string value
+    std::int64_t ival = 0;
+    double fval = 0;
+    QChar floatType;     // 's', 'c', 'd' or none
+    QChar ch;            // single character token
+    int line = 1;
+
+    [[noreturn]] void error(const QString &what) const
+    {
+        throw EParserError(QStringLiteral("%1 on line %2").arg(what).arg(line));
+    }
+
+    bool isSymbol(const char *word) const
+    {
+        return kind == tkSymbolTok && token.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool isChar(char c) const { return kind == tkCharTok && ch == QLatin1Char(c); }
+    void expectChar(char c)
+    {
+        if (!isChar(c))
+            error(QStringLiteral("'%1' expected").arg(QLatin1Char(c)));
+        next();
+    }
+    QString expectSymbol()
+    {
+        if (kind != tkSymbolTok)
+            error(QStringLiteral("Identifier expected"));
+        QString t = token;
+        next();
+        return t;
+    }
+
+    // Raw hexadecimal digits up to '}', after '{' was the current token.
+    QByteArray readHex()
+    {
+        QByteArray hex;
+        while (P < S.size() && S[P] != u'}') {
+            const QChar c = S[P++];
+            if (c == u'\n')
+                ++line;
+            if (c.isSpace())
+                continue;
+            if (!isHexDigit(c))
+                error(QStringLiteral("Invalid binary value"));
+            hex.append(char(c.unicode()));
+        }
+        if (P >= S.size())
+            error(QStringLiteral("'}' expected"));
+        ++P;
+        if (hex.size() % 2)
+            error(QStringLiteral("Invalid binary value"));
+        next();
+        return QByteArray::fromHex(hex);
+    }
+
+    void next()
+    {
+        skipBlanks();
+        token.clear();
+        str.clear();
+        floatType = QChar();
+        if (P >= S.size()) {
+            kind = tkEof;
+            return;
+        }
+        const QChar c = S[P];
+        if (c.isLetter() || c == u'_') {
+            const qsizetype b = P;
+            while (P < S.size() && (isAsciiAlnum(S[P]) || S[P] == u'_'))
+                ++P;
+            if (P == b)
+                ++P;
+            token = S.mid(b, P - b);
+            kind = tkSymbolTok;
+            return;
+        }
+        if (c == u'\'' || c == u'#') {
+            readString();
+            return;
+        }
+        if (c == u'$') {
+            ++P;
+            const qsizetype b = P;
+            while (P < S.size() && isHexDigit(S[P]))
+                ++P;
+            bool ok = false;
+            ival = std::int64_t(S.mid(b, P - b).toULongLong(&ok, 16));
+            if (!ok)
+                error(QStringLiteral("Invalid number"));
+            kind = tkIntTok;
+            return;
+        }
+        if (c.isDigit() || ((c == u'-' || c == u'+') && P + 1 < S.size() && S[P + 1].isDigit())) {
+            readNumber();
+            return;
+        }
+        if (c == u'-' && S.mid(P, 4) == u"-INF") {
+            P += 4;
+            kind = tkFloatTok;
+            fval = -std::numeric_limits<double>::infinity();
+            return;
+        }
+        ch = c;
+        ++P;
+        kind = tkCharTok;
+    }
+
+private:
+    QString S;
+    qsizetype P = 0;
+
+    static bool isHexDigit(QChar c)
+    {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    }
+    static bool isAsciiAlnum(QChar c)
+    {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    }
+
+    void skipBlanks()
+    {
+        while (P < S.size() && S[P].unicode() <= 32) {
+            if (S[P] == u'\n')
+                ++line;
+            ++P;
+        }
+    }
+
+    void readNumber()
+    {
+        const qsizetype b = P;
+        if (S[P] == u'-' || S[P] == u'+')
+            ++P;
+        while (P < S.size() && S[P].isDigit())
+            ++P;
+        bool isFloat = false;
+        if (P < S.size() && S[P] == u'.' && P + 1 < S.size() && S[P + 1].isDigit()) {
+            isFloat = true;
+            ++P;
+            while (P < S.size() && S[P].isDigit())
+                ++P;
+        }
+        if (P < S.size() && (S[P] == u'e' || S[P] == u'E')) {
+            qsizetype q = P + 1;
+            if (q < S.size() && (S[q] == u'+' || S[q] == u'-'))
+                ++q;
+            if (q < S.size() && S[q].isDigit()) {
+                isFloat = true;
+                P = q;
+                while (P < S.size() && S[P].isDigit())
+                    ++P;
+            }
+        }
+        const QString text = S.mid(b, P - b);
+        if (P < S.size()) {
+            const QChar t = S[P].toLower();
+            if (t == u's' || t == u'c' || t == u'd') {
+                floatType = t;
+                isFloat = true;
+                ++P;
+            }
+        }
+        bool ok = false;
+        if (isFloat) {
+            fval = text.toDouble(&ok);
+            if (floatType == u'c') // the count of 1/10000 itself, when whole
+                ival = text.toLongLong(&currencyWhole);
+            kind = tkFloatTok;
+        } else {
+            ival = text.toLongLong(&ok);
+            kind = tkIntTok;
+        }
+        if (!ok)
+            error(QStringLiteral("Invalid number"));
+        token = text;
+    }
+
+public:
+    bool currencyWhole = false;
+
+private:
+    void readString()
+    {
+        QString value;
+        for (;;) {
+            if (P < S.size() && S[P] == u'#') {
+                ++P;
+                std::uint32_t code = 0;
+                bool any = false;
+                if (P < S.size() && S[P] == u'$') {
+                    ++P;
+                    while (P < S.size() && isHexDigit(S[P])) {
+                        code = code * 16 + std::uint32_t(QString(S[P]).toUInt(nullptr, 16));
+                        any = true;
+                        ++P;
+                        if (code > 0xFFFF)
+                            error(QStringLiteral("Invalid string"));
+                    }
+                } else {
+                    while (P < S.size() && S[P].isDigit()) {
+                        code = code * 10 + std::uint32_t(S[P].digitValue());
+                        any = true;
+                        ++P;
+                        if (code > 0xFFFF)
+                            error(QStringLiteral("Invalid string"));
+                    }
+                }
+                if (!any)
+                    error(QStringLiteral("Invalid string"));
+                value.append(QChar(char16_t(code)));
+            } else if (P < S.size() && S[P] == u'\'') {
+                ++P;
+                for (;;) {
+                    if (P >= S.size() || S[P] == u'\n' || S[P] == u'\r')
+                        error(QStringLiteral("Unterminated string"));
+                    if (S[P] == u'\'') {
+                        ++P;
+                        if (P < S.size() && S[P] == u'\'') {
+                            value.append(u'\'');
+                            ++P;
+                            continue;
+                        }
+                        break;
+                    }
+                    value.append(S[P++]);
+                }
+            } else {
+                break;
+            }
+        }
+        str = value;
+        kind = tkStringTok;
+    }
+
+public:
+    class EParserError : public EReadError {
+    public:
+        using EReadError::EReadError;
+    };
+};
+
+class BinaryBuilder {
+public:
+    BinaryBuilder(TextParser &parser, TWriter &writer) : T(parser), W(writer) {}
+
+    void convertObject()
+    {
+        NestingGuard guard(readNesting);
+        int flags = 0;
+        if (T.isSymbol("inherited"))
+            flags = ffInherited;
+        else if (T.isSymbol("inline"))
+            flags = ffInline;
+        else if (!T.isSymbol("object"))
+            T.error(QStringLiteral("'object' expected"));
+        T.next();
+        QString className = T.expectSymbol();
+        QString objectName;
+        if (T.isChar(':')) {
+            T.next();
+            objectName = className;
+            className = T.expectSymbol();
+        }
+        int pos = 0;
+        if (T.isChar('[')) {
+            T.next();
+            if (T.kind != tkIntTok)
+                T.error(QStringLiteral("Integer expected"));
+            pos = int(T.ival);
+            flags |= ffChildPos;
+            T.next();
+            T.expectChar(']');
+        }
+        W.WritePrefix(flags, pos);
+        W.WriteStr(className);
+        W.WriteStr(objectName);
+        while (!(T.isSymbol("end") || T.isSymbol("object") || T.isSymbol("inherited") || T.isSymbol("inline"))) {
+            if (T.kind == tkEof)
+                T.error(QStringLiteral("'end' expected"));
+            convertProperty();
+        }
+        W.WriteListEnd();
+        while (!T.isSymbol("end")) {
+            if (T.kind == tkEof)
+                T.error(QStringLiteral("'end' expected"));
+            convertObject();
+        }
+        W.WriteListEnd();
+        T.next();
+    }
+
+private:
+    TextParser &T;
+    TWriter &W;
+
+    void convertProperty()
+    {
+        QString name = T.expectSymbol();
+        while (T.isChar('.')) {
+            T.next();
+            name += u'.' + T.expectSymbol();
+        }
+        W.WriteStr(name);
+        T.expectChar('=');
+        convertValue();
+    }
+
+    void convertValue()
+    {
+        NestingGuard guard(readNesting);
+        switch (T.kind) {
+        case tkStringTok: {
+            QString s = T.str;
+            T.next();
+            while (T.isChar('+')) {
+                T.next();
+                if (T.kind != tkStringTok)
+                    T.error(QStringLiteral("String expected"));
+                s += T.str;
+                T.next();
+            }
+            W.WriteString(s);
+            return;
+        }
+        case tkSymbolTok: {
+            QString ident = T.token;
+            T.next();
+            while (T.isChar('.')) {
+                T.next();
+                ident += u'.' + T.expectSymbol();
+            }
+            if (ident == u"INF")
+                W.WriteFloat(std::numeric_limits<double>::infinity());
+            else if (ident == u"NAN")
+                W.WriteFloat(std::numeric_limits<double>::quiet_NaN());
+            else
+                W.WriteIdent(ident);
+            return;
+        }
+        case tkIntTok:
+            W.WriteInteger(T.ival);
+            T.next();
+            return;
+        case tkFloatTok:
+            if (T.floatType == u's')
+                W.WriteSingle(float(T.fval));
+            else if (T.floatType == u'c')
+                writeCurrency();
+            else if (T.floatType == u'd')
+                W.WriteDate(T.fval);
+            else
+                W.WriteFloat(T.fval);
+            T.next();
+            return;
+        case tkCharTok:
+            break;
+        case tkEof:
+            T.error(QStringLiteral("Value expected"));
+        }
+        if (T.isChar('[')) {
+            T.next();
+            W.WriteValue(vaSet);
+            if (!T.isChar(']'))
+                for (;;) {
+                    W.WriteStr(T.expectSymbol());
+                    if (T.isChar(']'))
+                        break;
+                    T.expectChar(',');
+                }
+            T.next();
+            W.WriteStr(QString());
+        } else if (T.isChar('(')) {
+            T.next();
+            W.WriteListBegin();
+            while (!T.isChar(')')) {
+                if (T.kind == tkEof)
+                    T.error(QStringLiteral("')' expected"));
+                convertValue();
+            }
+            T.next();
+            W.WriteListEnd();
+        } else if (T.isChar('{')) {
+            W.WriteBinary(T.readHex());
+        } else if (T.isChar('<')) {
+            T.next();
+            W.WriteValue(vaCollection);
+            while (!T.isChar('>')) {
+                if (!T.isSymbol("item"))
+                    T.error(QStringLiteral("'item' expected"));
+                T.next();
+                if (T.isChar('[')) {
+                    T.next();
+                    if (T.kind != tkIntTok)
+                        T.error(QStringLiteral("Integer expected"));
+                    W.WriteInteger(T.ival);
+                    T.next();
+                    T.expectChar(']');
+                }
+                W.WriteListBegin();
+                while (!T.isSymbol("end")) {
+                    if (T.kind == tkEof)
+                        T.error(QStringLiteral("'end' expected"));
+                    convertProperty();
+                }
+                T.next();
+                W.WriteListEnd();
+            }
+            T.next();
+            W.WriteListEnd();
+        } else {
+            T.error(msgInvalidValue);
+        }
+    }
+
+    void writeCurrency()
+    {
+        if (T.currencyWhole) {
+            QByteArray b;
+            b.append(char(vaCurrency));
+            putLE<std::int64_t>(b, T.ival);
+            W.Write(b.constData(), b.size());
+        } else {
+            W.WriteCurrency(T.fval / 10000.0);
+        }
+    }
+};
+
+QString decodeText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return s;
+    return fromAnsi(bytes);
+}
+
+} // namespace
+
+void ObjectTextToBinary(TStream *Input, TStream *Output)
+{
+    const std::int64_t n = std::max<std::int64_t>(0, Input->Size() - Input->Position());
+    QByteArray bytes(qsizetype(n), Qt::Uninitialized);
+    Input->ReadBuffer(bytes.data(), n);
+    TextParser parser(decodeText(bytes));
+    TWriter writer(Output, 4096);
+    writer.WriteSignature();
+    BinaryBuilder builder(parser, writer);
+    builder.convertObject();
+    writer.FlushBuffer();
+}
+
+QByteArray ObjectTextToBinary(const QByteArray &Text)
+{
+    TMemoryStream in(Text);
+    TMemoryStream out;
+    ObjectTextToBinary(&in, &out);
+    return out.Bytes();
+}
+
+bool IsTextObjectStream(TStream *Stream)
+{
+    const std::int64_t pos = Stream->Position();
+    char buf[64];
+    const std::int64_t n = Stream->Read(buf, sizeof buf);
+    Stream->SetPosition(pos);
+    QByteArray head(buf, int(std::max<std::int64_t>(0, n)));
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.mid(3);
+    head = head.trimmed().toLower();
+    return head.startsWith("object") || head.startsWith("inherited") || head.startsWith("inline");
+}
+
+// ---------------------------------------------------------------------------
+// Side files
+
+QString SafeSideFilePath(const QString &Folder, const QString &FileName)
+{
+    QString name = FileName;
+    name.replace(u'\\', u'/');
+    if (Folder.isEmpty() || name.isEmpty() || name.contains(QChar(0)) || name.startsWith(u'/') ||
+        (name.size() >= 2 && name[1] == u':'))
+        return {};
+    for (const QString &part : name.split(u'/'))
+        if (part == u"..")
+            return {};
+    QString folder = Folder;
+    folder.replace(u'\\', u'/');
+    folder = QDir::cleanPath(folder);
+    const QString full = QDir::cleanPath(folder + u'/' + name);
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    if (!full.startsWith(prefix) || full.size() == prefix.size())
+        return {};
+    return full;
+}

@@ -1,0 +1,266 @@
+#include "foundation/TempTmp.h"
+#include "foundation/VexDialogs.h"
+#include "platform/core/AnsiText.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+// Two form classes of their own, so each has its own section.
+class TFSizeable : public QDialog {
+    Q_OBJECT
+public:
+    TFSizeable()
+    {
+        Edit = new QLineEdit(this);
+        Edit->setObjectName(QStringLiteral("edName"));
+        Check = new QCheckBox(this);
+        Check->setObjectName(QStringLiteral("cbAll"));
+        List = new QTreeWidget(this);
+        List->setObjectName(QStringLiteral("lvItems"));
+        List->setColumnCount(3);
+    }
+    QLineEdit *Edit;
+    QCheckBox *Check;
+    QTreeWidget *List;
+};
+
+class TFFixed : public QDialog {
+    Q_OBJECT
+public:
+    TFFixed() { setFixedSize(300, 200); }
+};
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+struct TempTmpTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString savedFileName;
+    void SetUp() override
+    {
+        savedFileName = TempTmpFileName;
+        TempTmpFileName = dir.filePath(QStringLiteral("Temp.tmp"));
+        setScreenLayoutForTesting({QRect(0, 0, 1920, 1080)});
+    }
+    void TearDown() override
+    {
+        TempTmpFileName = savedFileName;
+        setScreenLayoutForTesting({});
+    }
+    QString section(const char *cls) const { return TempTmpProgramName().section('.', 0, 0) + '.' + cls; }
+};
+
+} // namespace
+
+TEST_F(TempTmpTest, SectionIsProgramNameDotClassName)
+{
+    TFSizeable form;
+    const QString program = TempTmpProgramName();
+    ASSERT_FALSE(program.isEmpty());
+    EXPECT_FALSE(program.contains('.')); // no extension on this system
+    EXPECT_EQ(TempTmpSectionName(&form), program + QStringLiteral(".TFSizeable"));
+    TTempTmp t(&form);
+    EXPECT_EQ(t.SectionName(), program + QStringLiteral(".TFSizeable"));
+    EXPECT_EQ(t.FileName(), TempTmpFileName);
+}
+
+TEST_F(TempTmpTest, BoundsAndControlValuesSurviveARun)
+{
+    {
+        TFSizeable form;
+        form.setGeometry(150, 120, 640, 480);
+        form.Edit->setText(QStringLiteral("Подстанция 1"));
+        form.Check->setChecked(true);
+        form.List->header()->resizeSection(1, 137);
+        TTempTmp t(&form);
+        t.SaveBounds();
+        t.WriteString(QStringLiteral("edName.Text"), form.Edit->text());
+        t.WriteBool(QStringLiteral("cbAll.Checked"), form.Check->isChecked());
+        t.SaveColumnListView(form.List);
+    }
+    // The file on disk, as the Windows rules write it.
+    const QString text = fromAnsi(readAll(TempTmpFileName));
+    EXPECT_TRUE(text.contains(QStringLiteral("[") + section("TFSizeable") + QStringLiteral("]\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Left=150\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Width=640\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("cbAll.Checked=1\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("lvItems.Columns[1].Width=137\r\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("WindowState")));
+
+    TFSizeable again;
+    TTempTmp t(&again);
+    t.LoadBounds(40);
+    t.LoadColumnListView(again.List);
+    again.Edit->setText(t.ReadString(QStringLiteral("edName.Text"), QString()));
+    again.Check->setChecked(t.ReadBool(QStringLiteral("cbAll.Checked"), false));
+    EXPECT_EQ(again.geometry(), QRect(150, 120, 640, 480));
+    EXPECT_EQ(again.Edit->text(), QStringLiteral("Подстанция 1"));
+    EXPECT_TRUE(again.Check->isChecked());
+    EXPECT_EQ(again.List->header()->sectionSize(1), 137);
+    EXPECT_EQ(t.ReadInteger(QStringLiteral("missing"), -5), -5);
+}
+
+TEST_F(TempTmpTest, HandWrittenCp1251FileReadsBack)
+{
+    QFile f(TempTmpFileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QString body = QStringLiteral("[other]\r\nLeft=1\r\n[") + section("TFSizeable") +
+                         QStringLiteral("]\r\nleft=33\r\nTOP=44\r\nWidth=500\r\nHeight=400\r\n"
+                                        "edName.Text=Схема №2\r\ncbAll.Checked=7\r\nNum=abc\r\n");
+    f.write(toAnsi(body));
+    f.close();
+
+    TFSizeable form;
+    TTempTmp t(&form);
+    t.LoadBounds(40);
+    EXPECT_EQ(form.geometry(), QRect(33, 44, 500, 400));
+    EXPECT_EQ(t.ReadString(QStringLiteral("EDNAME.TEXT"), QString()), QStringLiteral("Схема №2"));
+    EXPECT_TRUE(t.ReadBool(QStringLiteral("cbAll.Checked"), false)); // any non-zero number
+    EXPECT_EQ(t.ReadInteger(QStringLiteral("Num"), 9), 9);           // not a number: default
+}
+
+TEST_F(TempTmpTest, FixedDialogKeepsItsDesignedSize)
+{
+    {
+        TIniFile ini(TempTmpFileName);
+        ini.WriteInteger(section("TFFixed"), QStringLiteral("Width"), 900);
+        ini.WriteInteger(section("TFFixed"), QStringLiteral("Height"), 700);
+    }
+    TFFixed form;
+    form.move(40, 50);
+    TTempTmp t(&form);
+    t.SaveBounds();
+    EXPECT_EQ(t.ReadInteger(QStringLiteral("Left"), -1), 40);
+    EXPECT_FALSE(t.ValueExists(t.SectionName(), QStringLiteral("Width")));
+    EXPECT_FALSE(t.ValueExists(t.SectionName(), QStringLiteral("Height")));
+
+    // The same through an explicit border style of a form.
+    TFSizeable styled;
+    styled.setProperty("BorderStyle", QStringLiteral("bsDialog"));
+    TTempTmp s(&styled);
+    s.SaveBounds();
+    EXPECT_FALSE(s.ValueExists(s.SectionName(), QStringLiteral("Width")));
+}
+
+TEST_F(TempTmpTest, FormIsBroughtBackInsideTheDesktop)
+{
+    // Saved on a monitor that is gone.
+    TFSizeable form;
+    {
+        TTempTmp t(&form);
+        t.WriteInteger(QStringLiteral("Left"), 2500);
+        t.WriteInteger(QStringLiteral("Top"), 100);
+        t.WriteInteger(QStringLiteral("Width"), 1200);
+        t.WriteInteger(QStringLiteral("Height"), 900);
+        t.LoadBounds(40);
+    }
+    EXPECT_EQ(form.geometry(), QRect(720, 100, 1200, 900));
+
+    // Larger than the desktop: the desktop's size at its corner.
+    {
+        TTempTmp t(&form);
+        t.WriteInteger(QStringLiteral("Left"), -300);
+        t.WriteInteger(QStringLiteral("Width"), 4000);
+        t.WriteInteger(QStringLiteral("Height"), 3000);
+        t.LoadBounds(40);
+    }
+    EXPECT_EQ(form.geometry(), QRect(0, 0, 1920, 1080));
+}
+
+TEST_F(TempTmpTest, ChildControlKeepsAllFourValuesAndIsNeverClamped)
+{
+    TFSizeable form;
+    form.List->setGeometry(5000, 6000, 3000, 2500);
+    {
+        TTempTmp t(form.List);
+        t.SetSectionName(QStringLiteral("Panel"));
+        t.SaveBounds();
+    }
+    form.List->setGeometry(0, 0, 10, 10);
+    TTempTmp t(form.List);
+    t.SetSectionName(QStringLiteral("Panel"));
+    EXPECT_EQ(t.ReadInteger(QStringLiteral("Width"), 0), 3000);
+    t.LoadBounds(40);
+    EXPECT_EQ(form.List->geometry(), QRect(5000, 6000, 3000, 2500));
+    EXPECT_FALSE(t.ValueExists(QStringLiteral("Panel"), QStringLiteral("WindowState")));
+}
+
+TEST_F(TempTmpTest, MaximizedFormSavesItsStateAndRestoredBounds)
+{
+    TFSizeable form;
+    form.setGeometry(100, 80, 500, 300);
+    form.show();
+    form.setWindowState(Qt::WindowMaximized);
+    {
+        TTempTmp t(&form);
+        t.SaveBounds();
+        EXPECT_EQ(t.ReadString(QStringLiteral("WindowState"), QString()), QStringLiteral("wsMaximized"));
+        EXPECT_EQ(t.ReadInteger(QStringLiteral("Width"), 0), 500);
+        EXPECT_EQ(t.ReadInteger(QStringLiteral("Left"), 0), 100);
+    }
+    TFSizeable next;
+    {
+        TTempTmp t(&next);
+        t.LoadBounds(40);
+    }
+    EXPECT_TRUE(next.windowState() & Qt::WindowMaximized);
+
+    // Back to normal: the key goes away.
+    form.setWindowState(Qt::WindowNoState);
+    TTempTmp t(&form);
+    t.SaveBounds();
+    EXPECT_FALSE(t.ValueExists(t.SectionName(), QStringLiteral("WindowState")));
+}
+
+TEST_F(TempTmpTest, UnknownWindowStateIsIgnored)
+{
+    TFSizeable form;
+    TTempTmp t(&form);
+    t.WriteString(QStringLiteral("WindowState"), QStringLiteral("wsHuge"));
+    t.WriteInteger(QStringLiteral("Left"), 11);
+    t.WriteInteger(QStringLiteral("Top"), 12);
+    t.LoadBounds(40);
+    EXPECT_EQ(form.pos(), QPoint(11, 12));
+    EXPECT_EQ(form.windowState(), Qt::WindowNoState);
+}
+
+TEST(TempTmpFile, EmptyFileNameBecomesTheCurrentFolderAndStays)
+{
+    const QString saved = TempTmpFileName;
+    const QString savedCwd = QDir::currentPath();
+    QTemporaryDir a, b;
+    TempTmpFileName.clear();
+    ASSERT_TRUE(QDir::setCurrent(a.path()));
+    TFFixed form;
+    {
+        TTempTmp t(&form);
+        t.WriteInteger(QStringLiteral("X"), 1);
+    }
+    EXPECT_EQ(QFileInfo(TempTmpFileName).canonicalFilePath(),
+              QFileInfo(QDir(a.path()).filePath(QStringLiteral("Temp.tmp"))).canonicalFilePath());
+    // Later forms keep using that file after the current folder changes.
+    ASSERT_TRUE(QDir::setCurrent(b.path()));
+    {
+        TTempTmp t(&form);
+        EXPECT_EQ(t.ReadInteger(QStringLiteral("X"), 0), 1);
+    }
+    EXPECT_FALSE(QFile::exists(QDir(b.path()).filePath(QStringLiteral("Temp.tmp"))));
+    QDir::setCurrent(savedCwd);
+    TempTmpFileName = saved;
+    EXPECT_EQ(LocalTempTmpName, QStringLiteral("./Temp.tmp"));
+}
+
+#include "test_TempTmp.moc"

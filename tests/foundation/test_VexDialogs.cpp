@@ -1,0 +1,338 @@
+#include "foundation/VexDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Screen layout and pointer of a test, restored afterwards.
+struct ScreenFixture : ::testing::Test {
+    void TearDown() override
+    {
+        setScreenLayoutForTesting({});
+        clearMousePosForTesting();
+    }
+};
+
+QStringList buttonTexts(QDialog *dlg)
+{
+    QStringList out;
+    for (QPushButton *b : dlg->findChildren<QPushButton *>())
+        out << b->text();
+    return out;
+}
+
+} // namespace
+
+TEST(MessageCaptions, TypesAndButtonsHaveTheRussianTexts)
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Редактор мнемосхем"));
+    const std::pair<TMsgDlgType, const char *> types[] = {
+        {mtWarning, "Предупреждение"},
+        {mtError, "Ошибка"},
+        {mtInformation, "Информация"},
+        {mtConfirmation, "Подтверждение"},
+        {mtCustom, "Редактор мнемосхем"},
+    };
+    for (auto [type, caption] : types)
+        EXPECT_EQ(MsgDlgCaption(type), QString::fromUtf8(caption)) << int(type);
+
+    const std::tuple<TMsgDlgBtn, const char *, TModalResult> buttons[] = {
+        {mbYes, "&Да", mrYes},
+        {mbNo, "&Нет", mrNo},
+        {mbOK, "OK", mrOk},
+        {mbCancel, "Отмена", mrCancel},
+        {mbAbort, "Прервать", mrAbort},
+        {mbRetry, "Повторить", mrRetry},
+        {mbIgnore, "&Игнорировать", mrIgnore},
+        {mbAll, "&All", mrAll},
+        {mbNoToAll, "Нет для всех", mrNoToAll},
+        {mbYesToAll, "Да для всех", mrYesToAll},
+        {mbHelp, "&Помощь", mrNone},
+        {mbClose, "&Закрыть", mrClose},
+    };
+    for (auto [b, caption, result] : buttons) {
+        EXPECT_EQ(MsgDlgButtonCaption(b), QString::fromUtf8(caption)) << int(b);
+        EXPECT_EQ(MsgDlgButtonResult(b), result) << int(b);
+    }
+}
+
+TEST(MessageDialog, ShowsTextIconAndButtonsInOrder)
+{
+    auto dlg = CreateMessageDialog(QStringLiteral("строка 1\r\nстрока 2"), mtWarning, {mbHelp, mbNo, mbOK});
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Предупреждение"));
+    EXPECT_EQ(buttonTexts(dlg.get()), (QStringList{"&Нет", "OK", "&Помощь"}));
+    auto *text = dlg->findChild<QLabel *>(QStringLiteral("Message"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("строка 1\nстрока 2"));
+    EXPECT_NE(dlg->findChild<QLabel *>(QStringLiteral("Image")), nullptr);
+    auto *ok = dlg->findChild<QPushButton *>(QStringLiteral("OK"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+
+    auto custom = CreateMessageDialog(QStringLiteral("x"), mtCustom, mbOK);
+    EXPECT_EQ(custom->findChild<QLabel *>(QStringLiteral("Image")), nullptr);
+}
+
+TEST(MessageDialog, HelpKeepsItOpenAndEscapeAnswersWithTheCancelButton)
+{
+    auto dlg = CreateMessageDialog(QStringLiteral("?"), mtWarning, {mbOK, mbNo, mbHelp});
+    dlg->show();
+    dlg->findChild<QPushButton *>(QStringLiteral("Help"))->click();
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->findChild<QPushButton *>(QStringLiteral("No"))->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), mrNo);
+
+    // Escape: Cancel when there is one, else No, else OK; no such button: mrCancel.
+    const std::pair<TMsgDlgButtons, TModalResult> cases[] = {
+        {mbYesNoCancel, mrCancel}, {mbYesNo, mrNo}, {mbOK, mrOk}, {mbAbortRetryIgnore, mrCancel}};
+    for (auto [buttons, expected] : cases) {
+        auto d = CreateMessageDialog(QStringLiteral("?"), mtConfirmation, buttons);
+        d->show();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(d.get(), &esc);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), expected) << buttons.bits();
+    }
+}
+
+TEST_F(ScreenFixture, OnOneMonitorTheMessageIsCentred)
+{
+    setScreenLayoutForTesting({QRect(0, 0, 1920, 1080)});
+    setMousePosForTesting(QPoint(1800, 1000));
+    TScriptedAnswerer answers;
+    QRect placed;
+    answers.QueueDialog([&](QDialog *d) {
+        placed = QRect(d->pos(), d->size());
+        return mrOk;
+    });
+    EXPECT_EQ(MessageDlgAtMouse(QStringLiteral("текст"), mtInformation, mbOK, 0), mrOk);
+    EXPECT_EQ(placed.x(), (1920 - placed.width()) / 2);
+    EXPECT_EQ(placed.y(), (1080 - placed.height()) / 2);
+}
+
+TEST_F(ScreenFixture, OnTwoMonitorsTheMessageOpensAtThePointerInsideTheDesktop)
+{
+    setScreenLayoutForTesting({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)});
+    TScriptedAnswerer answers;
+    QRect placed;
+    auto capture = [&](QDialog *d) {
+        placed = QRect(d->pos(), d->size());
+        return mrOk;
+    };
+
+    setMousePosForTesting(QPoint(2000, 300));
+    answers.QueueDialog(capture);
+    MessageDlgAtMouse(QStringLiteral("текст"), mtInformation, mbOK, 0);
+    EXPECT_EQ(placed.topLeft(), QPoint(2000, 300));
+
+    // Near the right and bottom edges it is pushed back inside.
+    setMousePosForTesting(QPoint(3700, 1070));
+    answers.QueueDialog(capture);
+    MessageDlgAtMouse(QStringLiteral("текст"), mtInformation, mbOK, 0);
+    EXPECT_EQ(placed.x(), 3840 - placed.width());
+    EXPECT_EQ(placed.y(), 1080 - placed.height());
+}
+
+TEST(ScriptedAnswerer, AnswersInOrderAndRecordsWhatWasAsked)
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Редактор мнемосхем"));
+    TScriptedAnswerer answers;
+    answers.Queue(mrNo).Queue(mrYes);
+    EXPECT_EQ(MessageDlgAtMouse(QStringLiteral("первый"), mtConfirmation, mbYesNo, 12), mrNo);
+    EXPECT_EQ(MessageDlgAtMouse(QStringLiteral("второй"), mtWarning, {mbOK, mbNo, mbHelp}, 48600), mrYes);
+    ShowMessageAtMouse(QStringLiteral("третий"));
+
+    ASSERT_EQ(answers.Asked().size(), 3u);
+    const TDialogQuestion &q1 = answers.Asked()[0];
+    EXPECT_EQ(q1.Kind, dkMessage);
+    EXPECT_EQ(q1.Text, QStringLiteral("первый"));
+    EXPECT_EQ(q1.Caption, QStringLiteral("Подтверждение"));
+    EXPECT_EQ(q1.DlgType, mtConfirmation);
+    EXPECT_EQ(q1.Buttons, mbYesNo);
+    EXPECT_EQ(q1.HelpCtx, 12);
+    EXPECT_EQ(answers.Asked()[1].Buttons, (TMsgDlgButtons{mbOK, mbNo, mbHelp}));
+    const TDialogQuestion &q3 = answers.Asked()[2];
+    EXPECT_EQ(q3.DlgType, mtCustom);
+    EXPECT_EQ(q3.Caption, QStringLiteral("Редактор мнемосхем"));
+    EXPECT_EQ(q3.Buttons, TMsgDlgButtons(mbOK));
+    // The third had no answer queued: counted, answered with the default.
+    EXPECT_EQ(answers.Unanswered(), 1);
+    EXPECT_EQ(answers.Pending(), 0);
+}
+
+TEST(ScriptedAnswerer, NestedAnswererRestoresTheOuterOne)
+{
+    TScriptedAnswerer outer;
+    {
+        TScriptedAnswerer inner;
+        inner.Queue(mrRetry);
+        EXPECT_EQ(CurrentDialogAnswerer(), &inner);
+        EXPECT_EQ(MessageDlgAtMouse(QStringLiteral("x"), mtError, mbAbortRetryIgnore, 0), mrRetry);
+    }
+    EXPECT_EQ(CurrentDialogAnswerer(), &outer);
+    EXPECT_TRUE(outer.Asked().empty());
+}
+
+TEST(ScriptedAnswerer, InputAndFileDialogs)
+{
+    TScriptedAnswerer answers;
+    answers.QueueText(QStringLiteral("новое")).Queue(mrCancel);
+    QString value = QStringLiteral("старое");
+    EXPECT_TRUE(InputQuery(QStringLiteral("Имя"), QStringLiteral("Введите имя"), value));
+    EXPECT_EQ(value, QStringLiteral("новое"));
+    EXPECT_FALSE(InputQuery(QStringLiteral("Имя"), QStringLiteral("Введите имя"), value));
+    EXPECT_EQ(value, QStringLiteral("новое"));
+    EXPECT_EQ(answers.Asked()[0].Kind, dkInputQuery);
+    EXPECT_EQ(answers.Asked()[0].Details, QStringLiteral("старое"));
+
+    answers.QueueText(QStringLiteral("/tmp/a.mnm"))
+        .QueueText(QStringLiteral("/tmp/b.mnm"), mrCancel)
+        .QueueFiles({QStringLiteral("/x/1"), QStringLiteral("/x/2")})
+        .QueueText(QStringLiteral("/x"));
+    EXPECT_EQ(getOpenFileName(nullptr, QStringLiteral("Открыть"), QString(), QStringLiteral("Схемы|*.mnm")),
+              QStringLiteral("/tmp/a.mnm"));
+    EXPECT_EQ(getSaveFileName(nullptr, QStringLiteral("Сохранить"), QString(), QString()), QString());
+    EXPECT_EQ(getOpenFileNames(nullptr, QString(), QString(), QString()),
+              (QStringList{QStringLiteral("/x/1"), QStringLiteral("/x/2")}));
+    EXPECT_EQ(getExistingDirectory(nullptr, QString(), QStringLiteral("/start")), QStringLiteral("/x"));
+    EXPECT_EQ(answers.Asked()[2].Kind, dkOpenFile);
+    EXPECT_EQ(answers.Asked()[2].Filter, QStringLiteral("Схемы|*.mnm"));
+    EXPECT_EQ(answers.Asked()[5].Kind, dkDirectory);
+    EXPECT_EQ(answers.Asked()[5].Details, QStringLiteral("/start"));
+}
+
+TEST(ScriptedAnswerer, ModalFormsGetTheirDialogToFillIn)
+{
+    TScriptedAnswerer answers;
+    QDialog form;
+    form.setWindowTitle(QStringLiteral("Форма"));
+    answers.QueueDialog([](QDialog *d) {
+        d->setProperty("filled", true);
+        return mrOk;
+    });
+    answers.Queue(mrCancel);
+    EXPECT_EQ(ExecModal(&form), mrOk);
+    EXPECT_TRUE(form.property("filled").toBool());
+    EXPECT_EQ(form.result(), mrOk);
+    EXPECT_EQ(ExecModal(&form), mrCancel);
+    EXPECT_EQ(answers.Asked()[0].Kind, dkForm);
+    EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Форма"));
+    EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("QDialog"));
+}
+
+TEST(ShowErrorFmt, FormatsAndShowsAnError)
+{
+    TScriptedAnswerer answers;
+    answers.Queue(mrOk);
+    EXPECT_EQ(ShowErrorFmt(QStringLiteral("Ошибка %d в %s"), {42, QStringLiteral("схеме")}), mrOk);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка 42 в схеме"));
+    EXPECT_EQ(answers.LastAsked().DlgType, mtError);
+    EXPECT_EQ(answers.LastAsked().Buttons, TMsgDlgButtons(mbOK));
+
+    // A format that does not fit its arguments raises and shows nothing.
+    EXPECT_THROW(ShowErrorFmt(QStringLiteral("%d"), {QStringLiteral("x")}), EConvertError);
+    EXPECT_THROW(ShowErrorFmt(QStringLiteral("%s %s"), {QStringLiteral("x")}), EConvertError);
+    EXPECT_EQ(answers.Asked().size(), 1u);
+}
+
+TEST(FormatText, ConversionsWidthsAndPrecision)
+{
+    const std::tuple<const char *, QVariantList, const char *> cases[] = {
+        {"%d", {-7}, "-7"},
+        {"%5d|%-5d|", {42, 42}, "   42|42   |"},
+        {"%0.8d", {1234}, "00001234"},
+        {"%x", {255}, "FF"},
+        {"%.4x", {255}, "00FF"},
+        {"%f", {1.5}, "1.50"},
+        {"%8.3f", {-2.25}, "  -2.250"},
+        {"%g", {0.1}, "0.1"},
+        {"%g", {1e20}, "1E20"},
+        {"%e", {1234.5}, "1.23450000000000E+003"},
+        {"%.3s", {QStringLiteral("abcdef")}, "abc"},
+        {"100%%", {}, "100%"},
+        {"%1:s %0:s", {QStringLiteral("a"), QStringLiteral("b")}, "b a"},
+        {"%*d", {4, 7}, "   7"},
+    };
+    for (const auto &[fmt, args, expected] : cases)
+        EXPECT_EQ(FormatText(QString::fromUtf8(fmt), args), QString::fromUtf8(expected)) << fmt;
+    EXPECT_THROW(FormatText(QStringLiteral("%f"), {1}), EConvertError);
+    EXPECT_THROW(FormatText(QStringLiteral("%"), {}), EConvertError);
+    EXPECT_THROW(FormatText(QStringLiteral("%q"), {1}), EConvertError);
+}
+
+TEST_F(ScreenFixture, PlacementRules)
+{
+    // Pointer inside (the right edge counts as inside): no move.
+    EXPECT_EQ(MoveRectToPoint(QRect(100, 100, 400, 300), QPoint(500, 400)), QRect(100, 100, 400, 300));
+    // Outside along X only: centred on the pointer along X.
+    EXPECT_EQ(MoveRectToPoint(QRect(100, 100, 400, 300), QPoint(1000, 200)), QRect(800, 100, 400, 300));
+    EXPECT_EQ(MoveRectToPoint(QRect(100, 100, 400, 300), QPoint(50, 50)), QRect(-150, -100, 400, 300));
+
+    const QRect desk(0, 0, 1920, 1080);
+    EXPECT_EQ(FitRectToDesktop(QRect(2500, 0, 1200, 900), desk), QRect(720, 0, 1200, 900));
+    EXPECT_EQ(FitRectToDesktop(QRect(-50, -20, 3000, 2000), desk), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(FitRectToDesktop(QRect(10, 20, 300, 200), desk), QRect(10, 20, 300, 200));
+
+    // The desktop spans every monitor and always holds (0, 0).
+    setScreenLayoutForTesting({QRect(0, 0, 1920, 1080), QRect(-1280, 200, 1280, 1024)});
+    EXPECT_EQ(DesktopRect(), QRect(-1280, 0, 3200, 1224));
+    setScreenLayoutForTesting({QRect(100, 100, 800, 600)});
+    EXPECT_EQ(DesktopRect(), QRect(0, 0, 900, 700));
+
+    // MoveFormToMouse does nothing on one monitor, moves on two.
+    QWidget form;
+    form.setGeometry(100, 100, 400, 300);
+    setMousePosForTesting(QPoint(1500, 900));
+    MoveFormToMouse(&form);
+    EXPECT_EQ(form.pos(), QPoint(100, 100));
+    setScreenLayoutForTesting({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)});
+    MoveFormToMouse(&form);
+    EXPECT_EQ(form.pos(), QPoint(1300, 750));
+}
+
+TEST(ControlRoutines, SetEnabledDeepSkipsTheTaggedSubtreeOnlyWhenEnabling)
+{
+    QWidget panel;
+    auto *plain = new QWidget(&panel);
+    auto *tagged = new QWidget(&panel);
+    tagged->setProperty("Tag", 7);
+    auto *inner = new QWidget(tagged);
+    tagged->setEnabled(false);
+    inner->setEnabled(false);
+
+    SetEnabledDeep(&panel, true, 7);
+    EXPECT_TRUE(panel.isEnabled());
+    EXPECT_TRUE(plain->isEnabled());
+    EXPECT_FALSE(tagged->isEnabled());
+    EXPECT_FALSE(inner->isEnabled());
+
+    SetEnabledDeep(&panel, false, 7);
+    for (QWidget *w : {&panel, plain, tagged, inner})
+        EXPECT_TRUE(w->testAttribute(Qt::WA_ForceDisabled));
+
+    SetEnabledDeep(&panel, true, 0);
+    for (QWidget *w : {&panel, plain, tagged, inner})
+        EXPECT_TRUE(w->isEnabled());
+}
+
+TEST(ControlRoutines, SetMenuItemAvailUnchecksAHiddenItem)
+{
+    QAction item(QStringLiteral("Пункт"));
+    item.setCheckable(true);
+    item.setChecked(true);
+    SetMenuItemAvail(&item, false);
+    EXPECT_FALSE(item.isEnabled());
+    EXPECT_FALSE(item.isVisible());
+    EXPECT_FALSE(item.isChecked());
+    SetMenuItemAvail(&item, true);
+    EXPECT_TRUE(item.isEnabled());
+    EXPECT_TRUE(item.isVisible());
+    EXPECT_FALSE(item.isChecked());
+}

@@ -1,0 +1,418 @@
+#include "platform/db/DbTestEngines.h"
+
+#include "platform/db/DbHelpers.h"
+#include "platform/db/DbSchema.h"
+#include "platform/db/OraclePackage.h"
+#include "platform/db/OracleQuery.h"
+#include "platform/db/OracleScript.h"
+
+using dbtest::TestDatabase;
+
+namespace {
+
+class SessionTest : public ::testing::TestWithParam<TDbEngine> {
+protected:
+    void SetUp() override
+    {
+        DBTEST_SKIP_WITHOUT_SERVER(GetParam());
+        db = std::make_unique<TestDatabase>(GetParam());
+        session.LogonDatabase = db->logon();
+        session.LogOn();
+        if (GetParam() == TDbEngine::PostgreSQL)
+            ApplyMissingSchemaScripts(session);
+    }
+
+    TOracleQuery &query(const QString &sql)
+    {
+        q = std::make_unique<TOracleQuery>();
+        q->Session = &session;
+        q->SetSQLText(sql);
+        return *q;
+    }
+
+    int count(const QString &sql)
+    {
+        TOracleQuery c;
+        c.Session = &session;
+        c.SetSQLText(sql);
+        c.Execute();
+        return c.Field(0).AsInteger();
+    }
+
+    std::unique_ptr<TestDatabase> db;
+    TOracleSession session;
+    std::unique_ptr<TOracleQuery> q;
+};
+
+TEST_P(SessionTest, EngineChosenByServerName)
+{
+    EXPECT_EQ(session.Engine(), GetParam());
+    EXPECT_TRUE(session.Connected());
+    const QString version = session.ServerVersion();
+    EXPECT_TRUE(version.startsWith(GetParam() == TDbEngine::SQLite ? "SQLite " : "PostgreSQL ")) << version.toStdString();
+    // The version is the last word: digits and points.
+    EXPECT_TRUE(version.section(' ', -1).at(0).isDigit());
+}
+
+TEST_P(SessionTest, BindVariablesKeepQuotesAndCyrillic)
+{
+    const QString name = QStringLiteral("O'Brien \"x\" ' OR '1'='1 -- :NOTAVAR Иванов");
+    auto &ins = query("INSERT INTO USER_PSW (TABNUM, NAME, ALLNAME) VALUES (:TABNUM, :NAME, ':NAME is text')");
+    ins.SetVariable("TABNUM", 7);
+    ins.SetVariable("NAME", name);
+    ins.Execute();
+    session.Commit();
+    auto &sel = query("SELECT NAME, ALLNAME FROM USER_PSW WHERE NAME = :NAME");
+    sel.SetVariable("NAME", name);
+    sel.Execute();
+    ASSERT_FALSE(sel.Eof());
+    EXPECT_EQ(sel.FieldAsString("NAME"), name);
+    EXPECT_EQ(sel.FieldAsString("allname"), ":NAME is text");
+    sel.Next();
+    EXPECT_TRUE(sel.Eof());
+}
+
+TEST_P(SessionTest, MissingBindVariableIsAnError)
+{
+    auto &sel = query("SELECT 1 FROM USER_PSW WHERE NAME = :NAME");
+    EXPECT_THROW(sel.Execute(), EOracleError);
+}
+
+TEST_P(SessionTest, EmptyTextIsNullAsOnOracle)
+{
+    auto &ins = query("INSERT INTO USER_PSW (TABNUM, NAME) VALUES (1, :NAME)");
+    ins.SetVariable("NAME", QString(""));
+    ins.Execute();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM USER_PSW WHERE NAME IS NULL"), 1);
+}
+
+TEST_P(SessionTest, UpperAndLowerKnowCyrillic)
+{
+    auto &sel = query("SELECT UPPER(:A) AS U, LOWER(:A) AS L");
+    sel.SetVariable("A", QStringLiteral("Ёжик в тумане"));
+    sel.Execute();
+    EXPECT_EQ(sel.FieldAsString("U"), QStringLiteral("ЁЖИК В ТУМАНЕ"));
+    EXPECT_EQ(sel.FieldAsString("L"), QStringLiteral("ёжик в тумане"));
+    auto &ins = query("INSERT INTO BMP (NAME) VALUES (:N)");
+    ins.SetVariable("N", QStringLiteral("Схема.bmp"));
+    ins.Execute();
+    auto &find = query("SELECT NAME FROM BMP WHERE UPPER(NAME) = UPPER(:N)");
+    find.SetVariable("N", QStringLiteral("сХЕМА.BMP"));
+    find.Execute();
+    EXPECT_FALSE(find.Eof());
+}
+
+TEST_P(SessionTest, LikeIsCaseSensitiveAsOnOracle)
+{
+    query("INSERT INTO MAIN (TMA) VALUES ('ab001')").Execute();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MAIN WHERE TMA LIKE 'AB%'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MAIN WHERE TMA LIKE 'ab%'"), 1);
+}
+
+TEST_P(SessionTest, TransactionsOpenOnWriteAndEndOnCommitOrRollback)
+{
+    EXPECT_FALSE(session.InTransaction());
+    query("SELECT COUNT(*) FROM MAP").Execute();
+    EXPECT_FALSE(session.InTransaction());
+    query("INSERT INTO SYS_PARA (NAME_, VALUE_) VALUES ('A', '1')").Execute();
+    EXPECT_TRUE(session.InTransaction());
+    session.Rollback();
+    EXPECT_FALSE(session.InTransaction());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SYS_PARA"), 0);
+    query("INSERT INTO SYS_PARA (NAME_, VALUE_) VALUES ('A', '1')").Execute();
+    session.Commit();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SYS_PARA"), 1);
+}
+
+TEST_P(SessionTest, FailingStatementUndoesOnlyItself)
+{
+    query("INSERT INTO SYS_PARA (NAME_, VALUE_) VALUES ('A', '1')").Execute();
+    EXPECT_THROW(query("INSERT INTO SYS_PARA (NAME_, VALUE_) VALUES ('A', '2')").Execute(), EOracleError);
+    EXPECT_THROW(query("SELECT NOPE FROM SYS_PARA").Execute(), EOracleError);
+    EXPECT_TRUE(session.InTransaction());
+    query("INSERT INTO SYS_PARA (NAME_, VALUE_) VALUES ('B', '2')").Execute();
+    session.Commit();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SYS_PARA"), 2);
+}
+
+TEST_P(SessionTest, BlobAndClobRoundTrip)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.append(char(i * 7));
+    const QString script = QString("Paint;\n'quoted' ") + QString(5000, QChar(0x0416));
+    auto &ins = query("INSERT INTO MAP (IDMNEMO, STREAM) VALUES (1, :S)");
+    ins.DeclareVariable("S", otBLOB);
+    ins.SetVariable("S", bytes);
+    ins.Execute();
+    auto &ins2 = query("INSERT INTO CUSTOM_COMP (CUSTOM_TAG, PAINT_SCRIPT) VALUES (1, :P)");
+    ins2.DeclareVariable("P", otCLOB);
+    ins2.SetVariable("P", script);
+    ins2.Execute();
+    session.Commit();
+    auto &sel = query("SELECT STREAM FROM MAP WHERE IDMNEMO = 1");
+    sel.Execute();
+    EXPECT_EQ(sel.FieldAsBLOB("STREAM"), bytes);
+    auto &sel2 = query("SELECT PAINT_SCRIPT FROM CUSTOM_COMP");
+    sel2.Execute();
+    EXPECT_EQ(sel2.FieldAsString("PAINT_SCRIPT"), script);
+    query("UPDATE MAP SET TOPOLOGY = EMPTY_BLOB() WHERE IDMNEMO = 1").Execute();
+    auto &sel3 = query("SELECT TOPOLOGY FROM MAP WHERE IDMNEMO = 1");
+    sel3.Execute();
+    EXPECT_FALSE(sel3.FieldIsNull("TOPOLOGY"));
+    EXPECT_TRUE(sel3.FieldAsBLOB("TOPOLOGY").isEmpty());
+}
+
+TEST_P(SessionTest, DatesAndServerTime)
+{
+    const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58));
+    auto &ins = query("INSERT INTO ACTION (TMA, PAR_DATE_TIME) VALUES ('1', :D)");
+    ins.DeclareVariable("D", otDate);
+    ins.SetVariable("D", when);
+    ins.Execute();
+    query("INSERT INTO ACTION (TMA, PAR_DATE_TIME) VALUES ('2', SYSDATE)").Execute();
+    auto &sel = query("SELECT TMA, PAR_DATE_TIME FROM ACTION ORDER BY PAR_DATE_TIME");
+    sel.Execute();
+    EXPECT_EQ(sel.FieldAsDate("PAR_DATE_TIME"), when);
+    sel.Next();
+    const QDateTime now = sel.FieldAsDate("PAR_DATE_TIME");
+    EXPECT_LT(qAbs(now.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_LT(qAbs(ServerTime(session).secsTo(QDateTime::currentDateTime())), 120);
+}
+
+TEST_P(SessionTest, SequencesGiveIncreasingNumbersAndRestart)
+{
+    const qint64 a = NextSequenceValue(session, "S_IDMNEMO");
+    const qint64 b = NextSequenceValue(session, "s_idmnemo");
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    // Inside a transaction: on PostgreSQL a rollback does not give the number
+    // back; SQLite takes it back with the rows that used it, which is safe as
+    // only one writer at a time can hold it.
+    query("INSERT INTO SYS_PARA (NAME_) VALUES ('X')").Execute();
+    EXPECT_EQ(NextSequenceValue(session, "S_IDMNEMO"), 3);
+    session.Rollback();
+    EXPECT_EQ(NextSequenceValue(session, "S_IDMNEMO"), GetParam() == TDbEngine::PostgreSQL ? 4 : 3);
+    RestartSequence(session, "S_IDMNEMO", 26);
+    session.Commit();
+    EXPECT_EQ(NextSequenceValue(session, "S_IDMNEMO"), 26);
+    EXPECT_THROW(NextSequenceValue(session, "S_NONE"), EOracleError);
+    EXPECT_THROW(NextSequenceValue(session, "S_IDMNEMO; DROP TABLE MAP"), EOracleError);
+}
+
+TEST_P(SessionTest, DictionaryViews)
+{
+    auto &t = query("SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'SCRIPT_HISTORY'");
+    t.Execute();
+    EXPECT_FALSE(t.Eof());
+    auto &c = query("SELECT COLTYPE, WIDTH FROM COL WHERE TNAME = 'USER_PSW' AND CNAME = 'NAME'");
+    c.Execute();
+    ASSERT_FALSE(c.Eof());
+    EXPECT_EQ(c.FieldAsString("COLTYPE"), "VARCHAR2");
+    EXPECT_EQ(c.FieldAsInteger("WIDTH"), 60);
+    auto &n = query("SELECT COLTYPE FROM COL WHERE TNAME = 'USER_PSW' AND CNAME = 'TABNUM'");
+    n.Execute();
+    EXPECT_EQ(n.FieldAsString("COLTYPE"), "NUMBER");
+    EXPECT_TRUE(EngineTableExists(session, "map"));
+    EXPECT_FALSE(EngineTableExists(session, "NO_SUCH_TABLE"));
+    EXPECT_TRUE(ColumnExists(session, "MAP", "lock_user"));
+    EXPECT_FALSE(ColumnExists(session, "MAP", "NOPE"));
+}
+
+TEST_P(SessionTest, UpsertInsertsThenUpdates)
+{
+    Upsert(session, "SYS_PARA", {"NAME_"}, {{"NAME_", "SEND_WEB"}, {"VALUE_", "0"}});
+    Upsert(session, "sys_para", {"NAME_"}, {{"NAME_", "SEND_WEB"}, {"VALUE_", "1"}});
+    auto &sel = query("SELECT VALUE_ FROM SYS_PARA WHERE NAME_ = 'SEND_WEB'");
+    sel.Execute();
+    EXPECT_EQ(sel.FieldAsString("VALUE_"), "1");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SYS_PARA"), 1);
+    EXPECT_THROW(Upsert(session, "SYS_PARA; DROP TABLE MAP", {"NAME_"}, {{"NAME_", "A"}}), EOracleError);
+    EXPECT_THROW(Upsert(session, "SYS_PARA", {"NAME_"}, {{"NAME_) VALUES ('x'); --", "A"}}), EOracleError);
+}
+
+TEST_P(SessionTest, LimitAndCaseInsensitiveOrder)
+{
+    for (const char *n : {"бета", "Альфа", "alpha", "Beta"}) {
+        auto &ins = query("INSERT INTO CUSTOM_LIBS (LIB_ID, LIB_NAME) VALUES (:I, :N)");
+        ins.SetVariable("I", count("SELECT COUNT(*) FROM CUSTOM_LIBS") + 1);
+        ins.SetVariable("N", QString::fromUtf8(n));
+        ins.Execute();
+    }
+    auto &sel = query(LimitRowsSql("SELECT LIB_NAME FROM CUSTOM_LIBS ORDER BY " + CaseInsensitiveOrderSql("LIB_NAME"), 3));
+    sel.Execute();
+    QStringList names;
+    for (; !sel.Eof(); sel.Next())
+        names << sel.FieldAsString("LIB_NAME");
+    EXPECT_EQ(names, (QStringList{"alpha", "Beta", QStringLiteral("Альфа")}));
+}
+
+TEST_P(SessionTest, SchemaSecondRunChangesNothing)
+{
+    const int before = count("SELECT COUNT(*) FROM SCRIPT_HISTORY");
+    EXPECT_GT(before, 1);
+    EXPECT_EQ(ApplyMissingSchemaScripts(session), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SCRIPT_HISTORY"), before);
+    EXPECT_TRUE(UpdateRecorded(session, 66));
+    EXPECT_FALSE(UpdateRecorded(session, 131));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION = 'SHIFRPSWMD5'"), 1);
+}
+
+TEST_P(SessionTest, ScriptRunsStatementsAndStopsAtError)
+{
+    TOracleScript script;
+    script.Session = &session;
+    script.Lines = QStringList{"-- comment", "INSERT INTO SYS_PARA (NAME_, VALUE_)", "  VALUES ('A', 'x;y');",
+                               "INSERT INTO SYS_PARA (NAME_) VALUES ('B')", "/", "INSERT INTO NOPE VALUES (1);",
+                               "INSERT INTO SYS_PARA (NAME_) VALUES ('C');"};
+    QString error;
+    script.OnError = [&](TOracleScript *s, const QString &e) {
+        error = e;
+        s->Session->Rollback();
+    };
+    EXPECT_FALSE(script.Execute());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SYS_PARA"), 0);
+    script.Lines = QStringList{"INSERT INTO SYS_PARA (NAME_, VALUE_) VALUES ('A', 'x;y');", "COMMIT;"};
+    EXPECT_TRUE(script.Execute());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SYS_PARA WHERE VALUE_ = 'x;y'"), 1);
+}
+
+TEST_P(SessionTest, StoredProceduresRunOnTheCallingSession)
+{
+    RegisterStoredProcedure("TEST_PKG.ADD_PARA", [](TOracleSession &s, const QVariantList &p) -> QVariant {
+        TOracleQuery q;
+        q.Session = &s;
+        q.SetSQLText("INSERT INTO SYS_PARA (NAME_, VALUE_) VALUES (:N, :V)");
+        q.SetVariable("N", p.value(0));
+        q.SetVariable("V", p.value(1));
+        q.Execute();
+        return 42;
+    });
+    TOraclePackage pkg;
+    pkg.Session = &session;
+    pkg.PackageName = "Test_Pkg";
+    EXPECT_EQ(pkg.CallIntegerFunction("Add_Para", {"P", "1"}), 42);
+    EXPECT_TRUE(session.InTransaction());
+    session.Rollback();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SYS_PARA"), 0);
+    EXPECT_THROW(pkg.CallProcedure("NOPE", {}), EOracleError);
+    pkg.PackageName = "DBMS_Application_Info";
+    EXPECT_NO_THROW(pkg.CallProcedure("Set_Module", {"mnemoedit", "127.0.0.1"}));
+}
+
+TEST_P(SessionTest, AlterSessionIsKeptBySession)
+{
+    query("ALTER SESSION SET NLS_SORT = 'BINARY_CI'").Execute();
+    EXPECT_EQ(session.SessionParameter("nls_sort"), "BINARY_CI");
+    EXPECT_FALSE(session.InTransaction());
+}
+
+TEST_P(SessionTest, LogOffRollsBackAndRaisesEvents)
+{
+    int changes = 0;
+    session.OnChange = [&](TOracleSession *) { ++changes; };
+    query("INSERT INTO SYS_PARA (NAME_) VALUES ('A')").Execute();
+    session.LogOff();
+    EXPECT_FALSE(session.Connected());
+    EXPECT_THROW(query("SELECT 1 FROM DUAL").Execute(), EOracleError);
+    QStringList order;
+    session.AfterLogOn = [&](TOracleSession *) { order << "after"; };
+    session.OnChange = [&](TOracleSession *) { order << "change"; };
+    session.LogOn();
+    EXPECT_EQ(order, (QStringList{"after", "change"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SYS_PARA"), 0);
+    EXPECT_EQ(changes, 1);
+    session.AfterLogOn = nullptr;
+    session.OnChange = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SessionTest, DBTEST_ENGINES);
+
+class LogonFailureTest : public ::testing::TestWithParam<TDbEngine> {};
+
+TEST_P(LogonFailureTest, EngineErrorsMapToTheThreeLogonFailures)
+{
+    DBTEST_SKIP_WITHOUT_SERVER(GetParam());
+    TOracleSession s;
+    if (GetParam() == TDbEngine::SQLite) {
+        s.LogonDatabase = "/nonexistent-folder-e/base.sqlite";
+        try {
+            s.LogOn();
+            FAIL();
+        } catch (const EOracleError &e) {
+            EXPECT_EQ(e.ErrorCode(), oeUnknownServer);
+            EXPECT_TRUE(e.Message().startsWith("ORA-12154"));
+        }
+        return;
+    }
+    const QUrl url(testsupport::postgresUrl());
+    struct Case {
+        QString database;
+        int code;
+    };
+    QUrl unknownDb = url;
+    unknownDb.setPath("/no_such_db_e");
+    QUrl unknownHost = url;
+    unknownHost.setHost("no-such-host.invalid");
+    QUrl wrongUser = url;
+    wrongUser.setUserName("no_such_role_e");
+    wrongUser.setPassword("secret-pw-e");
+    QUrl closedPort = url;
+    closedPort.setPort(1);
+    const Case cases[] = {{unknownDb.toString(), oeUnknownServer},
+                          {unknownHost.toString(), oeUnknownServer},
+                          {wrongUser.toString(), oeWrongLogon},
+                          {closedPort.toString(), oeNotReachable}};
+    for (const auto &c : cases) {
+        s.LogonDatabase = c.database;
+        s.LogonPassword = "secret-pw-e";
+        try {
+            s.LogOn();
+            ADD_FAILURE() << c.database.toStdString();
+        } catch (const EOracleError &e) {
+            EXPECT_EQ(e.ErrorCode(), c.code) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains("secret-pw-e"));
+        }
+        EXPECT_FALSE(s.Connected());
+        EXPECT_FALSE(s.DisplayDatabase().contains("secret-pw-e"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LogonFailureTest, DBTEST_ENGINES);
+
+TEST(SqlText, ReadingStatementsAreSelectOrWithWithoutChanges)
+{
+    struct Case {
+        const char *sql;
+        bool reading;
+    } cases[] = {
+        {"  select * from MAP", true},
+        {"\n\t SELECT 1 FROM DUAL", true},
+        {"WITH A AS (SELECT 1 X FROM DUAL) SELECT X FROM A", true},
+        {"/* c */ SELECT 'DELETE FROM MAP' FROM DUAL", true},
+        {"SELECT UPDATE_TIME FROM T", true},
+        {"UPDATE MAP SET NUM=1", false},
+        {"INSERT INTO RMT_QUERY VALUES (1)", false},
+        {"SELECT * INTO NEWTAB FROM MAP", false},
+        {"WITH A AS (DELETE FROM MAP RETURNING *) SELECT * FROM A", false},
+        {"SELECT * FROM MAP FOR UPDATE", false},
+        {"-- SELECT\nDELETE FROM MAP", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TOracleQuery::IsQueryStatement(c.sql), c.reading) << c.sql;
+}
+
+TEST(SqlText, BindVariablesBecomePlaceholdersOutsideLiterals)
+{
+    QStringList order;
+    const QString sql = TOracleQuery::TranslateSQL(
+        "SELECT ':A', \":B\", x::text FROM T WHERE A=:A AND B = :b -- :C\n AND D=:A;", TDbEngine::PostgreSQL, &order);
+    EXPECT_EQ(order, (QStringList{"A", "B", "A"}));
+    EXPECT_EQ(sql, "SELECT ':A', \":B\", x::text FROM T WHERE A=? AND B = ? -- :C\n AND D=?");
+    EXPECT_EQ(TOracleQuery::TranslateSQL("SELECT STREAM FROM MAP WHERE IDMNEMO=1 FOR UPDATE", TDbEngine::SQLite),
+              "SELECT STREAM FROM MAP WHERE IDMNEMO=1");
+}
+
+} // namespace
