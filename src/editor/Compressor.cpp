@@ -90,9 +90,11 @@ void TMemoryStreamCompressor::StreamDeCompress()
     FCompressResult = crError;
     try {
         FData->SetPosition(0);
-        ReadHeader();
+        const int headerBytes = ReadHeader();
         if (FCompressResult == crUnknown)
             return;
+        if (headerBytes < int(sizeof(TStreamCompressHeader)))
+            return; // "ZLIB" without a whole header: nothing sound to give back
         const std::int64_t rest = FData->Size() - FData->Position();
         if (rest < 0 || FHeader.Count < 0)
             return;

@@ -14,7 +14,8 @@
 
 VCL_IMPLEMENT_CLASS(TMyScrollBox)
 
-namespace {
+namespace
+{
 
 TShiftState shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
 {
@@ -405,9 +406,9 @@ QPainter *TMyScrollBox::BeginImmediatePaint(TControl *AControl, TControlCanvas *
         FImmediateCanvas->ReleaseHandle();
     if (!FImmediatePainter.isActive() && !FImmediatePainter.begin(&FBack))
         return nullptr;
-    const QRect area = AControl == this ? FBack.rect()
-                                        : QRect(AControl->Left(), AControl->Top(), AControl->Width(),
-                                                AControl->Height());
+    const QRect area = AControl == this
+                           ? FBack.rect()
+                           : QRect(AControl->Left(), AControl->Top(), AControl->Width(), AControl->Height());
     FImmediatePainter.setRenderHint(QPainter::Antialiasing, false);
     FImmediatePainter.setRenderHint(QPainter::TextAntialiasing, false);
     FImmediatePainter.setTransform(QTransform::fromTranslate(area.x(), area.y()));

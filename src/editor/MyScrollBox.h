@@ -151,8 +151,8 @@ private:
     int FLastHorz = 0;
     int FLastVert = 0;
 
-    QImage FBack;       // the client area as last painted
-    QRegion FDirty;     // areas of FBack to paint again
+    QImage FBack;   // the client area as last painted
+    QRegion FDirty; // areas of FBack to paint again
     QRegion FLastPainted;
     QPainter FImmediatePainter;
     TControlCanvas *FImmediateCanvas = nullptr;

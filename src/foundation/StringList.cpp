@@ -1,6 +1,7 @@
 #include "foundation/StringList.h"
 
-namespace {
+namespace
+{
 
 const char *const kSortedListError = "Operation not allowed on sorted list";
 const char *const kDuplicateString = "String list does not allow duplicates";
@@ -372,11 +373,17 @@ void TStringList::InsertItem(int Index, const QString &S, void *AObject)
     FItems.insert(FItems.begin() + Index, Item{S, AObject});
 }
 
-void TStringList::DeleteItem(int Index) { FItems.erase(FItems.begin() + Index); }
+void TStringList::DeleteItem(int Index)
+{
+    FItems.erase(FItems.begin() + Index);
+}
 
 void TStringList::ExchangeItems(int Index1, int Index2)
 {
     std::swap(FItems[std::size_t(Index1)], FItems[std::size_t(Index2)]);
 }
 
-void TStringList::ClearItems() { FItems.clear(); }
+void TStringList::ClearItems()
+{
+    FItems.clear();
+}

@@ -16,8 +16,14 @@
 
 VCL_EXCEPTION(EStringListError, EListError)
 
-inline void *IntToObj(qintptr value) { return reinterpret_cast<void *>(value); }
-inline qintptr ObjToInt(const void *obj) { return reinterpret_cast<qintptr>(obj); }
+inline void *IntToObj(qintptr value)
+{
+    return reinterpret_cast<void *>(value);
+}
+inline qintptr ObjToInt(const void *obj)
+{
+    return reinterpret_cast<qintptr>(obj);
+}
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
@@ -25,7 +31,8 @@ class TStringList;
 // Negative when item Index1 goes before item Index2.
 using TStringListSortCompare = std::function<int(TStringList *List, int Index1, int Index2)>;
 
-class TStringList {
+class TStringList
+{
 public:
     TStringList() = default;
     virtual ~TStringList() = default;

@@ -1,5 +1,7 @@
 #include "foundation/VexDialogs.h"
 
+#include "platform/vcl/Controls.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -12,9 +14,12 @@
 #include <QHostInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimerEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -380,6 +385,158 @@ void StartLogoAnimation(QWidget *animate, bool)
 QString GetComputerNameStr()
 {
     return QHostInfo::localHostName().left(255);
+}
+
+// ---------------------------------------------------------------- custom hint
+
+bool ApplicationShowHint = true;
+std::function<void(QString &hintStr, bool &canShow, TControl *control)> ApplicationOnShowHint;
+
+namespace
+{
+QPointer<TMyHintTimer> gHintTimer;
+QString gHintText;
+QPoint gHintPos;
+
+// Whether p (screen) lies on control and on no later sibling, up through the ancestors.
+bool pointVisibleOn(const TControl *control, const TPoint &p)
+{
+    for (const TControl *c = control; c; c = c->Parent()) {
+        if (!PtInRect(c->ClientRect(), c->ScreenToClient(p)))
+            return false;
+        const TWinControl *parent = c->Parent();
+        if (!parent)
+            break;
+        const auto &list = parent->ControlList();
+        bool later = false;
+        for (const TControl *sibling : list) {
+            if (sibling == c) {
+                later = true;
+                continue;
+            }
+            if (later && PtInRect(sibling->ClientRect(), sibling->ScreenToClient(p)))
+                return false;
+        }
+    }
+    return true;
+}
+
+QString shortHint(const QString &hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+void hideHintWindow()
+{
+    gHintText.clear();
+    if (QToolTip::isVisible())
+        QToolTip::hideText();
+}
+} // namespace
+
+TMyHintTimer::TMyHintTimer(QObject *owner) : QObject(owner) {}
+
+TMyHintTimer::~TMyHintTimer()
+{
+    if (gHintTimer == this)
+        gHintTimer.clear();
+}
+
+TControl *TMyHintTimer::HintControl() const
+{
+    return FHintControl.get();
+}
+
+void TMyHintTimer::SetHintControl(TControl *control)
+{
+    FHintControl = TGuard<TControl>(control);
+}
+
+void TMyHintTimer::Start()
+{
+    Stop();
+    FTimerId = startTimer(10);
+}
+
+void TMyHintTimer::Stop()
+{
+    if (FTimerId)
+        killTimer(FTimerId);
+    FTimerId = 0;
+}
+
+bool TMyHintTimer::Enabled() const
+{
+    return FTimerId != 0;
+}
+
+void TMyHintTimer::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == FTimerId)
+        Timer();
+}
+
+void TMyHintTimer::Timer()
+{
+    Stop();
+    TControl *control = FHintControl.get();
+    if (!control || !control->Parent() || !control->Parent()->Showing())
+        return;
+    try {
+        const QPoint cursor = MousePos();
+        const TPoint p(cursor.x(), cursor.y());
+        const bool foreground = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        bool canShow = ApplicationShowHint && foreground && pointVisibleOn(control, p);
+        QString text = shortHint(control->Hint());
+        if (canShow && ApplicationOnShowHint)
+            ApplicationOnShowHint(text, canShow, control);
+        if (canShow && !text.isEmpty()) {
+            // Below the cursor image.
+            const int cursorHeight = 20;
+            gHintPos = QPoint(cursor.x(), cursor.y() + cursorHeight);
+            gHintText = text;
+            QToolTip::showText(gHintPos, text);
+        } else {
+            hideHintWindow();
+        }
+    } catch (...) {
+    }
+}
+
+void ShowMyHint(TControl *control)
+{
+    if (!gHintTimer)
+        gHintTimer = new TMyHintTimer(QCoreApplication::instance());
+    else
+        gHintTimer->Stop();
+    gHintTimer->SetHintControl(control);
+    gHintTimer->Start();
+}
+
+void HideMyHint(bool hideWindow)
+{
+    if (gHintTimer) {
+        gHintTimer->Stop();
+        gHintTimer->SetHintControl(nullptr);
+    }
+    if (hideWindow)
+        hideHintWindow();
+}
+
+TControl *MyHintControl()
+{
+    return gHintTimer ? gHintTimer->HintControl() : nullptr;
+}
+
+QString MyHintText()
+{
+    return gHintText;
+}
+
+QPoint MyHintPos()
+{
+    return gHintPos;
 }
 
 // ---------------------------------------------------------------- the service

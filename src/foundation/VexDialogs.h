@@ -24,6 +24,7 @@
 class QAction;
 class QDialog;
 class QWidget;
+class TControl;
 
 // ---------------------------------------------------------------- types
 
@@ -165,6 +166,47 @@ void SetMenuItemAvail(QAction *item, bool value);
 void StartLogoAnimation(QWidget *animate, bool active);
 // The computer's network name.
 QString GetComputerNameStr();
+
+// ---------------------------------------------------------------- custom hint
+
+// The hint that map views show for the object under the cursor, 10 ms after
+// the last ShowMyHint: only when the point is visible on the control (inside
+// it and not covered by a later sibling, up through its ancestors), the
+// application shows hints and is in the foreground.
+class TMyHintTimer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMyHintTimer(QObject *owner);
+    ~TMyHintTimer() override;
+    // Null once the control is destroyed.
+    TControl *HintControl() const;
+    void SetHintControl(TControl *control);
+    void Start();
+    void Stop();
+    bool Enabled() const;
+    // What the timer does when it fires.
+    void Timer();
+
+private:
+    int FTimerId = 0;
+    TGuard<TControl> FHintControl;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+};
+
+void ShowMyHint(TControl *control);
+void HideMyHint(bool hideWindow);
+TControl *MyHintControl();
+
+// The application's hint switch and hint handler (may change the text or
+// forbid the hint).
+extern bool ApplicationShowHint;
+extern std::function<void(QString &hintStr, bool &canShow, TControl *control)> ApplicationOnShowHint;
+// The text and screen position of the hint shown last (empty when hidden).
+QString MyHintText();
+QPoint MyHintPos();
 
 // ---------------------------------------------------------------- the dialog service
 

@@ -108,7 +108,8 @@ void TDataList::ClearItems()
 
 // ---------------------------------------------------------------- TColorList
 
-namespace {
+namespace
+{
 
 struct NamedColor {
     const char *name;
@@ -171,8 +172,14 @@ const NamedColor kNamedColors[] = {
     {"clWindowText", clWindowText},
 };
 
-void *colorToObj(TColor c) { return IntToObj(qintptr(std::uint32_t(c))); }
-TColor objToColor(const void *obj) { return TColor(std::uint32_t(ObjToInt(obj))); }
+void *colorToObj(TColor c)
+{
+    return IntToObj(qintptr(std::uint32_t(c)));
+}
+TColor objToColor(const void *obj)
+{
+    return TColor(std::uint32_t(ObjToInt(obj)));
+}
 
 } // namespace
 
@@ -184,7 +191,10 @@ TColorList::TColorList()
     EndUpdate();
 }
 
-int TColorList::AddColor(const QString &S, TColor Color) { return AddObject(S, colorToObj(Color)); }
+int TColorList::AddColor(const QString &S, TColor Color)
+{
+    return AddObject(S, colorToObj(Color));
+}
 
 TColor TColorList::GetColor(int Index) const
 {

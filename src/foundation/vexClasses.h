@@ -14,7 +14,8 @@
 // A string list whose items carry one more pointer of data besides the
 // object; the data stays with its item through every insert, delete,
 // exchange and sort. The data is not owned.
-class TDataList : public TStringList {
+class TDataList : public TStringList
+{
 public:
     TDataList() = default;
 
@@ -48,7 +49,8 @@ private:
 
 // Named colours: item text the name, item object the colour code. Created
 // with the class library's 52 named colours.
-class TColorList : public TStringList {
+class TColorList : public TStringList
+{
 public:
     TColorList();
 
@@ -60,7 +62,8 @@ public:
 };
 
 // The memory stream map underlays are saved in, with ANSI (Windows-1251) text.
-class TGISMapStream : public TMemoryStream {
+class TGISMapStream : public TMemoryStream
+{
 public:
     // S in ANSI, without a length or a terminator; returns the bytes written.
     std::int64_t WriteString(const QString &S);

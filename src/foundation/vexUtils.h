@@ -53,11 +53,26 @@ bool InRangeEx(double V, double Low, double High, QChar Mode);
 
 // ---------------------------------------------------------------- selection and exchange
 
-inline int IfThenInt(bool Cond, int A, int B) { return Cond ? A : B; }
-inline std::int64_t IfThenInt64(bool Cond, std::int64_t A, std::int64_t B) { return Cond ? A : B; }
-inline double IfThenFloat(bool Cond, double A, double B) { return Cond ? A : B; }
-inline QString IfThenStr(bool Cond, const QString &A, const QString &B) { return Cond ? A : B; }
-inline TPoint IfThenPoint(bool Cond, const TPoint &A, const TPoint &B) { return Cond ? A : B; }
+inline int IfThenInt(bool Cond, int A, int B)
+{
+    return Cond ? A : B;
+}
+inline std::int64_t IfThenInt64(bool Cond, std::int64_t A, std::int64_t B)
+{
+    return Cond ? A : B;
+}
+inline double IfThenFloat(bool Cond, double A, double B)
+{
+    return Cond ? A : B;
+}
+inline QString IfThenStr(bool Cond, const QString &A, const QString &B)
+{
+    return Cond ? A : B;
+}
+inline TPoint IfThenPoint(bool Cond, const TPoint &A, const TPoint &B)
+{
+    return Cond ? A : B;
+}
 
 void SwapInt(int &A, int &B);
 void SwapPoints(TPoint &A, TPoint &B);
@@ -201,7 +216,8 @@ qint64 GetFileSizeByName(const QString &FileName);
 
 // A text file read line by line (Windows-1251 text; lines end at CR LF, LF
 // or CR), whose byte positions can be remembered and returned to.
-class TTextFile {
+class TTextFile
+{
 public:
     TTextFile();
     explicit TTextFile(const QString &FileName);
@@ -260,15 +276,27 @@ std::size_t GetAllocatedMemory();
 class TControl;
 class QWidget;
 
-inline TPoint PointAdd(const TPoint &A, const TPoint &B) { return {A.X + B.X, A.Y + B.Y}; }
-inline TPoint PointSub(const TPoint &A, const TPoint &B) { return {A.X - B.X, A.Y - B.Y}; }
-inline TPoint PointOffset(const TPoint &P, int DX, int DY) { return {P.X + DX, P.Y + DY}; }
+inline TPoint PointAdd(const TPoint &A, const TPoint &B)
+{
+    return {A.X + B.X, A.Y + B.Y};
+}
+inline TPoint PointSub(const TPoint &A, const TPoint &B)
+{
+    return {A.X - B.X, A.Y - B.Y};
+}
+inline TPoint PointOffset(const TPoint &P, int DX, int DY)
+{
+    return {P.X + DX, P.Y + DY};
+}
 void OffsetPoint(TPoint &P, int DX, int DY);
 void OffsetPoints(TAPoint &Points, int DX, int DY);
 double PointDistance(const TPoint &A, const TPoint &B);
 // Tol 0: equal; otherwise both coordinates differ by at most Tol.
 bool PointsNear(const TPoint &A, const TPoint &B, int Tol);
-inline bool IsNullPoint(const TPoint &P) { return P == NullPoint; }
+inline bool IsNullPoint(const TPoint &P)
+{
+    return P == NullPoint;
+}
 // Halves truncated toward zero.
 TPoint MidPoint(const TPoint &A, const TPoint &B);
 TPoint RectCenter(const TRect &R);

@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 void polygon(TCanvas *canvas, std::initializer_list<TPoint> points)
 {
@@ -12,11 +13,17 @@ void polygon(TCanvas *canvas, std::initializer_list<TPoint> points)
 }
 
 // Halves of a sum as a shift: floor for negative sums, never a huge value.
-int half(int a, int b) { return int((std::int64_t(a) + b) >> 1); }
+int half(int a, int b)
+{
+    return int((std::int64_t(a) + b) >> 1);
+}
 
 } // namespace
 
-TFontStyles IntToFontStyles(int Value) { return TFontStyles::fromInt(std::uint32_t(Value) & 0x0Fu); }
+TFontStyles IntToFontStyles(int Value)
+{
+    return TFontStyles::fromInt(std::uint32_t(Value) & 0x0Fu);
+}
 
 void DrawRhombus(TCanvas *Canvas, int X1, int Y1, int X2, int Y2)
 {
@@ -29,7 +36,10 @@ void DrawRhombus(TCanvas *Canvas, int X1, int Y1, int X2, int Y2)
     polygon(Canvas, {{X1, cy}, {cx, Y1}, {cx2, Y1}, {r, cy}, {r, cy2}, {cx2, b}, {cx, b}, {X1, cy2}});
 }
 
-void DrawRhombusRect(TCanvas *Canvas, const TRect &R) { DrawRhombus(Canvas, R.Left, R.Top, R.Right, R.Bottom); }
+void DrawRhombusRect(TCanvas *Canvas, const TRect &R)
+{
+    DrawRhombus(Canvas, R.Left, R.Top, R.Right, R.Bottom);
+}
 
 void DrawTrapezoid(TCanvas *Canvas, const TRect &R, int Direction, int Indent)
 {

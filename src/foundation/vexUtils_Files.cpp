@@ -13,7 +13,8 @@
 
 #include <malloc.h>
 
-namespace {
+namespace
+{
 
 constexpr qint64 kTextBufferSize = 64 * 1024;
 
@@ -32,7 +33,8 @@ QString dateTimeText(const QDateTime &dt)
 QString BackupFileName(const QString &FileName)
 {
     // The extension starts at the last point of the name part.
-    const qsizetype slash = std::max(FileName.lastIndexOf(QLatin1Char('/')), FileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash =
+        std::max(FileName.lastIndexOf(QLatin1Char('/')), FileName.lastIndexOf(QLatin1Char('\\')));
     const qsizetype point = FileName.lastIndexOf(QLatin1Char('.'));
     if (point <= slash)
         return FileName + QStringLiteral(".~");
@@ -47,12 +49,14 @@ bool MakeBackupFile(const QString &FileName)
     const QString backup = BackupFileName(FileName);
     const QFileInfo backupInfo(backup);
     if (backupInfo.exists() && !backupInfo.isDir() && !QFile::remove(backup)) {
-        MessageDlgAtMouse(QStringLiteral("Не смог удалить резервную копию файла \"") + backup + QStringLiteral("\"."),
+        MessageDlgAtMouse(QStringLiteral("Не смог удалить резервную копию файла \"") + backup +
+                              QStringLiteral("\"."),
                           mtError, mbOK, 0);
         return false;
     }
     if (!QFile::rename(FileName, backup)) {
-        MessageDlgAtMouse(QStringLiteral("Не смог создать резервную копию файла \"") + FileName + QStringLiteral("\"."),
+        MessageDlgAtMouse(QStringLiteral("Не смог создать резервную копию файла \"") + FileName +
+                              QStringLiteral("\"."),
                           mtError, mbOK, 0);
         return false;
     }
@@ -114,7 +118,10 @@ void TTextFile::CloseFile()
     FBufStart = 0;
 }
 
-bool TTextFile::IsOpen() const { return FFile != nullptr; }
+bool TTextFile::IsOpen() const
+{
+    return FFile != nullptr;
+}
 
 bool TTextFile::fill()
 {
@@ -158,7 +165,10 @@ QByteArray TTextFile::ReadLnBytes()
     return line;
 }
 
-QString TTextFile::ReadLn() { return fromAnsi(ReadLnBytes()); }
+QString TTextFile::ReadLn()
+{
+    return fromAnsi(ReadLnBytes());
+}
 
 void TTextFile::Seek(qint64 Pos)
 {
@@ -171,8 +181,14 @@ void TTextFile::Seek(qint64 Pos)
     FBufStart = Pos;
 }
 
-qint64 TextFilePos(TTextFile &F) { return F.Pos(); }
-void TextFileSeek(TTextFile &F, qint64 Pos) { F.Seek(Pos); }
+qint64 TextFilePos(TTextFile &F)
+{
+    return F.Pos();
+}
+void TextFileSeek(TTextFile &F, qint64 Pos)
+{
+    F.Seek(Pos);
+}
 
 int FindTextLine(TTextFile &F, const QString &S)
 {
@@ -234,7 +250,10 @@ QString GetExeDir()
     return dir;
 }
 
-QString GetDefaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
+QString GetDefaultPrinterName()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
 
 std::size_t GetAllocatedMemory()
 {

@@ -9,11 +9,15 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+namespace
+{
 
 using i64 = std::int64_t;
 
-bool oppositeSigns(i64 a, i64 b) { return (a < 0 && b > 0) || (a > 0 && b < 0); }
+bool oppositeSigns(i64 a, i64 b)
+{
+    return (a < 0 && b > 0) || (a > 0 && b < 0);
+}
 
 // Nearest integer with halves toward zero: 2.5 -> 2, -2.5 -> -2.
 int roundHalfTowardZero(double x)
@@ -95,9 +99,18 @@ TPoint RectCenter(const TRect &R)
     return {int((i64(R.Left) + R.Right) / 2), int((i64(R.Top) + R.Bottom) / 2)};
 }
 
-TPoint RectSize(const TRect &R) { return {R.Right - R.Left, R.Bottom - R.Top}; }
-TRect BoundsToRect(const TRect &B) { return {B.Left, B.Top, B.Left + B.Right, B.Top + B.Bottom}; }
-TRect RectToBounds(const TRect &R) { return {R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top}; }
+TPoint RectSize(const TRect &R)
+{
+    return {R.Right - R.Left, R.Bottom - R.Top};
+}
+TRect BoundsToRect(const TRect &B)
+{
+    return {B.Left, B.Top, B.Left + B.Right, B.Top + B.Bottom};
+}
+TRect RectToBounds(const TRect &R)
+{
+    return {R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top};
+}
 
 bool PointInRectIncl(const TRect &R, const TPoint &P)
 {
@@ -274,7 +287,10 @@ TPoint PolylinePointAt(const TAPoint &Points, double Fraction)
     return Points.back();
 }
 
-TPoint PolylineMidPoint(const TAPoint &Points) { return PolylinePointAt(Points, 0.5); }
+TPoint PolylineMidPoint(const TAPoint &Points)
+{
+    return PolylinePointAt(Points, 0.5);
+}
 
 TPoint PolygonCenter(const TAPoint &Points)
 {
@@ -367,4 +383,7 @@ void ColorToRGBBytes(TColor Color, std::uint8_t &R, std::uint8_t &G, std::uint8_
     B = std::uint8_t((c >> 16) & 0xFF);
 }
 
-TColor MakeRGB(int R, int G, int B) { return TColor((R & 0xFF) | ((G & 0xFF) << 8) | ((B & 0xFF) << 16)); }
+TColor MakeRGB(int R, int G, int B)
+{
+    return TColor((R & 0xFF) | ((G & 0xFF) << 8) | ((B & 0xFF) << 16));
+}

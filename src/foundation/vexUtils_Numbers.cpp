@@ -11,7 +11,8 @@
 #include <ctime>
 #include <string>
 
-namespace {
+namespace
+{
 
 // A double converted to an int as the 64-bit rounding result assigned to a
 // 32-bit integer: the low 32 bits are kept.
@@ -79,7 +80,10 @@ void roundDigits(Decimal &d, int keep)
         d.exp = 0;
 }
 
-char digitAt(const Decimal &d, int i) { return i >= 0 && i < int(d.digits.size()) ? d.digits[i] : '0'; }
+char digitAt(const Decimal &d, int i)
+{
+    return i >= 0 && i < int(d.digits.size()) ? d.digits[i] : '0';
+}
 
 QString specialText(double v)
 {
@@ -124,7 +128,10 @@ std::uint32_t gTickStart = 0;
 // ---------------------------------------------------------------- rounding and arithmetic
 
 // The program never changes the floating rounding mode from round-to-nearest.
-int RoundHalfEven(double X) { return toInt32(std::nearbyint(X)); }
+int RoundHalfEven(double X)
+{
+    return toInt32(std::nearbyint(X));
+}
 
 // Half away from zero without leaving floating point, for values beyond 32 bits.
 static double roundHalfAwayFloat(double X)
@@ -138,7 +145,10 @@ static double roundHalfAwayFloat(double X)
     return r;
 }
 
-int RoundHalfAway(double X) { return toInt32(roundHalfAwayFloat(X)); }
+int RoundHalfAway(double X)
+{
+    return toInt32(roundHalfAwayFloat(X));
+}
 
 int RoundToMultiple(int Value, int Step)
 {
@@ -154,7 +164,10 @@ int ModTrunc(int A, int B)
     return toInt32(double(A) - double(B) * std::trunc(double(A) / double(B)));
 }
 
-int MulDivInt(int Value, int Numerator, int Denominator) { return MulDiv(Value, Numerator, Denominator); }
+int MulDivInt(int Value, int Numerator, int Denominator)
+{
+    return MulDiv(Value, Numerator, Denominator);
+}
 
 int CeilEps(double X)
 {
@@ -174,7 +187,10 @@ TDateTime FloorTimeToStep(int Step, TDateTime A, TDateTime B)
     return r;
 }
 
-int InvertBit(int Value, int N) { return int(std::uint32_t(Value) ^ (1u << (N & 31))); }
+int InvertBit(int Value, int N)
+{
+    return int(std::uint32_t(Value) ^ (1u << (N & 31)));
+}
 
 template <class T> static bool inRange(T V, T Low, T High, QChar Mode)
 {
@@ -190,14 +206,29 @@ template <class T> static bool inRange(T V, T Low, T High, QChar Mode)
     }
 }
 
-bool InRangeEx(int V, int Low, int High, QChar Mode) { return inRange(V, Low, High, Mode); }
-bool InRangeEx(double V, double Low, double High, QChar Mode) { return inRange(V, Low, High, Mode); }
+bool InRangeEx(int V, int Low, int High, QChar Mode)
+{
+    return inRange(V, Low, High, Mode);
+}
+bool InRangeEx(double V, double Low, double High, QChar Mode)
+{
+    return inRange(V, Low, High, Mode);
+}
 
 // ---------------------------------------------------------------- selection and exchange
 
-void SwapInt(int &A, int &B) { std::swap(A, B); }
-void SwapPoints(TPoint &A, TPoint &B) { std::swap(A, B); }
-void SwapPointers(void *&A, void *&B) { std::swap(A, B); }
+void SwapInt(int &A, int &B)
+{
+    std::swap(A, B);
+}
+void SwapPoints(TPoint &A, TPoint &B)
+{
+    std::swap(A, B);
+}
+void SwapPointers(void *&A, void *&B)
+{
+    std::swap(A, B);
+}
 
 // ---------------------------------------------------------------- conversions
 
@@ -292,7 +323,8 @@ QString FormatFloatSpec(const QString &Spec, double Value)
             decimals = std::min(decimals * 10 + Spec.at(i++).digitValue(), 1000);
     }
     if (i != Spec.size())
-        throw EConvertError(QStringLiteral("Format '%") + Spec + QStringLiteral("f' invalid or incompatible with argument"));
+        throw EConvertError(QStringLiteral("Format '%") + Spec +
+                            QStringLiteral("f' invalid or incompatible with argument"));
     decimals = std::min(decimals, 18);
     const QString s = fixedText(Value, decimals);
     return left ? s.leftJustified(width) : s.rightJustified(width);
@@ -341,8 +373,14 @@ QString IntToStr8(int Value)
     return Value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-QString BoolToFT(bool Value) { return Value ? QStringLiteral("T") : QStringLiteral("F"); }
-QChar BoolToCharFT(bool Value) { return Value ? QLatin1Char('T') : QLatin1Char('F'); }
+QString BoolToFT(bool Value)
+{
+    return Value ? QStringLiteral("T") : QStringLiteral("F");
+}
+QChar BoolToCharFT(bool Value)
+{
+    return Value ? QLatin1Char('T') : QLatin1Char('F');
+}
 
 QString DurationToStr(std::uint32_t Ms)
 {
@@ -366,13 +404,28 @@ std::uint32_t GetTickCount32()
     return std::uint32_t(std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u);
 }
 
-void TickStart() { gTickStart = GetTickCount32(); }
-std::uint32_t TickElapsed() { return GetTickCount32() - gTickStart; }
-QString TickElapsedStr() { return DurationToStr(TickElapsed()); }
+void TickStart()
+{
+    gTickStart = GetTickCount32();
+}
+std::uint32_t TickElapsed()
+{
+    return GetTickCount32() - gTickStart;
+}
+QString TickElapsedStr()
+{
+    return DurationToStr(TickElapsed());
+}
 
 // Seconds since 1899 exceed 32 bits: rounded in floating point.
-TDateTime RoundToSecond(TDateTime DT) { return roundHalfAwayFloat(DT * 86400) / 86400.0; }
-TDateTime TruncToSecond(TDateTime DT) { return std::trunc(DT * 86400) / 86400.0; }
+TDateTime RoundToSecond(TDateTime DT)
+{
+    return roundHalfAwayFloat(DT * 86400) / 86400.0;
+}
+TDateTime TruncToSecond(TDateTime DT)
+{
+    return std::trunc(DT * 86400) / 86400.0;
+}
 
 TDateTime DateTimeFromQt(const QDateTime &DT)
 {
@@ -399,6 +452,15 @@ QDateTime DateTimeToQt(TDateTime DT)
 
 // ---------------------------------------------------------------- arrays
 
-void ResizeIntArray(TAInteger &A, int Count, int Fill) { A.resize(std::size_t(std::max(Count, 0)), Fill); }
-void ResizePtrArray(TAPointer &A, int Count, void *Fill) { A.resize(std::size_t(std::max(Count, 0)), Fill); }
-void CopyPoints(TAPoint &Dest, const TAPoint &Source) { Dest = Source; }
+void ResizeIntArray(TAInteger &A, int Count, int Fill)
+{
+    A.resize(std::size_t(std::max(Count, 0)), Fill);
+}
+void ResizePtrArray(TAPointer &A, int Count, void *Fill)
+{
+    A.resize(std::size_t(std::max(Count, 0)), Fill);
+}
+void CopyPoints(TAPoint &Dest, const TAPoint &Source)
+{
+    Dest = Source;
+}

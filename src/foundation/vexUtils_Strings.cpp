@@ -6,9 +6,13 @@
 
 #include <QComboBox>
 
-namespace {
+namespace
+{
 
-bool isControlOrBlank(QChar c) { return c.unicode() <= ' '; }
+bool isControlOrBlank(QChar c)
+{
+    return c.unicode() <= ' ';
+}
 
 // An integer as the class library's conversion reads it: blanks before, a
 // sign, decimal digits or "$"/"0x" hexadecimal; nothing after.

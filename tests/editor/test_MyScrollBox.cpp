@@ -14,7 +14,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 QT_END_NAMESPACE
 
-namespace {
+namespace
+{
 
 // A control that fills far beyond its bounds (the box must clip it) and
 // logs what reaches it.

@@ -1,6 +1,7 @@
 #include "foundation/MySpinEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -161,6 +162,44 @@ TEST(MyFloatSpinEdit, LeavingTheEditCommitsTheText)
     EXPECT_EQ(e->Value(), 7.25);
     EXPECT_EQ(e->text(), QStringLiteral("7.25"));
     (void)other;
+}
+
+TEST(MyFloatSpinEdit, PastingOnlyWhenTheEditorIsEnabled)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("3,5"));
+    TCountingSpinEdit e;
+    e.setText(QString());
+    key(&e, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(e.text(), QStringLiteral("3,5")); // pasted as it is...
+    e.RefreshValue();
+    EXPECT_EQ(e.Value(), 3.5); // ...and read with the decimal point
+    EXPECT_EQ(e.text(), QStringLiteral("3.5"));
+
+    e.SetEditorEnabled(false);
+    e.selectAll();
+    key(&e, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    key(&e, Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    EXPECT_EQ(e.text(), QStringLiteral("3.5"));
+    e.SetEditorEnabled(true);
+    e.setReadOnly(true);
+    key(&e, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(e.text(), QStringLiteral("3.5"));
+}
+
+TEST(MyFloatSpinEdit, EnteringByKeyboardSelectsAll)
+{
+    QWidget form;
+    auto *e = new TMyFloatSpinEdit(&form);
+    form.show();
+    e->SetValue(12.5);
+    e->deselect();
+    QFocusEvent byTab(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(e, &byTab);
+    EXPECT_EQ(e->selectedText(), QStringLiteral("12.5"));
+    e->deselect();
+    QFocusEvent byMouse(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(e, &byMouse);
+    EXPECT_TRUE(e->selectedText().isEmpty());
 }
 
 TEST(EllipsisEdit, ButtonFiresTheEventWithTheEditAsSender)

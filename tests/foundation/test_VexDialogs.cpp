@@ -1,8 +1,10 @@
 #include "foundation/VexDialogs.h"
+#include "platform/vcl/Controls.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -335,4 +337,112 @@ TEST(ControlRoutines, SetMenuItemAvailUnchecksAHiddenItem)
     EXPECT_TRUE(item.isEnabled());
     EXPECT_TRUE(item.isVisible());
     EXPECT_FALSE(item.isChecked());
+}
+
+namespace {
+
+// A container at a fixed place on the screen.
+class TTestBox : public TWinControl {
+public:
+    TTestBox() : TWinControl(nullptr) { SetBounds(0, 0, 500, 400); }
+    TPoint ClientOrigin() const override { return {100, 100}; }
+    bool Showing() const override { return true; }
+};
+
+TControl *childAt(TTestBox &box, int l, int t, int w, int h, const QString &hint)
+{
+    auto *c = new TControl(&box);
+    c->SetParent(&box);
+    c->SetBounds(l, t, w, h);
+    c->SetHint(hint);
+    return c;
+}
+
+void waitMs(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct HintTest : ::testing::Test {
+    QWidget active; // makes the application the foreground one
+    void SetUp() override
+    {
+        active.show();
+        active.activateWindow();
+        waitMs(20);
+        HideMyHint(true);
+    }
+    void TearDown() override
+    {
+        HideMyHint(true);
+        clearMousePosForTesting();
+    }
+};
+
+} // namespace
+
+TEST_F(HintTest, TwoCallsWithinTheDelayShowOneHintForTheSecondControl)
+{
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        GTEST_SKIP() << "the platform does not make the application active";
+    TTestBox box;
+    TControl *a = childAt(box, 10, 10, 50, 50, QStringLiteral("первый"));
+    TControl *b = childAt(box, 100, 10, 50, 50, QStringLiteral("второй|длинная подсказка"));
+    setMousePosForTesting(QPoint(100 + 120, 100 + 20)); // over b
+    ShowMyHint(a);
+    ShowMyHint(b);
+    EXPECT_EQ(MyHintControl(), b);
+    waitMs(60);
+    EXPECT_EQ(MyHintText(), QStringLiteral("второй"));
+    EXPECT_EQ(MyHintPos().x(), 220);
+    EXPECT_GT(MyHintPos().y(), 120);
+    HideMyHint(true);
+    EXPECT_EQ(MyHintControl(), nullptr);
+    EXPECT_TRUE(MyHintText().isEmpty());
+}
+
+TEST_F(HintTest, NoHintWhereTheControlIsCoveredOrNotUnderThePointer)
+{
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        GTEST_SKIP() << "the platform does not make the application active";
+    TTestBox box;
+    TControl *under = childAt(box, 10, 10, 100, 100, QStringLiteral("снизу"));
+    childAt(box, 50, 50, 100, 100, QStringLiteral("сверху")); // later: drawn in front
+    setMousePosForTesting(QPoint(100 + 60, 100 + 60));
+    ShowMyHint(under);
+    waitMs(60);
+    EXPECT_TRUE(MyHintText().isEmpty());
+
+    setMousePosForTesting(QPoint(100 + 20, 100 + 20)); // uncovered part
+    ShowMyHint(under);
+    waitMs(60);
+    EXPECT_EQ(MyHintText(), QStringLiteral("снизу"));
+
+    setMousePosForTesting(QPoint(0, 0)); // outside: the shown hint goes away
+    ShowMyHint(under);
+    waitMs(60);
+    EXPECT_TRUE(MyHintText().isEmpty());
+
+    // The application's handler may forbid it.
+    ApplicationOnShowHint = [](QString &, bool &canShow, TControl *) { canShow = false; };
+    setMousePosForTesting(QPoint(100 + 20, 100 + 20));
+    ShowMyHint(under);
+    waitMs(60);
+    ApplicationOnShowHint = nullptr;
+    EXPECT_TRUE(MyHintText().isEmpty());
+}
+
+TEST_F(HintTest, ControlDestroyedBeforeTheTimerFires)
+{
+    auto box = std::make_unique<TTestBox>();
+    TControl *c = childAt(*box, 10, 10, 50, 50, QStringLiteral("x"));
+    setMousePosForTesting(QPoint(120, 120));
+    ShowMyHint(c);
+    box.reset();
+    EXPECT_EQ(MyHintControl(), nullptr);
+    waitMs(40);
+    EXPECT_TRUE(MyHintText().isEmpty());
 }

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Checks that every item still carries the data it was added with: the
 // data of an item named "xN" is the address tags[N].
@@ -119,7 +120,8 @@ TEST(TDataList, SortsCarryData)
     for (int n : order)
         list.AddData(QStringLiteral("x%1").arg(n), IntToObj(n), tags[n]);
     // CustomSort, descending.
-    list.CustomSort([](TStringList *l, int i, int j) { return -l->CompareStrings(l->Strings(i), l->Strings(j)); });
+    list.CustomSort(
+        [](TStringList *l, int i, int j) { return -l->CompareStrings(l->Strings(i), l->Strings(j)); });
     EXPECT_EQ(list.Strings(0), QStringLiteral("x7"));
     expectAligned(list, tags);
     // Switching to sorted takes the same path.
@@ -244,12 +246,15 @@ TEST(TColorList, NamedColoursAndCodes)
         const char *name;
         std::uint32_t code;
     } cases[] = {
-        {0, "clBlack", 0x00000000},   {1, "clMaroon", 0x00000080},   {9, "clRed", 0x000000FF},
-        {15, "clWhite", 0x00FFFFFF},  {16, "clMoneyGreen", 0x00C0DCC0}, {17, "clSkyBlue", 0x00F0CAA6},
-        {18, "clCream", 0x00F0FBFF},  {19, "clMedGray", 0x00A4A0A0},  {20, "clActiveBorder", 0xFF00000A},
-        {26, "clBtnShadow", 0xFF000010}, {29, "clDefault", 0x20000000}, {35, "clHotLight", 0xFF00001A},
-        {42, "clMenuBar", 0xFF00001E}, {43, "clMenuHighlight", 0xFF00001D}, {45, "clNone", 0x1FFFFFFF},
-        {46, "clScrollBar", 0xFF000000}, {47, "cl3DDkShadow", 0xFF000015}, {49, "clWindow", 0xFF000005},
+        {0, "clBlack", 0x00000000},         {1, "clMaroon", 0x00000080},
+        {9, "clRed", 0x000000FF},           {15, "clWhite", 0x00FFFFFF},
+        {16, "clMoneyGreen", 0x00C0DCC0},   {17, "clSkyBlue", 0x00F0CAA6},
+        {18, "clCream", 0x00F0FBFF},        {19, "clMedGray", 0x00A4A0A0},
+        {20, "clActiveBorder", 0xFF00000A}, {26, "clBtnShadow", 0xFF000010},
+        {29, "clDefault", 0x20000000},      {35, "clHotLight", 0xFF00001A},
+        {42, "clMenuBar", 0xFF00001E},      {43, "clMenuHighlight", 0xFF00001D},
+        {45, "clNone", 0x1FFFFFFF},         {46, "clScrollBar", 0xFF000000},
+        {47, "cl3DDkShadow", 0xFF000015},   {49, "clWindow", 0xFF000005},
         {51, "clWindowText", 0xFF000008},
     };
     for (const auto &c : cases) {

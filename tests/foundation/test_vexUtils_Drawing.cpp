@@ -6,7 +6,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Records the primitives one call draws.
 struct Recorder {
@@ -128,7 +129,8 @@ TEST(Drawing, RotatedTextLeavesTheFont)
     r.canvas.Font()->SetName(QStringLiteral("Arial"));
     r.canvas.Font()->SetSize(12);
     r.canvas.Font()->SetOrientation(0);
-    DrawTextRotated(&r.canvas, 900, QStringLiteral("Ячейка"), Rect(0, 0, 100, 100), DT_SINGLELINE | DT_NOCLIP);
+    DrawTextRotated(&r.canvas, 900, QStringLiteral("Ячейка"), Rect(0, 0, 100, 100),
+                    DT_SINGLELINE | DT_NOCLIP);
     ASSERT_EQ(r.ops.size(), 1u);
     EXPECT_EQ(r.ops[0].Name, QStringLiteral("DrawText"));
     EXPECT_EQ(r.ops[0].FontOrientation, 900);
@@ -174,8 +176,8 @@ TEST(Drawing, CheckBox)
     EXPECT_EQ(p.canvas->Pen()->Color(), clBlack);
     EXPECT_EQ(p.canvas->Brush()->Color(), clWhite);
     p.canvas.reset();
-    EXPECT_TRUE(p.dark(2, 2));   // edge
-    EXPECT_TRUE(p.dark(14, 8));  // right edge is the last pixel inside
+    EXPECT_TRUE(p.dark(2, 2));  // edge
+    EXPECT_TRUE(p.dark(14, 8)); // right edge is the last pixel inside
     EXPECT_FALSE(p.dark(15, 8));
     EXPECT_FALSE(p.dark(12, 12)); // white inside
     // The tick: k = 4..6 from (L + 3, T + k) down to (L + 5, T + k + 2), up to (L + 9, T + k - 2).

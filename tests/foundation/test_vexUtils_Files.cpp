@@ -18,9 +18,13 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
-QString u(const char *s) { return QString::fromUtf8(s); }
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -59,8 +63,9 @@ TEST(Backup, Names)
     const struct {
         const char *file, *backup;
     } cases[] = {
-        {"Схема.mnm", "Схема.~mn"}, {"/w/Map.mmn", "/w/Map.~mm"}, {"name", "name.~"},
-        {"x.c", "x.~c"},            {"name.", "name.~"},          {"a.b/name", "a.b/name.~"},
+        {"Схема.mnm", "Схема.~mn"},   {"/w/Map.mmn", "/w/Map.~mm"},
+        {"name", "name.~"},           {"x.c", "x.~c"},
+        {"name.", "name.~"},          {"a.b/name", "a.b/name.~"},
         {"a.b\\name", "a.b\\name.~"}, {"s.tar.gz", "s.tar.~gz"},
     };
     for (const auto &c : cases)
@@ -204,7 +209,8 @@ TEST(TextFiles, PositionsSurviveBufferRefills)
     EXPECT_TRUE(f.Eof());
     EXPECT_EQ(TextFilePos(f), content.size());
     // Return to remembered lines in any order.
-    for (std::size_t i : {std::size_t(5), lines.size() - 1, std::size_t(0), lines.size() / 2, std::size_t(1)}) {
+    for (std::size_t i :
+         {std::size_t(5), lines.size() - 1, std::size_t(0), lines.size() / 2, std::size_t(1)}) {
         TextFileSeek(f, starts[i]);
         EXPECT_EQ(TextFilePos(f), starts[i]);
         EXPECT_EQ(f.ReadLnBytes(), lines[i]) << i;

@@ -16,7 +16,8 @@ static std::ostream &operator<<(std::ostream &os, const TRect &r)
     return os << "(" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << ")";
 }
 
-namespace {
+namespace
+{
 
 TEST(Points, ArithmeticAndHalves)
 {
@@ -80,20 +81,21 @@ TEST(HitTests, PointOnSegment)
         {{5, 6}, {0, 0}, {10, 10}, 1, true},
         {{0, 7}, {0, 0}, {0, 10}, 0, true},
         {{2, 7}, {0, 0}, {0, 10}, 1, false},
-        {{1, 7}, {0, 0}, {0, 10}, 1, true},   // vertical: the box decides
+        {{1, 7}, {0, 0}, {0, 10}, 1, true}, // vertical: the box decides
         {{0, 11}, {0, 0}, {0, 10}, 0, false},
         {{11, 11}, {0, 0}, {10, 10}, 0, false}, // beyond the end
         {{11, 11}, {0, 0}, {10, 10}, 1, true},
-        {{3, 1}, {0, 0}, {10, 5}, 0, false},   // 3 * 0.5 = 1.5 rounds to 2
+        {{3, 1}, {0, 0}, {10, 5}, 0, false}, // 3 * 0.5 = 1.5 rounds to 2
         {{3, 2}, {0, 0}, {10, 5}, 0, true},
-        {{5, 3}, {0, 0}, {10, 5}, 0, true},    // 2.5 rounds to 3
+        {{5, 3}, {0, 0}, {10, 5}, 0, true}, // 2.5 rounds to 3
         {{5, 2}, {0, 0}, {10, 5}, 0, false},
-        {{5, 7}, {10, 10}, {0, 0}, 1, true},   // reversed ends
-        {{7, 0}, {0, 0}, {10, 0}, 0, true},    // horizontal
+        {{5, 7}, {10, 10}, {0, 0}, 1, true}, // reversed ends
+        {{7, 0}, {0, 0}, {10, 0}, 0, true},  // horizontal
         {{7, 1}, {0, 0}, {10, 0}, 0, false},
     };
     for (const SegCase &c : cases)
-        EXPECT_EQ(PointOnSegment(c.p, c.a, c.b, c.tol), c.expected) << c.p << " on " << c.a << c.b << " tol " << c.tol;
+        EXPECT_EQ(PointOnSegment(c.p, c.a, c.b, c.tol), c.expected)
+            << c.p << " on " << c.a << c.b << " tol " << c.tol;
 }
 
 TEST(HitTests, PointOnPolyline)
@@ -117,9 +119,9 @@ TEST(HitTests, PointInPolygon)
         TPoint p;
         bool inside;
     } cases[] = {
-        {&square, {5, 5}, true},    {&square, {15, 5}, false},  {&square, {5, -1}, false},
-        {&square, {-3, 5}, false},  {&triangle, {5, 5}, true},  {&triangle, {12, 12}, false},
-        {&triangle, {9, 10}, true}, {&concave, {5, 20}, true},  {&concave, {15, 20}, false},
+        {&square, {5, 5}, true},    {&square, {15, 5}, false}, {&square, {5, -1}, false},
+        {&square, {-3, 5}, false},  {&triangle, {5, 5}, true}, {&triangle, {12, 12}, false},
+        {&triangle, {9, 10}, true}, {&concave, {5, 20}, true}, {&concave, {15, 20}, false},
         {&concave, {25, 20}, true}, {&concave, {15, 5}, true},
     };
     for (const auto &c : cases)
@@ -145,10 +147,10 @@ TEST(HitTests, SegmentIntersectsRectAndHit)
         {{0, 20}, {20, 0}, false, {}},                      // only touches the top-left corner
         {{0, 15}, {15, 0}, false, {}},                      // box overlaps, passes beside
         {{0, 5}, {30, 12}, false, {}},                      // passes above the top-right corner
-        {{25, 0}, {25, 30}, false, {}},                  // box beside
+        {{25, 0}, {25, 30}, false, {}},                     // box beside
         {{15, 15}, {100, 100}, true, Rect(13, 13, 17, 17)}, // P1 inside
         {{100, 100}, {12, 19}, true, Rect(10, 17, 14, 21)}, // P2 inside
-        {{20, 20}, {30, 30}, false, {}},                 // right/bottom edges lie outside, line only touches the corner
+        {{20, 20}, {30, 30}, false, {}}, // right/bottom edges lie outside, line only touches the corner
     };
     for (const auto &c : cases) {
         EXPECT_EQ(SegmentIntersectsRect(r, c.p1, c.p2), c.hits) << c.p1 << c.p2;
@@ -166,11 +168,11 @@ TEST(HitTests, SegmentRectCrossings)
         bool found;
         TPoint a, b;
     } cases[] = {
-        {{5, 5}, {20, 5}, true, {10, 5}, NullPoint},  // from the middle to the right
-        {{-5, 5}, {20, 5}, true, {0, 5}, {10, 5}},    // left edge found before right
-        {{5, -5}, {5, 20}, true, {5, 0}, {5, 10}},    // top before bottom
-        {{2, 2}, {8, 8}, false, NullPoint, NullPoint}, // wholly inside
-        {{-5, 20}, {20, -5}, true, {5, 10}, {10, 5}}, // top misses (x=15), bottom, then right; left misses
+        {{5, 5}, {20, 5}, true, {10, 5}, NullPoint},     // from the middle to the right
+        {{-5, 5}, {20, 5}, true, {0, 5}, {10, 5}},       // left edge found before right
+        {{5, -5}, {5, 20}, true, {5, 0}, {5, 10}},       // top before bottom
+        {{2, 2}, {8, 8}, false, NullPoint, NullPoint},   // wholly inside
+        {{-5, 20}, {20, -5}, true, {5, 10}, {10, 5}},    // top misses (x=15), bottom, then right; left misses
         {{20, 0}, {30, 0}, false, NullPoint, NullPoint}, // on the top line but beyond the edge
         {{-10, -10}, {20, 20}, true, {0, 0}, {10, 10}},  // through corners: top, then bottom
     };
@@ -187,9 +189,9 @@ TEST(HitTests, SegmentIntersectsCircle)
     const TRect r(0, 0, 20, 10); // centre (10, 5), radius 5
     EXPECT_TRUE(SegmentIntersectsCircle(r, {0, 5}, {20, 5}));
     EXPECT_TRUE(SegmentIntersectsCircle(r, {10, 5}, {10, 5}));
-    EXPECT_FALSE(SegmentIntersectsCircle(r, {0, 0}, {20, 0}));  // exactly the radius away: not nearer
+    EXPECT_FALSE(SegmentIntersectsCircle(r, {0, 0}, {20, 0})); // exactly the radius away: not nearer
     EXPECT_TRUE(SegmentIntersectsCircle(r, {0, 1}, {20, 1}));
-    EXPECT_FALSE(SegmentIntersectsCircle(r, {0, 5}, {4, 5}));   // ends before the circle
+    EXPECT_FALSE(SegmentIntersectsCircle(r, {0, 5}, {4, 5}));    // ends before the circle
     EXPECT_FALSE(SegmentIntersectsCircle(r, {16, 11}, {25, 2})); // near the box corner only
 }
 

@@ -9,7 +9,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 struct RoundCase {
     double x;
@@ -20,9 +21,13 @@ struct RoundCase {
 TEST(Rounding, HalfAwayAndHalfEven)
 {
     const RoundCase cases[] = {
-        {0.5, 1, 0},    {-0.5, -1, 0},  {1.5, 2, 2},      {-1.5, -2, -2},  {2.5, 3, 2},        {-2.5, -3, -2},
-        {3.5, 4, 4},    {2.4999, 2, 2}, {-2.4999, -2, -2}, {0.49999999999999994, 0, 0}, {7.0, 7, 7},
-        {-7.0, -7, -7}, {0.0, 0, 0},    {1e9 + 0.5, 1000000001, 1000000000},
+        {0.5, 1, 0},       {-0.5, -1, 0},
+        {1.5, 2, 2},       {-1.5, -2, -2},
+        {2.5, 3, 2},       {-2.5, -3, -2},
+        {3.5, 4, 4},       {2.4999, 2, 2},
+        {-2.4999, -2, -2}, {0.49999999999999994, 0, 0},
+        {7.0, 7, 7},       {-7.0, -7, -7},
+        {0.0, 0, 0},       {1e9 + 0.5, 1000000001, 1000000000},
     };
     for (const RoundCase &c : cases) {
         EXPECT_EQ(RoundHalfAway(c.x), c.away) << c.x;
@@ -51,8 +56,8 @@ TEST(Rounding, ModTruncFollowsSignOfA)
 
 TEST(Rounding, MulDivInt)
 {
-    EXPECT_EQ(MulDivInt(10, 3, 4), 8);   // 7.5 away from zero
-    EXPECT_EQ(MulDivInt(-10, 3, 4), -8); // -7.5
+    EXPECT_EQ(MulDivInt(10, 3, 4), 8);                    // 7.5 away from zero
+    EXPECT_EQ(MulDivInt(-10, 3, 4), -8);                  // -7.5
     EXPECT_EQ(MulDivInt(100000, 100000, 100000), 100000); // 64-bit intermediate
     EXPECT_EQ(MulDivInt(1, 2, 0), -1);
     EXPECT_EQ(MulDivInt(std::numeric_limits<int>::max(), 2, 1), -1);
@@ -63,8 +68,8 @@ TEST(Rounding, CeilEps)
     const struct {
         double x;
         int expected;
-    } cases[] = {{3.00000001, 3}, {3.0000001, 4}, {-2.5, -2}, {2.0, 2}, {2.0000000196, 2},
-                 {2.0000000197, 3}, {-3.0, -3},   {0.0, 0},   {0.7, 1}};
+    } cases[] = {{3.00000001, 3},   {3.0000001, 4}, {-2.5, -2}, {2.0, 2}, {2.0000000196, 2},
+                 {2.0000000197, 3}, {-3.0, -3},     {0.0, 0},   {0.7, 1}};
     for (const auto &c : cases)
         EXPECT_EQ(CeilEps(c.x), c.expected) << c.x;
 }
@@ -168,8 +173,8 @@ TEST(Conversions, CommunState)
 
 TEST(Conversions, SetToNames)
 {
-    const QStringList names{QStringLiteral("fsBold"), QStringLiteral("fsItalic"), QStringLiteral("fsUnderline"),
-                            QStringLiteral("fsStrikeOut")};
+    const QStringList names{QStringLiteral("fsBold"), QStringLiteral("fsItalic"),
+                            QStringLiteral("fsUnderline"), QStringLiteral("fsStrikeOut")};
     EXPECT_EQ(SetToNames(names, 0), QString());
     EXPECT_EQ(SetToNames(names, 0b1010), QStringLiteral("fsItalic,fsStrikeOut"));
     EXPECT_EQ(SetToNames(names, 0b0001), QStringLiteral("fsBold"));
@@ -189,12 +194,8 @@ TEST(Conversions, VersionMajor)
     const struct {
         const char *text;
         int expected;
-    } cases[] = {{"9.2.0.1.0", 9},
-                 {"11.2.0.4.0", 11},
-                 {"Oracle Release 10.2.0.1.0  ", 10},
-                 {"15", 15},
-                 {"PostgreSQL 15.5", 15},
-                 {"", 0},
+    } cases[] = {{"9.2.0.1.0", 9}, {"11.2.0.4.0", 11},      {"Oracle Release 10.2.0.1.0  ", 10},
+                 {"15", 15},       {"PostgreSQL 15.5", 15}, {"", 0},
                  {"Production", 0}};
     for (const auto &c : cases)
         EXPECT_EQ(VersionMajor(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -209,11 +210,13 @@ struct FormatCase {
 TEST(NumberTexts, FormatFloatSpec)
 {
     const FormatCase cases[] = {
-        {"8.2", 3.14159, "    3.14"}, {"8.2", -3.14159, "   -3.14"}, {"1.1", 1.25, "1.3"},
-        {"1.1", -1.25, "-1.3"},         {"0.2", 0.125, "0.13"},         {"0.0", 2.5, "3"},
-        {"0.2", 2.675, "2.67"},         {"5.3", 1234567.0, "1234567.000"}, {"-6.1", 2.0, "2.0   "},
-        {".3", 0.0005, "0.001"},        {"8", 1.0, "    1.00"},          {"0.1", 0.96, "1.0"},
-        {"0.1", 9.96, "10.0"},          {"0.2", -0.001, "0.00"},
+        {"8.2", 3.14159, "    3.14"}, {"8.2", -3.14159, "   -3.14"},
+        {"1.1", 1.25, "1.3"},         {"1.1", -1.25, "-1.3"},
+        {"0.2", 0.125, "0.13"},       {"0.0", 2.5, "3"},
+        {"0.2", 2.675, "2.67"},       {"5.3", 1234567.0, "1234567.000"},
+        {"-6.1", 2.0, "2.0   "},      {".3", 0.0005, "0.001"},
+        {"8", 1.0, "    1.00"},       {"0.1", 0.96, "1.0"},
+        {"0.1", 9.96, "10.0"},        {"0.2", -0.001, "0.00"},
     };
     for (const FormatCase &c : cases)
         EXPECT_EQ(FormatFloatSpec(QString::fromLatin1(c.spec), c.value), QString::fromLatin1(c.expected))
@@ -284,18 +287,9 @@ TEST(NumberTexts, DurationToStr)
         std::uint32_t ms;
         const char *expected;
     } cases[] = {
-        {0, "0 мс"},
-        {1000, "1000 мс"},
-        {1001, "1.0 сек."},
-        {1250, "1.3 сек."},
-        {60000, "60.0 сек."},
-        {60001, "1.0 мин."},
-        {90000, "1.5 мин."},
-        {3600000, "60.0 мин."},
-        {3600001, "1.0 час."},
-        {86400000, "24.0 час."},
-        {86400001, "1.0 сут."},
-        {4294967295u, "49.7 сут."},
+        {0, "0 мс"},           {1000, "1000 мс"},       {1001, "1.0 сек."},     {1250, "1.3 сек."},
+        {60000, "60.0 сек."},  {60001, "1.0 мин."},     {90000, "1.5 мин."},    {3600000, "60.0 мин."},
+        {3600001, "1.0 час."}, {86400000, "24.0 час."}, {86400001, "1.0 сут."}, {4294967295u, "49.7 сут."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DurationToStr(c.ms), QString::fromUtf8(c.expected)) << c.ms;

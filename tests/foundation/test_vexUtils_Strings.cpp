@@ -6,9 +6,13 @@
 
 #include <QComboBox>
 
-namespace {
+namespace
+{
 
-QString u(const char *s) { return QString::fromUtf8(s); }
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 TEST(Splitting, SplitOnce)
 {
@@ -139,8 +143,8 @@ TEST(Tokens, CountTextLines)
         const char *text;
         int lines;
     } cases[] = {
-        {"", 0},       {"a", 1},      {"a|b", 2},     {"a\r\nb", 2}, {"a\r\n", 1},  {"a||b", 3},
-        {"a\n\nb", 3}, {"a\r\n|b", 2}, {"|a", 2},     {"a\n\r", 1},  {"a|\r\n|b", 3},
+        {"", 0},       {"a", 1},       {"a|b", 2}, {"a\r\nb", 2}, {"a\r\n", 1},    {"a||b", 3},
+        {"a\n\nb", 3}, {"a\r\n|b", 2}, {"|a", 2},  {"a\n\r", 1},  {"a|\r\n|b", 3},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CountTextLines(u(c.text)), c.lines) << c.text;
@@ -151,11 +155,8 @@ TEST(Replacing, TranslateChars)
     const struct {
         const char *text, *from, *to, *expected;
     } cases[] = {
-        {"1,5", ".,:;", "....", "1.5"},
-        {"a-b c", "- ", "", "abc"},
-        {"a-b c", "- ", "_", "a_bc"},
-        {"Привет", "и", "i", "Прiвет"},
-        {"", "a", "b", ""},
+        {"1,5", ".,:;", "....", "1.5"}, {"a-b c", "- ", "", "abc"}, {"a-b c", "- ", "_", "a_bc"},
+        {"Привет", "и", "i", "Прiвет"}, {"", "a", "b", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TranslateChars(u(c.text), u(c.from), u(c.to)), u(c.expected)) << c.text;

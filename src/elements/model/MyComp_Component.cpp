@@ -42,7 +42,11 @@ TMyComponent::~TMyComponent()
 
 void TMyComponent::sendToOwner(unsigned Msg, std::intptr_t WParam, std::intptr_t LParam)
 {
-    auto *owner = dynamic_cast<TControl *>(Owner());
+    // Freed through its owner, an element has already left the owner's list:
+    // its box is then still its parent.
+    TControl *owner = dynamic_cast<TControl *>(Owner());
+    if (!owner)
+        owner = AssignedParent();
     if (owner && !owner->IsDestroying())
         owner->Perform(Msg, WParam, LParam);
 }

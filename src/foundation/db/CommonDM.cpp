@@ -48,14 +48,16 @@ TDMCommon::TDMCommon(QObject *owner) : QObject(owner)
     QMenu *wdVis = wd->addMenu(QStringLiteral("С просмотром"));
     WDVisible = wdVis->menuAction();
     AllWDNotV = radio(wdNot, QStringLiteral("AllWDNotV"), QStringLiteral("Всю таблицу"), g1);
-    AllWDNotVImgs = radio(wdNot, QStringLiteral("AllWDNotVImgs"), QStringLiteral("Всю таблицу с иконками"), g1);
+    AllWDNotVImgs =
+        radio(wdNot, QStringLiteral("AllWDNotVImgs"), QStringLiteral("Всю таблицу с иконками"), g1);
     ParteWDNotV = radio(wdNot, QStringLiteral("ParteWDNotV"), QStringLiteral("Выделенные строки"), g1);
     ParteWDNotVImgs =
         radio(wdNot, QStringLiteral("ParteWDNotVImgs"), QStringLiteral("Выделенные строки с иконками"), g1);
     AllWDV = radio(wdVis, QStringLiteral("AllWDV"), QStringLiteral("Всю таблицу"), g1);
     AllWDVImgs = radio(wdVis, QStringLiteral("AllWDVImgs"), QStringLiteral("Всю таблицу с иконками"), g1);
     ParteWDV = radio(wdVis, QStringLiteral("ParteWDV"), QStringLiteral("Выделенные строки"), g1);
-    ParteWDVImgs = radio(wdVis, QStringLiteral("ParteWDVImgs"), QStringLiteral("Выделенные строки с иконками"), g1);
+    ParteWDVImgs =
+        radio(wdVis, QStringLiteral("ParteWDVImgs"), QStringLiteral("Выделенные строки с иконками"), g1);
     MITitle = PMExelWord->addAction(QStringLiteral("Название в заголовок"));
     MITitle->setObjectName(QStringLiteral("MITitle"));
     MITitle->setCheckable(true);
@@ -65,7 +67,8 @@ TDMCommon::TDMCommon(QObject *owner) : QObject(owner)
             if (FExelClick)
                 FExelClick(a);
         });
-    for (QAction *a : {AllWDNotV, AllWDNotVImgs, ParteWDNotV, ParteWDNotVImgs, AllWDV, AllWDVImgs, ParteWDV, ParteWDVImgs})
+    for (QAction *a :
+         {AllWDNotV, AllWDNotVImgs, ParteWDNotV, ParteWDNotVImgs, AllWDV, AllWDVImgs, ParteWDV, ParteWDVImgs})
         connect(a, &QAction::triggered, this, [this, a] {
             if (FWordClick)
                 FWordClick(a);

@@ -23,7 +23,8 @@ struct TDMImageList {
     const QList<QPixmap> &Pictures() const { return SharedWith ? SharedWith->Images : Images; }
 };
 
-class TDMCommon : public QObject {
+class TDMCommon : public QObject
+{
     Q_OBJECT
 public:
     explicit TDMCommon(QObject *owner = nullptr);
@@ -44,7 +45,8 @@ public:
     QAction *PMXL = nullptr, *XLNotVisible = nullptr, *XLVisible = nullptr;
     QAction *AllXLNotV = nullptr, *ParteXLNotV = nullptr, *AllXLV = nullptr, *ParteXLV = nullptr;
     QAction *PMWD = nullptr, *WDNotVisible = nullptr, *WDVisible = nullptr;
-    QAction *AllWDNotV = nullptr, *AllWDNotVImgs = nullptr, *ParteWDNotV = nullptr, *ParteWDNotVImgs = nullptr;
+    QAction *AllWDNotV = nullptr, *AllWDNotVImgs = nullptr, *ParteWDNotV = nullptr,
+            *ParteWDNotVImgs = nullptr;
     QAction *AllWDV = nullptr, *AllWDVImgs = nullptr, *ParteWDV = nullptr, *ParteWDVImgs = nullptr;
     QAction *MITitle = nullptr;
 

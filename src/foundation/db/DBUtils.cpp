@@ -9,13 +9,15 @@
 #include <QRegularExpression>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // A column list such as "NAME" or "CP, TMA2 DESC": identifiers only.
 bool isColumnList(const QString &text)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_$#.]*(\\s+(ASC|DESC))?(\\s*,\\s*[A-Za-z_][A-Za-z0-9_$#.]*(\\s+(ASC|DESC))?)*\\s*$"),
+        QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_$#.]*(\\s+(ASC|DESC))?(\\s*,\\s*[A-Za-z_][A-Za-z0-9_$#.]*("
+                       "\\s+(ASC|DESC))?)*\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     return re.match(text).hasMatch();
 }
@@ -42,7 +44,8 @@ bool FillStringsFromTable(TStringList &Strings, TTuvakDataSet *DataSet, const QS
         reportRefused(QStringLiteral("TuvakDataSet.TuvakOpen"), Table);
         return false;
     }
-    if (!isColumnList(NameField) || !isColumnList(IdField) || (!OrderBy.isEmpty() && !isColumnList(OrderBy))) {
+    if (!isColumnList(NameField) || !isColumnList(IdField) ||
+        (!OrderBy.isEmpty() && !isColumnList(OrderBy))) {
         reportRefused(QStringLiteral("TuvakDataSet.TuvakOpen"), NameField + QLatin1Char(',') + IdField);
         return false;
     }
@@ -54,10 +57,11 @@ bool FillStringsFromTable(TStringList &Strings, TTuvakDataSet *DataSet, const QS
     }
     QStringList sql;
     if (!Distinct)
-        sql << QStringLiteral("SELECT ") + NameField + QStringLiteral(", ") + IdField + QStringLiteral(" FROM ") + table;
+        sql << QStringLiteral("SELECT ") + NameField + QStringLiteral(", ") + IdField +
+                   QStringLiteral(" FROM ") + table;
     else if (!OrderBy.isEmpty() && OrderBy != NameField && OrderBy != IdField)
-        sql << QStringLiteral("SELECT DISTINCT ") + NameField + QStringLiteral(", ") + IdField + QStringLiteral(", ") +
-                   OrderBy + QStringLiteral(" FROM ") + table;
+        sql << QStringLiteral("SELECT DISTINCT ") + NameField + QStringLiteral(", ") + IdField +
+                   QStringLiteral(", ") + OrderBy + QStringLiteral(" FROM ") + table;
     else
         sql << QStringLiteral("SELECT DISTINCT ") + NameField + QStringLiteral(", ") + IdField +
                    QStringLiteral(" FROM ") + table;
@@ -88,12 +92,13 @@ bool FillStringsFromTable(TStringList &Strings, TTuvakDataSet *DataSet, const QS
     return true;
 }
 
-bool FillComboFromTable(QComboBox *Combo, TTuvakDataSet *DataSet, const QString &Table, const QString &NameField,
-                        const QString &IdField, const QString &Where, const QString &OrderBy,
-                        const QString &FirstItem, bool Distinct)
+bool FillComboFromTable(QComboBox *Combo, TTuvakDataSet *DataSet, const QString &Table,
+                        const QString &NameField, const QString &IdField, const QString &Where,
+                        const QString &OrderBy, const QString &FirstItem, bool Distinct)
 {
     TStringList list;
-    const bool ok = FillStringsFromTable(list, DataSet, Table, NameField, IdField, Where, OrderBy, FirstItem, Distinct);
+    const bool ok =
+        FillStringsFromTable(list, DataSet, Table, NameField, IdField, Where, OrderBy, FirstItem, Distinct);
     if (!Combo)
         return ok;
     Combo->clear();
@@ -130,11 +135,13 @@ bool InTagList(const QString &Tag, const QString &TagList)
     return TagList.isEmpty() || TagList.contains(QLatin1Char('[') + Tag + QLatin1Char(']'));
 }
 
-void InsertAction(const QString &TMA, double Value, double Action, double Color, double TabNum, const QDateTime &Time)
+void InsertAction(const QString &TMA, double Value, double Action, double Color, double TabNum,
+                  const QDateTime &Time)
 {
     TTuvakQuery q;
-    q.SQL = QStringList{QStringLiteral("INSERT INTO ACTION (TMA,PAR_VALUE,PAR_ACTION,PAR_COLOR,TABNUM,PAR_DATE_TIME)"),
-                        QStringLiteral("VALUES (:TMA__,:VAL__,:ACT__,:COLOR__,:TABNUM__,:DT__)")};
+    q.SQL = QStringList{
+        QStringLiteral("INSERT INTO ACTION (TMA,PAR_VALUE,PAR_ACTION,PAR_COLOR,TABNUM,PAR_DATE_TIME)"),
+        QStringLiteral("VALUES (:TMA__,:VAL__,:ACT__,:COLOR__,:TABNUM__,:DT__)")};
     q.DeclareVariable(QStringLiteral("TMA__"), otString);
     q.DeclareVariable(QStringLiteral("VAL__"), otFloat);
     q.DeclareVariable(QStringLiteral("ACT__"), otInteger);
@@ -153,7 +160,8 @@ void InsertAction(const QString &TMA, double Value, double Action, double Color,
 void InsertActComment(const QString &TMA, const QString &Comment, int Tag, int Value, const QDateTime &Time)
 {
     TTuvakQuery q;
-    q.SQL = QStringList{QStringLiteral("INSERT INTO ACT_CMNT"), QStringLiteral("(TMA,PAR_VALUE,PAR_DATE_TIME,CMNT,CMNT_TAG)"),
+    q.SQL = QStringList{QStringLiteral("INSERT INTO ACT_CMNT"),
+                        QStringLiteral("(TMA,PAR_VALUE,PAR_DATE_TIME,CMNT,CMNT_TAG)"),
                         QStringLiteral("VALUES(:T,:V,:D,:S,:C_T)")};
     q.DeclareVariable(QStringLiteral("T"), otString);
     q.DeclareVariable(QStringLiteral("V"), otInteger);
@@ -207,7 +215,8 @@ int NextIdBySQL(const QString &SQL)
         return q.Field(QStringLiteral("ID")).AsInteger() + 1;
     } catch (const std::exception &e) {
         if (ShowDBErrors)
-            ShowErrorDetails(QStringLiteral("TuvakQuery.TuvakOpen\r\n") + QString::fromUtf8(e.what()), q.SQLText());
+            ShowErrorDetails(QStringLiteral("TuvakQuery.TuvakOpen\r\n") + QString::fromUtf8(e.what()),
+                             q.SQLText());
         return -1;
     }
 }
@@ -227,7 +236,8 @@ int InsertNumberedRow(const QString &TableName)
         return -1;
     }
     TTuvakQuery q;
-    q.SetSQLText(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (ID,NUM,MNM_NAME) VALUES (:ID,:ID,:MNM_NAME)"));
+    q.SetSQLText(QStringLiteral("INSERT INTO ") + table +
+                 QStringLiteral(" (ID,NUM,MNM_NAME) VALUES (:ID,:ID,:MNM_NAME)"));
     q.DeclareVariable(QStringLiteral("ID"), otInteger);
     q.SetVariable(QStringLiteral("ID"), n);
     q.SetVariable(QStringLiteral("MNM_NAME"), QStringLiteral("< Новый %1 >").arg(n));
@@ -278,7 +288,8 @@ void NewTmaCode(const QString &Prefix, int CP, const QString &Taken, QString &Co
     ds.SetVariable(QStringLiteral("BASE"), base + QLatin1Char('%'));
     int start = min;
     if (!AfterMax) {
-        ds.SQL = QStringList{QStringLiteral("SELECT TMA FROM MAIN "), QStringLiteral("WHERE TMA LIKE :BASE ")};
+        ds.SQL =
+            QStringList{QStringLiteral("SELECT TMA FROM MAIN "), QStringLiteral("WHERE TMA LIKE :BASE ")};
         if (hasRange) {
             ds.SQL << QStringLiteral("AND ") + numberExpr + QStringLiteral(">=:MINV");
             ds.SetVariable(QStringLiteral("MINV"), min);
@@ -288,7 +299,8 @@ void NewTmaCode(const QString &Prefix, int CP, const QString &Taken, QString &Co
     } else if (Start != 0) {
         start = Start;
     } else {
-        ds.SQL = QStringList{QStringLiteral("SELECT MAX(TMA) TMA FROM MAIN "), QStringLiteral("WHERE TMA LIKE :BASE ")};
+        ds.SQL = QStringList{QStringLiteral("SELECT MAX(TMA) TMA FROM MAIN "),
+                             QStringLiteral("WHERE TMA LIKE :BASE ")};
         if (hasRange) {
             ds.SQL << QStringLiteral("AND ") + numberExpr + QStringLiteral(">=:MINV");
             ds.SQL << QStringLiteral("AND ") + numberExpr + QStringLiteral("<=:MAXV");
@@ -304,7 +316,8 @@ void NewTmaCode(const QString &Prefix, int CP, const QString &Taken, QString &Co
                 bool ok = false;
                 const int n = numberPart(top, &ok);
                 if (!ok) {
-                    ShowErrorDetails(QStringLiteral("'%1' is not a valid integer value").arg(top), ds.SQLText());
+                    ShowErrorDetails(QStringLiteral("'%1' is not a valid integer value").arg(top),
+                                     ds.SQLText());
                     Code.clear();
                     return;
                 }
@@ -327,8 +340,9 @@ void NewTmaCode(const QString &Prefix, int CP, const QString &Taken, QString &Co
                 continue;
             }
         }
-        const QString candidate = CPIsNumber ? base + QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))
-                                             : Prefix + cpText + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+        const QString candidate =
+            CPIsNumber ? base + QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))
+                       : Prefix + cpText + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
         if (Taken.contains(candidate))
             continue;
         Code = candidate;

@@ -17,15 +17,16 @@ bool FillStringsFromTable(TStringList &Strings, TTuvakDataSet *DataSet, const QS
                           const QString &NameField, const QString &IdField, const QString &Where,
                           const QString &OrderBy, const QString &FirstItem, bool Distinct);
 // Items with their ids as Qt::UserRole data.
-bool FillComboFromTable(QComboBox *Combo, TTuvakDataSet *DataSet, const QString &Table, const QString &NameField,
-                        const QString &IdField, const QString &Where, const QString &OrderBy,
-                        const QString &FirstItem, bool Distinct);
+bool FillComboFromTable(QComboBox *Combo, TTuvakDataSet *DataSet, const QString &Table,
+                        const QString &NameField, const QString &IdField, const QString &Where,
+                        const QString &OrderBy, const QString &FirstItem, bool Distinct);
 
 bool TableExists(const QString &TableName);
 int GetColumnWidth(const QString &TableName, const QString &ColumnName);
 bool InTagList(const QString &Tag, const QString &TagList);
 
-void InsertAction(const QString &TMA, double Value, double Action, double Color, double TabNum, const QDateTime &Time);
+void InsertAction(const QString &TMA, double Value, double Action, double Color, double TabNum,
+                  const QDateTime &Time);
 void InsertActComment(const QString &TMA, const QString &Comment, int Tag, int Value, const QDateTime &Time);
 bool TouchTableTime(const QString &TableName);
 bool AddOnLineReturn(const QString &Value, const QString &GateId);

@@ -12,8 +12,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +30,8 @@ int UserGroupId = 0;
 bool UserIsAdmin = false;
 TDateTime ShiftEndTime = 0;
 
-namespace {
+namespace
+{
 
 bool argumentCaptured = false;
 QString capturedArgument;
@@ -85,7 +86,8 @@ bool groupHasRight(TOracleSession *session, int group, const QList<int> &rights)
         q.SetVariable(QStringLiteral("R%1").arg(i), rights[i]);
     }
     q.SQL = QStringList{QStringLiteral("SELECT * FROM USER_G_P WHERE (USER_GROUP = :USER_GROUP)"),
-                        QStringLiteral("AND (USER_PROP IN (") + binds.join(QLatin1Char(',')) + QStringLiteral("))")};
+                        QStringLiteral("AND (USER_PROP IN (") + binds.join(QLatin1Char(',')) +
+                            QStringLiteral("))")};
     q.SetVariable(QStringLiteral("USER_GROUP"), group);
     q.Execute();
     return !q.Eof();
@@ -226,8 +228,8 @@ int TLoginForm::ShowModal()
 {
     if (!FOracleBase->ADatabase->Connected())
         FOracleBase->ADatabase->LogOn();
-    FillComboFromTable(Edit1, nullptr, QStringLiteral("USER_PSW"), QStringLiteral("NAME"), QStringLiteral("TABNUM"),
-                       QString(), QStringLiteral("NAME"), QString(), false);
+    FillComboFromTable(Edit1, nullptr, QStringLiteral("USER_PSW"), QStringLiteral("NAME"),
+                       QStringLiteral("TABNUM"), QString(), QStringLiteral("NAME"), QString(), false);
     int result = 0;
     QString user, password;
     const QString argument = LogonArgument();
@@ -302,7 +304,8 @@ int TLoginWithQuery::CheckUser(const QString &UserName, const QString &Password)
         try {
             const int tabnum = q.FieldAsInteger(QStringLiteral("TABNUM"));
             FOracleBase->UserTabNum = tabnum;
-            q.SQL = QStringList{QStringLiteral("UPDATE USER_PSW SET IP=:IP"), QStringLiteral("WHERE TABNUM = :TABNUM")};
+            q.SQL = QStringList{QStringLiteral("UPDATE USER_PSW SET IP=:IP"),
+                                QStringLiteral("WHERE TABNUM = :TABNUM")};
             q.DeleteVariables();
             q.SetVariable(QStringLiteral("IP"), ip);
             q.SetVariable(QStringLiteral("TABNUM"), tabnum);
@@ -332,7 +335,8 @@ int TEditLogin::CheckRights(TOracleQuery &Query)
     TVexOraQuery q;
     q.Session = Query.Session;
     auto setRight = [&](int right) {
-        q.SQL = QStringList{QStringLiteral("SELECT * FROM USER_G_P"), QStringLiteral("WHERE (USER_GROUP = :USER_GROUP)"),
+        q.SQL = QStringList{QStringLiteral("SELECT * FROM USER_G_P"),
+                            QStringLiteral("WHERE (USER_GROUP = :USER_GROUP)"),
                             QStringLiteral("AND (USER_PROP = :USER_PROP )")};
         q.SetVariable(QStringLiteral("USER_GROUP"), group);
         q.SetVariable(QStringLiteral("USER_PROP"), right);
@@ -343,8 +347,8 @@ int TEditLogin::CheckRights(TOracleQuery &Query)
         if (q.Eof()) {
             UserGroupId = 0;
             UserIsAdmin = false;
-            MessageDlgAtMouse(QStringLiteral("Для работы с сервером БД необходимы дополнительные права!"), mtError,
-                              {mbCancel}, 0);
+            MessageDlgAtMouse(QStringLiteral("Для работы с сервером БД необходимы дополнительные права!"),
+                              mtError, {mbCancel}, 0);
             return 0;
         }
         UserGroupId = group;

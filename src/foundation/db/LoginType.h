@@ -36,7 +36,8 @@ void SplitLogonArgument(const QString &Argument, QString &UserName, QString &Pas
 // Forgets a captured argument (tests).
 void ClearLogonArgument();
 
-class TLoginForm : public QDialog {
+class TLoginForm : public QDialog
+{
     Q_OBJECT
 public:
     explicit TLoginForm(QWidget *parent = nullptr);
@@ -70,7 +71,8 @@ private:
     int FModalResult = 0;
 };
 
-class TLoginWithQuery : public TLoginForm {
+class TLoginWithQuery : public TLoginForm
+{
     Q_OBJECT
 public:
     explicit TLoginWithQuery(QWidget *parent = nullptr);
@@ -78,7 +80,8 @@ public:
     virtual int CheckRights(TOracleQuery &Query) = 0;
 };
 
-class TEditLogin : public TLoginWithQuery {
+class TEditLogin : public TLoginWithQuery
+{
     Q_OBJECT
 public:
     explicit TEditLogin(QWidget *parent = nullptr);

@@ -28,7 +28,8 @@ QString EmptyCPCode = QStringLiteral("000");
 bool ShowSmenaPassword = false;
 std::function<void()> TerminateApplication = [] { QCoreApplication::quit(); };
 
-namespace {
+namespace
+{
 
 const QString CRLF = QStringLiteral("\r\n");
 
@@ -78,7 +79,8 @@ void ReportReserveFailure(const QString &Message, const QString &SQL)
     // Shown whatever ShowDBErrors says: the databases now differ.
     ShowErrorDetails(QStringLiteral("Ошибка записи на резервном сервере!") + CRLF +
                          QStringLiteral("Переходим на работу с одним сервером.") + CRLF +
-                         QStringLiteral("После завершения необходимо выровнять базы данных!") + CRLF + Message,
+                         QStringLiteral("После завершения необходимо выровнять базы данных!") + CRLF +
+                         Message,
                      SQL);
 }
 
@@ -148,7 +150,8 @@ void TFOracleBase::Get_Alias(TOracleSession *Dbs, int N)
     const TMemIniFile ini(ProgramDir + QLatin1String("/tumo.ini"));
     const QString alias = QStringLiteral("Alias") + suffix;
     // The installation's default password is a setting, never built in.
-    const QString defaultStored = ini.ReadString(QStringLiteral("Alias"), QStringLiteral("DEFAULT_PASSWORD_"), QString());
+    const QString defaultStored =
+        ini.ReadString(QStringLiteral("Alias"), QStringLiteral("DEFAULT_PASSWORD_"), QString());
     if (N == 0) {
         FallbackPassword.clear();
         try {
@@ -183,7 +186,8 @@ void TFOracleBase::ADatabaseAfterLogOn(TOracleSession *Sender)
         q.SetSQLText(version);
         const QString word = version.section(QLatin1Char(' '), -1);
         if (word.isEmpty() || !word.at(0).isDigit())
-            throw EOracleError(0, QStringLiteral("'%1' is not a valid integer value").arg(word.section('.', 0, 0)));
+            throw EOracleError(
+                0, QStringLiteral("'%1' is not a valid integer value").arg(word.section('.', 0, 0)));
         if (VersionMajor(version) < 10)
             AlterSession(QStringLiteral("NLS_SORT"), QStringLiteral("'BINARY'"));
         else
@@ -283,7 +287,8 @@ QString TFOracleBase::NameSRVText() const
     QString text;
     const QString db = ADatabase->DisplayDatabase();
     if (!TwoServers)
-        text = QStringLiteral("   ") + ADatabase->LogonUsername + QLatin1Char('@') + db + QStringLiteral("   ");
+        text =
+            QStringLiteral("   ") + ADatabase->LogonUsername + QLatin1Char('@') + db + QStringLiteral("   ");
     else if (MirrorToReserve)
         text = QStringLiteral("   Два сервера. Работаю с: \"") + db + QStringLiteral("\"   ");
     else

@@ -17,7 +17,8 @@
 class QStatusBar;
 class QTimer;
 
-class TFOracleBase : public QObject {
+class TFOracleBase : public QObject
+{
     Q_OBJECT
 public:
     // programDir: the folder of tumo.ini, Temp.tmp and ScriptError.txt; the
@@ -80,7 +81,8 @@ bool IsReadOnlySQL(const QString &SQL);
 // The report of a failed write on the reserve server (mirroring is then off).
 void ReportReserveFailure(const QString &Message, const QString &SQL);
 
-class TTuvakQuery : public TOracleQuery {
+class TTuvakQuery : public TOracleQuery
+{
     Q_OBJECT
 public:
     explicit TTuvakQuery(QObject *owner = nullptr);
@@ -95,7 +97,8 @@ private:
     bool FWriteSkipped = false;
 };
 
-class TTuvakDataSet : public TOracleDataSet {
+class TTuvakDataSet : public TOracleDataSet
+{
     Q_OBJECT
 public:
     explicit TTuvakDataSet(QObject *owner = nullptr);
@@ -110,7 +113,8 @@ private:
     bool FWriteSkipped = false;
 };
 
-class TTuvakPackage : public TOraclePackage {
+class TTuvakPackage : public TOraclePackage
+{
     Q_OBJECT
 public:
     explicit TTuvakPackage(QObject *owner = nullptr);
@@ -119,14 +123,16 @@ public:
 };
 
 // No write switch, no mirroring: for code that manages its transactions itself.
-class TVexOraQuery : public TOracleQuery {
+class TVexOraQuery : public TOracleQuery
+{
     Q_OBJECT
 public:
     explicit TVexOraQuery(QObject *owner = nullptr);
     bool TuvakExecSQL(bool C);
 };
 
-class TVexOraDataSet : public TOracleDataSet {
+class TVexOraDataSet : public TOracleDataSet
+{
     Q_OBJECT
 public:
     explicit TVexOraDataSet(QObject *owner = nullptr);

@@ -16,8 +16,9 @@ bool WriteTextLog(const QString &BaseName, const QString &Text)
             if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
                 return false;
             started = true;
-            const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd:MM:yy hh.mm.ss.zzz")) +
-                                 QStringLiteral(" > ") + Text + QStringLiteral("  \r\n");
+            const QString line =
+                QDateTime::currentDateTime().toString(QStringLiteral("dd:MM:yy hh.mm.ss.zzz")) +
+                QStringLiteral(" > ") + Text + QStringLiteral("  \r\n");
             f.write(toAnsi(line));
             f.flush();
             size = f.size();

@@ -19,7 +19,8 @@ void ScrambleBytes(QByteArray &bytes, std::uint16_t seed)
 
 QString DecodePassword(const QString &stored)
 {
-    if (stored.isEmpty() || (!FallbackPassword.isEmpty() && stored.compare(FallbackPassword, Qt::CaseInsensitive) == 0))
+    if (stored.isEmpty() ||
+        (!FallbackPassword.isEmpty() && stored.compare(FallbackPassword, Qt::CaseInsensitive) == 0))
         return FallbackPassword;
     auto hexValue = [&](const QString &digits) {
         bool ok = false;
@@ -40,7 +41,8 @@ QString EncodePassword(const QString &password, std::uint16_t seed)
 {
     QByteArray bytes = toAnsi(password).left(255);
     ScrambleBytes(bytes, seed);
-    return QStringLiteral("%1").arg(seed, 4, 16, QLatin1Char('0')).toUpper() + QString::fromLatin1(bytes.toHex().toUpper());
+    return QStringLiteral("%1").arg(seed, 4, 16, QLatin1Char('0')).toUpper() +
+           QString::fromLatin1(bytes.toHex().toUpper());
 }
 
 QString PasswordHash(const QString &text, bool force)

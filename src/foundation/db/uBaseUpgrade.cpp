@@ -4,6 +4,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/DBUtils.h"
 #include "foundation/db/OracleBase.h"
+#include "foundation/db/md5hash.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/OracleScript.h"
@@ -20,7 +21,8 @@
 std::array<bool, BaseUpdateCount> BaseUpdateFlags{};
 TfmBaseUpgrade *fmBaseUpgrade = nullptr;
 
-namespace {
+namespace
+{
 
 const QString CRLF = QStringLiteral("\r\n");
 
@@ -41,6 +43,14 @@ void prepareCheck(TTuvakQuery &q)
     q.DeclareVariable(QStringLiteral("pSCRIPT_NAME"), otString);
 }
 
+bool UpdateRecordedAs(const QString &version)
+{
+    TTuvakQuery q;
+    q.SetSQLText(QStringLiteral("SELECT 1 FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION=:V"));
+    q.SetVariable(QStringLiteral("V"), version);
+    return q.TuvakOpen() && !q.Eof();
+}
+
 // A database without any table gets the program's structure at once.
 bool createStructureOfEmptyDatabase()
 {
@@ -54,6 +64,8 @@ bool createStructureOfEmptyDatabase()
         ShowErrorDetails(e.Message(), QStringLiteral("UPDATE_00000"));
         return false;
     }
+    // The new structure keeps passwords as digests.
+    PasswordsHashed = UpdateRecordedAs(QStringLiteral("SHIFRPSWMD5"));
     if (MirrorToReserve) {
         try {
             ApplyMissingSchemaScripts(*FOracleBase->BDatabase);
@@ -269,7 +281,8 @@ void TfmBaseUpgrade::bbUpgradeClick()
     }
     RefreshScriptList();
     if (complete) {
-        MessageDlgAtMouse(QStringLiteral("Обновление структуры БД успешно завершено."), mtInformation, {mbOK}, 0);
+        MessageDlgAtMouse(QStringLiteral("Обновление структуры БД успешно завершено."), mtInformation, {mbOK},
+                          0);
         done(mrOk);
         return;
     }

@@ -24,7 +24,8 @@ extern std::array<bool, BaseUpdateCount> BaseUpdateFlags;
 bool CheckBaseUpdates(const QList<int> &Updates);
 bool ShowBaseUpgrade();
 
-class TfmBaseUpgrade : public QDialog {
+class TfmBaseUpgrade : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfmBaseUpgrade(QWidget *parent = nullptr);

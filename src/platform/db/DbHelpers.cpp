@@ -5,7 +5,8 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 QString checkedSequence(const QString &name)
 {
@@ -48,8 +49,10 @@ qint64 NextSequenceValue(TOracleSession &session, const QString &sequence)
         return q.Field(0).AsLargeInt();
     }
     const bool own = !session.InTransaction();
-    prepared(q, session,
-             QStringLiteral("UPDATE MNEMO_SEQUENCE SET LAST_VALUE = LAST_VALUE + 1 WHERE NAME = :SEQ RETURNING LAST_VALUE"));
+    prepared(
+        q, session,
+        QStringLiteral(
+            "UPDATE MNEMO_SEQUENCE SET LAST_VALUE = LAST_VALUE + 1 WHERE NAME = :SEQ RETURNING LAST_VALUE"));
     q.SetVariable(QStringLiteral("SEQ"), name);
     try {
         q.Execute();
@@ -121,7 +124,8 @@ void Upsert(TOracleSession &session, const QString &table, const QStringList &ke
         keys << k.toUpper();
     }
     QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) ")
-                      .arg(t, columns.join(QLatin1Char(',')), binds.join(QLatin1Char(',')), keys.join(QLatin1Char(',')));
+                      .arg(t, columns.join(QLatin1Char(',')), binds.join(QLatin1Char(',')),
+                           keys.join(QLatin1Char(',')));
     sql += updates.isEmpty() ? QStringLiteral("DO NOTHING")
                              : QStringLiteral("DO UPDATE SET ") + updates.join(QLatin1Char(','));
     prepared(q, session, sql);
@@ -132,12 +136,15 @@ bool EngineTableExists(TOracleSession &session, const QString &table)
 {
     TOracleQuery q;
     if (session.Engine() == TDbEngine::PostgreSQL) {
-        prepared(q, session,
-                 QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
-                                "AND UPPER(table_name) = :T"));
+        prepared(
+            q, session,
+            QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                           "AND UPPER(table_name) = :T"));
     } else {
-        prepared(q, session,
-                 QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type IN ('table', 'view') AND UPPER(name) = :T"));
+        prepared(
+            q, session,
+            QStringLiteral(
+                "SELECT 1 FROM main.sqlite_master WHERE type IN ('table', 'view') AND UPPER(name) = :T"));
     }
     q.SetVariable(QStringLiteral("T"), table.trimmed().toUpper());
     q.Execute();

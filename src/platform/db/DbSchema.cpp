@@ -6,7 +6,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // Update numbers the base structure stands for: everything the editor's
 // connection step asks for.
@@ -20,7 +21,8 @@ QStringList baseStatements()
         "CREATE VIEW DUAL AS SELECT CAST('X' AS VARCHAR(1)) AS DUMMY",
         // Users and rights
         "CREATE TABLE USER_PSW (TABNUM INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60), PWD VARCHAR(64), "
-        "IPADR VARCHAR(255), WENABLED CHAR(1) DEFAULT 'T', GROUPID INTEGER, ALLNAME VARCHAR(255), IP VARCHAR(64))",
+        "IPADR VARCHAR(255), WENABLED CHAR(1) DEFAULT 'T', GROUPID INTEGER, ALLNAME VARCHAR(255), IP "
+        "VARCHAR(64))",
         "CREATE SEQUENCE S_TABNUM",
         "CREATE TABLE USER_G_P (USER_GROUP INTEGER NOT NULL, USER_PROP INTEGER NOT NULL, "
         "PRIMARY KEY (USER_GROUP, USER_PROP))",
@@ -30,33 +32,41 @@ QStringList baseStatements()
         // Scheme storage
         "CREATE TABLE MAP (IDMNEMO INTEGER NOT NULL PRIMARY KEY, MNM_NAME VARCHAR(100), NUM INTEGER, "
         "LONG_NAME VARCHAR(255), MENU1 VARCHAR(100), MENU2 VARCHAR(100), COLOR INTEGER, FONT_COLOR INTEGER, "
-        "SCALE INTEGER, WIDTH INTEGER, HEIGHT INTEGER, DATE_TIME TIMESTAMP, F_SHOW CHAR(1), TOPO_STAT CHAR(1), "
+        "SCALE INTEGER, WIDTH INTEGER, HEIGHT INTEGER, DATE_TIME TIMESTAMP, F_SHOW CHAR(1), TOPO_STAT "
+        "CHAR(1), "
         "STREAM BLOB, TOPOLOGY BLOB, LOCK_USER VARCHAR(60), LOCK_COMP VARCHAR(100))",
         "CREATE SEQUENCE S_IDMNEMO",
         "CREATE TABLE MNEMO (IDMNEMO INTEGER NOT NULL, LAYER INTEGER, TAG INTEGER, X INTEGER, Y INTEGER, "
-        "WIDTH INTEGER, HEIGHT INTEGER, NAME VARCHAR(100), F_NAME VARCHAR(255), TMA1 VARCHAR(20), TMA2 VARCHAR(20), "
+        "WIDTH INTEGER, HEIGHT INTEGER, NAME VARCHAR(100), F_NAME VARCHAR(255), TMA1 VARCHAR(20), TMA2 "
+        "VARCHAR(20), "
         "SIZE_ INTEGER, CAPTION VARCHAR(255), POINTS CLOB, URI INTEGER)",
         "CREATE INDEX MNEMO_I1 ON MNEMO (IDMNEMO)",
         "CREATE TABLE MAPWEB (IDMNEMO INTEGER NOT NULL PRIMARY KEY, MNEMO_IMG BLOB)",
         "CREATE TABLE MAPGIS (FNAME VARCHAR(255) NOT NULL, FCOD BLOB, FDATE_TIME TIMESTAMP)",
         "CREATE INDEX MAPGIS_I1 ON MAPGIS (FNAME)",
-        "CREATE TABLE BMP (NAME VARCHAR(255) NOT NULL, LONGBMP BLOB, DATE_TIME TIMESTAMP, EXPLAIN VARCHAR(255))",
+        "CREATE TABLE BMP (NAME VARCHAR(255) NOT NULL, LONGBMP BLOB, DATE_TIME TIMESTAMP, EXPLAIN "
+        "VARCHAR(255))",
         "CREATE INDEX BMP_I1 ON BMP (NAME)",
         "CREATE TABLE TOPO_NODES (IDMNEMO INTEGER NOT NULL)",
         "CREATE TABLE TOPO_LINKS (IDMNEMO INTEGER NOT NULL)",
         "CREATE TABLE PROGRAMMEXE (PRNAME VARCHAR(100) NOT NULL PRIMARY KEY, PRDATE_TIME TIMESTAMP)",
         "CREATE TABLE SRV (MAIN INTEGER, SECOND INTEGER, RO INTEGER)",
         "CREATE TABLE CUSTOM_LIBS (LIB_ID INTEGER NOT NULL PRIMARY KEY, LIB_NAME VARCHAR(100))",
-        "CREATE TABLE CUSTOM_COMP (CUSTOM_TAG INTEGER NOT NULL PRIMARY KEY, LIB_ID INTEGER, COMP_NAME VARCHAR(100), "
+        "CREATE TABLE CUSTOM_COMP (CUSTOM_TAG INTEGER NOT NULL PRIMARY KEY, LIB_ID INTEGER, COMP_NAME "
+        "VARCHAR(100), "
         "PAINT_SCRIPT CLOB, KIND_FLAGS INTEGER)",
         // Journal and telemetry addresses
-        "CREATE TABLE ACTION (TMA VARCHAR(20), PAR_VALUE DOUBLE PRECISION, PAR_ACTION INTEGER, PAR_COLOR INTEGER, "
+        "CREATE TABLE ACTION (TMA VARCHAR(20), PAR_VALUE DOUBLE PRECISION, PAR_ACTION INTEGER, PAR_COLOR "
+        "INTEGER, "
         "TABNUM INTEGER, PAR_DATE_TIME TIMESTAMP)",
-        "CREATE TABLE ACT_CMNT (TMA VARCHAR(20), PAR_VALUE INTEGER, PAR_DATE_TIME TIMESTAMP, CMNT VARCHAR(255), "
+        "CREATE TABLE ACT_CMNT (TMA VARCHAR(20), PAR_VALUE INTEGER, PAR_DATE_TIME TIMESTAMP, CMNT "
+        "VARCHAR(255), "
         "CMNT_TAG INTEGER)",
         "CREATE TABLE ON_LINE (GATE_ID VARCHAR(30), RETURN_ VARCHAR(255))",
-        "CREATE TABLE LEGAL_TMA (CP INTEGER NOT NULL, TYPE INTEGER NOT NULL, RANGE_MIN INTEGER, RANGE_MAX INTEGER)",
-        "CREATE TABLE MAIN (TMA VARCHAR(20) NOT NULL PRIMARY KEY, NAME VARCHAR(255), CP INTEGER, H_CP INTEGER, "
+        "CREATE TABLE LEGAL_TMA (CP INTEGER NOT NULL, TYPE INTEGER NOT NULL, RANGE_MIN INTEGER, RANGE_MAX "
+        "INTEGER)",
+        "CREATE TABLE MAIN (TMA VARCHAR(20) NOT NULL PRIMARY KEY, NAME VARCHAR(255), CP INTEGER, H_CP "
+        "INTEGER, "
         "KIND INTEGER, ID_OBJECT INTEGER, DATE_SHIELD TIMESTAMP, ACT_TIME TIMESTAMP)",
     };
 }
@@ -83,7 +93,8 @@ const QRegularExpression &createTableRe()
 const QRegularExpression &createSequenceRe()
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*CREATE\\s+SEQUENCE\\s+([A-Za-z_][A-Za-z0-9_$#]*)(\\s+START\\s+WITH\\s+(\\d+))?\\s*$"),
+        QStringLiteral(
+            "^\\s*CREATE\\s+SEQUENCE\\s+([A-Za-z_][A-Za-z0-9_$#]*)(\\s+START\\s+WITH\\s+(\\d+))?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -103,10 +114,21 @@ QString UpdateFileName(int number)
 void RegisterSchemaScript(const TSchemaScript &script)
 {
     auto &r = registry();
-    r.erase(std::remove_if(r.begin(), r.end(), [&](const TSchemaScript &s) { return s.Number == script.Number; }),
-            r.end());
+    r.erase(
+        std::remove_if(r.begin(), r.end(), [&](const TSchemaScript &s) { return s.Number == script.Number; }),
+        r.end());
     r.append(script);
-    std::sort(r.begin(), r.end(), [](const TSchemaScript &a, const TSchemaScript &b) { return a.Number < b.Number; });
+    std::sort(r.begin(), r.end(),
+              [](const TSchemaScript &a, const TSchemaScript &b) { return a.Number < b.Number; });
+}
+
+void UnregisterSchemaScript(int number)
+{
+    if (number == 0)
+        return;
+    auto &r = registry();
+    r.erase(std::remove_if(r.begin(), r.end(), [&](const TSchemaScript &s) { return s.Number == number; }),
+            r.end());
 }
 
 QList<TSchemaScript> SchemaScripts()
@@ -156,7 +178,8 @@ QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine)
         out << QStringLiteral("INSERT INTO SCRIPT_HISTORY (SCRIPT_VERSION, DATE_TIME) VALUES ('%1', %2)")
                    .arg(UpdateName(r), ServerTimeSql(engine));
     if (script.Number == 0)
-        out << QStringLiteral("INSERT INTO SCRIPT_HISTORY (SCRIPT_VERSION, DATE_TIME) VALUES ('SHIFRPSWMD5', %1)")
+        out << QStringLiteral(
+                   "INSERT INTO SCRIPT_HISTORY (SCRIPT_VERSION, DATE_TIME) VALUES ('SHIFRPSWMD5', %1)")
                    .arg(ServerTimeSql(engine));
     return out;
 }

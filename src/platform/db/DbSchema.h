@@ -23,6 +23,8 @@ QString UpdateName(int number);
 QString UpdateFileName(int number);
 
 void RegisterSchemaScript(const TSchemaScript &script);
+// Drops a registered script (not the base one).
+void UnregisterSchemaScript(int number);
 // All scripts by increasing number, the base structure first.
 QList<TSchemaScript> SchemaScripts();
 // The built-in script that records an update number; nullptr when none does.

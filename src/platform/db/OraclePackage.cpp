@@ -4,7 +4,8 @@
 
 #include <QHash>
 
-namespace {
+namespace
+{
 
 QHash<QString, TStoredProcedure> &procedures()
 {
@@ -50,10 +51,12 @@ QVariant TOraclePackage::callOn(TOracleSession *session, const QString &name, co
 {
     if (!session || !session->Connected())
         throw EOracleError(3114, QStringLiteral("ORA-03114: not connected to ORACLE"));
-    const QString qualified = (PackageName.isEmpty() ? name : PackageName + QLatin1Char('.') + name).toUpper();
+    const QString qualified =
+        (PackageName.isEmpty() ? name : PackageName + QLatin1Char('.') + name).toUpper();
     const auto it = procedures().constFind(qualified);
     if (it == procedures().cend())
-        throw EOracleError(6550, QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(qualified));
+        throw EOracleError(
+            6550, QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(qualified));
     return (*it)(*session, parameters);
 }
 

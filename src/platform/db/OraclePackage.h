@@ -14,7 +14,8 @@ using TStoredProcedure = std::function<QVariant(TOracleSession &, const QVariant
 void RegisterStoredProcedure(const QString &qualifiedName, TStoredProcedure procedure);
 bool StoredProcedureExists(const QString &qualifiedName);
 
-class TOraclePackage : public QObject {
+class TOraclePackage : public QObject
+{
     Q_OBJECT
 public:
     explicit TOraclePackage(QObject *owner = nullptr);

@@ -1,11 +1,13 @@
 #include "platform/db/OracleQuery.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 struct Token {
     enum Kind { Word, Literal, Bind, Other } kind;
@@ -112,7 +114,8 @@ qint64 TField::AsLargeInt() const
     const double d = FValue.toString().trimmed().toDouble(&ok);
     if (ok)
         return qint64(std::llround(d));
-    throw EOracleError(1722, QStringLiteral("ORA-01722: invalid number (%1 = '%2')").arg(FName, FValue.toString()));
+    throw EOracleError(1722,
+                       QStringLiteral("ORA-01722: invalid number (%1 = '%2')").arg(FName, FValue.toString()));
 }
 
 int TField::AsInteger() const
@@ -131,7 +134,8 @@ double TField::AsFloat() const
     const double t = FValue.toString().trimmed().toDouble(&ok);
     if (ok)
         return t;
-    throw EOracleError(1722, QStringLiteral("ORA-01722: invalid number (%1 = '%2')").arg(FName, FValue.toString()));
+    throw EOracleError(1722,
+                       QStringLiteral("ORA-01722: invalid number (%1 = '%2')").arg(FName, FValue.toString()));
 }
 
 QDateTime TField::AsDateTime() const
@@ -237,7 +241,8 @@ QVariant TOracleQuery::bindValue(const Variable *v, TDbEngine engine) const
     const QVariant &x = v->value;
     switch (v->type) {
     case otInteger:
-        return x.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(TField(v->name, x).AsLargeInt());
+        return x.isNull() ? QVariant(QMetaType(QMetaType::LongLong))
+                          : QVariant(TField(v->name, x).AsLargeInt());
     case otFloat:
         return x.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(TField(v->name, x).AsFloat());
     case otDate: {
@@ -287,12 +292,11 @@ bool TOracleQuery::IsQueryStatement(const QString &sql)
             first = false;
             continue;
         }
-        static const QStringList changing = {QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
-                                             QStringLiteral("DELETE"), QStringLiteral("MERGE"),
-                                             QStringLiteral("INTO"),   QStringLiteral("CREATE"),
-                                             QStringLiteral("DROP"),   QStringLiteral("ALTER"),
-                                             QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"),
-                                             QStringLiteral("LOCK")};
+        static const QStringList changing = {
+            QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+            QStringLiteral("MERGE"),  QStringLiteral("INTO"),   QStringLiteral("CREATE"),
+            QStringLiteral("DROP"),   QStringLiteral("ALTER"),  QStringLiteral("TRUNCATE"),
+            QStringLiteral("GRANT"),  QStringLiteral("LOCK")};
         if (changing.contains(w))
             return false;
     }
@@ -304,6 +308,20 @@ QString TOracleQuery::TranslateSQL(const QString &sql, TDbEngine engine, QString
     const auto tokens = tokenize(sql);
     QString out;
     out.reserve(sql.size());
+    // Oracle's column types in structure statements, for PostgreSQL.
+    bool ddl = false;
+    for (const auto &t : tokens)
+        if (t.kind == Token::Word) {
+            const QString first = sql.mid(t.start, t.length).toUpper();
+            ddl = engine == TDbEngine::PostgreSQL &&
+                  (first == QLatin1String("CREATE") || first == QLatin1String("ALTER"));
+            break;
+        }
+    static const QHash<QString, QString> pgTypes = {{QStringLiteral("BLOB"), QStringLiteral("BYTEA")},
+                                                    {QStringLiteral("CLOB"), QStringLiteral("TEXT")},
+                                                    {QStringLiteral("VARCHAR2"), QStringLiteral("VARCHAR")},
+                                                    {QStringLiteral("NUMBER"), QStringLiteral("NUMERIC")},
+                                                    {QStringLiteral("DATE"), QStringLiteral("TIMESTAMP(0)")}};
     for (size_t k = 0; k < tokens.size(); ++k) {
         const auto &t = tokens[k];
         const QString text = sql.mid(t.start, t.length);
@@ -315,6 +333,10 @@ QString TOracleQuery::TranslateSQL(const QString &sql, TDbEngine engine, QString
         }
         if (t.kind == Token::Word) {
             const QString w = text.toUpper();
+            if (ddl && pgTypes.contains(w)) {
+                out += pgTypes.value(w);
+                continue;
+            }
             if (w == QLatin1String("SYSDATE")) {
                 out += engine == TDbEngine::PostgreSQL ? QStringLiteral("LOCALTIMESTAMP(0)")
                                                        : QStringLiteral("datetime('now','localtime')");
@@ -323,7 +345,8 @@ QString TOracleQuery::TranslateSQL(const QString &sql, TDbEngine engine, QString
             if (w == QLatin1String("EMPTY_BLOB") && k + 2 < tokens.size() &&
                 sql.mid(tokens[k + 1].start, 1) == QLatin1String("(") &&
                 sql.mid(tokens[k + 2].start, 1) == QLatin1String(")")) {
-                out += engine == TDbEngine::PostgreSQL ? QStringLiteral("'\\x'::bytea") : QStringLiteral("X''");
+                out +=
+                    engine == TDbEngine::PostgreSQL ? QStringLiteral("'\\x'::bytea") : QStringLiteral("X''");
                 k += 2;
                 continue;
             }
@@ -359,7 +382,8 @@ void TOracleQuery::executeOn(TOracleSession *session)
     const bool query = IsQueryStatement(text);
     bool forUpdate = false;
     if (query) {
-        static const QRegularExpression fu(QStringLiteral("\\bFOR\\s+UPDATE\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression fu(QStringLiteral("\\bFOR\\s+UPDATE\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
         forUpdate = fu.match(text).hasMatch();
     }
     if (!query || forUpdate)

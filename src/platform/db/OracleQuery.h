@@ -17,7 +17,8 @@
 enum TOracleVarType { otString, otInteger, otFloat, otDate, otBLOB, otCLOB, otLong };
 
 // One value of the current row.
-class TField {
+class TField
+{
 public:
     TField() = default;
     TField(const QString &name, const QVariant &value) : FName(name), FValue(value) {}
@@ -36,7 +37,8 @@ private:
     QVariant FValue;
 };
 
-class TOracleQuery : public QObject {
+class TOracleQuery : public QObject
+{
     Q_OBJECT
 public:
     explicit TOracleQuery(QObject *owner = nullptr);
@@ -100,7 +102,8 @@ private:
 };
 
 // A data set: a query with Open and Close, Active and FieldByName.
-class TOracleDataSet : public TOracleQuery {
+class TOracleDataSet : public TOracleQuery
+{
     Q_OBJECT
 public:
     explicit TOracleDataSet(QObject *owner = nullptr);

@@ -11,7 +11,8 @@
 #include <QStringList>
 #include <functional>
 
-class TOracleScript : public QObject {
+class TOracleScript : public QObject
+{
     Q_OBJECT
 public:
     explicit TOracleScript(QObject *owner = nullptr);

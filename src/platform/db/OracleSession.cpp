@@ -15,7 +15,8 @@
 
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 QAtomicInt connectionCounter;
 QString databaseFolder;
@@ -146,7 +147,8 @@ QString TOracleSession::SqliteFileOf(const QString &logonDatabase)
     if (t == QLatin1String(":memory:"))
         return t;
     const QString path = t;
-    if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\')) || path.contains(QLatin1Char('.')))
+    if (path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\')) ||
+        path.contains(QLatin1Char('.')))
         return QDir(DatabaseFolder()).absoluteFilePath(path);
     return QDir(DatabaseFolder()).absoluteFilePath(path + QLatin1String(".sqlite"));
 }
@@ -256,9 +258,10 @@ void TOracleSession::openSqlite()
     const QString file = SqliteFileOf(LogonDatabase.isEmpty() ? QStringLiteral("SERVER_ZUL") : LogonDatabase);
     const bool memory = file == QLatin1String(":memory:");
     if (!memory && !QFileInfo(QFileInfo(file).absolutePath()).isDir())
-        throw EOracleError(oeUnknownServer,
-                           QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
-                               .arg(file));
+        throw EOracleError(
+            oeUnknownServer,
+            QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
+                .arg(file));
     const bool isNew = memory || !QFileInfo::exists(file);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
@@ -353,19 +356,24 @@ void TOracleSession::openPostgres()
             errorText.replace(password, QStringLiteral("***"));
         errorText = errorText.simplified();
         if (containsAny(errorText, {"could not translate host name", "Name or service not known"}) ||
-            (errorText.contains(QLatin1String("database \"")) && errorText.contains(QLatin1String("does not exist"))))
-            throw EOracleError(oeUnknownServer,
-                               QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
-                                   .arg(errorText));
+            (errorText.contains(QLatin1String("database \"")) &&
+             errorText.contains(QLatin1String("does not exist"))))
+            throw EOracleError(
+                oeUnknownServer,
+                QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
+                    .arg(errorText));
         if (containsAny(errorText, {"password authentication failed", "authentication failed", "role \"",
                                     "no password supplied"}))
-            throw EOracleError(oeWrongLogon,
-                               QStringLiteral("ORA-01017: invalid username/password; logon denied (%1)").arg(errorText));
-        if (containsAny(errorText, {"Connection refused", "timeout expired", "could not connect", "No route to host",
-                                    "Network is unreachable", "server closed the connection"}))
-            throw EOracleError(oeNotReachable, QStringLiteral("ORA-12545: Connect failed because target host or "
-                                                              "object does not exist (%1)")
-                                                   .arg(errorText));
+            throw EOracleError(
+                oeWrongLogon,
+                QStringLiteral("ORA-01017: invalid username/password; logon denied (%1)").arg(errorText));
+        if (containsAny(errorText,
+                        {"Connection refused", "timeout expired", "could not connect", "No route to host",
+                         "Network is unreachable", "server closed the connection"}))
+            throw EOracleError(oeNotReachable,
+                               QStringLiteral("ORA-12545: Connect failed because target host or "
+                                              "object does not exist (%1)")
+                                   .arg(errorText));
         throw EOracleError(0, errorText);
     }
     QSqlQuery q(database());
@@ -418,18 +426,21 @@ void TOracleSession::createDictionaryViews()
             "FROM main.sqlite_master m JOIN pragma_table_info(m.name) p "
             "WHERE m.type IN ('table', 'view') AND m.name NOT LIKE 'sqlite%'"));
     } else {
-        execRaw(QStringLiteral("CREATE TEMP VIEW USER_TABLES AS "
-                               "SELECT UPPER(table_name)::varchar AS TABLE_NAME FROM information_schema.tables "
-                               "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"));
+        execRaw(
+            QStringLiteral("CREATE TEMP VIEW USER_TABLES AS "
+                           "SELECT UPPER(table_name)::varchar AS TABLE_NAME FROM information_schema.tables "
+                           "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"));
         execRaw(QStringLiteral(
             "CREATE TEMP VIEW COL AS "
             "SELECT UPPER(table_name)::varchar AS TNAME, UPPER(column_name)::varchar AS CNAME, "
             "ordinal_position AS COLNO, "
             "(CASE WHEN data_type LIKE 'character%' THEN 'VARCHAR2' WHEN data_type = 'text' THEN 'CLOB' "
-            "WHEN data_type = 'bytea' THEN 'BLOB' WHEN data_type LIKE 'timestamp%' OR data_type = 'date' THEN 'DATE' "
+            "WHEN data_type = 'bytea' THEN 'BLOB' WHEN data_type LIKE 'timestamp%' OR data_type = 'date' "
+            "THEN 'DATE' "
             "ELSE 'NUMBER' END)::varchar AS COLTYPE, "
             "COALESCE(character_maximum_length, CASE WHEN data_type LIKE 'timestamp%' OR data_type = 'date' "
-            "THEN 7 WHEN data_type IN ('integer', 'bigint', 'smallint', 'numeric', 'double precision', 'real') "
+            "THEN 7 WHEN data_type IN ('integer', 'bigint', 'smallint', 'numeric', 'double precision', "
+            "'real') "
             "THEN 22 ELSE 0 END) AS WIDTH, "
             "(CASE WHEN is_nullable = 'NO' THEN 'NOT NULL' ELSE 'NULL' END)::varchar AS NULLS "
             "FROM information_schema.columns WHERE table_schema = current_schema()"));
@@ -465,7 +476,8 @@ void TOracleSession::statementEnd(bool ok)
         return;
     FSavepoint = false;
     QSqlQuery q(database());
-    q.exec(ok ? QStringLiteral("RELEASE SAVEPOINT mnemo_stmt") : QStringLiteral("ROLLBACK TO SAVEPOINT mnemo_stmt"));
+    q.exec(ok ? QStringLiteral("RELEASE SAVEPOINT mnemo_stmt")
+              : QStringLiteral("ROLLBACK TO SAVEPOINT mnemo_stmt"));
 }
 
 bool TOracleSession::handleSessionStatement(const QString &sql)

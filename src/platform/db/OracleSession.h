@@ -22,7 +22,8 @@ enum class TDbEngine { None, SQLite, PostgreSQL };
 // The error every database operation of the layer raises. Log-on failures carry
 // the Oracle numbers the program explains (12154 unknown server, 1017 wrong user
 // or password, 12545 server not reachable), with the message starting "ORA-nnnnn".
-class EOracleError : public std::runtime_error {
+class EOracleError : public std::runtime_error
+{
 public:
     EOracleError(int code, const QString &message);
     int ErrorCode() const { return FErrorCode; }
@@ -35,7 +36,8 @@ private:
 
 enum : int { oeUnknownServer = 12154, oeWrongLogon = 1017, oeNotReachable = 12545 };
 
-class TOracleSession : public QObject {
+class TOracleSession : public QObject
+{
     Q_OBJECT
 public:
     explicit TOracleSession(QObject *owner = nullptr);
@@ -77,8 +79,8 @@ public:
 
     // For the query objects of the layer.
     QSqlDatabase database() const;
-    void beginWrite();       // opens the transaction a writing statement needs
-    void statementStart();   // protects the open transaction from a failing statement
+    void beginWrite();     // opens the transaction a writing statement needs
+    void statementStart(); // protects the open transaction from a failing statement
     void statementEnd(bool ok);
     bool handleSessionStatement(const QString &sql); // ALTER SESSION: true when handled
     [[noreturn]] void raiseEngineError(const QString &what, const QString &engineText) const;

@@ -690,7 +690,8 @@ void TScrollingWinControl::ScrollChildren(int DeltaX, int DeltaY)
 
 void registerControls()
 {
-    registerEnum<TAlign>("TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
+    registerEnum<TAlign>("TAlign",
+                         {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
     registerEnum<TAlignment>("TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"});
     registerEnum<THelpType>("THelpType", {"htKeyword", "htContext"});
     registerEnum<TBorderStyle>("TBorderStyle", {"bsNone", "bsSingle"});
@@ -723,7 +724,8 @@ void registerControls()
 // ---------------------------------------------------------------------------
 // Cursors
 
-namespace {
+namespace
+{
 QHash<int, QCursor> &customCursors()
 {
     static QHash<int, QCursor> cursors;

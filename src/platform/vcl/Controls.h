@@ -39,12 +39,12 @@ struct TMessage {
 };
 
 constexpr unsigned WM_NULL = 0x0000;
-constexpr unsigned WM_PAINT = 0x000F;       // WParam: QPainter* at the control's origin, clipped
+constexpr unsigned WM_PAINT = 0x000F; // WParam: QPainter* at the control's origin, clipped
 constexpr unsigned WM_SETTEXT = 0x000C;
 constexpr unsigned WM_GETTEXT = 0x000D;
 constexpr unsigned WM_GETTEXTLENGTH = 0x000E;
 constexpr unsigned WM_CANCELMODE = 0x001F;
-constexpr unsigned WM_MOUSEMOVE = 0x0200;   // WParam: TShiftState bits; LParam: mouseParam(x, y)
+constexpr unsigned WM_MOUSEMOVE = 0x0200; // WParam: TShiftState bits; LParam: mouseParam(x, y)
 constexpr unsigned WM_LBUTTONDOWN = 0x0201;
 constexpr unsigned WM_LBUTTONUP = 0x0202;
 constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
@@ -62,7 +62,7 @@ constexpr unsigned WM_USER = 0x0400;
 constexpr unsigned CM_BASE = 0xB000;
 constexpr unsigned CM_PARENTFONTCHANGED = CM_BASE + 8;
 constexpr unsigned CM_PARENTCOLORCHANGED = CM_BASE + 9;
-constexpr unsigned CM_HITTEST = CM_BASE + 10;   // LParam: mouseParam(x, y); Result nonzero = hit
+constexpr unsigned CM_HITTEST = CM_BASE + 10; // LParam: mouseParam(x, y); Result nonzero = hit
 constexpr unsigned CM_VISIBLECHANGED = CM_BASE + 11;
 constexpr unsigned CM_ENABLEDCHANGED = CM_BASE + 12;
 constexpr unsigned CM_COLORCHANGED = CM_BASE + 13;
@@ -71,7 +71,8 @@ constexpr unsigned CM_CURSORCHANGED = CM_BASE + 15;
 constexpr unsigned CM_MOUSEENTER = CM_BASE + 19;
 constexpr unsigned CM_MOUSELEAVE = CM_BASE + 20;
 constexpr unsigned CM_SHOWHINTCHANGED = CM_BASE + 34;
-constexpr unsigned CM_CONTROLCHANGE = CM_BASE + 54; // to the container: WParam TControl*, LParam 1 inserting / 0 removing
+constexpr unsigned CM_CONTROLCHANGE =
+    CM_BASE + 54; // to the container: WParam TControl*, LParam 1 inserting / 0 removing
 
 constexpr int HTNOWHERE = 0;
 constexpr int HTCLIENT = 1;
@@ -81,8 +82,14 @@ constexpr std::intptr_t mouseParam(int x, int y)
 {
     return std::intptr_t((std::uint64_t(std::uint32_t(y)) << 32) | std::uint32_t(x));
 }
-constexpr int mouseX(std::intptr_t lParam) { return int(std::int32_t(std::uint64_t(lParam) & 0xFFFFFFFFu)); }
-constexpr int mouseY(std::intptr_t lParam) { return int(std::int32_t(std::uint64_t(lParam) >> 32)); }
+constexpr int mouseX(std::intptr_t lParam)
+{
+    return int(std::int32_t(std::uint64_t(lParam) & 0xFFFFFFFFu));
+}
+constexpr int mouseY(std::intptr_t lParam)
+{
+    return int(std::int32_t(std::uint64_t(lParam) >> 32));
+}
 
 // ---------------------------------------------------------------------------
 // Types of the control framework
@@ -138,7 +145,8 @@ enum TScalingFlag { sfLeft, sfTop, sfWidth, sfHeight, sfFont, sfDesignSize };
 using TScalingFlags = TSetOf<TScalingFlag>;
 
 using TNotifyEvent = std::function<void(TPersistent *Sender)>;
-using TMouseEvent = std::function<void(TPersistent *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TPersistent *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TPersistent *Sender, TShiftState Shift, int X, int Y)>;
 
 // Margins around an aligned control (published as "Margins").
@@ -308,9 +316,9 @@ protected:
     virtual void Resize();
 
     // Message handlers called by Dispatch.
-    virtual void WMPaint(TMessage &Message);          // binds Canvas() to the painter, Paint()
-    virtual void WMMouse(TMessage &Message);          // button and move messages
-    virtual void CMHitTest(TMessage &Message);        // Result := HTCLIENT
+    virtual void WMPaint(TMessage &Message);   // binds Canvas() to the painter, Paint()
+    virtual void WMMouse(TMessage &Message);   // button and move messages
+    virtual void CMHitTest(TMessage &Message); // Result := HTCLIENT
     virtual void CMParentFontChanged(TMessage &Message);
     virtual void CMParentColorChanged(TMessage &Message);
     virtual void CMMouseEnter(TMessage &Message);
@@ -459,8 +467,14 @@ public:
     explicit TScrollingWinControl(TComponent *AOwner) : TWinControl(AOwner) {}
     virtual TControlScrollBar *HorzScrollBar() = 0;
     virtual TControlScrollBar *VertScrollBar() = 0;
-    const TControlScrollBar *HorzScrollBar() const { return const_cast<TScrollingWinControl *>(this)->HorzScrollBar(); }
-    const TControlScrollBar *VertScrollBar() const { return const_cast<TScrollingWinControl *>(this)->VertScrollBar(); }
+    const TControlScrollBar *HorzScrollBar() const
+    {
+        return const_cast<TScrollingWinControl *>(this)->HorzScrollBar();
+    }
+    const TControlScrollBar *VertScrollBar() const
+    {
+        return const_cast<TScrollingWinControl *>(this)->VertScrollBar();
+    }
     TPoint ScrollPositions() const { return {HorzScrollBar()->Position(), VertScrollBar()->Position()}; }
     // Moves every child by (DeltaX, DeltaY) without side effects, as scrolling does.
     void ScrollChildren(int DeltaX, int DeltaY);

@@ -18,12 +18,13 @@
 // ---------------------------------------------------------------------------
 // Names
 
-namespace {
+namespace
+{
 
 const char *const kFontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 const char *const kFontPitchNames[] = {"fpDefault", "fpVariable", "fpFixed"};
-const char *const kPenStyleNames[] = {"psSolid",      "psDash",        "psDot",       "psDashDot",  "psDashDotDot",
-                                      "psClear",      "psInsideFrame", "psUserStyle", "psAlternate"};
+const char *const kPenStyleNames[] = {"psSolid", "psDash",        "psDot",       "psDashDot",  "psDashDotDot",
+                                      "psClear", "psInsideFrame", "psUserStyle", "psAlternate"};
 const char *const kPenModeNames[] = {"pmBlack",       "pmWhite",      "pmNop",         "pmNot",
                                      "pmCopy",        "pmNotCopy",    "pmMergePenNot", "pmMaskPenNot",
                                      "pmMergeNotPen", "pmMaskNotPen", "pmMerge",       "pmNotMerge",
@@ -36,20 +37,37 @@ struct CharsetName {
     const char *name;
 };
 const CharsetName kCharsets[] = {
-    {0, "ANSI_CHARSET"},         {1, "DEFAULT_CHARSET"},     {2, "SYMBOL_CHARSET"},   {77, "MAC_CHARSET"},
-    {128, "SHIFTJIS_CHARSET"},   {129, "HANGEUL_CHARSET"},   {130, "JOHAB_CHARSET"},  {134, "GB2312_CHARSET"},
-    {136, "CHINESEBIG5_CHARSET"}, {161, "GREEK_CHARSET"},    {162, "TURKISH_CHARSET"}, {163, "VIETNAMESE_CHARSET"},
-    {177, "HEBREW_CHARSET"},     {178, "ARABIC_CHARSET"},    {186, "BALTIC_CHARSET"}, {204, "RUSSIAN_CHARSET"},
-    {222, "THAI_CHARSET"},       {238, "EASTEUROPE_CHARSET"}, {255, "OEM_CHARSET"},
+    {0, "ANSI_CHARSET"},      {1, "DEFAULT_CHARSET"},    {2, "SYMBOL_CHARSET"},
+    {77, "MAC_CHARSET"},      {128, "SHIFTJIS_CHARSET"}, {129, "HANGEUL_CHARSET"},
+    {130, "JOHAB_CHARSET"},   {134, "GB2312_CHARSET"},   {136, "CHINESEBIG5_CHARSET"},
+    {161, "GREEK_CHARSET"},   {162, "TURKISH_CHARSET"},  {163, "VIETNAMESE_CHARSET"},
+    {177, "HEBREW_CHARSET"},  {178, "ARABIC_CHARSET"},   {186, "BALTIC_CHARSET"},
+    {204, "RUSSIAN_CHARSET"}, {222, "THAI_CHARSET"},     {238, "EASTEUROPE_CHARSET"},
+    {255, "OEM_CHARSET"},
 };
 
 } // namespace
 
-const char *const *fontStyleNames() { return kFontStyleNames; }
-const char *const *fontPitchNames() { return kFontPitchNames; }
-const char *const *penStyleNames() { return kPenStyleNames; }
-const char *const *penModeNames() { return kPenModeNames; }
-const char *const *brushStyleNames() { return kBrushStyleNames; }
+const char *const *fontStyleNames()
+{
+    return kFontStyleNames;
+}
+const char *const *fontPitchNames()
+{
+    return kFontPitchNames;
+}
+const char *const *penStyleNames()
+{
+    return kPenStyleNames;
+}
+const char *const *penModeNames()
+{
+    return kPenModeNames;
+}
+const char *const *brushStyleNames()
+{
+    return kBrushStyleNames;
+}
 
 bool CharsetToIdent(int charset, QString &ident)
 {
@@ -135,7 +153,8 @@ void TFont::Assign(const TPersistent *source)
 bool TFont::sameAs(const TFont &o) const
 {
     return FName == o.FName && FHeight == o.FHeight && FColor == o.FColor && FStyle == o.FStyle &&
-           FPitch == o.FPitch && FCharset == o.FCharset && FOrientation == o.FOrientation && FQuality == o.FQuality;
+           FPitch == o.FPitch && FCharset == o.FCharset && FOrientation == o.FOrientation &&
+           FQuality == o.FQuality;
 }
 
 void TFont::touch()
@@ -259,7 +278,8 @@ void TPen::Assign(const TPen &source)
 {
     if (&source == this)
         return;
-    if (FColor == source.FColor && FWidth == source.FWidth && FStyle == source.FStyle && FMode == source.FMode)
+    if (FColor == source.FColor && FWidth == source.FWidth && FStyle == source.FStyle &&
+        FMode == source.FMode)
         return;
     *this = source;
     Changed();
@@ -387,7 +407,8 @@ QString TCanvasOp::toString() const
 // ---------------------------------------------------------------------------
 // Canvas
 
-namespace {
+namespace
+{
 
 QPainter::CompositionMode compositionOf(TPenMode mode)
 {
@@ -490,6 +511,7 @@ void TCanvas::objectChanged(TGraphicsObject *object)
     } else if (object == &FFont) {
         FFontValid = false;
         FMetrics.reset();
+        FWidths.clear();
     }
 }
 
@@ -819,7 +841,8 @@ void TCanvas::PolyBezier(std::span<const TPoint> points)
         return;
     QPainterPath path(QPointF(points[0].X, points[0].Y));
     for (std::size_t i = 1; i + 2 < points.size(); i += 3)
-        path.cubicTo(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X, points[i + 2].Y);
+        path.cubicTo(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y, points[i + 2].X,
+                     points[i + 2].Y);
     applyPen();
     FPainter->setBrush(Qt::NoBrush);
     FBrushValid = false;
@@ -1017,7 +1040,8 @@ void TCanvas::DrawFocusRect(const TRect &rc)
             dot(rc.Right - 1, y);
     }
     for (int x = rc.Left + 1; x < rc.Right; ++x) {
-        if (rc.Bottom - 1 > rc.Top && ((x - rc.Left + rc.Bottom - 1 - rc.Top) % 2) == 0 && (x - rc.Left) % 2 != 0)
+        if (rc.Bottom - 1 > rc.Top && ((x - rc.Left + rc.Bottom - 1 - rc.Top) % 2) == 0 &&
+            (x - rc.Left) % 2 != 0)
             dot(x, rc.Bottom - 1);
     }
     FPainter->setCompositionMode(mode);
@@ -1064,10 +1088,21 @@ void TCanvas::FloodFill(int X, int Y, TColor color, bool surface)
 
 // ---- text
 
+int TCanvas::textWidth(const QString &text)
+{
+    auto it = FWidths.constFind(text);
+    if (it != FWidths.constEnd())
+        return *it;
+    if (FWidths.size() > 512)
+        FWidths.clear();
+    const int w = metrics().horizontalAdvance(text);
+    FWidths.insert(text, w);
+    return w;
+}
+
 TSize TCanvas::TextExtent(const QString &text)
 {
-    const QFontMetrics &fm = metrics();
-    return {fm.horizontalAdvance(text), fm.height()};
+    return {textWidth(text), metrics().height()};
 }
 
 void TCanvas::TextOut(int X, int Y, const QString &text)
@@ -1075,7 +1110,7 @@ void TCanvas::TextOut(int X, int Y, const QString &text)
     if (FRecording)
         record("TextOut", {X, Y}, text);
     const QFontMetrics &fm = metrics();
-    const int width = fm.horizontalAdvance(text);
+    const int width = textWidth(text);
     if (painterReady()) {
         applyFont();
         const QTransform saved = FPainter->transform();
@@ -1121,7 +1156,8 @@ void TCanvas::TextRect(const TRect &r, int X, int Y, const QString &text)
     FPenValid = FBrushValid = FFontValid = false;
 }
 
-namespace {
+namespace
+{
 
 // Text with '&' prefixes resolved ("&&" is one '&').
 QString stripPrefixes(const QString &s)
@@ -1726,7 +1762,8 @@ bool TPicture::ReadData(const QByteArray &data)
 // ---------------------------------------------------------------------------
 // Stream properties
 
-namespace {
+namespace
+{
 
 bool charsetToIdent(std::int64_t value, QString &ident)
 {
@@ -1748,8 +1785,8 @@ const TIdentMap kCharsetIdents{charsetToIdent, identToCharset};
 
 void registerGraphics()
 {
-    registerEnum<TFontStyle>("TFontStyle", {kFontStyleNames[0], kFontStyleNames[1], kFontStyleNames[2],
-                                            kFontStyleNames[3]});
+    registerEnum<TFontStyle>(
+        "TFontStyle", {kFontStyleNames[0], kFontStyleNames[1], kFontStyleNames[2], kFontStyleNames[3]});
     registerEnum<TFontPitch>("TFontPitch", {kFontPitchNames[0], kFontPitchNames[1], kFontPitchNames[2]});
     registerEnum<TFontQuality>("TFontQuality", {"fqDefault", "fqDraft", "fqProof", "fqNonAntialiased",
                                                 "fqAntialiased", "fqClearType", "fqClearTypeNatural"});

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -32,7 +33,15 @@ class TCanvas;
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSetOf<TFontStyle>;
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
-enum TFontQuality { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };
+enum TFontQuality {
+    fqDefault,
+    fqDraft,
+    fqProof,
+    fqNonAntialiased,
+    fqAntialiased,
+    fqClearType,
+    fqClearTypeNatural
+};
 using TFontCharset = std::uint8_t;
 
 constexpr TFontCharset ANSI_CHARSET = 0;
@@ -41,7 +50,17 @@ constexpr TFontCharset SYMBOL_CHARSET = 2;
 constexpr TFontCharset RUSSIAN_CHARSET = 204;
 constexpr TFontCharset OEM_CHARSET = 255;
 
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
+enum TPenStyle {
+    psSolid,
+    psDash,
+    psDot,
+    psDashDot,
+    psDashDotDot,
+    psClear,
+    psInsideFrame,
+    psUserStyle,
+    psAlternate
+};
 enum TPenMode {
     pmBlack,
     pmWhite,
@@ -60,7 +79,16 @@ enum TPenMode {
     pmXor,
     pmNotXor
 };
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 // Member names as the text form of streams writes them ("fsBold", "psDash").
 const char *const *fontStyleNames();  // 4 names
@@ -323,7 +351,7 @@ public:
 
     // Brush-only operations.
     void FillRect(const TRect &r);
-    void FrameRect(const TRect &r); // one pixel in the brush colour
+    void FrameRect(const TRect &r);     // one pixel in the brush colour
     void DrawFocusRect(const TRect &r); // dotted XOR frame: drawn twice it vanishes
     void FloodFill(int X, int Y, TColor color, bool surface);
 
@@ -403,6 +431,8 @@ private:
     bool FHandleCreated = false;
     TCanvasRecording *FRecording = nullptr;
     std::unique_ptr<QFontMetrics> FMetrics;
+    QHash<QString, int> FWidths; // text widths in the current font (captions repeat)
+    int textWidth(const QString &text);
 };
 
 // ---------------------------------------------------------------------------

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-template <typename E>
-class TSetOf
+template <typename E> class TSetOf
 {
 public:
     constexpr TSetOf() = default;

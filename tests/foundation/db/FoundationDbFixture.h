@@ -15,7 +15,8 @@
 
 #include <QTemporaryDir>
 
-class FoundationDbTest : public ::testing::TestWithParam<TDbEngine> {
+class FoundationDbTest : public ::testing::TestWithParam<TDbEngine>
+{
 protected:
     // Called from SetUp of derived fixtures: reserve adds the second database;
     // structure = false leaves the main database empty.

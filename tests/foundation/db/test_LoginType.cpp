@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <cstring>
 
-namespace {
+namespace
+{
 
-class LoginTest : public FoundationDbTest {
+class LoginTest : public FoundationDbTest
+{
 protected:
     void SetUp() override
     {
@@ -29,24 +31,27 @@ protected:
         // group 30 lacks right 27
     }
 
-    void addUser(int tabnum, const QVariant &name, const QVariant &password, int group, const QString &allName,
-                 const QVariant &ipadr = QVariant(), const QString &enabled = "T")
+    void addUser(int tabnum, const QVariant &name, const QVariant &password, int group,
+                 const QString &allName, const QVariant &ipadr = QVariant(), const QString &enabled = "T")
     {
-        QVariantMap v{{"T", tabnum},
-                      {"N", name},
-                      {"P", password.isNull() ? QVariant() : QVariant(PasswordHash(password.toString(), true))},
-                      {"G", group},
-                      {"A", allName},
-                      {"I", ipadr.toString()},
-                      {"W", enabled}};
+        QVariantMap v{
+            {"T", tabnum},
+            {"N", name},
+            {"P", password.isNull() ? QVariant() : QVariant(PasswordHash(password.toString(), true))},
+            {"G", group},
+            {"A", allName},
+            {"I", ipadr.toString()},
+            {"W", enabled}};
         exec(base->ADatabase,
-             "INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, ALLNAME, IPADR, WENABLED) VALUES (:T,:N,:P,:G,:A,:I,:W)",
+             "INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, ALLNAME, IPADR, WENABLED) VALUES "
+             "(:T,:N,:P,:G,:A,:I,:W)",
              v);
     }
 
     void addRight(int group, int right)
     {
-        exec(base->ADatabase, "INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (:G, :R)", {{"G", group}, {"R", right}});
+        exec(base->ADatabase, "INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (:G, :R)",
+             {{"G", group}, {"R", right}});
     }
 
     // Shows the dialog; the answerer types name and password and presses OK.
@@ -110,8 +115,9 @@ TEST_P(LoginTest, WrongPasswordUnknownUserAndLetterCase)
         TEditLogin form;
         EXPECT_EQ(logOnWithDialog(form, c.name, c.password), mrCancel) << c.name;
         const auto &msg = answers.Asked().back();
-        EXPECT_EQ(msg.Text, QString("Пользователь \"") + c.name +
-                                "\" не существует, Вы ввели неправильный пароль или Ваш доступ в систему запрещен!");
+        EXPECT_EQ(msg.Text,
+                  QString("Пользователь \"") + c.name +
+                      "\" не существует, Вы ввели неправильный пароль или Ваш доступ в систему запрещен!");
         EXPECT_EQ(msg.DlgType, mtError);
         EXPECT_EQ(msg.Buttons, TMsgDlgButtons({mbCancel}));
         EXPECT_TRUE(form.Edit2->text().isEmpty());
@@ -158,7 +164,7 @@ TEST_P(LoginTest, WithdrawnUserCannotLogOn)
 
 TEST_P(LoginTest, AddressMustBeOneOfTheListed)
 {
-    addUser(6, "near", "pw", 10, "", ip + "0");                    // the client's address is only a prefix
+    addUser(6, "near", "pw", 10, "", ip + "0"); // the client's address is only a prefix
     addUser(7, "listed", "pw", 10, "", "10.9.9.9, " + ip + ";1.2.3.4");
     {
         TEditLogin form;

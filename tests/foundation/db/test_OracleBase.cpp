@@ -3,17 +3,20 @@
 #include "foundation/TempTmp.h"
 #include "foundation/vexUtils.h"
 
-#include <QStatusBar>
 #include <QLabel>
+#include <QStatusBar>
 
-namespace {
+namespace
+{
 
-class OracleBaseTest : public FoundationDbTest {
+class OracleBaseTest : public FoundationDbTest
+{
 protected:
     void SetUp() override { start(); }
 };
 
-class MirrorTest : public FoundationDbTest {
+class MirrorTest : public FoundationDbTest
+{
 protected:
     void SetUp() override { start(true); }
 };

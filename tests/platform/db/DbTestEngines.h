@@ -21,7 +21,8 @@
 #include <memory>
 #include <string>
 
-namespace dbtest {
+namespace dbtest
+{
 
 inline std::string engineName(const ::testing::TestParamInfo<TDbEngine> &info)
 {
@@ -33,7 +34,8 @@ inline std::string engineName(const ::testing::TestParamInfo<TDbEngine> &info)
 // A fresh database. With empty = true it holds no structure yet (an SQLite
 // file that exists but is empty); otherwise the structure is created at the
 // first log-on (SQLite) or explicitly by the test (PostgreSQL).
-class TestDatabase {
+class TestDatabase
+{
 public:
     TestDatabase(TDbEngine engine, bool empty = false) : FEngine(engine)
     {
@@ -94,10 +96,10 @@ private:
 };
 
 // Skips a PostgreSQL case when no server was started for the tests.
-#define DBTEST_SKIP_WITHOUT_SERVER(engine)                                                                      \
-    do {                                                                                                        \
-        if ((engine) == TDbEngine::PostgreSQL && testsupport::postgresUrl().isEmpty())                          \
-            GTEST_SKIP() << "PostgreSQL not available: set MNEMO_TEST_PG (scripts/test starts a server)";       \
+#define DBTEST_SKIP_WITHOUT_SERVER(engine)                                                                   \
+    do {                                                                                                     \
+        if ((engine) == TDbEngine::PostgreSQL && testsupport::postgresUrl().isEmpty())                       \
+            GTEST_SKIP() << "PostgreSQL not available: set MNEMO_TEST_PG (scripts/test starts a server)";    \
     } while (0)
 
 } // namespace dbtest

@@ -8,9 +8,11 @@
 
 using dbtest::TestDatabase;
 
-namespace {
+namespace
+{
 
-class SessionTest : public ::testing::TestWithParam<TDbEngine> {
+class SessionTest : public ::testing::TestWithParam<TDbEngine>
+{
 protected:
     void SetUp() override
     {
@@ -49,7 +51,8 @@ TEST_P(SessionTest, EngineChosenByServerName)
     EXPECT_EQ(session.Engine(), GetParam());
     EXPECT_TRUE(session.Connected());
     const QString version = session.ServerVersion();
-    EXPECT_TRUE(version.startsWith(GetParam() == TDbEngine::SQLite ? "SQLite " : "PostgreSQL ")) << version.toStdString();
+    EXPECT_TRUE(version.startsWith(GetParam() == TDbEngine::SQLite ? "SQLite " : "PostgreSQL "))
+        << version.toStdString();
     // The version is the last word: digits and points.
     EXPECT_TRUE(version.section(' ', -1).at(0).isDigit());
 }
@@ -57,7 +60,8 @@ TEST_P(SessionTest, EngineChosenByServerName)
 TEST_P(SessionTest, BindVariablesKeepQuotesAndCyrillic)
 {
     const QString name = QStringLiteral("O'Brien \"x\" ' OR '1'='1 -- :NOTAVAR Иванов");
-    auto &ins = query("INSERT INTO USER_PSW (TABNUM, NAME, ALLNAME) VALUES (:TABNUM, :NAME, ':NAME is text')");
+    auto &ins =
+        query("INSERT INTO USER_PSW (TABNUM, NAME, ALLNAME) VALUES (:TABNUM, :NAME, ':NAME is text')");
     ins.SetVariable("TABNUM", 7);
     ins.SetVariable("NAME", name);
     ins.Execute();
@@ -239,7 +243,8 @@ TEST_P(SessionTest, LimitAndCaseInsensitiveOrder)
         ins.SetVariable("N", QString::fromUtf8(n));
         ins.Execute();
     }
-    auto &sel = query(LimitRowsSql("SELECT LIB_NAME FROM CUSTOM_LIBS ORDER BY " + CaseInsensitiveOrderSql("LIB_NAME"), 3));
+    auto &sel = query(
+        LimitRowsSql("SELECT LIB_NAME FROM CUSTOM_LIBS ORDER BY " + CaseInsensitiveOrderSql("LIB_NAME"), 3));
     sel.Execute();
     QStringList names;
     for (; !sel.Eof(); sel.Next())
@@ -262,8 +267,12 @@ TEST_P(SessionTest, ScriptRunsStatementsAndStopsAtError)
 {
     TOracleScript script;
     script.Session = &session;
-    script.Lines = QStringList{"-- comment", "INSERT INTO SYS_PARA (NAME_, VALUE_)", "  VALUES ('A', 'x;y');",
-                               "INSERT INTO SYS_PARA (NAME_) VALUES ('B')", "/", "INSERT INTO NOPE VALUES (1);",
+    script.Lines = QStringList{"-- comment",
+                               "INSERT INTO SYS_PARA (NAME_, VALUE_)",
+                               "  VALUES ('A', 'x;y');",
+                               "INSERT INTO SYS_PARA (NAME_) VALUES ('B')",
+                               "/",
+                               "INSERT INTO NOPE VALUES (1);",
                                "INSERT INTO SYS_PARA (NAME_) VALUES ('C');"};
     QString error;
     script.OnError = [&](TOracleScript *s, const QString &e) {
@@ -329,7 +338,9 @@ TEST_P(SessionTest, LogOffRollsBackAndRaisesEvents)
 
 INSTANTIATE_TEST_SUITE_P(Engines, SessionTest, DBTEST_ENGINES);
 
-class LogonFailureTest : public ::testing::TestWithParam<TDbEngine> {};
+class LogonFailureTest : public ::testing::TestWithParam<TDbEngine>
+{
+};
 
 TEST_P(LogonFailureTest, EngineErrorsMapToTheThreeLogonFailures)
 {
@@ -408,11 +419,22 @@ TEST(SqlText, BindVariablesBecomePlaceholdersOutsideLiterals)
 {
     QStringList order;
     const QString sql = TOracleQuery::TranslateSQL(
-        "SELECT ':A', \":B\", x::text FROM T WHERE A=:A AND B = :b -- :C\n AND D=:A;", TDbEngine::PostgreSQL, &order);
+        "SELECT ':A', \":B\", x::text FROM T WHERE A=:A AND B = :b -- :C\n AND D=:A;", TDbEngine::PostgreSQL,
+        &order);
     EXPECT_EQ(order, (QStringList{"A", "B", "A"}));
     EXPECT_EQ(sql, "SELECT ':A', \":B\", x::text FROM T WHERE A=? AND B = ? -- :C\n AND D=?");
-    EXPECT_EQ(TOracleQuery::TranslateSQL("SELECT STREAM FROM MAP WHERE IDMNEMO=1 FOR UPDATE", TDbEngine::SQLite),
-              "SELECT STREAM FROM MAP WHERE IDMNEMO=1");
+    EXPECT_EQ(
+        TOracleQuery::TranslateSQL("SELECT STREAM FROM MAP WHERE IDMNEMO=1 FOR UPDATE", TDbEngine::SQLite),
+        "SELECT STREAM FROM MAP WHERE IDMNEMO=1");
+    // Oracle column types of a structure script picked by hand.
+    EXPECT_EQ(
+        TOracleQuery::TranslateSQL("CREATE TABLE T (A NUMBER(10), B VARCHAR2(30), C BLOB, D DATE, E CLOB, "
+                                   "F VARCHAR2(5) DEFAULT 'BLOB')",
+                                   TDbEngine::PostgreSQL),
+        "CREATE TABLE T (A NUMERIC(10), B VARCHAR(30), C BYTEA, D TIMESTAMP(0), E TEXT, "
+        "F VARCHAR(5) DEFAULT 'BLOB')");
+    EXPECT_EQ(TOracleQuery::TranslateSQL("SELECT NUMBER FROM T", TDbEngine::PostgreSQL),
+              "SELECT NUMBER FROM T");
 }
 
 } // namespace

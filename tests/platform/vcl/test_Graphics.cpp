@@ -1,3 +1,4 @@
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/FontMap.h"
 #include "platform/vcl/Graphics.h"
 
@@ -7,7 +8,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-namespace {
+namespace
+{
 
 // A white image with a canvas painting on it.
 struct Surface {
@@ -99,7 +101,8 @@ TEST(Graphics, LineToLeavesOutTheLastPixel)
     struct Case {
         TPoint from, to;
     };
-    const Case cases[] = {{{1, 1}, {10, 1}}, {{10, 3}, {1, 3}}, {{5, 1}, {5, 12}}, {{1, 3}, {10, 8}}, {{20, 20}, {12, 30}}};
+    const Case cases[] = {
+        {{1, 1}, {10, 1}}, {{10, 3}, {1, 3}}, {{5, 1}, {5, 12}}, {{1, 3}, {10, 8}}, {{20, 20}, {12, 30}}};
     for (const Case &c : cases) {
         Surface s;
         s.canvas->MoveTo(c.from.X, c.from.Y);
@@ -152,6 +155,15 @@ TEST(Graphics, DashPatternsAreTheCosmeticOnes)
     for (int x = 18; x < 24; ++x)
         EXPECT_EQ(s.at(x, 2), clWhite) << x;
     EXPECT_EQ(s.at(24, 2), clBlack);
+
+    // Counted from the start point whatever the direction.
+    s.canvas->MoveTo(59, 7);
+    s.canvas->LineTo(0, 7);
+    EXPECT_EQ(s.at(59, 7), clBlack);
+    EXPECT_EQ(s.at(42, 7), clBlack);
+    EXPECT_EQ(s.at(41, 7), clWhite);
+    EXPECT_EQ(s.at(36, 7), clWhite);
+    EXPECT_EQ(s.at(35, 7), clBlack);
 
     s.canvas->Pen()->SetStyle(psDot);
     s.canvas->MoveTo(0, 5);
@@ -439,4 +451,38 @@ TEST(Graphics, TransparentBitmapLeavesItsKeyColourOut)
     Surface s;
     s.canvas->Draw(10, 10, bmp);
     EXPECT_EQ(s.inkBox(), Rect(11, 10, 13, 12));
+}
+
+TEST(Graphics, StreamPropertiesOfFontPenAndBrush)
+{
+    registerClassesUnit();
+    registerGraphics();
+    registerControls();
+    auto names = [](const TMetaClass *mc) {
+        QStringList out;
+        for (const TPropInfo *p : mc->Properties())
+            out << p->Name;
+        return out;
+    };
+    EXPECT_EQ(names(TFont::StaticClass()), QStringList({"Charset", "Color", "Height", "Name", "Orientation",
+                                                        "Pitch", "Size", "Style", "Quality"}));
+    EXPECT_EQ(names(TPen::StaticClass()), QStringList({"Color", "Mode", "Style", "Width"}));
+
+    TFont f;
+    f.SetCharset(RUSSIAN_CHARSET);
+    f.SetStyle({fsBold, fsUnderline});
+    const TMetaClass *mc = TFont::StaticClass();
+    EXPECT_TRUE(IsPropertyWritten(&f, *mc->FindProperty(QStringLiteral("Height"))));
+    EXPECT_TRUE(IsPropertyWritten(&f, *mc->FindProperty(QStringLiteral("Style"))));
+    EXPECT_FALSE(IsPropertyWritten(&f, *mc->FindProperty(QStringLiteral("Size"))));
+    EXPECT_FALSE(IsPropertyWritten(&f, *mc->FindProperty(QStringLiteral("Orientation"))));
+    QString ident;
+    EXPECT_TRUE(CharsetToIdent(f.Charset(), ident));
+    EXPECT_EQ(ident, QStringLiteral("RUSSIAN_CHARSET"));
+    SetPropValue(&f, *mc->FindProperty(QStringLiteral("Style")), QStringLiteral("[fsItalic]"));
+    EXPECT_EQ(f.Style(), TFontStyles({fsItalic}));
+
+    // What the class library's control publishes, in its order.
+    EXPECT_EQ(names(TControl::StaticClass()).mid(0, 6),
+              QStringList({"Name", "Tag", "Left", "Top", "Width", "Height"}));
 }
