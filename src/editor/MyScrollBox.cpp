@@ -336,10 +336,11 @@ void TMyScrollBox::renderPending()
 
 void TMyScrollBox::PaintControls(QPainter &p, const QRect &clip)
 {
+    // The painter's transform maps client coordinates to its device.
+    const QTransform base = p.transform();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.resetTransform();
     p.setClipRect(clip);
     p.fillRect(clip, toQColor(ColorToRGB(Color())));
     PaintWindow(p, clip);
@@ -350,7 +351,7 @@ void TMyScrollBox::PaintControls(QPainter &p, const QRect &clip)
         const QRect visible = bounds & clip;
         if (visible.isEmpty())
             continue;
-        p.setTransform(QTransform::fromTranslate(c->Left(), c->Top()));
+        p.setTransform(QTransform::fromTranslate(c->Left(), c->Top()) * base);
         p.setClipRect(visible.translated(-c->Left(), -c->Top()));
         // A fault in one element must not stop the others or reach the user
         // from inside painting.
@@ -364,9 +365,19 @@ void TMyScrollBox::PaintControls(QPainter &p, const QRect &clip)
             qWarning("paint of %s failed", qPrintable(c->ClassName()));
         }
     }
-    p.resetTransform();
+    p.setTransform(base);
     p.setClipping(false);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TMyScrollBox::PaintTo(QPainter &painter, int X, int Y, int W, int H)
+{
+    // The scheme point (X, Y) lands on the painter's origin.
+    const int cx = X - FHorzBar.Position(), cy = Y - FVertBar.Position();
+    painter.save();
+    painter.translate(-cx, -cy);
+    PaintControls(painter, QRect(cx, cy, W, H));
+    painter.restore();
 }
 
 void TMyScrollBox::PaintWindow(QPainter &, const QRect &) {}

@@ -89,6 +89,9 @@ public:
     // Paints the background and the children in z-order that meet Clip
     // (client coordinates) with a painter at the client origin.
     void PaintControls(QPainter &painter, const QRect &clip);
+    // Paints the scheme area (X, Y, W, H) in scheme coordinates with its
+    // top-left at the painter's origin (pictures and printing).
+    void PaintTo(QPainter &painter, int X, int Y, int W, int H);
     // Area repainted by the last paint pass (tests and diagnostics).
     QRegion LastPaintedRegion() const { return FLastPainted; }
 

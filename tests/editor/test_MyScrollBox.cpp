@@ -1,5 +1,6 @@
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
+#include "elements/model/MyControl.h"
 
 #include <gtest/gtest.h>
 
@@ -331,4 +332,56 @@ TEST(MSB, IsRegisteredForStreams)
     EXPECT_TRUE(cls->InheritsFrom(TMyScrollBox::StaticClass()));
     std::unique_ptr<TComponent> made(cls->CreateComponent(nullptr));
     EXPECT_NE(dynamic_cast<TMSB *>(made.get()), nullptr);
+}
+
+// The element base on the real box: zoom from the kept 100 % rectangle, and a
+// hidden element lets the mouse through.
+TEST_F(BoxTest, ElementsZoomFromTheirHundredPercentRectangle)
+{
+    auto *e = new TMyControl(box.get());
+    e->SetParent(box.get());
+    e->SetBounds(3, 10, 3, 10);
+    box->SetScale(150);
+    EXPECT_EQ(e->BoundsRect(), Rect(5, 15, 9, 30));
+    box->SetScale(33);
+    EXPECT_EQ(e->BoundsRect(), Rect(1, 3, 2, 7));
+    box->SetScale(100);
+    EXPECT_EQ(e->BoundsRect(), Rect(3, 10, 6, 20));
+}
+
+TEST_F(BoxTest, HiddenElementsLetTheMouseThrough)
+{
+    Probe *under = add(clRed, Rect(10, 10, 50, 50));
+    auto *e = new TMyControl(box.get());
+    e->SetParent(box.get());
+    e->SetBounds(20, 20, 20, 20);
+    int clicks = 0;
+    e->SetOnClick([&](TPersistent *) { ++clicks; });
+    press(25, 25);
+    release(25, 25);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(under->Log.isEmpty());
+
+    e->SetInvisible(true);
+    press(25, 25);
+    release(25, 25);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(under->Log, QStringList({"down0 15,15", "click", "up0 15,15"}));
+}
+
+TEST_F(BoxTest, PaintToDrawsAnySchemeAreaIntoAPicture)
+{
+    add(clRed, Rect(10, 10, 30, 30));
+    add(clBlue, Rect(400, 300, 420, 320)); // outside the view
+    box->ClientImage();
+    box->HorzScrollBar()->SetPosition(15);
+    QImage img(60, 60, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        box->PaintTo(p, 380, 280, 60, 60);
+    }
+    EXPECT_EQ(QColor(img.pixel(25, 25)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(Qt::white)); // background erased
+    EXPECT_EQ(QColor(img.pixel(45, 45)), QColor(Qt::white));
 }

@@ -125,6 +125,7 @@ std::unique_ptr<TEditMnemo> CreateFirstForms(const QString &programDir)
         } catch (...) {
         }
     }
+    ShowDBErrors = true;
     return main;
 }
 

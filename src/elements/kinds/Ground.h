@@ -4,6 +4,7 @@
 // state signs.
 
 #include "elements/kinds/Off_Grnd.h"
+#include "foundation/VexTypes.h"
 
 enum TGroundType { ltVerticalDown, ltVerticalUp, ltHorizontalRight, ltHorizontalLeft };
 

@@ -4,13 +4,16 @@
 // visible, bit 1 sensitive), its two-lines-per-layer text file, the flag test
 // elements apply, and the grids that show and toggle the flags.
 
+#include "foundation/StringList.h"
+#include "platform/vcl/Controls.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+#include <QTableWidget>
 
-#include "foundation/StringList.h"
+#include <functional>
 
 // A string list whose stream is the layout of Layers.ini: per item the
 // string, then its object as a decimal integer, each ended by CR LF.
@@ -45,3 +48,109 @@ public:
 // True for layer 0; otherwise whether layer Layer (from 1) exists in Layers and
 // its flag word has a bit of Mask. Layers may be null (no list: only layer 0 passes).
 bool TestLayerFlag(const TStringList *Layers, int Layer, int Mask);
+
+// ---------------------------------------------------------------- grids
+
+class TStringsGrid;
+
+enum TUpdateFlag { ufCell, ufRow, ufCol };
+using TObjectClickEvent = std::function<void(int Index, bool Value)>;
+
+// The items of a list grid: every insert, delete and clear keeps the grid's
+// rows in step (the grid always keeps at least one data row).
+class TGridStrings : public TStringList
+{
+public:
+    explicit TGridStrings(TStringsGrid *Grid) : StringsGrid(Grid) {}
+    TStringsGrid *StringsGrid;
+
+protected:
+    void InsertItem(int Index, const QString &S, void *AObject) override;
+    void DeleteItem(int Index) override;
+    void ClearItems() override;
+};
+
+// A two-column list grid: row numbers, then the items. Row 0 is the caption
+// row (the header), column 0 the number column; grid rows and columns below
+// count them as the fixed row and column.
+class TStringsGrid : public QTableWidget
+{
+public:
+    explicit TStringsGrid(QWidget *parent = nullptr);
+    ~TStringsGrid() override;
+
+    static constexpr int FixedRows = 1;
+    static constexpr int FixedCols = 1;
+    // Rows including the caption row.
+    int RowCount() const { return rowCount() + FixedRows; }
+    void SetRowCount(int Value);
+    int ColCount() const { return columnCount(); }
+    void SetColCount(int Value);
+    // Current cell in grid coordinates (caption row 0).
+    int Row() const { return currentRow() + FixedRows; }
+    int Col() const { return currentColumn(); }
+    void SetCurrent(int ACol, int ARow);
+
+    TGridStrings *Items() { return &FItems; }
+    void SetItems(const TStringList &Value);
+    const QStringList &Captions() const { return FCaptions; }
+    void SetCaptions(const QStringList &Value);
+    const QStringList &Hints() const { return FHints; }
+    void SetHints(const QStringList &Value);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+
+    // The cell under a client point (grid coordinates); false outside cells.
+    bool MouseToCell(int X, int Y, int &ACol, int &ARow) const;
+    void UpdateCell(int ACol, int ARow, TUpdateFlag Flag);
+    // Whether a cell may become current; the list grid asks OnSelectCell.
+    virtual bool SelectCell(int ACol, int ARow);
+    // Text of a cell as drawn (grid coordinates).
+    virtual QString CellText(int ACol, int ARow) const;
+
+    std::function<void(int ACol, int ARow, const QString &Value)> OnSetEditText;
+    std::function<void(int From, int To)> OnRowMoved;
+    std::function<void(int ACol, int ARow, bool &CanSelect)> OnSelectCell;
+    std::function<void()> OnClick;
+
+    // Moves a row as dragging it does (grid coordinates).
+    void MoveRow(int From, int To);
+    // Writes text edited in a cell (grid coordinates).
+    void SetEditText(int ACol, int ARow, const QString &Value);
+    void Click();
+    void Refresh();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void resizeEvent(QResizeEvent *event) override;
+    virtual void fillCell(QTableWidgetItem *item, int ACol, int ARow) const;
+    void fitAutoSize();
+
+private:
+    friend class TGridStrings;
+    TGridStrings FItems{this};
+    QStringList FCaptions;
+    QStringList FHints;
+    TAlignment FAlignment = taLeftJustify;
+    bool FAutoSize = false;
+    bool FFilling = false;
+};
+
+// The layer grid: name, then the visibility and sensitivity flags, toggled
+// by selecting their cells.
+class TLayersGrid : public TStringsGrid
+{
+public:
+    explicit TLayersGrid(QWidget *parent = nullptr);
+    bool SelectCell(int ACol, int ARow) override;
+    QString CellText(int ACol, int ARow) const override;
+
+    TObjectClickEvent OnVisibleClick;
+    TObjectClickEvent OnSensibleClick;
+
+protected:
+    void fillCell(QTableWidgetItem *item, int ACol, int ARow) const override;
+};

@@ -298,6 +298,8 @@ protected:
     int FPctLeft = 0, FPctTop = 0, FPctHeight = 0, FPctWidth = 0;
     bool FTxtVisible = false;
     int FTxtTop = 0, FTxtHeight = 0, FTxtLeft = 0, FTxtWidth = 0;
+    // The outer size a stream gave (kept to open the scheme unchanged).
+    int FStreamWidth = -1, FStreamHeight = -1;
 };
 
 // ---------------------------------------------------------------- TMyCompLive

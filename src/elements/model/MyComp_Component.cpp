@@ -55,17 +55,19 @@ void TMyComponent::sendToOwner(unsigned Msg, std::intptr_t WParam, std::intptr_t
 
 void TMyComponent::SetStreamWidth(int Value)
 {
-    if (isStreamLoading())
+    if (isStreamLoading()) {
+        FStreamWidth = Value;
         SetPctWidth(Value);
-    else
+    } else
         SetWidth(Value);
 }
 
 void TMyComponent::SetStreamHeight(int Value)
 {
-    if (isStreamLoading())
+    if (isStreamLoading()) {
+        FStreamHeight = Value;
         SetPctHeight(Value);
-    else
+    } else
         SetHeight(Value);
 }
 
@@ -479,13 +481,14 @@ void TMyComponent::Loaded()
 {
     // The stored geometry is authoritative: the caption is placed beside the
     // picture with this system's measures, but nothing moves or grows on open.
-    const int L = Left(), T = Top(), W = Width(), H = Height();
+    const int L = Left(), T = Top(), W = FStreamWidth, H = FStreamHeight;
     const int PL = FPctLeft, PT = FPctTop;
+    FStreamWidth = FStreamHeight = -1;
     TMyControlComp::Loaded();
     if (LaysOutItself())
         return;
     AdjustBounds();
-    if (W > 0 && H > 0 && (Left() != L || Top() != T || Width() != W || Height() != H || FPctLeft != PL ||
+    if (W >= 0 && H >= 0 && (Left() != L || Top() != T || Width() != W || Height() != H || FPctLeft != PL ||
                            FPctTop != PT)) {
         const int textAbsLeft = Left() + FTxtLeft, textAbsTop = Top() + FTxtTop;
         UpdateBoundsRaw(L, T, W, H);

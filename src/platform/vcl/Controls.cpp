@@ -544,7 +544,6 @@ void TControlCanvas::FreeHandle()
 TWinControl::TWinControl(TComponent *AOwner) : TControl(AOwner)
 {
     SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks});
-    SetParentFont(false);
 }
 
 TWinControl::~TWinControl()

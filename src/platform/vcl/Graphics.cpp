@@ -1022,27 +1022,25 @@ void TCanvas::DrawFocusRect(const TRect &rc)
         record("DrawFocusRect", {rc.Left, rc.Top, rc.Right, rc.Bottom});
     if (!painterReady() || rc.Right <= rc.Left || rc.Bottom <= rc.Top)
         return;
-    // Every other pixel of the frame inverted, so a second call restores it.
+    // Every other pixel of the frame inverted, each once, so a second call
+    // restores it.
     const auto mode = FPainter->compositionMode();
     FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     const QColor white(255, 255, 255);
-    auto dot = [&](int x, int y) { FPainter->fillRect(QRect(x, y, 1, 1), white); };
-    for (int x = rc.Left; x < rc.Right; x += 2) {
-        dot(x, rc.Top);
-        if (rc.Bottom - 1 > rc.Top && ((x - rc.Left + rc.Bottom - 1 - rc.Top) % 2) == 0)
-            dot(x, rc.Bottom - 1);
+    const int l = rc.Left, t = rc.Top, r = rc.Right - 1, b = rc.Bottom - 1;
+    auto dot = [&](int x, int y) {
+        if (((x - l) + (y - t)) % 2 == 0)
+            FPainter->fillRect(QRect(x, y, 1, 1), white);
+    };
+    for (int x = l; x <= r; ++x) {
+        dot(x, t);
+        if (b > t)
+            dot(x, b);
     }
-    for (int y = rc.Top + 1; y < rc.Bottom - 1; ++y) {
-        if ((y - rc.Top) % 2 == 0) {
-            dot(rc.Left, y);
-        }
-        if (rc.Right - 1 > rc.Left && ((rc.Right - 1 - rc.Left + y - rc.Top) % 2) == 0)
-            dot(rc.Right - 1, y);
-    }
-    for (int x = rc.Left + 1; x < rc.Right; ++x) {
-        if (rc.Bottom - 1 > rc.Top && ((x - rc.Left + rc.Bottom - 1 - rc.Top) % 2) == 0 &&
-            (x - rc.Left) % 2 != 0)
-            dot(x, rc.Bottom - 1);
+    for (int y = t + 1; y < b; ++y) {
+        dot(l, y);
+        if (r > l)
+            dot(r, y);
     }
     FPainter->setCompositionMode(mode);
 }

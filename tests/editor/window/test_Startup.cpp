@@ -192,7 +192,7 @@ TEST_F(StartupTest, FirstWindowAndTheVisioQuestion)
 TEST(UnitInit, RegistersTheStreamableClassesAndTheGlobalTables)
 {
     initializeUnits();
-    for (const char *name : {"TMyControl", "TMyControlComp", "TMyScrollBox", "TMSB"})
+    for (const char *name : {"TMyControl", "TMyControlComp", "TLine", "TMyPoliLine", "TMyScrollBox", "TMSB"})
         EXPECT_NE(GetClass(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_NE(ElementColorList, nullptr);
     EXPECT_NE(BlinkTimer, nullptr);

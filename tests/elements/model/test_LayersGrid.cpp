@@ -104,3 +104,98 @@ TEST(LayersGrid, FileRoundTrip)
     EXPECT_FALSE(back.LoadFromFile(dir.filePath(QStringLiteral("none.ini"))));
     EXPECT_EQ(back.Count(), 2);
 }
+
+// ---------------------------------------------------------------- grids
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace {
+
+void clickCell(TStringsGrid &g, int col, int dataRow)
+{
+    const QRect r = g.visualRect(g.model()->index(dataRow, col));
+    const QPointF pos = r.center();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, g.viewport()->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, g.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &release);
+}
+
+} // namespace
+
+TEST(LayersGridWidget, StartsWithPlaceholdersAndCaptions)
+{
+    TLayersGrid g;
+    EXPECT_EQ(g.ColCount(), 4);
+    EXPECT_EQ(g.Items()->Count(), 4);
+    EXPECT_EQ(g.RowCount(), 5);
+    EXPECT_EQ(g.Captions(), QStringList({"Код", "Наименование", "В", "Ч"}));
+    EXPECT_EQ(g.Hints().value(3), QStringLiteral("Чувствительность"));
+    EXPECT_EQ(g.CellText(0, 2), QStringLiteral("2."));
+    EXPECT_EQ(g.CellText(1, 2), QStringLiteral("2"));
+}
+
+TEST(LayersGridWidget, SelectingAFlagCellTogglesItAndKeepsTheCurrentCell)
+{
+    TLayersGrid g;
+    g.resize(300, 200);
+    g.show();
+    TLayersList layers;
+    layers.AddFlags(QStringLiteral("A"), 3);
+    layers.AddFlags(QStringLiteral("B"), 3);
+    g.SetItems(layers);
+    ASSERT_EQ(g.RowCount(), 3);
+    g.SetCurrent(1, 1);
+    QList<std::pair<int, bool>> visible, sensible;
+    g.OnVisibleClick = [&](int i, bool v) { visible << std::make_pair(i, v); };
+    g.OnSensibleClick = [&](int i, bool v) { sensible << std::make_pair(i, v); };
+
+    clickCell(g, 2, 1); // "В" of the second layer
+    EXPECT_EQ(ObjToInt(g.Items()->Objects(1)), 2);
+    ASSERT_EQ(visible.size(), 1);
+    EXPECT_EQ(visible[0], std::make_pair(2, false));
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(g.CellText(2, 2), QStringLiteral("-"));
+
+    clickCell(g, 3, 0);
+    EXPECT_EQ(ObjToInt(g.Items()->Objects(0)), 1);
+    ASSERT_EQ(sensible.size(), 1);
+    EXPECT_EQ(sensible[0], std::make_pair(1, false));
+}
+
+TEST(LayersGridWidget, GridKeepsOneDataRow)
+{
+    TStringsGrid g;
+    int clicks = 0;
+    g.OnClick = [&] { ++clicks; };
+    g.Items()->Clear();
+    EXPECT_EQ(g.RowCount(), 2); // one empty data row stays
+    g.Items()->Add(QStringLiteral("x"));
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(clicks, 1);
+    g.Items()->Add(QStringLiteral("y"));
+    EXPECT_EQ(g.RowCount(), 3);
+    g.Items()->Delete(0);
+    EXPECT_EQ(g.RowCount(), 2);
+    g.Items()->Delete(0);
+    EXPECT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.Items()->Count(), 0);
+}
+
+TEST(LayersGridWidget, EditsOnlyTheNameColumn)
+{
+    TStringsGrid g;
+    int edits = 0;
+    g.OnSetEditText = [&](int, int, const QString &) { ++edits; };
+    g.SetEditText(2, 1, QStringLiteral("zzz"));
+    g.SetEditText(0, 1, QStringLiteral("zzz"));
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(g.Items()->Strings(0), QStringLiteral("1"));
+    g.SetEditText(1, 1, QStringLiteral("Имя"));
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(g.Items()->Strings(0), QStringLiteral("Имя"));
+}

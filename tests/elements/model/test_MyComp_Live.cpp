@@ -85,6 +85,7 @@ TEST_F(LiveTest, StateColoursOnAndOff)
 TEST_F(LiveTest, BlinksInStepWhileAwaitingAcknowledgement)
 {
     auto *other = new TLiveProbe(box.get());
+    other->SetBounds(200, 10, other->Width(), other->Height());
     other->SetParent(box.get());
     e->SetOwnValue(1);
     e->SetclState({clsVisible, clsChanged});
@@ -95,7 +96,6 @@ TEST_F(LiveTest, BlinksInStepWhileAwaitingAcknowledgement)
     EXPECT_EQ(pict(), RGBColor(200, 0, 0)); // no blink before the first tick
 
     BlinkTimer->Tick();
-    fprintf(stderr, "DBG paints=%d blink=%d canshow=%d\n", e->Paints, int(e->IsBlinking()), int(e->CanShow()));
     EXPECT_TRUE(BlinkTimer->Blink());
     EXPECT_TRUE(e->IsBlinking());
     EXPECT_TRUE(other->IsBlinking());

@@ -1,0 +1,163 @@
+#pragma once
+
+// Start-up registrations, colours, a scheme box on screen, renders and the
+// stream round trip for the element kind tests.
+
+#include "editor/MScrBx.h"
+#include "elements/kinds/Bus_On_Grnd.h"
+#include "elements/kinds/Ground.h"
+#include "elements/kinds/Ksn_Earth.h"
+#include "elements/kinds/Live.h"
+#include "elements/kinds/LongOff.h"
+#include "elements/kinds/Off_Grnd.h"
+#include "elements/kinds/Off_knf.h"
+#include "elements/kinds/On_knife.h"
+#include "elements/kinds/ShOff_Grnd.h"
+#include "elements/kinds/Trans_2.h"
+#include "elements/kinds/Trans_3.h"
+#include "elements/model/MyControl_Stream.h"
+#include "foundation/VexTypes.h"
+#include "foundation/vexClasses.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Colour indexes of the test colour list.
+enum { ciOn = 0, ciOff = 1, ciNotNorm = 2, ciBlink = 3, ciBlue = 4, ciYellow = 5 };
+constexpr TColor TestOn = 0x0000C8;      // red 200
+constexpr TColor TestOff = 0x007800;     // green 120
+constexpr TColor TestNotNorm = 0xC800C8; // magenta
+constexpr TColor TestBlink = 0x00C8C8;   // olive
+constexpr TColor TestBlue = 0xC80000;
+constexpr TColor TestYellow = 0x00FFFF;
+
+inline void registerKindsForTests()
+{
+    registerClassesUnit();
+    registerGraphics();
+    registerControls();
+    registerMyControl();
+    registerMyComp();
+    registerMyScrollBox();
+    registerMScrBx();
+    registerLive();
+    registerOff_knf();
+    registerOff_Grnd();
+    registerShOff_Grnd();
+    registerOn_knife();
+    registerLongOff();
+    registerBus_On_Grnd();
+    registerGround();
+    registerKsn_Earth();
+    registerTrans_2();
+    registerTrans_3();
+    ElementColorList->Clear();
+    ElementColorList->AddColor(QStringLiteral("10 кВ"), TestOn);
+    ElementColorList->AddColor(QStringLiteral("Отключено"), TestOff);
+    ElementColorList->AddColor(QStringLiteral("Ненорм"), TestNotNorm);
+    ElementColorList->AddColor(QStringLiteral("Мигание"), TestBlink);
+    ElementColorList->AddColor(QStringLiteral("110 кВ"), TestBlue);
+    ElementColorList->AddColor(QStringLiteral("35 кВ"), TestYellow);
+}
+
+inline QString colorName(TColor c) { return QStringLiteral("$%1").arg(quint32(c), 8, 16, QLatin1Char('0')); }
+
+inline TColor pixelAt(const QImage &img, int x, int y)
+{
+    const QRgb p = img.pixel(x, y);
+    return RGBColor(qRed(p), qGreen(p), qBlue(p));
+}
+
+// The scheme box, shown offscreen, 400 x 300, white.
+inline std::unique_ptr<TMSB> makeBox()
+{
+    auto box = std::make_unique<TMSB>(nullptr);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->resize(400, 300);
+    box->show();
+    QApplication::processEvents();
+    box->SetColor(clWhite);
+    return box;
+}
+
+// Places a new element of T at (x, y) on the box with on/off colour indexes.
+template <class T> T *place(TMyScrollBox *box, int x, int y, const char *name = nullptr)
+{
+    auto *e = new T(box);
+    if (name)
+        e->SetName(QString::fromLatin1(name));
+    e->SetBounds(x, y, e->Width(), e->Height());
+    e->SetParent(box);
+    e->SetNColor1(ciOn);
+    if constexpr (std::is_base_of_v<TMyCompLive, T>)
+        e->SetNColor5(ciOff);
+    return e;
+}
+
+// A colour probe at a point of the element's own coordinates.
+inline TColor probe(TMyScrollBox *box, TMyControl *e, int x, int y)
+{
+    return pixelAt(box->ClientImage(), e->Left() + x, e->Top() + y);
+}
+
+inline QByteArray writeScheme(TComponent *root)
+{
+    TMyMemoryStream s;
+    s.MyWriteComponentRes(QStringLiteral("TMSB"), root);
+    return s.Bytes();
+}
+
+inline std::unique_ptr<TMSB> readScheme(const QByteArray &bytes)
+{
+    auto root = std::make_unique<TMSB>(nullptr);
+    TMyMemoryStream s;
+    s.SetBytes(bytes);
+    s.MyReadComponentRes(root.get());
+    return root;
+}
+
+inline QString schemeText(const QByteArray &bytes)
+{
+    TMemoryStream in, text;
+    in.SetBytes(bytes);
+    ObjectResourceToText(&in, &text);
+    return QString::fromUtf8(text.Bytes());
+}
+
+// The construction defaults every kind is checked against.
+struct KindDefaults {
+    int Tag;
+    const char *Caption;
+    int PctWidth, PctHeight;
+    TMyKindFlags Flags;
+    int AnchorCount;
+    int Shape;
+    TDirection Direction;
+    ThvType HV;
+};
+
+inline void expectDefaults(TMyComponent *e, const KindDefaults &d)
+{
+    SCOPED_TRACE(e->ClassName().toStdString());
+    EXPECT_EQ(e->MyTag_(), d.Tag);
+    EXPECT_EQ(e->MyKind(), d.Tag);
+    EXPECT_EQ(e->KindLabel(), QString::fromUtf8(d.Caption));
+    EXPECT_EQ(e->PctWidth(), d.PctWidth);
+    EXPECT_EQ(e->PctHeight(), d.PctHeight);
+    // The bounds are the picture and its border.
+    EXPECT_EQ(e->Width(), d.PctWidth + 2 * ElementBorderWidth);
+    EXPECT_EQ(e->Height(), d.PctHeight + 2 * ElementBorderWidth);
+    EXPECT_EQ(KindFlagsToStr(e->MyKindFlags()), KindFlagsToStr(d.Flags));
+    EXPECT_EQ(e->AnchorPointCount(), d.AnchorCount);
+    EXPECT_EQ(e->ShapeValue(), d.Shape);
+    EXPECT_EQ(e->Direction(), d.Direction);
+    EXPECT_EQ(e->TypeHV(), d.HV);
+    // Every declared connection point is defined from the start.
+    for (int i = 0; i < e->AnchorPointCount(); ++i)
+        EXPECT_NE(e->GetAnchorPoint(i), NullPoint) << i;
+}
