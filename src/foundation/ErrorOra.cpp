@@ -82,6 +82,7 @@ TErrorOraForm::TErrorOraForm(QWidget *parent) : QDialog(parent)
     mmFirst->setObjectName(QStringLiteral("mmFirst"));
     mmFirst->setReadOnly(true);
     mmFirst->setFrameStyle(QFrame::NoFrame);
+    mmFirst->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panelColoured(mmFirst, pnFirst);
     firstLayout->addWidget(mmFirst);
 
@@ -316,9 +317,14 @@ TInfoWindowRec::~TInfoWindowRec()
 
 PInfoWindowRec CreateInfoWindow(const QString &title, const QString &text, TInfoIcon icon)
 {
-    const int w = QFontMetrics(QApplication::font()).averageCharWidth();
     const int indent = icon != iiNone ? 40 : 8;
     const int n = int(std::max(title.size(), text.size()));
+    // The font's average character width; wider when the text's own letters
+    // are wider on average (Cyrillic), so the text is never cut off.
+    const QFontMetrics fm(QApplication::font());
+    int w = fm.averageCharWidth();
+    if (!text.isEmpty())
+        w = std::max(w, (fm.horizontalAdvance(text) + int(text.size()) - 1) / int(text.size()));
     QRect screen = MonitorRects().value(0);
     if (QScreen *primary = QGuiApplication::primaryScreen())
         screen = primary->geometry();

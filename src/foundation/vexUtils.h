@@ -48,8 +48,19 @@ TDateTime FloorTimeToStep(int Step, TDateTime A, TDateTime B);
 int InvertBit(int Value, int N);
 // Mode '<': Low <= V < High; '=': Low <= V <= High; '>': Low < V <= High;
 // any other: Low < V < High.
-bool InRangeEx(int V, int Low, int High, QChar Mode);
-bool InRangeEx(double V, double Low, double High, QChar Mode);
+template <class V, class L, class H> bool InRangeEx(V Value, L Low, H High, QChar Mode)
+{
+    switch (Mode.unicode()) {
+    case '<':
+        return Low <= Value && Value < High;
+    case '=':
+        return Low <= Value && Value <= High;
+    case '>':
+        return Low < Value && Value <= High;
+    default:
+        return Low < Value && Value < High;
+    }
+}
 
 // ---------------------------------------------------------------- selection and exchange
 

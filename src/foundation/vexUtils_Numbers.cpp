@@ -192,29 +192,6 @@ int InvertBit(int Value, int N)
     return int(std::uint32_t(Value) ^ (1u << (N & 31)));
 }
 
-template <class T> static bool inRange(T V, T Low, T High, QChar Mode)
-{
-    switch (Mode.unicode()) {
-    case '<':
-        return Low <= V && V < High;
-    case '=':
-        return Low <= V && V <= High;
-    case '>':
-        return Low < V && V <= High;
-    default:
-        return Low < V && V < High;
-    }
-}
-
-bool InRangeEx(int V, int Low, int High, QChar Mode)
-{
-    return inRange(V, Low, High, Mode);
-}
-bool InRangeEx(double V, double Low, double High, QChar Mode)
-{
-    return inRange(V, Low, High, Mode);
-}
-
 // ---------------------------------------------------------------- selection and exchange
 
 void SwapInt(int &A, int &B)

@@ -119,17 +119,28 @@ TEST(InputNumber, DialogLayoutInDialogUnits)
 
 TEST(WaitWindow, SizedByTheLongerTextAndPlacedByTheText)
 {
-    const int w = QFontMetrics(QApplication::font()).averageCharWidth();
-    PInfoWindowRec rec = CreateInfoWindow(QStringLiteral("Очень длинный заголовок окна"), QStringLiteral("Ждите"),
-                                          iiInformation);
+    const QFontMetrics fm(QApplication::font());
+    const QString title = QStringLiteral("Очень длинный заголовок окна");
+    const QString text = QStringLiteral("Ждите");
+    PInfoWindowRec rec = CreateInfoWindow(title, text, iiInformation);
     ASSERT_NE(rec->Wnd, nullptr);
     EXPECT_TRUE(rec->Wnd->isVisible());
-    EXPECT_EQ(rec->Wnd->windowTitle(), QStringLiteral("Очень длинный заголовок окна"));
-    EXPECT_EQ(rec->WindowRect.width(), 28 * w + 40 + 8);
+    EXPECT_EQ(rec->Wnd->windowTitle(), title);
     EXPECT_EQ(rec->WindowRect.height(), 64);
+    // W per character, at least the font's average: the text always fits.
+    const int width = rec->WindowRect.width();
+    EXPECT_EQ((width - 40 - 8) % 28, 0);
+    const int w = (width - 40 - 8) / 28;
+    EXPECT_GE(w, fm.averageCharWidth());
+    EXPECT_GE(5 * w, fm.horizontalAdvance(text));
+    // Left from the text's length alone, so a long title is not centred.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(rec->WindowRect.x(), screen.x() + (screen.width() - 5 * w - 40 - 8) / 2);
     EXPECT_EQ(rec->WindowRect.y(), screen.y() + screen.height() / 2 - 32);
+    EXPECT_NE(rec->WindowRect.center().x(), screen.center().x());
+
+    PInfoWindowRec plain = CreateInfoWindow(QStringLiteral("t"), QStringLiteral("Идёт сохранение схемы"), iiNone);
+    EXPECT_GE(plain->WindowRect.width(), fm.horizontalAdvance(QStringLiteral("Идёт сохранение схемы")) + 8 + 8);
 
     PInfoWindowRec wait = ShowWaitWindow(QStringLiteral("Идёт сохранение"));
     EXPECT_EQ(wait->Wnd->windowTitle(), QStringLiteral("*** ОЖИДАЙТЕ! ***"));

@@ -21,7 +21,7 @@ void expectAligned(const TDataList &list, Tags &tags)
     }
 }
 
-TEST(TStringList, SortedAddFindAndDuplicates)
+TEST(VexClassesTStringList, SortedAddFindAndDuplicates)
 {
     TStringList list;
     list.SetSorted(true);
@@ -43,7 +43,7 @@ TEST(TStringList, SortedAddFindAndDuplicates)
     EXPECT_THROW(list.PutStrings(0, QStringLiteral("x")), EStringListError);
 }
 
-TEST(TStringList, IndexErrorsAndNotifications)
+TEST(VexClassesTStringList, IndexErrorsAndNotifications)
 {
     TStringList list;
     int changing = 0, changed = 0;
@@ -69,7 +69,7 @@ TEST(TStringList, IndexErrorsAndNotifications)
     EXPECT_EQ(list.IndexOfObject(IntToObj(7)), 0);
 }
 
-TEST(TStringList, NameValueAndText)
+TEST(VexClassesTStringList, NameValueAndText)
 {
     TStringList list;
     list.SetText(QStringLiteral("a=1\r\nB=2\nc\r"));
@@ -82,7 +82,7 @@ TEST(TStringList, NameValueAndText)
     EXPECT_EQ(list.Text(), QStringLiteral("a=9\r\nB=2\r\nc\r\n"));
 }
 
-TEST(TDataList, SortedAddKeepsDataWithItem)
+TEST(VexClassesTDataList, SortedAddKeepsDataWithItem)
 {
     int p = 0, q = 0;
     TDataList list;
@@ -95,7 +95,7 @@ TEST(TDataList, SortedAddKeepsDataWithItem)
     EXPECT_EQ(list.GetData(1), &p);
 }
 
-TEST(TDataList, IgnoredDuplicateAddsNoDataEntry)
+TEST(VexClassesTDataList, IgnoredDuplicateAddsNoDataEntry)
 {
     // The data list must never grow by an entry without an item.
     int p = 0, q = 0, r = 0;
@@ -112,7 +112,7 @@ TEST(TDataList, IgnoredDuplicateAddsNoDataEntry)
     EXPECT_EQ(list.GetData(2), &r);
 }
 
-TEST(TDataList, SortsCarryData)
+TEST(VexClassesTDataList, SortsCarryData)
 {
     Tags tags;
     TDataList list;
@@ -133,7 +133,7 @@ TEST(TDataList, SortsCarryData)
     EXPECT_EQ(list.Strings(0), QStringLiteral("x0"));
 }
 
-TEST(TDataList, ThreeItemsSortWithData)
+TEST(VexClassesTDataList, ThreeItemsSortWithData)
 {
     int a = 0, b = 0, c = 0;
     TDataList list;
@@ -147,7 +147,7 @@ TEST(TDataList, ThreeItemsSortWithData)
     EXPECT_EQ(list.GetData(2), &c);
 }
 
-TEST(TDataList, InsertDeleteExchangeClear)
+TEST(VexClassesTDataList, InsertDeleteExchangeClear)
 {
     Tags tags;
     TDataList list;
@@ -168,7 +168,7 @@ TEST(TDataList, InsertDeleteExchangeClear)
     EXPECT_EQ(list.GetData(0), nullptr);
 }
 
-TEST(TDataList, PutDataNotifiesAndChecksIndex)
+TEST(VexClassesTDataList, PutDataNotifiesAndChecksIndex)
 {
     int x = 0;
     TDataList list;
@@ -191,7 +191,7 @@ TEST(TDataList, PutDataNotifiesAndChecksIndex)
     EXPECT_EQ(list.Count(), 1);
 }
 
-TEST(TDataList, LookupsByData)
+TEST(VexClassesTDataList, LookupsByData)
 {
     int p = 0, q = 0, missing = 0;
     TDataList list;
@@ -213,7 +213,7 @@ TEST(TDataList, LookupsByData)
     EXPECT_EQ(dest.Objects(2), &q);
 }
 
-TEST(TDataList, AssignFromDataListAndPlainList)
+TEST(VexClassesTDataList, AssignFromDataListAndPlainList)
 {
     Tags tags;
     TDataList source;
@@ -237,7 +237,7 @@ TEST(TDataList, AssignFromDataListAndPlainList)
     EXPECT_EQ(ObjToInt(fromPlain.Objects(0)), 1);
 }
 
-TEST(TColorList, NamedColoursAndCodes)
+TEST(VexClassesTColorList, NamedColoursAndCodes)
 {
     TColorList list;
     ASSERT_EQ(list.Count(), 52);
@@ -269,7 +269,7 @@ TEST(TColorList, NamedColoursAndCodes)
     }
 }
 
-TEST(TColorList, OutOfRangeAndChanges)
+TEST(VexClassesTColorList, OutOfRangeAndChanges)
 {
     TColorList list;
     EXPECT_EQ(list.GetColor(-1), clNone);
@@ -287,7 +287,7 @@ TEST(TColorList, OutOfRangeAndChanges)
     EXPECT_EQ(list.GetColor(1), clBtnFace);
 }
 
-TEST(TGISMapStream, AnsiStringsWithoutLengths)
+TEST(VexClassesTGISMapStream, AnsiStringsWithoutLengths)
 {
     TGISMapStream stream;
     const QString text = QStringLiteral("Подстанция №5");
@@ -308,7 +308,7 @@ TEST(TGISMapStream, AnsiStringsWithoutLengths)
     EXPECT_EQ(stream.ReadString(back, -3), 0);
 }
 
-TEST(CoordUnits, Names)
+TEST(VexClassesCoordUnits, Names)
 {
     EXPECT_EQ(CoordUnitNames(cuPixels), QStringLiteral("px"));
     EXPECT_EQ(CoordUnitNames(cuMetric), QStringLiteral("мм"));

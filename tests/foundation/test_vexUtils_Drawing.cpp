@@ -38,7 +38,7 @@ struct Painted {
     bool dark(int x, int y) const { return qGray(image.pixel(x, y)) < 128; }
 };
 
-TEST(Drawing, RhombusTips)
+TEST(VexDrawing, RhombusTips)
 {
     const struct {
         int x1, y1, x2, y2;
@@ -60,7 +60,7 @@ TEST(Drawing, RhombusTips)
     }
 }
 
-TEST(Drawing, EvenRhombusIsSymmetric)
+TEST(VexDrawing, EvenRhombusIsSymmetric)
 {
     Painted p;
     DrawRhombus(p.canvas.get(), 0, 0, 10, 10);
@@ -77,7 +77,7 @@ TEST(Drawing, EvenRhombusIsSymmetric)
     EXPECT_FALSE(p.dark(10, 5)); // nothing at the exclusive right edge
 }
 
-TEST(Drawing, TrapezoidAndTriangle)
+TEST(VexDrawing, TrapezoidAndTriangle)
 {
     const TRect r(10, 20, 50, 40);
     const struct {
@@ -103,7 +103,7 @@ TEST(Drawing, TrapezoidAndTriangle)
     EXPECT_TRUE(none.ops.empty());
 }
 
-TEST(Drawing, WaveArcs)
+TEST(VexDrawing, WaveArcs)
 {
     Recorder h;
     DrawWaveHorz(&h.canvas, Rect(0, 0, 21, 11));
@@ -123,7 +123,7 @@ TEST(Drawing, WaveArcs)
     EXPECT_EQ(n.ops[0].Args, (std::vector<int>{-21, -11, -11, 0, -11, -6, -21, 0}));
 }
 
-TEST(Drawing, RotatedTextLeavesTheFont)
+TEST(VexDrawing, RotatedTextLeavesTheFont)
 {
     Recorder r;
     r.canvas.Font()->SetName(QStringLiteral("Arial"));
@@ -140,7 +140,7 @@ TEST(Drawing, RotatedTextLeavesTheFont)
     EXPECT_EQ(r.canvas.Font()->Size(), 12);
 }
 
-TEST(Drawing, RotatedTextRunsUpwards)
+TEST(VexDrawing, RotatedTextRunsUpwards)
 {
     QImage image(120, 120, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -167,7 +167,7 @@ TEST(Drawing, RotatedTextRunsUpwards)
     EXPECT_GT(maxY - minY, 2 * (maxX - minX)); // a vertical run of text
 }
 
-TEST(Drawing, CheckBox)
+TEST(VexDrawing, CheckBox)
 {
     Painted p;
     p.canvas->Pen()->SetColor(clRed);
@@ -195,7 +195,7 @@ TEST(Drawing, CheckBox)
     EXPECT_FALSE(q.dark(2 + 5, 2 + 6));
 }
 
-TEST(Drawing, SetBitmapSize)
+TEST(VexDrawing, SetBitmapSize)
 {
     TBitmap bmp(10, 20);
     EXPECT_TRUE(SetBitmapSize(&bmp, 30, 40));
@@ -210,7 +210,7 @@ TEST(Drawing, SetBitmapSize)
     EXPECT_EQ(empty.Height(), 6);
 }
 
-TEST(Drawing, FontAngleIsSilent)
+TEST(VexDrawing, FontAngleIsSilent)
 {
     TFont font;
     int changes = 0;
@@ -221,7 +221,7 @@ TEST(Drawing, FontAngleIsSilent)
     EXPECT_EQ(changes, 0);
 }
 
-TEST(Drawing, FontAndBrushAttributesRoundTrip)
+TEST(VexDrawing, FontAndBrushAttributesRoundTrip)
 {
     TFont font;
     font.SetName(QStringLiteral("Courier New"));
@@ -255,7 +255,7 @@ TEST(Drawing, FontAndBrushAttributesRoundTrip)
     EXPECT_EQ(copy.Style(), bsCross);
 }
 
-TEST(Drawing, IntToFontStyles)
+TEST(VexDrawing, IntToFontStyles)
 {
     EXPECT_EQ(IntToFontStyles(0), TFontStyles());
     EXPECT_EQ(IntToFontStyles(5), (TFontStyles{fsBold, fsUnderline}));

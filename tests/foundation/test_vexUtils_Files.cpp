@@ -58,7 +58,7 @@ bool setImmutable(const QString &path, bool on)
     return ok;
 }
 
-TEST(Backup, Names)
+TEST(VexFilesBackup, Names)
 {
     const struct {
         const char *file, *backup;
@@ -72,7 +72,7 @@ TEST(Backup, Names)
         EXPECT_EQ(BackupFileName(u(c.file)), u(c.backup)) << c.file;
 }
 
-TEST(Backup, TwoSavesKeepThePreviousVersion)
+TEST(VexFilesBackup, TwoSavesKeepThePreviousVersion)
 {
     QTemporaryDir dir;
     TScriptedAnswerer answers;
@@ -94,7 +94,7 @@ TEST(Backup, TwoSavesKeepThePreviousVersion)
     EXPECT_TRUE(answers.Asked().empty());
 }
 
-TEST(Backup, UndeletableBackupIsReported)
+TEST(VexFilesBackup, UndeletableBackupIsReported)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u("Схема.mnm"));
@@ -118,7 +118,7 @@ TEST(Backup, UndeletableBackupIsReported)
     EXPECT_EQ(readBytes(backup), QByteArray("old"));
 }
 
-TEST(Backup, FailedRenameIsReported)
+TEST(VexFilesBackup, FailedRenameIsReported)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u("Map.mmn"));
@@ -134,7 +134,7 @@ TEST(Backup, FailedRenameIsReported)
     EXPECT_EQ(readBytes(file), QByteArray("catalogue"));
 }
 
-TEST(FileTimes, TruncatedRoundedAndFollowedLinks)
+TEST(VexFilesFileTimes, TruncatedRoundedAndFollowedLinks)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u("a.txt"));
@@ -156,7 +156,7 @@ TEST(FileTimes, TruncatedRoundedAndFollowedLinks)
     EXPECT_DOUBLE_EQ(GetFileDateTime(link, 2), GetFileDateTime(file, 2));
 }
 
-TEST(FileSizes, SizeOrInOutError)
+TEST(VexFilesFileSizes, SizeOrInOutError)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u("s.bin"));
@@ -165,7 +165,7 @@ TEST(FileSizes, SizeOrInOutError)
     EXPECT_THROW(GetFileSizeByName(dir.filePath(u("missing"))), EInOutError);
 }
 
-TEST(TextFiles, LinesInAnsiWithAllLineEnds)
+TEST(VexFilesTextFiles, LinesInAnsiWithAllLineEnds)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u("map.mp"));
@@ -181,7 +181,7 @@ TEST(TextFiles, LinesInAnsiWithAllLineEnds)
     EXPECT_EQ(f.ReadLn(), QString());
 }
 
-TEST(TextFiles, PositionsSurviveBufferRefills)
+TEST(VexFilesTextFiles, PositionsSurviveBufferRefills)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u("big.mp"));
@@ -220,7 +220,7 @@ TEST(TextFiles, PositionsSurviveBufferRefills)
     }
 }
 
-TEST(TextFiles, FindTextLine)
+TEST(VexFilesTextFiles, FindTextLine)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u("subst.sql"));
@@ -238,7 +238,7 @@ TEST(TextFiles, FindTextLine)
     EXPECT_THROW(FindTextLine(dir.filePath(u("missing")), u("a")), EInOutError);
 }
 
-TEST(IniValues, WriteIniVariantByType)
+TEST(VexFilesIniValues, WriteIniVariantByType)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u("t.ini"));
@@ -274,7 +274,7 @@ TEST(IniValues, WriteIniVariantByType)
                  EIniFileException);
 }
 
-TEST(SystemQueries, ExeDirAndMemory)
+TEST(VexFilesSystemQueries, ExeDirAndMemory)
 {
     EXPECT_EQ(GetExeDir(), QCoreApplication::applicationDirPath());
     EXPECT_FALSE(GetExeDir().endsWith(u("/")));

@@ -19,7 +19,7 @@ static std::ostream &operator<<(std::ostream &os, const TRect &r)
 namespace
 {
 
-TEST(Points, ArithmeticAndHalves)
+TEST(VexGeometryPoints, ArithmeticAndHalves)
 {
     EXPECT_EQ(PointAdd({1, 2}, {3, 4}), TPoint(4, 6));
     EXPECT_EQ(PointSub({1, 2}, {3, 4}), TPoint(-2, -2));
@@ -44,7 +44,7 @@ TEST(Points, ArithmeticAndHalves)
     EXPECT_EQ(RectCenter(Rect(-5, -7, 0, 0)), TPoint(-2, -3));
 }
 
-TEST(Rects, SizesBoundsAndContainment)
+TEST(VexGeometryRects, SizesBoundsAndContainment)
 {
     EXPECT_EQ(RectSize(Rect(2, 3, 12, 8)), TPoint(10, 5));
     EXPECT_EQ(BoundsToRect(TRect(2, 3, 10, 5)), Rect(2, 3, 12, 8));
@@ -58,7 +58,7 @@ TEST(Rects, SizesBoundsAndContainment)
     EXPECT_FALSE(RectInRect(Rect(-1, 2, 3, 3), r));
 }
 
-TEST(Rects, ControlScreenRectOfWidget)
+TEST(VexGeometryRects, ControlScreenRectOfWidget)
 {
     QWidget w;
     w.setGeometry(40, 50, 120, 80);
@@ -73,7 +73,7 @@ struct SegCase {
     bool expected;
 };
 
-TEST(HitTests, PointOnSegment)
+TEST(VexGeometryHitTests, PointOnSegment)
 {
     const SegCase cases[] = {
         {{5, 5}, {0, 0}, {10, 10}, 0, true},
@@ -98,7 +98,7 @@ TEST(HitTests, PointOnSegment)
             << c.p << " on " << c.a << c.b << " tol " << c.tol;
 }
 
-TEST(HitTests, PointOnPolyline)
+TEST(VexGeometryHitTests, PointOnPolyline)
 {
     const TAPoint pts{{0, 0}, {10, 0}, {10, 10}, {20, 10}};
     EXPECT_TRUE(PointOnPolyline({5, 0}, pts, 3, 0));
@@ -109,7 +109,7 @@ TEST(HitTests, PointOnPolyline)
     EXPECT_TRUE(PointOnPolyline({15, 10}, pts, 99, 0)); // never beyond the array
 }
 
-TEST(HitTests, PointInPolygon)
+TEST(VexGeometryHitTests, PointInPolygon)
 {
     const TAPoint square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const TAPoint triangle{{0, 0}, {20, 0}, {0, 20}};
@@ -132,7 +132,7 @@ TEST(HitTests, PointInPolygon)
     EXPECT_FALSE(PointInPolygon({50, 40}, withExtra, 2));
 }
 
-TEST(HitTests, SegmentIntersectsRectAndHit)
+TEST(VexGeometryHitTests, SegmentIntersectsRectAndHit)
 {
     const TRect r(10, 10, 20, 20);
     const struct {
@@ -160,7 +160,7 @@ TEST(HitTests, SegmentIntersectsRectAndHit)
     }
 }
 
-TEST(HitTests, SegmentRectCrossings)
+TEST(VexGeometryHitTests, SegmentRectCrossings)
 {
     const TRect r(0, 0, 10, 10);
     const struct {
@@ -184,7 +184,7 @@ TEST(HitTests, SegmentRectCrossings)
     }
 }
 
-TEST(HitTests, SegmentIntersectsCircle)
+TEST(VexGeometryHitTests, SegmentIntersectsCircle)
 {
     const TRect r(0, 0, 20, 10); // centre (10, 5), radius 5
     EXPECT_TRUE(SegmentIntersectsCircle(r, {0, 5}, {20, 5}));
@@ -195,7 +195,7 @@ TEST(HitTests, SegmentIntersectsCircle)
     EXPECT_FALSE(SegmentIntersectsCircle(r, {16, 11}, {25, 2})); // near the box corner only
 }
 
-TEST(AlongLines, PolylinePointAt)
+TEST(VexGeometryAlongLines, PolylinePointAt)
 {
     const TAPoint pl{{0, 0}, {10, 0}, {10, 10}};
     EXPECT_EQ(PolylinePointAt(pl, 0.5), TPoint(10, 0));
@@ -214,7 +214,7 @@ TEST(AlongLines, PolylinePointAt)
     EXPECT_EQ(PolylinePointAt(TAPoint{{4, 4}, {4, 4}}, 0.5), TPoint(4, 4));
 }
 
-TEST(AlongLines, PolygonCenter)
+TEST(VexGeometryAlongLines, PolygonCenter)
 {
     EXPECT_EQ(PolygonCenter({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}), TPoint(5, 5));
     EXPECT_EQ(PolygonCenter({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), TPoint(5, 5));
@@ -223,7 +223,7 @@ TEST(AlongLines, PolygonCenter)
     EXPECT_EQ(PolygonCenter({{7, -3}, {7, -3}}), TPoint(7, -3));
 }
 
-TEST(AlongLines, BuildArcPointsOfTheCrossingCommand)
+TEST(VexGeometryAlongLines, BuildArcPointsOfTheCrossingCommand)
 {
     TArcPoints pts{{1, 1}};
     // Horizontal line to the right, hop centred on (50, 20): a half circle above.
@@ -244,7 +244,7 @@ TEST(AlongLines, BuildArcPointsOfTheCrossingCommand)
     EXPECT_TRUE(pts.empty());
 }
 
-TEST(AlongLines, BowTie)
+TEST(VexGeometryAlongLines, BowTie)
 {
     TAPoint pts;
     BowTiePoints({0, 0}, {0, 0}, 10, 0.5, pts);
@@ -260,7 +260,7 @@ TEST(AlongLines, BowTie)
     EXPECT_EQ(pts, (TAPoint{{5, 10}, {-5, 10}, {5, 0}, {-5, 0}, {5, 10}}));
 }
 
-TEST(Colours, BytesAndMakeRGB)
+TEST(VexGeometryColours, BytesAndMakeRGB)
 {
     EXPECT_EQ(MakeRGB(255, 0, 0), 255);
     EXPECT_EQ(MakeRGB(1, 2, 3), 0x030201);

@@ -18,7 +18,7 @@ struct RoundCase {
     int even;
 };
 
-TEST(Rounding, HalfAwayAndHalfEven)
+TEST(VexNumbersRounding, HalfAwayAndHalfEven)
 {
     const RoundCase cases[] = {
         {0.5, 1, 0},       {-0.5, -1, 0},
@@ -35,7 +35,7 @@ TEST(Rounding, HalfAwayAndHalfEven)
     }
 }
 
-TEST(Rounding, RoundToMultiple)
+TEST(VexNumbersRounding, RoundToMultiple)
 {
     const struct {
         int value, step, expected;
@@ -45,7 +45,7 @@ TEST(Rounding, RoundToMultiple)
     EXPECT_THROW(RoundToMultiple(5, 0), EZeroDivide);
 }
 
-TEST(Rounding, ModTruncFollowsSignOfA)
+TEST(VexNumbersRounding, ModTruncFollowsSignOfA)
 {
     EXPECT_EQ(ModTrunc(-7, 3), -1);
     EXPECT_EQ(ModTrunc(7, -3), 1);
@@ -54,7 +54,7 @@ TEST(Rounding, ModTruncFollowsSignOfA)
     EXPECT_THROW(ModTrunc(1, 0), EZeroDivide);
 }
 
-TEST(Rounding, MulDivInt)
+TEST(VexNumbersRounding, MulDivInt)
 {
     EXPECT_EQ(MulDivInt(10, 3, 4), 8);                    // 7.5 away from zero
     EXPECT_EQ(MulDivInt(-10, 3, 4), -8);                  // -7.5
@@ -63,7 +63,7 @@ TEST(Rounding, MulDivInt)
     EXPECT_EQ(MulDivInt(std::numeric_limits<int>::max(), 2, 1), -1);
 }
 
-TEST(Rounding, CeilEps)
+TEST(VexNumbersRounding, CeilEps)
 {
     const struct {
         double x;
@@ -74,7 +74,7 @@ TEST(Rounding, CeilEps)
         EXPECT_EQ(CeilEps(c.x), c.expected) << c.x;
 }
 
-TEST(Time, FloorTimeToStep)
+TEST(VexNumbersTime, FloorTimeToStep)
 {
     const TDateTime day = 46000.0;
     const TDateTime t1007 = day + (10 * 60 + 7) / 1440.0;
@@ -87,7 +87,7 @@ TEST(Time, FloorTimeToStep)
     EXPECT_DOUBLE_EQ(FloorTimeToStep(0, t1007, t1100), t1007);
 }
 
-TEST(Time, RoundAndTruncToSecond)
+TEST(VexNumbersTime, RoundAndTruncToSecond)
 {
     const TDateTime base = 46000.0 + 10 / 24.0; // 10:00:00
     const TDateTime t = base + 0.6 / 86400;
@@ -95,7 +95,7 @@ TEST(Time, RoundAndTruncToSecond)
     EXPECT_NEAR((RoundToSecond(t) - base) * 86400, 1.0, 1e-4);
 }
 
-TEST(Time, QtDateTimeRoundTrip)
+TEST(VexNumbersTime, QtDateTimeRoundTrip)
 {
     const QDateTime dt(QDate(2024, 3, 5), QTime(13, 45, 30, 250));
     const TDateTime v = DateTimeFromQt(dt);
@@ -104,14 +104,14 @@ TEST(Time, QtDateTimeRoundTrip)
     EXPECT_EQ(DateTimeToQt(0.0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
 }
 
-TEST(Time, TickElapsedCountsFromStart)
+TEST(VexNumbersTime, TickElapsedCountsFromStart)
 {
     TickStart();
     EXPECT_LT(TickElapsed(), 10000u);
     EXPECT_TRUE(TickElapsedStr().endsWith(QStringLiteral(" мс")));
 }
 
-TEST(Bits, InvertBitAndIntToBin)
+TEST(VexNumbersBits, InvertBitAndIntToBin)
 {
     EXPECT_EQ(InvertBit(0, 3), 8);
     EXPECT_EQ(InvertBit(8, 3), 0);
@@ -123,7 +123,7 @@ TEST(Bits, InvertBitAndIntToBin)
     EXPECT_EQ(IntToBin(6, 2), QStringLiteral("10"));
 }
 
-TEST(Ranges, InRangeExModes)
+TEST(VexNumbersRanges, InRangeExModes)
 {
     EXPECT_FALSE(InRangeEx(10, 0, 10, '<'));
     EXPECT_TRUE(InRangeEx(0, 0, 10, '<'));
@@ -132,9 +132,11 @@ TEST(Ranges, InRangeExModes)
     EXPECT_FALSE(InRangeEx(0, 0, 10, '>'));
     EXPECT_FALSE(InRangeEx(0, 0, 10, ' '));
     EXPECT_TRUE(InRangeEx(5.5, 0.0, 10.0, 'x'));
+    EXPECT_TRUE(InRangeEx(9.5, 0, 10, '<')); // mixed kinds compare as numbers
+    EXPECT_FALSE(InRangeEx(10.5, 0, 10, '='));
 }
 
-TEST(Selection, SwapsAndInConstArray)
+TEST(VexNumbersSelection, SwapsAndInConstArray)
 {
     int a = 1, b = 2;
     SwapInt(a, b);
@@ -158,7 +160,7 @@ TEST(Selection, SwapsAndInConstArray)
     EXPECT_EQ(IfThenStr(true, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("a"));
 }
 
-TEST(Conversions, CommunState)
+TEST(VexNumbersConversions, CommunState)
 {
     const struct {
         TCommunState state;
@@ -171,7 +173,7 @@ TEST(Conversions, CommunState)
     EXPECT_EQ(ValueToCommunState(7), csUnknown);
 }
 
-TEST(Conversions, SetToNames)
+TEST(VexNumbersConversions, SetToNames)
 {
     const QStringList names{QStringLiteral("fsBold"), QStringLiteral("fsItalic"),
                             QStringLiteral("fsUnderline"), QStringLiteral("fsStrikeOut")};
@@ -189,7 +191,7 @@ TEST(Conversions, SetToNames)
     EXPECT_EQ(SetToNames(static_cast<const TEnumInfo *>(nullptr), 1), QString());
 }
 
-TEST(Conversions, VersionMajor)
+TEST(VexNumbersConversions, VersionMajor)
 {
     const struct {
         const char *text;
@@ -207,7 +209,7 @@ struct FormatCase {
     const char *expected;
 };
 
-TEST(NumberTexts, FormatFloatSpec)
+TEST(VexNumbersNumberTexts, FormatFloatSpec)
 {
     const FormatCase cases[] = {
         {"8.2", 3.14159, "    3.14"}, {"8.2", -3.14159, "   -3.14"},
@@ -224,7 +226,7 @@ TEST(NumberTexts, FormatFloatSpec)
     EXPECT_THROW(FormatFloatSpec(QStringLiteral("8.2x"), 1.0), EConvertError);
 }
 
-TEST(NumberTexts, FloatToStrNoExp)
+TEST(VexNumbersNumberTexts, FloatToStrNoExp)
 {
     const struct {
         double value;
@@ -255,7 +257,7 @@ TEST(NumberTexts, FloatToStrNoExp)
     EXPECT_EQ(FloatToStrNoExp(std::nan("")), QStringLiteral("NAN"));
 }
 
-TEST(NumberTexts, PointWhateverTheLocale)
+TEST(VexNumbersNumberTexts, PointWhateverTheLocale)
 {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -269,7 +271,7 @@ TEST(NumberTexts, PointWhateverTheLocale)
     QLocale::setDefault(saved);
 }
 
-TEST(NumberTexts, IntToStr8AndFlags)
+TEST(VexNumbersNumberTexts, IntToStr8AndFlags)
 {
     EXPECT_EQ(IntToStr8(1234), QStringLiteral("00001234"));
     EXPECT_EQ(IntToStr8(0), QStringLiteral("00000000"));
@@ -281,7 +283,7 @@ TEST(NumberTexts, IntToStr8AndFlags)
     EXPECT_EQ(BoolToCharFT(false), QLatin1Char('F'));
 }
 
-TEST(NumberTexts, DurationToStr)
+TEST(VexNumbersNumberTexts, DurationToStr)
 {
     const struct {
         std::uint32_t ms;
@@ -295,7 +297,7 @@ TEST(NumberTexts, DurationToStr)
         EXPECT_EQ(DurationToStr(c.ms), QString::fromUtf8(c.expected)) << c.ms;
 }
 
-TEST(Arrays, ResizeKeepsAndFills)
+TEST(VexNumbersArrays, ResizeKeepsAndFills)
 {
     TAInteger a{1, 2};
     ResizeIntArray(a, 4, 9);

@@ -14,7 +14,7 @@ QString u(const char *s)
     return QString::fromUtf8(s);
 }
 
-TEST(Splitting, SplitOnce)
+TEST(VexStringsSplitting, SplitOnce)
 {
     const struct {
         const char *text, *sep, *before, *after;
@@ -35,7 +35,7 @@ TEST(Splitting, SplitOnce)
     }
 }
 
-TEST(Splitting, SplitOnceTrim)
+TEST(VexStringsSplitting, SplitOnceTrim)
 {
     QString before, after;
     EXPECT_TRUE(SplitOnceTrim(u(" Name \t= value\r\n"), u("="), before, after));
@@ -46,7 +46,7 @@ TEST(Splitting, SplitOnceTrim)
     EXPECT_EQ(after, QString());
 }
 
-TEST(Splitting, SplitTwoLines)
+TEST(VexStringsSplitting, SplitTwoLines)
 {
     QString first, rest;
     SplitTwoLines(u("Title\r\nline 2\r\nline 3"), first, rest, u("DF"), u("DR"));
@@ -60,7 +60,7 @@ TEST(Splitting, SplitTwoLines)
     EXPECT_EQ(rest, u("DR"));
 }
 
-TEST(Tokens, ExtractTokenWalk)
+TEST(VexStringsTokens, ExtractTokenWalk)
 {
     struct Step {
         const char *token;
@@ -90,7 +90,7 @@ TEST(Tokens, ExtractTokenWalk)
     }
 }
 
-TEST(Tokens, StrToIntArray)
+TEST(VexStringsTokens, StrToIntArray)
 {
     TAInteger values{99};
     StrToIntArray(u("1;;2;"), values);
@@ -105,7 +105,7 @@ TEST(Tokens, StrToIntArray)
     EXPECT_THROW(StrToIntArray(u("1 "), values), EConvertError);
 }
 
-TEST(Tokens, SplitToStrings)
+TEST(VexStringsTokens, SplitToStrings)
 {
     const struct {
         const char *seps, *white, *text;
@@ -137,7 +137,7 @@ TEST(Tokens, SplitToStrings)
     EXPECT_EQ(SplitToStrings(u(","), u(""), u("a"), nullptr), 0);
 }
 
-TEST(Tokens, CountTextLines)
+TEST(VexStringsTokens, CountTextLines)
 {
     const struct {
         const char *text;
@@ -150,7 +150,7 @@ TEST(Tokens, CountTextLines)
         EXPECT_EQ(CountTextLines(u(c.text)), c.lines) << c.text;
 }
 
-TEST(Replacing, TranslateChars)
+TEST(VexStringsReplacing, TranslateChars)
 {
     const struct {
         const char *text, *from, *to, *expected;
@@ -162,7 +162,7 @@ TEST(Replacing, TranslateChars)
         EXPECT_EQ(TranslateChars(u(c.text), u(c.from), u(c.to)), u(c.expected)) << c.text;
 }
 
-TEST(Replacing, CollapseSpacesAndLineBreaks)
+TEST(VexStringsReplacing, CollapseSpacesAndLineBreaks)
 {
     EXPECT_EQ(CollapseSpaces(u("a  b")), u("a b"));
     EXPECT_EQ(CollapseSpaces(u("   a")), u(" a"));
@@ -171,7 +171,7 @@ TEST(Replacing, CollapseSpacesAndLineBreaks)
     EXPECT_EQ(ReplaceLineBreaks(u("a\nb"), QLatin1Char('|')), u("a\nb"));
 }
 
-TEST(Matching, MatchText)
+TEST(VexStringsMatching, MatchText)
 {
     const struct {
         const char *text, *pattern;
@@ -193,7 +193,7 @@ TEST(Matching, MatchText)
             << c.text << " / " << c.pattern;
 }
 
-TEST(Lookups, StringLists)
+TEST(VexStringsLookups, StringLists)
 {
     TStringList list;
     list.AddObject(u("Один"), IntToObj(1));
@@ -206,7 +206,7 @@ TEST(Lookups, StringLists)
     EXPECT_EQ(StringsNameOf(list, IntToObj(9), u("none")), u("none"));
 }
 
-TEST(Lookups, Combos)
+TEST(VexStringsLookups, Combos)
 {
     QComboBox combo;
     combo.addItem(u("Первый"), 10);

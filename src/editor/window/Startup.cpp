@@ -60,6 +60,11 @@ QString InstanceKeyOf(const QString &dir)
     return path + QStringLiteral("Editor_mnemo");
 }
 
+QString InstanceLockFileOf(const QString &dir)
+{
+    return lockFileOf(InstanceKeyOf(dir));
+}
+
 bool ClaimInstanceMapping(const QString &dir)
 {
     const QString key = InstanceKeyOf(dir);

@@ -41,6 +41,8 @@ TStartPaths ReadStartPaths(const QString &currentDir, int defaultDopLine);
 // cleaned path while it does not exist), so one folder spelled two ways is
 // one key.
 QString InstanceKeyOf(const QString &dir);
+// The lock file that holds the claim on dir (in the temporary folder).
+QString InstanceLockFileOf(const QString &dir);
 // Claims dir for this process, releasing a former claim on success; false
 // when another instance has it.
 bool ClaimInstanceMapping(const QString &dir);

@@ -617,7 +617,7 @@ void TMyComponent::Paint3D(TCanvas *C)
     if (!FBorder || !C)
         return;
     auto *vc = dynamic_cast<TVexCanvas *>(C);
-    const TPoint o = vc && vc != Canvas() ? TPoint(GetDrawLeft(), GetDrawTop()) : TPoint(0, 0);
+    const TPoint o = vc && vc != OwnCanvas() ? TPoint(GetDrawLeft(), GetDrawTop()) : TPoint(0, 0);
     TRect R = GetPictRectBord();
     if (FLegsSize > 0) {
         if (TypeHV() == hvHorizontal)

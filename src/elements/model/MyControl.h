@@ -86,6 +86,8 @@ public:
     // Colour of the box behind the element (clWindow without one).
     TColor ParentBackgroundColor() const;
     virtual TVexCanvas *DrawCanvas();
+    // The element's own canvas, when it has made one.
+    TVexCanvas *OwnCanvas() const { return FCanvas.get(); }
     TCanvas *Canvas() override;
     QString ExtTMA() const;
     bool Invisible() const { return FInvisible; }

@@ -34,7 +34,7 @@ TVexCanvas::TVexCanvas(TMyControl *AControl) : TControlCanvas(AControl), FContro
 
 TPoint TVexCanvas::drawOffset(TMyControl *AControl) const
 {
-    if (!AControl || AControl->Canvas() == this)
+    if (!AControl || AControl->OwnCanvas() == this)
         return {0, 0};
     return {AControl->GetDrawLeft(), AControl->GetDrawTop()};
 }

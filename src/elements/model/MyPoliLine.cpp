@@ -267,12 +267,16 @@ void TMyPoliLine::ChangeScale(int M, int D)
     if (Width() == 0 || Height() == 0)
         UpdateBoundsRaw(Left(), Top(), Width() + 1, Height() + 1);
     const int L0 = FInitPctBounds.Left, T0 = FInitPctBounds.Top;
+    // Rounding may put the last point one pixel beyond the scaled picture,
+    // which the next layout makes the element's edge: keep it inside both.
+    const int maxX = std::min(Width(), FPctLeft + FPctWidth) - 1;
+    const int maxY = std::min(Height(), FPctTop + FPctHeight) - 1;
     const int n = std::min(FCount, int(FAPointInit.size()));
     for (int i = 0; i < n; ++i) {
         const TPoint &q = FAPointInit[std::size_t(i)];
         TPoint &p = FAPoint[std::size_t(i)];
-        p.X = std::min(MulDiv(q.X - L0, M, 100) + FPctLeft, Width() - 1);
-        p.Y = std::min(MulDiv(q.Y - T0, M, 100) + FPctTop, Height() - 1);
+        p.X = std::min(MulDiv(q.X - L0, M, 100) + FPctLeft, maxX);
+        p.Y = std::min(MulDiv(q.Y - T0, M, 100) + FPctTop, maxY);
     }
 }
 

@@ -167,8 +167,11 @@ void TMetaClass::buildTable() const
         else
             FAll.push_back(own.get());
     }
-    for (const TPropInfo *p : FAll)
+    FByExactName.clear();
+    for (const TPropInfo *p : FAll) {
         FByName.insert(p->Name.toLower(), p);
+        FByExactName.insert(p->Name, p);
+    }
     FTableGeneration = propertyGeneration;
     FTableValid = true;
 }
@@ -183,6 +186,9 @@ const std::vector<const TPropInfo *> &TMetaClass::Properties() const
 const TPropInfo *TMetaClass::FindProperty(const QString &name) const
 {
     Properties();
+    // Streams spell names as declared: try that before folding the case.
+    if (const TPropInfo *p = FByExactName.value(name, nullptr))
+        return p;
     return FByName.value(name.toLower(), nullptr);
 }
 

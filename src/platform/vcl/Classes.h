@@ -286,7 +286,8 @@ private:
     std::vector<std::unique_ptr<TPropInfo>> FOwn;
     QStringList FMethods;
     mutable std::vector<const TPropInfo *> FAll;
-    mutable QHash<QString, const TPropInfo *> FByName;
+    mutable QHash<QString, const TPropInfo *> FByName; // lower-cased
+    mutable QHash<QString, const TPropInfo *> FByExactName;
     mutable bool FTableValid = false;
     mutable unsigned FTableGeneration = 0;
 };

@@ -969,15 +969,18 @@ void TReader::ReadProperty(TPersistent *AInstance)
     };
     try {
         TPersistent *instance = AInstance;
-        const QStringList steps = FPropName.split(u'.');
-        for (int i = 0; i + 1 < steps.size(); ++i) {
-            const TPropInfo *p = instance->ClassType()->FindProperty(steps[i]);
-            TPersistent *obj = p && p->Kind == tkClass && p->getObj ? p->getObj(instance) : nullptr;
-            if (!obj)
-                throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(steps[i]));
-            instance = obj;
+        QString last = FPropName;
+        if (FPropName.contains(u'.')) { // a property of an owned object: "Font.Name"
+            const QStringList steps = FPropName.split(u'.');
+            for (int i = 0; i + 1 < steps.size(); ++i) {
+                const TPropInfo *p = instance->ClassType()->FindProperty(steps[i]);
+                TPersistent *obj = p && p->Kind == tkClass && p->getObj ? p->getObj(instance) : nullptr;
+                if (!obj)
+                    throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(steps[i]));
+                instance = obj;
+            }
+            last = steps.last();
         }
-        const QString last = steps.last();
         if (const TPropInfo *p = instance->ClassType()->FindProperty(last)) {
             readPropValue(instance, *p);
             return;

@@ -3,8 +3,8 @@
 #include "editor/window/Startup.h"
 #include "editor/window/UnitInit.h"
 #include "elements/model/MyComp.h"
-#include "foundation/db/OracleBase.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/db/OracleBase.h"
 #include "platform/core/AnsiText.h"
 
 #include <QDir>
@@ -13,10 +13,12 @@
 #include <QLockFile>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 void writeIni(const QString &dir, const QString &text)
 {
@@ -155,6 +157,19 @@ TEST_F(StartupTest, OneInstancePerWorkingFolder)
     CloseInstanceMapping();
     writeIni(cwd, QStringLiteral("[Path]\nLOCAL=link\n"));
     EXPECT_EQ(PrepareStart(cwd), soRun);
+}
+
+TEST_F(StartupTest, ClaimOfAProcessThatIsGoneDoesNotBlock)
+{
+    // A lock left behind by a crashed instance: its process no longer exists.
+    QFile stale(InstanceLockFileOf(cwd));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("999999\nmnemoedit\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
+    TScriptedAnswerer answers;
+    EXPECT_EQ(PrepareStart(cwd), soRun);
+    CloseInstanceMapping();
+    EXPECT_FALSE(QFile::exists(InstanceLockFileOf(cwd)));
 }
 
 TEST_F(StartupTest, KeysOfDifferentFoldersDiffer)

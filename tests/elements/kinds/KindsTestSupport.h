@@ -26,6 +26,23 @@
 
 #include <memory>
 
+// A scheme root that writes the elements it owns, in creation order (the
+// scheme box itself does not list its children for the writer yet).
+class TKindsScheme : public TMSB
+{
+    VCL_DECLARE_CLASS(TKindsScheme, TMSB)
+public:
+    explicit TKindsScheme(TComponent *owner) : TMSB(owner) {}
+    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override
+    {
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (Components(i)->Owner() == Root)
+                Proc(Components(i));
+    }
+};
+inline VCL_IMPLEMENT_CLASS(TKindsScheme)
+
+
 // Colour indexes of the test colour list.
 enum { ciOn = 0, ciOff = 1, ciNotNorm = 2, ciBlink = 3, ciBlue = 4, ciYellow = 5 };
 constexpr TColor TestOn = 0x0000C8;      // red 200
@@ -44,6 +61,7 @@ inline void registerKindsForTests()
     registerMyComp();
     registerMyScrollBox();
     registerMScrBx();
+    RegisterClass(TKindsScheme::StaticClass());
     registerLive();
     registerOff_knf();
     registerOff_Grnd();
@@ -73,9 +91,9 @@ inline TColor pixelAt(const QImage &img, int x, int y)
 }
 
 // The scheme box, shown offscreen, 400 x 300, white.
-inline std::unique_ptr<TMSB> makeBox()
+inline std::unique_ptr<TKindsScheme> makeBox()
 {
-    auto box = std::make_unique<TMSB>(nullptr);
+    auto box = std::make_unique<TKindsScheme>(nullptr);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->resize(400, 300);
@@ -112,9 +130,9 @@ inline QByteArray writeScheme(TComponent *root)
     return s.Bytes();
 }
 
-inline std::unique_ptr<TMSB> readScheme(const QByteArray &bytes)
+inline std::unique_ptr<TKindsScheme> readScheme(const QByteArray &bytes)
 {
-    auto root = std::make_unique<TMSB>(nullptr);
+    auto root = std::make_unique<TKindsScheme>(nullptr);
     TMyMemoryStream s;
     s.SetBytes(bytes);
     s.MyReadComponentRes(root.get());

@@ -21,7 +21,7 @@ protected:
         ElementColorList->PutColor(ciOn, TestOn);
     }
     TColor at(int x, int y) { return probe(box.get(), e, x, y); }
-    std::unique_ptr<TMSB> box;
+    std::unique_ptr<TKindsScheme> box;
     TLive *e = nullptr;
 };
 
@@ -217,7 +217,6 @@ TEST_F(LiveTest, StoredPropertiesRoundTrip)
     PublishMethod(TMSB::StaticClass(), QStringLiteral("LiveClick"));
     const QByteArray first = writeScheme(box.get());
     const QString text = schemeText(first);
-    fprintf(stderr, "%s\n", qPrintable(text));
     EXPECT_FALSE(text.contains(QStringLiteral("Direction")));
     EXPECT_TRUE(text.contains(QStringLiteral("Shape = ltLiveVertical")));
     EXPECT_TRUE(text.contains(QStringLiteral("Shape = ltLiveHorizontal")));

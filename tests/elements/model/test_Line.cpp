@@ -183,19 +183,32 @@ TEST_F(LineTest, AssignCopiesShapeKindAndStyle)
 
 TEST_F(LineTest, ThinLineNeverVanishesWhenZoomedOut)
 {
-    auto box = makeBox();
-    auto *l = new TLine(box.get());
-    l->SetParent(box.get());
-    l->UpdatePictBounds(0, 0, 60, 1);
-    l->SetBounds(20, 31, 60, 1);
-    box->SetScale(33);
-    EXPECT_EQ(l->PctHeight(), 1);
-    EXPECT_GE(l->Height(), 1);
-    // The bounds grew by one pixel across the line.
-    EXPECT_EQ(l->Height(), MulDiv(31 + 1, 33, 100) - MulDiv(31, 33, 100) + 1);
-    box->SetScale(100);
-    EXPECT_EQ(l->PctHeight(), 1);
-    EXPECT_EQ(l->BoundsRect(), Bounds(20, 31, 60, 1));
+    // The box zooms each element by ChangeScale(new, old).
+    for (bool vertical : {false, true}) {
+        TLine l(nullptr);
+        if (vertical) {
+            l.SetShape(ltVerticalA);
+            l.UpdatePictBounds(0, 0, 1, 60);
+            l.SetBounds(31, 20, 1, 60);
+        } else {
+            l.UpdatePictBounds(0, 0, 60, 1);
+            l.SetBounds(20, 31, 60, 1);
+        }
+        l.ChangeScale(33, 100);
+        const int across = MulDiv(31 + 1, 33, 100) - MulDiv(31, 33, 100) + 1; // one pixel more
+        if (vertical) {
+            EXPECT_EQ(l.PctWidth(), 1);
+            EXPECT_EQ(l.Width(), across);
+        } else {
+            EXPECT_EQ(l.PctHeight(), 1);
+            EXPECT_EQ(l.Height(), across);
+        }
+        // At 50 % the picture keeps its one pixel without growing the bounds.
+        l.ChangeScale(50, 33);
+        EXPECT_EQ(vertical ? l.PctWidth() : l.PctHeight(), 1);
+        l.ChangeScale(100, 50);
+        EXPECT_EQ(l.BoundsRect(), vertical ? Bounds(31, 20, 1, 60) : Bounds(20, 31, 60, 1));
+    }
 }
 
 namespace {

@@ -258,3 +258,54 @@ TEST_F(MyControlTest, PaintErrorIsLoggedNotShown)
     EXPECT_EQ(at(20, 20), clRed); // what was drawn before the error stays
     EXPECT_TRUE(answerer.Asked().empty());
 }
+
+TEST_F(MyControlTest, SelectionFrameIsDashedAndSkippedForTheWebPicture)
+{
+    TProbeControl *c = add(Bounds(10, 10, 40, 30));
+    TCanvasRecording rec;
+    c->DrawCanvas()->SetRecording(&rec);
+    c->SetSelect(true);
+    c->PaintSelection();
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].toString(), QStringLiteral("Rectangle(1,1,39,29)"));
+    EXPECT_EQ(rec[0].PenStyle, psDash);
+    EXPECT_EQ(rec[0].PenMode, pmNotMerge);
+    EXPECT_EQ(rec[0].BrushStyle, bsClear);
+    EXPECT_EQ(c->DrawCanvas()->Pen()->Mode(), pmCopy); // put back
+    rec.clear();
+    c->SetWebPainting(true);
+    c->PaintSelection();
+    EXPECT_TRUE(rec.empty());
+    c->DrawCanvas()->SetRecording(nullptr);
+}
+
+TEST_F(MyControlTest, ElementWithoutParentHasNoOrigin)
+{
+    TProbeControl c(nullptr);
+    c.SetName(QStringLiteral("K1"));
+    try {
+        c.ClientOrigin();
+        FAIL();
+    } catch (const EInvalidOperation &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Control 'K1' has no parent window"));
+    }
+}
+
+TEST_F(MyControlTest, BoxDrawnElementOffsetsElementCoordinates)
+{
+    auto *c = new TProbeControl(box.get());
+    c->SetMyControlStyle(c->MyControlStyle() + TMyControlStyle{mcsNoParent});
+    c->SetBoundsRect(Bounds(50, 60, 10, 10));
+    c->SetParent(box.get());
+    EXPECT_EQ(c->AssignedParent(), box.get());
+    EXPECT_EQ(box->IndexOfControl(c), -1); // not a child control
+    EXPECT_EQ(c->GetDrawLeft(), 50);
+    TVexCanvas *bc = c->DrawCanvas();
+    ASSERT_TRUE(bc);
+    TCanvasRecording rec;
+    bc->SetRecording(&rec);
+    bc->DrawRectangle(c, 1, 2, 5, 6);
+    bc->SetRecording(nullptr);
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].toString(), QStringLiteral("Rectangle(51,62,55,66)"));
+}

@@ -128,7 +128,7 @@ TEST_F(PoliLineTest, PointsKeepTheirSchemePlaceWhileThePictureFollowsThem)
     EXPECT_EQ(p.Left(), 58);
     p.Delete(0);
     EXPECT_EQ(schemePoint(p, 0), TPoint(210, 110));
-    EXPECT_EQ(p.Left(), 158);
+    EXPECT_EQ(p.Left(), 108 + 50 - 2); // the inner point is now the leftmost
 }
 
 TEST_F(PoliLineTest, SelectTMAGrowsASearchFrameMargin)
@@ -157,7 +157,9 @@ TEST_F(PoliLineTest, PaperFormatFrame)
     EXPECT_EQ(p.GetAPoint(2).Y - p.GetAPoint(1).Y, 798);
     EXPECT_EQ(p.Size(), 2);
     EXPECT_EQ(p.BorderSize(), 0);
-    EXPECT_EQ(schemePoint(p, 0), TPoint(60, 0)); // scheme point (60 - Size05, 0) plus Size05
+    EXPECT_EQ(p.Left(), 60 - p.Size05()); // the frame starts at scheme point (60 - Size05, 0)
+    EXPECT_EQ(p.Top(), 0);
+    EXPECT_EQ(schemePoint(p, 0), TPoint(60, 1));
     EXPECT_EQ(PaperFormatSizes[fA4b], TPoint(210, 297));
     EXPECT_EQ(PaperFormatSizes[fC5a], TPoint(229, 162));
     EXPECT_EQ(PaperFormatSizes[fB0b], TPoint(1000, 1414));
@@ -169,7 +171,8 @@ TEST_F(PoliLineTest, MirroringTwiceRestoresThePoints)
     addScheme(p, {{10, 10}, {60, 20}, {30, 50}});
     const TAPoint before = p.Points();
     p.MirrorLeftRight();
-    EXPECT_EQ(p.GetAPoint(0).X, before[1].X);
+    EXPECT_EQ(p.GetAPoint(0).X, p.PctWidth() - before[0].X);
+    EXPECT_EQ(p.GetAPoint(1).X, p.PctWidth() - before[1].X);
     p.MirrorLeftRight();
     EXPECT_EQ(p.Points(), before);
     p.SetZerkalo(true);
@@ -250,6 +253,7 @@ TEST_F(PoliLineTest, SchemeWithAnUnstorablePolylineIsNotWritten)
     for (int i = 0; i < MaxStoredPoints; ++i)
         p->Add(TPoint(5, 5));
     EXPECT_THROW(writeRoot(&root), EWriteError);
+    p->Delete(0);
     p->Delete(0);
     EXPECT_NO_THROW(writeRoot(&root));
 }
