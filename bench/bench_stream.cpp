@@ -13,12 +13,14 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 constexpr int ElementCount = 10000;
 
 // The scheme box with the stream children of a scheme: the elements it owns.
-class TBenchBox : public TMSB {
+class TBenchBox : public TMSB
+{
 public:
     using TMSB::TMSB;
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override

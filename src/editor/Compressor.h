@@ -24,7 +24,8 @@ enum TCompressResult { crError, crOk, crUnknown };
 // Scoped: the colour names clNone and clDefault are taken.
 enum class TCompressionLevel { clNone, clFastest, clDefault, clMax };
 
-class TMemoryStreamCompressor {
+class TMemoryStreamCompressor
+{
 public:
     explicit TMemoryStreamCompressor(TMemoryStream *AData) : FData(AData) {}
 

@@ -26,6 +26,7 @@ QString TempTmpProgramName()
 
 QString TempTmpSectionName(const QObject *source)
 {
+    Q_ASSERT(source);
     QString name = TempTmpProgramName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)

@@ -6,7 +6,8 @@
 
 #include <random>
 
-namespace {
+namespace
+{
 
 QByteArray randomBytes(int n, unsigned seed)
 {
@@ -34,7 +35,10 @@ QByteArray header(qint32 count)
     return h;
 }
 
-QByteArray zlibOf(const QByteArray &plain) { return qCompress(plain).mid(4); } // qCompress adds a size
+QByteArray zlibOf(const QByteArray &plain)
+{
+    return qCompress(plain).mid(4);
+} // qCompress adds a size
 
 } // namespace
 

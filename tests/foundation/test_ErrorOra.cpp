@@ -139,8 +139,10 @@ TEST(WaitWindow, SizedByTheLongerTextAndPlacedByTheText)
     EXPECT_EQ(rec->WindowRect.y(), screen.y() + screen.height() / 2 - 32);
     EXPECT_NE(rec->WindowRect.center().x(), screen.center().x());
 
-    PInfoWindowRec plain = CreateInfoWindow(QStringLiteral("t"), QStringLiteral("Идёт сохранение схемы"), iiNone);
-    EXPECT_GE(plain->WindowRect.width(), fm.horizontalAdvance(QStringLiteral("Идёт сохранение схемы")) + 8 + 8);
+    PInfoWindowRec plain =
+        CreateInfoWindow(QStringLiteral("t"), QStringLiteral("Идёт сохранение схемы"), iiNone);
+    EXPECT_GE(plain->WindowRect.width(),
+              fm.horizontalAdvance(QStringLiteral("Идёт сохранение схемы")) + 8 + 8);
 
     PInfoWindowRec wait = ShowWaitWindow(QStringLiteral("Идёт сохранение"));
     EXPECT_EQ(wait->Wnd->windowTitle(), QStringLiteral("*** ОЖИДАЙТЕ! ***"));

@@ -7,10 +7,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Counts the beeps instead of sounding them.
-class TCountingSpinEdit : public TMyFloatSpinEdit {
+class TCountingSpinEdit : public TMyFloatSpinEdit
+{
 public:
     int Beeps = 0;
 
@@ -80,13 +82,9 @@ TEST(MyFloatSpinEdit, WithoutARangeAnyNumberIsKept)
 TEST(MyFloatSpinEdit, ReadingTheText)
 {
     const std::tuple<const char *, double, const char *> cases[] = {
-        {"2,5", 2.5, "2.5"},   // separators become the decimal point
-        {"3:75", 3.75, "3.75"},
-        {"-1;5", -1.5, "-1.5"},
-        {"abc", -10, "-10"},   // not a number: the minimum
-        {"", -10, "-10"},
-        {"1e1", 10, "10"},
-        {"500", 50, "50"},     // clamped
+        {"2,5", 2.5, "2.5"}, // separators become the decimal point
+        {"3:75", 3.75, "3.75"}, {"-1;5", -1.5, "-1.5"}, {"abc", -10, "-10"}, // not a number: the minimum
+        {"", -10, "-10"},       {"1e1", 10, "10"},      {"500", 50, "50"},   // clamped
     };
     for (const auto &[text, value, shown] : cases) {
         TMyFloatSpinEdit e;

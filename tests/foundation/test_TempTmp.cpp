@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 // Two form classes of their own, so each has its own section.
-class TFSizeable : public QDialog {
+class TFSizeable : public QDialog
+{
     Q_OBJECT
 public:
     TFSizeable()
@@ -31,13 +32,15 @@ public:
     QTreeWidget *List;
 };
 
-class TFFixed : public QDialog {
+class TFFixed : public QDialog
+{
     Q_OBJECT
 public:
     TFFixed() { setFixedSize(300, 200); }
 };
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString &path)
 {

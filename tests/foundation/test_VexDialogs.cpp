@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Screen layout and pointer of a test, restored afterwards.
 struct ScreenFixture : ::testing::Test {
@@ -35,10 +36,8 @@ TEST(MessageCaptions, TypesAndButtonsHaveTheRussianTexts)
 {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Редактор мнемосхем"));
     const std::pair<TMsgDlgType, const char *> types[] = {
-        {mtWarning, "Предупреждение"},
-        {mtError, "Ошибка"},
-        {mtInformation, "Информация"},
-        {mtConfirmation, "Подтверждение"},
+        {mtWarning, "Предупреждение"},    {mtError, "Ошибка"},
+        {mtInformation, "Информация"},    {mtConfirmation, "Подтверждение"},
         {mtCustom, "Редактор мнемосхем"},
     };
     for (auto [type, caption] : types)
@@ -339,10 +338,12 @@ TEST(ControlRoutines, SetMenuItemAvailUnchecksAHiddenItem)
     EXPECT_FALSE(item.isChecked());
 }
 
-namespace {
+namespace
+{
 
 // A container at a fixed place on the screen.
-class TTestBox : public TWinControl {
+class TTestBox : public TWinControl
+{
 public:
     TTestBox() : TWinControl(nullptr) { SetBounds(0, 0, 500, 400); }
     TPoint ClientOrigin() const override { return {100, 100}; }

@@ -6,7 +6,8 @@
 
 VCL_IMPLEMENT_CLASS(TBsk)
 
-namespace {
+namespace
+{
 
 TDirection shapeDirection(TBskType Shape)
 {
@@ -24,8 +25,9 @@ TDirection shapeDirection(TBskType Shape)
 
 const TArOfStr &bskShapeNames()
 {
-    static const TArOfStr names{QStringLiteral("Горизонтальный Вправо"), QStringLiteral("Горизонтальный Влево"),
-                                QStringLiteral("Вертикальный Вниз"), QStringLiteral("Вертикальный Вверх")};
+    static const TArOfStr names{QStringLiteral("Горизонтальный Вправо"),
+                                QStringLiteral("Горизонтальный Влево"), QStringLiteral("Вертикальный Вниз"),
+                                QStringLiteral("Вертикальный Вверх")};
     return names;
 }
 
@@ -207,11 +209,12 @@ void TBsk::Paint()
 
 void registerBsk()
 {
-    registerEnum<TBskType>("TBskType",
-                           {"ltBskHorizontalRight", "ltBskHorizontalLeft", "ltBskVerticalDown", "ltBskVerticalUp"});
+    registerEnum<TBskType>(
+        "TBskType", {"ltBskHorizontalRight", "ltBskHorizontalLeft", "ltBskVerticalDown", "ltBskVerticalUp"});
     publishProperties<TBsk>([](TPublisher<TBsk> &p) {
-        p.enumeration("Direction", [](const TBsk *c) { return c->Direction(); },
-                      [](TBsk *c, TDirection v) { c->SetDirection(v); })
+        p.enumeration(
+             "Direction", [](const TBsk *c) { return c->Direction(); },
+             [](TBsk *c, TDirection v) { c->SetDirection(v); })
             .notStored();
         p.enumeration("Shape", &TBsk::Shape, &TBsk::SetShape).noDefault().storedAlways();
     });

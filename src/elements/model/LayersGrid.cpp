@@ -3,9 +3,9 @@
 #include "platform/core/AnsiText.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QFile>
 #include <QSaveFile>
 
 static int strToIntDef(const QString &s, int def)
@@ -49,7 +49,10 @@ void TListStrings::LoadFromBytes(const QByteArray &Bytes)
     }
 }
 
-void TListStrings::LoadFromStream(QIODevice &Stream) { LoadFromBytes(Stream.readAll()); }
+void TListStrings::LoadFromStream(QIODevice &Stream)
+{
+    LoadFromBytes(Stream.readAll());
+}
 
 QByteArray TListStrings::SaveToBytes() const
 {
@@ -63,7 +66,10 @@ QByteArray TListStrings::SaveToBytes() const
     return toAnsi(text);
 }
 
-void TListStrings::SaveToStream(QIODevice &Stream) const { Stream.write(SaveToBytes()); }
+void TListStrings::SaveToStream(QIODevice &Stream) const
+{
+    Stream.write(SaveToBytes());
+}
 
 bool TListStrings::LoadFromFile(const QString &FileName)
 {
@@ -83,9 +89,15 @@ bool TListStrings::SaveToFile(const QString &FileName) const
     return f.commit();
 }
 
-bool TLayersList::GetVisibility(int Index) const { return (Flags(Index) & lfVisible) != 0; }
+bool TLayersList::GetVisibility(int Index) const
+{
+    return (Flags(Index) & lfVisible) != 0;
+}
 
-bool TLayersList::GetSensitivity(int Index) const { return (Flags(Index) & lfSensitive) != 0; }
+bool TLayersList::GetSensitivity(int Index) const
+{
+    return (Flags(Index) & lfSensitive) != 0;
+}
 
 void TLayersList::SetVisibility(int Index, bool Value)
 {
@@ -170,7 +182,10 @@ TStringsGrid::TStringsGrid(QWidget *parent) : QTableWidget(parent)
     });
 }
 
-TStringsGrid::~TStringsGrid() { FItems.StringsGrid = nullptr; }
+TStringsGrid::~TStringsGrid()
+{
+    FItems.StringsGrid = nullptr;
+}
 
 void TStringsGrid::SetRowCount(int Value)
 {
@@ -250,6 +265,29 @@ void TStringsGrid::resizeEvent(QResizeEvent *event)
 {
     QTableWidget::resizeEvent(event);
     fitAutoSize();
+}
+
+void TStringsGrid::DrawTextCell(TCanvas *Canvas, const QString &AText, const TRect &ARect,
+                                TAlignment AAlignment)
+{
+    const TSize ext = Canvas->TextExtent(AText);
+    const int w = ext.cx, h = ext.cy;
+    if (ARect.Width() < w + 2)
+        AAlignment = taLeftJustify;
+    int x;
+    switch (AAlignment) {
+    case taRightJustify:
+        x = std::max(ARect.Right - w - 2, ARect.Left + 2);
+        break;
+    case taCenter:
+        x = std::max((ARect.Left + ARect.Right - w) / 2, ARect.Left + 2);
+        break;
+    default:
+        x = ARect.Left + 2;
+        break;
+    }
+    const int y = std::max((ARect.Top + ARect.Bottom - h) / 2, ARect.Top + 2);
+    Canvas->TextRect(ARect, x, y, AText);
 }
 
 bool TStringsGrid::MouseToCell(int X, int Y, int &ACol, int &ARow) const
@@ -376,7 +414,8 @@ void TStringsGrid::mousePressEvent(QMouseEvent *event)
 QModelIndex TStringsGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex target = QTableWidget::moveCursor(cursorAction, modifiers);
-    if (target.isValid() && target != currentIndex() && !SelectCell(target.column(), target.row() + FixedRows))
+    if (target.isValid() && target != currentIndex() &&
+        !SelectCell(target.column(), target.row() + FixedRows))
         return currentIndex();
     return target;
 }
@@ -390,7 +429,8 @@ TLayersGrid::TLayersGrid(QWidget *parent) : TStringsGrid(parent)
     setColumnWidth(3, 20);
     resize(210, height());
     SetHints({QString(), QString(), QStringLiteral("Видимость"), QStringLiteral("Чувствительность")});
-    SetCaptions({QStringLiteral("Код"), QStringLiteral("Наименование"), QStringLiteral("В"), QStringLiteral("Ч")});
+    SetCaptions(
+        {QStringLiteral("Код"), QStringLiteral("Наименование"), QStringLiteral("В"), QStringLiteral("Ч")});
 }
 
 QString TLayersGrid::CellText(int ACol, int ARow) const

@@ -102,6 +102,10 @@ public:
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);
 
+    // Cell text placed as the grid draws it: left-aligned whenever the cell is
+    // narrower than the text plus 2, vertically centred, clipped to the cell.
+    static void DrawTextCell(TCanvas *Canvas, const QString &AText, const TRect &ARect,
+                             TAlignment AAlignment);
     // The cell under a client point (grid coordinates); false outside cells.
     bool MouseToCell(int X, int Y, int &ACol, int &ARow) const;
     void UpdateCell(int ACol, int ARow, TUpdateFlag Flag);

@@ -4,9 +4,13 @@
 
 VCL_IMPLEMENT_CLASS(TLine)
 
-namespace {
+namespace
+{
 
-bool isVerticalShape(TLineType Shape) { return Shape == ltVerticalA || Shape == ltVerticalB; }
+bool isVerticalShape(TLineType Shape)
+{
+    return Shape == ltVerticalA || Shape == ltVerticalB;
+}
 
 const TArOfStr &lineShapeNames()
 {
@@ -48,9 +52,15 @@ TLine::TLine(TComponent *AOwner) : TMyCompLive(AOwner)
 
 // ---------------------------------------------------------------- properties
 
-TCommunState TLine::CommunState() const { return ValueToCommunState(RoundHalfEven(OwnValue())); }
+TCommunState TLine::CommunState() const
+{
+    return ValueToCommunState(RoundHalfEven(OwnValue()));
+}
 
-void TLine::SetCommunState(TCommunState Value) { SetOwnValue(CommunStateToValue(Value)); }
+void TLine::SetCommunState(TCommunState Value)
+{
+    SetOwnValue(CommunStateToValue(Value));
+}
 
 void TLine::UpdateLineKind(TLineType Value)
 {
@@ -264,18 +274,21 @@ void registerLine()
 {
     registerEnum<TCommunState>("TCommunState", {"csUnknown", "csClosed", "csOpened", "csPowered"});
     registerEnum<TLineType>("TLineType", {"ltHorizontalA", "ltHorizontalB", "ltVerticalA", "ltVerticalB"});
-    registerEnum<TLineStyle>("TLineStyle", {"lsSolid", "lsDash", "lsDot", "lsDashDot", "lsDashDotDot", "lsClear",
-                                            "lsInsideFrame", "lsDashDashDot"});
+    registerEnum<TLineStyle>("TLineStyle", {"lsSolid", "lsDash", "lsDot", "lsDashDot", "lsDashDotDot",
+                                            "lsClear", "lsInsideFrame", "lsDashDashDot"});
     publishProperties<TLine>([](TPublisher<TLine> &p) {
         p.enumeration("CommunState", &TLine::CommunState, &TLine::SetCommunState).defaultValue(csUnknown);
-        p.enumeration("Direction", [](const TLine *l) { return l->Direction(); },
-                      [](TLine *l, TDirection v) { l->SetDirection(v); })
+        p.enumeration(
+             "Direction", [](const TLine *l) { return l->Direction(); },
+             [](TLine *l, TDirection v) { l->SetDirection(v); })
             .notStored();
         p.integer("NColorMid", &TLine::NColorMid, &TLine::SetNColorMid).defaultValue(0);
         p.redeclare("OwnValue").notStored();
         p.enumeration("Shape", &TLine::Shape, &TLine::SetShape).noDefault().storedAlways();
         p.enumeration("StyleLine", &TLine::StyleLine, &TLine::SetStyleLine).notStored();
-        p.enumeration("StyleLineExt", &TLine::StyleLineExt, &TLine::SetStyleLineExt).noDefault().storedAlways();
+        p.enumeration("StyleLineExt", &TLine::StyleLineExt, &TLine::SetStyleLineExt)
+            .noDefault()
+            .storedAlways();
     });
     RegisterClass(TLine::StaticClass());
 }

@@ -13,7 +13,8 @@ TColor TopoColors[TopoColorLast - TopoColorFirst + 1] = {clBlack, clBlack, clBla
 bool PrintColorMode = false;
 TVexTimer *BlinkTimer = nullptr;
 
-namespace {
+namespace
+{
 std::unique_ptr<TColorList> gColorList;
 std::unique_ptr<TVexTimer> gBlinkTimer;
 } // namespace
@@ -32,7 +33,10 @@ TVexTimer::TVexTimer()
     QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
 }
 
-TVexTimer::~TVexTimer() { FTimer.stop(); }
+TVexTimer::~TVexTimer()
+{
+    FTimer.stop();
+}
 
 int TVexTimer::Add(TMyCompLive *CompLive)
 {
@@ -113,9 +117,9 @@ int TMyControlComp::VoltageByColor(int ColorIndex)
     static const struct {
         const char *text;
         int volts;
-    } table[] = {{"110", 110000}, {"35", 35000},     {"10", 10000},     {"6", 6000},
-                 {"0,4", 400},    {"4,3", 4300},     {"27,5", 27500},   {"220", 220000},
-                 {"330", 330000}, {"150", 150000},   {"500", 500000},   {"750", 750000}};
+    } table[] = {{"110", 110000}, {"35", 35000},   {"10", 10000},   {"6", 6000},
+                 {"0,4", 400},    {"4,3", 4300},   {"27,5", 27500}, {"220", 220000},
+                 {"330", 330000}, {"150", 150000}, {"500", 500000}, {"750", 750000}};
     const QString name = ElementColorList->Strings(ColorIndex);
     for (const auto &e : table)
         if (name.contains(QLatin1String(e.text)))
@@ -223,7 +227,10 @@ int TMyControlComp::VoltageByColor() const
     return v;
 }
 
-int TMyControlComp::GetVoltage() const { return FVoltage > 0 ? FVoltage : VoltageByColor(); }
+int TMyControlComp::GetVoltage() const
+{
+    return FVoltage > 0 ? FVoltage : VoltageByColor();
+}
 
 QString TMyControlComp::GetVoltageStr() const
 {

@@ -46,7 +46,8 @@ extern bool PrintColorMode;
 // which installs these services at start-up; without them codes are empty.
 struct TCIMServices {
     // The dotted CIM designation; empty when the five parts are all 0.
-    std::function<QString(int CP, int BaseVoltage, int FGroupType, int FGroupNum, int EquipKind, int EquipNum)>
+    std::function<QString(int CP, int BaseVoltage, int FGroupType, int FGroupNum, int EquipKind,
+                          int EquipNum)>
         ComposeCIMCode;
     // Voltage in volts of a base-voltage dictionary entry, -1 when none.
     std::function<int(int ID)> GetCIMBaseVoltage;

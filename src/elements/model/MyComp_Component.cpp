@@ -7,7 +7,8 @@
 
 VCL_IMPLEMENT_CLASS(TMyComponent)
 
-namespace {
+namespace
+{
 
 // Measures captions as the screen does, without painting.
 TCanvas &measureCanvas()
@@ -16,7 +17,10 @@ TCanvas &measureCanvas()
     return canvas;
 }
 
-bool isSystemColor(TColor c) { return (std::uint32_t(c) & 0xFF000000u) == 0xFF000000u; }
+bool isSystemColor(TColor c)
+{
+    return (std::uint32_t(c) & 0xFF000000u) == 0xFF000000u;
+}
 
 TRect moved(TRect r, int dx, int dy)
 {
@@ -177,7 +181,10 @@ void TMyComponent::SetShowAnchorPoints(bool Value)
     Invalidate();
 }
 
-int TMyComponent::CIMPart(int Index) const { return Index >= 1 && Index <= 6 ? FCIM[Index - 1] : 0; }
+int TMyComponent::CIMPart(int Index) const
+{
+    return Index >= 1 && Index <= 6 ? FCIM[Index - 1] : 0;
+}
 
 void TMyComponent::SetCIMPart(int Index, int Value)
 {
@@ -232,7 +239,10 @@ void TMyComponent::SetLegsSize(int Value)
 
 // ---------------------------------------------------------------- geometry
 
-TRect TMyComponent::GetPictRect() const { return TRect(FPctLeft, FPctTop, FPctLeft + FPctWidth, FPctTop + FPctHeight); }
+TRect TMyComponent::GetPictRect() const
+{
+    return TRect(FPctLeft, FPctTop, FPctLeft + FPctWidth, FPctTop + FPctHeight);
+}
 
 TRect TMyComponent::GetPictRectBord()
 {
@@ -241,9 +251,15 @@ TRect TMyComponent::GetPictRectBord()
     return r;
 }
 
-TRect TMyComponent::GetPictBoundsRect() const { return moved(GetPictRect(), Left(), Top()); }
+TRect TMyComponent::GetPictBoundsRect() const
+{
+    return moved(GetPictRect(), Left(), Top());
+}
 
-TRect TMyComponent::GetPictBounds() { return TRect(Left() + FPctLeft, Top() + FPctTop, FPctWidth, FPctHeight); }
+TRect TMyComponent::GetPictBounds()
+{
+    return TRect(Left() + FPctLeft, Top() + FPctTop, FPctWidth, FPctHeight);
+}
 
 void TMyComponent::UpdatePictBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
@@ -457,7 +473,8 @@ void TMyComponent::RestoreInitValues(TPoint Offs)
 
 void TMyComponent::ChangeScale(int M, int D)
 {
-    const TScalingFlags F = isStreamLoading() ? ScalingFlags() : TScalingFlags{sfLeft, sfTop, sfWidth, sfHeight};
+    const TScalingFlags F =
+        isStreamLoading() ? ScalingFlags() : TScalingFlags{sfLeft, sfTop, sfWidth, sfHeight};
     TMyControlComp::ChangeScale(M, D);
     if (M == 100)
         return;
@@ -466,9 +483,10 @@ void TMyComponent::ChangeScale(int M, int D)
     const TRect &b = FInitPctBounds;
     const int pl = F.contains(sfLeft) ? MulDiv(x0 + b.Left, M, 100) - Left() : FPctLeft;
     const int pt = F.contains(sfTop) ? MulDiv(y0 + b.Top, M, 100) - Top() : FPctTop;
-    const int pw = F.contains(sfWidth) && !ControlStyle().contains(csFixedWidth) ? MulDiv(b.Right, M, 100) : FPctWidth;
-    const int ph =
-        F.contains(sfHeight) && !ControlStyle().contains(csFixedHeight) ? MulDiv(b.Bottom, M, 100) : FPctHeight;
+    const int pw =
+        F.contains(sfWidth) && !ControlStyle().contains(csFixedWidth) ? MulDiv(b.Right, M, 100) : FPctWidth;
+    const int ph = F.contains(sfHeight) && !ControlStyle().contains(csFixedHeight) ? MulDiv(b.Bottom, M, 100)
+                                                                                   : FPctHeight;
     UpdatePictBounds(pl, pt, pw, ph);
     FLegsSize = MulDiv(FInitLegsSize, M, 100);
     if (!ParentFont() && FInitTxtFontSize > 0)
@@ -488,8 +506,8 @@ void TMyComponent::Loaded()
     if (LaysOutItself())
         return;
     AdjustBounds();
-    if (W >= 0 && H >= 0 && (Left() != L || Top() != T || Width() != W || Height() != H || FPctLeft != PL ||
-                           FPctTop != PT)) {
+    if (W >= 0 && H >= 0 &&
+        (Left() != L || Top() != T || Width() != W || Height() != H || FPctLeft != PL || FPctTop != PT)) {
         const int textAbsLeft = Left() + FTxtLeft, textAbsTop = Top() + FTxtTop;
         UpdateBoundsRaw(L, T, W, H);
         FPctLeft = PL;
@@ -817,8 +835,8 @@ void TMyComponent::CMHitTest(TMessage &Message)
     QString status;
     GetStatusHint(status);
     const QString shortHint = Hint().section(QLatin1Char('|'), 0, 0);
-    SetHint(shortHint + status + QStringLiteral(",URI:") + QString::number(FURI) + QStringLiteral(", Флаги: [") +
-            KindFlagsStr() + QStringLiteral("]"));
+    SetHint(shortHint + status + QStringLiteral(",URI:") + QString::number(FURI) +
+            QStringLiteral(", Флаги: [") + KindFlagsStr() + QStringLiteral("]"));
     const TPoint p(mouseX(Message.LParam), mouseY(Message.LParam));
     Message.Result = PtInRect(GetPictRectBord(), p) ? HTCLIENT : HTNOWHERE;
 }
@@ -828,7 +846,10 @@ int TMyComponent::selectTMAFrameWidth() const
     return (FMyTag == 15 || FMyTag == 20) ? 0 : ElementBorderWidth;
 }
 
-void TMyComponent::FontChanged() { CaptionFontChanged(); }
+void TMyComponent::FontChanged()
+{
+    CaptionFontChanged();
+}
 
 void TMyComponent::CaptionFontChanged()
 {
@@ -846,31 +867,36 @@ void registerMyCompComponent()
     registerEnum<TAlignText>("TAlignText", {"atTop", "atBottom", "atLeft", "atRight", "atInside"});
     registerEnum<TCIM_Visible>("TCIM_Visible", {"cimInvisible", "cimFullCode", "cimShortCode"});
     publishProperties<TMyComponent>([](TPublisher<TMyComponent> &p) {
-        p.redeclareInteger("Width", [](const TMyComponent *c) { return c->Width(); }, &TMyComponent::SetStreamWidth)
+        p.redeclareInteger(
+             "Width", [](const TMyComponent *c) { return c->Width(); }, &TMyComponent::SetStreamWidth)
             .noDefault()
             .storedAlways();
-        p.redeclareInteger("Height", [](const TMyComponent *c) { return c->Height(); },
-                           &TMyComponent::SetStreamHeight)
+        p.redeclareInteger(
+             "Height", [](const TMyComponent *c) { return c->Height(); }, &TMyComponent::SetStreamHeight)
             .noDefault()
             .storedAlways();
-        p.color("Color", [](const TMyComponent *c) { return c->Color(); },
-                [](TMyComponent *c, TColor v) { c->SetColor(v); })
+        p.color(
+             "Color", [](const TMyComponent *c) { return c->Color(); },
+             [](TMyComponent *c, TColor v) { c->SetColor(v); })
             .defaultValue(clWindow)
             .storedIf<TMyComponent>([](const TMyComponent *c) { return !c->ParentColor(); });
-        p.boolean("ParentColor", [](const TMyComponent *c) { return c->ParentColor(); },
-                  [](TMyComponent *c, bool v) { c->SetParentColor(v); })
+        p.boolean(
+             "ParentColor", [](const TMyComponent *c) { return c->ParentColor(); },
+             [](TMyComponent *c, bool v) { c->SetParentColor(v); })
             .defaultValue(1);
         p.boolean("Border", &TMyComponent::Border, &TMyComponent::SetBorder);
-        p.enumeration("Alignment", &TMyComponent::Alignment, &TMyComponent::SetAlignment).defaultValue(taLeftJustify);
+        p.enumeration("Alignment", &TMyComponent::Alignment, &TMyComponent::SetAlignment)
+            .defaultValue(taLeftJustify);
         p.enumeration("AlignPosition", &TMyComponent::AlignPosition, &TMyComponent::SetAlignPosition)
             .defaultValue(apHorizontal);
         p.enumeration("AlignText", &TMyComponent::AlignText, &TMyComponent::SetAlignText).defaultValue(atTop);
-        static const char *const cimNames[] = {"CIM_BaseVoltage", "CIM_FGroupType", "CIM_FGroupNum", "CIM_EquipKind",
-                                               "CIM_EquipNum"};
+        static const char *const cimNames[] = {"CIM_BaseVoltage", "CIM_FGroupType", "CIM_FGroupNum",
+                                               "CIM_EquipKind", "CIM_EquipNum"};
         for (int i = 0; i < 5; ++i) {
             const int part = i + 1;
-            p.integer(cimNames[i], [part](const TMyComponent *c) { return c->CIMPart(part); },
-                      [part](TMyComponent *c, int v) { c->SetCIMPart(part, v); })
+            p.integer(
+                 cimNames[i], [part](const TMyComponent *c) { return c->CIMPart(part); },
+                 [part](TMyComponent *c, int v) { c->SetCIMPart(part, v); })
                 .defaultValue(0);
         }
         static const struct {
@@ -879,19 +905,22 @@ void registerMyCompComponent()
         } extra[] = {{"E_CIM_BaseVoltage", 1}, {"E_CIM_FGroupType", 2}, {"E_CIM_EquipKind", 4}};
         for (const auto &e : extra) {
             const int part = e.part;
-            p.integer(e.name, [part](const TMyComponent *c) { return c->CIMPart(part); },
-                      [part](TMyComponent *c, int v) { c->SetCIMPart(part, v); })
+            p.integer(
+                 e.name, [part](const TMyComponent *c) { return c->CIMPart(part); },
+                 [part](TMyComponent *c, int v) { c->SetCIMPart(part, v); })
                 .notStored();
         }
         p.string("CIM_Code", &TMyComponent::CIM_Code, [](TMyComponent *, const QString &) {});
         p.enumeration("CIM_Visible", &TMyComponent::CIM_Visible, &TMyComponent::SetCIM_Visible)
             .defaultValue(cimInvisible);
-        p.integer("CP_", [](const TMyComponent *c) { return c->CIMPart(6); },
-                  [](TMyComponent *c, int v) { c->SetCIMPart(6, v); })
+        p.integer(
+             "CP_", [](const TMyComponent *c) { return c->CIMPart(6); },
+             [](TMyComponent *c, int v) { c->SetCIMPart(6, v); })
             .defaultValue(0);
         p.string("CP_Name", &TMyComponent::CP_Name, [](TMyComponent *, const QString &) {});
-        p.object("Font", [](const TMyComponent *c) { return c->Font(); },
-                 [](TMyComponent *c, TFont *f) { c->Font()->Assign(*f); })
+        p.object(
+             "Font", [](const TMyComponent *c) { return c->Font(); },
+             [](TMyComponent *c, TFont *f) { c->Font()->Assign(*f); })
             .storedIf<TMyComponent>([](const TMyComponent *c) { return !c->ParentFont(); });
         p.integer("PctLeft", &TMyComponent::PctLeft, &TMyComponent::SetPctLeft).defaultValue(0);
         p.integer("PctTop", &TMyComponent::PctTop, &TMyComponent::SetPctTop).defaultValue(0);

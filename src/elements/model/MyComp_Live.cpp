@@ -10,7 +10,8 @@ VCL_IMPLEMENT_CLASS(TMyCompLive)
 VCL_IMPLEMENT_CLASS(TMyCompLiveNew)
 VCL_IMPLEMENT_CLASS(TGenerator)
 
-namespace {
+namespace
+{
 
 TDateTime nowAsDateTime()
 {
@@ -19,7 +20,10 @@ TDateTime nowAsDateTime()
 }
 
 // Round as the run-time library does it: halves to the even neighbour.
-int roundEven(double v) { return int(std::nearbyint(v)); }
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
 
 } // namespace
 
@@ -215,7 +219,10 @@ QString TMyCompLive::GetState()
     return s;
 }
 
-bool TMyCompLive::IsBlinking() const { return FclState.contains(clsVisible) && FBlink; }
+bool TMyCompLive::IsBlinking() const
+{
+    return FclState.contains(clsVisible) && FBlink;
+}
 
 void TMyCompLive::PaintState(const TRect &B)
 {
@@ -251,8 +258,8 @@ void TMyCompLive::PaintState(const TRect &B)
         c.contains(clsTSMinZero) || c.contains(clsTSMaxOne)) {
         pen->SetColor(clBlack);
         pen->SetWidth(1);
-        if (c.contains(clsHand) || c.contains(clsHandGraph) || c.contains(clsHandAlt) || c.contains(clsTSMinZero) ||
-            c.contains(clsTSMaxOne)) {
+        if (c.contains(clsHand) || c.contains(clsHandGraph) || c.contains(clsHandAlt) ||
+            c.contains(clsTSMinZero) || c.contains(clsTSMaxOne)) {
             TColor fill;
             if (c.contains(clsTSMinZero))
                 fill = clBlack;
@@ -273,7 +280,8 @@ void TMyCompLive::PaintState(const TRect &B)
             SetBrushColor(cv, clYellow);
             if (handVisible)
                 pen->SetColor(clYellow);
-            cv->DrawPolygon(this, {{left, top + height - 1}, {left + s, top + height - 1}, {left, top + height - s - 1}});
+            cv->DrawPolygon(
+                this, {{left, top + height - 1}, {left + s, top + height - 1}, {left, top + height - s - 1}});
         }
     }
     const int d = roundEven(s / 2.0);
@@ -290,7 +298,8 @@ void TMyCompLive::PaintState(const TRect &B)
             pen->SetColor(clBlack);
             pen->SetWidth(1);
             SetBrushColor(cv, clWhite);
-            cv->DrawEllipse(this, left + width - d - 1, top + height - d - 1, left + width - 1, top + height - 1);
+            cv->DrawEllipse(this, left + width - d - 1, top + height - d - 1, left + width - 1,
+                            top + height - 1);
         }
         if (!c.contains(clsHandHard)) {
             pen->SetColor(clBlack);
@@ -369,18 +378,23 @@ void TGenerator::SetActive(bool Value)
 
 void registerMyCompLive()
 {
-    registerEnum<TCompLiveState>(
-        "TCompLiveState",
-        {"clsVisible", "clsHandHard", "clsHand", "clsHandGraph", "clsHandAlt", "clsChanged", "clsRegl",
-         "clsNotReal", "clsNotNorm", "clsLoLoAlarm", "clsLoAlarm", "clsHiAlarm", "clsHiHiAlarm",
-         "clsHandHardVisible", "clsTSMinZero", "clsTSMaxOne", "clsMSwitchLock", "clsSSwitchLock", "clsTU",
-         "clsTUDisable", "clsRealNorm"});
+    registerEnum<TCompLiveState>("TCompLiveState",
+                                 {"clsVisible",     "clsHandHard",        "clsHand",      "clsHandGraph",
+                                  "clsHandAlt",     "clsChanged",         "clsRegl",      "clsNotReal",
+                                  "clsNotNorm",     "clsLoLoAlarm",       "clsLoAlarm",   "clsHiAlarm",
+                                  "clsHiHiAlarm",   "clsHandHardVisible", "clsTSMinZero", "clsTSMaxOne",
+                                  "clsMSwitchLock", "clsSSwitchLock",     "clsTU",        "clsTUDisable",
+                                  "clsRealNorm"});
     publishProperties<TMyCompLive>([](TPublisher<TMyCompLive> &p) {
-        p.floating("OwnValue", &TMyCompLive::OwnValue, [](TMyCompLive *c, double v) { c->SetOwnValue(v); })
-            .storedIf<TMyCompLive>([](const TMyCompLive *c) { return c->OwnValue() != 0; });
-        p.floating("OwnDT", &TMyCompLive::OwnDT, [](TMyCompLive *c, double v) { c->SetOwnDT(v); }).notStored();
-        p.set("clState", &TMyCompLive::clState, [](TMyCompLive *c, TSetCompLiveState v) { c->SetclState(v); })
-            .notStored();
+        p.floating("OwnValue", &TMyCompLive::OwnValue, [](TMyCompLive *c, double v) {
+             c->SetOwnValue(v);
+         }).storedIf<TMyCompLive>([](const TMyCompLive *c) { return c->OwnValue() != 0; });
+        p.floating("OwnDT", &TMyCompLive::OwnDT, [](TMyCompLive *c, double v) {
+             c->SetOwnDT(v);
+         }).notStored();
+        p.set("clState", &TMyCompLive::clState, [](TMyCompLive *c, TSetCompLiveState v) {
+             c->SetclState(v);
+         }).notStored();
     });
     RegisterClass(TMyCompLive::StaticClass());
     publishProperties<TMyCompLiveNew>([](TPublisher<TMyCompLiveNew> &p) {

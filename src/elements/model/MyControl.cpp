@@ -11,7 +11,8 @@
 
 VCL_IMPLEMENT_CLASS(TMyControl)
 
-namespace {
+namespace
+{
 QString gLastPaintError;
 }
 
@@ -48,7 +49,10 @@ TMyControl::~TMyControl()
 
 // ---------------------------------------------------------------- parent and canvas
 
-IMyScrollBox *TMyControl::SchemeBox() const { return dynamic_cast<IMyScrollBox *>(FAssignedParent); }
+IMyScrollBox *TMyControl::SchemeBox() const
+{
+    return dynamic_cast<IMyScrollBox *>(FAssignedParent);
+}
 
 TScrollingWinControl *TMyControl::ScrollingParent() const
 {
@@ -290,15 +294,27 @@ QString TMyControl::StatusHintAt(TPoint Mouse)
     const QString unit = CoordUnitNames(CurCoordUnit);
     QString s = QStringLiteral("|<%1:%2,%3>").arg(unit).arg(v[0]).arg(v[1]);
     s += QStringLiteral(" \"") + FKindLabel + QStringLiteral("\"");
-    s += QStringLiteral(",С:%1,<%2:%3,%4,%5,%6>").arg(FMyLevel).arg(unit).arg(v[2]).arg(v[3]).arg(v[4]).arg(v[5]);
+    s += QStringLiteral(",С:%1,<%2:%3,%4,%5,%6>")
+             .arg(FMyLevel)
+             .arg(unit)
+             .arg(v[2])
+             .arg(v[3])
+             .arg(v[4])
+             .arg(v[5]);
     if (!FTMA.isEmpty())
         s += QStringLiteral(",A:") + FTMA;
     return s;
 }
 
-int TMyControl::GetDrawLeft() { return FMyControlStyle.contains(mcsNoParent) ? Left() : 0; }
+int TMyControl::GetDrawLeft()
+{
+    return FMyControlStyle.contains(mcsNoParent) ? Left() : 0;
+}
 
-int TMyControl::GetDrawTop() { return FMyControlStyle.contains(mcsNoParent) ? Top() : 0; }
+int TMyControl::GetDrawTop()
+{
+    return FMyControlStyle.contains(mcsNoParent) ? Top() : 0;
+}
 
 bool TMyControl::CanShow()
 {
@@ -377,9 +393,15 @@ ThvType TMyControl::hvType(TDirection Value) const
     return (Value == pp0 || Value == pp180) ? hvHorizontal : hvVertical;
 }
 
-void TMyControl::WebPaint() { Paint(); }
+void TMyControl::WebPaint()
+{
+    Paint();
+}
 
-TRect TMyControl::GetPictBounds() { return TRect(Left(), Top(), Width(), Height()); }
+TRect TMyControl::GetPictBounds()
+{
+    return TRect(Left(), Top(), Width(), Height());
+}
 
 // ---------------------------------------------------------------- overrides
 
@@ -580,7 +602,10 @@ void TMyControl::DblClick()
 
 // ---------------------------------------------------------------- painting
 
-QString TMyControl::LastPaintError() { return gLastPaintError; }
+QString TMyControl::LastPaintError()
+{
+    return gLastPaintError;
+}
 
 void TMyControl::safePaint()
 {
@@ -759,26 +784,31 @@ void registerMyControl()
         p.integer("KadrX", &TMyControl::KadrX, &TMyControl::SetKadrX);
         p.integer("KadrY", &TMyControl::KadrY, &TMyControl::SetKadrY);
         p.string("KadrOutForm", &TMyControl::KadrOutForm, &TMyControl::SetKadrOutForm);
-        p.string("Hint", [](const TMyControl *c) { return c->Hint(); },
-                 [](TMyControl *c, const QString &v) { c->SetHint(v); })
+        p.string(
+             "Hint", [](const TMyControl *c) { return c->Hint(); },
+             [](TMyControl *c, const QString &v) { c->SetHint(v); })
             .notStored();
         p.string("MyHint", &TMyControl::MyHint, &TMyControl::SetMyHint);
         p.integer("MyLevel", &TMyControl::MyLevel, &TMyControl::SetMyLevel).defaultValue(4);
-        p.boolean("ParentFont", [](const TMyControl *c) { return c->ParentFont(); },
-                  [](TMyControl *c, bool v) { c->SetParentFont(v); })
+        p.boolean(
+             "ParentFont", [](const TMyControl *c) { return c->ParentFont(); },
+             [](TMyControl *c, bool v) { c->SetParentFont(v); })
             .defaultValue(1);
         p.string("ProgTU", &TMyControl::ProgTU, &TMyControl::SetProgTU);
         p.string("ReportEXCEL", &TMyControl::ReportEXCEL, &TMyControl::SetReportEXCEL);
-        p.integer("ShapeValue", [](const TMyControl *c) { return c->ShapeValue(); },
-                  [](TMyControl *c, int v) { c->SetShapeValue(v); })
+        p.integer(
+             "ShapeValue", [](const TMyControl *c) { return c->ShapeValue(); },
+             [](TMyControl *c, int v) { c->SetShapeValue(v); })
             .notStored();
         p.integer("SubTMA", &TMyControl::SubTMA, &TMyControl::SetSubTMA).defaultValue(0);
-        p.string("TMAStr", &TMyControl::TMA, [](TMyControl *c, const QString &v) { c->SetTMA(v); }).notStored();
+        p.string("TMAStr", &TMyControl::TMA, [](TMyControl *c, const QString &v) {
+             c->SetTMA(v);
+         }).notStored();
         p.string("TMA", &TMyControl::TMA, [](TMyControl *c, const QString &v) { c->SetTMA(v); });
         p.integer("TypeTMA", &TMyControl::TypeTMA).notStored();
-        p.boolean("Transparent", &TMyControl::StoredTransparent,
-                  [](TMyControl *c, bool v) { c->SetTransparent(v); })
-            .defaultValue(1);
+        p.boolean("Transparent", &TMyControl::StoredTransparent, [](TMyControl *c, bool v) {
+             c->SetTransparent(v);
+         }).defaultValue(1);
         p.event("OnMouseDown", &TMyControl::OnMouseDownName, &TMyControl::SetOnMouseDownName);
         p.event("OnMouseLeave", &TMyControl::OnMouseLeaveName, &TMyControl::SetOnMouseLeaveName);
     });

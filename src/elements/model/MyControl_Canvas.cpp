@@ -6,12 +6,19 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
-bool isHorz(TDirection d) { return d == pp0 || d == pp180; }
+bool isHorz(TDirection d)
+{
+    return d == pp0 || d == pp180;
+}
 
 // Round as the run-time library does it: halves to the even neighbour.
-int roundEven(double v) { return int(std::nearbyint(v)); }
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
 
 TRect normalized(int x1, int y1, int x2, int y2)
 {
@@ -28,7 +35,10 @@ void SetBrushColor(TCanvas *Canvas, TColor Color)
         b->SetStyle(bsSolid);
 }
 
-void FillCorners(TCanvas *Canvas, int X1, int Y1, int X2, int Y2) { Canvas->FillRect(normalized(X1, Y1, X2, Y2)); }
+void FillCorners(TCanvas *Canvas, int X1, int Y1, int X2, int Y2)
+{
+    Canvas->FillRect(normalized(X1, Y1, X2, Y2));
+}
 
 TVexCanvas::TVexCanvas(TMyControl *AControl) : TControlCanvas(AControl), FControl(AControl) {}
 
@@ -343,7 +353,8 @@ void TVexCanvas::DashDashDotTo(int X, int Y)
         bool line;
         int at;
     };
-    static constexpr Step pattern[6] = {{true, 8}, {false, 10}, {true, 18}, {false, 20}, {true, 22}, {false, 24}};
+    static constexpr Step pattern[6] = {{true, 8},   {false, 10}, {true, 18},
+                                        {false, 20}, {true, 22},  {false, 24}};
     auto doStep = [&](bool line, int s) {
         const TPoint p = pointAt(s);
         if (line)

@@ -42,8 +42,8 @@ public:
     void Triangle(TRect Rect, TDirection Direction);
     void TriangleSki(TRect Rect, TDirection Direction);
     void DividerLine(TRect Rect, TDirection Direction, int SwithDivider);
-    void OffOnMiddle(TRect ARect, TDirection Direction, bool OffOn, bool Negative, bool ATransparent, int Regul,
-                     int Ellips2);
+    void OffOnMiddle(TRect ARect, TDirection Direction, bool OffOn, bool Negative, bool ATransparent,
+                     int Regul, int Ellips2);
     void PaintBevel(TRect rRect, TBevelStyle Style, TBevelShape Shape, TCanvas *Canvas = nullptr);
     void DashDashDotTo(int X, int Y);
 

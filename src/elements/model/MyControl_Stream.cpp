@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const QString msgInvalidFormat = QStringLiteral("Invalid stream format");
 
@@ -13,8 +14,14 @@ constexpr std::uint16_t RawDataResType = 10;
 constexpr std::uint16_t ResMemoryFlags = 0x1030;
 constexpr int MaxResNameLength = 63;
 
-std::uint32_t le32(const std::uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t le16(const std::uint8_t *p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const std::uint8_t *p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+std::uint16_t le16(const std::uint8_t *p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 
 void putLE32(QByteArray &b, std::uint32_t v)
 {

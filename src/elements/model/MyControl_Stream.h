@@ -9,7 +9,8 @@
 
 #include <QString>
 
-class TMyMemoryStream : public TMemoryStream {
+class TMyMemoryStream : public TMemoryStream
+{
 public:
     TMyMemoryStream() = default;
     // CreateMMS: an empty stream tied to the folder (ending with a separator,
@@ -26,7 +27,8 @@ public:
     TComponent *MyReadComponentRes(TComponent *Instance);
 };
 
-class TMyReader : public TReader {
+class TMyReader : public TReader
+{
 public:
     // CreateMR.
     TMyReader(TStream *Stream, int BufSize, const QString &ALocalPath);
@@ -39,7 +41,8 @@ public:
     bool Error(const QString &Message) override;
 };
 
-class TMyWriter : public TWriter {
+class TMyWriter : public TWriter
+{
 public:
     // CreateMW.
     TMyWriter(TStream *Stream, int BufSize, const QString &ALocalPath);

@@ -13,7 +13,10 @@ const TArOfStr &DirectionNames()
     return names;
 }
 
-int AlignPositionEscapement(TAlignPosition p) { return p == apVertical ? 900 : 0; }
+int AlignPositionEscapement(TAlignPosition p)
+{
+    return p == apVertical ? 900 : 0;
+}
 
 const QStringList &DirectionIdents()
 {
@@ -29,18 +32,19 @@ const QStringList &AlignPositionIdents()
 
 const QStringList &MyControlStyleIdents()
 {
-    static const QStringList n{"mcsText",      "mcsTMA",        "mcsTMA_TU",      "mcsWithoutMouse", "mcsStreamLoad",
-                               "mcsNoColor",   "mcsNoShape",    "mcsTimer",       "mcsEditor",       "mcsAssignDef",
-                               "mcsNoAssignTMA", "mcsTemporary", "mcsPrintColor", "mcsNoParent"};
+    static const QStringList n{"mcsText",       "mcsTMA",       "mcsTMA_TU",      "mcsWithoutMouse",
+                               "mcsStreamLoad", "mcsNoColor",   "mcsNoShape",     "mcsTimer",
+                               "mcsEditor",     "mcsAssignDef", "mcsNoAssignTMA", "mcsTemporary",
+                               "mcsPrintColor", "mcsNoParent"};
     return n;
 }
 
 const QStringList &MyKindFlagIdents()
 {
-    static const QStringList n{"mkfLive",     "mkfResource",    "mkfElectricChain", "mkfHydroChain",
-                               "mkfGround",   "mkfLine",        "mkfBus",           "mkfTransformer",
-                               "mkfBreaker",  "mkfGenerator",   "mkfCenterLine",    "mkfSideLine",
-                               "mkfEndLine",  "mkfLine90",      "mkfVerticalUp",    "mkfVerticalDown"};
+    static const QStringList n{"mkfLive",    "mkfResource",  "mkfElectricChain", "mkfHydroChain",
+                               "mkfGround",  "mkfLine",      "mkfBus",           "mkfTransformer",
+                               "mkfBreaker", "mkfGenerator", "mkfCenterLine",    "mkfSideLine",
+                               "mkfEndLine", "mkfLine90",    "mkfVerticalUp",    "mkfVerticalDown"};
     return n;
 }
 
@@ -77,8 +81,17 @@ QString KindFlagsToStr(TMyKindFlags Flags)
     return s;
 }
 
-QString KindFlagsIntToStr(int Flags) { return KindFlagsToStr(IntToKindFlags(Flags)); }
+QString KindFlagsIntToStr(int Flags)
+{
+    return KindFlagsToStr(IntToKindFlags(Flags));
+}
 
-TMyKindFlags IntToKindFlags(int Value) { return TMyKindFlags::fromInt(std::uint32_t(Value) & 0xFFFFu); }
+TMyKindFlags IntToKindFlags(int Value)
+{
+    return TMyKindFlags::fromInt(std::uint32_t(Value) & 0xFFFFu);
+}
 
-int KindFlagsToInt(TMyKindFlags Flags) { return int(Flags.toInt() & 0xFFFFu); }
+int KindFlagsToInt(TMyKindFlags Flags)
+{
+    return int(Flags.toInt() & 0xFFFFu);
+}

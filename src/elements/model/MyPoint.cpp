@@ -2,13 +2,18 @@
 
 VCL_IMPLEMENT_CLASS(TMyPoint)
 
-namespace {
+namespace
+{
 
-bool isVerticalPoint(TMyPointType Shape) { return Shape == ptVPointA || Shape == ptVPointB; }
+bool isVerticalPoint(TMyPointType Shape)
+{
+    return Shape == ptVPointA || Shape == ptVPointB;
+}
 
 const TArOfStr &pointShapeNames()
 {
-    static const TArOfStr names{QStringLiteral("Точка на горизонт.линии"), QStringLiteral("Точка на горизонт.шине"),
+    static const TArOfStr names{QStringLiteral("Точка на горизонт.линии"),
+                                QStringLiteral("Точка на горизонт.шине"),
                                 QStringLiteral("Точка на верт.линии"), QStringLiteral("Точка на верт.шине")};
     return names;
 }
@@ -61,7 +66,10 @@ ThvType TMyPoint::hvType(TShapeValue Value) const
     }
 }
 
-int TMyPoint::AngleRotate() const { return isVerticalPoint(FMyPoint) ? 1 : 0; }
+int TMyPoint::AngleRotate() const
+{
+    return isVerticalPoint(FMyPoint) ? 1 : 0;
+}
 
 void TMyPoint::SetDirection(TDirection Value)
 {
@@ -118,8 +126,9 @@ void registerMyPoint()
 {
     registerEnum<TMyPointType>("TMyPointType", {"ptHPointA", "ptHPointB", "ptVPointA", "ptVPointB"});
     publishProperties<TMyPoint>([](TPublisher<TMyPoint> &p) {
-        p.enumeration("Direction", [](const TMyPoint *c) { return c->Direction(); },
-                      [](TMyPoint *c, TDirection v) { c->SetDirection(v); })
+        p.enumeration(
+             "Direction", [](const TMyPoint *c) { return c->Direction(); },
+             [](TMyPoint *c, TDirection v) { c->SetDirection(v); })
             .notStored();
         p.enumeration("Shape", &TMyPoint::Shape, &TMyPoint::SetShape).noDefault().storedAlways();
     });

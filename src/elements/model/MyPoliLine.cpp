@@ -41,13 +41,22 @@ TMyPoliLine::TMyPoliLine(TComponent *AOwner) : TMyCompLive(AOwner)
     SetOwnValue(CommunStateToValue(csUnknown));
 }
 
-TMyPoliLine::~TMyPoliLine() { SetCount(0); }
+TMyPoliLine::~TMyPoliLine()
+{
+    SetCount(0);
+}
 
 // ---------------------------------------------------------------- properties
 
-TCommunState TMyPoliLine::CommunState() const { return ValueToCommunState(RoundHalfEven(OwnValue())); }
+TCommunState TMyPoliLine::CommunState() const
+{
+    return ValueToCommunState(RoundHalfEven(OwnValue()));
+}
 
-void TMyPoliLine::SetCommunState(TCommunState Value) { SetOwnValue(CommunStateToValue(Value)); }
+void TMyPoliLine::SetCommunState(TCommunState Value)
+{
+    SetOwnValue(CommunStateToValue(Value));
+}
 
 void TMyPoliLine::SetAppointment(TPLAppointment Value)
 {
@@ -410,7 +419,8 @@ QString TMyPoliLine::PointsToString(const TAPoint &ArrPoints, const TAPointTag *
     return s;
 }
 
-namespace {
+namespace
+{
 
 // A decimal field of the text; anything else reads as 0.
 int fieldValue(const QString &Str, qsizetype From, qsizetype Length)
@@ -665,7 +675,8 @@ void registerMyPoliLine()
                               "fB3a", "fB4b", "fB4a", "fB5b", "fB5a", "fC0b", "fC0a", "fC1b", "fC1a", "fC2b",
                               "fC2a", "fC3b", "fC3a", "fC4b", "fC4a", "fC5b", "fC5a"});
     publishProperties<TMyPoliLine>([](TPublisher<TMyPoliLine> &p) {
-        p.enumeration("Appointment", &TMyPoliLine::Appointment, &TMyPoliLine::SetAppointment).defaultValue(plaLine);
+        p.enumeration("Appointment", &TMyPoliLine::Appointment, &TMyPoliLine::SetAppointment)
+            .defaultValue(plaLine);
         p.integer("BorderSize", &TMyPoliLine::BorderSize, &TMyPoliLine::SetBorderSize).defaultValue(1);
         p.enumeration("CommunState", &TMyPoliLine::CommunState, &TMyPoliLine::SetCommunState)
             .defaultValue(csUnknown);

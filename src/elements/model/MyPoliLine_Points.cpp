@@ -19,15 +19,18 @@ void TMyPoliLine::SetCount(int N)
     FCount = N;
 }
 
-void TMyPoliLine::AppendPoint(const TPoint &P, TPointTag Tag) { InsertPoint(FCount, P, Tag); }
+void TMyPoliLine::AppendPoint(const TPoint &P, TPointTag Tag)
+{
+    InsertPoint(FCount, P, Tag);
+}
 
 void TMyPoliLine::InsertPoint(int Index, const TPoint &P, TPointTag Tag)
 {
     Index = std::clamp(Index, 0, FCount);
     FAPoint.insert(FAPoint.begin() + Index, P);
     FAPointTag.insert(FAPointTag.begin() + Index, Tag);
-    FAPointInit.insert(FAPointInit.begin() + std::min<std::ptrdiff_t>(Index, std::ptrdiff_t(FAPointInit.size())),
-                       P);
+    FAPointInit.insert(
+        FAPointInit.begin() + std::min<std::ptrdiff_t>(Index, std::ptrdiff_t(FAPointInit.size())), P);
     FAPointInit.resize(FAPoint.size());
     ++FCount;
     if (Tag == ptCrossArc)
@@ -83,7 +86,10 @@ void TMyPoliLine::Clear()
     SetRect();
 }
 
-int TMyPoliLine::clampIndex(int Index) const { return std::clamp(Index, 0, std::max(0, FCount - 1)); }
+int TMyPoliLine::clampIndex(int Index) const
+{
+    return std::clamp(Index, 0, std::max(0, FCount - 1));
+}
 
 TPoint TMyPoliLine::GetAPoint(int Index) const
 {
@@ -306,7 +312,9 @@ bool TMyPoliLine::MergeWith(const TMyPoliLine *APolyline)
 {
     if (!APolyline || APolyline == this || FCount == 0 || APolyline->FCount == 0)
         return false;
-    auto touch = [](const TPoint &a, const TPoint &b) { return std::abs(a.X - b.X) <= 4 && std::abs(a.Y - b.Y) <= 4; };
+    auto touch = [](const TPoint &a, const TPoint &b) {
+        return std::abs(a.X - b.X) <= 4 && std::abs(a.Y - b.Y) <= 4;
+    };
     const TPoint own(Left(), Top()), other(APolyline->Left(), APolyline->Top());
     auto scheme = [](const TPoint &p, const TPoint &o) { return TPoint(p.X + o.X, p.Y + o.Y); };
     const TPoint thisFirst = scheme(FAPoint.front(), own), thisLast = scheme(FAPoint.back(), own);

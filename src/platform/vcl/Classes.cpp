@@ -19,7 +19,8 @@ const TEnumInfo *booleanEnumInfo()
     return &info;
 }
 
-namespace {
+namespace
+{
 
 struct CursorName {
     TCursor value;
@@ -28,13 +29,27 @@ struct CursorName {
 
 // The order decides which name wins for a value with two (crSizeAll, not crSize).
 constexpr CursorName cursorNames[] = {
-    {crDefault, "crDefault"},     {crArrow, "crArrow"},         {crCross, "crCross"},
-    {crIBeam, "crIBeam"},         {crSizeNESW, "crSizeNESW"},   {crSizeNS, "crSizeNS"},
-    {crSizeNWSE, "crSizeNWSE"},   {crSizeWE, "crSizeWE"},       {crUpArrow, "crUpArrow"},
-    {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},           {crNoDrop, "crNoDrop"},
-    {crHSplit, "crHSplit"},       {crVSplit, "crVSplit"},       {crMultiDrag, "crMultiDrag"},
-    {crSQLWait, "crSQLWait"},     {crNo, "crNo"},               {crAppStart, "crAppStart"},
-    {crHelp, "crHelp"},           {crHandPoint, "crHandPoint"}, {crSizeAll, "crSizeAll"},
+    {crDefault, "crDefault"},
+    {crArrow, "crArrow"},
+    {crCross, "crCross"},
+    {crIBeam, "crIBeam"},
+    {crSizeNESW, "crSizeNESW"},
+    {crSizeNS, "crSizeNS"},
+    {crSizeNWSE, "crSizeNWSE"},
+    {crSizeWE, "crSizeWE"},
+    {crUpArrow, "crUpArrow"},
+    {crHourGlass, "crHourGlass"},
+    {crDrag, "crDrag"},
+    {crNoDrop, "crNoDrop"},
+    {crHSplit, "crHSplit"},
+    {crVSplit, "crVSplit"},
+    {crMultiDrag, "crMultiDrag"},
+    {crSQLWait, "crSQLWait"},
+    {crNo, "crNo"},
+    {crAppStart, "crAppStart"},
+    {crHelp, "crHelp"},
+    {crHandPoint, "crHandPoint"},
+    {crSizeAll, "crSizeAll"},
     {crNone, "crNone"},
 };
 
@@ -127,7 +142,8 @@ TComponent *TMetaClass::CreateComponent(TComponent *AOwner) const
     return componentFactory(AOwner);
 }
 
-namespace {
+namespace
+{
 // Bumped whenever any class declares a property, so cached tables of
 // descendants are rebuilt.
 unsigned propertyGeneration = 1;
@@ -219,7 +235,8 @@ TPropInfo &redeclareProperty(TMetaClass &mc, const QString &name)
 // ---------------------------------------------------------------------------
 // Class registry
 
-namespace {
+namespace
+{
 QHash<QString, TClass> &classRegistry()
 {
     static QHash<QString, TClass> registry;
@@ -255,7 +272,10 @@ void UnRegisterClass(TClass cls)
         reg.erase(it);
 }
 
-TClass GetClass(const QString &name) { return classRegistry().value(name.toLower(), nullptr); }
+TClass GetClass(const QString &name)
+{
+    return classRegistry().value(name.toLower(), nullptr);
+}
 
 TClass FindClass(const QString &name)
 {
@@ -303,9 +323,12 @@ const TMetaClass *TComponent::StaticClass()
         // Name is the object name of a stream record, never a property entry.
         m.propertiesPublished = true;
         TPublisher<TComponent> p(m);
-        p.string("Name", &TComponent::Name, [](TComponent *c, const QString &v) { c->SetName(v); }).notStored();
-        p.integer("Tag", [](const TComponent *c) { return int(c->Tag()); },
-                  [](TComponent *c, int v) { c->SetTag(v); })
+        p.string("Name", &TComponent::Name, [](TComponent *c, const QString &v) {
+             c->SetName(v);
+         }).notStored();
+        p.integer(
+             "Tag", [](const TComponent *c) { return int(c->Tag()); },
+             [](TComponent *c, int v) { c->SetTag(v); })
             .defaultValue(0);
         return &m;
     }();
@@ -420,7 +443,8 @@ TComponent *TComponent::FindComponent(const QString &AName) const
     return FNameIndex.value(AName.toLower(), nullptr);
 }
 
-namespace {
+namespace
+{
 bool isValidIdent(const QString &s)
 {
     if (s.isEmpty())
@@ -479,7 +503,10 @@ void TComponent::SetDesigning(bool Value, bool SetChildren)
             c->SetDesigning(Value, true);
 }
 
-void TComponent::Loaded() { FComponentState.exclude(csLoading); }
+void TComponent::Loaded()
+{
+    FComponentState.exclude(csLoading);
+}
 
 void TComponent::Notification(TComponent *AComponent, TOperation Operation)
 {
@@ -570,7 +597,10 @@ const TMetaClass *TCollection::StaticClass()
 
 TCollection::TCollection(TClass ItemClass) : FItemClass(ItemClass) {}
 
-TCollection::~TCollection() { Clear(); }
+TCollection::~TCollection()
+{
+    Clear();
+}
 
 TCollectionItem *TCollection::Add()
 {
@@ -790,5 +820,11 @@ void registerClassesUnit()
 }
 
 // Streaming hooks; the reader and writer call back into them.
-void TComponent::ReadState(TReader *Reader) { readComponentData(Reader, this); }
-void TComponent::WriteState(TWriter *Writer) { writeComponentData(Writer, this); }
+void TComponent::ReadState(TReader *Reader)
+{
+    readComponentData(Reader, this);
+}
+void TComponent::WriteState(TWriter *Writer)
+{
+    writeComponentData(Writer, this);
+}

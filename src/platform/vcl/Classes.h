@@ -64,7 +64,8 @@ class TMetaClass;
 // ---------------------------------------------------------------------------
 // Exceptions
 
-class Exception : public std::exception {
+class Exception : public std::exception
+{
 public:
     explicit Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
     const QString &Message() const { return FMessage; }
@@ -76,7 +77,8 @@ private:
 };
 
 #define VCL_EXCEPTION(Name, Base)                                                                            \
-    class Name : public Base {                                                                               \
+    class Name : public Base                                                                                 \
+    {                                                                                                        \
     public:                                                                                                  \
         using Base::Base;                                                                                    \
     };
@@ -124,11 +126,12 @@ enum TFloatType { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
 // Member names of an enumeration type, shared by its enum and set properties.
 struct TEnumInfo {
     QString TypeName;
-    QStringList Names; // by ordinal
+    QStringList Names;                        // by ordinal
     int ordinalOf(const QString &name) const; // case-insensitive, -1 when absent
 };
 
-namespace vcl_detail {
+namespace vcl_detail
+{
 template <class E> std::shared_ptr<const TEnumInfo> &enumInfoSlot()
 {
     static std::shared_ptr<const TEnumInfo> slot;
@@ -138,7 +141,8 @@ template <class E> std::shared_ptr<const TEnumInfo> &enumInfoSlot()
 
 // Names the members of an enumeration type once (at start-up, before the
 // properties that use it are published). Idempotent.
-template <class E> const TEnumInfo *registerEnum(const char *typeName, std::initializer_list<const char *> names)
+template <class E>
+const TEnumInfo *registerEnum(const char *typeName, std::initializer_list<const char *> names)
 {
     auto &slot = vcl_detail::enumInfoSlot<E>();
     if (!slot) {
@@ -151,7 +155,10 @@ template <class E> const TEnumInfo *registerEnum(const char *typeName, std::init
     return slot.get();
 }
 
-template <class E> const TEnumInfo *enumInfo() { return vcl_detail::enumInfoSlot<E>().get(); }
+template <class E> const TEnumInfo *enumInfo()
+{
+    return vcl_detail::enumInfoSlot<E>().get();
+}
 
 const TEnumInfo *booleanEnumInfo(); // False, True
 
@@ -206,8 +213,8 @@ struct TPropInfo {
     QString Name;
     TTypeKind Kind = tkUnknown;
     TFloatType FloatType = ftDouble;
-    const TEnumInfo *Enum = nullptr;     // enumeration and set member names
-    const TIdentMap *Idents = nullptr;   // integer identifier names (colour, cursor)
+    const TEnumInfo *Enum = nullptr;      // enumeration and set member names
+    const TIdentMap *Idents = nullptr;    // integer identifier names (colour, cursor)
     const TMetaClass *ObjClass = nullptr; // tkClass: the declared class of the owned object
     bool IsBoolean = false;
     bool HasDefault = false;
@@ -227,14 +234,14 @@ struct TPropInfo {
 
     bool isOrdinal() const
     {
-        return Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkEnumeration || Kind == tkSet ||
-               Kind == tkInt64;
+        return Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkEnumeration ||
+               Kind == tkSet || Kind == tkInt64;
     }
-    bool isString() const { return Kind == tkString || Kind == tkLString || Kind == tkWString || Kind == tkUString; }
-    bool hasSetter() const
+    bool isString() const
     {
-        return setOrd || setFloat || setStr || setObj;
+        return Kind == tkString || Kind == tkLString || Kind == tkWString || Kind == tkUString;
     }
+    bool hasSetter() const { return setOrd || setFloat || setStr || setObj; }
     bool isStored(const TPersistent *obj) const
     {
         if (storedNever)
@@ -250,7 +257,8 @@ using TComponentFactory = TComponent *(*)(TComponent *AOwner);
 using TItemFactory = TCollectionItem *(*)(TCollection *ACollection);
 using TPersistentFactory = TPersistent *(*)();
 
-class TMetaClass {
+class TMetaClass
+{
 public:
     TMetaClass(const char *name, const TMetaClass *parent);
     TMetaClass(const TMetaClass &) = delete;
@@ -296,7 +304,8 @@ using TClass = const TMetaClass *;
 using TPersistentClass = const TMetaClass *;
 using TComponentClass = const TMetaClass *;
 
-namespace vcl_detail {
+namespace vcl_detail
+{
 template <class T> TComponentFactory componentFactoryFor()
 {
     if constexpr (std::is_base_of_v<TComponent, T> && !std::is_abstract_v<T> &&
@@ -327,7 +336,10 @@ template <class T> TPersistentFactory persistentFactoryFor()
 public:                                                                                                      \
     using inherited = Parent;                                                                                \
     static const TMetaClass *StaticClass();                                                                  \
-    const TMetaClass *ClassType() const override { return Class::StaticClass(); }                            \
+    const TMetaClass *ClassType() const override                                                             \
+    {                                                                                                        \
+        return Class::StaticClass();                                                                         \
+    }                                                                                                        \
                                                                                                              \
 private:
 
@@ -359,7 +371,8 @@ TClass FindClass(const QString &name); // throws EClassNotFound "Class %s not fo
 // ---------------------------------------------------------------------------
 // TPersistent
 
-class TPersistent {
+class TPersistent
+{
 public:
     TPersistent() = default;
     TPersistent(const TPersistent &) = delete;
@@ -404,11 +417,14 @@ enum TOperation { opInsert, opRemove };
 
 using TGetChildProc = std::function<void(TComponent *Child)>;
 
-class TComponent : public TPersistent {
+class TComponent : public TPersistent
+{
 public:
     // The owner, when given, takes ownership: it destroys its components
     // (last first) when destroyed. A component without owner belongs to
-    // whoever created it (hold it in a std::unique_ptr).
+    // whoever created it (hold it in a std::unique_ptr). A class whose owned
+    // components call back into it while dying calls DestroyComponents() in
+    // its own destructor, while its parts still exist.
     explicit TComponent(TComponent *AOwner);
     ~TComponent() override;
 
@@ -487,7 +503,8 @@ private:
 
 // A reference that becomes null when its component is destroyed (undo
 // records, pending operations).
-template <class T> class TGuard {
+template <class T> class TGuard
+{
 public:
     TGuard() = default;
     TGuard(T *p) : FPtr(p), FToken(p ? p->lifeToken() : nullptr) {}
@@ -503,7 +520,8 @@ private:
 // ---------------------------------------------------------------------------
 // Collections
 
-class TCollectionItem : public TPersistent {
+class TCollectionItem : public TPersistent
+{
 public:
     explicit TCollectionItem(TCollection *Collection);
     ~TCollectionItem() override;
@@ -519,7 +537,8 @@ private:
     TCollection *FCollection = nullptr;
 };
 
-class TCollection : public TPersistent {
+class TCollection : public TPersistent
+{
 public:
     explicit TCollection(TClass ItemClass);
     ~TCollection() override;
@@ -573,7 +592,8 @@ std::uint32_t StringToSet(const TEnumInfo &info, const QString &text);
 // ---------------------------------------------------------------------------
 // Publishing properties
 
-namespace vcl_detail {
+namespace vcl_detail
+{
 template <class T, class G> auto callGet(const G &get, const T *obj)
 {
     if constexpr (std::is_member_object_pointer_v<G>)
@@ -588,12 +608,19 @@ template <class T, class S, class V> void callSet(const S &set, T *obj, V &&valu
     else
         std::invoke(set, obj, std::forward<V>(value));
 }
-template <class T> const T *down(const TPersistent *p) { return static_cast<const T *>(p); }
-template <class T> T *down(TPersistent *p) { return static_cast<T *>(p); }
+template <class T> const T *down(const TPersistent *p)
+{
+    return static_cast<const T *>(p);
+}
+template <class T> T *down(TPersistent *p)
+{
+    return static_cast<T *>(p);
+}
 } // namespace vcl_detail
 
 // Chained settings of a just-declared property.
-class TPropBuilder {
+class TPropBuilder
+{
 public:
     explicit TPropBuilder(TPropInfo &info) : FInfo(info) {}
     TPropBuilder &defaultValue(std::int64_t v)
@@ -623,7 +650,9 @@ public:
     template <class T, class P> TPropBuilder &storedIf(P pred)
     {
         FInfo.storedNever = false;
-        FInfo.stored = [pred](const TPersistent *o) { return bool(std::invoke(pred, vcl_detail::down<T>(o))); };
+        FInfo.stored = [pred](const TPersistent *o) {
+            return bool(std::invoke(pred, vcl_detail::down<T>(o)));
+        };
         return *this;
     }
     TPropInfo &info() { return FInfo; }
@@ -633,12 +662,14 @@ private:
 };
 
 // Declares the published properties of T in declaration order.
-template <class T> class TPublisher {
+template <class T> class TPublisher
+{
 public:
     explicit TPublisher(TMetaClass &mc) : FClass(mc) {}
 
     // Any integer type (int, short, std::int64_t: Int64 beyond 32 bits).
-    template <class G, class S = std::nullptr_t> TPropBuilder integer(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder integer(const char *name, G getter, S setter = nullptr)
     {
         using V = std::decay_t<decltype(vcl_detail::callGet<T>(getter, static_cast<const T *>(nullptr)))>;
         static_assert(std::is_integral_v<V> || std::is_enum_v<V>, "integer() needs an integer getter");
@@ -646,20 +677,23 @@ public:
         ordAccess(i, getter, setter);
         return declare(std::move(i));
     }
-    template <class G, class S = std::nullptr_t> TPropBuilder color(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder color(const char *name, G getter, S setter = nullptr)
     {
         TPropBuilder b = integer(name, getter, setter);
         b.info().Idents = colorIdentMap();
         return b;
     }
-    template <class G, class S = std::nullptr_t> TPropBuilder cursor(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder cursor(const char *name, G getter, S setter = nullptr)
     {
         TPropBuilder b = integer(name, getter, setter);
         b.info().Idents = cursorIdentMap();
         return b;
     }
     // An enumeration named by registerEnum<E>() first.
-    template <class G, class S = std::nullptr_t> TPropBuilder enumeration(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder enumeration(const char *name, G getter, S setter = nullptr)
     {
         using E = std::decay_t<decltype(vcl_detail::callGet<T>(getter, static_cast<const T *>(nullptr)))>;
         static_assert(std::is_enum_v<E>, "enumeration() needs an enum getter");
@@ -670,10 +704,13 @@ public:
             return std::int64_t(vcl_detail::callGet<T>(getter, vcl_detail::down<T>(o)));
         };
         if constexpr (!std::is_null_pointer_v<S>)
-            i.setOrd = [setter](TPersistent *o, std::int64_t v) { vcl_detail::callSet(setter, vcl_detail::down<T>(o), E(v)); };
+            i.setOrd = [setter](TPersistent *o, std::int64_t v) {
+                vcl_detail::callSet(setter, vcl_detail::down<T>(o), E(v));
+            };
         return declare(std::move(i));
     }
-    template <class G, class S = std::nullptr_t> TPropBuilder boolean(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder boolean(const char *name, G getter, S setter = nullptr)
     {
         TPropInfo i = base(name, tkEnumeration);
         i.Enum = booleanEnumInfo();
@@ -682,11 +719,14 @@ public:
             return std::int64_t(bool(vcl_detail::callGet<T>(getter, vcl_detail::down<T>(o))) ? 1 : 0);
         };
         if constexpr (!std::is_null_pointer_v<S>)
-            i.setOrd = [setter](TPersistent *o, std::int64_t v) { vcl_detail::callSet(setter, vcl_detail::down<T>(o), v != 0); };
+            i.setOrd = [setter](TPersistent *o, std::int64_t v) {
+                vcl_detail::callSet(setter, vcl_detail::down<T>(o), v != 0);
+            };
         return declare(std::move(i));
     }
     // A TSetOf<E> property; E named by registerEnum<E>() first.
-    template <class G, class S = std::nullptr_t> TPropBuilder set(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder set(const char *name, G getter, S setter = nullptr)
     {
         using SetT = std::decay_t<decltype(vcl_detail::callGet<T>(getter, static_cast<const T *>(nullptr)))>;
         TPropInfo i = base(name, tkSet);
@@ -702,7 +742,8 @@ public:
         return declare(std::move(i));
     }
     // A QChar property.
-    template <class G, class S = std::nullptr_t> TPropBuilder character(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder character(const char *name, G getter, S setter = nullptr)
     {
         TPropInfo i = base(name, tkWChar);
         i.getOrd = [getter](const TPersistent *o) {
@@ -721,25 +762,35 @@ public:
         using V = std::decay_t<decltype(vcl_detail::callGet<T>(getter, static_cast<const T *>(nullptr)))>;
         TPropInfo i = base(name, tkFloat);
         i.FloatType = type;
-        i.getFloat = [getter](const TPersistent *o) { return double(vcl_detail::callGet<T>(getter, vcl_detail::down<T>(o))); };
+        i.getFloat = [getter](const TPersistent *o) {
+            return double(vcl_detail::callGet<T>(getter, vcl_detail::down<T>(o)));
+        };
         if constexpr (!std::is_null_pointer_v<S>)
-            i.setFloat = [setter](TPersistent *o, double v) { vcl_detail::callSet(setter, vcl_detail::down<T>(o), V(v)); };
+            i.setFloat = [setter](TPersistent *o, double v) {
+                vcl_detail::callSet(setter, vcl_detail::down<T>(o), V(v));
+            };
         return declare(std::move(i));
     }
-    template <class G, class S = std::nullptr_t> TPropBuilder string(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder string(const char *name, G getter, S setter = nullptr)
     {
         TPropInfo i = base(name, tkUString);
-        i.getStr = [getter](const TPersistent *o) { return QString(vcl_detail::callGet<T>(getter, vcl_detail::down<T>(o))); };
+        i.getStr = [getter](const TPersistent *o) {
+            return QString(vcl_detail::callGet<T>(getter, vcl_detail::down<T>(o)));
+        };
         if constexpr (!std::is_null_pointer_v<S>)
-            i.setStr = [setter](TPersistent *o, const QString &v) { vcl_detail::callSet(setter, vcl_detail::down<T>(o), v); };
+            i.setStr = [setter](TPersistent *o, const QString &v) {
+                vcl_detail::callSet(setter, vcl_detail::down<T>(o), v);
+            };
         return declare(std::move(i));
     }
     // An owned object (TFont, a nested TPersistent, a TCollection); its own
     // properties are streamed as "Name.Prop". The setter, when given, assigns.
-    template <class G, class S = std::nullptr_t> TPropBuilder object(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder object(const char *name, G getter, S setter = nullptr)
     {
-        using P = std::remove_cv_t<std::remove_pointer_t<std::decay_t<decltype(vcl_detail::callGet<T>(
-            getter, static_cast<const T *>(nullptr)))>>>;
+        using P = std::remove_cv_t<std::remove_pointer_t<
+            std::decay_t<decltype(vcl_detail::callGet<T>(getter, static_cast<const T *>(nullptr)))>>>;
         static_assert(std::is_base_of_v<TPersistent, P>, "object() needs a TPersistent getter");
         TPropInfo i = base(name, tkClass);
         i.ObjClass = P::StaticClass();
@@ -755,19 +806,25 @@ public:
     // An event, streamed by the name of its handler. The getter gives the
     // handler's name (empty when none or when the handler has no name); the
     // setter receives a name the root class publishes (TMetaClass::AddMethod).
-    template <class G, class S = std::nullptr_t> TPropBuilder event(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder event(const char *name, G getter, S setter = nullptr)
     {
         TPropInfo i = base(name, tkMethod);
-        i.getStr = [getter](const TPersistent *o) { return QString(vcl_detail::callGet<T>(getter, vcl_detail::down<T>(o))); };
+        i.getStr = [getter](const TPersistent *o) {
+            return QString(vcl_detail::callGet<T>(getter, vcl_detail::down<T>(o)));
+        };
         if constexpr (!std::is_null_pointer_v<S>)
-            i.setStr = [setter](TPersistent *o, const QString &v) { vcl_detail::callSet(setter, vcl_detail::down<T>(o), v); };
+            i.setStr = [setter](TPersistent *o, const QString &v) {
+                vcl_detail::callSet(setter, vcl_detail::down<T>(o), v);
+            };
         return declare(std::move(i));
     }
     // Redeclares an inherited property in its place: the copy can take another
     // default or stored condition.
     TPropBuilder redeclare(const char *name);
     // Redeclares with new accessors (a descendant's own setter), same kind.
-    template <class G, class S = std::nullptr_t> TPropBuilder redeclareInteger(const char *name, G getter, S setter = nullptr)
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder redeclareInteger(const char *name, G getter, S setter = nullptr)
     {
         TPropBuilder b = redeclare(name);
         ordAccess(b.info(), getter, setter);
@@ -792,7 +849,8 @@ private:
         };
         if constexpr (!std::is_null_pointer_v<S>)
             i.setOrd = [setter](TPersistent *o, std::int64_t v) {
-                using Arg = std::decay_t<decltype(vcl_detail::callGet<T>(getter, static_cast<const T *>(nullptr)))>;
+                using Arg =
+                    std::decay_t<decltype(vcl_detail::callGet<T>(getter, static_cast<const T *>(nullptr)))>;
                 vcl_detail::callSet(setter, vcl_detail::down<T>(o), Arg(v));
             };
     }

@@ -3,7 +3,8 @@
 #include <bit>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr int ExtBias = 16383;
 constexpr int DblBias = 1023;
@@ -39,7 +40,7 @@ void doubleToExtended(double value, std::uint8_t out[ExtendedSize])
         store(out, negative, exp - DblBias + ExtBias, IntegerBit | (frac << 11));
     } else if (frac == 0) {
         store(out, negative, 0, 0);
-    } else { // denormal double: a normal extended
+    } else {                                         // denormal double: a normal extended
         const int top = 63 - std::countl_zero(frac); // 0..51
         store(out, negative, top - 1074 + ExtBias, frac << (63 - top));
     }

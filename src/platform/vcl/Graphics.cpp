@@ -472,6 +472,26 @@ QList<qreal> dashPattern(TPenStyle style)
     }
 }
 
+// Draws a shape; with a dashed cosmetic pen over a solid brush the gaps of
+// the outline take the brush colour first, as an opaque background does.
+template <class Draw> void withOpaqueGaps(QPainter *p, const TPen &pen, const TBrush &brush, Draw draw)
+{
+    if (pen.Width() <= 1 && brush.Style() == bsSolid && !dashPattern(pen.Style()).isEmpty() &&
+        p->pen().style() != Qt::NoPen) {
+        const QPen saved = p->pen();
+        const QBrush savedBrush = p->brush();
+        QPen gap = saved;
+        gap.setStyle(Qt::SolidLine);
+        gap.setColor(rgbOf(brush.Color()));
+        p->setPen(gap);
+        p->setBrush(Qt::NoBrush);
+        draw();
+        p->setPen(saved);
+        p->setBrush(savedBrush);
+    }
+    draw();
+}
+
 inline QRect gdiRect(int l, int t, int r, int b)
 {
     // Outline through the first and last pixel inside (l, t, r, b).
@@ -865,9 +885,10 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
     const int w = FPen.Width();
     if (FPen.Style() == psInsideFrame && w > 1) {
         const int in = w / 2;
-        FPainter->drawRect(gdiRect(l + in, t + in, r - in, b - in));
+        withOpaqueGaps(FPainter, FPen, FBrush,
+                       [&] { FPainter->drawRect(gdiRect(l + in, t + in, r - in, b - in)); });
     } else {
-        FPainter->drawRect(gdiRect(l, t, r, b));
+        withOpaqueGaps(FPainter, FPen, FBrush, [&] { FPainter->drawRect(gdiRect(l, t, r, b)); });
     }
 }
 
@@ -882,7 +903,9 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3)
         return;
     applyPen();
     applyBrush();
-    FPainter->drawRoundedRect(gdiRect(l, t, r, b), X3 / 2.0, Y3 / 2.0, Qt::AbsoluteSize);
+    withOpaqueGaps(FPainter, FPen, FBrush, [&] {
+        FPainter->drawRoundedRect(gdiRect(l, t, r, b), X3 / 2.0, Y3 / 2.0, Qt::AbsoluteSize);
+    });
 }
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
@@ -896,7 +919,7 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
         return;
     applyPen();
     applyBrush();
-    FPainter->drawEllipse(gdiRect(l, t, r, b));
+    withOpaqueGaps(FPainter, FPen, FBrush, [&] { FPainter->drawEllipse(gdiRect(l, t, r, b)); });
 }
 
 void TCanvas::Polygon(std::span<const TPoint> points)
@@ -911,7 +934,7 @@ void TCanvas::Polygon(std::span<const TPoint> points)
     poly.reserve(qsizetype(points.size()));
     for (const TPoint &pt : points)
         poly.append(QPoint(pt.X, pt.Y));
-    FPainter->drawPolygon(poly, Qt::OddEvenFill);
+    withOpaqueGaps(FPainter, FPen, FBrush, [&] { FPainter->drawPolygon(poly, Qt::OddEvenFill); });
 }
 
 void TCanvas::radialArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4, int kind)
@@ -939,10 +962,12 @@ void TCanvas::radialArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, 
         FPainter->drawArc(box, start16, span16);
     } else {
         applyBrush();
-        if (kind == 1)
-            FPainter->drawChord(box, start16, span16);
-        else
-            FPainter->drawPie(box, start16, span16);
+        withOpaqueGaps(FPainter, FPen, FBrush, [&] {
+            if (kind == 1)
+                FPainter->drawChord(box, start16, span16);
+            else
+                FPainter->drawPie(box, start16, span16);
+        });
     }
 }
 

@@ -15,7 +15,8 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace
+{
 
 const QString msgReadError = QStringLiteral("Stream read error");
 const QString msgWriteError = QStringLiteral("Stream write error");
@@ -26,7 +27,8 @@ const QString msgInvalidValue = QStringLiteral("Invalid property value");
 // hostile stream must not exhaust the call stack.
 constexpr int MaxNesting = 200;
 
-class NestingGuard {
+class NestingGuard
+{
 public:
     explicit NestingGuard(int &depth) : FDepth(depth)
     {
@@ -183,7 +185,10 @@ void TMemoryStream::LoadFromStream(TStream *Stream)
     SetBytes(std::move(data));
 }
 
-void TMemoryStream::SaveToStream(TStream *Stream) const { Stream->WriteBuffer(FData.constData(), FData.size()); }
+void TMemoryStream::SaveToStream(TStream *Stream) const
+{
+    Stream->WriteBuffer(FData.constData(), FData.size());
+}
 
 void TMemoryStream::LoadFromFile(const QString &FileName)
 {
@@ -210,7 +215,10 @@ TFiler::~TFiler() = default;
 // ---------------------------------------------------------------------------
 // TWriter
 
-TWriter::TWriter(TStream *Stream, int BufSize) : TFiler(Stream, BufSize) { FBuffer.reserve(BufSize); }
+TWriter::TWriter(TStream *Stream, int BufSize) : TFiler(Stream, BufSize)
+{
+    FBuffer.reserve(BufSize);
+}
 
 TWriter::~TWriter()
 {
@@ -236,7 +244,10 @@ void TWriter::FlushBuffer()
     FBuffer.clear();
 }
 
-std::int64_t TWriter::Position() const { return FStream->Position() + FBuffer.size(); }
+std::int64_t TWriter::Position() const
+{
+    return FStream->Position() + FBuffer.size();
+}
 
 void TWriter::WriteValue(TValueType Value)
 {
@@ -244,9 +255,15 @@ void TWriter::WriteValue(TValueType Value)
     Write(&b, 1);
 }
 
-void TWriter::WriteBoolean(bool Value) { WriteValue(Value ? vaTrue : vaFalse); }
+void TWriter::WriteBoolean(bool Value)
+{
+    WriteValue(Value ? vaTrue : vaFalse);
+}
 
-void TWriter::WriteChar(QChar Value) { WriteString(QString(Value)); }
+void TWriter::WriteChar(QChar Value)
+{
+    WriteString(QString(Value));
+}
 
 void TWriter::WriteInteger(std::int64_t Value)
 {
@@ -257,7 +274,8 @@ void TWriter::WriteInteger(std::int64_t Value)
     } else if (Value >= -32768 && Value <= 32767) {
         b.append(char(vaInt16));
         putLE<std::int16_t>(b, std::int16_t(Value));
-    } else if (Value >= std::numeric_limits<std::int32_t>::min() && Value <= std::numeric_limits<std::int32_t>::max()) {
+    } else if (Value >= std::numeric_limits<std::int32_t>::min() &&
+               Value <= std::numeric_limits<std::int32_t>::max()) {
         b.append(char(vaInt32));
         putLE<std::int32_t>(b, std::int32_t(Value));
     } else {
@@ -376,7 +394,10 @@ void TWriter::WriteStr(const QString &Value)
     Write(utf8.constData(), utf8.size());
 }
 
-void TWriter::WriteSignature() { Write("TPF0", 4); }
+void TWriter::WriteSignature()
+{
+    Write("TPF0", 4);
+}
 
 void TWriter::WritePrefix(int Flags, int ChildPos)
 {
@@ -422,7 +443,10 @@ void writeComponentData(TWriter *Writer, TComponent *Instance)
     Writer->WriteListEnd();
 }
 
-void TWriter::writePropName(const QString &Name) { WriteStr(FPropPath + Name); }
+void TWriter::writePropName(const QString &Name)
+{
+    WriteStr(FPropPath + Name);
+}
 
 void TWriter::WriteProperties(const TPersistent *Instance)
 {
@@ -536,7 +560,8 @@ void TWriter::WriteCollection(const TCollection *Value)
     WriteListEnd();
 }
 
-void TWriter::DefineProperty(const QString &Name, const TReaderProc &, const TWriterProc &WriteData, bool HasData)
+void TWriter::DefineProperty(const QString &Name, const TReaderProc &, const TWriterProc &WriteData,
+                             bool HasData)
 {
     if (HasData && WriteData) {
         writePropName(Name);
@@ -571,7 +596,10 @@ TReader::TReader(TStream *Stream, int BufSize) : TFiler(Stream, BufSize)
     }
 }
 
-TReader::~TReader() { FStream->SetPosition(FStart + FPos); }
+TReader::~TReader()
+{
+    FStream->SetPosition(FStart + FPos);
+}
 
 void TReader::need(std::int64_t Count) const
 {
@@ -625,7 +653,10 @@ void TReader::CheckValue(TValueType Value)
     }
 }
 
-bool TReader::EndOfList() { return NextValue() == vaNull; }
+bool TReader::EndOfList()
+{
+    return NextValue() == vaNull;
+}
 
 bool TReader::ReadBoolean()
 {
@@ -713,9 +744,18 @@ float TReader::ReadSingle()
     return std::bit_cast<float>(getLE<std::uint32_t>(buf));
 }
 
-double TReader::ReadCurrency() { return ReadFloat(); }
-double TReader::ReadDate() { return ReadFloat(); }
-double TReader::ReadDouble() { return ReadFloat(); }
+double TReader::ReadCurrency()
+{
+    return ReadFloat();
+}
+double TReader::ReadDate()
+{
+    return ReadFloat();
+}
+double TReader::ReadDouble()
+{
+    return ReadFloat();
+}
 
 QString TReader::ReadIdent()
 {
@@ -951,7 +991,8 @@ void TReader::SkipComponent(bool SkipHeader)
 
 void TReader::offerPropertyError(const QString &Message)
 {
-    const QString text = QStringLiteral("Error reading %1%2%3: %4").arg(FObjectName, QStringLiteral("."), FPropName, Message);
+    const QString text =
+        QStringLiteral("Error reading %1%2%3: %4").arg(FObjectName, QStringLiteral("."), FPropName, Message);
     if (!Error(text))
         throw EReadAborted(text);
 }
@@ -1039,8 +1080,8 @@ void TReader::readPropValue(TPersistent *Instance, const TPropInfo &Info)
                 throw EPropertyError(msgInvalidValue);
         } else {
             v = ReadInt64();
-            if (Info.Kind == tkInteger &&
-                (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::uint32_t>::max()))
+            if (Info.Kind == tkInteger && (v < std::numeric_limits<std::int32_t>::min() ||
+                                           v > std::numeric_limits<std::uint32_t>::max()))
                 throw EPropertyError(msgInvalidValue);
         }
         Info.setOrd(Instance, v);
@@ -1117,7 +1158,8 @@ void TReader::DefineProperty(const QString &Name, const TReaderProc &ReadData, c
     ReadData(this);
 }
 
-void TReader::DefineBinaryProperty(const QString &Name, const TStreamProc &ReadData, const TStreamProc &, bool)
+void TReader::DefineBinaryProperty(const QString &Name, const TStreamProc &ReadData, const TStreamProc &,
+                                   bool)
 {
     if (FDefinedHandled || !ReadData || Name.compare(FPropName, Qt::CaseInsensitive) != 0)
         return;
@@ -1126,7 +1168,10 @@ void TReader::DefineBinaryProperty(const QString &Name, const TStreamProc &ReadD
     ReadData(&data);
 }
 
-void readComponentData(TReader *Reader, TComponent *Instance) { Reader->ReadData(Instance); }
+void readComponentData(TReader *Reader, TComponent *Instance)
+{
+    Reader->ReadData(Instance);
+}
 
 void TReader::ReadData(TComponent *Instance)
 {
@@ -1264,9 +1309,11 @@ TComponent *TReader::ReadRootComponent(TComponent *Root)
 // ---------------------------------------------------------------------------
 // Binary to text
 
-namespace {
+namespace
+{
 
-class TextWriter {
+class TextWriter
+{
 public:
     explicit TextWriter(TReader &reader) : R(reader) {}
     QByteArray out;
@@ -1545,21 +1592,23 @@ QByteArray ObjectBinaryToText(const QByteArray &Binary)
 // ---------------------------------------------------------------------------
 // Text to binary
 
-namespace {
+namespace
+{
 
 enum TokenKind { tkEof, tkSymbolTok, tkIntTok, tkFloatTok, tkStringTok, tkCharTok };
 
-class TextParser {
+class TextParser
+{
 public:
     explicit TextParser(QString text) : S(std::move(text)) { next(); }
 
     TokenKind kind = tkEof;
-    QString token;       // identifier or symbol text
-    QString str;         // string value
+    QString token; // identifier or symbol text
+    QString str;   // string value
     std::int64_t ival = 0;
     double fval = 0;
-    QChar floatType;     // 's', 'c', 'd' or none
-    QChar ch;            // single character token
+    QChar floatType; // 's', 'c', 'd' or none
+    QChar ch;        // single character token
     int line = 1;
 
     [[noreturn]] void error(const QString &what) const
@@ -1791,13 +1840,15 @@ private:
     }
 
 public:
-    class EParserError : public EReadError {
+    class EParserError : public EReadError
+    {
     public:
         using EReadError::EReadError;
     };
 };
 
-class BinaryBuilder {
+class BinaryBuilder
+{
 public:
     BinaryBuilder(TextParser &parser, TWriter &writer) : T(parser), W(writer) {}
 
@@ -1832,7 +1883,8 @@ public:
         W.WritePrefix(flags, pos);
         W.WriteStr(className);
         W.WriteStr(objectName);
-        while (!(T.isSymbol("end") || T.isSymbol("object") || T.isSymbol("inherited") || T.isSymbol("inline"))) {
+        while (
+            !(T.isSymbol("end") || T.isSymbol("object") || T.isSymbol("inherited") || T.isSymbol("inline"))) {
             if (T.kind == tkEof)
                 T.error(QStringLiteral("'end' expected"));
             convertProperty();

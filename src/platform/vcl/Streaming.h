@@ -26,7 +26,8 @@
 
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
 
-class TStream {
+class TStream
+{
 public:
     TStream() = default;
     TStream(const TStream &) = delete;
@@ -57,7 +58,8 @@ public:
     TComponent *ReadComponent(TComponent *Instance);
 };
 
-class TMemoryStream : public TStream {
+class TMemoryStream : public TStream
+{
 public:
     TMemoryStream() = default;
     explicit TMemoryStream(QByteArray Bytes) : FData(std::move(Bytes)) {}
@@ -125,7 +127,8 @@ using TReaderProc = std::function<void(TReader *Reader)>;
 using TWriterProc = std::function<void(TWriter *Writer)>;
 using TStreamProc = std::function<void(TStream *Stream)>;
 
-class TFiler {
+class TFiler
+{
 public:
     TFiler(TStream *Stream, int BufSize);
     TFiler(const TFiler &) = delete;
@@ -136,8 +139,8 @@ public:
     // TPersistent::DefineProperties. The writer writes Name and calls
     // WriteData when HasData; the reader calls ReadData when the stream names
     // the property. Binary ones are a vaBinary value.
-    virtual void DefineProperty(const QString &Name, const TReaderProc &ReadData, const TWriterProc &WriteData,
-                                bool HasData) = 0;
+    virtual void DefineProperty(const QString &Name, const TReaderProc &ReadData,
+                                const TWriterProc &WriteData, bool HasData) = 0;
     virtual void DefineBinaryProperty(const QString &Name, const TStreamProc &ReadData,
                                       const TStreamProc &WriteData, bool HasData) = 0;
 
@@ -154,7 +157,8 @@ protected:
     TComponent *FRoot = nullptr;
 };
 
-class TWriter : public TFiler {
+class TWriter : public TFiler
+{
 public:
     TWriter(TStream *Stream, int BufSize);
     ~TWriter() override; // flushes
@@ -214,7 +218,8 @@ private:
     QString FPropPath;
 };
 
-class TReader : public TFiler {
+class TReader : public TFiler
+{
 public:
     // Works on the bytes from the stream's position to its end; the
     // destructor leaves the stream right after what was read.
@@ -303,7 +308,8 @@ private:
 };
 
 // An error the user already refused to ignore: passes every handler untouched.
-class EReadAborted : public EReadError {
+class EReadAborted : public EReadError
+{
 public:
     using EReadError::EReadError;
 };

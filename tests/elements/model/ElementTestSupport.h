@@ -24,7 +24,10 @@ inline void registerElementModel()
     registerMyScrollBox();
 }
 
-inline QString colorName(TColor c) { return QStringLiteral("$%1").arg(quint32(c), 8, 16, QLatin1Char('0')); }
+inline QString colorName(TColor c)
+{
+    return QStringLiteral("$%1").arg(quint32(c), 8, 16, QLatin1Char('0'));
+}
 
 // The real scheme box, shown offscreen, 400 x 300, white.
 inline std::unique_ptr<TMyScrollBox> makeBox()

@@ -73,4 +73,7 @@ inline std::unique_ptr<TLinesTestRoot> readRoot(const QByteArray &bytes)
     return root;
 }
 
-inline QString textOf(const QByteArray &bytes) { return QString::fromLatin1(ObjectBinaryToText(bytes)); }
+inline QString textOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(ObjectBinaryToText(bytes));
+}

@@ -18,15 +18,12 @@ TEST(LayersGrid, TestLayerFlagTable)
         int layer, mask;
         bool expected;
     } cases[] = {
-        {&empty, 0, 1, true},   // layer 0 always passes, even without layers
-        {nullptr, 0, 2, true},
-        {&two, 1, 1, true},
-        {&two, 1, 2, true},
-        {&two, 2, 1, false},    // B is not visible
-        {&two, 2, 2, true},     // but sensitive
-        {&two, 3, 1, false},    // beyond the list
-        {&two, -1, 1, false},
-        {nullptr, 1, 1, false},
+        {&empty, 0, 1, true}, // layer 0 always passes, even without layers
+        {nullptr, 0, 2, true}, {&two, 1, 1, true},
+        {&two, 1, 2, true},    {&two, 2, 1, false}, // B is not visible
+        {&two, 2, 2, true},                         // but sensitive
+        {&two, 3, 1, false},                        // beyond the list
+        {&two, -1, 1, false},  {nullptr, 1, 1, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TestLayerFlag(c.list, c.layer, c.mask), c.expected) << c.layer << " mask " << c.mask;
@@ -110,14 +107,15 @@ TEST(LayersGrid, FileRoundTrip)
 #include <QApplication>
 #include <QMouseEvent>
 
-namespace {
+namespace
+{
 
 void clickCell(TStringsGrid &g, int col, int dataRow)
 {
     const QRect r = g.visualRect(g.model()->index(dataRow, col));
     const QPointF pos = r.center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, g.viewport()->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, g.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(g.viewport(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, pos, g.viewport()->mapToGlobal(pos), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
@@ -198,4 +196,24 @@ TEST(LayersGridWidget, EditsOnlyTheNameColumn)
     g.SetEditText(1, 1, QStringLiteral("Имя"));
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(g.Items()->Strings(0), QStringLiteral("Имя"));
+}
+
+TEST(LayersGridWidget, CellTextPlacement)
+{
+    TCanvas c;
+    TCanvasRecording rec;
+    c.SetRecording(&rec);
+    const TSize ext = c.TextExtent(QStringLiteral("Abc"));
+    rec.clear();
+    const TRect wide(10, 20, 10 + ext.cx + 40, 20 + ext.cy + 10);
+    TStringsGrid::DrawTextCell(&c, QStringLiteral("Abc"), wide, taRightJustify);
+    TStringsGrid::DrawTextCell(&c, QStringLiteral("Abc"), wide, taCenter);
+    const TRect narrow(10, 20, 10 + ext.cx + 1, 20 + ext.cy);
+    TStringsGrid::DrawTextCell(&c, QStringLiteral("Abc"), narrow, taRightJustify);
+    ASSERT_EQ(rec.size(), 3u);
+    EXPECT_EQ(rec[0].Args[4], wide.Right - ext.cx - 2);
+    EXPECT_EQ(rec[0].Args[5], 20 + 5);
+    EXPECT_EQ(rec[1].Args[4], (wide.Left + wide.Right - ext.cx) / 2);
+    EXPECT_EQ(rec[2].Args[4], 12); // too narrow: left-aligned
+    EXPECT_EQ(rec[2].Args[5], 22); // not nearer than 2 to the top
 }

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class LineTest : public ::testing::Test
 {
@@ -79,8 +80,8 @@ TEST_F(LineTest, DirectionTurnsTheShapeAndStoresOnlyQuarterTurns)
         TLineType to;
         TDirection stored;
     } cases[] = {
-        {ltHorizontalA, pp270, ltVerticalA, pp90}, {ltHorizontalB, pp90, ltVerticalB, pp90},
-        {ltVerticalA, pp180, ltHorizontalA, pp0},  {ltVerticalB, pp0, ltHorizontalB, pp0},
+        {ltHorizontalA, pp270, ltVerticalA, pp90},  {ltHorizontalB, pp90, ltVerticalB, pp90},
+        {ltVerticalA, pp180, ltHorizontalA, pp0},   {ltVerticalB, pp0, ltHorizontalB, pp0},
         {ltHorizontalA, pp180, ltHorizontalA, pp0},
     };
     for (const Case &c : cases) {
@@ -211,7 +212,8 @@ TEST_F(LineTest, ThinLineNeverVanishesWhenZoomedOut)
     }
 }
 
-namespace {
+namespace
+{
 
 class LinePaintTest : public LineTest
 {

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Records the number messages elements send to their owner.
 class TRecordingOwner : public TWinControl
@@ -294,7 +295,7 @@ TEST_F(MyCompTest, ThreeDFramePaintsAroundThePicture)
     e->SetBorder(true);
     const QImage img = box->ClientImage();
     // R = picture grown by the border, shrunk by half of it: (22, 22)-(56, 56) in the box.
-    EXPECT_EQ(pixelAt(img, 55, 40), TColor(0x000040)); // outer right edge
+    EXPECT_EQ(pixelAt(img, 55, 40), TColor(0x000040));        // outer right edge
     EXPECT_EQ(pixelAt(img, 22, 40), RGBColor(127, 127, 227)); // light left edge
     EXPECT_EQ(pixelAt(img, 54, 40), RGBColor(0, 0, 133));     // dark inner right edge
     EXPECT_EQ(pixelAt(img, 40, 40), RGBColor(0, 0, 200));

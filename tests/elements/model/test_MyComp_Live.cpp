@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A live kind in miniature: the picture in the state colour, then the signs.
 class TLiveProbe : public TMyCompLive
@@ -104,7 +105,7 @@ TEST_F(LiveTest, BlinksInStepWhileAwaitingAcknowledgement)
     EXPECT_FALSE(e->IsBlinking());
     EXPECT_EQ(pict(), RGBColor(200, 0, 0));
 
-    BlinkTimer->Tick(); // "on" phase
+    BlinkTimer->Tick();          // "on" phase
     e->SetclState({clsVisible}); // acknowledged while on: back to off once
     EXPECT_FALSE(e->BlinkPhase());
     EXPECT_EQ(pict(), RGBColor(200, 0, 0));
@@ -150,10 +151,10 @@ TEST_F(LiveTest, AlarmFramesAndHandSigns)
     e->SetclState({clsVisible, clsRegl, clsHiHiAlarm, clsHand});
     EXPECT_EQ(at(4 + 0, 4 + 30), clBlack); // regulation frame outermost
     EXPECT_EQ(at(4 + 1, 4 + 30), clBlack);
-    EXPECT_EQ(at(4 + 2, 4 + 30), clRed);   // alarm frame inside it
+    EXPECT_EQ(at(4 + 2, 4 + 30), clRed); // alarm frame inside it
     EXPECT_EQ(at(4 + 3, 4 + 30), clRed);
     EXPECT_EQ(at(4 + 4, 4 + 30), RGBColor(200, 0, 0));
-    EXPECT_EQ(at(4 + 8, 4 + 8), clAqua);   // manual entry corner
+    EXPECT_EQ(at(4 + 8, 4 + 8), clAqua);    // manual entry corner
     e->SetclState({clsRegl, clsHiHiAlarm}); // not visible: no signs
     EXPECT_EQ(at(4 + 0, 4 + 30), RGBColor(200, 0, 0));
 }

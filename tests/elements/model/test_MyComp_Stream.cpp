@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A scheme root that writes the elements it owns, in creation order.
 class TTestScheme : public TMSB
@@ -116,11 +117,12 @@ TEST_F(ElementStreamTest, PropertiesComeBackAndBytesRepeat)
         b.SetBytes(second);
         ObjectResourceToText(&a, &ta);
         ObjectResourceToText(&b, &tb);
-        EXPECT_EQ(QString::fromLatin1(tb.Bytes()).toStdString(), QString::fromLatin1(ta.Bytes()).toStdString());
+        EXPECT_EQ(QString::fromLatin1(tb.Bytes()).toStdString(),
+                  QString::fromLatin1(ta.Bytes()).toStdString());
     }
     EXPECT_FALSE(first.contains("OnMouseDown"));
     EXPECT_FALSE(first.contains("MyLevel\x02\x04")); // the default 4 is not written
-    EXPECT_TRUE(first.contains("KadrX\x02\x00"));     // no default: 0 is written
+    EXPECT_TRUE(first.contains("KadrX\x02\x00"));    // no default: 0 is written
     EXPECT_FALSE(first.contains("clState"));
     EXPECT_FALSE(first.contains("OwnDT"));
 }

@@ -9,7 +9,8 @@
 
 #include <QMouseEvent>
 
-namespace {
+namespace
+{
 
 class TProbeControl : public TMyControl
 {
@@ -81,7 +82,8 @@ TEST(MyControlTypes, KindFlagsTexts)
 {
     EXPECT_EQ(KindFlagsToStr({}), QString());
     EXPECT_EQ(KindFlagsToStr({mkfGround, mkfGenerator}), QStringLiteral("Генератор, Земля"));
-    EXPECT_EQ(KindFlagsToStr({mkfLive, mkfVerticalDown}), QStringLiteral("'Живой', Вертикальный вниз при 0°"));
+    EXPECT_EQ(KindFlagsToStr({mkfLive, mkfVerticalDown}),
+              QStringLiteral("'Живой', Вертикальный вниз при 0°"));
     EXPECT_EQ(KindFlagsIntToStr(0x10000 | (1 << mkfBus)), QStringLiteral("Шина"));
     EXPECT_EQ(KindFlagsToInt(IntToKindFlags(-1)), 0xFFFF);
 }
@@ -190,8 +192,8 @@ TEST_F(MyControlTest, OpaqueStateSurvivesHidingForStorage)
     TProbeControl *c = add(Rect(10, 10, 40, 40), 2);
     c->SetTransparent(false);
     c->SetInvisible(true);
-    EXPECT_TRUE(c->Transparent());         // hidden elements never cover others
-    EXPECT_FALSE(c->StoredTransparent());  // but the scheme keeps it opaque
+    EXPECT_TRUE(c->Transparent());        // hidden elements never cover others
+    EXPECT_FALSE(c->StoredTransparent()); // but the scheme keeps it opaque
     c->SetInvisible(false);
     EXPECT_FALSE(c->Transparent());
 }
@@ -229,7 +231,8 @@ TEST_F(MyControlTest, StatusTextInPixelsAndMillimetres)
               QStringLiteral("|<px:110,47> \"Проба\",С:4,<px:100,40,20,14>,A:01234567"));
     const TCoordUnit keep = CurCoordUnit;
     CurCoordUnit = cuMetric;
-    EXPECT_EQ(c->StatusHintAt({110, 47}), QStringLiteral("|<мм:28,12> \"Проба\",С:4,<мм:25,10,5,4>,A:01234567"));
+    EXPECT_EQ(c->StatusHintAt({110, 47}),
+              QStringLiteral("|<мм:28,12> \"Проба\",С:4,<мм:25,10,5,4>,A:01234567"));
     CurCoordUnit = keep;
 }
 

@@ -102,8 +102,8 @@ TEST(VexCanvas, BevelColours)
     }
     CanvasImage ci(12, 12);
     ci.canvas.PaintBevel(TRect(0, 0, 10, 10), bsLowered, bsBox);
-    EXPECT_EQ(ci.at(0, 5), ColorToRGB(clBtnShadow));  // left edge
-    EXPECT_EQ(ci.at(5, 0), ColorToRGB(clBtnShadow));  // top edge
+    EXPECT_EQ(ci.at(0, 5), ColorToRGB(clBtnShadow));    // left edge
+    EXPECT_EQ(ci.at(5, 0), ColorToRGB(clBtnShadow));    // top edge
     EXPECT_EQ(ci.at(9, 5), ColorToRGB(clBtnHighlight)); // right edge
 }
 

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class SchemeStreamTest : public ::testing::Test {
+class SchemeStreamTest : public ::testing::Test
+{
 protected:
     void SetUp() override { registerStreamTestClasses(); }
 
@@ -40,8 +42,14 @@ protected:
             it->KadrX = 1;
         }
         QByteArray bytes = writeScheme(&root);
-        bytes.replace("\x09TTestItem\x01" "B", "\x09TGoneItem\x01" "B");
-        bytes.replace("\x09TTestItem\x01" "D", "\x09TGoneItem\x01" "D");
+        bytes.replace("\x09TTestItem\x01"
+                      "B",
+                      "\x09TGoneItem\x01"
+                      "B");
+        bytes.replace("\x09TTestItem\x01"
+                      "D",
+                      "\x09TGoneItem\x01"
+                      "D");
         return bytes;
     }
 
@@ -90,8 +98,14 @@ TEST_F(SchemeStreamTest, BadHeadersAreInvalidStreamFormat)
     QByteArray tooBig = good;
     tooBig[13] = char(0x7F); // size field far beyond the data
     QByteArray noZero = QByteArray("\xFF\x0A\x00", 3) + QByteArray(300, 'A');
-    const QByteArray cases[] = {QByteArray(), QByteArray("TPF0", 4), QByteArray("\xFF\x0B\x00" "TMSB", 7), tooBig,
-                                noZero, good.left(12)};
+    const QByteArray cases[] = {QByteArray(),
+                                QByteArray("TPF0", 4),
+                                QByteArray("\xFF\x0B\x00"
+                                           "TMSB",
+                                           7),
+                                tooBig,
+                                noZero,
+                                good.left(12)};
     for (const QByteArray &bytes : cases) {
         TScriptedAnswerer answers;
         try {
@@ -208,4 +222,90 @@ TEST_F(SchemeStreamTest, TextFormDropsAndRebuildsTheHeader)
     TMemoryStream rebuilt;
     ObjectTextToResource(&text, &rebuilt);
     EXPECT_EQ(rebuilt.Bytes(), binary);
+}
+
+// ---------------------------------------------------------------------------
+// The element base classes through the scheme stream.
+
+#include "elements/model/MyComp.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Graphics.h"
+
+namespace
+{
+
+void registerElementClasses()
+{
+    registerClassesUnit();
+    registerGraphics();
+    registerControls();
+    registerMyControl();
+    registerMyComp();
+    registerStreamTestClasses();
+}
+
+int kindAfter(const QByteArray &bytes, const QByteArray &name)
+{
+    const QByteArray key = char(name.size()) + name;
+    const qsizetype at = bytes.indexOf(key);
+    return at < 0 ? -1 : std::uint8_t(bytes[at + key.size()]);
+}
+
+} // namespace
+
+TEST(SchemeStreamElements, WhatTheElementBaseWrites)
+{
+    registerElementClasses();
+    TTestRoot root(nullptr);
+    auto *a = new TMyComponent(&root);
+    a->SetName("A");
+    a->SetText(QStringLiteral("Подстанция"));
+    auto *b = new TMyComponent(&root);
+    b->SetName("B");
+    b->SetText(QStringLiteral("Line10kV"));
+    b->SetMyLevel(5);
+    b->SetKadrX(200);
+    b->SetKadrY(-5);
+    TMyMemoryStream s;
+    s.MyWriteComponentRes("TMSB", &root);
+    const QByteArray bytes = s.Bytes();
+    const qsizetype split = bytes.indexOf("\x0CTMyComponent\x01"
+                                          "B");
+    ASSERT_GT(split, 0);
+    const QByteArray recA = bytes.left(split), recB = bytes.mid(split);
+
+    EXPECT_EQ(kindAfter(recA, "MyLevel"), -1);   // the default 4
+    EXPECT_EQ(kindAfter(recA, "KadrX"), vaInt8); // no default: 0 is written
+    EXPECT_EQ(kindAfter(recA, "Text"), vaWString);
+    EXPECT_EQ(kindAfter(recA, "Cursor"), vaInt16); // 999 has no name
+    EXPECT_EQ(kindAfter(recB, "MyLevel"), vaInt8);
+    EXPECT_EQ(kindAfter(recB, "Text"), vaString);
+    EXPECT_EQ(kindAfter(recB, "KadrX"), vaInt16);
+    EXPECT_EQ(kindAfter(recB, "KadrY"), vaInt8);
+    EXPECT_EQ(bytes.count("OnMouseDown"), 0);
+
+    // A scheme read and saved unchanged writes the same bytes. Elements made
+    // here were never laid out on a box, so the first save is read once to get
+    // a scheme as the program saves it.
+    auto roundTrip = [](const QByteArray &in, TTestRoot &into) {
+        TMyMemoryStream stream;
+        stream.SetBytes(in);
+        TScriptedAnswerer answers;
+        stream.MyReadComponentRes(&into);
+        EXPECT_TRUE(answers.Asked().empty());
+        TMyMemoryStream out;
+        out.MyWriteComponentRes("TMSB", &into);
+        return out.Bytes();
+    };
+    TTestRoot first(nullptr), second(nullptr);
+    const QByteArray saved = roundTrip(bytes, first);
+    const QByteArray again = roundTrip(saved, second);
+    ASSERT_EQ(second.ComponentCount(), 2);
+    auto *b2 = dynamic_cast<TMyComponent *>(second.Components(1));
+    ASSERT_TRUE(b2);
+    EXPECT_EQ(b2->Text(), "Line10kV");
+    EXPECT_EQ(b2->MyLevel(), 5);
+    EXPECT_EQ(b2->KadrY(), -5);
+    EXPECT_EQ(again, saved) << ObjectBinaryToText(saved.mid(14)).toStdString() << "\n---\n"
+                            << ObjectBinaryToText(again.mid(14)).toStdString();
 }

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class MyPointTest : public ::testing::Test
 {
@@ -40,8 +41,8 @@ TEST_F(MyPointTest, ShapesAndDirections)
         TDirection stored;
         int angle;
     } cases[] = {
-        {ptHPointA, pp90, ptVPointA, pp90, 1},  {ptHPointB, pp270, ptVPointB, pp90, 1},
-        {ptVPointA, pp0, ptHPointA, pp0, 0},    {ptVPointB, pp180, ptHPointB, pp0, 0},
+        {ptHPointA, pp90, ptVPointA, pp90, 1}, {ptHPointB, pp270, ptVPointB, pp90, 1},
+        {ptVPointA, pp0, ptHPointA, pp0, 0},   {ptVPointB, pp180, ptHPointB, pp0, 0},
         {ptHPointA, pp180, ptHPointA, pp0, 0},
     };
     for (const Case &c : cases) {

@@ -9,7 +9,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 class PoliLineTest : public ::testing::Test
 {
@@ -193,7 +194,8 @@ TEST_F(PoliLineTest, PointsTextLayout)
     EXPECT_EQ(TMyPoliLine::PointsToString({{12, 345}, {1, 2}}, &tags),
               pointsText({"0002", "00001200034501", "00000100000200"}));
     EXPECT_EQ(TMyPoliLine::PointsToString({}, nullptr), pointsText({"0000"}));
-    EXPECT_EQ(TMyPoliLine::APointsToString({{12, 345}, {1, 2}}), QStringLiteral("000012,000345,000001,000002"));
+    EXPECT_EQ(TMyPoliLine::APointsToString({{12, 345}, {1, 2}}),
+              QStringLiteral("000012,000345,000001,000002"));
     EXPECT_EQ(TMyPoliLine::APointsToString({}), QString());
 }
 
@@ -206,7 +208,9 @@ TEST_F(PoliLineTest, PointsTextReadsAllThreeLayoutsAndNeverFails)
     } cases[] = {
         {pointsText({"0002", "00100020", "00300040"}), {{10, 20}, {30, 40}}, {ptOrdinar, ptOrdinar}},
         {pointsText({"0002", "000010000020", "000030000040"}), {{10, 20}, {30, 40}}, {ptOrdinar, ptOrdinar}},
-        {pointsText({"0002", "00001000002001", "00003000004000"}), {{10, 20}, {30, 40}}, {ptCrossArc, ptOrdinar}},
+        {pointsText({"0002", "00001000002001", "00003000004000"}),
+         {{10, 20}, {30, 40}},
+         {ptCrossArc, ptOrdinar}},
         // Cut short: the missing record is the point (0, 0).
         {pointsText({"0002", "00001000002000"}), {{10, 20}, {0, 0}}, {ptOrdinar, ptOrdinar}},
         // Not numbers: zeros.
@@ -387,9 +391,9 @@ TEST_F(PoliLineTest, SectionOrientationAndBounds)
         TSectOrient orient;
         TRect bounds;
     } cases[] = {
-        {0, soHorz, TRect(210, 108, 310, 112)},  {1, soPoint, TRect(310, 108, 310, 112)},
-        {2, soVert, TRect(308, 110, 312, 160)},  {3, soDiagonal, TRect(310, 160, 350, 200)},
-        {4, soMissing, TRect(0, 0, 0, 0)},       {-1, soMissing, TRect(0, 0, 0, 0)},
+        {0, soHorz, TRect(210, 108, 310, 112)}, {1, soPoint, TRect(310, 108, 310, 112)},
+        {2, soVert, TRect(308, 110, 312, 160)}, {3, soDiagonal, TRect(310, 160, 350, 200)},
+        {4, soMissing, TRect(0, 0, 0, 0)},      {-1, soMissing, TRect(0, 0, 0, 0)},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(p.GetSectOrient(c.index), c.orient) << c.index;
@@ -411,8 +415,8 @@ TEST_F(PoliLineTest, HitTestOfSegments)
         TPoint at; // relative to the first point
         int segment;
     } cases[] = {
-        {&h, {50, 2}, 0},   {&h, {50, -2}, 0}, {&h, {50, 3}, -1}, {&h, {103, 0}, -1},
-        {&h, {102, 0}, 0},  {&h, {-2, 0}, 0},  {&s, {50, 58}, 0}, {&s, {50, 60}, -1},
+        {&h, {50, 2}, 0},   {&h, {50, -2}, 0}, {&h, {50, 3}, -1},  {&h, {103, 0}, -1},
+        {&h, {102, 0}, 0},  {&h, {-2, 0}, 0},  {&s, {50, 58}, 0},  {&s, {50, 60}, -1},
         {&z, {100, 50}, 1}, {&z, {100, 0}, 0}, {&z, {50, 50}, -1},
     };
     for (const Case &c : cases) {
@@ -420,7 +424,8 @@ TEST_F(PoliLineTest, HitTestOfSegments)
         const TPoint q(o.X + c.at.X, o.Y + c.at.Y);
         c.line->IsMyLine(q);
         EXPECT_EQ(c.line->LineNo(), c.segment) << c.at.X << "," << c.at.Y;
-        EXPECT_EQ(c.line->Perform(CM_HITTEST, 0, mouseParam(q.X, q.Y)), c.segment + 1) << c.at.X << "," << c.at.Y;
+        EXPECT_EQ(c.line->Perform(CM_HITTEST, 0, mouseParam(q.X, q.Y)), c.segment + 1)
+            << c.at.X << "," << c.at.Y;
     }
 }
 
@@ -523,7 +528,8 @@ TEST_F(PoliLineTest, MergeKeepsSchemePlacesWithoutTheDuplicatedJoint)
 
 // ---------------------------------------------------------------- painting
 
-namespace {
+namespace
+{
 
 class PoliLinePaintTest : public PoliLineTest
 {

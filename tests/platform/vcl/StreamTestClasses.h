@@ -13,7 +13,8 @@ enum TTestShape { tsCircle, tsSquare, tsTriangle };
 enum TTestOption { toBold, toFramed, toHidden, toMarked };
 using TTestOptions = TSetOf<TTestOption>;
 
-class TTestFont : public TPersistent {
+class TTestFont : public TPersistent
+{
     VCL_DECLARE_CLASS(TTestFont, TPersistent)
 public:
     QString Name = QStringLiteral("Arial");
@@ -22,7 +23,8 @@ public:
     void Assign(const TPersistent *Source) override;
 };
 
-class TTestEntry : public TCollectionItem {
+class TTestEntry : public TCollectionItem
+{
     VCL_DECLARE_CLASS(TTestEntry, TCollectionItem)
 public:
     explicit TTestEntry(TCollection *c) : TCollectionItem(c) {}
@@ -30,7 +32,8 @@ public:
     int Value = 0;
 };
 
-class TTestItem : public TComponent {
+class TTestItem : public TComponent
+{
     VCL_DECLARE_CLASS(TTestItem, TComponent)
 public:
     explicit TTestItem(TComponent *AOwner);
@@ -65,14 +68,16 @@ private:
 };
 
 // A descendant that redeclares Text (not stored) and Level (another default).
-class TTestBigItem : public TTestItem {
+class TTestBigItem : public TTestItem
+{
     VCL_DECLARE_CLASS(TTestBigItem, TTestItem)
 public:
     using TTestItem::TTestItem;
     int Extra = 0;
 };
 
-class TTestRoot : public TComponent {
+class TTestRoot : public TComponent
+{
     VCL_DECLARE_CLASS(TTestRoot, TComponent)
 public:
     explicit TTestRoot(TComponent *AOwner) : TComponent(AOwner) {}
@@ -214,9 +219,8 @@ inline void registerStreamTestClasses()
         p.redeclare("Text").notStored();
         p.redeclare("Level").defaultValue(5);
     });
-    publishProperties<TTestRoot>([](TPublisher<TTestRoot> &p) {
-        p.string("Caption", &TTestRoot::Caption, &TTestRoot::Caption);
-    });
+    publishProperties<TTestRoot>(
+        [](TPublisher<TTestRoot> &p) { p.string("Caption", &TTestRoot::Caption, &TTestRoot::Caption); });
     PublishMethod(TTestRoot::StaticClass(), QStringLiteral("RootClick"));
     RegisterClasses({TTestItem::StaticClass(), TTestBigItem::StaticClass(), TTestRoot::StaticClass()});
 }

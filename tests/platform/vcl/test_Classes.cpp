@@ -4,19 +4,22 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 enum TShade { shLight, shMedium, shDark };
 using TShades = TSetOf<TShade>;
 
-class TSub : public TPersistent {
+class TSub : public TPersistent
+{
     VCL_DECLARE_CLASS(TSub, TPersistent)
 public:
     int Size = 8;
     QString Face;
 };
 
-class TThing : public TComponent {
+class TThing : public TComponent
+{
     VCL_DECLARE_CLASS(TThing, TComponent)
 public:
     explicit TThing(TComponent *AOwner) : TComponent(AOwner) {}
@@ -39,7 +42,8 @@ private:
     std::unique_ptr<TSub> FSub = std::make_unique<TSub>();
 };
 
-class TBigThing : public TThing {
+class TBigThing : public TThing
+{
     VCL_DECLARE_CLASS(TBigThing, TThing)
 public:
     using TThing::TThing;
@@ -81,7 +85,8 @@ void registerThings()
     RegisterClasses({TThing::StaticClass(), TBigThing::StaticClass()});
 }
 
-class ClassesTest : public ::testing::Test {
+class ClassesTest : public ::testing::Test
+{
 protected:
     void SetUp() override { registerThings(); }
 };
@@ -128,7 +133,9 @@ TEST_F(ClassesTest, WrittenFollowsDefaultsAndStoredConditions)
 {
     TComponent root(nullptr);
     auto *t = new TBigThing(&root);
-    auto written = [&](const char *name) { return IsPropertyWritten(t, *t->ClassType()->FindProperty(name)); };
+    auto written = [&](const char *name) {
+        return IsPropertyWritten(t, *t->ClassType()->FindProperty(name));
+    };
     EXPECT_TRUE(written("Level")); // 4 against the redeclared default 7
     t->SetLevel(7);
     EXPECT_FALSE(written("Level"));
@@ -139,7 +146,7 @@ TEST_F(ClassesTest, WrittenFollowsDefaultsAndStoredConditions)
     EXPECT_TRUE(written("Letter"));    // likewise
     EXPECT_FALSE(written("ReadOnly")); // no setter
     EXPECT_FALSE(written("OnClick"));
-    EXPECT_FALSE(written("Sub"));      // nothing of its own differs
+    EXPECT_FALSE(written("Sub")); // nothing of its own differs
     t->Sub()->Size = 10;
     EXPECT_TRUE(written("Sub"));
     t->Caption = "x";

@@ -11,7 +11,8 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::uint8_t> ext(double v)
 {
@@ -20,7 +21,10 @@ std::vector<std::uint8_t> ext(double v)
     return b;
 }
 
-std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint64_t bitsOf(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
+}
 
 double roundTrip(double v)
 {

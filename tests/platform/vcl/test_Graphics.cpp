@@ -182,6 +182,19 @@ TEST(Graphics, DashGapsTakeTheBrushColourWhenTheBrushIsSolid)
     s.canvas->LineTo(40, 2);
     EXPECT_EQ(s.at(5, 2), clBlack);
     EXPECT_EQ(s.at(20, 2), clYellow);
+
+    // The outline of a shape likewise; with a clear brush the gaps stay as they were.
+    s.canvas->Rectangle(0, 4, 40, 10);
+    EXPECT_EQ(s.at(5, 4), clBlack);
+    EXPECT_EQ(s.at(20, 4), clYellow);
+    s.canvas->Brush()->SetStyle(bsClear);
+    s.canvas->Rectangle(0, 4, 40, 10);
+    EXPECT_EQ(s.at(20, 4), clYellow);
+    Surface t(60, 10);
+    t.canvas->Brush()->SetStyle(bsClear);
+    t.canvas->Pen()->SetStyle(psDash);
+    t.canvas->Rectangle(0, 4, 40, 10);
+    EXPECT_EQ(t.at(20, 4), clWhite);
 }
 
 TEST(Graphics, ArcRunsCounterClockwiseBetweenRadials)

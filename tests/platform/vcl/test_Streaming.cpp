@@ -8,9 +8,11 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
-class StreamTest : public ::testing::Test {
+class StreamTest : public ::testing::Test
+{
 protected:
     void SetUp() override { registerStreamTestClasses(); }
 
@@ -29,7 +31,9 @@ protected:
         TMemoryStream s(bytes);
         TReader reader(&s, 4096);
         if (onError)
-            reader.OnError = [onError](TReader *, const QString &msg, bool &handled) { handled = onError(msg); };
+            reader.OnError = [onError](TReader *, const QString &msg, bool &handled) {
+                handled = onError(msg);
+            };
         reader.ReadRootComponent(root.get());
         return root;
     }
@@ -59,9 +63,9 @@ TEST_F(StreamTest, IntegersTakeTheSmallestKind)
     struct Case {
         std::int64_t value;
         int kind;
-    } cases[] = {{-5, vaInt8},       {127, vaInt8},       {-128, vaInt8},
-                 {200, vaInt16},     {-129, vaInt16},     {32767, vaInt16},
-                 {32768, vaInt32},   {-2147483647 - 1, vaInt32}, {2147483648LL, vaInt64}};
+    } cases[] = {{-5, vaInt8},           {127, vaInt8},    {-128, vaInt8},   {200, vaInt16},
+                 {-129, vaInt16},        {32767, vaInt16}, {32768, vaInt32}, {-2147483647 - 1, vaInt32},
+                 {2147483648LL, vaInt64}};
     for (const Case &c : cases) {
         TTestRoot root(nullptr);
         addItem(&root, "A")->Big = c.value;
@@ -103,17 +107,17 @@ TEST_F(StreamTest, DefaultsAndStoredConditionsDecideWhatIsWritten)
     TTestItem *a = addItem(&root, "A");
     QByteArray bytes = write(&root);
     EXPECT_EQ(kindOf(bytes, "Level"), -1);       // default 4
-    EXPECT_EQ(kindOf(bytes, "KadrX"), vaInt8);    // no default: 0 written
-    EXPECT_EQ(kindOf(bytes, "Cursor"), vaInt16);  // 999 has no name
+    EXPECT_EQ(kindOf(bytes, "KadrX"), vaInt8);   // no default: 0 written
+    EXPECT_EQ(kindOf(bytes, "Cursor"), vaInt16); // 999 has no name
     EXPECT_EQ(kindOf(bytes, "Color"), -1);
     EXPECT_EQ(kindOf(bytes, "Shown"), -1);
-    EXPECT_EQ(kindOf(bytes, "Ratio"), -1);        // float 0
-    EXPECT_EQ(kindOf(bytes, "Text"), -1);         // empty
+    EXPECT_EQ(kindOf(bytes, "Ratio"), -1); // float 0
+    EXPECT_EQ(kindOf(bytes, "Text"), -1);  // empty
     EXPECT_EQ(kindOf(bytes, "Font.Size"), -1);
     EXPECT_EQ(kindOf(bytes, "Font.Name"), vaString);
     EXPECT_EQ(kindOf(bytes, "Entries"), vaCollection);
-    EXPECT_EQ(kindOf(bytes, "Twice"), -1);        // read only
-    EXPECT_EQ(kindOf(bytes, "Points"), -1);       // defined, no data
+    EXPECT_EQ(kindOf(bytes, "Twice"), -1);         // read only
+    EXPECT_EQ(kindOf(bytes, "Points"), -1);        // defined, no data
     EXPECT_EQ(kindOf(bytes, "HorzRange"), vaInt8); // defined, always
 
     a->Level = 5;
@@ -139,8 +143,10 @@ TEST_F(StreamTest, DefaultsAndStoredConditionsDecideWhatIsWritten)
     EXPECT_EQ(kindOf(bytes, "Money"), vaCurrency);
     EXPECT_EQ(kindOf(bytes, "Hidden"), -1);
     EXPECT_EQ(kindOf(bytes, "Font.Size"), vaInt8);
-    EXPECT_TRUE(bytes.contains("\x07\x05" "clRed"));
-    EXPECT_TRUE(bytes.contains("\x07\x0B" "crHandPoint"));
+    EXPECT_TRUE(bytes.contains("\x07\x05"
+                               "clRed"));
+    EXPECT_TRUE(bytes.contains("\x07\x0B"
+                               "crHandPoint"));
 
     // The descendant's redeclarations: Text never, Level against 5.
     auto *b = new TTestBigItem(&root);
@@ -215,7 +221,7 @@ TEST_F(StreamTest, ReadingBackAndWritingAgainGivesTheSameBytes)
     ASSERT_EQ(back->items().size(), 5u);
     const TTestItem *it3 = back->items()[3];
     EXPECT_EQ(it3->ClassName(), "TTestBigItem");
-    EXPECT_EQ(it3->Text, "");    // not stored by the descendant
+    EXPECT_EQ(it3->Text, ""); // not stored by the descendant
     EXPECT_EQ(it3->Color, RGBColor(1, 2, 3));
     EXPECT_EQ(it3->Ratio, 3 / 7.0);
     EXPECT_EQ(it3->Thin, 1.0f);
@@ -330,8 +336,9 @@ TEST_F(StreamTest, BinaryToTextToBinaryIsIdentical)
     qsizetype at = 0;
     while (at < back.size() && at < binary.size() && back[at] == binary[at])
         ++at;
-    EXPECT_EQ(back, binary) << "first difference at " << at << ": " << binary.mid(at - 20, 40).toHex().toStdString()
-                            << "\n" << text.toStdString();
+    EXPECT_EQ(back, binary) << "first difference at " << at << ": "
+                            << binary.mid(at - 20, 40).toHex().toStdString() << "\n"
+                            << text.toStdString();
 }
 
 TEST_F(StreamTest, TextReaderAcceptsTheClassLibrarySyntax)
@@ -362,10 +369,10 @@ TEST_F(StreamTest, TextReaderAcceptsTheClassLibrarySyntax)
     auto ansi = read(ObjectTextToBinary("object R: TTestRoot\r\n  Caption = '\xCF\xF1'\r\nend\r\n"));
     EXPECT_EQ(ansi->Caption, QStringLiteral("Пс"));
 
-    for (const char *bad : {"object R: TTestRoot\r\n  Caption = 'open\r\nend\r\n",
-                            "object R: TTestRoot\r\n  Caption = \r\nend\r\n",
-                            "object R: TTestRoot\r\n  Blob = {0G}\r\nend\r\n",
-                            "object R: TTestRoot\r\n  Caption = 'x'\r\n", "thing R: TTestRoot\r\nend\r\n"})
+    for (const char *bad :
+         {"object R: TTestRoot\r\n  Caption = 'open\r\nend\r\n",
+          "object R: TTestRoot\r\n  Caption = \r\nend\r\n", "object R: TTestRoot\r\n  Blob = {0G}\r\nend\r\n",
+          "object R: TTestRoot\r\n  Caption = 'x'\r\n", "thing R: TTestRoot\r\nend\r\n"})
         EXPECT_THROW(ObjectTextToBinary(QByteArray(bad)), EReadError) << bad;
 }
 
@@ -436,7 +443,10 @@ TEST_F(StreamTest, UnknownClassSkipsTheWholeRecord)
     for (const char *n : {"A", "B", "C"})
         addItem(&root, n)->KadrX = 9;
     QByteArray bytes = write(&root);
-    bytes.replace("\x09TTestItem\x01" "B", "\x09TXestItem\x01" "B");
+    bytes.replace("\x09TTestItem\x01"
+                  "B",
+                  "\x09TXestItem\x01"
+                  "B");
     QStringList errors;
     auto back = read(bytes, [&](const QString &m) {
         errors << m;
@@ -448,7 +458,10 @@ TEST_F(StreamTest, UnknownClassSkipsTheWholeRecord)
     EXPECT_EQ(back->items()[1]->KadrX, 9);
     // A registered class that is not a component cannot be created either.
     bytes = write(&root);
-    bytes.replace("\x09TTestItem\x01" "A", "\x09TTestFont\x01" "A");
+    bytes.replace("\x09TTestItem\x01"
+                  "A",
+                  "\x09TTestFont\x01"
+                  "A");
     errors.clear();
     back = read(bytes, [&](const QString &m) {
         errors << m;
@@ -464,7 +477,10 @@ TEST_F(StreamTest, DuplicateNameIsAnObjectError)
     addItem(&root, "A");
     addItem(&root, "B")->KadrX = 3;
     QByteArray bytes = write(&root);
-    bytes.replace("\x01" "B", "\x01" "A");
+    bytes.replace("\x01"
+                  "B",
+                  "\x01"
+                  "A");
     QStringList errors;
     auto back = read(bytes, [&](const QString &m) {
         errors << m;
@@ -496,12 +512,34 @@ TEST_F(StreamTest, HugeLengthsAreBoundedByTheData)
         return QByteArray("TPF0\x09TTestRoot\x00", 15) + props + QByteArray("\x00\x00", 2);
     };
     const QByteArray cases[] = {
-        header(QByteArray("\x07" "Caption" "\x0C\xFF\xFF\xFF\x7F" "abc", 16)),  // vaLString 2 GB
-        header(QByteArray("\x07" "Caption" "\x12\xFF\xFF\xFF\x7F" "abc", 16)),  // vaWString 2 G chars
-        header(QByteArray("\x07" "Caption" "\x14\x00\x00\x00\x80" "abc", 16)),  // negative length
-        header(QByteArray("\x07" "Caption" "\x0A\xFF\xFF\xFF\x7F", 13)),        // vaBinary
-        header(QByteArray("\x07" "Caption" "\x06\xFF" "ab", 11)),               // short string past the end
-        header(QByteArray("\x07" "Caption" "\x63", 9)),                         // no such value kind
+        header(QByteArray("\x07"
+                          "Caption"
+                          "\x0C\xFF\xFF\xFF\x7F"
+                          "abc",
+                          16)), // vaLString 2 GB
+        header(QByteArray("\x07"
+                          "Caption"
+                          "\x12\xFF\xFF\xFF\x7F"
+                          "abc",
+                          16)), // vaWString 2 G chars
+        header(QByteArray("\x07"
+                          "Caption"
+                          "\x14\x00\x00\x00\x80"
+                          "abc",
+                          16)), // negative length
+        header(QByteArray("\x07"
+                          "Caption"
+                          "\x0A\xFF\xFF\xFF\x7F",
+                          13)), // vaBinary
+        header(QByteArray("\x07"
+                          "Caption"
+                          "\x06\xFF"
+                          "ab",
+                          11)), // short string past the end
+        header(QByteArray("\x07"
+                          "Caption"
+                          "\x63",
+                          9)), // no such value kind
     };
     for (const QByteArray &bytes : cases)
         EXPECT_THROW(read(bytes, [](const QString &) { return true; }), EReadError);
@@ -509,7 +547,9 @@ TEST_F(StreamTest, HugeLengthsAreBoundedByTheData)
 
 TEST_F(StreamTest, DeepNestingFailsInsteadOfOverflowing)
 {
-    QByteArray list = QByteArray("TPF0\x09TTestRoot\x00\x07" "Caption", 23);
+    QByteArray list = QByteArray("TPF0\x09TTestRoot\x00\x07"
+                                 "Caption",
+                                 23);
     list += QByteArray(100000, char(vaList));
     EXPECT_THROW(read(list, [](const QString &) { return true; }), EReadError);
     EXPECT_THROW(ObjectBinaryToText(list), EReadError);
@@ -531,8 +571,8 @@ TEST(SideFiles, StayInsideTheSchemeFolder)
     EXPECT_EQ(SafeSideFilePath("/schemes/", "pic.bmp"), "/schemes/pic.bmp");
     EXPECT_EQ(SafeSideFilePath("/schemes", "sub\\pic.bmp"), "/schemes/sub/pic.bmp");
     EXPECT_EQ(SafeSideFilePath("C:\\schemes\\", "pic.bmp"), "C:/schemes/pic.bmp");
-    for (const char *bad : {"../pic.bmp", "..\\..\\etc\\passwd", "/etc/passwd", "\\\\server\\x", "C:\\pic.bmp",
-                            "a/../../b", "", "."})
+    for (const char *bad : {"../pic.bmp", "..\\..\\etc\\passwd", "/etc/passwd", "\\\\server\\x",
+                            "C:\\pic.bmp", "a/../../b", "", "."})
         EXPECT_EQ(SafeSideFilePath("/schemes/", bad), "") << bad;
     EXPECT_EQ(SafeSideFilePath("", "pic.bmp"), "");
 }

@@ -1,0 +1,156 @@
+// A scheme with every kind of switching element, earth symbol and power
+// transformer in every orientation and state: written through the stream,
+// read back and written again byte for byte; the first write is kept as a
+// fixture file for opening in the program.
+
+#include "KindsTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+constexpr double Values[] = {0, 1, -1, 2};
+
+// Builds the scheme: one row per kind, a column per orientation and value.
+void fillScheme(TMSB *box)
+{
+    int y = 8;
+    int serial = 0;
+    auto name = [&serial](const char *prefix) { return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(++serial); };
+    auto row = [&](auto make, int shapes, int cellW, int cellH) {
+        int x = 8;
+        for (int s = 0; s < shapes; ++s)
+            for (double v : Values) {
+                TMyCompLive *e = make(x, y, s);
+                e->SetOwnValue(v);
+                x += cellW;
+            }
+        y += cellH;
+    };
+    auto live = [&](auto *e, int x, int y, int s, const char *prefix) {
+        e->SetName(name(prefix));
+        e->SetDesigning(true);
+        e->SetParent(box);
+        e->SetShapeValue(s);
+        e->SetBounds(x, y, e->Width(), e->Height());
+        e->SetNColor1(ciOn);
+        e->SetNColor5(ciOff);
+        return e;
+    };
+    row([&](int x, int y, int s) { return live(new TLive(box), x, y, 1 - s, "Live"); }, 2, 40, 45);
+    row([&](int x, int y, int s) { return live(new TOff_Knife(box), x, y, 1 - s, "Knife"); }, 2, 40, 45);
+    row([&](int x, int y, int s) { return live(new TOn_Knife(box), x, y, s, "OnKnife"); }, 2, 40, 45);
+    row([&](int x, int y, int s) { return live(new TOff_Ground(box), x, y, s, "OffGround"); }, 4, 66, 66);
+    row(
+        [&](int x, int y, int s) {
+            auto *e = live(new TShOff_Ground(box), x, y, s, "ShOffGround");
+            e->SetNegative(s % 2 == 1);
+            e->SetRegul(s >= 2);
+            return e;
+        },
+        4, 56, 56);
+    row(
+        [&](int x, int y, int s) {
+            auto *e = live(new TLongOff(box), x, y, s, "LongOff");
+            if (s == 1)
+                e->SetLegsSize(3);
+            return e;
+        },
+        4, 46, 46);
+    row([&](int x, int y, int s) { return live(new TBus_On_Grnd(box), x, y, s, "BusOnGrnd"); }, 4, 36, 36);
+    row([&](int x, int y, int s) { return live(new TGround(box), x, y, s, "Ground"); }, 4, 30, 30);
+    row([&](int x, int y, int s) { return live(new TKsnEarth(box), x, y, s, "KsnEarth"); }, 4, 36, 36);
+
+    // Transformers: every shape, arc and arrow.
+    int x = 8;
+    for (int shape = 0; shape < 2; ++shape)
+        for (TDugaAll duga : {duNone, duOne, duSecond})
+            for (bool regul : {false, true}) {
+                auto *t = new TTrans_2(box);
+                t->SetName(name("Trans2_"));
+                t->SetDesigning(true);
+                t->SetParent(box);
+                t->SetShapeValue(shape);
+                t->SetDugaAll(duga);
+                t->SetRegul(regul);
+                t->SetBounds(x, y, t->Width(), t->Height());
+                t->SetNColor1(ciOn);
+                t->SetNColor2(ciBlue);
+                t->SetNColor3(ciYellow);
+                t->SetVoltage2(110000);
+                x += 56;
+            }
+    y += 60;
+    x = 8;
+    for (int shape = 0; shape < 4; ++shape)
+        for (bool regul : {false, true}) {
+            auto *t = new TTrans_3(box);
+            t->SetName(name("Trans3_"));
+            t->SetDesigning(true);
+            t->SetParent(box);
+            t->SetShapeValue(shape);
+            t->SetRegul(regul);
+            t->SetBounds(x, y, t->Width(), t->Height());
+            t->SetNColor1(ciOn);
+            t->SetNColor2(ciBlue);
+            t->SetNColor3(ciYellow);
+            t->SetVoltage3(35000);
+            x += 56;
+        }
+}
+
+QString fixturePath()
+{
+    const QString env = qEnvironmentVariable("MNEMO_KINDS_FIXTURE");
+    return env.isEmpty() ? QDir::temp().filePath(QStringLiteral("mnemo_kinds_fixture.mnm")) : env;
+}
+
+} // namespace
+
+TEST(KindsScheme, EveryKindStateAndOrientationRoundTripsByteForByte)
+{
+    registerKindsForTests();
+    auto box = makeBox();
+    box->resize(1100, 760);
+    fillScheme(box.get());
+    const int count = box->ComponentCount();
+    ASSERT_EQ(count, 3 * 8 + 6 * 16 + 12 + 8);
+
+    const QByteArray first = writeScheme(box.get());
+    auto back = readScheme(first);
+    ASSERT_EQ(back->ComponentCount(), count);
+    for (int i = 0; i < count; ++i) {
+        auto *a = dynamic_cast<TMyComponent *>(box->Components(i));
+        auto *b = dynamic_cast<TMyComponent *>(back->Components(i));
+        ASSERT_TRUE(a && b);
+        SCOPED_TRACE(a->Name().toStdString());
+        EXPECT_EQ(b->ClassName(), a->ClassName());
+        EXPECT_EQ(b->ShapeValue(), a->ShapeValue());
+        EXPECT_EQ(b->Direction(), a->Direction());
+        EXPECT_EQ(b->GetPictRect(), a->GetPictRect());
+        EXPECT_EQ(b->BoundsRect(), a->BoundsRect());
+        for (int k = 0; k < a->AnchorPointCount(); ++k)
+            EXPECT_EQ(b->GetAnchorPoint(k), a->GetAnchorPoint(k));
+    }
+    const QByteArray second = writeScheme(back.get());
+    EXPECT_EQ(second, first);
+
+    // Kept for opening in the program: the root under the scheme box's own name.
+    TMemoryStream in, text, res;
+    in.SetBytes(first);
+    ObjectResourceToText(&in, &text);
+    QByteArray t = text.Bytes();
+    t.replace("object TKindsScheme", "object TMSB");
+    text.SetBytes(t);
+    text.SetPosition(0);
+    ObjectTextToResource(&text, &res);
+    QSaveFile f(fixturePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(res.Bytes());
+    ASSERT_TRUE(f.commit());
+
+    if (QDir(QStringLiteral("/tmp/shots")).exists())
+        box->ClientImage().save(QStringLiteral("/tmp/shots/kinds_fixture_render.png"));
+}
