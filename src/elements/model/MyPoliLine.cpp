@@ -265,6 +265,17 @@ bool TMyPoliLine::AdjustBounds()
     return true;
 }
 
+void TMyPoliLine::Loaded()
+{
+    const int PL = FPctLeft, PT = FPctTop;
+    TAPoint stored = FAPoint;
+    TMyCompLive::Loaded();
+    // The layout on opening may move the picture origin and the points with
+    // it; when the stored origin is kept after all, so are the stored points.
+    if (FPctLeft == PL && FPctTop == PT)
+        FAPoint = std::move(stored);
+}
+
 void TMyPoliLine::ChangeScale(int M, int D)
 {
     TMyCompLive::ChangeScale(M, D);

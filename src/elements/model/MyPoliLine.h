@@ -180,6 +180,7 @@ public:
     QString GetValueLabel(double AValue) override;
     void ChangeScale(int M, int D) override;
     bool AdjustBounds() override;
+    void Loaded() override;
 
 protected:
     void CMHitTest(TMessage &Message) override;

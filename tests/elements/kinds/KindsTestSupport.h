@@ -179,3 +179,15 @@ inline void expectDefaults(TMyComponent *e, const KindDefaults &d)
     for (int i = 0; i < e->AnchorPointCount(); ++i)
         EXPECT_NE(e->GetAnchorPoint(i), NullPoint) << i;
 }
+
+// How many pixels of a colour lie in a rectangle of the element's own coordinates.
+inline int countColor(TMyScrollBox *box, TMyControl *e, const TRect &r, TColor color)
+{
+    const QImage img = box->ClientImage();
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            if (pixelAt(img, e->Left() + x, e->Top() + y) == color)
+                ++n;
+    return n;
+}

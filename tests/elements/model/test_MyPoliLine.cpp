@@ -307,6 +307,32 @@ TEST_F(PoliLineTest, StreamRoundTrip)
     EXPECT_EQ(writeRoot(back.get()), bytes);
 }
 
+TEST_F(PoliLineTest, OpeningKeepsPointsOnTheirStoredPicture)
+{
+    TLinesTestRoot root(nullptr);
+    auto *p = new TMyPoliLine(&root);
+    p->SetBounds(200, 80, 5, 5);
+    addScheme(*p, {{210, 90}, {300, 90}, {300, 200}});
+    p->SetText(QStringLiteral("Л-1"));
+    p->SetAlignText(atLeft);
+    p->SetTextMargin(10);
+    p->SetTxtVisible(true);
+    const TAPoint points = p->Points();
+    const int pctLeft = p->PctLeft();
+    ASSERT_GT(pctLeft, 20); // the caption lies left of the picture
+    // A file whose caption was laid out with other measures: the layout on
+    // opening differs from the stored one, which is kept.
+    QByteArray text = ObjectBinaryToText(writeRoot(&root));
+    ASSERT_TRUE(text.contains("TextMargin = 10"));
+    text.replace("TextMargin = 10", "TextMargin = 30");
+    auto back = readRoot(ObjectTextToBinary(text));
+    auto *r = dynamic_cast<TMyPoliLine *>(back->Components(0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->PctLeft(), pctLeft);
+    EXPECT_EQ(r->BoundsRect(), p->BoundsRect());
+    EXPECT_EQ(r->Points(), points);
+}
+
 // ---------------------------------------------------------------- zoom
 
 TEST_F(PoliLineTest, ZoomKeepsPointsInsideAndReturnsExactly)

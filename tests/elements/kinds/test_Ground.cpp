@@ -1,0 +1,126 @@
+// The short and the long ground: construction, orientation, connection
+// points (defined from the start for the short ground too), the lead width
+// rule, the exact-on colours and the stored size of the short ground.
+
+#include "KindsTestSupport.h"
+
+namespace {
+
+class GroundTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerKindsForTests();
+        box = makeBox();
+    }
+    std::unique_ptr<TKindsScheme> box;
+};
+
+} // namespace
+
+TEST_F(GroundTest, ConstructionDefaults)
+{
+    TGround g(nullptr);
+    TKsnEarth k(nullptr);
+    expectDefaults(&g, {240, "Земля короткая", 12, 16, TMyKindFlags{mkfElectricChain, mkfGround, mkfLine90}, 1,
+                        ltVerticalDown, pp90, hvVertical});
+    expectDefaults(&k, {116, "Земля длинная", 14, 24, TMyKindFlags{mkfElectricChain, mkfGround, mkfSideLine, mkfLine90},
+                        1, OffGrndVerticalDown, pp90, hvVertical});
+    EXPECT_EQ(g.Priority, 120);
+    EXPECT_EQ(static_cast<TMyCompLive &>(g).Priority, 0);
+    EXPECT_EQ(k.Priority, 0);
+    EXPECT_EQ(g.GetValueLabel(1), QStringLiteral("Вкл."));
+    EXPECT_EQ(k.GetValueLabel(0), QStringLiteral("Откл."));
+}
+
+TEST_F(GroundTest, OrientationAndConnectionPoints)
+{
+    auto *g = place<TGround>(box.get(), 10, 10);
+    auto *k = place<TKsnEarth>(box.get(), 60, 10);
+    // Picture (4, 4)-(16, 20) never swapped: the point in the middle of the
+    // edge away from the earth.
+    struct Case {
+        TDirection dir;
+        TGroundType shape;
+        int angle;
+        TPoint anchor;
+    } cases[] = {
+        {pp270, ltVerticalUp, 2, {10, 19}},
+        {pp0, ltHorizontalRight, 1, {4, 12}},
+        {pp180, ltHorizontalLeft, 3, {15, 12}},
+        {pp90, ltVerticalDown, 0, {10, 4}},
+    };
+    for (const Case &c : cases) {
+        g->SetDirection(c.dir);
+        k->SetDirection(c.dir);
+        SCOPED_TRACE(int(c.dir));
+        EXPECT_EQ(g->Shape(), c.shape);
+        EXPECT_EQ(g->AngleRotate(), c.angle);
+        EXPECT_EQ(g->GetAnchorPoint(0), c.anchor);
+        EXPECT_EQ(g->GetAnchorPoint(1), NullPoint);
+        EXPECT_EQ(g->PctWidth(), 12);
+        EXPECT_EQ(k->Direction(), c.dir);
+    }
+    k->SetDirection(pp270);
+    EXPECT_EQ(k->ShapeValue(), 3);
+    g->SetShapeValue(9);
+    EXPECT_EQ(g->Shape(), ltVerticalDown);
+}
+
+TEST_F(GroundTest, ShortGroundSymbolAndExactOnColours)
+{
+    auto *g = place<TGround>(box.get(), 10, 10);
+    // Lead (9, 4)-(11, 8), earth symbol below from y 8.
+    g->SetOwnValue(1);
+    EXPECT_EQ(probe(box.get(), g, 9, 5), TestOn);
+    EXPECT_EQ(probe(box.get(), g, 7, 5), clWhite);
+    EXPECT_GT(countColor(box.get(), g, TRect(4, 8, 16, 20), TestOn), 20);
+    for (double v : {0.0, -1.0, 2.0}) {
+        g->SetOwnValue(v);
+        EXPECT_EQ(probe(box.get(), g, 9, 5), TestOff) << v;
+    }
+    // Double zoom: the lead stays at the top, the earth below.
+    box->SetScale(200);
+    const TRect p = g->GetPictRect();
+    g->SetOwnValue(1);
+    EXPECT_EQ(countColor(box.get(), g, TRect(p.Left, p.Top, p.Right, p.Top + 6), TestOn), 4 * 6); // the lead doubles too
+    EXPECT_GT(countColor(box.get(), g, TRect(p.Left, p.Top + p.Height() / 2, p.Right, p.Bottom), TestOn), 40);
+}
+
+TEST_F(GroundTest, LongGroundLeadWidth)
+{
+    auto *k = place<TKsnEarth>(box.get(), 10, 10);
+    k->SetOwnValue(1);
+    // 14 wide: 14 - 2 * 6 = 2 pixels of lead.
+    EXPECT_EQ(countColor(box.get(), k, TRect(0, 6, k->Width(), 7), TestOn), 2);
+    // 4 wide: still one pixel.
+    k->SetPctWidth(4);
+    EXPECT_EQ(countColor(box.get(), k, TRect(0, 6, k->Width(), 7), TestOn), 1);
+}
+
+TEST_F(GroundTest, ShortGroundStoresItsSize)
+{
+    auto *g = place<TGround>(box.get(), 10, 10, "G1");
+    g->SetGroundWidth(20);
+    EXPECT_EQ(g->PctWidth(), 20);
+    g->SetShape(ltHorizontalLeft);
+    auto *k = place<TKsnEarth>(box.get(), 60, 10, "E1");
+    k->SetDesigning(true);
+    k->SetShape(OffGrndHorizontalRight);
+    const QByteArray first = writeScheme(box.get());
+    const QString text = schemeText(first);
+    EXPECT_TRUE(text.contains(QStringLiteral("Shape = ltHorizontalLeft")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Shape = OffGrndHorizontalRight")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Direction")));
+    auto back = readScheme(first);
+    auto *g2 = dynamic_cast<TGround *>(back->FindComponent(QStringLiteral("G1")));
+    auto *k2 = dynamic_cast<TKsnEarth *>(back->FindComponent(QStringLiteral("E1")));
+    ASSERT_TRUE(g2 && k2);
+    EXPECT_EQ(g2->GetPictRect(), g->GetPictRect());
+    EXPECT_EQ(g2->BoundsRect(), g->BoundsRect());
+    EXPECT_EQ(g2->Direction(), pp180);
+    EXPECT_EQ(g2->GetAnchorPoint(0), g->GetAnchorPoint(0));
+    EXPECT_EQ(k2->GetPictRect(), TRect(4, 4, 28, 18));
+    EXPECT_EQ(writeScheme(back.get()), first);
+}
