@@ -43,6 +43,21 @@ TEST(VexClassesTStringList, SortedAddFindAndDuplicates)
     EXPECT_THROW(list.PutStrings(0, QStringLiteral("x")), EStringListError);
 }
 
+TEST(VexClassesTStringList, CyrillicSortIgnoresCase)
+{
+    TStringList list;
+    for (const char *s : {"щит", "Ввод", "агрегат", "Батарея", "ввод 2"})
+        list.Add(QString::fromUtf8(s));
+    int changes = 0;
+    list.OnChange = [&](TStringList *) { ++changes; };
+    list.SetSorted(true);
+    EXPECT_EQ(changes, 1); // one notification for the whole sort
+    EXPECT_EQ(list.toStringList(), (QStringList{QString::fromUtf8("агрегат"), QString::fromUtf8("Батарея"),
+                                                QString::fromUtf8("Ввод"), QString::fromUtf8("ввод 2"),
+                                                QString::fromUtf8("щит")}));
+    EXPECT_EQ(list.IndexOf(QString::fromUtf8("ВВОД 2")), 3);
+}
+
 TEST(VexClassesTStringList, IndexErrorsAndNotifications)
 {
     TStringList list;

@@ -2,7 +2,8 @@
 
 VCL_IMPLEMENT_CLASS(TGround)
 
-namespace {
+namespace
+{
 constexpr TOffGrndShape FourWay[] = {OffGrndVerticalDown, OffGrndVerticalUp, OffGrndHorizontalRight,
                                      OffGrndHorizontalLeft};
 } // namespace
@@ -21,7 +22,10 @@ TGround::TGround(TComponent *AOwner) : TMyCompLive(AOwner)
     SetPictBounds(ElementBorderWidth, ElementBorderWidth, 12, 16);
 }
 
-TOffGrndShape TGround::fourWay() const { return FourWay[int(FGround) & 3]; }
+TOffGrndShape TGround::fourWay() const
+{
+    return FourWay[int(FGround) & 3];
+}
 
 void TGround::Assign(const TPersistent *Source)
 {
@@ -89,7 +93,8 @@ void TGround::SetDirection(TDirection Value)
 int TGround::GetTypeStr(PArOfStr &Ptr)
 {
     static const TArOfStr names{QStringLiteral("Вертикальный Вниз"), QStringLiteral("Вертикальный Вверх"),
-                                QStringLiteral("Горизонтальный Вправо"), QStringLiteral("Горизонтальный Влево")};
+                                QStringLiteral("Горизонтальный Вправо"),
+                                QStringLiteral("Горизонтальный Влево")};
     Ptr = &names;
     return 3;
 }
@@ -167,16 +172,20 @@ void TGround::Paint()
 
 void registerGround()
 {
-    registerEnum<TGroundType>("TGroundType", {"ltVerticalDown", "ltVerticalUp", "ltHorizontalRight", "ltHorizontalLeft"});
+    registerEnum<TGroundType>("TGroundType",
+                              {"ltVerticalDown", "ltVerticalUp", "ltHorizontalRight", "ltHorizontalLeft"});
     publishProperties<TGround>([](TPublisher<TGround> &p) {
-        p.redeclareInteger("Width", [](const TGround *c) { return c->Width(); }, &TGround::SetGroundWidth)
+        p.redeclareInteger(
+             "Width", [](const TGround *c) { return c->Width(); }, &TGround::SetGroundWidth)
             .noDefault()
             .storedAlways();
-        p.redeclareInteger("Height", [](const TGround *c) { return c->Height(); }, &TGround::SetGroundHeight)
+        p.redeclareInteger(
+             "Height", [](const TGround *c) { return c->Height(); }, &TGround::SetGroundHeight)
             .noDefault()
             .storedAlways();
-        p.enumeration("Direction", &TGround::Direction, [](TGround *c, TDirection v) { c->SetDirection(v); })
-            .notStored();
+        p.enumeration("Direction", &TGround::Direction, [](TGround *c, TDirection v) {
+             c->SetDirection(v);
+         }).notStored();
         p.enumeration("Shape", &TGround::Shape, &TGround::SetShape);
     });
     RegisterClass(TGround::StaticClass());

@@ -51,7 +51,10 @@ ThvType TwoWayHvType(int Value)
     }
 }
 
-TDirection TwoWayDirection(int Shape) { return Shape == 0 ? pp90 : pp0; }
+TDirection TwoWayDirection(int Shape)
+{
+    return Shape == 0 ? pp90 : pp0;
+}
 
 int TwoWayShapeFor(TDirection Value)
 {
@@ -77,7 +80,8 @@ TRect DeflateByLegs(TRect R, int LegsSize, ThvType HV)
     return R;
 }
 
-void ApplyShape(TMyComponent *C, ThvType NewHV, TDirection Dir, bool Resizes, const std::function<void()> &Store)
+void ApplyShape(TMyComponent *C, ThvType NewHV, TDirection Dir, bool Resizes,
+                const std::function<void()> &Store)
 {
     const bool designing = C->IsDesigning() && !C->ComponentState().contains(csLoading);
     if (Resizes && designing) {
@@ -251,8 +255,9 @@ void registerLive()
 {
     registerEnum<TLiveType>("TLiveType", {"ltLiveVertical", "ltLiveHorizontal"});
     publishProperties<TLive>([](TPublisher<TLive> &p) {
-        p.enumeration("Direction", &TLive::Direction, [](TLive *c, TDirection v) { c->SetDirection(v); })
-            .notStored();
+        p.enumeration("Direction", &TLive::Direction, [](TLive *c, TDirection v) {
+             c->SetDirection(v);
+         }).notStored();
         p.integer("LegsSize", &TLive::LegsSize, &TLive::SetLegsSize).defaultValue(0);
         p.enumeration("Shape", &TLive::Shape, &TLive::SetShape);
         p.event("OnClick", &TLive::OnClickName, &TLive::SetOnClickName);

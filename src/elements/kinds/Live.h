@@ -32,7 +32,8 @@ TRect DeflateByLegs(TRect R, int LegsSize, ThvType HV);
 // state a kind with a rectangular picture (Resizes) swaps the picture's width
 // and height when the orientation class changes and is laid out again;
 // while a stream is read the stored size is kept whatever the property order.
-void ApplyShape(TMyComponent *C, ThvType NewHV, TDirection Dir, bool Resizes, const std::function<void()> &Store);
+void ApplyShape(TMyComponent *C, ThvType NewHV, TDirection Dir, bool Resizes,
+                const std::function<void()> &Store);
 
 // The decorations after a switching symbol: lead stubs, state signs (R is
 // the symbol rectangle), caption, selection frame, connection points.

@@ -72,7 +72,8 @@ void TLongOff::Paint()
     const TPoint O((K.Left + K.Right) / 2, (K.Top + K.Bottom) / 2);
     TArrOfPoint P(src.size());
     for (std::size_t i = 0; i < src.size(); ++i)
-        P[i] = TPoint(src[i].X * koeff.Y - src[i].Y * koeff.X + O.X, src[i].X * koeff.X + src[i].Y * koeff.Y + O.Y);
+        P[i] = TPoint(src[i].X * koeff.Y - src[i].Y * koeff.X + O.X,
+                      src[i].X * koeff.X + src[i].Y * koeff.Y + O.Y);
 
     if (!closed) {
         SetBrushColor(c, Color());
@@ -93,8 +94,9 @@ void registerLongOff()
 {
     registerOffGrndShapeEnum();
     publishProperties<TLongOff>([](TPublisher<TLongOff> &p) {
-        p.enumeration("Direction", &TLongOff::Direction, [](TLongOff *c, TDirection v) { c->SetDirection(v); })
-            .notStored();
+        p.enumeration("Direction", &TLongOff::Direction, [](TLongOff *c, TDirection v) {
+             c->SetDirection(v);
+         }).notStored();
         p.integer("LegsSize", &TLongOff::LegsSize, &TLongOff::SetLegsSize).defaultValue(0);
         p.enumeration("Shape", &TLongOff::Shape, [](TLongOff *c, TOffGrndShape v) { c->SetShape(v); });
     });

@@ -18,8 +18,9 @@ const TOffGrndInfo &OffGrndInfo(TOffGrndShape Shape)
 
 const TArOfStr &OffGrndShapeNames()
 {
-    static const TArOfStr names{QStringLiteral("Горизонтальный Вправо"), QStringLiteral("Горизонтальный Влево"),
-                                QStringLiteral("Вертикальный Вниз"), QStringLiteral("Вертикальный Вверх")};
+    static const TArOfStr names{QStringLiteral("Горизонтальный Вправо"),
+                                QStringLiteral("Горизонтальный Влево"), QStringLiteral("Вертикальный Вниз"),
+                                QStringLiteral("Вертикальный Вверх")};
     return names;
 }
 
@@ -102,7 +103,7 @@ QString EarthValueLabel(double AValue)
 void registerOffGrndShapeEnum()
 {
     registerEnum<TOffGrndShape>("TOff_GroundType", {"OffGrndHorizontalRight", "OffGrndHorizontalLeft",
-                                                     "OffGrndVerticalDown", "OffGrndVerticalUp"});
+                                                    "OffGrndVerticalDown", "OffGrndVerticalUp"});
 }
 
 // ---------------------------------------------------------------- TOffGrndLive
@@ -127,7 +128,10 @@ int TOffGrndLive::angleOf(TOffGrndShape Shape) const
     return angles[int(Shape) & 3];
 }
 
-int TOffGrndLive::AngleRotate() const { return angleOf(FShape); }
+int TOffGrndLive::AngleRotate() const
+{
+    return angleOf(FShape);
+}
 
 void TOffGrndLive::SetShapeValue(int Value)
 {
@@ -201,7 +205,10 @@ TOff_Ground::TOff_Ground(TComponent *AOwner) : TOffGrndLive(AOwner)
     SetPictBounds(ElementBorderWidth, ElementBorderWidth, 14, 50);
 }
 
-QString TOff_Ground::GetValueLabel(double AValue) { return EarthValueLabel(AValue); }
+QString TOff_Ground::GetValueLabel(double AValue)
+{
+    return EarthValueLabel(AValue);
+}
 
 void TOff_Ground::Paint()
 {

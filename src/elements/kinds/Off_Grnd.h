@@ -31,8 +31,14 @@ TRect OffGrndRest(TRect R, const TRect &Q, TOffGrndShape Shape);
 TRect NarrowAcross(TRect R, ThvType HV, int N);
 TRect ShortenAlong(TRect R, ThvType HV, int N);
 // Size across the axis / along it.
-inline int CrossSize(const TRect &R, ThvType HV) { return HV == hvHorizontal ? R.Height() : R.Width(); }
-inline int AxisLength(const TRect &R, ThvType HV) { return HV == hvHorizontal ? R.Width() : R.Height(); }
+inline int CrossSize(const TRect &R, ThvType HV)
+{
+    return HV == hvHorizontal ? R.Height() : R.Width();
+}
+inline int AxisLength(const TRect &R, ThvType HV)
+{
+    return HV == hvHorizontal ? R.Width() : R.Height();
+}
 
 // The four-way live element the earthing kinds stand on (not a class of its
 // own in scheme streams: each kind's class follows the live element there).

@@ -26,7 +26,8 @@ void TOff_Knife::SetShape(TOff_KnifeType Value)
 {
     if (Value == FOff_Knife)
         return;
-    ApplyShape(this, TwoWayHvType(int(Value)), TwoWayDirection(int(Value)), true, [this, Value] { FOff_Knife = Value; });
+    ApplyShape(this, TwoWayHvType(int(Value)), TwoWayDirection(int(Value)), true,
+               [this, Value] { FOff_Knife = Value; });
 }
 
 void TOff_Knife::SetShapeValue(int Value)
@@ -79,8 +80,9 @@ void registerOff_knf()
 {
     registerEnum<TOff_KnifeType>("TOff_KnifeType", {"ltOff_KnifeVertical", "ltOff_KnifeHorizontal"});
     publishProperties<TOff_Knife>([](TPublisher<TOff_Knife> &p) {
-        p.enumeration("Direction", &TOff_Knife::Direction, [](TOff_Knife *c, TDirection v) { c->SetDirection(v); })
-            .notStored();
+        p.enumeration("Direction", &TOff_Knife::Direction, [](TOff_Knife *c, TDirection v) {
+             c->SetDirection(v);
+         }).notStored();
         p.integer("LegsSize", &TOff_Knife::LegsSize, &TOff_Knife::SetLegsSize).defaultValue(0);
         p.enumeration("Shape", &TOff_Knife::Shape, &TOff_Knife::SetShape);
     });

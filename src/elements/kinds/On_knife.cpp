@@ -4,9 +4,13 @@
 
 VCL_IMPLEMENT_CLASS(TOn_Knife)
 
-namespace {
+namespace
+{
 
-int roundEven(double v) { return int(std::nearbyint(v)); }
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
 
 // A raised bevel Depth pixels deep around R, the inside filled black.
 void bevelBox(TCanvas *c, TRect R, int Depth)
@@ -55,7 +59,8 @@ void TOn_Knife::SetShape(TOn_KnifeType Value)
 {
     if (Value == FOn_Knife)
         return;
-    ApplyShape(this, TwoWayHvType(int(Value)), TwoWayDirection(int(Value)), false, [this, Value] { FOn_Knife = Value; });
+    ApplyShape(this, TwoWayHvType(int(Value)), TwoWayDirection(int(Value)), false,
+               [this, Value] { FOn_Knife = Value; });
 }
 
 void TOn_Knife::SetShapeValue(int Value)
@@ -140,7 +145,8 @@ void TOn_Knife::Paint()
     const int barTop = roundEven(H * 12 / 35.0 - t / 2);
     const TRect bars[2] = {place(barInset, barTop, W - barInset, barTop + t),
                            place(barInset, H - barTop - t, W - barInset, H - barTop)};
-    const TRect stems[2] = {place(stemInset, 0, W - stemInset, barTop), place(stemInset, H - barTop, W - stemInset, H)};
+    const TRect stems[2] = {place(stemInset, 0, W - stemInset, barTop),
+                            place(stemInset, H - barTop, W - stemInset, H)};
     for (const TRect &bar : bars)
         bevelBox(c, bar, depth);
     for (const TRect &s : stems) {
@@ -150,9 +156,11 @@ void TOn_Knife::Paint()
         c->FillRect(s);
         // Lit on the left (top), shaded on the right (bottom).
         SetBrushColor(c, clWhite);
-        c->FillRect(vert ? TRect(s.Left, s.Top, s.Left + 1, s.Bottom) : TRect(s.Left, s.Top, s.Right, s.Top + 1));
+        c->FillRect(vert ? TRect(s.Left, s.Top, s.Left + 1, s.Bottom)
+                         : TRect(s.Left, s.Top, s.Right, s.Top + 1));
         SetBrushColor(c, clGray);
-        c->FillRect(vert ? TRect(s.Right - 1, s.Top, s.Right, s.Bottom) : TRect(s.Left, s.Bottom - 1, s.Right, s.Bottom));
+        c->FillRect(vert ? TRect(s.Right - 1, s.Top, s.Right, s.Bottom)
+                         : TRect(s.Left, s.Bottom - 1, s.Right, s.Bottom));
     }
     PaintCaption();
     PaintSelection();
@@ -163,8 +171,9 @@ void registerOn_knife()
 {
     registerEnum<TOn_KnifeType>("TOn_KnifeType", {"ltVertical", "ltHorizontal"});
     publishProperties<TOn_Knife>([](TPublisher<TOn_Knife> &p) {
-        p.enumeration("Direction", &TOn_Knife::Direction, [](TOn_Knife *c, TDirection v) { c->SetDirection(v); })
-            .notStored();
+        p.enumeration("Direction", &TOn_Knife::Direction, [](TOn_Knife *c, TDirection v) {
+             c->SetDirection(v);
+         }).notStored();
         p.enumeration("Shape", &TOn_Knife::Shape, &TOn_Knife::SetShape);
         p.integer("BorderN", &TOn_Knife::BorderN, &TOn_Knife::SetBorderN).defaultValue(0);
         p.integer("WidthLen", &TOn_Knife::WidthLen, &TOn_Knife::SetWidthLen).defaultValue(0);

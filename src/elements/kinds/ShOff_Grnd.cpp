@@ -2,8 +2,12 @@
 
 VCL_IMPLEMENT_CLASS(TShOff_Ground)
 
-namespace {
-TDirection opposite(TDirection d) { return TDirection((int(d) + 2) % 4); }
+namespace
+{
+TDirection opposite(TDirection d)
+{
+    return TDirection((int(d) + 2) % 4);
+}
 } // namespace
 
 TShOff_Ground::TShOff_Ground(TComponent *AOwner) : TOffGrndLive(AOwner)
@@ -59,8 +63,8 @@ void TShOff_Ground::Paint()
     const int pw = ScaledPenWidth(this, 2);
     c->Pen()->SetWidth(pw);
     // The earth quarter follows the current direction.
-    static const TOffGrndShape byDirection[] = {OffGrndHorizontalRight, OffGrndVerticalDown, OffGrndHorizontalLeft,
-                                                OffGrndVerticalUp};
+    static const TOffGrndShape byDirection[] = {OffGrndHorizontalRight, OffGrndVerticalDown,
+                                                OffGrndHorizontalLeft, OffGrndVerticalUp};
     const TOffGrndShape endShape = byDirection[int(Direction()) & 3];
     const ThvType hv = OffGrndInfo(endShape).HV;
     const int size = hv == hvHorizontal ? PctWidth() : PctHeight();
@@ -86,8 +90,8 @@ void TShOff_Ground::Paint()
     SetBrushColor(c, Color());
     c->Pen()->SetColor(C);
     const TDirection D = FNegative ? opposite(Direction()) : Direction();
-    c->OffOnMiddle(K, D, OwnValue() > 0, Direction() == pp0 || Direction() == pp90, Transparent() && !Border(),
-                   FRegul ? 2 : 0, 0);
+    c->OffOnMiddle(K, D, OwnValue() > 0, Direction() == pp0 || Direction() == pp90,
+                   Transparent() && !Border(), FRegul ? 2 : 0, 0);
     PaintSwitchDecorations(this, R0, false, true);
 }
 

@@ -8,8 +8,12 @@
 
 VCL_IMPLEMENT_CLASS(TTrans_2)
 
-namespace {
-int roundEven(double v) { return int(std::nearbyint(v)); }
+namespace
+{
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
 } // namespace
 
 TTrans_2::TTrans_2(TComponent *AOwner) : TMyComponent(AOwner)
@@ -72,7 +76,10 @@ int TTrans_2::GetTypeStr(PArOfStr &Ptr)
     return 1;
 }
 
-ThvType TTrans_2::hvType(TShapeValue Value) const { return TwoWayHvType(Value); }
+ThvType TTrans_2::hvType(TShapeValue Value) const
+{
+    return TwoWayHvType(Value);
+}
 
 void TTrans_2::SetRegul(bool Value)
 {
@@ -80,7 +87,10 @@ void TTrans_2::SetRegul(bool Value)
     Invalidate();
 }
 
-void TTrans_2::SetDuga(bool Value) { FDugaAll = Value ? duOne : duNone; }
+void TTrans_2::SetDuga(bool Value)
+{
+    FDugaAll = Value ? duOne : duNone;
+}
 
 void TTrans_2::SetDugaAll(TDugaAll Value)
 {
@@ -255,12 +265,8 @@ void TTrans_2::Paint()
         const double a1 = vert ? 19.0 / 22 : 32.0 / 37, b1 = vert ? 3.0 / 37 : 1.0 / 22;
         const double a2 = vert ? 21.0 / 22 : 34.0 / 37, b2 = vert ? 4.0 / 37 : 4.0 / 22;
         const TPoint p5(x + roundEven(w * a2), y + roundEven(h * b2));
-        const TPoint pts[] = {{x, y + h},
-                              {x + w, y},
-                              {x + roundEven(w * a1), y + roundEven(h * b1)},
-                              {x + w, y},
-                              {x + w, y},
-                              p5,
+        const TPoint pts[] = {{x, y + h},          {x + w, y}, {x + roundEven(w * a1), y + roundEven(h * b1)},
+                              {x + w, y},          {x + w, y}, p5,
                               {p5.X - 1, p5.Y + 1}};
         pen->SetColor(clBlack);
         c->Polyline(pts);
@@ -278,8 +284,9 @@ void registerTrans_2()
         p.integer("NColor2", &TTrans_2::NColor2, &TTrans_2::SetNColor2).defaultValue(0);
         p.integer("NColor3", &TTrans_2::NColor3, &TTrans_2::SetNColor3).defaultValue(0);
         p.integer("Voltage2", &TTrans_2::Voltage2, &TTrans_2::SetVoltage2).defaultValue(0);
-        p.enumeration("Direction", &TTrans_2::Direction, [](TTrans_2 *c, TDirection v) { c->SetDirection(v); })
-            .notStored();
+        p.enumeration("Direction", &TTrans_2::Direction, [](TTrans_2 *c, TDirection v) {
+             c->SetDirection(v);
+         }).notStored();
         p.enumeration("Shape", &TTrans_2::Shape, &TTrans_2::SetShape);
         p.boolean("Regul", &TTrans_2::Regul, &TTrans_2::SetRegul).defaultValue(0);
         p.boolean("Duga", &TTrans_2::Duga, &TTrans_2::SetDuga).defaultValue(0);

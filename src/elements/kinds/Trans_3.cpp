@@ -7,8 +7,12 @@
 
 VCL_IMPLEMENT_CLASS(TTrans_3)
 
-namespace {
-int roundEven(double v) { return int(std::nearbyint(v)); }
+namespace
+{
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
 const TDirection Trans3Directions[] = {pp0, pp90, pp270, pp180};
 } // namespace
 
@@ -190,13 +194,10 @@ void TTrans_3::Paint()
     pen->SetWidth(std::max(1, roundEven(m / 37.0)));
     if (FRegul) {
         const TPoint p5(X0 + roundEven(W * 34 / 37.0), Y0 + roundEven(H * 5 / 37.0));
-        const TPoint pts[] = {{X0, Y0 + H},
-                              {X0 + W, Y0},
-                              {X0 + roundEven(W * 32 / 37.0), Y0 + roundEven(H * 3 / 37.0)},
-                              {X0 + W, Y0},
-                              {X0 + W, Y0},
-                              p5,
-                              {p5.X - 1, p5.Y + 1}};
+        const TPoint pts[] = {
+            {X0, Y0 + H},        {X0 + W, Y0}, {X0 + roundEven(W * 32 / 37.0), Y0 + roundEven(H * 3 / 37.0)},
+            {X0 + W, Y0},        {X0 + W, Y0}, p5,
+            {p5.X - 1, p5.Y + 1}};
         pen->SetColor(clBlack);
         c->Polyline(pts);
     }
@@ -208,13 +209,17 @@ void registerTrans_3()
 {
     registerTrans_2();
     registerEnum<TTrans_3Type>("TTrans_3Type", {"ltTrans_3HorizontalUp", "ltTrans_3VerticalRight",
-                                                 "ltTrans_3VerticalLeft", "ltTrans_3HorizontalDown"});
+                                                "ltTrans_3VerticalLeft", "ltTrans_3HorizontalDown"});
     publishProperties<TTrans_3>([](TPublisher<TTrans_3> &p) {
         p.integer("Voltage3", &TTrans_3::Voltage3, &TTrans_3::SetVoltage3).defaultValue(0);
         TPropInfo &shape = p.redeclare("Shape").info();
         shape.Enum = enumInfo<TTrans_3Type>();
-        shape.getOrd = [](const TPersistent *o) { return std::int64_t(static_cast<const TTrans_3 *>(o)->Shape()); };
-        shape.setOrd = [](TPersistent *o, std::int64_t v) { static_cast<TTrans_3 *>(o)->SetShape(TTrans_3Type(v)); };
+        shape.getOrd = [](const TPersistent *o) {
+            return std::int64_t(static_cast<const TTrans_3 *>(o)->Shape());
+        };
+        shape.setOrd = [](TPersistent *o, std::int64_t v) {
+            static_cast<TTrans_3 *>(o)->SetShape(TTrans_3Type(v));
+        };
     });
     RegisterClass(TTrans_3::StaticClass());
 }

@@ -5,7 +5,12 @@
 
 #include "elements/kinds/Trans_2.h"
 
-enum TTrans_3Type { ltTrans_3HorizontalUp, ltTrans_3VerticalRight, ltTrans_3VerticalLeft, ltTrans_3HorizontalDown };
+enum TTrans_3Type {
+    ltTrans_3HorizontalUp,
+    ltTrans_3VerticalRight,
+    ltTrans_3VerticalLeft,
+    ltTrans_3HorizontalDown
+};
 
 class TTrans_3 : public TTrans_2
 {

@@ -16,6 +16,7 @@
 #include "elements/kinds/Trans_2.h"
 #include "elements/kinds/Trans_3.h"
 #include "elements/model/MyControl_Stream.h"
+#include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexTypes.h"
 #include "foundation/vexClasses.h"
 
@@ -42,9 +43,15 @@ public:
 };
 inline VCL_IMPLEMENT_CLASS(TKindsScheme)
 
-
-// Colour indexes of the test colour list.
-enum { ciOn = 0, ciOff = 1, ciNotNorm = 2, ciBlink = 3, ciBlue = 4, ciYellow = 5 };
+    // Colour indexes of the test colour list.
+    enum {
+        ciOn = 0,
+        ciOff = 1,
+        ciNotNorm = 2,
+        ciBlink = 3,
+        ciBlue = 4,
+        ciYellow = 5
+    };
 constexpr TColor TestOn = 0x0000C8;      // red 200
 constexpr TColor TestOff = 0x007800;     // green 120
 constexpr TColor TestNotNorm = 0xC800C8; // magenta
@@ -82,7 +89,10 @@ inline void registerKindsForTests()
     ElementColorList->AddColor(QStringLiteral("35 кВ"), TestYellow);
 }
 
-inline QString colorName(TColor c) { return QStringLiteral("$%1").arg(quint32(c), 8, 16, QLatin1Char('0')); }
+inline QString colorName(TColor c)
+{
+    return QStringLiteral("$%1").arg(quint32(c), 8, 16, QLatin1Char('0'));
+}
 
 inline TColor pixelAt(const QImage &img, int x, int y)
 {

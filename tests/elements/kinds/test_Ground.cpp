@@ -4,7 +4,8 @@
 
 #include "KindsTestSupport.h"
 
-namespace {
+namespace
+{
 
 class GroundTest : public ::testing::Test
 {
@@ -23,10 +24,11 @@ TEST_F(GroundTest, ConstructionDefaults)
 {
     TGround g(nullptr);
     TKsnEarth k(nullptr);
-    expectDefaults(&g, {240, "Земля короткая", 12, 16, TMyKindFlags{mkfElectricChain, mkfGround, mkfLine90}, 1,
-                        ltVerticalDown, pp90, hvVertical});
-    expectDefaults(&k, {116, "Земля длинная", 14, 24, TMyKindFlags{mkfElectricChain, mkfGround, mkfSideLine, mkfLine90},
-                        1, OffGrndVerticalDown, pp90, hvVertical});
+    expectDefaults(&g, {240, "Земля короткая", 12, 16, TMyKindFlags{mkfElectricChain, mkfGround, mkfLine90},
+                        1, ltVerticalDown, pp90, hvVertical});
+    expectDefaults(&k, {116, "Земля длинная", 14, 24,
+                        TMyKindFlags{mkfElectricChain, mkfGround, mkfSideLine, mkfLine90}, 1,
+                        OffGrndVerticalDown, pp90, hvVertical});
     EXPECT_EQ(g.Priority, 120);
     EXPECT_EQ(static_cast<TMyCompLive &>(g).Priority, 0);
     EXPECT_EQ(k.Priority, 0);
@@ -84,7 +86,8 @@ TEST_F(GroundTest, ShortGroundSymbolAndExactOnColours)
     box->SetScale(200);
     const TRect p = g->GetPictRect();
     g->SetOwnValue(1);
-    EXPECT_EQ(countColor(box.get(), g, TRect(p.Left, p.Top, p.Right, p.Top + 6), TestOn), 4 * 6); // the lead doubles too
+    EXPECT_EQ(countColor(box.get(), g, TRect(p.Left, p.Top, p.Right, p.Top + 6), TestOn),
+              4 * 6); // the lead doubles too
     EXPECT_GT(countColor(box.get(), g, TRect(p.Left, p.Top + p.Height() / 2, p.Right, p.Bottom), TestOn), 40);
 }
 

@@ -9,7 +9,8 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 
 constexpr double Values[] = {0, 1, -1, 2};
 
@@ -18,7 +19,9 @@ void fillScheme(TMSB *box)
 {
     int y = 8;
     int serial = 0;
-    auto name = [&serial](const char *prefix) { return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(++serial); };
+    auto name = [&serial](const char *prefix) {
+        return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(++serial);
+    };
     auto row = [&](auto make, int shapes, int cellW, int cellH) {
         int x = 8;
         for (int s = 0; s < shapes; ++s)
@@ -151,6 +154,39 @@ TEST(KindsScheme, EveryKindStateAndOrientationRoundTripsByteForByte)
     f.write(res.Bytes());
     ASSERT_TRUE(f.commit());
 
-    if (QDir(QStringLiteral("/tmp/shots")).exists())
+    if (QDir(QStringLiteral("/tmp/shots")).exists()) {
         box->ClientImage().save(QStringLiteral("/tmp/shots/kinds_fixture_render.png"));
+        box->resize(1400, 900);
+        box->SetScale(200);
+        box->HorzScrollBar()->SetPosition(0);
+        box->VertScrollBar()->SetPosition(0);
+        box->ClientImage().save(QStringLiteral("/tmp/shots/kinds_fixture_render_200.png"));
+    }
+}
+
+TEST(KindsScheme, PaletteCodesGiveTheirClasses)
+{
+    registerKindsForTests();
+    struct Case {
+        int code;
+        const char *cls;
+        int tag;
+    } cases[] = {{420, "TLive", 420},         {210, "TOff_Knife", 210}, {200, "TOff_Ground", 200},
+                 {205, "TShOff_Ground", 205}, {220, "TOn_Knife", 220},  {207, "TLongOff", 207},
+                 {203, "TBus_On_Grnd", 203},  {240, "TGround", 240},    {116, "TKsnEarth", 116},
+                 {150, "TTrans_2", 150},      {160, "TTrans_3", 160}};
+    auto box = makeBox();
+    for (const Case &c : cases) {
+        TClass cls = GetClassByKind(c.code);
+        ASSERT_TRUE(cls) << c.code;
+        EXPECT_EQ(cls->ClassName(), QString::fromLatin1(c.cls));
+        auto *e = dynamic_cast<TMyControl *>(cls->CreateComponent(box.get()));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->MyTag_(), c.tag);
+    }
+    // Codes without a class, and classes not registered, give none.
+    EXPECT_EQ(GetClassByKind(245), nullptr);
+    EXPECT_EQ(GetClassByKind(233), nullptr);
+    EXPECT_EQ(GetClassByKind(800), nullptr);
+    EXPECT_EQ(GetClassByKind(700), nullptr);
 }

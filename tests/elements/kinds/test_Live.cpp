@@ -4,7 +4,8 @@
 
 #include "KindsTestSupport.h"
 
-namespace {
+namespace
+{
 
 class LiveTest : public ::testing::Test
 {
@@ -30,8 +31,9 @@ protected:
 TEST_F(LiveTest, ConstructionDefaults)
 {
     TLive free(nullptr);
-    expectDefaults(&free, {420, "Выключатель", 25, 25, TMyKindFlags{mkfElectricChain, mkfBreaker, mkfCenterLine}, 2,
-                           ltLiveHorizontal, pp0, hvHorizontal});
+    expectDefaults(&free,
+                   {420, "Выключатель", 25, 25, TMyKindFlags{mkfElectricChain, mkfBreaker, mkfCenterLine}, 2,
+                    ltLiveHorizontal, pp0, hvHorizontal});
     EXPECT_EQ(free.Priority, 30);
     EXPECT_EQ(free.Color_Off(), clBtnFace);
     EXPECT_EQ(free.AngleRotate(), 1);
@@ -159,9 +161,9 @@ TEST_F(LiveTest, SlotAlongTheAxisOnlyWhenExactlyOn)
         TColor body;
         bool alongX; // the slot is a horizontal bar
     } cases[] = {
-        {1, ltLiveHorizontal, TestOn, true},      {0, ltLiveHorizontal, TestOff, false},
-        {-1, ltLiveHorizontal, TestOff, false},   {0.999, ltLiveHorizontal, TestOn, false},
-        {1, ltLiveVertical, TestOn, false},       {0, ltLiveVertical, TestOff, true},
+        {1, ltLiveHorizontal, TestOn, true},    {0, ltLiveHorizontal, TestOff, false},
+        {-1, ltLiveHorizontal, TestOff, false}, {0.999, ltLiveHorizontal, TestOn, false},
+        {1, ltLiveVertical, TestOn, false},     {0, ltLiveVertical, TestOff, true},
     };
     for (const Case &c : cases) {
         e->SetShape(c.shape);

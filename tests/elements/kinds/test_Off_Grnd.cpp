@@ -5,7 +5,8 @@
 
 #include "KindsTestSupport.h"
 
-namespace {
+namespace
+{
 
 class OffGroundTest : public ::testing::Test
 {
@@ -31,12 +32,13 @@ TEST_F(OffGroundTest, ConstructionDefaults)
     TBus_On_Grnd bg(nullptr);
     expectDefaults(&og, {200, "Разъединитель + земля", 14, 50, EarthSwitchFlags, 1, OffGrndVerticalDown, pp90,
                          hvVertical});
-    expectDefaults(&sh, {205, "Заземляющий нож", 14, 40, EarthSwitchFlags, 1, OffGrndVerticalDown, pp90, hvVertical});
+    expectDefaults(
+        &sh, {205, "Заземляющий нож", 14, 40, EarthSwitchFlags, 1, OffGrndVerticalDown, pp90, hvVertical});
     expectDefaults(&lo, {207, "Замыкатель", 20, 30, TMyKindFlags{mkfElectricChain, mkfSideLine, mkfLine90}, 2,
                          OffGrndVerticalDown, pp90, hvVertical});
     expectDefaults(&bg, {203, "Переносное заземление(стационарное)", 14, 20,
-                         TMyKindFlags{mkfElectricChain, mkfGround, mkfSideLine, mkfLine90}, 1, OffGrndVerticalDown, pp90,
-                         hvVertical});
+                         TMyKindFlags{mkfElectricChain, mkfGround, mkfSideLine, mkfLine90}, 1,
+                         OffGrndVerticalDown, pp90, hvVertical});
     EXPECT_EQ(og.Priority, 70);
     EXPECT_EQ(sh.Priority, 70);
     EXPECT_EQ(lo.Priority, 77);
@@ -144,7 +146,9 @@ TEST_F(OffGroundTest, EarthEndFollowsTheShape)
     struct Case {
         TOffGrndShape shape;
         bool earthLeftOrTop;
-    } cases[] = {{OffGrndHorizontalRight, false}, {OffGrndHorizontalLeft, true}, {OffGrndVerticalDown, false},
+    } cases[] = {{OffGrndHorizontalRight, false},
+                 {OffGrndHorizontalLeft, true},
+                 {OffGrndVerticalDown, false},
                  {OffGrndVerticalUp, true}};
     auto *bg = place<TBus_On_Grnd>(box.get(), 10, 10);
     auto *ks = place<TKsnEarth>(box.get(), 60, 10);

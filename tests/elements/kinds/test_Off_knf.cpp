@@ -4,7 +4,8 @@
 
 #include "KindsTestSupport.h"
 
-namespace {
+namespace
+{
 
 // A disconnector that is in the editor's design state from its creation, as
 // the elements of an editing canvas are while a scheme is read into it.
@@ -44,8 +45,9 @@ QByteArray textToScheme(const QString &text)
 TEST_F(OffKnifeTest, ConstructionDefaults)
 {
     TOff_Knife k(nullptr);
-    expectDefaults(&k, {210, "Разъединитель", 20, 14, TMyKindFlags{mkfElectricChain, mkfBreaker, mkfCenterLine}, 2,
-                        ltOff_KnifeHorizontal, pp0, hvHorizontal});
+    expectDefaults(&k,
+                   {210, "Разъединитель", 20, 14, TMyKindFlags{mkfElectricChain, mkfBreaker, mkfCenterLine},
+                    2, ltOff_KnifeHorizontal, pp0, hvHorizontal});
     EXPECT_EQ(k.Priority, 60);
     // Inherited value texts.
     EXPECT_EQ(k.GetValueLabel(0), QStringLiteral("Откл."));
@@ -84,11 +86,12 @@ TEST_F(OffKnifeTest, AnchorPointsPerOrientation)
 TEST_F(OffKnifeTest, ReadingKeepsShapeAndSizeInAnyPropertyOrder)
 {
     // The same vertical disconnector, its shape stored after and before its size.
-    const QString geometry = QStringLiteral("    Left = 10\n    Top = 10\n    Width = 22\n    Height = 28\n"
-                                            "    PctLeft = 4\n    PctTop = 4\n    PctWidth = 14\n    PctHeight = 20\n");
+    const QString geometry =
+        QStringLiteral("    Left = 10\n    Top = 10\n    Width = 22\n    Height = 28\n"
+                       "    PctLeft = 4\n    PctTop = 4\n    PctWidth = 14\n    PctHeight = 20\n");
     const QString shape = QStringLiteral("    Shape = ltOff_KnifeVertical\n");
-    const QString text = QStringLiteral("object TKindsScheme\n  object K1: TDesignKnife\n") + geometry + shape +
-                         QStringLiteral("  end\n  object K2: TDesignKnife\n") + shape + geometry +
+    const QString text = QStringLiteral("object TKindsScheme\n  object K1: TDesignKnife\n") + geometry +
+                         shape + QStringLiteral("  end\n  object K2: TDesignKnife\n") + shape + geometry +
                          QStringLiteral("  end\nend\n");
     auto back = readScheme(textToScheme(text));
     ASSERT_EQ(back->ComponentCount(), 2);

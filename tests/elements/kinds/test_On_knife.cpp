@@ -3,7 +3,8 @@
 
 #include "KindsTestSupport.h"
 
-namespace {
+namespace
+{
 
 class OnKnifeTest : public ::testing::Test
 {
@@ -24,8 +25,9 @@ protected:
 TEST_F(OnKnifeTest, ConstructionDefaults)
 {
     TOn_Knife k(nullptr);
-    expectDefaults(&k, {220, "Размыкающие ножи", 22, 22, TMyKindFlags{mkfElectricChain, mkfBreaker, mkfCenterLine}, 2,
-                        ltVertical, pp90, hvVertical});
+    expectDefaults(&k, {220, "Размыкающие ножи", 22, 22,
+                        TMyKindFlags{mkfElectricChain, mkfBreaker, mkfCenterLine}, 2, ltVertical, pp90,
+                        hvVertical});
     EXPECT_EQ(k.Priority, 100);
     EXPECT_EQ(k.Color(), clLime);
     EXPECT_EQ(k.BorderN(), 0);

@@ -254,6 +254,19 @@ TEST_F(LinePaintTest, StateColours)
     EXPECT_EQ(pixelAt(box->ClientImage(), 10 + 40, 20 + 6), clWhite);
 }
 
+TEST_F(LinePaintTest, SearchFrameAroundThePicture)
+{
+    l->SetBounds(10, 20, 80, 6);
+    l->UpdatePictBounds(4, 4, 72, 2);
+    l->SetCommunState(csOpened);
+    l->Invalidate();
+    EXPECT_EQ(at(40, 1), clWhite);
+    l->SetSelectTMA(true);
+    EXPECT_EQ(at(40, 1), clBlack); // a frame of ElementBorderWidth around the picture
+    EXPECT_EQ(at(40, 4), RGBColor(255, 0, 0));
+    EXPECT_EQ(at(40, 5), RGBColor(255, 0, 0));
+}
+
 TEST_F(LinePaintTest, DashStylesDrawEveryRowAndClearDrawsNothing)
 {
     l->SetCommunState(csClosed);

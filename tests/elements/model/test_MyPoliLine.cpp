@@ -595,6 +595,20 @@ TEST_F(PoliLinePaintTest, StateColoursAlongTheLine)
     }
 }
 
+TEST_F(PoliLinePaintTest, SearchFrameAroundTheLine)
+{
+    p->SetCommunState(csOpened);
+    EXPECT_EQ(at(140, 35), clWhite);
+    p->SetSelectTMA(true);
+    // The wide inverted stroke shows beyond the outline, the line stays red.
+    EXPECT_EQ(at(140, 34), clBlack);
+    EXPECT_EQ(at(140, 46), clBlack);
+    EXPECT_EQ(at(140, 37), clWhite); // the outline in the element colour
+    EXPECT_EQ(at(140, 40), RGBColor(255, 0, 0));
+    p->SetSelectTMA(false);
+    EXPECT_EQ(at(140, 34), clWhite);
+}
+
 TEST_F(PoliLinePaintTest, FilledPolygonHasNoOutlineAndNoLetters)
 {
     addScheme(*p, {{40, 40}});

@@ -1,0 +1,292 @@
+#include "editor/MapFile.h"
+
+#include "foundation/vexUtils.h"
+#include "platform/core/AnsiText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+namespace
+{
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+
+} // namespace
+
+QString MapDateTimeToStr(TDateTime DT)
+{
+    return DateTimeToQt(DT).toString(kDateFormat);
+}
+
+bool MapStrToDateTime(const QString &Text, TDateTime &DT)
+{
+    QDateTime d = QDateTime::fromString(Text.trimmed(), kDateFormat);
+    if (!d.isValid())
+        d = QDateTime::fromString(Text.trimmed(), QStringLiteral("d.M.yyyy h:m:s"));
+    if (!d.isValid())
+        return false;
+    DT = DateTimeFromQt(d);
+    return true;
+}
+
+TDateTime MapNow()
+{
+    return DateTimeFromQt(QDateTime::currentDateTime());
+}
+
+TMapFile::TMapFile(const QString &FileName) : TCustomIniFile(FileName)
+{
+    LoadValues();
+}
+
+TMapFile::~TMapFile() = default;
+
+void TMapFile::Clear()
+{
+    FSections.clear();
+}
+
+TMapFile::TSection *TMapFile::findSection(const QString &Name)
+{
+    for (TSection &s : FSections)
+        if (s.Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+const TMapFile::TSection *TMapFile::findSection(const QString &Name) const
+{
+    return const_cast<TMapFile *>(this)->findSection(Name);
+}
+
+int TMapFile::findKeyLine(const TSection &S, const QString &Ident)
+{
+    for (int i = 0; i < S.Lines.size(); ++i) {
+        const QString &line = S.Lines[i];
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && QStringView(line).left(eq).compare(Ident, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+TMapFile::TSection &TMapFile::AddSection(const QString &Name)
+{
+    FSections.push_back({Name, {}});
+    return FSections.back();
+}
+
+QString TMapFile::ReadString(const QString &Section, const QString &Ident, const QString &Default) const
+{
+    const TSection *s = findSection(Section);
+    if (!s)
+        return Default;
+    const int i = findKeyLine(*s, Ident);
+    if (i < 0)
+        return Default;
+    const QString &line = s->Lines[i];
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+}
+
+void TMapFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
+{
+    TSection *s = findSection(Section);
+    if (!s)
+        s = &AddSection(Section);
+    const QString line = Ident + QLatin1Char('=') + Value;
+    const int i = findKeyLine(*s, Ident);
+    if (i >= 0)
+        s->Lines[i] = line;
+    else
+        s->Lines.append(line);
+}
+
+void TMapFile::ReadSection(const QString &Section, QStringList &Strings) const
+{
+    Strings.clear();
+    if (const TSection *s = findSection(Section))
+        for (const QString &line : s->Lines) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            Strings.append(eq >= 0 ? line.left(eq) : line);
+        }
+}
+
+void TMapFile::ReadSections(QStringList &Strings) const
+{
+    Strings.clear();
+    for (const TSection &s : FSections)
+        Strings.append(s.Name);
+}
+
+void TMapFile::ReadSectionValues(const QString &Section, QStringList &Strings) const
+{
+    Strings.clear();
+    if (const TSection *s = findSection(Section))
+        Strings = s->Lines;
+}
+
+void TMapFile::ReadSectionsString(const QString &Ident, const QString &Default, QStringList &Strings) const
+{
+    Strings.clear();
+    for (const TSection &s : FSections)
+        Strings.append(ReadString(s.Name, Ident, Default));
+}
+
+void TMapFile::EraseSection(const QString &Section)
+{
+    for (auto it = FSections.begin(); it != FSections.end(); ++it)
+        if (it->Name.compare(Section, Qt::CaseInsensitive) == 0) {
+            FSections.erase(it);
+            return;
+        }
+}
+
+void TMapFile::DeleteKey(const QString &Section, const QString &Ident)
+{
+    if (TSection *s = findSection(Section)) {
+        const int i = findKeyLine(*s, Ident);
+        if (i >= 0)
+            s->Lines.removeAt(i);
+    }
+}
+
+QStringList TMapFile::GetStrings() const
+{
+    QStringList list;
+    for (const TSection &s : FSections) {
+        list.append(QLatin1Char('[') + s.Name + QLatin1Char(']'));
+        list.append(s.Lines);
+        list.append(QString());
+    }
+    return list;
+}
+
+void TMapFile::SetStrings(const QStringList &List)
+{
+    Clear();
+    TSection *cur = nullptr;
+    for (const QString &line : List) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')) && line.size() >= 2) {
+            cur = &AddSection(line.mid(1, line.size() - 2));
+            continue;
+        }
+        if (cur)
+            cur->Lines.append(line);
+    }
+}
+
+bool TMapFile::UpdateFile()
+{
+    QByteArray bytes;
+    for (const QString &line : GetStrings()) {
+        bytes += toAnsi(line);
+        bytes += "\r\n";
+    }
+    QSaveFile f(FileName());
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(bytes);
+    return f.commit();
+}
+
+void TMapFile::LoadValues()
+{
+    Clear();
+    if (!QFileInfo(FileName()).isFile())
+        return;
+    QFile f(FileName());
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    // Lines split at CR LF exactly as written; a lone CR or LF also ends one.
+    const QString text = fromAnsi(f.readAll());
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    SetStrings(lines);
+}
+
+void TMapFile::GetMapRec(const QString &Section, TMapRecordType &AMapRec) const
+{
+    const TMapRecordType def;
+    AMapRec.DBFName = Section;
+    AMapRec.MnmName = ReadString(Section, QStringLiteral("MnmName"), def.MnmName);
+    AMapRec.LongName = ReadString(Section, QStringLiteral("LongName"), def.LongName);
+    AMapRec.Color = TColor(ReadInteger(Section, QStringLiteral("Color"), 0));
+    AMapRec.Scale = ReadInteger(Section, QStringLiteral("Scale"), def.Scale);
+    AMapRec.Width = ReadInteger(Section, QStringLiteral("Width"), def.Width);
+    AMapRec.Height = ReadInteger(Section, QStringLiteral("Height"), def.Height);
+    if (!MapStrToDateTime(ReadString(Section, QStringLiteral("DateTime"), QString()), AMapRec.DateTime))
+        AMapRec.DateTime = MapNow();
+    AMapRec.F_Show = ReadBool(Section, QStringLiteral("F_Show"), true);
+    AMapRec.MMenu1 = ReadString(Section, QStringLiteral("MMenu1"), QString());
+    AMapRec.MMenu2 = ReadString(Section, QStringLiteral("MMenu2"), QString());
+}
+
+void TMapFile::SetMapRec(const QString &Section, TMapRecordType &AMapRec)
+{
+    AMapRec.DateTime = MapNow();
+    WriteString(Section, QStringLiteral("MnmName"), AMapRec.MnmName);
+    WriteString(Section, QStringLiteral("LongName"), AMapRec.LongName);
+    WriteInteger(Section, QStringLiteral("Color"), int(AMapRec.Color));
+    WriteInteger(Section, QStringLiteral("Scale"), AMapRec.Scale);
+    WriteInteger(Section, QStringLiteral("Width"), AMapRec.Width);
+    WriteInteger(Section, QStringLiteral("Height"), AMapRec.Height);
+    WriteString(Section, QStringLiteral("DateTime"), MapDateTimeToStr(AMapRec.DateTime));
+    WriteBool(Section, QStringLiteral("F_Show"), AMapRec.F_Show);
+    WriteString(Section, QStringLiteral("MMenu1"), AMapRec.MMenu1);
+    WriteString(Section, QStringLiteral("MMenu2"), AMapRec.MMenu2);
+}
+
+bool TMapFile::DeleteFromMap(const QString &Section)
+{
+    EraseSection(Section);
+    return UpdateFile();
+}
+
+bool TMapFile::UpdateMapRec(const QString &Section, TMapRecordType &AMapRec)
+{
+    SetMapRec(Section, AMapRec);
+    return UpdateFile();
+}
+
+std::shared_ptr<TMapFile> SharedMapFile(const QString &FileName)
+{
+    static QHash<QString, std::weak_ptr<TMapFile>> files;
+    const QFileInfo info(FileName);
+    QString dir = info.absoluteDir().canonicalPath();
+    if (dir.isEmpty())
+        dir = QDir::cleanPath(info.absolutePath());
+    const QString key = dir + QLatin1Char('/') + info.fileName().toLower();
+    if (std::shared_ptr<TMapFile> f = files.value(key).lock())
+        return f;
+    auto f = std::make_shared<TMapFile>(FileName);
+    files.insert(key, f);
+    return f;
+}
+
+QString SchemeFilePath(const QString &Dir, const QString &Name, const QString &Ext)
+{
+    if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String("..") ||
+        Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\')) || Name.contains(QLatin1Char(':')) ||
+        Name.contains(QChar(0)))
+        return {};
+    const QString dir = QDir::cleanPath(QDir(Dir).absolutePath());
+    const QString path = QDir::cleanPath(dir + QLatin1Char('/') + Name + Ext);
+    if (QFileInfo(path).absolutePath() != dir)
+        return {};
+    return path;
+}

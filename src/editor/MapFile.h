@@ -1,0 +1,93 @@
+#pragma once
+
+// The local catalogue of schemes, Map.mmn: one section per scheme in
+// catalogue order, ANSI text with CR LF, ini rules kept exactly (raw key
+// lines, case-insensitive names, the first of two equal sections wins).
+// One catalogue object serves every window of a working folder
+// (SharedMapFile), so a window never writes over what another one added.
+
+#include "foundation/VexTypes.h"
+#include "platform/core/Colors.h"
+#include "platform/core/IniFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// One scheme as the catalogue and the scheme menus know it.
+struct TMapRecordType {
+    QString MnmName = QStringLiteral("<Без имени>");
+    QString DBFName;
+    QString LongName = QStringLiteral("<Без имени>");
+    TColor Color = 0;
+    int Scale = 100;
+    int Width = 200;
+    int Height = 200;
+    TDateTime DateTime = 0;
+    bool F_Show = true;
+    QString MMenu1;
+    QString MMenu2;
+};
+
+// The catalogue's date and time text: "dd.MM.yyyy hh:mm:ss"; reading gives
+// false for an empty or unreadable text.
+QString MapDateTimeToStr(TDateTime DT);
+bool MapStrToDateTime(const QString &Text, TDateTime &DT);
+TDateTime MapNow();
+
+class TMapFile : public TCustomIniFile
+{
+public:
+    // An empty catalogue, then the file when it exists.
+    explicit TMapFile(const QString &FileName);
+    ~TMapFile() override;
+
+    void Clear();
+    QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const override;
+    // A missing section is appended at the end; an existing key is replaced in place.
+    void WriteString(const QString &Section, const QString &Ident, const QString &Value) override;
+    void ReadSection(const QString &Section, QStringList &Strings) const override;
+    void ReadSections(QStringList &Strings) const override;
+    void ReadSectionValues(const QString &Section, QStringList &Strings) const override;
+    // For every section in order, its value of Ident.
+    void ReadSectionsString(const QString &Ident, const QString &Default, QStringList &Strings) const;
+    void EraseSection(const QString &Section) override;
+    void DeleteKey(const QString &Section, const QString &Ident) override;
+    // Writes the whole catalogue (temporary file renamed over the old one).
+    bool UpdateFile() override;
+
+    QStringList GetStrings() const;
+    void SetStrings(const QStringList &List);
+
+    void GetMapRec(const QString &Section, TMapRecordType &AMapRec) const;
+    // The ten keys; DateTime is written as the current time.
+    void SetMapRec(const QString &Section, TMapRecordType &AMapRec);
+    virtual bool DeleteFromMap(const QString &Section);
+    virtual bool UpdateMapRec(const QString &Section, TMapRecordType &AMapRec);
+
+    // Reads the file again (an empty catalogue when there is none).
+    void LoadValues();
+
+private:
+    struct TSection {
+        QString Name;
+        QStringList Lines; // raw "key=value" lines
+    };
+    TSection *findSection(const QString &Name);
+    const TSection *findSection(const QString &Name) const;
+    static int findKeyLine(const TSection &S, const QString &Ident);
+    TSection &AddSection(const QString &Name);
+
+    std::vector<TSection> FSections;
+};
+
+// The one catalogue object of a file, shared while anybody holds it. Paths
+// that name the same file give the same object.
+std::shared_ptr<TMapFile> SharedMapFile(const QString &FileName);
+
+// A scheme name from the user or a catalogue turned into a file of Dir with
+// extension Ext (".mnm", ".tpg"): empty when the name is empty, carries a
+// path separator or a drive, is "." or "..", or the result would leave Dir.
+QString SchemeFilePath(const QString &Dir, const QString &Name, const QString &Ext);
