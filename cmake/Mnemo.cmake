@@ -28,6 +28,12 @@ function(mnemo_tests)
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${prefix}_${stem})
     add_executable(${exe} ${src})
+    # Most tests declare no QObject classes: skip the moc step for them.
+    file(READ ${src} test_text)
+    string(FIND "${test_text}" "Q_OBJECT" has_qobject)
+    if(has_qobject EQUAL -1)
+      set_target_properties(${exe} PROPERTIES AUTOMOC OFF)
+    endif()
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} test_support)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST

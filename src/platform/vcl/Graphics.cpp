@@ -1307,6 +1307,7 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned format)
     if (!(format & DT_NOCLIP))
         FPainter->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()), Qt::IntersectClip);
     FPainter->setPen(rgbOf(FFont.Color()));
+    const bool rotated = FFont.Orientation() % 3600 != 0;
     for (const QString &line : lines) {
         const int w = fm.horizontalAdvance(line);
         int x = r.Left;
@@ -1314,9 +1315,20 @@ int TCanvas::DrawText(const QString &text, TRect &r, unsigned format)
             x = r.Left + (r.Width() - w) / 2;
         else if (format & DT_RIGHT)
             x = r.Right - w;
+        // A turned font turns each line about its start point, as the
+        // system's text output does.
+        const QTransform saved = FPainter->transform();
+        int ox = x, oy = y;
+        if (rotated) {
+            FPainter->translate(x, y);
+            FPainter->rotate(-FFont.Orientation() / 10.0);
+            ox = oy = 0;
+        }
         if (FBrush.Style() == bsSolid)
-            FPainter->fillRect(QRect(x, y, w, fm.height()), rgbOf(FBrush.Color()));
-        FPainter->drawText(QPoint(x, y + fm.ascent()), line);
+            FPainter->fillRect(QRect(ox, oy, w, fm.height()), rgbOf(FBrush.Color()));
+        FPainter->drawText(QPoint(ox, oy + fm.ascent()), line);
+        if (rotated)
+            FPainter->setTransform(saved);
         y += lineHeight;
     }
     FPainter->restore();

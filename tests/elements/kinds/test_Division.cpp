@@ -4,6 +4,7 @@
 #include "../model/ElementTestSupport.h"
 #include "elements/kinds/Bsk.h"
 #include "elements/kinds/Division.h"
+#include "elements/model/Sys_Obj_Utl.h"
 #include "platform/vcl/Streaming.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,12 @@ TEST_F(DivisionTest, NewMarkAndNewBank)
     EXPECT_EQ(b.Shape(), ltBskVerticalUp);
     EXPECT_EQ(b.Direction(), pp270);
     EXPECT_EQ(b.AnchorPointCount(), 1);
+}
+
+TEST_F(DivisionTest, PaletteCodesGiveTheClasses)
+{
+    EXPECT_EQ(GetClassByKind(80), TDivision::StaticClass());
+    EXPECT_EQ(GetClassByKind(105), TBsk::StaticClass());
 }
 
 TEST_F(DivisionTest, PowerPointIsAGeneratorFlag)

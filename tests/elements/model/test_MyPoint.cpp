@@ -2,6 +2,7 @@
 // the block on a render.
 
 #include "LinesTestSupport.h"
+#include "elements/model/Sys_Obj_Utl.h"
 
 #include <gtest/gtest.h>
 
@@ -106,4 +107,11 @@ TEST_F(MyPointTest, BusPointIsABlockAndLinePointADot)
     EXPECT_EQ(at(0, 0), clWhite);
     EXPECT_EQ(at(10, 10), clYellow);
     EXPECT_EQ(at(10, 0), red);
+}
+
+TEST_F(MyPointTest, PaletteCodesGiveTheLineClasses)
+{
+    EXPECT_EQ(GetClassByKind(15), TMyPoliLine::StaticClass());
+    EXPECT_EQ(GetClassByKind(20), TLine::StaticClass());
+    EXPECT_EQ(GetClassByKind(30), TMyPoint::StaticClass());
 }

@@ -264,6 +264,20 @@ TEST(Graphics, RotatedTextGoesUpFromTheReferencePoint)
     EXPECT_GT(box.Height(), ext.cx - 4);
 }
 
+TEST(Graphics, DrawTextTurnsLinesWithTheFont)
+{
+    Surface s(80, 120);
+    s.canvas->Brush()->SetStyle(bsClear);
+    s.canvas->Font()->SetName(QStringLiteral("Arial"));
+    s.canvas->Font()->SetOrientation(900);
+    TRect r(20, 100, 80, 120);
+    s.canvas->DrawText(QStringLiteral("MMMMMMMM"), r, DT_SINGLELINE | DT_NOCLIP);
+    const TRect box = s.inkBox();
+    EXPECT_GT(box.Height(), 2 * box.Width());
+    EXPECT_LE(box.Bottom, 100);
+    EXPECT_GE(box.Left, 20);
+}
+
 TEST(Graphics, TextOutFillsTheCellWithASolidBrushAndMovesThePen)
 {
     Surface s(100, 30);
