@@ -1,0 +1,216 @@
+#include "editor/MnemoMenus.h"
+
+#include <QMenu>
+
+namespace
+{
+
+QString plainCaption(const QString &Caption)
+{
+    QString s = Caption;
+    return s.remove(QLatin1Char('&'));
+}
+
+// The submenu item of Parent captioned Caption, made when missing.
+QMenu *submenuOf(QMenu *Parent, const QString &Caption, QAction *&Item)
+{
+    for (QAction *a : Parent->actions()) {
+        if (a->menu() && !qobject_cast<TMnmMenuItem *>(a) &&
+            plainCaption(a->text()).compare(plainCaption(Caption), Qt::CaseInsensitive) == 0) {
+            Item = a;
+            return a->menu();
+        }
+    }
+    auto *sub = new QMenu(Caption, Parent); // owned by its parent menu
+    Parent->addMenu(sub);
+    Item = sub->menuAction();
+    return sub;
+}
+
+TMnmMenuItem *firstIn(const QList<QAction *> &actions, int from)
+{
+    for (int i = from; i < actions.size(); ++i) {
+        if (auto *m = qobject_cast<TMnmMenuItem *>(actions[i]))
+            return m;
+        if (QMenu *sub = actions[i]->menu())
+            if (TMnmMenuItem *m = FirstMnmMenuItem(sub))
+                return m;
+    }
+    return nullptr;
+}
+
+QMenu *childMenu(QMenu *Menu, int Index)
+{
+    const QList<QAction *> a = Menu->actions();
+    return Index >= 0 && Index < a.size() ? a[Index]->menu() : nullptr;
+}
+
+} // namespace
+
+TMnmMenuItemIndex MakeMnmMenuItemIndex(int Menu1Index, int Menu2Index, int ItemIndex)
+{
+    return {Menu1Index, Menu2Index, ItemIndex};
+}
+
+bool MnmMenuItemIndexEqual(const TMnmMenuItemIndex &A, const TMnmMenuItemIndex &B)
+{
+    return A.Menu1Index == B.Menu1Index && A.Menu2Index == B.Menu2Index && A.ItemIndex == B.ItemIndex;
+}
+
+TMnmMenuItem::TMnmMenuItem(const TMapRecordType &ARec, QMenu *AParentMenu)
+    : QAction(AParentMenu), Rec(ARec), FParentMenu(AParentMenu)
+{
+}
+
+void TMnmMenuItem::SetMenuItems(QAction *AMenu1Item, QAction *AMenu2Item)
+{
+    FMenu1Item = AMenu1Item;
+    FMenu2Item = AMenu2Item;
+}
+
+TMnmMenuItemIndex TMnmMenuItem::MnmMenuItemIndex() const
+{
+    TMnmMenuItemIndex r;
+    if (!FParentMenu)
+        return r;
+    r.ItemIndex = int(FParentMenu->actions().indexOf(const_cast<TMnmMenuItem *>(this)));
+    auto indexIn = [](QAction *item) {
+        if (!item || !item->parent())
+            return -1;
+        auto *owner = qobject_cast<QMenu *>(item->menu() ? item->menu()->parent() : nullptr);
+        return owner ? int(owner->actions().indexOf(item)) : -1;
+    };
+    r.Menu1Index = indexIn(FMenu1Item);
+    r.Menu2Index = indexIn(FMenu2Item);
+    return r;
+}
+
+TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *ParentMenu, const TMnmMenuClick &OnClick)
+{
+    QMenu *parent = ParentMenu;
+    QAction *m1 = nullptr;
+    QAction *m2 = nullptr;
+    if (!Rec.MMenu1.isEmpty()) {
+        parent = submenuOf(parent, Rec.MMenu1, m1);
+        if (!Rec.MMenu2.isEmpty())
+            parent = submenuOf(parent, Rec.MMenu2, m2);
+    }
+    auto *item = new TMnmMenuItem(Rec, parent); // owned by its menu
+    item->setText(Rec.LongName.trimmed());
+    item->setObjectName(Rec.DBFName.isEmpty() ? QStringLiteral("MnmMenuItem") : Rec.DBFName);
+    item->SetMenuItems(m1, m2);
+    item->setEnabled(Enabled);
+    if (OnClick)
+        QObject::connect(item, &QAction::triggered, item, [item, OnClick] { OnClick(item); });
+    parent->addAction(item);
+    return item;
+}
+
+TMnmMenuItem *FindMnmMenuItem(QMenu *Menu, const QString &Name)
+{
+    for (TMnmMenuItem *m = FirstMnmMenuItem(Menu); m; m = NextMnmMenuItem(Menu, m))
+        if (m->Rec.MnmName == Name)
+            return m;
+    return nullptr;
+}
+
+TMnmMenuItem *FirstMnmMenuItem(QMenu *Menu)
+{
+    return Menu ? firstIn(Menu->actions(), 0) : nullptr;
+}
+
+TMnmMenuItem *NextMnmMenuItem(QMenu *Root, TMnmMenuItem *Item)
+{
+    if (!Item)
+        return nullptr;
+    QAction *cur = Item;
+    QMenu *parent = Item->ParentMenu();
+    while (parent) {
+        const QList<QAction *> actions = parent->actions();
+        if (TMnmMenuItem *m = firstIn(actions, int(actions.indexOf(cur)) + 1))
+            return m;
+        if (parent == Root)
+            return nullptr;
+        cur = parent->menuAction();
+        parent = qobject_cast<QMenu *>(parent->parent());
+    }
+    return nullptr;
+}
+
+TMnmMenuItem *MnmMenuItemByIndex(QMenu *Menu, const TMnmMenuItemIndex &Index)
+{
+    QMenu *m = Menu;
+    if (Index.Menu1Index >= 0) {
+        m = childMenu(m, Index.Menu1Index);
+        if (m && Index.Menu2Index >= 0)
+            m = childMenu(m, Index.Menu2Index);
+    }
+    if (!m)
+        return nullptr;
+    const QList<QAction *> a = m->actions();
+    return Index.ItemIndex >= 0 && Index.ItemIndex < a.size() ? qobject_cast<TMnmMenuItem *>(a[Index.ItemIndex])
+                                                              : nullptr;
+}
+
+void FreeMnmMenuItem(QMenu *Menu, const TMnmMenuItemIndex &Index)
+{
+    if (TMnmMenuItem *item = MnmMenuItemByIndex(Menu, Index)) {
+        if (QMenu *p = item->ParentMenu())
+            p->removeAction(item);
+        item->deleteLater();
+    }
+}
+
+int FindMenuItemIndex(QMenu *Menu, const QString &Name)
+{
+    const QList<QAction *> a = Menu->actions();
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i]->objectName().compare(Name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool FindMnemoMenuIndex(QMenu *Menu, const QString &Name, TMnmMenuItemIndex &Index)
+{
+    Index = {-1, -1, -1};
+    const int direct = FindMenuItemIndex(Menu, Name);
+    if (direct >= 0) {
+        Index.ItemIndex = direct;
+        return true;
+    }
+    const QList<QAction *> a1 = Menu->actions();
+    for (int i1 = 0; i1 < a1.size(); ++i1) {
+        QMenu *m1 = a1[i1]->menu();
+        if (!m1)
+            continue;
+        const int i = FindMenuItemIndex(m1, Name);
+        if (i >= 0) {
+            Index = {i1, -1, i};
+            return true;
+        }
+        const QList<QAction *> a2 = m1->actions();
+        for (int i2 = 0; i2 < a2.size(); ++i2) {
+            if (QMenu *m2 = a2[i2]->menu()) {
+                const int j = FindMenuItemIndex(m2, Name);
+                if (j >= 0) {
+                    Index = {i1, i2, j};
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+QAction *FindMnemoMenuItem(QMenu *Menu, const QString &Name)
+{
+    TMnmMenuItemIndex idx;
+    if (!FindMnemoMenuIndex(Menu, Name, idx))
+        return nullptr;
+    QMenu *m = Menu;
+    if (idx.Menu1Index >= 0)
+        m = childMenu(m, idx.Menu1Index);
+    if (m && idx.Menu2Index >= 0)
+        m = childMenu(m, idx.Menu2Index);
+    return m ? m->actions().value(idx.ItemIndex) : nullptr;
+}
