@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class QMenu;
+#include <QMenu>
 
 // Position of a scheme item: first-level submenu in the menu, second-level
 // submenu in the first, item in its parent; -1 for an absent level.

@@ -3,16 +3,25 @@
 #include "elements/model/MyControl_Canvas.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "platform/vcl/Streaming.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstring>
 
 VCL_IMPLEMENT_CLASS(TMyScrollBox)
+VCL_IMPLEMENT_CLASS(TMnemoGrid)
+VCL_IMPLEMENT_CLASS(TScrollBarProps)
+
+std::function<std::unique_ptr<TMapUnderlay>(TMyScrollBox *Box)> MapUnderlayFactory;
 
 namespace
 {
@@ -170,8 +179,12 @@ TMyScrollBox::TMyScrollBox(TComponent *AOwner, QWidget *parent)
 TMyScrollBox::~TMyScrollBox()
 {
     flushImmediate();
-    // The elements go while the box is whole: they leave its child list.
+    // The elements go while the box is whole: they leave its child list and
+    // give up their numbers.
     DestroyComponents();
+    FResources.clear();
+    FTopology.reset();
+    FGISMap.reset();
     FMouseControl = nullptr;
     if (FVexCanvas)
         FVexCanvas->ReleaseHandle();
@@ -524,8 +537,12 @@ void TMyScrollBox::updateRange()
 
 // ---- children
 
-void TMyScrollBox::ControlInserted(TControl *)
+void TMyScrollBox::ControlInserted(TControl *AControl)
 {
+    // The editor keeps the elements of its canvas in design state, also
+    // those that a scheme stream creates.
+    if (IsDesigning() && !AControl->IsDesigning())
+        AControl->SetDesigning(true);
     scheduleRangeUpdate();
 }
 
@@ -533,6 +550,12 @@ void TMyScrollBox::ControlRemoving(TControl *AControl)
 {
     if (FMouseControl == AControl)
         FMouseControl = nullptr;
+    // A control leaving the box must not stay in the table of numbers.
+    if (auto *e = dynamic_cast<TMyComponent *>(AControl)) {
+        const int n = e->URI();
+        if (n > 0 && n <= ResourceCount() && FResources[std::size_t(n - 1)] == e)
+            freeResource(n);
+    }
     scheduleRangeUpdate();
 }
 
@@ -584,6 +607,11 @@ void TMyScrollBox::trackMouseControl(TControl *c)
 
 void TMyScrollBox::mousePressEvent(QMouseEvent *event)
 {
+    if (!FMouseActive) {
+        FMouseActive = true;
+        if (FGISMap)
+            FGISMap->SetRedrawOnScroll(false);
+    }
     routeMouse(downMessage(event->button(), false), event->position().toPoint(), event->modifiers(),
                event->buttons());
 }
@@ -602,6 +630,13 @@ void TMyScrollBox::mouseMoveEvent(QMouseEvent *event)
 void TMyScrollBox::mouseReleaseEvent(QMouseEvent *event)
 {
     routeMouse(upMessage(event->button()), event->position().toPoint(), event->modifiers(), event->buttons());
+    if (event->buttons() == Qt::NoButton && !CaptureControl() && FMouseActive) {
+        FMouseActive = false;
+        if (FGISMap) {
+            FGISMap->SetRedrawOnScroll(true);
+            Invalidate();
+        }
+    }
 }
 
 void TMyScrollBox::leaveEvent(QEvent *event)
@@ -630,7 +665,465 @@ bool TMyScrollBox::viewportEvent(QEvent *event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+// ---------------------------------------------------------------------------
+// The grid
+
+void TMnemoGrid::Assign(const TPersistent *Source)
+{
+    if (auto *g = dynamic_cast<const TMnemoGrid *>(Source)) {
+        SetGridMain(g->FGridMain);
+        SetGridWidth(g->FGridWidth);
+        SetGridHeight(g->FGridHeight);
+        SetGridDWidth(g->FGridDWidth);
+        SetGridDHeight(g->FGridDHeight);
+        SetGridColorB(g->FGridColorB);
+        SetGridColorS(g->FGridColorS);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+const QImage *TMnemoGrid::CreateBitmap()
+{
+    // A tile larger than this is no grid anyone can see; refuse it rather
+    // than allocate without bound from values read from a file.
+    constexpr int maxTile = 4096;
+    const qint64 tileW = qint64(FGridWidth) * FGridMain, tileH = qint64(FGridHeight) * FGridMain;
+    if (FGridWidth <= 0 || FGridHeight <= 0 || FGridMain <= 0 || tileW > maxTile || tileH > maxTile) {
+        FBitmap = QImage();
+        return nullptr;
+    }
+    const int offX = (FOwner ? FOwner->HorzScrollBar()->Position() : 0) + FGridDWidth;
+    const int offY = (FOwner ? FOwner->VertScrollBar()->Position() : 0) + FGridDHeight;
+    const int w = int(tileW), h = int(tileH);
+    if (!FBitmap.isNull() && FBitmap.width() == w && FBitmap.height() == h)
+        return &FBitmap;
+    const int rX = offX % w, rY = offY % h; // truncated toward zero, as the tile was always made
+    FBitmap = QImage(w, h, QImage::Format_RGB32);
+    const TColor back = FOwner ? ColorToRGB(FOwner->Color()) : ColorToRGB(clBtnFace);
+    FBitmap.fill(toQColor(back));
+    // Lines are drawn XOR over the background: where two cross they cancel.
+    auto xorPixel = [this](int x, int y, QRgb c) {
+        auto *line = reinterpret_cast<QRgb *>(FBitmap.scanLine(y));
+        line[x] ^= (c & 0x00FFFFFF);
+    };
+    for (int i = 0; i <= 2 * FGridMain; ++i) {
+        const TColor c = ColorToRGB(i == 0 || i == FGridMain ? FGridColorB : FGridColorS);
+        const QRgb rgb = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+        const int x = i * FGridWidth - rX;
+        if (x >= 0 && x < w)
+            for (int y = 0; y < h; ++y)
+                xorPixel(x, y, rgb);
+        const int y = i * FGridHeight - rY;
+        if (y >= 0 && y < h)
+            for (int xx = 0; xx < w; ++xx)
+                xorPixel(xx, y, rgb);
+    }
+    return &FBitmap;
+}
+
+// ---------------------------------------------------------------------------
+// The scheme
+
+int TMyScrollBox::MnemoID() const
+{
+    bool ok = false;
+    const int id = FNameBase.mid(2).toInt(&ok);
+    return ok ? id : -1;
+}
+
+void TMyScrollBox::SetStatus(TMnemoStatus Value)
+{
+    if (Value == FStatus)
+        return;
+    FStatus = Value;
+    if (Value == msInfo)
+        DropTopology();
+}
+
+// ---- element numbers
+
+TMyComponent *TMyScrollBox::GetResource(int Index) const
+{
+    if (Index < 0 || Index >= ResourceCount())
+        return nullptr;
+    return FResources[std::size_t(Index)];
+}
+
+namespace
+{
+// Numbers above this are kept by their elements but not indexed: a number
+// read from a damaged file must not make the table take all memory.
+constexpr int maxResourceSlots = 1 << 20;
+} // namespace
+
+void TMyScrollBox::setResource(int URI, TMyComponent *Element)
+{
+    if (URI <= 0 || URI > maxResourceSlots)
+        return;
+    if (ResourceCount() < URI)
+        FResources.resize(std::size_t(URI), nullptr);
+    FResources[std::size_t(URI - 1)] = Element;
+}
+
+void TMyScrollBox::freeResource(int URI)
+{
+    if (URI <= 0 || URI > ResourceCount())
+        return;
+    if (URI == ResourceCount())
+        FResources.pop_back();
+    else
+        FResources[std::size_t(URI - 1)] = nullptr;
+}
+
+void TMyScrollBox::Dispatch(TMessage &Message)
+{
+    switch (Message.Msg) {
+    case WM_URICHANGE:
+        WMUriChange(Message);
+        break;
+    case WM_URIFREE:
+        WMUriFree(Message);
+        break;
+    case WM_URITAKE:
+        WMUriTake(Message);
+        break;
+    case CM_CONTROLCHANGE:
+        CMControlChange(Message);
+        break;
+    default:
+        TScrollingWinControl::Dispatch(Message);
+        break;
+    }
+}
+
+void TMyScrollBox::WMUriChange(TMessage &Message)
+{
+    auto *e = reinterpret_cast<TMyComponent *>(Message.WParam);
+    const int old = int(Message.LParam);
+    if (FCanDropTopo && FTopology)
+        DropTopology();
+    if (old > 0 && old <= ResourceCount() && FResources[std::size_t(old - 1)] == e)
+        freeResource(old);
+    if (e && e->URI() > 0)
+        setResource(e->URI(), e);
+}
+
+void TMyScrollBox::WMUriFree(TMessage &Message)
+{
+    const int n = int(Message.WParam);
+    auto *e = reinterpret_cast<TMyComponent *>(Message.LParam);
+    if (FTopology)
+        DropTopology();
+    if (n <= 0 || n > ResourceCount())
+        return;
+    // Another element that carries the same number keeps its slot.
+    TMyComponent *holder = FResources[std::size_t(n - 1)];
+    if (e && holder && holder != e)
+        return;
+    freeResource(n);
+}
+
+void TMyScrollBox::WMUriTake(TMessage &Message)
+{
+    auto *e = reinterpret_cast<TMyComponent *>(Message.WParam);
+    const int old = int(Message.LParam);
+    if (old > 0 && old <= ResourceCount())
+        FResources[std::size_t(old - 1)] = nullptr;
+    if (e && e->URI() > 0)
+        setResource(e->URI(), e);
+    FTopoInvalidate = true;
+}
+
+void TMyScrollBox::CMControlChange(TMessage &Message)
+{
+    if (Message.LParam == 0)
+        return;
+    auto *e = dynamic_cast<TMyComponent *>(reinterpret_cast<TControl *>(Message.WParam));
+    if (!e)
+        return;
+    if (FAutoSetURI && !FResources.empty())
+        e->SetURI(ResourceCount() + 1);
+    else
+        e->FlushURI();
+}
+
+// ---- topology
+
+bool TMyScrollBox::IsTopology(bool CheckValid) const
+{
+    return FTopology && !(CheckValid && FTopoInvalidate);
+}
+
+void TMyScrollBox::SetTopology(std::unique_ptr<TSchemeTopology> Value)
+{
+    FTopology = std::move(Value);
+    FTopoInvalidate = false;
+}
+
+void TMyScrollBox::DropTopology()
+{
+    FTopology.reset();
+    FTopoInvalidate = false;
+}
+
+// ---- map underlay
+
+void TMyScrollBox::SetGISMapFileName(const QString &Value)
+{
+    if (Value == FGISMapFileName)
+        return;
+    FGISMapFileName = Value;
+    if (FGISMap)
+        FGISMap->SetFileName(Value);
+}
+
+void TMyScrollBox::SetGISMapLevels(TMapLevels Value)
+{
+    if (Value == FGISMapLevels)
+        return;
+    FGISMapLevels = Value;
+    if (FGISMap)
+        FGISMap->SetLevels(Value);
+}
+
+void TMyScrollBox::SetGISMapScale(int Value)
+{
+    if (Value == FGISMapScale)
+        return;
+    FGISMapScale = Value;
+    if (FGISMap)
+        FGISMap->SetMapScale(Value);
+}
+
+void TMyScrollBox::SetGISMapShow(TGISObjDrawKinds Value)
+{
+    if (Value == FGISMapShow)
+        return;
+    FGISMapShow = Value;
+    if (FGISMap)
+        FGISMap->SetShow(Value);
+}
+
+void TMyScrollBox::SetUseGISMap(bool Value)
+{
+    if (Value == FUseGISMap)
+        return;
+    FUseGISMap = Value;
+    if (!Value) {
+        FGISMap.reset();
+        Invalidate();
+        return;
+    }
+    if (!MapUnderlayFactory)
+        return;
+    FGISMap = MapUnderlayFactory(this);
+    if (!FGISMap)
+        return;
+    FGISMap->SetFileName(FGISMapFileName);
+    FGISMap->SetLevels(FGISMapLevels);
+    FGISMap->SetMapScale(FGISMapScale);
+    FGISMap->SetShow(FGISMapShow);
+    Invalidate();
+}
+
+void TMyScrollBox::GISMapOpen(bool MakeLog)
+{
+    if (!FGISMap || (FGISMapFileName.isEmpty() && !FGISMap->HasMap()))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        FGISMap->Open(MakeLog);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TMyScrollBox::ValidGISMapShow()
+{
+    if (FGISMap)
+        FGISMapShow = FGISMap->Show();
+}
+
+void TMyScrollBox::SetUseNoParent(bool Value)
+{
+    if (Value == FUseNoParent)
+        return;
+    FUseNoParent = Value;
+    if (ComponentCount() > 0)
+        Invalidate();
+}
+
+// ---- coordinates
+
+TPoint TMyScrollBox::AbsPointCoord(const TControl *AControl, const TPoint &P) const
+{
+    const TPoint s = ScrollPositions();
+    return {P.X + AControl->Left() + s.X, P.Y + AControl->Top() + s.Y};
+}
+
+TRect TMyScrollBox::AbsRectCoord(const TControl *AControl, const TRect &R) const
+{
+    const TPoint tl = AbsPointCoord(AControl, TPoint(R.Left, R.Top));
+    const TPoint br = AbsPointCoord(AControl, TPoint(R.Right, R.Bottom));
+    return Rect(tl.X, tl.Y, br.X, br.Y);
+}
+
+TPoint TMyScrollBox::IntPointCoord(const TControl *AControl, const TPoint &P) const
+{
+    const TPoint s = ScrollPositions();
+    return {P.X - AControl->Left() - s.X, P.Y - AControl->Top() - s.Y};
+}
+
+void TMyScrollBox::CursorToComp(const TControl *AControl)
+{
+    if (!AControl)
+        return;
+    const TPoint s = ScrollPositions();
+    TPoint target(AControl->Left() + AControl->Width() / 2 + s.X, AControl->Top() + AControl->Height() / 2 + s.Y);
+    if (auto *c = dynamic_cast<const TMyComponent *>(AControl)) {
+        target.X += c->PctLeft();
+        target.Y += c->PctTop();
+    }
+    FHorzBar.SetPosition(target.X - Width() / 2);
+    FVertBar.SetPosition(target.Y - Height() / 2);
+    const TPoint n = ScrollPositions();
+    QCursor::setPos(viewport()->mapToGlobal(QPoint(target.X - n.X, target.Y - n.Y)));
+}
+
+void TMyScrollBox::MouseTo(int X, int Y)
+{
+    const int a = QGuiApplication::screens().size() >= 2 ? 32 : 0;
+    FHorzBar.SetPosition(X - viewport()->width() / 2 - a);
+    FVertBar.SetPosition(Y - viewport()->height() / 2 - a);
+    const TPoint n = ScrollPositions();
+    QCursor::setPos(viewport()->mapToGlobal(QPoint(X - n.X, Y - n.Y)));
+}
+
+// ---- scheme stream root
+
+namespace
+{
+
+// Elements bound to map objects are made again by the map underlay.
+bool isMapBound(const TComponent *c)
+{
+    for (const TMetaClass *m = c->ClassType(); m; m = m->ClassParent())
+        if (m->ClassName() == QLatin1String("TGISComp") || m->ClassName() == QLatin1String("TGISCompLive"))
+            return true;
+    return false;
+}
+
+int levelTagKey(const TMyControl *c)
+{
+    return (c->MyLevel() << 16) | c->MyTag_();
+}
+
+} // namespace
+
+void TMyScrollBox::GetChildren(const TGetChildProc &Proc, TComponent *Root)
+{
+    std::vector<TMyControl *> list;
+    list.reserve(std::size_t(ComponentCount()));
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto *c = dynamic_cast<TMyControl *>(Components(i));
+        if (!c || c->Owner() != Root || c->MyControlStyle().contains(mcsTemporary) || isMapBound(c))
+            continue;
+        list.push_back(c);
+    }
+    // Equal keys keep their order, so a scheme saved twice is written the same.
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TMyControl *a, const TMyControl *b) { return levelTagKey(a) < levelTagKey(b); });
+    for (TMyControl *c : list)
+        Proc(c);
+}
+
+void TMyScrollBox::DefineProperties(TFiler *Filer)
+{
+    TScrollingWinControl::DefineProperties(Filer);
+    if (FRangeUpdatePending)
+        updateRange();
+    auto discard = [](TReader *r) { (void)r->ReadInteger(); };
+    Filer->DefineProperty(
+        QStringLiteral("HorzRange"), discard, [this](TWriter *w) { w->WriteInteger(FHorzBar.Range()); }, true);
+    Filer->DefineProperty(
+        QStringLiteral("VertRange"), discard, [this](TWriter *w) { w->WriteInteger(FVertBar.Range()); }, true);
+}
+
 void registerMyScrollBox()
 {
+    registerEnum<TMnemoStatus>("TMnemoStatus", {"msBoard", "msStation", "msInfo"});
+    registerEnum<TMapLevel>("TMapLevel", {"ml0", "ml1", "ml2", "ml3", "ml4", "ml5", "ml6", "ml7"});
+    registerEnum<TGISObjDrawKind>("TGISObjDrawKind", {"dkNone", "dkPolygon", "dkPolyline", "dkPoint"});
+    publishProperties<TMnemoGrid>([](TPublisher<TMnemoGrid> &p) {
+        p.integer("GridMain", &TMnemoGrid::GridMain, &TMnemoGrid::SetGridMain).defaultValue(5);
+        p.integer("GridWidth", &TMnemoGrid::GridWidth, &TMnemoGrid::SetGridWidth).defaultValue(8);
+        p.integer("GridHeight", &TMnemoGrid::GridHeight, &TMnemoGrid::SetGridHeight).defaultValue(8);
+        p.integer("GridDWidth", &TMnemoGrid::GridDWidth, &TMnemoGrid::SetGridDWidth).defaultValue(0);
+        p.integer("GridDHeight", &TMnemoGrid::GridDHeight, &TMnemoGrid::SetGridDHeight).defaultValue(0);
+        p.color("GridColorB", &TMnemoGrid::GridColorB, &TMnemoGrid::SetGridColorB).defaultValue(0x707070);
+        p.color("GridColorS", &TMnemoGrid::GridColorS, &TMnemoGrid::SetGridColorS).defaultValue(0x101010);
+    });
+    publishProperties<TScrollBarProps>([](TPublisher<TScrollBarProps> &p) {
+        using S = TScrollBarProps;
+        p.integer("ButtonSize", &S::ButtonSize, &S::ButtonSize).defaultValue(0);
+        p.color("Color", &S::Color, &S::Color).defaultValue(clBtnHighlight);
+        p.integer(
+             "Increment", [](const S *s) { return s->Bar()->Increment(); },
+             [](S *s, int v) { s->Bar()->SetIncrement(v); })
+            .defaultValue(8);
+        p.integer("Margin", &S::Margin, &S::Margin).defaultValue(0);
+        p.boolean("ParentColor", &S::ParentColor, &S::ParentColor).defaultValue(1);
+        // The box keeps the range and position itself: read, not written.
+        p.integer(
+             "Position", [](const S *s) { return s->Bar()->Position(); },
+             [](S *s, int v) { s->Bar()->SetPosition(v); })
+            .notStored();
+        p.integer("Range", [](const S *s) { return s->Bar()->Range(); }, [](S *, int) {}).notStored();
+        p.boolean("Smooth", &S::Smooth, &S::Smooth).defaultValue(0);
+        p.integer("Size", &S::Size, &S::Size).defaultValue(0);
+        p.integer("ThumbSize", &S::ThumbSize, &S::ThumbSize).defaultValue(0);
+        p.boolean(
+             "Tracking", [](const S *s) { return s->Bar()->Tracking(); },
+             [](S *s, bool v) { s->Bar()->SetTracking(v); })
+            .defaultValue(0);
+        p.boolean("Visible", &S::Visible, &S::Visible).defaultValue(1);
+    });
+    publishProperties<TMyScrollBox>([](TPublisher<TMyScrollBox> &p) {
+        using B = TMyScrollBox;
+        p.enumeration("Align", &B::Align, &B::SetAlign).defaultValue(alClient);
+        p.enumeration(
+             "BorderStyle", [](const B *) { return bsNone; }, [](B *, TBorderStyle) {})
+            .defaultValue(bsNone);
+        p.color("Color", &B::Color, &B::SetColor).defaultValue(clWindow);
+        p.object("Font", [](const B *b) { return b->Font(); }).storedIf<B>([](const B *b) {
+            return !b->ParentFont();
+        });
+        p.boolean(
+             "ParentFont", [](const B *b) { return b->ParentFont(); }, [](B *b, bool v) { b->SetParentFont(v); })
+            .defaultValue(0);
+        p.object("HorzScrollBar", [](const B *b) { return const_cast<B *>(b)->HorzScrollBarProps(); });
+        p.object("VertScrollBar", [](const B *b) { return const_cast<B *>(b)->VertScrollBarProps(); });
+        p.object("FontIn", [](const B *b) { return const_cast<B *>(b)->FontIn(); });
+        p.integer(
+             "Scale", [](const B *b) { return b->Scale(); }, [](B *b, int v) { b->SetScale(v); })
+            .notStored();
+        p.object("Grid", [](const B *b) { return b->Grid(); });
+        p.integer("HSP", &B::HSP, &B::SetHSP).notStored();
+        p.integer("VSP", &B::VSP, &B::SetVSP).notStored();
+        p.string("MnmName", &B::MnmName, &B::SetMnmName);
+        p.string("MMenu1", &B::MMenu1, &B::SetMMenu1);
+        p.string("MMenu2", &B::MMenu2, &B::SetMMenu2);
+        p.boolean("ShowMnm", &B::ShowMnm, &B::SetShowMnm).notStored();
+        p.enumeration("Status", &B::Status, &B::SetStatus).defaultValue(msStation);
+        p.string("GISMapFileName", &B::GISMapFileName, &B::SetGISMapFileName);
+        p.set("GISMapLevels", &B::GISMapLevels, &B::SetGISMapLevels).defaultSet(TMapLevels{ml0});
+        p.integer("GISMapScale", &B::GISMapScale, &B::SetGISMapScale).defaultValue(500000);
+        p.set("GISMapShow", &B::GISMapShow, &B::SetGISMapShow).defaultSet(TGISObjDrawKinds{dkPolygon, dkPolyline});
+        p.boolean("UseGISMap", &B::UseGISMap, &B::SetUseGISMap).defaultValue(0);
+        p.boolean("UseNoParent", &B::UseNoParent, &B::SetUseNoParent).defaultValue(0);
+    });
     RegisterClass(TMyScrollBox::StaticClass());
 }

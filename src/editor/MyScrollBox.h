@@ -7,6 +7,7 @@
 // element under the pointer (or to the one holding the capture), and zooms
 // them by its Scale in percent.
 
+#include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
 #include "platform/vcl/Controls.h"
 
@@ -20,6 +21,105 @@
 
 class TVexCanvas;
 class TMyScrollBox;
+
+// Kind of scheme.
+enum TMnemoStatus { msBoard, msStation, msInfo };
+// Levels of a map file and the kinds of map objects drawn (the map underlay's types).
+enum TMapLevel { ml0, ml1, ml2, ml3, ml4, ml5, ml6, ml7 };
+using TMapLevels = TSetOf<TMapLevel>;
+enum TGISObjDrawKind { dkNone, dkPolygon, dkPolyline, dkPoint };
+using TGISObjDrawKinds = TSetOf<TGISObjDrawKind>;
+
+// The electrical topology a canvas keeps; the topology subsystem plugs in here.
+class TSchemeTopology
+{
+public:
+    virtual ~TSchemeTopology() = default;
+};
+
+// The map underlay of a canvas; the GIS map subsystem plugs in here through
+// MapUnderlayFactory.
+class TMapUnderlay
+{
+public:
+    virtual ~TMapUnderlay() = default;
+    virtual void SetFileName(const QString &Value) = 0;
+    virtual void SetLevels(TMapLevels Value) = 0;
+    virtual void SetMapScale(int Value) = 0;
+    virtual void SetShow(TGISObjDrawKinds Value) = 0;
+    virtual TGISObjDrawKinds Show() const = 0;
+    virtual bool HasMap() const = 0;
+    virtual void Open(bool MakeLog) = 0;
+    virtual void SetRedrawOnScroll(bool Value) = 0;
+};
+// Makes the underlay of a canvas when UseGISMap is switched on; empty until
+// the map subsystem installs it.
+extern std::function<std::unique_ptr<TMapUnderlay>(TMyScrollBox *Box)> MapUnderlayFactory;
+
+// The editing grid of a canvas: a tile of GridMain x GridMain small cells
+// that the editor canvas repeats over its background.
+class TMnemoGrid : public TPersistent
+{
+    VCL_DECLARE_CLASS(TMnemoGrid, TPersistent)
+public:
+    explicit TMnemoGrid(TMyScrollBox *AOwner = nullptr) : FOwner(AOwner) {}
+    int GridMain() const { return FGridMain; }
+    void SetGridMain(int Value) { store(FGridMain, Value); }
+    int GridWidth() const { return FGridWidth; }
+    void SetGridWidth(int Value) { store(FGridWidth, Value); }
+    int GridHeight() const { return FGridHeight; }
+    void SetGridHeight(int Value) { store(FGridHeight, Value); }
+    int GridDWidth() const { return FGridDWidth; }
+    void SetGridDWidth(int Value) { store(FGridDWidth, Value); }
+    int GridDHeight() const { return FGridDHeight; }
+    void SetGridDHeight(int Value) { store(FGridDHeight, Value); }
+    TColor GridColorB() const { return FGridColorB; }
+    void SetGridColorB(TColor Value) { store(FGridColorB, Value); }
+    TColor GridColorS() const { return FGridColorS; }
+    void SetGridColorS(TColor Value) { store(FGridColorS, Value); }
+    void Assign(const TPersistent *Source) override;
+
+    // The tile for the owner's current scroll positions, made when missing;
+    // null when the grid sizes give no sensible tile.
+    const QImage *CreateBitmap();
+    void DropBitmap() { FBitmap = QImage(); }
+    const QImage &Bitmap() const { return FBitmap; }
+    TMyScrollBox *Owner() const { return FOwner; }
+
+private:
+    template <class V> void store(V &field, V value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        DropBitmap();
+    }
+    QImage FBitmap;
+    int FGridMain = 5;
+    int FGridWidth = 8;
+    int FGridHeight = 8;
+    int FGridDWidth = 0;
+    int FGridDHeight = 0;
+    TColor FGridColorB = 0x707070;
+    TColor FGridColorS = 0x101010;
+    TMyScrollBox *FOwner;
+};
+
+// The stream properties "HorzScrollBar" and "VertScrollBar" of a canvas.
+class TScrollBarProps : public TPersistent
+{
+    VCL_DECLARE_CLASS(TScrollBarProps, TPersistent)
+public:
+    explicit TScrollBarProps(TControlScrollBar *Bar = nullptr) : FBar(Bar) {}
+    TControlScrollBar *Bar() const { return FBar; }
+    // Settings the box does not use, kept so a scheme is written as it was read.
+    int ButtonSize = 0, Margin = 0, Size = 0, ThumbSize = 0;
+    TColor Color = clBtnHighlight;
+    bool ParentColor = true, Smooth = false, Visible = true;
+
+private:
+    TControlScrollBar *FBar;
+};
 
 // Scroll bar of the box, over the Qt scroll bar: Range is the scrolled extent
 // (scheme size), Position the scheme coordinate at the client's left or top.
@@ -110,6 +210,85 @@ public:
     static constexpr unsigned WM_SETCOLORS = WM_USER + 104;
     static constexpr unsigned WM_FONTINCHANGED = WM_USER + 106;
 
+    // ---- the scheme
+    TMnemoGrid *Grid() { return &FGrid; }
+    const TMnemoGrid *Grid() const { return &FGrid; }
+    int HSP() const { return FHSP; }
+    void SetHSP(int Value) { FHSP = Value; }
+    int VSP() const { return FVSP; }
+    void SetVSP(int Value) { FVSP = Value; }
+    // Display name of the scheme and its two menu levels.
+    const QString &MnmName() const { return FMnmName; }
+    void SetMnmName(const QString &Value) { FMnmName = Value; }
+    const QString &MMenu1() const { return FMMenu1; }
+    void SetMMenu1(const QString &Value) { FMMenu1 = Value; }
+    const QString &MMenu2() const { return FMMenu2; }
+    void SetMMenu2(const QString &Value) { FMMenu2 = Value; }
+    // The local file name, or "ID" and the server identifier.
+    const QString &NameBase() const { return FNameBase; }
+    void SetNameBase(const QString &Value) { FNameBase = Value; }
+    // The server identifier of a base name "ID<n>", -1 otherwise.
+    int MnemoID() const;
+    bool ShowMnm() const { return FShowMnm; }
+    void SetShowMnm(bool Value) { FShowMnm = Value; }
+    double MnmDateTime() const { return FMnmDateTime; }
+    void SetMnmDateTime(double Value) { FMnmDateTime = Value; }
+    // The user is working in the canvas with the mouse.
+    bool MouseActive() const { return FMouseActive; }
+    TMnemoStatus Status() const { return FStatus; }
+    void SetStatus(TMnemoStatus Value);
+
+    // ---- element numbers: slot N - 1 holds the element numbered N, or null
+    int ResourceCount() const { return int(FResources.size()); }
+    TMyComponent *GetResource(int Index) const;
+    // Number newly inserted elements (off after creation).
+    bool AutoSetURI() const { return FAutoSetURI; }
+    void SetAutoSetURI(bool Value) { FAutoSetURI = Value; }
+    bool CanDropTopo() const { return FCanDropTopo; }
+    void SetCanDropTopo(bool Value) { FCanDropTopo = Value; }
+    // The topology no longer matches the numbers.
+    bool TopoInvalidate() const { return FTopoInvalidate; }
+
+    // ---- topology
+    bool IsTopology(bool CheckValid) const;
+    TSchemeTopology *Topology() const { return FTopology.get(); }
+    void SetTopology(std::unique_ptr<TSchemeTopology> Value);
+    void DropTopology();
+
+    // ---- map underlay
+    const QString &GISMapFileName() const { return FGISMapFileName; }
+    void SetGISMapFileName(const QString &Value);
+    TMapLevels GISMapLevels() const { return FGISMapLevels; }
+    void SetGISMapLevels(TMapLevels Value);
+    int GISMapScale() const { return FGISMapScale; }
+    void SetGISMapScale(int Value);
+    TGISObjDrawKinds GISMapShow() const { return FGISMapShow; }
+    void SetGISMapShow(TGISObjDrawKinds Value);
+    bool UseGISMap() const { return FUseGISMap; }
+    void SetUseGISMap(bool Value);
+    TMapUnderlay *GISMap() const { return FGISMap.get(); }
+    void GISMapOpen(bool MakeLog);
+    void ValidGISMapShow();
+    bool UseNoParent() const { return FUseNoParent; }
+    void SetUseNoParent(bool Value);
+
+    // ---- coordinates: P relative to a child <-> scheme coordinates
+    TPoint AbsPointCoord(const TControl *AControl, const TPoint &P) const;
+    TRect AbsRectCoord(const TControl *AControl, const TRect &R) const;
+    TPoint IntPointCoord(const TControl *AControl, const TPoint &P) const;
+    // Scrolls the control (or the scheme point) to the middle of the view and
+    // puts the mouse pointer on it.
+    void CursorToComp(const TControl *AControl);
+    void MouseTo(int X, int Y);
+
+    // ---- scheme stream root
+    // The elements the scheme stream writes: owned by Root, not temporary,
+    // not bound to the map, by layer then kind code, stable among equals.
+    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
+    void DefineProperties(TFiler *Filer) override;
+    TScrollBarProps *HorzScrollBarProps() { return &FHorzProps; }
+    TScrollBarProps *VertScrollBarProps() { return &FVertProps; }
+
 protected:
     // Zoom by M / D; only D = 100 (through Scale) does anything.
     void ChangeScale(int M, int D) override;
@@ -118,6 +297,12 @@ protected:
     void ControlInserted(TControl *AControl) override;
     void ControlRemoving(TControl *AControl) override;
     void FontChanged() override;
+    void Dispatch(TMessage &Message) override;
+    // The element table's side of the number messages of the elements.
+    virtual void WMUriChange(TMessage &Message);
+    virtual void WMUriFree(TMessage &Message);
+    virtual void WMUriTake(TMessage &Message);
+    virtual void CMControlChange(TMessage &Message);
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -161,6 +346,30 @@ private:
     TControlCanvas *FImmediateCanvas = nullptr;
     QRect FImmediateRect;
     TControl *FMouseControl = nullptr;
+
+    void setResource(int URI, TMyComponent *Element);
+    void freeResource(int URI);
+    TMnemoGrid FGrid{this};
+    TScrollBarProps FHorzProps{&FHorzBar};
+    TScrollBarProps FVertProps{&FVertBar};
+    int FHSP = 0, FVSP = 0;
+    QString FMnmName, FMMenu1, FMMenu2, FNameBase;
+    bool FShowMnm = true;
+    double FMnmDateTime = 0;
+    bool FMouseActive = false;
+    TMnemoStatus FStatus = msStation;
+    std::vector<TMyComponent *> FResources;
+    bool FAutoSetURI = false;
+    bool FCanDropTopo = true;
+    bool FTopoInvalidate = false;
+    std::unique_ptr<TSchemeTopology> FTopology;
+    std::unique_ptr<TMapUnderlay> FGISMap;
+    QString FGISMapFileName;
+    TMapLevels FGISMapLevels{ml0};
+    int FGISMapScale = 500000;
+    TGISObjDrawKinds FGISMapShow{dkPolygon, dkPolyline};
+    bool FUseGISMap = false;
+    bool FUseNoParent = false;
 };
 
 void registerMyScrollBox();

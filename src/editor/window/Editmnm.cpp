@@ -1,15 +1,400 @@
 #include "editor/window/Editmnm.h"
 
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
+#include "foundation/VexDialogs.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QVBoxLayout>
+
+TEditMnemo *EditMnemoTable[5] = {};
+int EditMnemoCount = 0;
+TEditMnemo *CurEditMnemo = nullptr;
+bool KeepSelection = false;
+
+namespace
+{
+
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kQuote = QStringLiteral("\"");
+const QString kAppTitle = QStringLiteral("Редактор мнемосхем");
+
+// Takes w out of the window table; the later windows move down one slot.
+void removeFromTable(TEditMnemo *w)
+{
+    for (int i = 1; i <= 4; ++i) {
+        if (EditMnemoTable[i] != w)
+            continue;
+        for (int j = i; j < 4; ++j)
+            EditMnemoTable[j] = EditMnemoTable[j + 1];
+        EditMnemoTable[4] = nullptr;
+        --EditMnemoCount;
+        break;
+    }
+    if (CurEditMnemo == w)
+        CurEditMnemo = nullptr;
+}
+
+QAction *addItem(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+QMenu *addMenu(QMenu *menu, const char *name, const QString &caption)
+{
+    QMenu *m = menu->addMenu(caption);
+    m->setObjectName(QLatin1String(name));
+    m->menuAction()->setObjectName(QLatin1String(name));
+    return m;
+}
+
+} // namespace
+
+TEditMnemo *EditMnemoByIndex(int Index)
+{
+    if (Index == 0)
+        return CurEditMnemo;
+    return Index >= 1 && Index <= 4 ? EditMnemoTable[Index] : nullptr;
+}
+
+// ---------------------------------------------------------------- catalogue
+
+TMapMnemo::TMapMnemo(TEditMnemo *AOwner, const QString &FileName, bool FreeMnemo)
+    : FOwner(AOwner), FMap(SharedMapFile(FileName))
+{
+    if (FreeMnemo)
+        FOwner->CloseWindowMnemo(false);
+    FOwner->miFOpenLoc->clear();
+    FOwner->mFileDelete->clear();
+    QStringList sections;
+    FMap->ReadSections(sections);
+    for (const QString &s : sections) {
+        TMapRecordType rec;
+        FMap->GetMapRec(s, rec);
+        TMnmMenuItemIndex idx;
+        FOwner->NewItemOpenDelete(rec, QFileInfo(FileName).absolutePath(), idx, false);
+    }
+}
+
+bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
+{
+    const QString name = mi->objectName();
+    const TMnmMenuItemIndex idx = mi->MnmMenuItemIndex();
+    // The catalogue is shared: every window of the folder drops the entry.
+    for (int i = 1; i <= 4; ++i) {
+        TEditMnemo *w = EditMnemoTable[i];
+        if (!w || !w->MapMnemo || w->MapMnemo->Map() != FMap.get())
+            continue;
+        TMnmMenuItemIndex at = idx;
+        if (w != FOwner && !FindMnemoMenuIndex(w->miFOpenLoc, name, at))
+            continue;
+        FreeMnmMenuItem(w->miFOpenLoc, at);
+        FreeMnmMenuItem(w->mFileDelete, at);
+    }
+    return FMap->DeleteFromMap(name);
+}
+
+bool TMapMnemo::UpdateMapRec(const QString &Section, TMapRecordType &AMapRec)
+{
+    const bool ok = FMap->UpdateMapRec(Section, AMapRec);
+    if (TMnmMenuItem *cur = FOwner->CurMenuItem()) {
+        cur->SetCaption(AMapRec.LongName);
+        if (TMnmMenuItem *del = MnmMenuItemByIndex(FOwner->mFileDelete, cur->MnmMenuItemIndex()))
+            del->SetCaption(AMapRec.LongName);
+        cur->Rec.MMenu1 = AMapRec.MMenu1;
+        cur->Rec.MMenu2 = AMapRec.MMenu2;
+        cur->Rec.LongName = AMapRec.LongName;
+        cur->Rec.Color = AMapRec.Color;
+        cur->Rec.F_Show = AMapRec.F_Show;
+        FOwner->setWindowTitle(AMapRec.LongName);
+        if (TMSB *box = FOwner->VScrollBox())
+            box->SetColor(AMapRec.Color);
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- the window
 
 TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("EditMnemo"));
-    setWindowTitle(QStringLiteral("Редактор мнемосхем"));
-    menuBar()->setObjectName(QStringLiteral("MainMenu"));
-    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    setWindowTitle(kAppTitle);
+    setAttribute(Qt::WA_QuitOnClose, true);
     resize(1024, 700);
+
+    for (int i = 1; i <= 4; ++i)
+        if (!EditMnemoTable[i]) {
+            EditMnemoTable[i] = this;
+            FWindNo = i;
+            ++EditMnemoCount;
+            break;
+        }
+
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    mFile = bar->addMenu(QStringLiteral("&Файл"));
+    mFile->setObjectName(QStringLiteral("mFile"));
+    miLocal = addMenu(mFile, "miLocal", QStringLiteral("&Локальный"));
+    mFileNew = addItem(miLocal, "mFileNew", QStringLiteral("&Новый..."));
+    miFOpenLoc = addMenu(miLocal, "miFOpenLoc", QStringLiteral("&Открыть"));
+    miFSaveNew = addItem(miLocal, "miFSaveNew", QStringLiteral("&Сохранить"));
+    miFSaveAs = addItem(miLocal, "miFSaveAs", QStringLiteral("Сохранить как..."));
+    mFileDelete = addMenu(miLocal, "mFileDelete", QStringLiteral("&Удалить"));
+    miClose = addItem(miLocal, "miClose", QStringLiteral("&Закрыть"));
+    miLocal->addSeparator();
+    miName = addItem(miLocal, "miName", QStringLiteral("Параметры мнемосхемы..."));
+    mFile->addSeparator();
+    miOpenAnotherWind = addItem(mFile, "miOpenAnotherWind", QStringLiteral("&Открыть новое окно"));
+    miOpenAnotherWind->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    mFile->addSeparator();
+    miExit = addItem(mFile, "miExit", QStringLiteral("&Выход"));
+    miExit->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
+    mOptions = bar->addMenu(QStringLiteral("&Вид"));
+    mOptions->setObjectName(QStringLiteral("mOptions"));
+    miTextFormat = addItem(mOptions, "miTextFormat", QStringLiteral("&Текстовый формат схем"));
+    miTextFormat->setCheckable(true);
+    mOptions->addSeparator();
+    miSaveAnotherSel = addItem(mOptions, "miSaveAnotherSel", QStringLiteral("Сохранять выделение при смене окна"));
+    miSaveAnotherSel->setCheckable(true);
+    // The table frame generator of the server subsystem plugs in here.
+    miGenKadr = new QAction(QStringLiteral("Сгенерировать табличный кадр"), this);
+    miGenKadr->setObjectName(QStringLiteral("miGenKadr"));
+    miGenKadr->setEnabled(false);
+
+    connect(mFileNew, &QAction::triggered, this, [this] { FileNew(mFileNew); });
+    connect(miFSaveNew, &QAction::triggered, this, &TEditMnemo::miFSaveNewClick);
+    connect(miFSaveAs, &QAction::triggered, this, &TEditMnemo::miFSaveAsClick);
+    connect(miClose, &QAction::triggered, this, &TEditMnemo::miCloseClick);
+    connect(miName, &QAction::triggered, this, &TEditMnemo::miNameClick);
+    connect(miOpenAnotherWind, &QAction::triggered, this, &TEditMnemo::miOpenAnotherWindClick);
+    connect(miSaveAnotherSel, &QAction::triggered, this, &TEditMnemo::miSaveAnotherSelClick);
+    connect(miExit, &QAction::triggered, this, &TEditMnemo::FileExit);
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    stbEdit = new QLabel(this);
+    stbEdit->setObjectName(QStringLiteral("stbEdit"));
+    statusBar()->addWidget(stbEdit, 1);
+
+    FCanvasHolder = new QWidget(this);
+    FCanvasHolder->setObjectName(QStringLiteral("CanvasHolder"));
+    auto *lay = new QVBoxLayout(FCanvasHolder);
+    lay->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(FCanvasHolder);
+
+    // The database session, remote servers, layer names and settings file of
+    // the later subsystems plug in here, after the local catalogue.
+    LoadLocalMenu(LocalDir, true);
+    RefreshCommands();
 }
 
-TEditMnemo::~TEditMnemo() = default;
+TEditMnemo::~TEditMnemo()
+{
+    FScrBox.reset();
+    removeFromTable(this);
+}
+
+void TEditMnemo::RefreshCommands()
+{
+    const bool open = VPanelExist();
+    miFSaveNew->setEnabled(open);
+    miFSaveAs->setEnabled(open);
+    miClose->setEnabled(open);
+    miName->setEnabled(open);
+    miOpenAnotherWind->setEnabled(EditMnemoCount < 4);
+}
+
+void TEditMnemo::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TEditMnemo::FormActivate()
+{
+    // Unselecting in the window left behind comes with the selection of the canvas.
+    CurEditMnemo = this;
+    FitFormToScreens(this);
+}
+
+void TEditMnemo::closeEvent(QCloseEvent *event)
+{
+    if (FWindNo == 1 && EditMnemoCount > 1) {
+        const TModalResult r = MessageDlgAtMouse(
+            QStringLiteral("*** ВНИМАНИЕ! ***") + kCRLF +
+                QStringLiteral("Вы закрываете главное окно мнемосхем, однако имеются") + kCRLF +
+                QStringLiteral("другие не закрытые окна мнемосхем.") + kCRLF +
+                QStringLiteral("Закрытие главного окна приведёт к их закрытию тоже.") + kCRLF +
+                QStringLiteral("Закрыть все окна мнемосхем ?"),
+            mtConfirmation, mbYesNo, 0);
+        if (r != mrYes) {
+            event->ignore();
+            return;
+        }
+        for (int i = 4; i >= 2; --i)
+            if (TEditMnemo *w = EditMnemoTable[i])
+                w->close();
+        if (EditMnemoCount > 1) {
+            event->ignore();
+            return;
+        }
+    }
+    if (!CloseMnemo(false)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (FWindNo != 1) {
+        removeFromTable(this);
+        for (int i = 1; i <= 4; ++i)
+            if (EditMnemoTable[i])
+                EditMnemoTable[i]->FWindNo = i;
+        FWindNo = 0;
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+}
+
+void TEditMnemo::miOpenAnotherWindClick()
+{
+    if (EditMnemoCount >= 4)
+        return;
+    auto *w = new TEditMnemo; // a secondary window frees itself when closed
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    for (int i = 1; i <= 4; ++i)
+        if (EditMnemoTable[i])
+            EditMnemoTable[i]->RefreshCommands();
+}
+
+void TEditMnemo::miSaveAnotherSelClick()
+{
+    KeepSelection = miSaveAnotherSel->isChecked();
+}
+
+void TEditMnemo::FileExit()
+{
+    close();
+}
+
+// ---------------------------------------------------------------- schemes
+
+void TEditMnemo::SetVScrollBox(std::unique_ptr<TMSB> Box)
+{
+    FScrBox = std::move(Box);
+}
+
+std::unique_ptr<TMSB> TEditMnemo::NewCanvas()
+{
+    auto box = std::make_unique<TMSB>(nullptr, FCanvasHolder);
+    box->hide();
+    return box;
+}
+
+void TEditMnemo::LoadLocalMenu(const QString &Dir, bool FreeMnemo)
+{
+    MapMnemo.reset();
+    MapMnemo = std::make_unique<TMapMnemo>(this, QDir(Dir).filePath(QStringLiteral("Map.mmn")), FreeMnemo);
+}
+
+void TEditMnemo::NewItemOpenDelete(const TMapRecordType &Rec, const QString &Dir, TMnmMenuItemIndex &Index,
+                                   bool ForAll)
+{
+    for (int i = 1; i <= 4; ++i) {
+        TEditMnemo *w = ForAll ? EditMnemoTable[i] : (i == 1 ? this : nullptr);
+        if (!w)
+            continue;
+        const QString path = SchemeFilePath(Dir, Rec.DBFName, QStringLiteral(".mnm"));
+        const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
+        TMnmMenuItem *open =
+            AddMnmMenuItem(Rec, exists, w->miFOpenLoc, [w](TMnmMenuItem *item) { w->miFOpenLocClick(item); });
+        AddMnmMenuItem(Rec, true, w->mFileDelete, [w](TMnmMenuItem *item) { w->FileDelete(item); });
+        if (w == this)
+            Index = open->MnmMenuItemIndex();
+    }
+}
+
+void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TMnmMenuItemIndex Index)
+{
+    (void)FromServer; // pictures and map files from the server plug in here
+    TMSB *box = FScrBox.get();
+    // The canvas text (its widget title) is the scheme's long name.
+    const QString caption = box->windowTitle();
+    setWindowTitle(caption);
+    // The scale box and the map underlay plug in here; a scheme opens at 100 %.
+    box->SetScale(100);
+    if (Index.ItemIndex == -2) {
+        TMnemoGrid *g = box->Grid();
+        g->SetGridMain(GridMain_);
+        g->SetGridWidth(GridWidth_);
+        g->SetGridHeight(GridHeight_);
+        g->SetGridDWidth(GridDWidth_);
+        g->SetGridDHeight(GridDHeight_);
+        g->SetGridColorB(GridColorB_);
+        g->SetGridColorS(GridColorS_);
+    }
+    stbEdit->clear();
+    TMnmMenuItemIndex at = Index;
+    if (Index.ItemIndex < 0)
+        NewItemOpenDelete(Rec, LocalDir, at, true);
+    FCurMenuItem = MnmMenuItemByIndex(Menu, at);
+    if (TMnmMenuItem *cur = FCurMenuItem) {
+        cur->Rec.MnmName = box->MnmName();
+        cur->SetCaption(caption);
+        cur->Rec.LongName = caption;
+        cur->Rec.MMenu1 = box->MMenu1();
+        cur->Rec.MMenu2 = box->MMenu2();
+    }
+    // Layers, element hints, the signal table and the palette plug in here.
+    FCanvasHolder->layout()->addWidget(box);
+    box->show();
+    box->setFocus();
+    box->SetAutoSetURI(true);
+    RefreshCommands();
+}
+
+bool TEditMnemo::CloseMnemo(bool AskMissing)
+{
+    if (!FScrBox)
+        return true;
+    // Topology and real-state views of the topology subsystem close here.
+    const QString name = FCurMenuItem ? FCurMenuItem->objectName() : FScrBox->Name();
+    const QString scheme = kQuote + name + kQuote + QStringLiteral(" схемы ") + kQuote + windowTitle() + kQuote;
+    if (FCopyOne) {
+        const TModalResult r = MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + scheme +
+                                                     QStringLiteral(" Сохранить в локальном каталоге?"),
+                                                 mtWarning, mbYesNoCancel, 0);
+        if (r == mrCancel || r == mrNone)
+            return false;
+        if (r == mrYes)
+            miFSaveNewClick();
+    }
+    if (FCurMenuItem && !FCurMenuItem->isEnabled() && FCopyOne) {
+        if (AskMissing &&
+            MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + scheme +
+                                  QStringLiteral(" в локальном каталоге отсутствует. Продолжить?"),
+                              mtWarning, mbOKCancel, 0) != mrOk)
+            return false;
+        MapMnemo->DeleteFromMap(FCurMenuItem);
+        FCurMenuItem = nullptr;
+    }
+    FScrBox.reset();
+    // The undo history and the server lock of later subsystems are released here.
+    RefreshCommands();
+    return true;
+}
+
+bool TEditMnemo::CloseWindowMnemo(bool AskMissing)
+{
+    if (!CloseMnemo(AskMissing))
+        return false;
+    setWindowTitle(kAppTitle);
+    FCurMenuItem = nullptr;
+    return true;
+}

@@ -1,9 +1,61 @@
 #pragma once
 
-// The editor window. For now an empty frame: title, menu bar and status bar;
-// the canvas, menus and commands come with the editor itself.
+// The editor window: one to four of them, each with its own canvas holding at
+// most one open scheme, its menus and status bar. The first window is the
+// main window; closing it ends the program.
+
+#include "editor/MapFile.h"
+#include "editor/MnemoMenus.h"
 
 #include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class TMSB;
+class TMyScrollBox;
+class TEditMnemo;
+
+// The topology of a scheme as the local files keep it beside the scheme.
+// The topology subsystem plugs in here; until then nothing is built, so no
+// topology file is written and a saved scheme loses a stale one.
+class TTopologyStore
+{
+public:
+    virtual ~TTopologyStore() = default;
+    virtual bool IsTopology(TMyScrollBox *Box, bool CheckValid);
+    // The topology block of Box; false when it cannot be made.
+    virtual bool SaveTopology(TMyScrollBox *Box, QByteArray &Block);
+    virtual bool LoadTopology(TMyScrollBox *Box, const QByteArray &Block);
+};
+TTopologyStore *TopologyStore();
+// Installs another store (null: the built-in one); returns the previous.
+TTopologyStore *SetTopologyStore(TTopologyStore *Store);
+
+// The local catalogue of one window: the working folder's shared Map.mmn,
+// kept in step with the window's local menus.
+class TMapMnemo
+{
+public:
+    // Loads the catalogue; with FreeMnemo first closes the window's scheme
+    // without questions; fills the window's local menus from it.
+    TMapMnemo(TEditMnemo *AOwner, const QString &FileName, bool FreeMnemo);
+
+    TMapFile *Map() const { return FMap.get(); }
+    // Frees the items at mi's position in the local menus of every window
+    // and removes its section from the file.
+    bool DeleteFromMap(TMnmMenuItem *mi);
+    // Writes the record, then refreshes the current item's captions and the
+    // window caption and canvas colour.
+    bool UpdateMapRec(const QString &Section, TMapRecordType &AMapRec);
+
+private:
+    TEditMnemo *FOwner;
+    std::shared_ptr<TMapFile> FMap;
+};
 
 class TEditMnemo : public QMainWindow
 {
@@ -11,4 +63,87 @@ class TEditMnemo : public QMainWindow
 public:
     explicit TEditMnemo(QWidget *parent = nullptr);
     ~TEditMnemo() override;
+
+    int WindNo() const { return FWindNo; }
+    bool CopyOne() const { return FCopyOne; }
+    void SetCopyOne(bool Value) { FCopyOne = Value; }
+    TMSB *VScrollBox() const { return FScrBox.get(); }
+    bool VPanelExist() const { return FScrBox != nullptr; }
+
+    TMnmMenuItem *CurMenuItem() const { return FCurMenuItem; }
+    std::unique_ptr<TMapMnemo> MapMnemo;
+
+    // Designer-made parts used by the commands.
+    QMenu *mFile;
+    QMenu *miLocal;
+    QAction *mFileNew;
+    QMenu *miFOpenLoc;
+    QAction *miFSaveNew;
+    QAction *miFSaveAs;
+    QMenu *mFileDelete;
+    QAction *miClose;
+    QAction *miName;
+    QAction *miOpenAnotherWind;
+    QAction *miExit;
+    QMenu *mOptions;
+    QAction *miTextFormat;
+    QAction *miSaveAnotherSel;
+    QAction *miGenKadr;
+    QLabel *stbEdit;
+
+    // Grid settings given to every new scheme of this window.
+    int GridMain_ = 5, GridWidth_ = 8, GridHeight_ = 8, GridDWidth_ = 0, GridDHeight_ = 0;
+    TColor GridColorB_ = 0x707070, GridColorS_ = 0x101010;
+
+    // Installs the canvas already stored in the window.
+    void SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TMnmMenuItemIndex Index);
+    // Closes the open scheme; true when none remains open.
+    bool CloseMnemo(bool AskMissing);
+    bool CloseWindowMnemo(bool AskMissing);
+    // Builds the catalogue of Dir and the local menus again.
+    void LoadLocalMenu(const QString &Dir, bool FreeMnemo);
+    // Adds a scheme to the local menus of this window (ForAll: of every
+    // window); Index is this window's position of the new "Открыть" item.
+    void NewItemOpenDelete(const TMapRecordType &Rec, const QString &Dir, TMnmMenuItemIndex &Index, bool ForAll);
+
+    // Commands.
+    void FileNew(QAction *Sender);
+    void miNameClick();
+    void miFOpenLocClick(TMnmMenuItem *Sender);
+    void miFSaveNewClick();
+    void miFSaveAsClick();
+    void FileDelete(TMnmMenuItem *Sender);
+    void miCloseClick();
+    void FileExit();
+    void miOpenAnotherWindClick();
+    void miSaveAnotherSelClick();
+
+    // Enabled state of the commands from the window's state.
+    void RefreshCommands();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    friend class TMapMnemo;
+    void FormActivate();
+    void SetVScrollBox(std::unique_ptr<TMSB> Box);
+    std::unique_ptr<TMSB> NewCanvas();
+    QString SchemePath(const QString &Name, const QString &Ext, bool Report);
+    bool SaveTopologyFile(const QString &Name);
+
+    int FWindNo = 0;
+    bool FCopyOne = true;
+    std::unique_ptr<TMSB> FScrBox;
+    QPointer<TMnmMenuItem> FCurMenuItem;
+    QWidget *FCanvasHolder;
 };
+
+// Open windows by number (slots 1..4; 0 unused), their count and the current one.
+extern TEditMnemo *EditMnemoTable[5];
+extern int EditMnemoCount;
+extern TEditMnemo *CurEditMnemo;
+extern bool KeepSelection;
+// 0: the current window; 1..4: the window in that slot; null otherwise.
+TEditMnemo *EditMnemoByIndex(int Index);

@@ -1,0 +1,801 @@
+#include "editor/Srv.h"
+
+#include "editor/Compressor.h"
+#include "editor/MyScrollBox.h"
+#include "elements/model/MyComp.h"
+#include "elements/model/MyControl.h"
+#include "elements/model/MyControl_Stream.h"
+#include "elements/model/MyPoliLine.h"
+#include "foundation/ErrorOra.h"
+#include "foundation/VexDialogs.h"
+#include "foundation/db/OracleBase.h"
+#include "platform/db/DbHelpers.h"
+#include "platform/db/OracleQuery.h"
+#include "platform/db/OracleSession.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSet>
+
+bool SrvCopyOne = true;
+std::function<void(int)> SrvBeforeMnemoInsert;
+
+namespace
+{
+
+const QString CRLF = QStringLiteral("\r\n");
+const QChar QUOTE = QLatin1Char('"');
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *o = dynamic_cast<const EOracleError *>(&e))
+        return o->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// A plain statement on a session, variables bound by name.
+struct Stmt {
+    TOracleQuery q;
+    Stmt(TOracleSession *session, const QString &sql)
+    {
+        q.Session = session;
+        q.SetSQLText(sql);
+    }
+    Stmt &bind(const QString &name, const QVariant &v, TOracleVarType type = otString)
+    {
+        q.DeclareVariable(name, type);
+        q.SetVariable(name, v);
+        return *this;
+    }
+    void exec() { q.Execute(); }
+};
+
+int propInt(const TPersistent *obj, const char *name, int def)
+{
+    if (const TPropInfo *info = obj->ClassType()->FindProperty(QString::fromLatin1(name))) {
+        bool ok = false;
+        const int v = GetPropValue(obj, *info).toInt(&ok);
+        return ok ? v : def;
+    }
+    return def;
+}
+
+QString propStr(const TPersistent *obj, const char *name)
+{
+    if (const TPropInfo *info = obj->ClassType()->FindProperty(QString::fromLatin1(name)))
+        return GetPropValue(obj, *info).toString();
+    return {};
+}
+
+QString fileTimeKey(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime truncatedFileTime(const QString &fileName)
+{
+    QDateTime t = QFileInfo(fileName).lastModified();
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return t;
+}
+
+// Inserts a MAPGIS row for Name with the bytes and time given.
+void insertMapGis(TOracleSession *session, const QString &name, const QByteArray &bytes, const QDateTime &time)
+{
+    Stmt s(session, QStringLiteral("INSERT INTO MAPGIS (FNAME,FCOD,FDATE_TIME) VALUES (:aNAME,:aCOD,:aDT)"));
+    s.bind(QStringLiteral("aNAME"), name).bind(QStringLiteral("aCOD"), bytes, otBLOB);
+    s.bind(QStringLiteral("aDT"), time, otDate);
+    s.exec();
+}
+
+// Moves a sequence on so that its next value is above Id; it never goes back.
+void advanceSequencePast(TOracleSession *session, qint64 id)
+{
+    if (session->Engine() == TDbEngine::PostgreSQL) {
+        Stmt s(session, QStringLiteral("SELECT setval('s_idmnemo', GREATEST(CAST(:ID AS BIGINT), "
+                                       "(SELECT last_value FROM s_idmnemo), 1))"));
+        s.bind(QStringLiteral("ID"), id, otInteger).exec();
+        return;
+    }
+    Stmt s(session, QStringLiteral("UPDATE MNEMO_SEQUENCE SET LAST_VALUE = MAX(LAST_VALUE, :ID) "
+                                   "WHERE NAME = 'S_IDMNEMO'"));
+    s.bind(QStringLiteral("ID"), id, otInteger).exec();
+}
+
+} // namespace
+
+TSrvHooks &SrvHooks()
+{
+    static TSrvHooks hooks;
+    return hooks;
+}
+
+QVariant SrvCanvasValue(const TMyScrollBox *Box, const QString &Name, const QVariant &Default)
+{
+    if (const TPropInfo *info = Box->ClassType()->FindProperty(Name))
+        return GetPropValue(Box, *info);
+    const QVariant v = Box->property(Name.toLatin1().constData());
+    return v.isValid() ? v : Default;
+}
+
+void SetSrvCanvasValue(TMyScrollBox *Box, const QString &Name, const QVariant &Value)
+{
+    if (const TPropInfo *info = Box->ClassType()->FindProperty(Name))
+        SetPropValue(Box, *info, Value);
+    else
+        Box->setProperty(Name.toLatin1().constData(), Value);
+}
+
+QString MnemoStatusToTopoStat(int Status)
+{
+    switch (Status) {
+    case 0:
+        return QStringLiteral("G");
+    case 2:
+        return QStringLiteral("I");
+    default:
+        return QStringLiteral("L");
+    }
+}
+
+int TopoStatToMnemoStatus(const QString &Letter)
+{
+    if (Letter == QLatin1String("G"))
+        return 0;
+    if (Letter == QLatin1String("I"))
+        return 2;
+    return 1;
+}
+
+QString SrvPictureNameOf(const TMyControl *Element)
+{
+    if (const auto *p = dynamic_cast<const ISrvPicture *>(Element))
+        return p->SrvPictureName();
+    return propStr(Element, "PictureName_");
+}
+
+bool HasMnemoRow(const TMyControl *Element)
+{
+    if (Element->MyTag_() == 10)
+        return true;
+    return Element->MyControlStyle().contains(mcsTMA) && Element->TMA().size() == 8;
+}
+
+QString MnemoPointsText(const TMyControl *Element)
+{
+    QString s;
+    auto member = [&s](const QString &name, const QString &value) {
+        s += QLatin1Char(',') + QUOTE + name + QUOTE + QLatin1Char(':') + value;
+    };
+    if (Element->MyKindFlags().contains(mkfLive))
+        if (const auto *c = dynamic_cast<const TMyControlComp *>(Element)) {
+            member(QStringLiteral("NColor1"), QString::number(c->NColor1()));
+            member(QStringLiteral("NColor5"), QString::number(c->NColor5()));
+            member(QStringLiteral("NColorMid"), QString::number(c->NColorMid()));
+        }
+    if (!Element->KadrGo().isEmpty() || Element->KadrX() > 0 || Element->KadrY() > 0) {
+        if (!Element->KadrGo().isEmpty())
+            member(QStringLiteral("KadrGo"), QUOTE + Element->KadrGo() + QUOTE);
+        member(QStringLiteral("KadrX"), QString::number(Element->KadrX()));
+        member(QStringLiteral("KadrY"), QString::number(Element->KadrY()));
+    }
+    if (Element->MyTag_() == 15)
+        if (const auto *p = dynamic_cast<const TMyPoliLine *>(Element))
+            member(QStringLiteral("Points"), QUOTE + p->APointsToStringSelf() + QUOTE);
+    return s.mid(1);
+}
+
+int AddMapSrv(TOracleSession *Session, int Id)
+{
+    const QString sql = QStringLiteral(
+        "INSERT INTO MAP (IDMNEMO,MNM_NAME,NUM,LONG_NAME,COLOR,FONT_COLOR,WIDTH,HEIGHT,F_SHOW,STREAM,TOPOLOGY) "
+        "VALUES(:ID,'Unknown',:ID,' ',-1,-1,0,0,'T',empty_blob(),empty_blob())");
+    qint64 id = Id;
+    QString step = sql;
+    try {
+        // Numbers come from the sequence; a number given by the main server
+        // moves this database's sequence past it, never back.
+        if (Id < 0) {
+            step = QStringLiteral("S_IDMNEMO.NEXTVAL");
+            id = NextSequenceValue(*Session, QStringLiteral("S_IDMNEMO"));
+        } else {
+            step = QStringLiteral("S_IDMNEMO >= %1").arg(Id);
+            advanceSequencePast(Session, Id);
+        }
+    } catch (const std::exception &e) {
+        ShowErrorDetails(errorText(e), step);
+        return -1;
+    }
+    try {
+        Stmt(Session, sql).bind(QStringLiteral("ID"), id, otInteger).exec();
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Не смог добавить пустую запись в таблицу Map !") + CRLF + sql,
+                         errorText(e));
+        return -1;
+    }
+    return int(id);
+}
+
+bool ClearMnemoSrv(TOracleSession *Session, const QString &Id)
+{
+    const QString sql = QStringLiteral("DELETE FROM MNEMO WHERE IDMNEMO=:ID");
+    try {
+        Stmt(Session, sql).bind(QStringLiteral("ID"), Id.toLongLong(), otInteger).exec();
+        return true;
+    } catch (const std::exception &e) {
+        ShowErrorDetails(errorText(e), sql);
+        return false;
+    }
+}
+
+bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id)
+{
+    const QString sql = QStringLiteral(
+        "INSERT INTO MNEMO (IDMNEMO,LAYER,TAG,X,Y,WIDTH,HEIGHT,NAME,F_NAME,TMA1,TMA2,SIZE_,CAPTION,POINTS,URI) "
+        "VALUES (:IDMNEMO,:LAYER,:TAG,:X,:Y,:WIDTH,:HEIGHT,:NAME,:F_NAME,:TMA1,:TMA2,:SIZE_,:CAPTION,:POINTS,:URI)");
+    TOracleQuery q;
+    q.Session = Session;
+    q.SetSQLText(sql);
+    for (const char *n : {"IDMNEMO", "LAYER", "TAG", "X", "Y", "WIDTH", "HEIGHT", "SIZE_", "URI"})
+        q.DeclareVariable(QString::fromLatin1(n), otInteger);
+    for (const char *n : {"NAME", "F_NAME", "TMA1", "TMA2", "CAPTION"})
+        q.DeclareVariable(QString::fromLatin1(n), otString);
+    q.DeclareVariable(QStringLiteral("POINTS"), otCLOB);
+
+    const TPoint scroll{Canvas->HorzScrollBar()->Position(), Canvas->VertScrollBar()->Position()};
+    const QVariant nullInt(QMetaType(QMetaType::LongLong));
+    bool result = true;
+    try {
+        for (int i = 0; i < Canvas->ComponentCount(); ++i) {
+            auto *e = dynamic_cast<TMyControl *>(Canvas->Components(i));
+            if (!e || !HasMnemoRow(e))
+                continue;
+            const int tag = e->MyTag_();
+            q.SetVariable(QStringLiteral("IDMNEMO"), Id);
+            q.SetVariable(QStringLiteral("LAYER"), e->MyLevel());
+            q.SetVariable(QStringLiteral("TAG"), tag);
+            if (const auto *c = dynamic_cast<const TMyComponent *>(e)) {
+                q.SetVariable(QStringLiteral("X"), e->Left() + c->PctLeft() + scroll.X);
+                q.SetVariable(QStringLiteral("Y"), e->Top() + c->PctTop() + scroll.Y);
+                q.SetVariable(QStringLiteral("WIDTH"), c->PctWidth());
+                q.SetVariable(QStringLiteral("HEIGHT"), c->PctHeight());
+                q.SetVariable(QStringLiteral("URI"), c->URI());
+            } else {
+                q.SetVariable(QStringLiteral("X"), e->Left() + scroll.X);
+                q.SetVariable(QStringLiteral("Y"), e->Top() + scroll.Y);
+                q.SetVariable(QStringLiteral("WIDTH"), e->Width());
+                q.SetVariable(QStringLiteral("HEIGHT"), e->Height());
+                q.SetVariable(QStringLiteral("URI"), nullInt);
+            }
+            q.SetVariable(QStringLiteral("NAME"), QString());
+            q.SetVariable(QStringLiteral("F_NAME"),
+                          tag == 10 ? SrvPictureNameOf(e) : QString::number(e->ShapeValue()));
+            q.SetVariable(QStringLiteral("SIZE_"), tag == 440 ? QVariant(propInt(e, "ShowPPP", 0)) : nullInt);
+            q.SetVariable(QStringLiteral("TMA1"), e->TMA());
+            q.SetVariable(QStringLiteral("TMA2"), e->ExtTMA());
+            QString caption;
+            if (tag == 600) {
+                caption = propStr(e, "Caption");
+                if (caption.isEmpty())
+                    caption = propStr(e, "Text");
+            } else if (tag == 440) {
+                caption = propStr(e, "VFormat");
+            }
+            q.SetVariable(QStringLiteral("CAPTION"), caption);
+            const QString points = MnemoPointsText(e);
+            q.SetVariable(QStringLiteral("POINTS"),
+                          points.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(points));
+            if (SrvBeforeMnemoInsert)
+                SrvBeforeMnemoInsert(i);
+            q.Execute();
+            if (tag == 10 && !SaveBmpSrv(Session, e)) {
+                result = false;
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        ShowErrorDetails(errorText(e), sql);
+        result = false;
+    }
+
+    auto &hooks = SrvHooks();
+    if (SrvCopyOne && hooks.UsesGISMap && hooks.UsesGISMap(Canvas)) {
+        if (!SaveGISFileSrv(Session, QDir(ProgramDir).filePath(hooks.GISSupportFile)))
+            ShowErrorDetails(QStringLiteral("Файл поддержки ") + QUOTE + QStringLiteral("GISMap.goi") + QUOTE +
+                                 QStringLiteral(" не сохранён!"),
+                             QString());
+        const QStringList files = hooks.GISMapFiles ? hooks.GISMapFiles(Canvas) : QStringList();
+        for (const QString &f : files)
+            if (!SaveGISFileSrv(Session, f))
+                ShowErrorDetails(QStringLiteral("Файл карты ") + QUOTE + QFileInfo(f).fileName() + QUOTE +
+                                     QStringLiteral(" не сохранён!"),
+                                 QString());
+        if (!SaveGISContextSrv(Session, Id, Canvas))
+            ShowErrorDetails(QStringLiteral("Контекст карты не сохранён!"), QString());
+    }
+    return result;
+}
+
+bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element)
+{
+    if (!SrvCopyOne)
+        return true;
+    const QString n = SrvPictureNameOf(Element);
+    const QString select = QStringLiteral("SELECT NAME FROM BMP WHERE UPPER(NAME)=UPPER(:aNAME)");
+    {
+        TTuvakDataSet ds;
+        ds.SetSQLText(select);
+        ds.SetVariable(QStringLiteral("aNAME"), n);
+        const bool errors = ShowDBErrors;
+        ShowDBErrors = false;
+        const bool opened = ds.TuvakOpen();
+        ShowDBErrors = errors;
+        if (opened && !ds.Eof() &&
+            MessageDlgAtMouse(QStringLiteral("Обновить картинку ") + QUOTE + n + QUOTE +
+                                  QStringLiteral(" на сервере?"),
+                              mtConfirmation, mbYesNo, 0) == mrNo)
+            return true;
+    }
+    bool exists = false;
+    try {
+        Stmt s(Session, select + QStringLiteral(" FOR UPDATE"));
+        s.bind(QStringLiteral("aNAME"), n).exec();
+        exists = !s.q.Eof();
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(CRLF + select), errorText(e));
+        throw;
+    }
+    const auto *pic = dynamic_cast<const ISrvPicture *>(Element);
+    TMemoryStream data;
+    data.SetBytes(pic ? pic->SavePictureData() : QByteArray());
+    if (QFileInfo(n).suffix().prepend(QLatin1Char('.')) == QLatin1String(".bmp") && !n.endsWith(QLatin1Char('/'))) {
+        // A picture that could not be packed is not stored and not reported as saved.
+        if (CompressMemStream(&data, 0) != crOk) {
+            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(QString()),
+                             QStringLiteral("Рисунок %1 не сжат").arg(n));
+            return false;
+        }
+    }
+    const QByteArray bytes(data.Memory(), int(data.Size()));
+    if (!exists) {
+        const QString sql = QStringLiteral("INSERT INTO BMP (NAME,LONGBMP) VALUES (:aNAME,:aLONGBMP)");
+        try {
+            Stmt(Session, sql).bind(QStringLiteral("aNAME"), n).bind(QStringLiteral("aLONGBMP"), bytes, otBLOB).exec();
+        } catch (const std::exception &e) {
+            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + sql), errorText(e));
+            return false;
+        }
+    } else {
+        const QString sql = QStringLiteral("UPDATE BMP SET LONGBMP=:aLONGBMP WHERE UPPER(NAME)=UPPER(:aNAME)");
+        try {
+            Stmt(Session, sql).bind(QStringLiteral("aNAME"), n).bind(QStringLiteral("aLONGBMP"), bytes, otBLOB).exec();
+        } catch (const std::exception &e) {
+            ShowErrorDetails(QStringLiteral("Ошибка изменения записи. %1").arg(QString()), errorText(e));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadBmpSrv(TMyControl *Element, TOracleDataSet *DataSet, TMemoryStream *Stream)
+{
+    const QString n = SrvPictureNameOf(Element);
+    const QString sql = QStringLiteral("SELECT LONGBMP FROM BMP WHERE UPPER(NAME)=UPPER(:aNAME)");
+    bool result = false;
+    try {
+        DataSet->SetSQLText(sql);
+        DataSet->SetVariable(QStringLiteral("aNAME"), n);
+        DataSet->Open();
+        if (!DataSet->Eof()) {
+            Stream->Clear();
+            Stream->WriteBytes(DataSet->FieldByName(QStringLiteral("LONGBMP")).AsBytes());
+            const QString ext = QFileInfo(n).suffix();
+            QString format;
+            if (ext == QLatin1String("bmp")) {
+                if (CompressMemStream(Stream, 1) == crError)
+                    throw EOracleError(0, QStringLiteral("Ошибка распаковки рисунка %1").arg(n));
+                format = ext;
+            } else if (ext == QLatin1String("jpg")) {
+                format = ext;
+            }
+            Stream->SetPosition(0);
+            auto *pic = dynamic_cast<ISrvPicture *>(Element);
+            result = pic ? pic->LoadPictureData(QByteArray(Stream->Memory(), int(Stream->Size())), format) : true;
+        }
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(sql), errorText(e));
+        result = false;
+    }
+    DataSet->Close();
+    return result;
+}
+
+bool DeleteBmpRefsSrv(TOracleSession *Session, const QString &Name)
+{
+    const QString select = QStringLiteral(
+        "SELECT MNM_NAME,CNT FROM MAP A,(SELECT COUNT(*) CNT,IDMNEMO FROM MNEMO WHERE TAG=10 AND "
+        "UPPER(F_NAME)=UPPER(:aNAME) GROUP BY IDMNEMO) B WHERE A.IDMNEMO=B.IDMNEMO");
+    QString list;
+    try {
+        Stmt s(Session, select);
+        s.bind(QStringLiteral("aNAME"), Name).exec();
+        for (; !s.q.Eof(); s.q.Next())
+            list += s.q.FieldAsString(QStringLiteral("MNM_NAME")) + QStringLiteral(" - ") +
+                    s.q.FieldAsString(QStringLiteral("CNT")) + CRLF;
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(select), errorText(e));
+        throw;
+    }
+    const QString question = QStringLiteral("Найдены ссылки на рисунок %1 в следующих таблицах").arg(Name) + CRLF +
+                             CRLF + list + CRLF + CRLF + QStringLiteral("    Удалять?");
+    if (MessageDlgAtMouse(question, mtConfirmation, mbOKCancel, 0) != mrOk)
+        return false;
+    const QString del = QStringLiteral("DELETE FROM MNEMO WHERE TAG=10 AND UPPER(F_NAME)=UPPER(:aNAME)");
+    try {
+        Stmt(Session, del).bind(QStringLiteral("aNAME"), Name).exec();
+        Session->Commit();
+    } catch (const std::exception &e) {
+        Session->Rollback();
+        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(del), errorText(e));
+        return false;
+    }
+    return true;
+}
+
+bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName)
+{
+    const QString f = QFileInfo(FileName).fileName();
+    {
+        TTuvakDataSet ds;
+        ds.SetSQLText(QStringLiteral("SELECT 1 FROM MAPGIS WHERE UPPER(FNAME)=UPPER(:aNAME)"));
+        ds.SetVariable(QStringLiteral("aNAME"), f);
+        if (!ds.TuvakOpen())
+            return false;
+        if (!ds.Eof()) {
+            const QString what = f.toUpper() == QLatin1String("GISMAP.GOI") ? QStringLiteral("Обновить файл поддержки ")
+                                                                             : QStringLiteral("Обновить карту ");
+            if (MessageDlgAtMouse(what + QUOTE + f + QUOTE + QStringLiteral(" на сервере?"), mtConfirmation, mbYesNo,
+                                  0) == mrNo)
+                return true;
+        }
+    }
+    if (!QFileInfo::exists(FileName)) {
+        ShowErrorDetails(QStringLiteral("Не найден файл ") + QUOTE + FileName + QUOTE, QString());
+        return false;
+    }
+    const QString del = QStringLiteral("DELETE FROM MAPGIS WHERE UPPER(FNAME)=UPPER(:aNAME)");
+    try {
+        Stmt(Session, del).bind(QStringLiteral("aNAME"), f).exec();
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(CRLF + del), errorText(e));
+        throw;
+    }
+    QFile file(FileName);
+    try {
+        if (!file.open(QIODevice::ReadOnly))
+            throw EOracleError(0, file.errorString());
+        insertMapGis(Session, f, file.readAll(), truncatedFileTime(FileName));
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),
+                         errorText(e));
+        return false;
+    }
+    return true;
+}
+
+bool SaveGISContextSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas)
+{
+    const QString name = QStringLiteral("ID%1").arg(Id);
+    const QString del = QStringLiteral("DELETE FROM MAPGIS WHERE FNAME=:aNAME");
+    try {
+        Stmt(Session, del).bind(QStringLiteral("aNAME"), name).exec();
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(CRLF + del), errorText(e));
+        throw;
+    }
+    QByteArray context;
+    auto &hooks = SrvHooks();
+    if (hooks.SaveMapToStream && !hooks.SaveMapToStream(Canvas, context))
+        return false;
+    try {
+        QDateTime now = QDateTime::currentDateTime();
+        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        insertMapGis(Session, name, context, now);
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),
+                         errorText(e));
+        return false;
+    }
+    return true;
+}
+
+int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *Stream)
+{
+    Stream->Clear();
+    const QFileInfo fi(FileName);
+    const QString folder = fi.absolutePath();
+    const QString name = fi.fileName();
+    // The name the server keeps becomes a file of the map folder, nothing else.
+    const QString local = SafeSideFilePath(folder, name);
+    if (local.isEmpty())
+        return 2;
+    if (!QDir().mkpath(folder)) {
+        ShowErrorDetails(QStringLiteral("Папка карт ") + QUOTE + folder + QUOTE + QStringLiteral(" не создана!"),
+                         QString());
+        return 2;
+    }
+    int result = 2;
+    try {
+        Query->SetSQLText(QStringLiteral("SELECT * FROM MAPGIS WHERE UPPER(FNAME)=UPPER(:aNAME)"));
+        Query->SetVariable(QStringLiteral("aNAME"), name);
+        Query->Execute();
+        if (!Query->Eof()) {
+            const QDateTime server = Query->FieldAsDate(QStringLiteral("FDATE_TIME"));
+            bool replace = true;
+            if (QFileInfo::exists(local)) {
+                const QDateTime mine = truncatedFileTime(local);
+                if (fileTimeKey(mine) == fileTimeKey(server))
+                    replace = false;
+                else
+                    replace = MessageDlgAtMouse(QStringLiteral("Файл карты ") + QUOTE + local + QUOTE + CRLF +
+                                                    QStringLiteral("Заменить локальный файл от ") + CRLF +
+                                                    QStringLiteral("    ") + mine.toString(Qt::TextDate) + CRLF +
+                                                    QStringLiteral("файлом с сервера от ") + CRLF +
+                                                    QStringLiteral("    ") + server.toString(Qt::TextDate) +
+                                                    QStringLiteral("?"),
+                                                mtConfirmation, mbYesNo, 0) == mrYes;
+            }
+            if (!replace) {
+                result = 0;
+            } else if (!Query->FieldIsNull(QStringLiteral("FCOD"))) {
+                Stream->WriteBytes(Query->FieldAsBLOB(QStringLiteral("FCOD")));
+                if (QFileInfo::exists(local)) {
+                    const QString backup = QFileInfo(local).path() + QLatin1Char('/') +
+                                           QFileInfo(local).completeBaseName() + QStringLiteral(".~mp");
+                    QFile::remove(backup);
+                    QFile::rename(local, backup);
+                }
+                QSaveFile out(local);
+                if (out.open(QIODevice::WriteOnly) && out.write(Stream->Memory(), Stream->Size()) == Stream->Size() &&
+                    out.commit()) {
+                    QFile f(local);
+                    if (f.open(QIODevice::ReadWrite))
+                        f.setFileTime(server, QFileDevice::FileModificationTime);
+                    result = 1;
+                }
+            }
+        }
+    } catch (const std::exception &) {
+        result = 2;
+    }
+    Query->Close();
+    return result;
+}
+
+bool UpdateMapSrv(TOracleSession *Session, const QString &Id, TMyScrollBox *Canvas)
+{
+    const qint64 id = Id.toLongLong();
+    QString step = QStringLiteral("TMSB");
+    try {
+        TMyMemoryStream stream;
+        stream.MyWriteComponentRes(Canvas->ClassName(), Canvas);
+        if (CompressMemStream(&stream, 0) != crOk)
+            throw EOracleError(0, QStringLiteral("Operation aborted"));
+        const QByteArray packed(stream.Memory(), int(stream.Size()));
+
+        step = QStringLiteral("UPDATE MAP SET MNM_NAME=:MNM_NAME,MENU1=:MENU1,MENU2=:MENU2,LONG_NAME=:LONG_NAME,"
+                              "COLOR=:COLOR,SCALE=:SCALE,WIDTH=:WIDTH,HEIGHT=:HEIGHT,F_SHOW=:F_SHOW,"
+                              "TOPO_STAT=:TOPO_STAT,STREAM=:STREAM WHERE IDMNEMO=:ID");
+        Stmt u(Session, step);
+        u.bind(QStringLiteral("MNM_NAME"), SrvCanvasValue(Canvas, QStringLiteral("MnmName")).toString());
+        u.bind(QStringLiteral("MENU1"), SrvCanvasValue(Canvas, QStringLiteral("MMenu1")).toString());
+        u.bind(QStringLiteral("MENU2"), SrvCanvasValue(Canvas, QStringLiteral("MMenu2")).toString());
+        u.bind(QStringLiteral("LONG_NAME"), SrvCanvasValue(Canvas, QStringLiteral("Caption")).toString());
+        u.bind(QStringLiteral("COLOR"), qint64(Canvas->Color()), otInteger);
+        u.bind(QStringLiteral("SCALE"), Canvas->Scale(), otInteger);
+        u.bind(QStringLiteral("WIDTH"), Canvas->HorzScrollBar()->Range(), otInteger);
+        u.bind(QStringLiteral("HEIGHT"), Canvas->VertScrollBar()->Range(), otInteger);
+        u.bind(QStringLiteral("F_SHOW"),
+               SrvCanvasValue(Canvas, QStringLiteral("ShowMnm"), true).toBool() ? QStringLiteral("T")
+                                                                                : QStringLiteral("F"));
+        u.bind(QStringLiteral("TOPO_STAT"),
+               MnemoStatusToTopoStat(SrvCanvasValue(Canvas, QStringLiteral("Status"), 1).toInt()));
+        u.bind(QStringLiteral("STREAM"), packed, otBLOB);
+        u.bind(QStringLiteral("ID"), id, otInteger);
+        u.exec();
+
+        // The topology goes with the scheme or not at all: a block that could
+        // not be written leaves none rather than the old scheme's.
+        QByteArray topology;
+        const int written = SrvHooks().SaveTopology ? SrvHooks().SaveTopology(Canvas, topology) : 0;
+        if (written < 0) {
+            ShowErrorDetails(QStringLiteral("Ошибка сохранения топологии!"), QString());
+            topology.clear();
+        }
+        step = QStringLiteral("UPDATE MAP SET TOPOLOGY=:TOPOLOGY WHERE IDMNEMO=:ID");
+        Stmt t(Session, step);
+        t.bind(QStringLiteral("TOPOLOGY"), written > 0 ? topology : QByteArray(""), otBLOB);
+        t.bind(QStringLiteral("ID"), id, otInteger);
+        t.exec();
+    } catch (const std::exception &e) {
+        ShowErrorDetails(errorText(e), step);
+        return false;
+    }
+    return true;
+}
+
+bool MakeSchemeJpeg(TMyScrollBox *Canvas, TMemoryStream *Stream)
+{
+    auto &hooks = SrvHooks();
+    const bool switchStatic = hooks.ShowStatic && hooks.StaticShown && !hooks.StaticShown(Canvas);
+    if (switchStatic)
+        hooks.ShowStatic(Canvas, true);
+    const int w = qMax(1, Canvas->HorzScrollBar()->Range());
+    const int h = qMax(1, Canvas->VertScrollBar()->Range());
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        Canvas->PaintTo(p, 0, 0, w, h);
+    }
+    bool ok = false;
+    for (int quality : {100, 75, 60}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.save(&buffer, "JPEG", quality)) {
+            Stream->Clear();
+            Stream->WriteBytes(bytes);
+            ok = true;
+            break;
+        }
+    }
+    if (switchStatic)
+        hooks.ShowStatic(Canvas, false);
+    return ok;
+}
+
+bool SaveMapImgSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, bool CommitAfter)
+{
+    TMemoryStream jpeg;
+    if (!MakeSchemeJpeg(Canvas, &jpeg))
+        return false;
+    bool result = true;
+    const QString del = QStringLiteral("DELETE FROM MAPWEB WHERE IDMNEMO=:aIDMNEMO");
+    const QString ins = QStringLiteral("INSERT INTO MAPWEB (IDMNEMO, MNEMO_IMG)\r\nVALUES (:aIDMNEMO, :aMNEMO_IMG)");
+    try {
+        Stmt(Session, del).bind(QStringLiteral("aIDMNEMO"), Id, otInteger).exec();
+        try {
+            Stmt(Session, ins)
+                .bind(QStringLiteral("aIDMNEMO"), Id, otInteger)
+                .bind(QStringLiteral("aMNEMO_IMG"), QByteArray(jpeg.Memory(), int(jpeg.Size())), otBLOB)
+                .exec();
+        } catch (const std::exception &e) {
+            result = false;
+            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + ins), errorText(e));
+        }
+    } catch (const std::exception &e) {
+        result = false;
+        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(CRLF + del), errorText(e));
+        if (CommitAfter)
+            Session->Rollback();
+        throw;
+    }
+    if (CommitAfter) {
+        if (result)
+            Session->Commit();
+        else
+            Session->Rollback();
+    }
+    return result;
+}
+
+bool DeleteMapSrv(TOracleSession *Session, const QString &Id)
+{
+    const qint64 id = Id.toLongLong();
+    try {
+        for (const char *t : {"MAP", "TOPO_NODES", "TOPO_LINKS"})
+            Stmt(Session, QStringLiteral("DELETE FROM %1 WHERE IDMNEMO=:ID").arg(QLatin1String(t)))
+                .bind(QStringLiteral("ID"), id, otInteger)
+                .exec();
+        Session->Commit();
+        return true;
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Не смог удалить в таблице Map ссылку на таблицу %1 !").arg(Id), errorText(e));
+        Session->Rollback();
+        return false;
+    }
+}
+
+bool SetMnemoOrderSrv(TOracleQuery *Query, const QString &Id, const QString &Num)
+{
+    const QString sql = QStringLiteral("UPDATE MAP SET NUM=:NUM WHERE IDMNEMO=:ID");
+    bool ok = true;
+    try {
+        Query->SetSQLText(sql);
+        Query->DeclareVariable(QStringLiteral("NUM"), otInteger);
+        Query->DeclareVariable(QStringLiteral("ID"), otInteger);
+        Query->SetVariable(QStringLiteral("NUM"), Num.toLongLong());
+        Query->SetVariable(QStringLiteral("ID"), Id.toLongLong());
+        Query->Execute();
+    } catch (const std::exception &e) {
+        ShowErrorDetails(errorText(e), sql);
+        ok = false;
+    }
+    Query->Close();
+    return ok;
+}
+
+bool ExportParamsToRemoteSrv(TOracleSession *Remote, int Id)
+{
+    // The parameters travel through this program, statement by statement,
+    // rather than through a database link between the servers.
+    const bool errors = ShowDBErrors;
+    ShowDBErrors = true;
+    TOracleSession *main = FOracleBase ? FOracleBase->ADatabase : nullptr;
+    const QString rsdb = Remote->objectName();
+    QString step;
+    bool ok = true;
+    try {
+        step = QStringLiteral("SELECT TMA FROM MAIN");
+        Stmt have(Remote, step);
+        have.exec();
+        QSet<QString> remote;
+        for (; !have.q.Eof(); have.q.Next())
+            remote.insert(have.q.FieldAsString(QStringLiteral("TMA")));
+
+        step = QStringLiteral("SELECT TMA, NAME, CP, KIND FROM MAIN WHERE TMA IN "
+                              "(SELECT TMA1 FROM MNEMO WHERE IDMNEMO=:ID)");
+        Stmt ours(main, step);
+        ours.bind(QStringLiteral("ID"), Id, otInteger).exec();
+        auto relation = [&](int code, const QVariant &value) -> QVariant {
+            Stmt r(main, QStringLiteral("SELECT LINK_VALUE FROM RSDB_RELATIONS WHERE RSDB_NAME=:R AND "
+                                        "CODE_PARA=:C AND OUR_VALUE=:V"));
+            r.bind(QStringLiteral("R"), rsdb).bind(QStringLiteral("C"), code, otInteger);
+            r.bind(QStringLiteral("V"), value.toString()).exec();
+            return r.q.Eof() ? QVariant() : r.q.Field(0).Value();
+        };
+        QString balances;
+        for (; !ours.q.Eof(); ours.q.Next()) {
+            const QString tma = ours.q.FieldAsString(QStringLiteral("TMA"));
+            const QString name = ours.q.FieldAsString(QStringLiteral("NAME"));
+            if (!remote.contains(tma) && tma.startsWith(QLatin1Char('8'))) {
+                balances += CRLF + tma + QStringLiteral("  ") + name;
+                continue;
+            }
+            if (!remote.contains(tma)) {
+                const QVariant cp = relation(2, ours.q.Field(QStringLiteral("CP")).Value());
+                const QVariant kind = relation(3, ours.q.Field(QStringLiteral("KIND")).Value());
+                if (!cp.isValid() || !kind.isValid())
+                    continue;
+                step = QStringLiteral("INSERT INTO MAIN (TMA, NAME, CP, H_CP, KIND) VALUES (:T, :N, :CP, :CP, :K)");
+                Stmt(Remote, step)
+                    .bind(QStringLiteral("T"), tma)
+                    .bind(QStringLiteral("N"), name)
+                    .bind(QStringLiteral("CP"), cp, otInteger)
+                    .bind(QStringLiteral("K"), kind, otInteger)
+                    .exec();
+            } else {
+                step = QStringLiteral("UPDATE MAIN SET NAME=:N WHERE TMA=:T");
+                Stmt(Remote, step).bind(QStringLiteral("N"), name).bind(QStringLiteral("T"), tma).exec();
+            }
+        }
+        if (!balances.isEmpty())
+            MessageDlgAtMouse(QStringLiteral("*** ВНИМАНИЕ! ***") + CRLF +
+                                  QStringLiteral("На стороннем сервере необходимо создать следующие балансы:") +
+                                  balances,
+                              mtInformation, mbOK, 0);
+    } catch (const std::exception &e) {
+        if (ShowDBErrors)
+            ShowErrorDetails(errorText(e), step);
+        ok = false;
+    }
+    ShowDBErrors = errors;
+    return ok;
+}

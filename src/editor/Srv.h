@@ -1,0 +1,96 @@
+#pragma once
+
+// Scheme storage on the database server: the MAP row with its streams, one
+// MNEMO row per bound element or picture, the web picture (MAPWEB), pictures
+// (BMP) and map files (MAPGIS). Every routine works on the session it is
+// given, so one save can run on the main session and then on the second one;
+// none commits unless it says so, the caller closes the transaction. Values
+// from outside (names, addresses, file names) always go in as bind variables.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class TOracleSession;
+class TOracleQuery;
+class TOracleDataSet;
+class TMemoryStream;
+class TMyScrollBox;
+class TMyControl;
+
+// CopyOne of the window running the command: false while a bulk command walks
+// every server scheme; then no picture or map file is uploaded and nothing is asked.
+extern bool SrvCopyOne;
+
+// What a picture element (kind 10) offers the picture storage.
+class ISrvPicture
+{
+public:
+    virtual ~ISrvPicture() = default;
+    // The file name of the picture as the element stores it.
+    virtual QString SrvPictureName() const = 0;
+    // The picture in its own file format; empty when it holds no image.
+    virtual QByteArray SavePictureData() const = 0;
+    // Format "bmp", "jpg", or empty to keep the current kind of graphic.
+    virtual bool LoadPictureData(const QByteArray &Data, const QString &Format) = 0;
+};
+
+// Services of higher subsystems the storage calls when they are installed
+// (topology, map underlay, static view); unset ones count as absent.
+struct TSrvHooks {
+    // Writes the canvas's topology block: 1 written, 0 no valid topology, -1 the write failed.
+    std::function<int(TMyScrollBox *, QByteArray &)> SaveTopology;
+    std::function<bool(TMyScrollBox *, const QByteArray &)> LoadTopology;
+    std::function<bool(TMyScrollBox *)> UsesGISMap;
+    // Map files of the underlay with their folders, in order.
+    std::function<QStringList(TMyScrollBox *)> GISMapFiles;
+    std::function<bool(TMyScrollBox *, QByteArray &)> SaveMapToStream;
+    // The static view of the window: whether it is on, and switching it.
+    std::function<bool(TMyScrollBox *)> StaticShown;
+    std::function<void(TMyScrollBox *, bool)> ShowStatic;
+    // The map support file (".\GISMap.goi").
+    QString GISSupportFile = QStringLiteral("GISMap.goi");
+};
+TSrvHooks &SrvHooks();
+
+// Scheme attributes of a canvas (MnmName, MMenu1, MMenu2, ShowMnm, Status,
+// Caption, NameBase): the published property when the class has one, else a
+// value kept on the canvas object.
+QVariant SrvCanvasValue(const TMyScrollBox *Box, const QString &Name, const QVariant &Default = {});
+void SetSrvCanvasValue(TMyScrollBox *Box, const QString &Name, const QVariant &Value);
+
+// TMnemoStatus (msBoard, msStation, msInfo) and its TOPO_STAT letter.
+QString MnemoStatusToTopoStat(int Status);
+int TopoStatToMnemoStatus(const QString &Letter);
+
+// The POINTS text of an element's MNEMO row; empty for NULL.
+QString MnemoPointsText(const TMyControl *Element);
+// Whether an element gets a MNEMO row.
+bool HasMnemoRow(const TMyControl *Element);
+
+int AddMapSrv(TOracleSession *Session, int Id);
+bool ClearMnemoSrv(TOracleSession *Session, const QString &Id);
+bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id);
+bool UpdateMapSrv(TOracleSession *Session, const QString &Id, TMyScrollBox *Canvas);
+bool SaveMapImgSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, bool CommitAfter);
+bool MakeSchemeJpeg(TMyScrollBox *Canvas, TMemoryStream *Stream);
+bool DeleteMapSrv(TOracleSession *Session, const QString &Id);
+bool SetMnemoOrderSrv(TOracleQuery *Query, const QString &Id, const QString &Num);
+bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element);
+bool LoadBmpSrv(TMyControl *Element, TOracleDataSet *DataSet, TMemoryStream *Stream);
+bool DeleteBmpRefsSrv(TOracleSession *Session, const QString &Name);
+bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName);
+bool SaveGISContextSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas);
+// 1 replaced from the server, 0 local file kept, 2 no usable copy on the server.
+int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *Stream);
+bool ExportParamsToRemoteSrv(TOracleSession *Remote, int Id);
+
+// The picture name of a picture element (kind 10).
+QString SrvPictureNameOf(const TMyControl *Element);
+
+// Test hook: called before every MNEMO insert with the row's number; a throw
+// there fails the insert as a database error would.
+extern std::function<void(int)> SrvBeforeMnemoInsert;

@@ -1,0 +1,376 @@
+// Local scheme files: new, open, save, save as, delete and close.
+
+#include "editor/Compressor.h"
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
+#include "editor/window/Editmnm.h"
+#include "editor/window/UNewFile.h"
+#include "elements/model/MyControl_Stream.h"
+#include "foundation/ErrorOra.h"
+#include "foundation/VexDialogs.h"
+#include "foundation/vexUtils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+
+namespace
+{
+
+const QString kQuote = QStringLiteral("\"");
+
+TTopologyStore BuiltInTopologyStore;
+TTopologyStore *CurrentTopologyStore = &BuiltInTopologyStore;
+
+enum TFileKind { fkBinary, fkText, fkUtf8, fkUnknown };
+
+TFileKind classify(const QByteArray &b)
+{
+    if (b.startsWith("\xEF\xBB\xBF"))
+        return fkUtf8;
+    if (b.isEmpty())
+        return fkUnknown;
+    const unsigned char c = static_cast<unsigned char>(b[0]);
+    if (c == 0xFF || b.startsWith("TPF0") || b.startsWith(QByteArray(4, '\0')))
+        return fkBinary;
+    if (QByteArrayView("oOiI \r\t\v").contains(char(c)))
+        return fkText;
+    return fkUnknown;
+}
+
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+bool TTopologyStore::IsTopology(TMyScrollBox *Box, bool CheckValid)
+{
+    return Box->IsTopology(CheckValid);
+}
+
+bool TTopologyStore::SaveTopology(TMyScrollBox *, QByteArray &)
+{
+    return false;
+}
+
+bool TTopologyStore::LoadTopology(TMyScrollBox *, const QByteArray &)
+{
+    return false;
+}
+
+TTopologyStore *TopologyStore()
+{
+    return CurrentTopologyStore;
+}
+
+TTopologyStore *SetTopologyStore(TTopologyStore *Store)
+{
+    TTopologyStore *old = CurrentTopologyStore;
+    CurrentTopologyStore = Store ? Store : &BuiltInTopologyStore;
+    return old == &BuiltInTopologyStore ? nullptr : old;
+}
+
+QString TEditMnemo::SchemePath(const QString &Name, const QString &Ext, bool Report)
+{
+    const QString path = SchemeFilePath(LocalDir, Name, Ext);
+    if (path.isEmpty() && Report)
+        MessageDlgAtMouse(QStringLiteral("Недопустимое имя файла схемы ") + kQuote + Name + kQuote +
+                              QStringLiteral(": файл должен лежать в каталоге ") + kQuote + LocalDir + kQuote,
+                          mtError, mbOK, 0);
+    return path;
+}
+
+void TEditMnemo::FileNew(QAction *Sender)
+{
+    const bool saveAs = Sender == miFSaveAs;
+    if (saveAs && !FScrBox)
+        return;
+    std::unique_ptr<TMSB> fresh;
+    TMSB *box = FScrBox.get();
+    if (!saveAs) {
+        fresh = NewCanvas();
+        box = fresh.get();
+    }
+    {
+        auto dlg = TFNewFile::CreateFNewFile(this, box, false);
+        dlg->HelpContext = 51900;
+        dlg->MaskEdit1->clear();
+        if (ExecModal(dlg.get()) != mrOk)
+            return;
+    }
+    if (!saveAs) {
+        if (!CloseMnemo(true))
+            return;
+        SetVScrollBox(std::move(fresh));
+        box = FScrBox.get();
+    }
+    TMapRecordType rec;
+    rec.MMenu1 = box->MMenu1();
+    rec.MMenu2 = box->MMenu2();
+    rec.DBFName = box->Name();
+    rec.MnmName = box->MnmName();
+    rec.LongName = box->windowTitle();
+    rec.Color = box->Color();
+    rec.Scale = box->Scale();
+    rec.Width = 0;
+    rec.Height = 0;
+    rec.DateTime = MapNow();
+    rec.F_Show = true;
+    box->SetNameBase(rec.DBFName);
+    miTextFormat->setChecked(false);
+    miGenKadr->setEnabled(true);
+    SetupMnemo(rec, miFOpenLoc, false, MakeMnmMenuItemIndex(-1, -1, -2));
+}
+
+void TEditMnemo::miNameClick()
+{
+    if (!FScrBox || !FCurMenuItem)
+        return;
+    TMSB *box = FScrBox.get();
+    {
+        auto dlg = TFNewFile::CreateFNewFile(this, box, true);
+        dlg->HelpContext = 52500;
+        if (ExecModal(dlg.get()) != mrOk)
+            return;
+    }
+    TMnmMenuItem *cur = FCurMenuItem;
+    cur->SetCaption(box->windowTitle());
+    cur->Rec.MnmName = box->MnmName();
+    cur->Rec.LongName = box->windowTitle();
+    cur->Rec.Color = box->Color();
+    cur->Rec.DateTime = MapNow();
+    cur->Rec.F_Show = box->ShowMnm();
+    cur->Rec.MMenu1 = box->MMenu1();
+    cur->Rec.MMenu2 = box->MMenu2();
+    if (TMnmMenuItem *del = MnmMenuItemByIndex(mFileDelete, cur->MnmMenuItemIndex()))
+        del->SetCaption(box->windowTitle());
+    setWindowTitle(box->windowTitle());
+}
+
+void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
+{
+    const QString N = Sender->objectName();
+    const QString path = SchemePath(N, QStringLiteral(".mnm"), true);
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        ShowErrorFmt(QStringLiteral("Файл %s не найден."), {QDir::toNativeSeparators(path)});
+        return;
+    }
+    const QPointer<TMnmMenuItem> item(Sender);
+    if (!CloseMnemo(true))
+        return;
+    // The item may have gone with the closed scheme's entry.
+    if (!item || !item->ParentMenu() || !item->ParentMenu()->actions().contains(item.data()))
+        return;
+    const TMapRecordType rec = Sender->Rec;
+    const TMnmMenuItemIndex index = Sender->MnmMenuItemIndex();
+    const QString caption = Sender->Caption();
+
+    TWaitCursor wait;
+    QFile f(path);
+    bool read = false;
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = f.readAll();
+        f.close();
+        TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
+        bool ok = true;
+        switch (classify(bytes)) {
+        case fkBinary:
+            ms.SetBytes(bytes);
+            break;
+        case fkText: {
+            TMemoryStream text(bytes);
+            ObjectTextToResource(&text, &ms);
+            ms.SetPosition(0);
+            break;
+        }
+        case fkUnknown: {
+            ms.SetBytes(bytes);
+            TMemoryStreamCompressor c(&ms);
+            c.StreamDeCompress();
+            ok = c.CompressResult() == crOk && classify(ms.Bytes()) == fkBinary;
+            ms.SetPosition(0);
+            break;
+        }
+        case fkUtf8:
+            ok = false;
+            break;
+        }
+        if (ok) {
+            miTextFormat->setChecked(classify(bytes) == fkText);
+            auto box = NewCanvas();
+            ms.MyReadComponentRes(box.get());
+            SetVScrollBox(std::move(box));
+            read = true;
+        }
+    }
+    if (read && FScrBox) {
+        TMSB *box = FScrBox.get();
+        const QString tpg = SchemePath(N, QStringLiteral(".tpg"), false);
+        if (QFileInfo(tpg).isFile()) {
+            QFile t(tpg);
+            if (!t.open(QIODevice::ReadOnly) || !TopologyStore()->LoadTopology(box, t.readAll()))
+                MessageDlgAtMouse(QStringLiteral("Ошибка чтения топологии!"), mtError, mbOK, 0);
+        }
+        box->SetName(N);
+        box->SetNameBase(N);
+        box->SetShowMnm(rec.F_Show);
+        // The stream holds no long name: the catalogue's is the canvas text.
+        box->setWindowTitle(rec.LongName);
+        SetupMnemo(rec, miFOpenLoc, false, index);
+    } else {
+        ShowErrorFmt(QStringLiteral("Не смог открыть схему %s(Файл %s)!"), {caption, QDir::toNativeSeparators(path)});
+    }
+}
+
+bool TEditMnemo::SaveTopologyFile(const QString &Name)
+{
+    const QString path = SchemePath(Name, QStringLiteral(".tpg"), false);
+    if (path.isEmpty())
+        return false;
+    if (!TopologyStore()->IsTopology(FScrBox.get(), true)) {
+        QFile::remove(path);
+        return true;
+    }
+    QByteArray block;
+    if (!TopologyStore()->SaveTopology(FScrBox.get(), block)) {
+        MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
+        return false;
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(block) != block.size() || !f.commit()) {
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), f.errorString());
+        return false;
+    }
+    return true;
+}
+
+void TEditMnemo::miFSaveNewClick()
+{
+    if (!FScrBox || !FCurMenuItem)
+        return;
+    if (!QFileInfo(LocalDir).isDir()) {
+        if (MessageDlgAtMouse(QStringLiteral("Каталог ") + LocalDir + QStringLiteral(" не существует. Создать?"),
+                              mtWarning, mbOKCancel, 0) != mrOk ||
+            !QDir().mkpath(LocalDir))
+            return;
+    }
+    TMnmMenuItem *cur = FCurMenuItem;
+    const QString name = cur->objectName();
+    const QString path = SchemePath(name, QStringLiteral(".mnm"), true);
+    if (path.isEmpty() || !MakeBackupFile(path))
+        return;
+    // Control-point areas and the missing-topology warning plug in here with
+    // the server and topology subsystems.
+    TMSB *box = FScrBox.get();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), f.errorString());
+        return;
+    }
+    const int scale = box->Scale();
+    box->SetScale(100);
+    box->setWindowTitle(windowTitle());
+    box->SetName(name);
+    box->SetMnmName(cur->Rec.MnmName);
+    box->SetMMenu1(cur->Rec.MMenu1);
+    box->SetMMenu2(cur->Rec.MMenu2);
+    TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
+    ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
+    ms.SetPosition(0);
+    QByteArray bytes = ms.Bytes();
+    if (miTextFormat->isChecked()) {
+        TMemoryStream text;
+        ObjectResourceToText(&ms, &text);
+        bytes = text.Bytes();
+    }
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        box->SetScale(scale);
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), f.errorString());
+        return;
+    }
+    cur->setEnabled(true);
+    cur->Rec.MnmName = box->MnmName();
+    cur->Rec.DBFName = name;
+    cur->Rec.LongName = windowTitle();
+    cur->Rec.MMenu1 = box->MMenu1();
+    cur->Rec.MMenu2 = box->MMenu2();
+    cur->Rec.Color = box->Color();
+    cur->Rec.Width = box->HorzScrollBar()->Range();
+    cur->Rec.Height = box->VertScrollBar()->Range();
+    cur->Rec.DateTime = MapNow();
+    TMapRecordType rec = cur->Rec;
+    MapMnemo->UpdateMapRec(name, rec);
+    cur->Rec.DateTime = rec.DateTime;
+    // The same scheme's entries in the other windows now have a file.
+    for (int i = 1; i <= 4; ++i)
+        if (TEditMnemo *w = EditMnemoTable[i])
+            if (QAction *a = FindMnemoMenuItem(w->miFOpenLoc, name))
+                a->setEnabled(true);
+    SaveTopologyFile(name);
+    box->SetScale(scale);
+}
+
+void TEditMnemo::miFSaveAsClick()
+{
+    if (!FScrBox)
+        return;
+    const QString before = FScrBox->Name();
+    FileNew(miFSaveAs);
+    if (FScrBox->Name() == before)
+        return;
+    // The scheme goes on under its new name: an entry of its own in the catalogue.
+    TMSB *box = FScrBox.get();
+    TMapRecordType rec = FCurMenuItem ? FCurMenuItem->Rec : TMapRecordType{};
+    rec.DBFName = box->Name();
+    rec.MnmName = box->MnmName();
+    rec.LongName = box->windowTitle();
+    rec.MMenu1 = box->MMenu1();
+    rec.MMenu2 = box->MMenu2();
+    rec.Color = box->Color();
+    box->SetNameBase(rec.DBFName);
+    TMnmMenuItemIndex idx;
+    NewItemOpenDelete(rec, LocalDir, idx, true);
+    FCurMenuItem = MnmMenuItemByIndex(miFOpenLoc, idx);
+    setWindowTitle(rec.LongName);
+    miFSaveNewClick();
+}
+
+void TEditMnemo::FileDelete(TMnmMenuItem *Sender)
+{
+    const QString N = Sender->objectName();
+    const QString path = SchemePath(N, QStringLiteral(".mnm"), true);
+    if (path.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (MessageDlgAtMouse(QStringLiteral("Внимание! Ссылка ") + kQuote + Sender->Caption() + kQuote +
+                              QStringLiteral(" на файл ") + kQuote + shown + kQuote + QStringLiteral(" будет удалена!"),
+                          mtWarning, mbOKCancel, 0) != mrOk)
+        return;
+    if (QFileInfo(path).isFile() &&
+        MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown + kQuote + QStringLiteral(" будет удален!"),
+                          mtWarning, mbOKCancel, 0) == mrOk)
+        QFile::remove(path); // the topology file stays with its scheme's name
+    const TMnmMenuItemIndex idx = Sender->MnmMenuItemIndex();
+    if (FCurMenuItem && MnmMenuItemIndexEqual(FCurMenuItem->MnmMenuItemIndex(), idx)) {
+        const bool hadFile = FCurMenuItem->isEnabled();
+        CloseWindowMnemo(false);
+        if (!hadFile)
+            return;
+    }
+    if (TMnmMenuItem *open = MnmMenuItemByIndex(miFOpenLoc, idx))
+        MapMnemo->DeleteFromMap(open);
+    RefreshCommands();
+}
+
+void TEditMnemo::miCloseClick()
+{
+    CloseWindowMnemo(true);
+    RefreshCommands();
+}

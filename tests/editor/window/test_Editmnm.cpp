@@ -1,0 +1,375 @@
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
+#include "editor/window/Editmnm.h"
+#include "editor/window/Startup.h"
+#include "editor/window/UNewFile.h"
+#include "editor/window/UnitInit.h"
+#include "elements/model/Line.h"
+#include "elements/model/MyPoliLine.h"
+#include "foundation/VexDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Answers the scheme parameters dialog with the given fields and OK.
+TDialogAnswer newFileAnswer(const QString &file, const QString &shortName, const QString &menu1 = {})
+{
+    TDialogAnswer a;
+    a.OnDialog = [=](QDialog *d) {
+        auto *f = dynamic_cast<TFNewFile *>(d);
+        if (!f)
+            return mrCancel;
+        f->MaskEdit1->setText(file);
+        f->Edit1->setText(shortName);
+        f->menu1->setText(menu1);
+        if (!f->OKBtn->isEnabled())
+            return mrCancel;
+        f->OKBtn->click();
+        return f->result() == QDialog::Accepted ? mrOk : mrCancel;
+    };
+    return a;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A topology store that has a topology for every canvas.
+struct FakeTopology : TTopologyStore {
+    bool IsTopology(TMyScrollBox *, bool) override { return true; }
+    bool SaveTopology(TMyScrollBox *, QByteArray &Block) override
+    {
+        Block = "TOPO";
+        return true;
+    }
+    bool LoadTopology(TMyScrollBox *, const QByteArray &Block) override
+    {
+        loaded = Block;
+        return true;
+    }
+    QByteArray loaded;
+};
+
+struct EditmnmTest : ::testing::Test {
+    QTemporaryDir dir;
+    TScriptedAnswerer answers;
+    static void SetUpTestSuite() { initializeUnits(); }
+    void SetUp() override { LocalDir = QFileInfo(dir.path()).canonicalFilePath(); }
+    QString path(const QString &name) const { return QDir(LocalDir).filePath(name); }
+
+    void newScheme(TEditMnemo &w, const QString &file, const QString &shortName, const QString &menu1 = {})
+    {
+        answers.Queue(newFileAnswer(file, shortName, menu1));
+        w.mFileNew->trigger();
+        ASSERT_TRUE(w.VPanelExist());
+    }
+    static TMnmMenuItem *openItem(TEditMnemo &w, const QString &file)
+    {
+        return qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w.miFOpenLoc, file));
+    }
+    static void addElements(TMSB *box)
+    {
+        auto *l = new TLine(box);
+        l->SetParent(box);
+        l->SetBounds(40, 40, 200, 9);
+        auto *b = new TLine(box);
+        b->SetParent(box);
+        b->SetShape(ltVerticalA);
+        b->SetBounds(300, 20, 9, 200);
+        auto *p = new TMyPoliLine(box);
+        p->SetParent(box);
+        p->Add(TPoint{50, 300});
+        p->Add(TPoint{200, 300});
+        p->Add(TPoint{200, 400});
+        p->SetRect();
+    }
+    static QStringList describe(TMSB *box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->ComponentCount(); ++i)
+            if (auto *c = dynamic_cast<TMyControl *>(box->Components(i))) {
+                const TRect r = c->BoundsRect();
+                out << QStringLiteral("%1 %2,%3,%4,%5").arg(c->ClassName()).arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+            }
+        out.sort();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(EditmnmTest, NewSchemeGetsADisabledEntryInEveryWindowUntilSaved)
+{
+    TEditMnemo w1, w2;
+    EXPECT_EQ(EditMnemoCount, 2);
+    EXPECT_EQ(w1.WindNo(), 1);
+    EXPECT_EQ(w2.WindNo(), 2);
+    EXPECT_EQ(EditMnemoByIndex(2), &w2);
+    EXPECT_FALSE(w1.miFSaveNew->isEnabled());
+
+    newScheme(w1, QStringLiteral("Sch1"), QStringLiteral("Схема 1"), QStringLiteral("Подстанции"));
+    EXPECT_EQ(w1.windowTitle(), QStringLiteral("Схема 1"));
+    EXPECT_TRUE(w1.miFSaveNew->isEnabled());
+    ASSERT_NE(w1.CurMenuItem(), nullptr);
+    EXPECT_FALSE(w1.CurMenuItem()->isEnabled());
+    EXPECT_EQ(w1.VScrollBox()->Name(), QStringLiteral("Sch1"));
+    EXPECT_EQ(w1.VScrollBox()->Grid()->GridMain(), 5);
+    for (TEditMnemo *w : {&w1, &w2}) {
+        TMnmMenuItem *item = openItem(*w, QStringLiteral("Sch1"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->isEnabled());
+        EXPECT_TRUE(MnmMenuItemIndexEqual(item->MnmMenuItemIndex(), MakeMnmMenuItemIndex(0, -1, 0)));
+        EXPECT_NE(FindMnemoMenuItem(w->mFileDelete, QStringLiteral("Sch1")), nullptr);
+    }
+
+    // A name that starts with a digit, is too long or names an existing file keeps OK disabled.
+    QFile(path(QStringLiteral("taken.mnm"))).open(QIODevice::WriteOnly);
+    for (const QString &bad : {QStringLiteral("1abc"), QStringLiteral("abcdefghi"), QStringLiteral("taken"),
+                               QStringLiteral("a-b"), QStringLiteral("../x")}) {
+        answers.Queue(newFileAnswer(bad, QStringLiteral("x")));
+        w1.mFileNew->trigger();
+        EXPECT_EQ(w1.VScrollBox()->Name(), QStringLiteral("Sch1")) << bad.toStdString();
+    }
+    EXPECT_EQ(answers.Unanswered(), 0);
+
+    // Closing without saving drops the entry from the catalogue and every window.
+    answers.Queue(mrNo).Queue(mrOk);
+    w1.miClose->trigger();
+    EXPECT_FALSE(w1.VPanelExist());
+    EXPECT_EQ(w1.windowTitle(), QStringLiteral("Редактор мнемосхем"));
+    EXPECT_EQ(answers.Asked()[answers.Asked().size() - 2].Text,
+              QStringLiteral("Внимание ! Файл \"Sch1\" схемы \"Схема 1\" Сохранить в локальном каталоге?"));
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral("Внимание ! Файл \"Sch1\" схемы \"Схема 1\" в локальном каталоге отсутствует. Продолжить?"));
+    QApplication::processEvents();
+    EXPECT_EQ(openItem(w1, QStringLiteral("Sch1")), nullptr);
+    EXPECT_EQ(openItem(w2, QStringLiteral("Sch1")), nullptr);
+}
+
+TEST_F(EditmnmTest, SaveWritesSchemeCatalogueBackupAndTopologyBeside)
+{
+    FakeTopology topo;
+    SetTopologyStore(&topo);
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Sch2"), QStringLiteral("Короткое"));
+    addElements(w.VScrollBox());
+    w.VScrollBox()->SetScale(150);
+    w.miFSaveNew->trigger();
+
+    const QByteArray first = readBytes(path(QStringLiteral("Sch2.mnm")));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(first.at(0), char(0xFF)); // the resource header of the binary stream
+    EXPECT_EQ(readBytes(path(QStringLiteral("Sch2.tpg"))), QByteArray("TOPO"));
+    EXPECT_EQ(w.VScrollBox()->Scale(), 150); // back to the zoom it had
+    EXPECT_TRUE(w.CurMenuItem()->isEnabled());
+    TMapFile cat(path(QStringLiteral("Map.mmn")));
+    TMapRecordType r;
+    cat.GetMapRec(QStringLiteral("Sch2"), r);
+    EXPECT_EQ(r.MnmName, QStringLiteral("Короткое"));
+    EXPECT_EQ(r.LongName, QStringLiteral("Короткое"));
+
+    // The second save keeps the first file as its backup; the short name stays.
+    w.miFSaveNew->trigger();
+    EXPECT_EQ(readBytes(path(QStringLiteral("Sch2.~mn"))), first);
+    EXPECT_EQ(w.CurMenuItem()->Rec.MnmName, QStringLiteral("Короткое"));
+
+    // Without a topology a stale topology file goes.
+    SetTopologyStore(nullptr);
+    w.miFSaveNew->trigger();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Sch2.tpg"))));
+
+    // Text form when "Текстовый формат схем" is checked.
+    w.miTextFormat->setChecked(true);
+    w.miFSaveNew->trigger();
+    EXPECT_TRUE(readBytes(path(QStringLiteral("Sch2.mnm"))).startsWith("object "));
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+    w.miTextFormat->setChecked(false);
+    TMnmMenuItem *item = openItem(w, QStringLiteral("Sch2"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    EXPECT_TRUE(w.miTextFormat->isChecked());
+    EXPECT_EQ(describe(w.VScrollBox()).size(), 3);
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+}
+
+TEST_F(EditmnmTest, OpenReadsTopologyAndReportsBadFiles)
+{
+    FakeTopology topo;
+    SetTopologyStore(&topo);
+    {
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("A"), QStringLiteral("Альфа"));
+        w.miFSaveNew->trigger();
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseMnemo(true));
+    }
+    SetTopologyStore(nullptr);
+    {
+        SetTopologyStore(&topo);
+        TEditMnemo w;
+        openItem(w, QStringLiteral("A"))->trigger();
+        ASSERT_TRUE(w.VPanelExist());
+        EXPECT_EQ(topo.loaded, QByteArray("TOPO"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Альфа"));
+        EXPECT_EQ(w.VScrollBox()->NameBase(), QStringLiteral("A"));
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseMnemo(true));
+        SetTopologyStore(nullptr);
+
+        // An unreadable file and a file with the UTF-8 mark are refused.
+        for (const QByteArray &junk : {QByteArray("\x12garbage"), QByteArray("\xEF\xBB\xBFobject")}) {
+            QFile f(path(QStringLiteral("A.mnm")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(junk);
+            f.close();
+            openItem(w, QStringLiteral("A"))->trigger();
+            EXPECT_FALSE(w.VPanelExist());
+            EXPECT_EQ(answers.LastAsked().Text,
+                      QStringLiteral("Не смог открыть схему Альфа(Файл %1)!").arg(path(QStringLiteral("A.mnm"))));
+        }
+        // A missing file.
+        QFile::remove(path(QStringLiteral("A.mnm")));
+        openItem(w, QStringLiteral("A"))->trigger();
+        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Файл %1 не найден.").arg(path(QStringLiteral("A.mnm"))));
+    }
+}
+
+TEST_F(EditmnmTest, CatalogueNamesThatLeaveTheFolderAreRefused)
+{
+    QFile cat(path(QStringLiteral("Map.mmn")));
+    ASSERT_TRUE(cat.open(QIODevice::WriteOnly));
+    cat.write("[..\\..\\evil]\r\nMnmName=x\r\n\r\n");
+    cat.close();
+    QFile outside(QFileInfo(LocalDir).dir().filePath(QStringLiteral("evil.mnm")));
+    TEditMnemo w;
+    TMnmMenuItem *item = qobject_cast<TMnmMenuItem *>(FirstMnmMenuItem(w.miFOpenLoc));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isEnabled());
+    w.miFOpenLocClick(item);
+    EXPECT_FALSE(w.VPanelExist());
+    EXPECT_TRUE(answers.LastAsked().Text.startsWith(QStringLiteral("Недопустимое имя файла схемы")));
+    TMnmMenuItem *del = FirstMnmMenuItem(w.mFileDelete);
+    const size_t asked = answers.Asked().size();
+    w.FileDelete(del);
+    EXPECT_EQ(answers.Asked().size(), asked + 1); // refused before any question about deleting
+}
+
+TEST_F(EditmnmTest, SaveAsAndDeleteKeepTheTopologyFile)
+{
+    FakeTopology topo;
+    SetTopologyStore(&topo);
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Old"), QStringLiteral("Старая"));
+    w.miFSaveNew->trigger();
+    answers.Queue(newFileAnswer(QStringLiteral("New"), QStringLiteral("Новая")));
+    w.miFSaveAs->trigger();
+    SetTopologyStore(nullptr);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("New.mnm"))));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("New.tpg"))));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Old.mnm"))));
+    EXPECT_EQ(w.CurMenuItem()->objectName(), QStringLiteral("New"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Новая"));
+    QStringList sections;
+    TMapFile(path(QStringLiteral("Map.mmn"))).ReadSections(sections);
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("Old"), QStringLiteral("New")}));
+
+    // Deleting the entry of another scheme: both questions, the .mnm goes, the .tpg stays.
+    answers.Queue(mrOk).Queue(mrOk);
+    w.FileDelete(qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w.mFileDelete, QStringLiteral("Old"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Old.mnm"))));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Old.tpg"))));
+    TMapFile(path(QStringLiteral("Map.mmn"))).ReadSections(sections);
+    EXPECT_EQ(sections, QStringList{QStringLiteral("New")});
+
+    // Deleting the open scheme's entry closes it first.
+    answers.Queue(mrOk).Queue(mrCancel).Queue(mrNo);
+    w.FileDelete(qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w.mFileDelete, QStringLiteral("New"))));
+    EXPECT_FALSE(w.VPanelExist());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("New.mnm")))); // the file was kept
+    TMapFile(path(QStringLiteral("Map.mmn"))).ReadSections(sections);
+    EXPECT_TRUE(sections.isEmpty());
+}
+
+TEST_F(EditmnmTest, ClosingWindowsRenumbersAndTheMainWindowAsksFirst)
+{
+    TEditMnemo main;
+    main.miOpenAnotherWindClick();
+    main.miOpenAnotherWindClick();
+    main.miOpenAnotherWindClick();
+    EXPECT_EQ(EditMnemoCount, 4);
+    main.miOpenAnotherWindClick(); // four is the most
+    EXPECT_EQ(EditMnemoCount, 4);
+    TEditMnemo *third = EditMnemoTable[3];
+    EditMnemoTable[2]->close();
+    EXPECT_EQ(EditMnemoCount, 3);
+    EXPECT_EQ(EditMnemoTable[2], third);
+    EXPECT_EQ(third->WindNo(), 2);
+
+    // No to the warning keeps every window.
+    answers.Queue(mrNo);
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(EditMnemoCount, 3);
+    // A secondary window whose save question is cancelled keeps itself and the main window.
+    newScheme(*third, QStringLiteral("K"), QStringLiteral("K"));
+    answers.Queue(mrYes).Queue(mrCancel);
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(EditMnemoCount, 2);
+    EXPECT_EQ(EditMnemoTable[2], third);
+    answers.Queue(mrYes).Queue(mrNo).Queue(mrOk);
+    EXPECT_TRUE(main.close());
+    QApplication::processEvents();
+    EXPECT_EQ(EditMnemoCount, 1);
+}
+
+// The program's main road in-process: an empty working folder, a new scheme
+// with lines and a polyline, save, quit, start again, open it from the local
+// menu and find the same scheme.
+TEST_F(EditmnmTest, EndToEndNewSaveQuitStartOpen)
+{
+    QTemporaryDir run;
+    const QString cwd = QFileInfo(run.path()).canonicalFilePath();
+    QStringList before;
+    QImage picture;
+    {
+        ASSERT_EQ(PrepareStart(cwd), soRun);
+        auto main = CreateFirstForms(cwd);
+        newScheme(*main, QStringLiteral("Road"), QStringLiteral("Дорога"));
+        addElements(main->VScrollBox());
+        main->miFSaveNew->trigger();
+        before = describe(main->VScrollBox());
+        picture = main->VScrollBox()->ClientImage().copy();
+        answers.Queue(mrNo);
+        EXPECT_TRUE(main->close());
+        CloseInstanceMapping();
+    }
+    EXPECT_EQ(EditMnemoCount, 0);
+    ASSERT_EQ(PrepareStart(cwd), soRun);
+    auto main = CreateFirstForms(cwd);
+    TMnmMenuItem *item = openItem(*main, QStringLiteral("Road"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->Caption(), QStringLiteral("Дорога"));
+    item->trigger();
+    ASSERT_TRUE(main->VPanelExist());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Дорога"));
+    EXPECT_EQ(before.size(), 3);
+    EXPECT_EQ(describe(main->VScrollBox()), before);
+    EXPECT_EQ(main->VScrollBox()->ClientImage().copy(), picture);
+    answers.Queue(mrNo);
+    EXPECT_TRUE(main->close());
+    CloseInstanceMapping();
+}
