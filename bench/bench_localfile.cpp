@@ -86,7 +86,8 @@ void BM_OpenLocal(benchmark::State &state)
 {
     TBenchWindow &bw = window();
     for (auto _ : state) {
-        TMnmMenuItem *item = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(bw.w->miFOpenLoc, QStringLiteral("Bench")));
+        TMnmMenuItem *item =
+            qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(bw.w->miFOpenLoc, QStringLiteral("Bench")));
         item->trigger();
         QApplication::processEvents();
         if (!bw.w->VPanelExist() || bw.w->VScrollBox()->ComponentCount() < ElementCount)

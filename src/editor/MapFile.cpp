@@ -270,7 +270,7 @@ std::shared_ptr<TMapFile> SharedMapFile(const QString &FileName)
     QString dir = info.absoluteDir().canonicalPath();
     if (dir.isEmpty())
         dir = QDir::cleanPath(info.absolutePath());
-    const QString key = dir + QLatin1Char('/') + info.fileName().toLower();
+    const QString key = dir + QLatin1Char('/') + info.fileName();
     if (std::shared_ptr<TMapFile> f = files.value(key).lock())
         return f;
     auto f = std::make_shared<TMapFile>(FileName);
@@ -281,8 +281,8 @@ std::shared_ptr<TMapFile> SharedMapFile(const QString &FileName)
 QString SchemeFilePath(const QString &Dir, const QString &Name, const QString &Ext)
 {
     if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String("..") ||
-        Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\')) || Name.contains(QLatin1Char(':')) ||
-        Name.contains(QChar(0)))
+        Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\')) ||
+        Name.contains(QLatin1Char(':')) || Name.contains(QChar(0)))
         return {};
     const QString dir = QDir::cleanPath(QDir(Dir).absolutePath());
     const QString path = QDir::cleanPath(dir + QLatin1Char('/') + Name + Ext);

@@ -85,7 +85,8 @@ TMnmMenuItemIndex TMnmMenuItem::MnmMenuItemIndex() const
     return r;
 }
 
-TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *ParentMenu, const TMnmMenuClick &OnClick)
+TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *ParentMenu,
+                             const TMnmMenuClick &OnClick)
 {
     QMenu *parent = ParentMenu;
     QAction *m1 = nullptr;
@@ -148,8 +149,9 @@ TMnmMenuItem *MnmMenuItemByIndex(QMenu *Menu, const TMnmMenuItemIndex &Index)
     if (!m)
         return nullptr;
     const QList<QAction *> a = m->actions();
-    return Index.ItemIndex >= 0 && Index.ItemIndex < a.size() ? qobject_cast<TMnmMenuItem *>(a[Index.ItemIndex])
-                                                              : nullptr;
+    return Index.ItemIndex >= 0 && Index.ItemIndex < a.size()
+               ? qobject_cast<TMnmMenuItem *>(a[Index.ItemIndex])
+               : nullptr;
 }
 
 void FreeMnmMenuItem(QMenu *Menu, const TMnmMenuItemIndex &Index)

@@ -53,7 +53,8 @@ using TMnmMenuClick = std::function<void(TMnmMenuItem *)>;
 // Adds one scheme item below ParentMenu, under the submenus Rec.MMenu1 and
 // Rec.MMenu2 (found by caption regardless of case and '&', made when missing;
 // MMenu2 without MMenu1 is ignored).
-TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *ParentMenu, const TMnmMenuClick &OnClick);
+TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *ParentMenu,
+                             const TMnmMenuClick &OnClick);
 
 // The scheme item whose Rec.MnmName is Name, depth first; null when absent.
 TMnmMenuItem *FindMnmMenuItem(QMenu *Menu, const QString &Name);

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 class TOracleSession;
@@ -47,9 +48,10 @@ int SaveMnemoToSrv(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int 
 // server's number. The number on the main server, or -1.
 int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &LongName, bool SendWebPictures);
 
-// Writes the menu order (NUM = position) of the schemes in Ids to the main
-// server and commits; on a failure rolls back and leaves the old order.
-bool SaveSrvMenuOrder(const QList<int> &Ids);
+// Writes the menu order (pairs of IDMNEMO and NUM, the node index of the sort
+// dialog's tree) to the main server only and commits; on a failure rolls back
+// and leaves the old order.
+bool SaveSrvMenuOrder(const QList<QPair<int, int>> &IdNum);
 
 // Deletes a scheme on the main server and, while mirroring, on the second.
 bool DeleteMnemoOnServers(int Id);

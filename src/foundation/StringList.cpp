@@ -10,7 +10,7 @@ const char *const kDuplicateString = "String list does not allow duplicates";
 
 void TStringList::IndexError(int Index)
 {
-    throw EStringListError(QStringLiteral("Индекс за границей списка (%1)").arg(Index));
+    throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
 QString TStringList::Strings(int Index) const
@@ -115,6 +115,25 @@ void TStringList::Exchange(int Index1, int Index2)
         IndexError(Index2);
     Changing();
     ExchangeItems(Index1, Index2);
+    Changed();
+}
+
+void TStringList::Move(int CurIndex, int NewIndex)
+{
+    if (CurIndex == NewIndex)
+        return;
+    // Both indexes are checked first, so a refused move loses no item.
+    if (CurIndex < 0 || CurIndex >= Count())
+        IndexError(CurIndex);
+    if (NewIndex < 0 || NewIndex >= Count())
+        IndexError(NewIndex);
+    if (FSorted)
+        throw EStringListError(QString::fromLatin1(kSortedListError));
+    Changing();
+    // Neighbour exchanges, so derived lists move their data with the item.
+    const int step = NewIndex > CurIndex ? 1 : -1;
+    for (int i = CurIndex; i != NewIndex; i += step)
+        ExchangeItems(i, i + step);
     Changed();
 }
 

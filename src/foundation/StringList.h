@@ -58,6 +58,7 @@ public:
     void Delete(int Index);
     void Clear();
     void Exchange(int Index1, int Index2);
+    // Moves the item with its object; refused on a sorted list.
     void Move(int CurIndex, int NewIndex);
 
     // Case-insensitive unless CaseSensitive; binary search in a sorted list.
@@ -104,7 +105,7 @@ public:
 protected:
     void Changing();
     void Changed();
-    // Raises the list-index error for Index.
+    // Raises "List index out of bounds (%d)" for Index.
     [[noreturn]] static void IndexError(int Index);
     // Item hooks: every change of the item sequence goes through these.
     virtual void InsertItem(int Index, const QString &S, void *AObject);

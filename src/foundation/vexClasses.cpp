@@ -13,6 +13,17 @@ QString CoordUnitNames(TCoordUnit Unit)
 
 // ---------------------------------------------------------------- TDataList
 
+namespace
+{
+
+// The data accessors report a bad index in their own words.
+[[noreturn]] void dataIndexError(int Index)
+{
+    throw EStringListError(QStringLiteral("Индекс за границей списка (%1)").arg(Index));
+}
+
+} // namespace
+
 int TDataList::AddData(const QString &S, void *AObject, void *AData)
 {
     const int index = AddObject(S, AObject);
@@ -23,14 +34,14 @@ int TDataList::AddData(const QString &S, void *AObject, void *AData)
 void *TDataList::GetData(int Index) const
 {
     if (Index < 0 || Index >= Count())
-        IndexError(Index);
+        dataIndexError(Index);
     return FDataList[std::size_t(Index)];
 }
 
 void TDataList::PutData(int Index, void *AData)
 {
     if (Index < 0 || Index >= Count())
-        IndexError(Index);
+        dataIndexError(Index);
     Changing();
     FDataList[std::size_t(Index)] = AData;
     Changed();

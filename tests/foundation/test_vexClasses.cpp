@@ -77,11 +77,39 @@ TEST(VexClassesTStringList, IndexErrorsAndNotifications)
         list.Strings(5);
         FAIL() << "no error";
     } catch (const EStringListError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Индекс за границей списка (5)"));
+        EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (5)"));
     }
     EXPECT_THROW(list.Objects(-1), EStringListError);
     EXPECT_EQ(ObjToInt(list.Objects(0)), 7);
     EXPECT_EQ(list.IndexOfObject(IntToObj(7)), 0);
+}
+
+TEST(VexClassesTStringList, MoveCarriesTheObject)
+{
+    TStringList list;
+    for (int n = 0; n < 5; ++n)
+        list.AddObject(QStringLiteral("s%1").arg(n), IntToObj(n));
+    int changing = 0, changed = 0;
+    list.OnChanging = [&](TStringList *) { ++changing; };
+    list.OnChange = [&](TStringList *) { ++changed; };
+    list.Move(1, 3);
+    EXPECT_EQ(list.toStringList(), (QStringList{"s0", "s2", "s3", "s1", "s4"}));
+    list.Move(4, 0);
+    EXPECT_EQ(list.toStringList(), (QStringList{"s4", "s0", "s2", "s3", "s1"}));
+    for (int i = 0; i < list.Count(); ++i)
+        EXPECT_EQ(ObjToInt(list.Objects(i)), list.Strings(i).mid(1).toInt()) << i;
+    EXPECT_EQ(changing, 2); // one notification pair a move
+    EXPECT_EQ(changed, 2);
+
+    list.Move(2, 2); // no move, no notification
+    EXPECT_EQ(changed, 2);
+    // A bad target refuses the move before anything is taken out.
+    EXPECT_THROW(list.Move(0, 5), EStringListError);
+    EXPECT_THROW(list.Move(-1, 0), EStringListError);
+    EXPECT_EQ(list.Count(), 5);
+    EXPECT_EQ(list.Strings(0), QStringLiteral("s4"));
+    list.SetSorted(true);
+    EXPECT_THROW(list.Move(0, 1), EStringListError);
 }
 
 TEST(VexClassesTStringList, NameValueAndText)
@@ -181,6 +209,20 @@ TEST(VexClassesTDataList, InsertDeleteExchangeClear)
     EXPECT_EQ(list.Count(), 0);
     list.Add(QStringLiteral("z"));
     EXPECT_EQ(list.GetData(0), nullptr);
+}
+
+TEST(VexClassesTDataList, MoveCarriesTheData)
+{
+    Tags tags;
+    TDataList list;
+    for (int n = 0; n < 4; ++n)
+        list.AddData(QStringLiteral("x%1").arg(n), IntToObj(n), tags[n]);
+    list.Move(0, 3);
+    EXPECT_EQ(list.Strings(3), QStringLiteral("x0"));
+    expectAligned(list, tags);
+    list.Move(3, 1);
+    EXPECT_EQ(list.Strings(1), QStringLiteral("x0"));
+    expectAligned(list, tags);
 }
 
 TEST(VexClassesTDataList, PutDataNotifiesAndChecksIndex)

@@ -161,12 +161,9 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     miTextFormat = addItem(mOptions, "miTextFormat", QStringLiteral("&Текстовый формат схем"));
     miTextFormat->setCheckable(true);
     mOptions->addSeparator();
-    miSaveAnotherSel = addItem(mOptions, "miSaveAnotherSel", QStringLiteral("Сохранять выделение при смене окна"));
+    miSaveAnotherSel =
+        addItem(mOptions, "miSaveAnotherSel", QStringLiteral("Сохранять выделение при смене окна"));
     miSaveAnotherSel->setCheckable(true);
-    // The table frame generator of the server subsystem plugs in here.
-    miGenKadr = new QAction(QStringLiteral("Сгенерировать табличный кадр"), this);
-    miGenKadr->setObjectName(QStringLiteral("miGenKadr"));
-    miGenKadr->setEnabled(false);
 
     connect(mFileNew, &QAction::triggered, this, [this] { FileNew(mFileNew); });
     connect(miFSaveNew, &QAction::triggered, this, &TEditMnemo::miFSaveNewClick);
@@ -227,13 +224,13 @@ void TEditMnemo::FormActivate()
 void TEditMnemo::closeEvent(QCloseEvent *event)
 {
     if (FWindNo == 1 && EditMnemoCount > 1) {
-        const TModalResult r = MessageDlgAtMouse(
-            QStringLiteral("*** ВНИМАНИЕ! ***") + kCRLF +
-                QStringLiteral("Вы закрываете главное окно мнемосхем, однако имеются") + kCRLF +
-                QStringLiteral("другие не закрытые окна мнемосхем.") + kCRLF +
-                QStringLiteral("Закрытие главного окна приведёт к их закрытию тоже.") + kCRLF +
-                QStringLiteral("Закрыть все окна мнемосхем ?"),
-            mtConfirmation, mbYesNo, 0);
+        const TModalResult r =
+            MessageDlgAtMouse(QStringLiteral("*** ВНИМАНИЕ! ***") + kCRLF +
+                                  QStringLiteral("Вы закрываете главное окно мнемосхем, однако имеются") +
+                                  kCRLF + QStringLiteral("другие не закрытые окна мнемосхем.") + kCRLF +
+                                  QStringLiteral("Закрытие главного окна приведёт к их закрытию тоже.") +
+                                  kCRLF + QStringLiteral("Закрыть все окна мнемосхем ?"),
+                              mtConfirmation, mbYesNo, 0);
         if (r != mrYes) {
             event->ignore();
             return;
@@ -365,7 +362,8 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         return true;
     // Topology and real-state views of the topology subsystem close here.
     const QString name = FCurMenuItem ? FCurMenuItem->objectName() : FScrBox->Name();
-    const QString scheme = kQuote + name + kQuote + QStringLiteral(" схемы ") + kQuote + windowTitle() + kQuote;
+    const QString scheme =
+        kQuote + name + kQuote + QStringLiteral(" схемы ") + kQuote + windowTitle() + kQuote;
     if (FCopyOne) {
         const TModalResult r = MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + scheme +
                                                      QStringLiteral(" Сохранить в локальном каталоге?"),

@@ -88,7 +88,6 @@ public:
     QMenu *mOptions;
     QAction *miTextFormat;
     QAction *miSaveAnotherSel;
-    QAction *miGenKadr;
     QLabel *stbEdit;
 
     // Grid settings given to every new scheme of this window.
@@ -104,7 +103,8 @@ public:
     void LoadLocalMenu(const QString &Dir, bool FreeMnemo);
     // Adds a scheme to the local menus of this window (ForAll: of every
     // window); Index is this window's position of the new "Открыть" item.
-    void NewItemOpenDelete(const TMapRecordType &Rec, const QString &Dir, TMnmMenuItemIndex &Index, bool ForAll);
+    void NewItemOpenDelete(const TMapRecordType &Rec, const QString &Dir, TMnmMenuItemIndex &Index,
+                           bool ForAll);
 
     // Commands.
     void FileNew(QAction *Sender);

@@ -123,7 +123,7 @@ void TEditMnemo::FileNew(QAction *Sender)
     rec.F_Show = true;
     box->SetNameBase(rec.DBFName);
     miTextFormat->setChecked(false);
-    miGenKadr->setEnabled(true);
+    // "Сгенерировать табличный кадр" of the addressing subsystem is enabled here.
     SetupMnemo(rec, miFOpenLoc, false, MakeMnmMenuItemIndex(-1, -1, -2));
 }
 
@@ -178,36 +178,41 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
     if (f.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = f.readAll();
         f.close();
-        TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
-        bool ok = true;
-        switch (classify(bytes)) {
-        case fkBinary:
-            ms.SetBytes(bytes);
-            break;
-        case fkText: {
-            TMemoryStream text(bytes);
-            ObjectTextToResource(&text, &ms);
-            ms.SetPosition(0);
-            break;
-        }
-        case fkUnknown: {
-            ms.SetBytes(bytes);
-            TMemoryStreamCompressor c(&ms);
-            c.StreamDeCompress();
-            ok = c.CompressResult() == crOk && classify(ms.Bytes()) == fkBinary;
-            ms.SetPosition(0);
-            break;
-        }
-        case fkUtf8:
-            ok = false;
-            break;
-        }
-        if (ok) {
-            miTextFormat->setChecked(classify(bytes) == fkText);
-            auto box = NewCanvas();
-            ms.MyReadComponentRes(box.get());
-            SetVScrollBox(std::move(box));
-            read = true;
+        try {
+            TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
+            bool ok = true;
+            switch (classify(bytes)) {
+            case fkBinary:
+                ms.SetBytes(bytes);
+                break;
+            case fkText: {
+                TMemoryStream text(bytes);
+                ObjectTextToResource(&text, &ms);
+                ms.SetPosition(0);
+                break;
+            }
+            case fkUnknown: {
+                ms.SetBytes(bytes);
+                TMemoryStreamCompressor c(&ms);
+                c.StreamDeCompress();
+                ok = c.CompressResult() == crOk && classify(ms.Bytes()) == fkBinary;
+                ms.SetPosition(0);
+                break;
+            }
+            case fkUtf8:
+                ok = false;
+                break;
+            }
+            if (ok) {
+                auto box = NewCanvas();
+                ms.MyReadComponentRes(box.get());
+                miTextFormat->setChecked(classify(bytes) == fkText);
+                SetVScrollBox(std::move(box));
+                read = true;
+            }
+        } catch (const std::exception &) {
+            // A broken stream leaves no half-read scheme behind.
+            read = false;
         }
     }
     if (read && FScrBox) {
@@ -225,7 +230,8 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
         box->setWindowTitle(rec.LongName);
         SetupMnemo(rec, miFOpenLoc, false, index);
     } else {
-        ShowErrorFmt(QStringLiteral("Не смог открыть схему %s(Файл %s)!"), {caption, QDir::toNativeSeparators(path)});
+        ShowErrorFmt(QStringLiteral("Не смог открыть схему %s(Файл %s)!"),
+                     {caption, QDir::toNativeSeparators(path)});
     }
 }
 
@@ -256,7 +262,8 @@ void TEditMnemo::miFSaveNewClick()
     if (!FScrBox || !FCurMenuItem)
         return;
     if (!QFileInfo(LocalDir).isDir()) {
-        if (MessageDlgAtMouse(QStringLiteral("Каталог ") + LocalDir + QStringLiteral(" не существует. Создать?"),
+        if (MessageDlgAtMouse(QStringLiteral("Каталог ") + LocalDir +
+                                  QStringLiteral(" не существует. Создать?"),
                               mtWarning, mbOKCancel, 0) != mrOk ||
             !QDir().mkpath(LocalDir))
             return;
@@ -281,14 +288,22 @@ void TEditMnemo::miFSaveNewClick()
     box->SetMnmName(cur->Rec.MnmName);
     box->SetMMenu1(cur->Rec.MMenu1);
     box->SetMMenu2(cur->Rec.MMenu2);
-    TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
-    ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
-    ms.SetPosition(0);
-    QByteArray bytes = ms.Bytes();
-    if (miTextFormat->isChecked()) {
-        TMemoryStream text;
-        ObjectResourceToText(&ms, &text);
-        bytes = text.Bytes();
+    QByteArray bytes;
+    try {
+        TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
+        ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
+        ms.SetPosition(0);
+        bytes = ms.Bytes();
+        if (miTextFormat->isChecked()) {
+            TMemoryStream text;
+            ObjectResourceToText(&ms, &text);
+            bytes = text.Bytes();
+        }
+    } catch (const std::exception &e) {
+        // The old file stays as it was: the temporary file is dropped.
+        box->SetScale(scale);
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), QString::fromUtf8(e.what()));
+        return;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {
         box->SetScale(scale);
@@ -325,20 +340,6 @@ void TEditMnemo::miFSaveAsClick()
     FileNew(miFSaveAs);
     if (FScrBox->Name() == before)
         return;
-    // The scheme goes on under its new name: an entry of its own in the catalogue.
-    TMSB *box = FScrBox.get();
-    TMapRecordType rec = FCurMenuItem ? FCurMenuItem->Rec : TMapRecordType{};
-    rec.DBFName = box->Name();
-    rec.MnmName = box->MnmName();
-    rec.LongName = box->windowTitle();
-    rec.MMenu1 = box->MMenu1();
-    rec.MMenu2 = box->MMenu2();
-    rec.Color = box->Color();
-    box->SetNameBase(rec.DBFName);
-    TMnmMenuItemIndex idx;
-    NewItemOpenDelete(rec, LocalDir, idx, true);
-    FCurMenuItem = MnmMenuItemByIndex(miFOpenLoc, idx);
-    setWindowTitle(rec.LongName);
     miFSaveNewClick();
 }
 
@@ -350,12 +351,13 @@ void TEditMnemo::FileDelete(TMnmMenuItem *Sender)
         return;
     const QString shown = QDir::toNativeSeparators(path);
     if (MessageDlgAtMouse(QStringLiteral("Внимание! Ссылка ") + kQuote + Sender->Caption() + kQuote +
-                              QStringLiteral(" на файл ") + kQuote + shown + kQuote + QStringLiteral(" будет удалена!"),
+                              QStringLiteral(" на файл ") + kQuote + shown + kQuote +
+                              QStringLiteral(" будет удалена!"),
                           mtWarning, mbOKCancel, 0) != mrOk)
         return;
-    if (QFileInfo(path).isFile() &&
-        MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown + kQuote + QStringLiteral(" будет удален!"),
-                          mtWarning, mbOKCancel, 0) == mrOk)
+    if (QFileInfo(path).isFile() && MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown +
+                                                          kQuote + QStringLiteral(" будет удален!"),
+                                                      mtWarning, mbOKCancel, 0) == mrOk)
         QFile::remove(path); // the topology file stays with its scheme's name
     const TMnmMenuItemIndex idx = Sender->MnmMenuItemIndex();
     if (FCurMenuItem && MnmMenuItemIndexEqual(FCurMenuItem->MnmMenuItemIndex(), idx)) {

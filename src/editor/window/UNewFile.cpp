@@ -5,6 +5,7 @@
 #include "editor/MyScrollBox.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "platform/core/AnsiText.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -126,7 +127,8 @@ std::unique_ptr<TFNewFile> TFNewFile::CreateFNewFile(QWidget *AOwner, TMyScrollB
 
 bool TFNewFile::ValidFileName(const QString &Name)
 {
-    if (Name.isEmpty() || Name.size() > 8)
+    // The catalogue is ANSI: a name it cannot hold would no longer find its file.
+    if (Name.isEmpty() || Name.size() > 8 || !isAnsiRepresentable(Name))
         return false;
     for (qsizetype i = 0; i < Name.size(); ++i) {
         const QChar c = Name[i];

@@ -29,13 +29,7 @@ void TBus_On_Grnd::Paint()
     if (!Transparent())
         c->FillRect(R);
     const ThvType hv = TypeHV();
-    const int size = hv == hvHorizontal ? PctWidth() : PctHeight();
-    const TRect Q = OffGrndEnd(R, FShape, MulDiv(size, 2, 4));
-    c->Pen()->SetWidth(1);
-    c->Pen()->SetColor(C);
-    SetBrushColor(c, Color());
-    c->TriangleSki(Q, SymbolDirection());
-    const TRect M = OffGrndRest(R, Q, FShape);
+    const TRect M = paintEarthEnd(c, R, C, 2);
     SetBrushColor(c, C);
     c->FillRect(NarrowAcross(M, hv, MulDiv(CrossSize(M, hv), 7, 16)));
 

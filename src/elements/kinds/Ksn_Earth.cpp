@@ -25,13 +25,7 @@ void TKsnEarth::Paint()
     OffsetRect(R, GetDrawLeft(), GetDrawTop());
     const TColor C = ExactOnRuleColor(this);
     const ThvType hv = TypeHV();
-    const int size = hv == hvHorizontal ? PctWidth() : PctHeight();
-    const TRect Q = OffGrndEnd(R, FShape, MulDiv(size, 2, 4));
-    c->Pen()->SetWidth(1);
-    c->Pen()->SetColor(C);
-    SetBrushColor(c, Color());
-    c->TriangleSki(Q, SymbolDirection());
-    TRect L = OffGrndRest(R, Q, FShape);
+    TRect L = paintEarthEnd(c, R, C, 2);
     L = NarrowAcross(L, hv, MulDiv(CrossSize(L, hv), 7, 16));
     // A narrow symbol keeps a lead of one pixel.
     if (CrossSize(L, hv) <= 0) {

@@ -188,6 +188,17 @@ void TOffGrndLive::Assign(const TPersistent *Source)
         SetShape(src->Shape());
 }
 
+TRect TOffGrndLive::paintEarthEnd(TVexCanvas *c, const TRect &R, TColor C, int Quarters)
+{
+    const int size = TypeHV() == hvHorizontal ? PctWidth() : PctHeight();
+    const TRect Q = OffGrndEnd(R, FShape, MulDiv(size, Quarters, 4));
+    c->Pen()->SetWidth(1);
+    c->Pen()->SetColor(C);
+    SetBrushColor(c, Color());
+    c->TriangleSki(Q, SymbolDirection());
+    return OffGrndRest(R, Q, FShape);
+}
+
 // ---------------------------------------------------------------- TOff_Ground
 
 TOff_Ground::TOff_Ground(TComponent *AOwner) : TOffGrndLive(AOwner)
@@ -224,14 +235,8 @@ void TOff_Ground::Paint()
         c->FillRect(R);
     const ThvType hv = TypeHV();
     const TDirection d = SymbolDirection();
-    const int size = hv == hvHorizontal ? PctWidth() : PctHeight();
-    const TRect Q = OffGrndEnd(R, FShape, MulDiv(size, 3, 4));
     const TColor C = KnifeRuleColor(this);
-    c->Pen()->SetWidth(1);
-    c->Pen()->SetColor(C);
-    SetBrushColor(c, Color());
-    c->TriangleSki(Q, d);
-    const TRect M = OffGrndRest(R, Q, FShape);
+    const TRect M = paintEarthEnd(c, R, C, 3);
     SetBrushColor(c, C);
     c->FillRect(NarrowAcross(M, hv, MulDiv(CrossSize(M, hv), 7, 16)));
     const TRect K = ShortenAlong(M, hv, MulDiv(AxisLength(M, hv), 1, 6));

@@ -72,6 +72,10 @@ protected:
     virtual int angleOf(TOffGrndShape Shape) const;
     // A mirror call (after the shape has turned).
     virtual void mirrored() {}
+    // Draws the earth sign at the end of the picture R (Quarters / 4 of its
+    // length) with a one-pixel pen C on the element colour; answers the rest
+    // of R, where the lead goes.
+    TRect paintEarthEnd(TVexCanvas *c, const TRect &R, TColor C, int Quarters);
 
     TOffGrndShape FShape = OffGrndVerticalDown;
 };

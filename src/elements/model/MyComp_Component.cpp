@@ -759,8 +759,9 @@ void TMyComponent::PaintLegs()
 
 TPoint TMyComponent::GetAnchorPoint(int Index)
 {
+    // Callers walk the points and skip the no-point value.
     if (Index < 0 || Index >= FAnchorPointCount)
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+        return NullPoint;
     const int l = FPctLeft, t = FPctTop, r = l + FPctWidth - 1, b = t + FPctHeight - 1;
     const int cx = l + FPctWidth / 2, cy = t + FPctHeight / 2;
     TDirection D = FDirection;

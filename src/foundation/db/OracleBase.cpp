@@ -72,6 +72,56 @@ TOracleSession *mainSession()
     return FOracleBase ? FOracleBase->ADatabase : nullptr;
 }
 
+// Runs a statement under the write switch: with writing off only reading
+// statements run; a write also goes to the reserve while mirroring. True
+// when a write was skipped.
+bool runUnderWriteSwitch(TOracleQuery &query, const std::function<void()> &run)
+{
+    const bool reading = IsReadOnlySQL(query.SQLText());
+    if (!DBWriteEnabled) {
+        if (reading)
+            run();
+        return !reading;
+    }
+    run();
+    if (MirrorToReserve && !reading)
+        repeatOnReserve(query, run);
+    return false;
+}
+
+// The TuvakExecSQL of the wrappers: exec runs the statement and answers
+// whether its write was skipped. Commits when C; an error is reported and
+// rolled back.
+bool tuvakExec(TOracleQuery &query, const QString &where, bool C, const std::function<bool()> &exec)
+{
+    query.Session = mainSession();
+    try {
+        // A write that did not happen is no success.
+        if (exec())
+            return false;
+        if (C && FOracleBase)
+            FOracleBase->Commit_();
+        return true;
+    } catch (const std::exception &e) {
+        reportError(where, e, query.SQLText());
+        if (FOracleBase)
+            FOracleBase->Rollback_();
+        return false;
+    }
+}
+
+// Runs step; an error is reported and answered with false.
+bool reportedStep(TOracleQuery &query, const QString &where, const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &e) {
+        reportError(where, e, query.SQLText());
+        return false;
+    }
+}
+
 } // namespace
 
 void ReportReserveFailure(const QString &Message, const QString &SQL)
@@ -367,36 +417,15 @@ TTuvakQuery::TTuvakQuery(QObject *owner) : TOracleQuery(owner)
 void TTuvakQuery::Execute()
 {
     FWriteSkipped = false;
-    const bool reading = IsReadOnlySQL(SQLText());
-    if (!DBWriteEnabled) {
-        if (reading)
-            TOracleQuery::Execute();
-        else
-            FWriteSkipped = true;
-        return;
-    }
-    TOracleQuery::Execute();
-    if (MirrorToReserve && !reading)
-        repeatOnReserve(*this, [this] { TOracleQuery::Execute(); });
+    FWriteSkipped = runUnderWriteSwitch(*this, [this] { TOracleQuery::Execute(); });
 }
 
 bool TTuvakQuery::TuvakExecSQL(bool C)
 {
-    Session = mainSession();
-    try {
+    return tuvakExec(*this, QStringLiteral("TuvakQuery.TuvakExecSQL"), C, [this] {
         Execute();
-        // A write that did not happen is no success.
-        if (FWriteSkipped)
-            return false;
-        if (C && FOracleBase)
-            FOracleBase->Commit_();
-        return true;
-    } catch (const std::exception &e) {
-        reportError(QStringLiteral("TuvakQuery.TuvakExecSQL"), e, SQLText());
-        if (FOracleBase)
-            FOracleBase->Rollback_();
-        return false;
-    }
+        return FWriteSkipped;
+    });
 }
 
 bool TTuvakQuery::TuvakOpen()
@@ -404,26 +433,14 @@ bool TTuvakQuery::TuvakOpen()
     const bool mirror = MirrorToReserve;
     Session = mainSession();
     MirrorToReserve = false;
-    try {
-        Execute();
-    } catch (const std::exception &e) {
-        MirrorToReserve = mirror;
-        reportError(QStringLiteral("TuvakQuery.TuvakOpen"), e, SQLText());
-        return false;
-    }
+    const bool ok = reportedStep(*this, QStringLiteral("TuvakQuery.TuvakOpen"), [this] { Execute(); });
     MirrorToReserve = mirror;
-    return !FWriteSkipped;
+    return ok && !FWriteSkipped;
 }
 
 bool TTuvakQuery::TuvakNext()
 {
-    try {
-        Next();
-        return true;
-    } catch (const std::exception &e) {
-        reportError(QStringLiteral("TuvakQuery.TuvakNext"), e, SQLText());
-        return false;
-    }
+    return reportedStep(*this, QStringLiteral("TuvakQuery.TuvakNext"), [this] { Next(); });
 }
 
 // ---------------------------------------------------------------- TTuvakDataSet
@@ -436,35 +453,15 @@ TTuvakDataSet::TTuvakDataSet(QObject *owner) : TOracleDataSet(owner)
 void TTuvakDataSet::ExecSQL()
 {
     FWriteSkipped = false;
-    const bool reading = IsReadOnlySQL(SQLText());
-    if (!DBWriteEnabled) {
-        if (reading)
-            TOracleDataSet::ExecSQL();
-        else
-            FWriteSkipped = true;
-        return;
-    }
-    TOracleDataSet::ExecSQL();
-    if (MirrorToReserve && !reading)
-        repeatOnReserve(*this, [this] { TOracleDataSet::ExecSQL(); });
+    FWriteSkipped = runUnderWriteSwitch(*this, [this] { TOracleDataSet::ExecSQL(); });
 }
 
 bool TTuvakDataSet::TuvakExecSQL(bool C)
 {
-    Session = mainSession();
-    try {
+    return tuvakExec(*this, QStringLiteral("TuvakDataSet.TuvakExecSQL"), C, [this] {
         ExecSQL();
-        if (FWriteSkipped)
-            return false;
-        if (C && FOracleBase)
-            FOracleBase->Commit_();
-        return true;
-    } catch (const std::exception &e) {
-        reportError(QStringLiteral("TuvakDataSet.TuvakExecSQL"), e, SQLText());
-        if (FOracleBase)
-            FOracleBase->Rollback_();
-        return false;
-    }
+        return FWriteSkipped;
+    });
 }
 
 void TTuvakDataSet::Open()
@@ -475,24 +472,12 @@ void TTuvakDataSet::Open()
 
 bool TTuvakDataSet::TuvakOpen()
 {
-    try {
-        Open();
-        return true;
-    } catch (const std::exception &e) {
-        reportError(QStringLiteral("TuvakDataSet.TuvakOpen"), e, SQLText());
-        return false;
-    }
+    return reportedStep(*this, QStringLiteral("TuvakDataSet.TuvakOpen"), [this] { Open(); });
 }
 
 bool TTuvakDataSet::TuvakNext()
 {
-    try {
-        Next();
-        return true;
-    } catch (const std::exception &e) {
-        reportError(QStringLiteral("TuvakDataSet.TuvakNext"), e, SQLText());
-        return false;
-    }
+    return reportedStep(*this, QStringLiteral("TuvakDataSet.TuvakNext"), [this] { Next(); });
 }
 
 // ---------------------------------------------------------------- TTuvakPackage
@@ -502,20 +487,25 @@ TTuvakPackage::TTuvakPackage(QObject *owner) : TOraclePackage(owner)
     Session = mainSession();
 }
 
+void TTuvakPackage::mirrorOnReserve(const QString &Name, const QVariantList &Parameters)
+{
+    if (!MirrorToReserve || !FOracleBase)
+        return;
+    try {
+        callOn(FOracleBase->BDatabase, Name, Parameters);
+    } catch (const std::exception &e) {
+        MirrorToReserve = false;
+        FOracleBase->BDatabase->Rollback();
+        ReportReserveFailure(errorText(e), PackageName + QLatin1Char('.') + Name);
+    }
+    Session = FOracleBase->ADatabase;
+}
+
 int TTuvakPackage::CallIntegerFunction(const QString &FunctionName, const QVariantList &Parameters)
 {
     if (!DBWriteEnabled)
         return -1;
-    if (MirrorToReserve && FOracleBase) {
-        try {
-            callOn(FOracleBase->BDatabase, FunctionName, Parameters);
-        } catch (const std::exception &e) {
-            MirrorToReserve = false;
-            FOracleBase->BDatabase->Rollback();
-            ReportReserveFailure(errorText(e), PackageName + QLatin1Char('.') + FunctionName);
-        }
-        Session = FOracleBase->ADatabase;
-    }
+    mirrorOnReserve(FunctionName, Parameters);
     const QVariant v = callOn(Session, FunctionName, Parameters);
     return v.isNull() ? -1 : v.toInt();
 }
@@ -524,16 +514,7 @@ void TTuvakPackage::CallProcedure(const QString &ProcedureName, const QVariantLi
 {
     if (!DBWriteEnabled)
         return;
-    if (MirrorToReserve && FOracleBase) {
-        try {
-            callOn(FOracleBase->BDatabase, ProcedureName, Parameters);
-        } catch (const std::exception &e) {
-            MirrorToReserve = false;
-            FOracleBase->BDatabase->Rollback();
-            ReportReserveFailure(errorText(e), PackageName + QLatin1Char('.') + ProcedureName);
-        }
-        Session = FOracleBase->ADatabase;
-    }
+    mirrorOnReserve(ProcedureName, Parameters);
     callOn(Session, ProcedureName, Parameters);
 }
 

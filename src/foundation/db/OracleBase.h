@@ -120,6 +120,11 @@ public:
     explicit TTuvakPackage(QObject *owner = nullptr);
     int CallIntegerFunction(const QString &FunctionName, const QVariantList &Parameters) override;
     void CallProcedure(const QString &ProcedureName, const QVariantList &Parameters) override;
+
+private:
+    // While mirroring, the call goes to the reserve first; a failure there
+    // ends mirroring. Then the package runs on the main session.
+    void mirrorOnReserve(const QString &Name, const QVariantList &Parameters);
 };
 
 // No write switch, no mirroring: for code that manages its transactions itself.

@@ -655,7 +655,10 @@ void TReader::CheckValue(TValueType Value)
 
 bool TReader::EndOfList()
 {
-    return NextValue() == vaNull;
+    // The next byte may be a value kind or the length of a name (a property
+    // name such as "HorzScrollBar.Tracking" is longer than the last kind).
+    need(1);
+    return FData[qsizetype(FPos)] == 0;
 }
 
 bool TReader::ReadBoolean()

@@ -100,7 +100,12 @@ struct EditmnmTest : ::testing::Test {
         for (int i = 0; i < box->ComponentCount(); ++i)
             if (auto *c = dynamic_cast<TMyControl *>(box->Components(i))) {
                 const TRect r = c->BoundsRect();
-                out << QStringLiteral("%1 %2,%3,%4,%5").arg(c->ClassName()).arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+                out << QStringLiteral("%1 %2,%3,%4,%5")
+                           .arg(c->ClassName())
+                           .arg(r.Left)
+                           .arg(r.Top)
+                           .arg(r.Right)
+                           .arg(r.Bottom);
             }
         out.sort();
         return out;
@@ -135,8 +140,11 @@ TEST_F(EditmnmTest, NewSchemeGetsADisabledEntryInEveryWindowUntilSaved)
 
     // A name that starts with a digit, is too long or names an existing file keeps OK disabled.
     QFile(path(QStringLiteral("taken.mnm"))).open(QIODevice::WriteOnly);
-    for (const QString &bad : {QStringLiteral("1abc"), QStringLiteral("abcdefghi"), QStringLiteral("taken"),
-                               QStringLiteral("a-b"), QStringLiteral("../x")}) {
+    EXPECT_FALSE(TFNewFile::ValidFileName(QStringLiteral("abcdefghi")));
+    EXPECT_TRUE(TFNewFile::ValidFileName(QStringLiteral("Схема_1")));
+    EXPECT_FALSE(TFNewFile::ValidFileName(QStringLiteral("图")));
+    for (const QString &bad :
+         {QStringLiteral("1abc"), QStringLiteral("taken"), QStringLiteral("a-b"), QStringLiteral("../x")}) {
         answers.Queue(newFileAnswer(bad, QStringLiteral("x")));
         w1.mFileNew->trigger();
         EXPECT_EQ(w1.VScrollBox()->Name(), QStringLiteral("Sch1")) << bad.toStdString();
@@ -150,8 +158,10 @@ TEST_F(EditmnmTest, NewSchemeGetsADisabledEntryInEveryWindowUntilSaved)
     EXPECT_EQ(w1.windowTitle(), QStringLiteral("Редактор мнемосхем"));
     EXPECT_EQ(answers.Asked()[answers.Asked().size() - 2].Text,
               QStringLiteral("Внимание ! Файл \"Sch1\" схемы \"Схема 1\" Сохранить в локальном каталоге?"));
-    EXPECT_EQ(answers.LastAsked().Text,
-              QStringLiteral("Внимание ! Файл \"Sch1\" схемы \"Схема 1\" в локальном каталоге отсутствует. Продолжить?"));
+    EXPECT_EQ(
+        answers.LastAsked().Text,
+        QStringLiteral(
+            "Внимание ! Файл \"Sch1\" схемы \"Схема 1\" в локальном каталоге отсутствует. Продолжить?"));
     QApplication::processEvents();
     EXPECT_EQ(openItem(w1, QStringLiteral("Sch1")), nullptr);
     EXPECT_EQ(openItem(w2, QStringLiteral("Sch1")), nullptr);
@@ -189,14 +199,23 @@ TEST_F(EditmnmTest, SaveWritesSchemeCatalogueBackupAndTopologyBeside)
     w.miFSaveNew->trigger();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Sch2.tpg"))));
 
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+}
+
+TEST_F(EditmnmTest, TextFormatIsKeptFromOpenToSave)
+{
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Txt"), QStringLiteral("Текст"));
+    addElements(w.VScrollBox());
     // Text form when "Текстовый формат схем" is checked.
     w.miTextFormat->setChecked(true);
     w.miFSaveNew->trigger();
-    EXPECT_TRUE(readBytes(path(QStringLiteral("Sch2.mnm"))).startsWith("object "));
+    EXPECT_TRUE(readBytes(path(QStringLiteral("Txt.mnm"))).startsWith("object "));
     answers.Queue(mrNo);
     ASSERT_TRUE(w.CloseMnemo(true));
     w.miTextFormat->setChecked(false);
-    TMnmMenuItem *item = openItem(w, QStringLiteral("Sch2"));
+    TMnmMenuItem *item = openItem(w, QStringLiteral("Txt"));
     ASSERT_NE(item, nullptr);
     item->trigger();
     ASSERT_TRUE(w.VPanelExist());
@@ -238,13 +257,15 @@ TEST_F(EditmnmTest, OpenReadsTopologyAndReportsBadFiles)
             f.close();
             openItem(w, QStringLiteral("A"))->trigger();
             EXPECT_FALSE(w.VPanelExist());
-            EXPECT_EQ(answers.LastAsked().Text,
-                      QStringLiteral("Не смог открыть схему Альфа(Файл %1)!").arg(path(QStringLiteral("A.mnm"))));
+            EXPECT_EQ(
+                answers.LastAsked().Text,
+                QStringLiteral("Не смог открыть схему Альфа(Файл %1)!").arg(path(QStringLiteral("A.mnm"))));
         }
         // A missing file.
         QFile::remove(path(QStringLiteral("A.mnm")));
         openItem(w, QStringLiteral("A"))->trigger();
-        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Файл %1 не найден.").arg(path(QStringLiteral("A.mnm"))));
+        EXPECT_EQ(answers.LastAsked().Text,
+                  QStringLiteral("Файл %1 не найден.").arg(path(QStringLiteral("A.mnm"))));
     }
 }
 
@@ -372,4 +393,86 @@ TEST_F(EditmnmTest, EndToEndNewSaveQuitStartOpen)
     answers.Queue(mrNo);
     EXPECT_TRUE(main->close());
     CloseInstanceMapping();
+}
+
+TEST_F(EditmnmTest, TwoWindowsShareOneCatalogue)
+{
+    TEditMnemo w1, w2;
+    newScheme(w1, QStringLiteral("A1"), QStringLiteral("Первая"));
+    newScheme(w2, QStringLiteral("B1"), QStringLiteral("Вторая"));
+    w1.miFSaveNew->trigger();
+    w2.miFSaveNew->trigger();
+    QStringList sections;
+    TMapFile(path(QStringLiteral("Map.mmn"))).ReadSections(sections);
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("A1"), QStringLiteral("B1")}));
+    // Each window lists both, enabled once saved, whichever window saved it.
+    for (TEditMnemo *w : {&w1, &w2})
+        for (const QString &n : {QStringLiteral("A1"), QStringLiteral("B1")}) {
+            TMnmMenuItem *item = openItem(*w, n);
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->isEnabled());
+        }
+    // A window rebuilt from the file finds both as well.
+    TEditMnemo w3;
+    EXPECT_NE(openItem(w3, QStringLiteral("A1")), nullptr);
+    EXPECT_NE(openItem(w3, QStringLiteral("B1")), nullptr);
+    answers.Queue(mrNo).Queue(mrNo);
+    EXPECT_TRUE(w1.CloseMnemo(true));
+    EXPECT_TRUE(w2.CloseMnemo(true));
+}
+
+TEST_F(EditmnmTest, ParametersDialogNamesAndTheParametersCommand)
+{
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("P"), QStringLiteral("Кратко"));
+    {
+        // Creating: the full name follows the short name; an empty one becomes the short name.
+        auto box = std::make_unique<TMSB>(nullptr);
+        TFNewFile f(nullptr, box.get(), false);
+        f.MaskEdit1->setText(QStringLiteral("Q"));
+        f.Edit1->setText(QStringLiteral(" Имя "));
+        EXPECT_EQ(f.EFullName->text(), QStringLiteral("Имя"));
+        EXPECT_TRUE(f.EFullName->isEnabled());
+        f.EFullName->clear();
+        f.OKBtn->click();
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Имя"));
+        EXPECT_EQ(box->MnmName(), QStringLiteral("Имя"));
+        EXPECT_EQ(box->Name(), QStringLiteral("Q"));
+    }
+    {
+        // Parameters: the file name is fixed and may exist; the full name stays.
+        w.miFSaveNew->trigger();
+        TFNewFile f(nullptr, w.VScrollBox(), true);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Параметры мнемосхемы"));
+        EXPECT_FALSE(f.MaskEdit1->isEnabled());
+        f.Edit1->setText(QStringLiteral("Другое"));
+        EXPECT_EQ(f.EFullName->text(), QStringLiteral("Кратко"));
+        EXPECT_TRUE(f.OKBtn->isEnabled());
+    }
+    TDialogAnswer a;
+    a.OnDialog = [](QDialog *d) {
+        auto *f = dynamic_cast<TFNewFile *>(d);
+        f->Edit1->setText(QStringLiteral("Новое"));
+        f->EFullName->setText(QStringLiteral("Новое полное"));
+        f->menu1->setText(QStringLiteral("Раздел"));
+        f->OKBtn->click();
+        return mrOk;
+    };
+    answers.Queue(a);
+    const QByteArray catalogue = readBytes(path(QStringLiteral("Map.mmn")));
+    w.miName->trigger();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Новое полное"));
+    EXPECT_EQ(w.CurMenuItem()->Caption(), QStringLiteral("Новое полное"));
+    EXPECT_EQ(w.CurMenuItem()->Rec.MnmName, QStringLiteral("Новое"));
+    EXPECT_EQ(w.CurMenuItem()->Rec.MMenu1, QStringLiteral("Раздел"));
+    EXPECT_EQ(FindMnemoMenuItem(w.mFileDelete, QStringLiteral("P"))->text(), QStringLiteral("Новое полное"));
+    EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue); // written on save only
+    w.miFSaveNew->trigger();
+    TMapRecordType r;
+    TMapFile(path(QStringLiteral("Map.mmn"))).GetMapRec(QStringLiteral("P"), r);
+    EXPECT_EQ(r.MnmName, QStringLiteral("Новое"));
+    EXPECT_EQ(r.LongName, QStringLiteral("Новое полное"));
+    EXPECT_EQ(r.MMenu1, QStringLiteral("Раздел"));
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
 }

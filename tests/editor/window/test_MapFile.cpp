@@ -34,15 +34,19 @@ struct MapFileTest : ::testing::Test {
 
 TEST_F(MapFileTest, ReadsByIniRulesAndWritesBackOnlySections)
 {
-    writeBytes(file(), toAnsi(QStringLiteral("stray=1\r\n; comment\r\n[Schema1]\r\nMnmName=ПС Южная\r\n\r\n"
-                                             "LongName=a=b =c\r\nColor=0x10\r\n[EMPTY]\r\n[schema1]\r\nMnmName=second\r\n")));
+    writeBytes(file(), toAnsi(QStringLiteral(
+                           "stray=1\r\n; comment\r\n[Schema1]\r\nMnmName=ПС Южная\r\n\r\n"
+                           "LongName=a=b =c\r\nColor=0x10\r\n[EMPTY]\r\n[schema1]\r\nMnmName=second\r\n")));
     TMapFile m(file());
     QStringList sections;
     m.ReadSections(sections);
-    EXPECT_EQ(sections, (QStringList{QStringLiteral("Schema1"), QStringLiteral("EMPTY"), QStringLiteral("schema1")}));
+    EXPECT_EQ(sections,
+              (QStringList{QStringLiteral("Schema1"), QStringLiteral("EMPTY"), QStringLiteral("schema1")}));
     // The first of two equal sections wins; the value is the whole rest after "=".
-    EXPECT_EQ(m.ReadString(QStringLiteral("SCHEMA1"), QStringLiteral("mnmname"), {}), QStringLiteral("ПС Южная"));
-    EXPECT_EQ(m.ReadString(QStringLiteral("Schema1"), QStringLiteral("LongName"), {}), QStringLiteral("a=b =c"));
+    EXPECT_EQ(m.ReadString(QStringLiteral("SCHEMA1"), QStringLiteral("mnmname"), {}),
+              QStringLiteral("ПС Южная"));
+    EXPECT_EQ(m.ReadString(QStringLiteral("Schema1"), QStringLiteral("LongName"), {}),
+              QStringLiteral("a=b =c"));
 
     TMapRecordType r;
     m.GetMapRec(QStringLiteral("Schema1"), r);
@@ -62,8 +66,9 @@ TEST_F(MapFileTest, ReadsByIniRulesAndWritesBackOnlySections)
     EXPECT_GT(e.DateTime, 40000.0); // now
 
     ASSERT_TRUE(m.UpdateFile());
-    EXPECT_EQ(readBytes(file()), toAnsi(QStringLiteral("[Schema1]\r\nMnmName=ПС Южная\r\nLongName=a=b =c\r\nColor=0x10\r\n\r\n"
-                                                       "[EMPTY]\r\n\r\n[schema1]\r\nMnmName=second\r\n\r\n")));
+    EXPECT_EQ(readBytes(file()),
+              toAnsi(QStringLiteral("[Schema1]\r\nMnmName=ПС Южная\r\nLongName=a=b =c\r\nColor=0x10\r\n\r\n"
+                                    "[EMPTY]\r\n\r\n[schema1]\r\nMnmName=second\r\n\r\n")));
 }
 
 TEST_F(MapFileTest, RecordRoundTripKeepsKeyOrderAndReplacesInPlace)
@@ -87,8 +92,8 @@ TEST_F(MapFileTest, RecordRoundTripKeepsKeyOrderAndReplacesInPlace)
     QStringList keys;
     TMapFile m(file());
     m.ReadSection(QStringLiteral("S1"), keys);
-    EXPECT_EQ(keys, (QStringList{"MnmName", "LongName", "Color", "Scale", "Width", "Height", "DateTime", "F_Show",
-                                 "MMenu1", "MMenu2"}));
+    EXPECT_EQ(keys, (QStringList{"MnmName", "LongName", "Color", "Scale", "Width", "Height", "DateTime",
+                                 "F_Show", "MMenu1", "MMenu2"}));
     TMapRecordType r;
     m.GetMapRec(QStringLiteral("s1"), r);
     EXPECT_EQ(r.MnmName, QStringLiteral("Кор"));
@@ -102,7 +107,10 @@ TEST_F(MapFileTest, RecordRoundTripKeepsKeyOrderAndReplacesInPlace)
     EXPECT_EQ(r.MMenu2, QStringLiteral("Р2"));
     EXPECT_EQ(m.ReadString(QStringLiteral("S1"), QStringLiteral("F_Show"), {}), QStringLiteral("0"));
     QString dt = m.ReadString(QStringLiteral("S1"), QStringLiteral("DateTime"), {});
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$")).match(dt).hasMatch()) << dt.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(dt)
+                    .hasMatch())
+        << dt.toStdString();
 
     // Unreadable values fall back to the defaults; a missing file is an empty catalogue.
     m.WriteString(QStringLiteral("S1"), QStringLiteral("Scale"), QStringLiteral("abc"));
@@ -118,7 +126,7 @@ TEST_F(MapFileTest, RecordRoundTripKeepsKeyOrderAndReplacesInPlace)
 TEST_F(MapFileTest, OneSharedCatalogueForEverySpellingOfTheFile)
 {
     auto a = SharedMapFile(file());
-    auto b = SharedMapFile(dir.path() + QStringLiteral("/./MAP.MMN"));
+    auto b = SharedMapFile(dir.path() + QStringLiteral("/./Map.mmn"));
     EXPECT_EQ(a.get(), b.get());
     TMapRecordType r;
     a->SetMapRec(QStringLiteral("A"), r);
@@ -130,8 +138,10 @@ TEST_F(MapFileTest, OneSharedCatalogueForEverySpellingOfTheFile)
 TEST(SchemeFilePath, NamesStayInsideTheWorkingFolder)
 {
     const QString dir = QStringLiteral("/w/local");
-    EXPECT_EQ(SchemeFilePath(dir, QStringLiteral("Схема1"), QStringLiteral(".mnm")), QStringLiteral("/w/local/Схема1.mnm"));
-    EXPECT_EQ(SchemeFilePath(dir + QStringLiteral("/"), QStringLiteral("a_b"), QStringLiteral(".tpg")), QStringLiteral("/w/local/a_b.tpg"));
+    EXPECT_EQ(SchemeFilePath(dir, QStringLiteral("Схема1"), QStringLiteral(".mnm")),
+              QStringLiteral("/w/local/Схема1.mnm"));
+    EXPECT_EQ(SchemeFilePath(dir + QStringLiteral("/"), QStringLiteral("a_b"), QStringLiteral(".tpg")),
+              QStringLiteral("/w/local/a_b.tpg"));
     for (const char *bad : {"", ".", "..", "../x", "..\\x", "a/b", "/etc/passwd", "C:x", "sub\\..\\..\\y"})
         EXPECT_TRUE(SchemeFilePath(dir, QString::fromUtf8(bad), QStringLiteral(".mnm")).isEmpty()) << bad;
 }

@@ -1,6 +1,7 @@
 // Coloured elements and elements with picture, caption and number.
 
 #include "ElementTestSupport.h"
+#include "foundation/vexUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,9 @@ TEST_F(MyCompTest, AnchorPointsOfAVerticalBus)
     e.SetPictBounds(4, 4, 10, 40);
     EXPECT_EQ(e.GetAnchorPoint(0), TPoint(9, 4));
     EXPECT_EQ(e.GetAnchorPoint(1), TPoint(9, 43));
-    EXPECT_THROW(e.GetAnchorPoint(2), EListError);
+    // Out of range: the no-point value, which callers skip.
+    EXPECT_EQ(e.GetAnchorPoint(2), NullPoint);
+    EXPECT_EQ(e.GetAnchorPoint(-1), NullPoint);
     e.SetFlags({mkfSideLine});
     e.SetDirection(pp90);
     EXPECT_EQ(e.GetAnchorPoint(0), TPoint(4, 4));

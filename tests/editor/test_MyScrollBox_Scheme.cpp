@@ -1,0 +1,425 @@
+// The scheme side of the canvas: the table of element numbers, the zoom
+// table, the grid tile, the stream root with its sorted children, reading a
+// scheme into the editor canvas and writing it back unchanged.
+
+#include "editor/MScrBx.h"
+#include "editor/MyScrollBox.h"
+#include "elements/kinds/Live.h"
+#include "elements/kinds/Off_knf.h"
+#include "elements/model/Line.h"
+#include "elements/model/MyComp.h"
+#include "elements/model/MyControl_Stream.h"
+#include "elements/model/MyPoint.h"
+#include "elements/model/MyPoliLine.h"
+#include "foundation/vexClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+namespace
+{
+
+void registerAll()
+{
+    registerClassesUnit();
+    registerGraphics();
+    registerControls();
+    registerMyControl();
+    registerMyComp();
+    registerMyScrollBox();
+    registerMScrBx();
+    registerLine();
+    registerMyPoliLine();
+    registerMyPoint();
+    registerLive();
+    registerOff_knf();
+}
+
+// A chain element that takes any number (lines are of the electric chain).
+TLine *addLine(TMyScrollBox *box, int x, int y, int level = 4)
+{
+    auto *l = new TLine(box);
+    l->SetParent(box);
+    l->SetBounds(x, y, 40, 9);
+    l->SetMyLevel(level);
+    return l;
+}
+
+class SchemeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerAll();
+        box = std::make_unique<TMSB>(nullptr);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->resize(400, 300);
+        box->show();
+        QApplication::processEvents();
+    }
+    std::unique_ptr<TMSB> box;
+};
+
+QByteArray writeScheme(TMyScrollBox *box)
+{
+    TMyMemoryStream s;
+    s.MyWriteComponentRes(QStringLiteral("TMSB"), box);
+    return s.Bytes();
+}
+
+void readScheme(TMyScrollBox *box, const QByteArray &bytes)
+{
+    TMyMemoryStream s;
+    s.SetBytes(bytes);
+    s.MyReadComponentRes(box);
+}
+
+} // namespace
+
+TEST_F(SchemeTest, NumberTableGrowsShrinksAndKeepsEmptySlots)
+{
+    EXPECT_EQ(box->ResourceCount(), 0);
+    EXPECT_FALSE(box->AutoSetURI());
+    TLine *a = addLine(box.get(), 10, 10);
+    a->SetURI(7);
+    ASSERT_EQ(box->ResourceCount(), 7);
+    EXPECT_EQ(box->GetResource(6), a);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(box->GetResource(i), nullptr) << i;
+    EXPECT_EQ(box->GetResource(7), nullptr);
+    EXPECT_EQ(box->GetResource(-1), nullptr);
+
+    // Renumbering frees the old slot (the last one: the table shrinks by one).
+    a->SetURI(3);
+    EXPECT_EQ(box->ResourceCount(), 6);
+    EXPECT_EQ(box->GetResource(2), a);
+
+    TLine *b = addLine(box.get(), 10, 30);
+    b->SetURI(6);
+    a->Free(); // number 3 of a 6-slot table
+    EXPECT_EQ(box->ResourceCount(), 6);
+    EXPECT_EQ(box->GetResource(2), nullptr);
+    b->Free(); // the last number shrinks the table by one only
+    EXPECT_EQ(box->ResourceCount(), 5);
+}
+
+TEST_F(SchemeTest, FreeingOneOfTwoElementsWithTheSameNumberKeepsTheSurvivor)
+{
+    TLine *a = addLine(box.get(), 10, 10);
+    TLine *b = addLine(box.get(), 10, 30);
+    TLine *c = addLine(box.get(), 10, 50);
+    c->SetURI(5);
+    a->SetURI(2);
+    b->SetURI(2); // the later announcement holds the slot
+    EXPECT_EQ(box->GetResource(1), b);
+    a->Free();
+    EXPECT_EQ(box->GetResource(1), b);
+
+    // The same for the last slot: the table does not shrink under the survivor.
+    TLine *d = addLine(box.get(), 10, 70);
+    d->SetURI(5);
+    ASSERT_EQ(box->GetResource(4), d);
+    c->Free();
+    EXPECT_EQ(box->ResourceCount(), 5);
+    EXPECT_EQ(box->GetResource(4), d);
+    d->Free();
+    EXPECT_EQ(box->ResourceCount(), 4);
+}
+
+TEST_F(SchemeTest, AutoNumberingGivesChainElementsTheNextNumber)
+{
+    TLine *first = addLine(box.get(), 0, 0);
+    first->SetURI(12);
+    box->SetAutoSetURI(true);
+    TLine *l = addLine(box.get(), 0, 20);
+    EXPECT_EQ(l->URI(), 13);
+    EXPECT_EQ(box->GetResource(12), l);
+
+    // A kind outside the chains stays without a number.
+    auto *plain = new TMyComponent(box.get());
+    plain->SetParent(box.get());
+    EXPECT_EQ(plain->URI(), 0);
+
+    // An element with a locked number keeps none.
+    auto *locked = new TLine(box.get());
+    locked->SetLockURI(true);
+    locked->SetParent(box.get());
+    EXPECT_EQ(locked->URI(), 0);
+    EXPECT_EQ(box->ResourceCount(), 13);
+
+    // With an empty table nobody is numbered.
+    auto other = std::make_unique<TMSB>(nullptr);
+    other->SetAutoSetURI(true);
+    EXPECT_EQ(addLine(other.get(), 0, 0)->URI(), 0);
+}
+
+TEST_F(SchemeTest, TakingANumberReplacesTheHolderAndMarksTheTopology)
+{
+    TLine *a = addLine(box.get(), 0, 0);
+    TLine *b = addLine(box.get(), 0, 20);
+    a->SetURI(4);
+    b->SetURI(2);
+    box->SetTopology(std::make_unique<TSchemeTopology>());
+    b->TakeURIFrom(a);
+    EXPECT_EQ(b->URI(), 4);
+    EXPECT_EQ(a->URI(), 0);
+    EXPECT_EQ(box->GetResource(3), b);
+    EXPECT_EQ(box->GetResource(1), nullptr);
+    EXPECT_TRUE(box->IsTopology(false));
+    EXPECT_FALSE(box->IsTopology(true));
+    EXPECT_TRUE(box->TopoInvalidate());
+
+    // A number change drops the topology unless told not to.
+    box->SetCanDropTopo(false);
+    a->SetURI(9);
+    EXPECT_TRUE(box->IsTopology(false));
+    box->SetCanDropTopo(true);
+    a->SetURI(8);
+    EXPECT_FALSE(box->IsTopology(false));
+}
+
+TEST_F(SchemeTest, HugeNumbersAreKeptButNotIndexed)
+{
+    TLine *a = addLine(box.get(), 0, 0);
+    a->SetURI(2000000000);
+    EXPECT_EQ(a->URI(), 2000000000);
+    EXPECT_EQ(box->ResourceCount(), 0);
+}
+
+TEST_F(SchemeTest, ZoomRoundsHalvesAwayFromZeroAndAlwaysStartsFromHundredPercent)
+{
+    struct Case {
+        int scale, left, right;
+    };
+    // An element at left 3, width 3 at 100 %.
+    const Case table[] = {{150, 5, 9}, {50, 2, 3}, {25, 1, 2}, {200, 6, 12}, {33, 1, 2}, {75, 2, 5}, {100, 3, 6}};
+    auto *e = new TMyControl(box.get());
+    e->SetParent(box.get());
+    e->SetBounds(3, 3, 3, 3);
+    for (const Case &c : table) {
+        box->SetScale(c.scale);
+        EXPECT_EQ(e->Left(), c.left) << c.scale;
+        EXPECT_EQ(e->Left() + e->Width(), c.right) << c.scale;
+    }
+    // 100 -> 150 -> 200 -> 100 ends exactly where it began.
+    box->SetScale(150);
+    box->SetScale(200);
+    box->SetScale(100);
+    EXPECT_EQ(e->BoundsRect(), Rect(3, 3, 6, 6));
+}
+
+TEST_F(SchemeTest, ZoomKeepsTheSchemePointInTheMiddleOfTheView)
+{
+    addLine(box.get(), 3000, 2000); // a scheme larger than the view
+    QApplication::processEvents();
+    box->HorzScrollBar()->SetPosition(600);
+    box->VertScrollBar()->SetPosition(400);
+    const int cx = 600 + box->Width() / 2, cy = 400 + box->Height() / 2;
+    box->SetScale(200);
+    EXPECT_EQ(box->HorzScrollBar()->Position(), 2 * cx - box->Width() / 2);
+    EXPECT_EQ(box->VertScrollBar()->Position(), 2 * cy - box->Height() / 2);
+}
+
+TEST_F(SchemeTest, GridTileFollowsTheScrollPosition)
+{
+    box->SetColor(clWhite);
+    addLine(box.get(), 3000, 2000);
+    QApplication::processEvents();
+    box->HorzScrollBar()->SetPosition(13);
+    const QImage *tile = box->Grid()->CreateBitmap();
+    ASSERT_NE(tile, nullptr);
+    ASSERT_EQ(tile->size(), QSize(40, 40));
+    // Vertical lines at 3, 11, 19, 27 (major) and 35, XOR over white; row 5
+    // crosses no horizontal line.
+    auto colourAt = [&](int x) { return QColor(tile->pixel(x, 5)); };
+    const QColor small(0xFF ^ 0x10, 0xFF ^ 0x10, 0xFF ^ 0x10), major(0xFF ^ 0x70, 0xFF ^ 0x70, 0xFF ^ 0x70);
+    for (int x : {3, 11, 19, 35})
+        EXPECT_EQ(colourAt(x), small) << x;
+    EXPECT_EQ(colourAt(27), major);
+    EXPECT_EQ(colourAt(4), QColor(Qt::white));
+    // Where two lines of one colour cross, the two XORs cancel.
+    EXPECT_EQ(QColor(tile->pixel(27, 0)), QColor(Qt::white));
+    EXPECT_EQ(QColor(tile->pixel(3, 0)), QColor(0xFF ^ 0x70 ^ 0x10, 0xFF ^ 0x70 ^ 0x10, 0xFF ^ 0x70 ^ 0x10));
+
+    // The editor canvas paints the grid when asked to.
+    box->Grid()->DropBitmap();
+    box->HorzScrollBar()->SetPosition(0);
+    box->SetShowGrid(true);
+    EXPECT_EQ(QColor(box->ClientImage().pixel(8, 5)), small);
+    EXPECT_EQ(QColor(box->ClientImage().pixel(40, 5)), major);
+
+    // Sizes that give no sensible tile paint no grid instead of failing.
+    box->Grid()->SetGridWidth(0);
+    EXPECT_EQ(box->Grid()->CreateBitmap(), nullptr);
+    box->Grid()->SetGridWidth(1000000);
+    EXPECT_EQ(box->Grid()->CreateBitmap(), nullptr);
+}
+
+TEST_F(SchemeTest, StreamChildrenAreSortedByLayerThenKindAndStable)
+{
+    // Kind codes: polyline 15, line 20, point 30.
+    TLine *l4a = addLine(box.get(), 0, 0, 4);
+    auto *p4 = new TMyPoliLine(box.get());
+    p4->SetParent(box.get());
+    TLine *l2 = addLine(box.get(), 0, 20, 2);
+    TLine *l4b = addLine(box.get(), 0, 40, 4);
+    auto *pt = new TMyPoint(box.get());
+    pt->SetParent(box.get());
+    pt->SetMyLevel(1);
+    TLine *temp = addLine(box.get(), 0, 60, 1);
+    temp->SetMyControlStyle(temp->MyControlStyle() + TMyControlStyle{mcsTemporary});
+
+    std::vector<TComponent *> order;
+    box->GetChildren([&](TComponent *c) { order.push_back(c); }, box.get());
+    const std::vector<TComponent *> expected = {pt, l2, p4, l4a, l4b};
+    EXPECT_EQ(order, expected);
+    // Another root does not own them.
+    order.clear();
+    box->GetChildren([&](TComponent *c) { order.push_back(c); }, nullptr);
+    EXPECT_TRUE(order.empty());
+}
+
+TEST_F(SchemeTest, RootStoresItsSchemePropertiesAndScrollRanges)
+{
+    box->SetMnmName(QStringLiteral("Подстанция 110"));
+    box->SetMMenu1(QStringLiteral("Сети"));
+    box->SetStatus(msBoard);
+    box->Grid()->SetGridWidth(10);
+    box->SetGISMapScale(100000);
+    addLine(box.get(), 500, 700);
+    const QByteArray bytes = writeScheme(box.get());
+    TMemoryStream in, text;
+    in.SetBytes(bytes);
+    ObjectResourceToText(&in, &text);
+    const QString t = QString::fromUtf8(text.Bytes());
+    EXPECT_TRUE(t.startsWith(QStringLiteral("object TMSB\r\n"))) << t.toStdString();
+    for (const char *line : {"  Color = clBtnFace", "  Font.Name = 'Courier New'", "  Font.Style = [fsBold]",
+                             "  Font.Charset = RUSSIAN_CHARSET", "  HorzScrollBar.Tracking = True",
+                             "  FontIn.Name = 'Courier New'", "  Grid.GridWidth = 10", "  MMenu1 = ",
+                             "  Status = msBoard", "  GISMapScale = 100000", "  HorzRange = 540",
+                             "  VertRange = 709", "  object TLine"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(line))) << line << "\n" << t.toStdString();
+    for (const char *absent : {"Align", "BorderStyle", "ParentFont", "Scale", "ShowMnm", "UseGISMap",
+                               "GISMapLevels", "GISMapShow", "MMenu2", "HSP"})
+        EXPECT_FALSE(t.contains(QStringLiteral("  %1 = ").arg(QLatin1String(absent)))) << absent;
+
+    // The ranges are read and dropped; the rest comes back.
+    auto copy = std::make_unique<TMSB>(nullptr);
+    readScheme(copy.get(), bytes);
+    EXPECT_EQ(copy->MnmName(), QStringLiteral("Подстанция 110"));
+    EXPECT_EQ(copy->Status(), msBoard);
+    EXPECT_EQ(copy->Grid()->GridWidth(), 10);
+    EXPECT_EQ(copy->GISMapScale(), 100000);
+    EXPECT_EQ(copy->ControlCount(), 1);
+}
+
+TEST_F(SchemeTest, ASchemeReadIntoTheEditorCanvasIsInDesignStateAndWritesBackUnchanged)
+{
+    box->SetColor(clWhite);
+    int n = 0;
+    for (int level : {4, 2, 4}) {
+        TLine *l = addLine(box.get(), 10 + 50 * n, 10, level);
+        l->SetName(QStringLiteral("Line%1").arg(++n));
+        l->SetURI(n);
+    }
+    auto *p = new TMyPoliLine(box.get());
+    p->SetName(QStringLiteral("Poli1"));
+    p->SetParent(box.get());
+    p->SetBounds(20, 60, 100, 60);
+    p->Add(Point(0, 0));
+    p->Add(Point(90, 10));
+    p->Add(Point(40, 50));
+    p->SetURI(10);
+    auto *k = new TOff_Knife(box.get());
+    k->SetName(QStringLiteral("Knife1"));
+    k->SetParent(box.get());
+    k->SetBounds(150, 60, k->Width(), k->Height());
+    auto *live = new TLive(box.get());
+    live->SetName(QStringLiteral("Live1"));
+    live->SetParent(box.get());
+    live->SetBounds(200, 60, live->Width(), live->Height());
+    live->SetOwnValue(1);
+    box->SetMnmName(QStringLiteral("Схема"));
+
+    const QByteArray first = writeScheme(box.get());
+    auto copy = std::make_unique<TMSB>(nullptr);
+    copy->resize(400, 300);
+    readScheme(copy.get(), first);
+    ASSERT_EQ(copy->ControlCount(), 6);
+    for (TControl *c : copy->ControlList())
+        EXPECT_TRUE(c->IsDesigning()) << c->Name().toStdString();
+    // The numbers read fill the table.
+    ASSERT_EQ(copy->ResourceCount(), 10);
+    EXPECT_EQ(copy->GetResource(9)->Name(), QStringLiteral("Poli1"));
+    EXPECT_EQ(copy->GetResource(1)->Name(), QStringLiteral("Line2"));
+    const QByteArray second = writeScheme(copy.get());
+    EXPECT_EQ(second, first);
+    // A plain box does not put what it reads in design state.
+    auto plain = std::make_unique<TMyScrollBox>(nullptr);
+    readScheme(plain.get(), first);
+    ASSERT_GT(plain->ControlCount(), 0);
+    EXPECT_FALSE(plain->Controls(0)->IsDesigning());
+}
+
+TEST_F(SchemeTest, ChildOrderPutsAnElementAboveLowerLayersAndKinds)
+{
+    TLine *a = addLine(box.get(), 0, 0, 3);
+    auto *p = new TMyPoliLine(box.get());
+    p->SetParent(box.get());
+    p->SetMyLevel(3);
+    TLine *b = addLine(box.get(), 0, 0, 3);
+    // Layer 4 goes last.
+    TLine *top = addLine(box.get(), 0, 0, 4);
+    top->SendToBack();
+    box->SetChildOrder(top, 0);
+    EXPECT_EQ(box->IndexOfControl(top), box->ControlCount() - 1);
+    // A polyline (kind 15) of layer 3 goes before the first line (kind 20) of layer 3.
+    p->BringToFront();
+    box->SetChildOrder(p, 0);
+    EXPECT_EQ(box->IndexOfControl(p), box->IndexOfControl(a) - 1);
+    (void)b;
+}
+
+TEST_F(SchemeTest, CoordinatesBetweenElementsAndTheScheme)
+{
+    TLine *a = addLine(box.get(), 3000, 2000);
+    TLine *b = addLine(box.get(), 100, 50);
+    (void)a;
+    QApplication::processEvents();
+    box->HorzScrollBar()->SetPosition(30);
+    box->VertScrollBar()->SetPosition(20);
+    EXPECT_EQ(box->AbsPointCoord(b, Point(5, 6)), Point(105, 56));
+    EXPECT_EQ(box->IntPointCoord(b, Point(105, 56)), Point(5, 6));
+    EXPECT_EQ(box->AbsRectCoord(b, Rect(0, 0, 10, 10)), Rect(100, 50, 110, 60));
+    box->MouseTo(1000, 800);
+    EXPECT_EQ(box->HorzScrollBar()->Position(), 1000 - box->viewport()->width() / 2);
+    EXPECT_EQ(box->VertScrollBar()->Position(), 800 - box->viewport()->height() / 2);
+}
+
+TEST_F(SchemeTest, MnemoIdComesFromTheBaseName)
+{
+    box->SetNameBase(QStringLiteral("ID125"));
+    EXPECT_EQ(box->MnemoID(), 125);
+    box->SetNameBase(QStringLiteral("Подстанция"));
+    EXPECT_EQ(box->MnemoID(), -1);
+}
+
+TEST_F(SchemeTest, ScrollingWithTheGridRepaintsOnlyTheStripAndMatchesAFullRepaint)
+{
+    box->SetColor(clWhite);
+    box->SetShowGrid(true);
+    for (int i = 0; i < 20; ++i)
+        addLine(box.get(), 37 * i, 23 * i);
+    addLine(box.get(), 3000, 2000);
+    QApplication::processEvents();
+    box->ClientImage();
+    box->HorzScrollBar()->SetPosition(13);
+    box->VertScrollBar()->SetPosition(21);
+    const QImage scrolled = box->ClientImage().copy();
+    const int w = box->viewport()->width(), h = box->viewport()->height();
+    EXPECT_EQ(box->LastPaintedRegion(), QRegion(w - 13, 0, 13, h) + QRegion(0, h - 21, w, 21));
+    box->Invalidate();
+    EXPECT_EQ(box->ClientImage(), scrolled);
+}

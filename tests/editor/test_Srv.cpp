@@ -1,0 +1,445 @@
+// Scheme storage on the server, on SQLite and PostgreSQL: a save of a few
+// hundred elements, the MNEMO rows it writes, opening it again, the lock seen
+// from a second editor, a replaced save, mirroring to the second server, and
+// saves that fail half-way leaving the server as it was.
+
+#include "foundation/db/FoundationDbFixture.h"
+
+#include "elements/model/ElementTestSupport.h"
+
+#include "editor/MScrBx.h"
+#include "editor/Srv.h"
+#include "editor/SrvCommands.h"
+#include "elements/model/MyComp.h"
+#include "elements/model/MyControl_Stream.h"
+#include "foundation/VexDialogs.h"
+
+#include <QSet>
+
+namespace
+{
+
+// A scheme root that writes the elements it owns.
+class TSrvTestScheme : public TMSB
+{
+    VCL_DECLARE_CLASS(TSrvTestScheme, TMSB)
+public:
+    explicit TSrvTestScheme(TComponent *owner) : TMSB(owner) {}
+    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override
+    {
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (Components(i)->Owner() == Root)
+                Proc(Components(i));
+    }
+};
+VCL_IMPLEMENT_CLASS(TSrvTestScheme)
+
+// A picture element as the picture storage sees it.
+class TPictureProbe : public TMyControl, public ISrvPicture
+{
+public:
+    explicit TPictureProbe(TComponent *owner) : TMyControl(owner) { FMyTag = 10; }
+    QString Name_ = QStringLiteral("pump.bmp");
+    QByteArray Data;
+    QString LoadedFormat;
+    QString SrvPictureName() const override { return Name_; }
+    QByteArray SavePictureData() const override { return Data; }
+    bool LoadPictureData(const QByteArray &d, const QString &format) override
+    {
+        Data = d;
+        LoadedFormat = format;
+        return true;
+    }
+};
+
+struct FailAt {
+    int at;
+};
+
+class SrvTest : public FoundationDbTest
+{
+protected:
+    void SetUp() override
+    {
+        registerElementModel();
+        registerMScrBx();
+        RegisterClass(TSrvTestScheme::StaticClass());
+        SrvCopyOne = true;
+        SrvHooks() = TSrvHooks();
+        SrvBeforeMnemoInsert = nullptr;
+    }
+    void TearDown() override
+    {
+        SrvBeforeMnemoInsert = nullptr;
+        SrvHooks() = TSrvHooks();
+        FoundationDbTest::TearDown();
+    }
+
+    // n elements; every fifth has a 7-digit address (no row).
+    std::unique_ptr<TSrvTestScheme> scheme(int n)
+    {
+        auto s = std::make_unique<TSrvTestScheme>(nullptr);
+        s->resize(400, 300);
+        s->SetColor(clWhite);
+        for (int i = 0; i < n; ++i) {
+            auto *e = new TMyCompLiveNew(s.get());
+            e->SetBounds(10 + (i % 40) * 30, 10 + (i / 40) * 30, 20, 20);
+            e->SetParent(s.get());
+            e->SetURI(i + 1);
+            e->SetTMA(i % 5 == 4 ? QStringLiteral("1234567") : QStringLiteral("1%1").arg(i, 7, 10, QLatin1Char('0')));
+        }
+        SetSrvCanvasValue(s.get(), QStringLiteral("MnmName"), QStringLiteral("ПС-1"));
+        SetSrvCanvasValue(s.get(), QStringLiteral("Caption"), QStringLiteral("Подстанция 'Северная'"));
+        return s;
+    }
+
+    static QSet<QString> boundTmas(TMyScrollBox *s)
+    {
+        QSet<QString> r;
+        for (int i = 0; i < s->ComponentCount(); ++i)
+            if (auto *e = dynamic_cast<TMyControl *>(s->Components(i)); e && HasMnemoRow(e))
+                r.insert(e->TMA());
+        return r;
+    }
+
+    static QSet<QString> rowTmas(TOracleSession *s, int id)
+    {
+        TOracleQuery q;
+        q.Session = s;
+        q.SetSQLText(QStringLiteral("SELECT TMA1 FROM MNEMO WHERE IDMNEMO=:ID"));
+        q.SetVariable(QStringLiteral("ID"), id);
+        q.Execute();
+        QSet<QString> r;
+        for (; !q.Eof(); q.Next())
+            r.insert(q.FieldAsString(QStringLiteral("TMA1")));
+        return r;
+    }
+
+    static QByteArray blob(TOracleSession *s, const QString &column, int id)
+    {
+        TOracleQuery q;
+        q.Session = s;
+        q.SetSQLText(QStringLiteral("SELECT %1 FROM MAP WHERE IDMNEMO=:ID").arg(column));
+        q.SetVariable(QStringLiteral("ID"), id);
+        q.Execute();
+        return q.Eof() ? QByteArray() : q.FieldAsBLOB(column);
+    }
+
+    void login(const QString &user, bool admin)
+    {
+        LoginUserName = user;
+        UserIsAdmin = admin;
+    }
+};
+
+TEST_P(SrvTest, SaveOpenAndRowsMatchElements)
+{
+    start();
+    connectAll();
+    auto s = scheme(300);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    EXPECT_FALSE(base->ADatabase->InTransaction());
+
+    const QSet<QString> expected = boundTmas(s.get());
+    EXPECT_EQ(expected.size(), 240);
+    EXPECT_EQ(rowTmas(base->ADatabase, id), expected);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=%1 AND URI IS NULL")
+                                         .arg(id)),
+              0);
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LONG_NAME FROM MAP WHERE IDMNEMO=%1").arg(id)),
+              QStringLiteral("Подстанция 'Северная'"));
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT MNM_NAME FROM MAP WHERE IDMNEMO=%1").arg(id)),
+              QStringLiteral("ПС-1"));
+    // The new scheme is granted to the user's group.
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM USER_G_ME WHERE USER_MNM=%1").arg(id)), 1);
+
+    // A second editor reads it back.
+    TSrvTestScheme again(nullptr);
+    TMapRecordType rec;
+    ASSERT_EQ(ReadMnemoFromSrv(base->ADatabase, id, &again, rec), sorOk) << askedTexts().join("\n").toStdString();
+    EXPECT_EQ(again.ComponentCount(), 300);
+    EXPECT_EQ(boundTmas(&again), expected);
+    EXPECT_EQ(rec.MnmName, QStringLiteral("ПС-1"));
+
+    // Change and save over the same row: rows follow the elements, none doubled.
+    dynamic_cast<TMyControl *>(again.Components(0))->SetTMA(QStringLiteral("99999999"));
+    dynamic_cast<TMyControl *>(again.Components(1))->SetTMA(QString());
+    ASSERT_EQ(SaveMnemoToServers(&again, false, id, rec.LongName, false), id);
+    EXPECT_EQ(rowTmas(base->ADatabase, id), boundTmas(&again));
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=%1").arg(id)), 239);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MAP")), 1);
+}
+
+TEST_P(SrvTest, EmptyRowOpensWithItsNames)
+{
+    start();
+    connectAll();
+    const int id = AddMapSrv(base->ADatabase, -1);
+    ASSERT_GT(id, 0);
+    base->ADatabase->Commit();
+    TSrvTestScheme s(nullptr);
+    TMapRecordType rec;
+    ASSERT_EQ(ReadMnemoFromSrv(base->ADatabase, id, &s, rec), sorOk);
+    EXPECT_EQ(SrvCanvasValue(&s, QStringLiteral("MnmName")).toString(), QStringLiteral("Unknown"));
+    EXPECT_EQ(s.ComponentCount(), 0);
+    TMapRecordType none;
+    EXPECT_EQ(ReadMnemoFromSrv(base->ADatabase, id + 100, &s, none), sorNotFound);
+}
+
+TEST_P(SrvTest, LockRefusesOrWarnsAndGiveBackFrees)
+{
+    start();
+    connectAll();
+    auto s = scheme(20);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+
+    login(QStringLiteral("ivanov"), false);
+    ASSERT_TRUE(CheckMnemoLock(id, 1));
+    int lockId = 0;
+    ASSERT_TRUE(LockMnemo(id, true, lockId));
+    EXPECT_EQ(lockId, id);
+    // The same user on the same computer with one window opens it again silently...
+    const size_t asked = answers.Asked().size();
+    EXPECT_TRUE(CheckMnemoLock(id, 1));
+    EXPECT_EQ(answers.Asked().size(), asked);
+    // ...but with two windows is told.
+    answers.Queue(mrOk);
+    EXPECT_FALSE(CheckMnemoLock(id, 2));
+
+    // Another user is refused with the lock message.
+    login(QStringLiteral("petrov"), false);
+    answers.Queue(mrOk);
+    EXPECT_FALSE(CheckMnemoLock(id, 1));
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("работает пользователь 'ivanov'")));
+    EXPECT_EQ(answers.LastAsked().Buttons, TMsgDlgButtons(mbOK));
+
+    // A user with full rights is warned and may open anyway.
+    login(QStringLiteral("sidorov"), true);
+    answers.Queue(mrNo);
+    EXPECT_FALSE(CheckMnemoLock(id, 1));
+    answers.Queue(mrYes);
+    EXPECT_TRUE(CheckMnemoLock(id, 1));
+    EXPECT_TRUE(answers.LastAsked().Text.endsWith(QStringLiteral("Всё равно открыть?")));
+
+    // Give back: the lock is gone for everybody.
+    login(QStringLiteral("ivanov"), false);
+    ASSERT_TRUE(LockMnemo(id, false, lockId));
+    EXPECT_EQ(lockId, 0);
+    login(QStringLiteral("petrov"), false);
+    EXPECT_TRUE(CheckMnemoLock(id, 1));
+}
+
+TEST_P(SrvTest, UnlockReleasesOthersLocksOnlyForFullRights)
+{
+    start();
+    connectAll();
+    for (const char *who : {"ivanov", "petrov", "petrov"}) {
+        const int id = AddMapSrv(base->ADatabase, -1);
+        exec(base->ADatabase, QStringLiteral("UPDATE MAP SET LOCK_USER=:U, LOCK_COMP='PC' WHERE IDMNEMO=:ID"),
+             {{"U", QString::fromLatin1(who)}, {"ID", id}});
+    }
+    const QString locked = QStringLiteral("SELECT COUNT(*) FROM MAP WHERE LOCK_USER IS NOT NULL");
+    login(QStringLiteral("petrov"), false);
+    ASSERT_TRUE(UnlockMnemos(0));
+    EXPECT_EQ(count(base->ADatabase, locked), 1);
+    login(QStringLiteral("admin"), true);
+    ASSERT_TRUE(UnlockMnemos(0));
+    EXPECT_EQ(count(base->ADatabase, locked), 0);
+}
+
+TEST_P(SrvTest, FailedSaveLeavesServerUnchanged)
+{
+    start();
+    connectAll();
+    auto s = scheme(200);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    const QByteArray stream = blob(base->ADatabase, QStringLiteral("STREAM"), id);
+    const QSet<QString> rows = rowTmas(base->ADatabase, id);
+
+    // A replaced save fails at the hundredth MNEMO row.
+    for (int i = 0; i < 50; ++i)
+        dynamic_cast<TMyControl *>(s->Components(i))->SetTMA(QStringLiteral("2%1").arg(i, 7, 10, QLatin1Char('0')));
+    int inserts = 0;
+    SrvBeforeMnemoInsert = [&inserts](int) {
+        if (++inserts == 100)
+            throw EOracleError(1, QStringLiteral("ORA-00001: injected"));
+    };
+    EXPECT_EQ(SaveMnemoToServers(s.get(), false, id, QStringLiteral("ПС-1"), false), -1);
+    EXPECT_FALSE(base->ADatabase->InTransaction());
+    EXPECT_EQ(rowTmas(base->ADatabase, id), rows);
+    EXPECT_EQ(blob(base->ADatabase, QStringLiteral("STREAM"), id), stream);
+    EXPECT_TRUE(askedTexts().join(QLatin1Char('\n')).contains(QStringLiteral("Не смог внести изменения в мнемосхему")));
+
+    // A new scheme that fails leaves no row behind.
+    inserts = 0;
+    EXPECT_EQ(SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-2"), false), -1);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MAP")), 1);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO<>%1").arg(id)), 0);
+}
+
+TEST_P(SrvTest, MirroringWritesBothServersWithOneNumber)
+{
+    start(true);
+    connectAll(true);
+    // The second server's sequence lags behind the main one's.
+    for (int i = 0; i < 3; ++i)
+        AddMapSrv(base->ADatabase, -1);
+    base->ADatabase->Commit();
+    auto s = scheme(100);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 3);
+    EXPECT_EQ(rowTmas(base->ADatabase, id), boundTmas(s.get()));
+    EXPECT_EQ(rowTmas(base->BDatabase, id), boundTmas(s.get()));
+    EXPECT_EQ(blob(base->BDatabase, QStringLiteral("STREAM"), id), blob(base->ADatabase, QStringLiteral("STREAM"), id));
+    EXPECT_FALSE(base->BDatabase->InTransaction());
+    // The second server numbers its own next scheme after the mirrored one.
+    EXPECT_EQ(AddMapSrv(base->BDatabase, -1), id + 1);
+    base->BDatabase->Rollback();
+
+    // Without mirroring the second server is not touched.
+    MirrorToReserve = false;
+    const int id2 = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-2"), false);
+    ASSERT_GT(id2, id);
+    EXPECT_EQ(count(base->BDatabase, QStringLiteral("SELECT COUNT(*) FROM MAP WHERE IDMNEMO=%1").arg(id2)), 0);
+}
+
+TEST_P(SrvTest, GivenNumberMovesSequenceForwardOnly)
+{
+    start();
+    connectAll();
+    EXPECT_EQ(AddMapSrv(base->ADatabase, 25), 25);
+    EXPECT_EQ(AddMapSrv(base->ADatabase, -1), 26);
+    EXPECT_EQ(AddMapSrv(base->ADatabase, 10), 10);
+    EXPECT_EQ(AddMapSrv(base->ADatabase, -1), 27);
+    base->ADatabase->Commit();
+}
+
+TEST_P(SrvTest, FailedTopologyLeavesNoOldTopology)
+{
+    start();
+    connectAll();
+    auto s = scheme(10);
+    SrvHooks().SaveTopology = [](TMyScrollBox *, QByteArray &b) {
+        b = "TPG-block";
+        return 1;
+    };
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(blob(base->ADatabase, QStringLiteral("TOPOLOGY"), id), QByteArray("TPG-block"));
+
+    SrvHooks().SaveTopology = [](TMyScrollBox *, QByteArray &) { return -1; };
+    ASSERT_EQ(SaveMnemoToServers(s.get(), false, id, QStringLiteral("ПС-1"), false), id);
+    EXPECT_TRUE(blob(base->ADatabase, QStringLiteral("TOPOLOGY"), id).isEmpty());
+    EXPECT_TRUE(askedTexts().contains(QStringLiteral("Ошибка сохранения топологии!")));
+}
+
+TEST_P(SrvTest, PicturesStoredPackedAndReadBack)
+{
+    start();
+    connectAll();
+    TSrvTestScheme s(nullptr);
+    auto *pic = new TPictureProbe(&s);
+    pic->SetParent(&s);
+    pic->Data = QByteArray(4000, 'B');
+    auto *jpg = new TPictureProbe(&s);
+    jpg->SetParent(&s);
+    jpg->Name_ = QStringLiteral("photo.BMP");
+    jpg->Data = QByteArray(4000, 'J');
+    const int id = SaveMnemoToServers(&s, true, -1, QStringLiteral("ПС"), false);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE TAG=10")), 2);
+    // Only the exact ".bmp" extension is packed.
+    TOracleQuery q;
+    q.Session = base->ADatabase;
+    q.SetSQLText(QStringLiteral("SELECT NAME, LONGBMP FROM BMP ORDER BY NAME"));
+    q.Execute();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldAsBLOB(QStringLiteral("LONGBMP")), jpg->Data);
+    q.Next();
+    EXPECT_TRUE(q.FieldAsBLOB(QStringLiteral("LONGBMP")).startsWith("ZLIB"));
+
+    pic->Data.clear();
+    TOracleDataSet ds;
+    ds.Session = base->ADatabase;
+    TMemoryStream m;
+    ASSERT_TRUE(LoadBmpSrv(pic, &ds, &m));
+    EXPECT_EQ(pic->Data, QByteArray(4000, 'B'));
+    EXPECT_EQ(pic->LoadedFormat, QStringLiteral("bmp"));
+
+    // Deleting the picture's uses asks even with a list, and commits.
+    answers.Queue(mrOk);
+    EXPECT_TRUE(DeleteBmpRefsSrv(base->ADatabase, QStringLiteral("PUMP.BMP")));
+    EXPECT_TRUE(answers.LastAsked().Text.startsWith(QStringLiteral("Найдены ссылки на рисунок PUMP.BMP")));
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE TAG=10")), 1);
+}
+
+TEST_P(SrvTest, DeleteKeepsRowsOfMnemo)
+{
+    start();
+    connectAll();
+    auto s = scheme(10);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_TRUE(DeleteMnemoOnServers(id));
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MAP")), 0);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO")), 8);
+}
+
+TEST_P(SrvTest, MenuRecordsFollowRightsAndOrder)
+{
+    start();
+    connectAll();
+    const int a = AddMapSrv(base->ADatabase, -1);
+    const int b = AddMapSrv(base->ADatabase, -1);
+    base->ADatabase->Commit();
+    ASSERT_TRUE(SaveSrvMenuOrder({{a, 2}, {b, 1}}));
+    UserIsAdmin = true;
+    QList<TMapRecordType> recs;
+    ASSERT_TRUE(ReadSrvMenuRecords(recs));
+    ASSERT_EQ(recs.size(), 2);
+    EXPECT_EQ(recs[0].DBFName, QStringLiteral("ID%1").arg(b));
+    UserIsAdmin = false;
+    UserGroupId = 7;
+    exec(base->ADatabase, QStringLiteral("INSERT INTO USER_G_ME (USER_GROUP, USER_MNM) VALUES (7, :ID)"), {{"ID", a}});
+    ASSERT_TRUE(ReadSrvMenuRecords(recs));
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_EQ(recs[0].DBFName, QStringLiteral("ID%1").arg(a));
+}
+
+TEST_P(SrvTest, ViewerVersionGate)
+{
+    start();
+    connectAll();
+    EXPECT_FALSE(CheckViewerVersion());
+    exec(base->ADatabase, QStringLiteral("INSERT INTO PROGRAMMEXE (PRNAME, PRDATE_TIME) VALUES ('PTUVAK_O.EXE', :T)"),
+         {{"T", QDateTime(QDate(2014, 9, 8), QTime(12, 0))}});
+    EXPECT_FALSE(CheckViewerVersion());
+    exec(base->ADatabase, QStringLiteral("UPDATE PROGRAMMEXE SET PRDATE_TIME=:T"),
+         {{"T", QDateTime(QDate(2014, 9, 9), QTime(0, 0))}});
+    EXPECT_TRUE(CheckViewerVersion());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SrvTest, DBTEST_ENGINES);
+
+// POINTS texts of single elements (no database).
+TEST(SrvPoints, MembersInOrder)
+{
+    registerElementModel();
+    auto box = makeBox();
+    auto *e = new TMyCompLiveNew(box.get());
+    e->SetParent(box.get());
+    e->SetTMA(QStringLiteral("1234567"));
+    EXPECT_FALSE(HasMnemoRow(e));
+    e->SetTMA(QStringLiteral("12345678"));
+    EXPECT_TRUE(HasMnemoRow(e));
+    const QString live = MnemoPointsText(e);
+    EXPECT_TRUE(live.startsWith(QStringLiteral("\"NColor1\":"))) << live.toStdString();
+    e->SetKadrX(5);
+    EXPECT_TRUE(MnemoPointsText(e).endsWith(QStringLiteral(",\"KadrX\":5,\"KadrY\":0")));
+    e->SetKadrGo(QStringLiteral("ID7"));
+    EXPECT_TRUE(MnemoPointsText(e).endsWith(QStringLiteral(",\"KadrGo\":\"ID7\",\"KadrX\":5,\"KadrY\":0")));
+}
+
+} // namespace
