@@ -212,10 +212,22 @@ void run(benchmark::State &state, TDbEngine engine, bool open)
     session.LogOff();
 }
 
-void BM_SaveSQLite(benchmark::State &state) { run(state, TDbEngine::SQLite, false); }
-void BM_OpenSQLite(benchmark::State &state) { run(state, TDbEngine::SQLite, true); }
-void BM_SavePostgreSQL(benchmark::State &state) { run(state, TDbEngine::PostgreSQL, false); }
-void BM_OpenPostgreSQL(benchmark::State &state) { run(state, TDbEngine::PostgreSQL, true); }
+void BM_SaveSQLite(benchmark::State &state)
+{
+    run(state, TDbEngine::SQLite, false);
+}
+void BM_OpenSQLite(benchmark::State &state)
+{
+    run(state, TDbEngine::SQLite, true);
+}
+void BM_SavePostgreSQL(benchmark::State &state)
+{
+    run(state, TDbEngine::PostgreSQL, false);
+}
+void BM_OpenPostgreSQL(benchmark::State &state)
+{
+    run(state, TDbEngine::PostgreSQL, true);
+}
 BENCHMARK(BM_SaveSQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenSQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SavePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -8,9 +8,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHelpEvent>
-#include <QScreen>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -842,10 +842,16 @@ void TMyScrollBox::CMControlChange(TMessage &Message)
     auto *e = dynamic_cast<TMyComponent *>(reinterpret_cast<TControl *>(Message.WParam));
     if (!e)
         return;
-    if (FAutoSetURI && !FResources.empty())
+    if (FAutoSetURI && !FResources.empty()) {
         e->SetURI(ResourceCount() + 1);
-    else
-        e->FlushURI();
+        return;
+    }
+    // A number the element announced before it was placed leaves the table
+    // with it, so no slot points at an element that has no number.
+    const int n = e->URI();
+    if (n > 0 && n <= ResourceCount() && FResources[std::size_t(n - 1)] == e)
+        freeResource(n);
+    e->FlushURI();
 }
 
 // ---- topology
@@ -982,7 +988,8 @@ void TMyScrollBox::CursorToComp(const TControl *AControl)
     if (!AControl)
         return;
     const TPoint s = ScrollPositions();
-    TPoint target(AControl->Left() + AControl->Width() / 2 + s.X, AControl->Top() + AControl->Height() / 2 + s.Y);
+    TPoint target(AControl->Left() + AControl->Width() / 2 + s.X,
+                  AControl->Top() + AControl->Height() / 2 + s.Y);
     if (auto *c = dynamic_cast<const TMyComponent *>(AControl)) {
         target.X += c->PctLeft();
         target.Y += c->PctTop();
@@ -1034,8 +1041,9 @@ void TMyScrollBox::GetChildren(const TGetChildProc &Proc, TComponent *Root)
         list.push_back(c);
     }
     // Equal keys keep their order, so a scheme saved twice is written the same.
-    std::stable_sort(list.begin(), list.end(),
-                     [](const TMyControl *a, const TMyControl *b) { return levelTagKey(a) < levelTagKey(b); });
+    std::stable_sort(list.begin(), list.end(), [](const TMyControl *a, const TMyControl *b) {
+        return levelTagKey(a) < levelTagKey(b);
+    });
     for (TMyControl *c : list)
         Proc(c);
 }
@@ -1047,9 +1055,11 @@ void TMyScrollBox::DefineProperties(TFiler *Filer)
         updateRange();
     auto discard = [](TReader *r) { (void)r->ReadInteger(); };
     Filer->DefineProperty(
-        QStringLiteral("HorzRange"), discard, [this](TWriter *w) { w->WriteInteger(FHorzBar.Range()); }, true);
+        QStringLiteral("HorzRange"), discard, [this](TWriter *w) { w->WriteInteger(FHorzBar.Range()); },
+        true);
     Filer->DefineProperty(
-        QStringLiteral("VertRange"), discard, [this](TWriter *w) { w->WriteInteger(FVertBar.Range()); }, true);
+        QStringLiteral("VertRange"), discard, [this](TWriter *w) { w->WriteInteger(FVertBar.Range()); },
+        true);
 }
 
 void registerMyScrollBox()
@@ -1081,7 +1091,9 @@ void registerMyScrollBox()
              "Position", [](const S *s) { return s->Bar()->Position(); },
              [](S *s, int v) { s->Bar()->SetPosition(v); })
             .notStored();
-        p.integer("Range", [](const S *s) { return s->Bar()->Range(); }, [](S *, int) {}).notStored();
+        p.integer(
+             "Range", [](const S *s) { return s->Bar()->Range(); }, [](S *, int) {})
+            .notStored();
         p.boolean("Smooth", &S::Smooth, &S::Smooth).defaultValue(0);
         p.integer("Size", &S::Size, &S::Size).defaultValue(0);
         p.integer("ThumbSize", &S::ThumbSize, &S::ThumbSize).defaultValue(0);
@@ -1102,7 +1114,8 @@ void registerMyScrollBox()
             return !b->ParentFont();
         });
         p.boolean(
-             "ParentFont", [](const B *b) { return b->ParentFont(); }, [](B *b, bool v) { b->SetParentFont(v); })
+             "ParentFont", [](const B *b) { return b->ParentFont(); },
+             [](B *b, bool v) { b->SetParentFont(v); })
             .defaultValue(0);
         p.object("HorzScrollBar", [](const B *b) { return const_cast<B *>(b)->HorzScrollBarProps(); });
         p.object("VertScrollBar", [](const B *b) { return const_cast<B *>(b)->VertScrollBarProps(); });
@@ -1121,7 +1134,8 @@ void registerMyScrollBox()
         p.string("GISMapFileName", &B::GISMapFileName, &B::SetGISMapFileName);
         p.set("GISMapLevels", &B::GISMapLevels, &B::SetGISMapLevels).defaultSet(TMapLevels{ml0});
         p.integer("GISMapScale", &B::GISMapScale, &B::SetGISMapScale).defaultValue(500000);
-        p.set("GISMapShow", &B::GISMapShow, &B::SetGISMapShow).defaultSet(TGISObjDrawKinds{dkPolygon, dkPolyline});
+        p.set("GISMapShow", &B::GISMapShow, &B::SetGISMapShow)
+            .defaultSet(TGISObjDrawKinds{dkPolygon, dkPolyline});
         p.boolean("UseGISMap", &B::UseGISMap, &B::SetUseGISMap).defaultValue(0);
         p.boolean("UseNoParent", &B::UseNoParent, &B::SetUseNoParent).defaultValue(0);
     });

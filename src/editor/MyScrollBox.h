@@ -5,7 +5,9 @@
 // of its client area, each clipped to its bounds, repaints only the areas
 // that were invalidated, routes the mouse to the topmost visible, enabled
 // element under the pointer (or to the one holding the capture), and zooms
-// them by its Scale in percent.
+// them by its Scale in percent. It keeps the table of elements by number,
+// the grid, the topology and the map underlay, and is the root of the scheme
+// stream: its stored properties and the sorted list of elements it writes.
 
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"

@@ -23,6 +23,9 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <array>
+#include <vector>
+
 bool SrvCopyOne = true;
 std::function<void(int)> SrvBeforeMnemoInsert;
 
@@ -86,7 +89,8 @@ QDateTime truncatedFileTime(const QString &fileName)
 }
 
 // Inserts a MAPGIS row for Name with the bytes and time given.
-void insertMapGis(TOracleSession *session, const QString &name, const QByteArray &bytes, const QDateTime &time)
+void insertMapGis(TOracleSession *session, const QString &name, const QByteArray &bytes,
+                  const QDateTime &time)
 {
     Stmt s(session, QStringLiteral("INSERT INTO MAPGIS (FNAME,FCOD,FDATE_TIME) VALUES (:aNAME,:aCOD,:aDT)"));
     s.bind(QStringLiteral("aNAME"), name).bind(QStringLiteral("aCOD"), bytes, otBLOB);
@@ -194,7 +198,8 @@ QString MnemoPointsText(const TMyControl *Element)
 int AddMapSrv(TOracleSession *Session, int Id)
 {
     const QString sql = QStringLiteral(
-        "INSERT INTO MAP (IDMNEMO,MNM_NAME,NUM,LONG_NAME,COLOR,FONT_COLOR,WIDTH,HEIGHT,F_SHOW,STREAM,TOPOLOGY) "
+        "INSERT INTO MAP "
+        "(IDMNEMO,MNM_NAME,NUM,LONG_NAME,COLOR,FONT_COLOR,WIDTH,HEIGHT,F_SHOW,STREAM,TOPOLOGY) "
         "VALUES(:ID,'Unknown',:ID,' ',-1,-1,0,0,'T',empty_blob(),empty_blob())");
     qint64 id = Id;
     QString step = sql;
@@ -237,19 +242,57 @@ bool ClearMnemoSrv(TOracleSession *Session, const QString &Id)
 bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id)
 {
     const QString sql = QStringLiteral(
-        "INSERT INTO MNEMO (IDMNEMO,LAYER,TAG,X,Y,WIDTH,HEIGHT,NAME,F_NAME,TMA1,TMA2,SIZE_,CAPTION,POINTS,URI) "
-        "VALUES (:IDMNEMO,:LAYER,:TAG,:X,:Y,:WIDTH,:HEIGHT,:NAME,:F_NAME,:TMA1,:TMA2,:SIZE_,:CAPTION,:POINTS,:URI)");
-    TOracleQuery q;
-    q.Session = Session;
-    q.SetSQLText(sql);
-    for (const char *n : {"IDMNEMO", "LAYER", "TAG", "X", "Y", "WIDTH", "HEIGHT", "SIZE_", "URI"})
-        q.DeclareVariable(QString::fromLatin1(n), otInteger);
-    for (const char *n : {"NAME", "F_NAME", "TMA1", "TMA2", "CAPTION"})
-        q.DeclareVariable(QString::fromLatin1(n), otString);
-    q.DeclareVariable(QStringLiteral("POINTS"), otCLOB);
+        "INSERT INTO MNEMO "
+        "(IDMNEMO,LAYER,TAG,X,Y,WIDTH,HEIGHT,NAME,F_NAME,TMA1,TMA2,SIZE_,CAPTION,POINTS,URI) "
+        "VALUES "
+        "(:IDMNEMO,:LAYER,:TAG,:X,:Y,:WIDTH,:HEIGHT,:NAME,:F_NAME,:TMA1,:TMA2,:SIZE_,:CAPTION,:POINTS,:URI)");
+    // Rows go in batches of one multi-row insert each: a round trip per row
+    // is what a network server makes slow. The values stay bind variables.
+    static const char *const columns[] = {"IDMNEMO", "LAYER",  "TAG",     "X",      "Y",
+                                          "WIDTH",   "HEIGHT", "NAME",    "F_NAME", "TMA1",
+                                          "TMA2",    "SIZE_",  "CAPTION", "POINTS", "URI"};
+    constexpr int columnCount = int(std::size(columns));
+    // An embedded engine has no round trip to save; the binding cost grows
+    // with the variables of a statement, so batches stay small.
+    const int batchRows = Session->Engine() == TDbEngine::PostgreSQL ? 20 : 1;
+    auto typeOf = [](int c) {
+        const QLatin1String n(columns[c]);
+        if (n == QLatin1String("POINTS"))
+            return otCLOB;
+        if (n == QLatin1String("NAME") || n == QLatin1String("F_NAME") || n == QLatin1String("TMA1") ||
+            n == QLatin1String("TMA2") || n == QLatin1String("CAPTION"))
+            return otString;
+        return otInteger;
+    };
+    std::vector<std::array<QVariant, columnCount>> batch;
+    batch.reserve(batchRows);
+    auto flush = [&] {
+        if (batch.empty())
+            return;
+        TOracleQuery q;
+        q.Session = Session;
+        QStringList head, rows;
+        for (int c = 0; c < columnCount; ++c)
+            head << QLatin1String(columns[c]);
+        for (size_t r = 0; r < batch.size(); ++r) {
+            QStringList binds;
+            for (int c = 0; c < columnCount; ++c) {
+                const QString name = QStringLiteral("%1_%2").arg(QLatin1String(columns[c])).arg(r);
+                binds << QLatin1Char(':') + name;
+                q.DeclareVariable(name, typeOf(c));
+                q.SetVariable(name, batch[r][size_t(c)]);
+            }
+            rows << QLatin1Char('(') + binds.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        q.SetSQLText(QStringLiteral("INSERT INTO MNEMO (%1) VALUES %2")
+                         .arg(head.join(QLatin1Char(',')), rows.join(QLatin1Char(','))));
+        batch.clear();
+        q.Execute();
+    };
 
     const TPoint scroll{Canvas->HorzScrollBar()->Position(), Canvas->VertScrollBar()->Position()};
     const QVariant nullInt(QMetaType(QMetaType::LongLong));
+    const QVariant nullStr(QMetaType(QMetaType::QString));
     bool result = true;
     try {
         for (int i = 0; i < Canvas->ComponentCount(); ++i) {
@@ -257,28 +300,28 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id)
             if (!e || !HasMnemoRow(e))
                 continue;
             const int tag = e->MyTag_();
-            q.SetVariable(QStringLiteral("IDMNEMO"), Id);
-            q.SetVariable(QStringLiteral("LAYER"), e->MyLevel());
-            q.SetVariable(QStringLiteral("TAG"), tag);
+            std::array<QVariant, columnCount> row;
+            row[0] = Id;
+            row[1] = e->MyLevel();
+            row[2] = tag;
             if (const auto *c = dynamic_cast<const TMyComponent *>(e)) {
-                q.SetVariable(QStringLiteral("X"), e->Left() + c->PctLeft() + scroll.X);
-                q.SetVariable(QStringLiteral("Y"), e->Top() + c->PctTop() + scroll.Y);
-                q.SetVariable(QStringLiteral("WIDTH"), c->PctWidth());
-                q.SetVariable(QStringLiteral("HEIGHT"), c->PctHeight());
-                q.SetVariable(QStringLiteral("URI"), c->URI());
+                row[3] = e->Left() + c->PctLeft() + scroll.X;
+                row[4] = e->Top() + c->PctTop() + scroll.Y;
+                row[5] = c->PctWidth();
+                row[6] = c->PctHeight();
+                row[14] = c->URI();
             } else {
-                q.SetVariable(QStringLiteral("X"), e->Left() + scroll.X);
-                q.SetVariable(QStringLiteral("Y"), e->Top() + scroll.Y);
-                q.SetVariable(QStringLiteral("WIDTH"), e->Width());
-                q.SetVariable(QStringLiteral("HEIGHT"), e->Height());
-                q.SetVariable(QStringLiteral("URI"), nullInt);
+                row[3] = e->Left() + scroll.X;
+                row[4] = e->Top() + scroll.Y;
+                row[5] = e->Width();
+                row[6] = e->Height();
+                row[14] = nullInt;
             }
-            q.SetVariable(QStringLiteral("NAME"), QString());
-            q.SetVariable(QStringLiteral("F_NAME"),
-                          tag == 10 ? SrvPictureNameOf(e) : QString::number(e->ShapeValue()));
-            q.SetVariable(QStringLiteral("SIZE_"), tag == 440 ? QVariant(propInt(e, "ShowPPP", 0)) : nullInt);
-            q.SetVariable(QStringLiteral("TMA1"), e->TMA());
-            q.SetVariable(QStringLiteral("TMA2"), e->ExtTMA());
+            row[7] = nullStr;
+            row[8] = tag == 10 ? SrvPictureNameOf(e) : QString::number(e->ShapeValue());
+            row[9] = e->TMA();
+            row[10] = e->ExtTMA();
+            row[11] = tag == 440 ? QVariant(propInt(e, "ShowPPP", 0)) : nullInt;
             QString caption;
             if (tag == 600) {
                 caption = propStr(e, "Caption");
@@ -287,18 +330,24 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id)
             } else if (tag == 440) {
                 caption = propStr(e, "VFormat");
             }
-            q.SetVariable(QStringLiteral("CAPTION"), caption);
+            row[12] = caption;
             const QString points = MnemoPointsText(e);
-            q.SetVariable(QStringLiteral("POINTS"),
-                          points.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(points));
+            row[13] = points.isEmpty() ? nullStr : QVariant(points);
             if (SrvBeforeMnemoInsert)
                 SrvBeforeMnemoInsert(i);
-            q.Execute();
-            if (tag == 10 && !SaveBmpSrv(Session, e)) {
-                result = false;
-                break;
+            batch.push_back(std::move(row));
+            if (tag == 10) {
+                flush();
+                if (!SaveBmpSrv(Session, e)) {
+                    result = false;
+                    break;
+                }
+            } else if (int(batch.size()) >= batchRows) {
+                flush();
             }
         }
+        if (result)
+            flush();
     } catch (const std::exception &e) {
         ShowErrorDetails(errorText(e), sql);
         result = false;
@@ -307,8 +356,8 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id)
     auto &hooks = SrvHooks();
     if (SrvCopyOne && hooks.UsesGISMap && hooks.UsesGISMap(Canvas)) {
         if (!SaveGISFileSrv(Session, QDir(ProgramDir).filePath(hooks.GISSupportFile)))
-            ShowErrorDetails(QStringLiteral("Файл поддержки ") + QUOTE + QStringLiteral("GISMap.goi") + QUOTE +
-                                 QStringLiteral(" не сохранён!"),
+            ShowErrorDetails(QStringLiteral("Файл поддержки ") + QUOTE + QStringLiteral("GISMap.goi") +
+                                 QUOTE + QStringLiteral(" не сохранён!"),
                              QString());
         const QStringList files = hooks.GISMapFiles ? hooks.GISMapFiles(Canvas) : QStringList();
         for (const QString &f : files)
@@ -354,7 +403,8 @@ bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element)
     const auto *pic = dynamic_cast<const ISrvPicture *>(Element);
     TMemoryStream data;
     data.SetBytes(pic ? pic->SavePictureData() : QByteArray());
-    if (QFileInfo(n).suffix().prepend(QLatin1Char('.')) == QLatin1String(".bmp") && !n.endsWith(QLatin1Char('/'))) {
+    if (QFileInfo(n).suffix().prepend(QLatin1Char('.')) == QLatin1String(".bmp") &&
+        !n.endsWith(QLatin1Char('/'))) {
         // A picture that could not be packed is not stored and not reported as saved.
         if (CompressMemStream(&data, 0) != crOk) {
             ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(QString()),
@@ -366,15 +416,22 @@ bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element)
     if (!exists) {
         const QString sql = QStringLiteral("INSERT INTO BMP (NAME,LONGBMP) VALUES (:aNAME,:aLONGBMP)");
         try {
-            Stmt(Session, sql).bind(QStringLiteral("aNAME"), n).bind(QStringLiteral("aLONGBMP"), bytes, otBLOB).exec();
+            Stmt(Session, sql)
+                .bind(QStringLiteral("aNAME"), n)
+                .bind(QStringLiteral("aLONGBMP"), bytes, otBLOB)
+                .exec();
         } catch (const std::exception &e) {
             ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + sql), errorText(e));
             return false;
         }
     } else {
-        const QString sql = QStringLiteral("UPDATE BMP SET LONGBMP=:aLONGBMP WHERE UPPER(NAME)=UPPER(:aNAME)");
+        const QString sql =
+            QStringLiteral("UPDATE BMP SET LONGBMP=:aLONGBMP WHERE UPPER(NAME)=UPPER(:aNAME)");
         try {
-            Stmt(Session, sql).bind(QStringLiteral("aNAME"), n).bind(QStringLiteral("aLONGBMP"), bytes, otBLOB).exec();
+            Stmt(Session, sql)
+                .bind(QStringLiteral("aNAME"), n)
+                .bind(QStringLiteral("aLONGBMP"), bytes, otBLOB)
+                .exec();
         } catch (const std::exception &e) {
             ShowErrorDetails(QStringLiteral("Ошибка изменения записи. %1").arg(QString()), errorText(e));
             return false;
@@ -406,7 +463,8 @@ bool LoadBmpSrv(TMyControl *Element, TOracleDataSet *DataSet, TMemoryStream *Str
             }
             Stream->SetPosition(0);
             auto *pic = dynamic_cast<ISrvPicture *>(Element);
-            result = pic ? pic->LoadPictureData(QByteArray(Stream->Memory(), int(Stream->Size())), format) : true;
+            result =
+                pic ? pic->LoadPictureData(QByteArray(Stream->Memory(), int(Stream->Size())), format) : true;
         }
     } catch (const std::exception &e) {
         ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(sql), errorText(e));
@@ -432,8 +490,8 @@ bool DeleteBmpRefsSrv(TOracleSession *Session, const QString &Name)
         ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(select), errorText(e));
         throw;
     }
-    const QString question = QStringLiteral("Найдены ссылки на рисунок %1 в следующих таблицах").arg(Name) + CRLF +
-                             CRLF + list + CRLF + CRLF + QStringLiteral("    Удалять?");
+    const QString question = QStringLiteral("Найдены ссылки на рисунок %1 в следующих таблицах").arg(Name) +
+                             CRLF + CRLF + list + CRLF + CRLF + QStringLiteral("    Удалять?");
     if (MessageDlgAtMouse(question, mtConfirmation, mbOKCancel, 0) != mrOk)
         return false;
     const QString del = QStringLiteral("DELETE FROM MNEMO WHERE TAG=10 AND UPPER(F_NAME)=UPPER(:aNAME)");
@@ -458,10 +516,11 @@ bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName)
         if (!ds.TuvakOpen())
             return false;
         if (!ds.Eof()) {
-            const QString what = f.toUpper() == QLatin1String("GISMAP.GOI") ? QStringLiteral("Обновить файл поддержки ")
-                                                                             : QStringLiteral("Обновить карту ");
-            if (MessageDlgAtMouse(what + QUOTE + f + QUOTE + QStringLiteral(" на сервере?"), mtConfirmation, mbYesNo,
-                                  0) == mrNo)
+            const QString what = f.toUpper() == QLatin1String("GISMAP.GOI")
+                                     ? QStringLiteral("Обновить файл поддержки ")
+                                     : QStringLiteral("Обновить карту ");
+            if (MessageDlgAtMouse(what + QUOTE + f + QUOTE + QStringLiteral(" на сервере?"), mtConfirmation,
+                                  mbYesNo, 0) == mrNo)
                 return true;
         }
     }
@@ -482,8 +541,9 @@ bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName)
             throw EOracleError(0, file.errorString());
         insertMapGis(Session, f, file.readAll(), truncatedFileTime(FileName));
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),
-                         errorText(e));
+        ShowErrorDetails(
+            QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),
+            errorText(e));
         return false;
     }
     return true;
@@ -508,11 +568,21 @@ bool SaveGISContextSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas)
         now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
         insertMapGis(Session, name, context, now);
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),
-                         errorText(e));
+        ShowErrorDetails(
+            QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),
+            errorText(e));
         return false;
     }
     return true;
+}
+
+QString SrvMapFilePath(const QString &MapDir, const QString &Name)
+{
+    const QString n = Name.trimmed();
+    if (n.isEmpty() || n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) ||
+        n.contains(QLatin1Char(':')) || n == QLatin1String(".") || n == QLatin1String(".."))
+        return {};
+    return SafeSideFilePath(MapDir, n);
 }
 
 int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *Stream)
@@ -526,7 +596,8 @@ int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *
     if (local.isEmpty())
         return 2;
     if (!QDir().mkpath(folder)) {
-        ShowErrorDetails(QStringLiteral("Папка карт ") + QUOTE + folder + QUOTE + QStringLiteral(" не создана!"),
+        ShowErrorDetails(QStringLiteral("Папка карт ") + QUOTE + folder + QUOTE +
+                             QStringLiteral(" не создана!"),
                          QString());
         return 2;
     }
@@ -545,8 +616,8 @@ int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *
                 else
                     replace = MessageDlgAtMouse(QStringLiteral("Файл карты ") + QUOTE + local + QUOTE + CRLF +
                                                     QStringLiteral("Заменить локальный файл от ") + CRLF +
-                                                    QStringLiteral("    ") + mine.toString(Qt::TextDate) + CRLF +
-                                                    QStringLiteral("файлом с сервера от ") + CRLF +
+                                                    QStringLiteral("    ") + mine.toString(Qt::TextDate) +
+                                                    CRLF + QStringLiteral("файлом с сервера от ") + CRLF +
                                                     QStringLiteral("    ") + server.toString(Qt::TextDate) +
                                                     QStringLiteral("?"),
                                                 mtConfirmation, mbYesNo, 0) == mrYes;
@@ -562,8 +633,8 @@ int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *
                     QFile::rename(local, backup);
                 }
                 QSaveFile out(local);
-                if (out.open(QIODevice::WriteOnly) && out.write(Stream->Memory(), Stream->Size()) == Stream->Size() &&
-                    out.commit()) {
+                if (out.open(QIODevice::WriteOnly) &&
+                    out.write(Stream->Memory(), Stream->Size()) == Stream->Size() && out.commit()) {
                     QFile f(local);
                     if (f.open(QIODevice::ReadWrite))
                         f.setFileTime(server, QFileDevice::FileModificationTime);
@@ -589,9 +660,10 @@ bool UpdateMapSrv(TOracleSession *Session, const QString &Id, TMyScrollBox *Canv
             throw EOracleError(0, QStringLiteral("Operation aborted"));
         const QByteArray packed(stream.Memory(), int(stream.Size()));
 
-        step = QStringLiteral("UPDATE MAP SET MNM_NAME=:MNM_NAME,MENU1=:MENU1,MENU2=:MENU2,LONG_NAME=:LONG_NAME,"
-                              "COLOR=:COLOR,SCALE=:SCALE,WIDTH=:WIDTH,HEIGHT=:HEIGHT,F_SHOW=:F_SHOW,"
-                              "TOPO_STAT=:TOPO_STAT,STREAM=:STREAM WHERE IDMNEMO=:ID");
+        step =
+            QStringLiteral("UPDATE MAP SET MNM_NAME=:MNM_NAME,MENU1=:MENU1,MENU2=:MENU2,LONG_NAME=:LONG_NAME,"
+                           "COLOR=:COLOR,SCALE=:SCALE,WIDTH=:WIDTH,HEIGHT=:HEIGHT,F_SHOW=:F_SHOW,"
+                           "TOPO_STAT=:TOPO_STAT,STREAM=:STREAM WHERE IDMNEMO=:ID");
         Stmt u(Session, step);
         u.bind(QStringLiteral("MNM_NAME"), SrvCanvasValue(Canvas, QStringLiteral("MnmName")).toString());
         u.bind(QStringLiteral("MENU1"), SrvCanvasValue(Canvas, QStringLiteral("MMenu1")).toString());
@@ -601,9 +673,9 @@ bool UpdateMapSrv(TOracleSession *Session, const QString &Id, TMyScrollBox *Canv
         u.bind(QStringLiteral("SCALE"), Canvas->Scale(), otInteger);
         u.bind(QStringLiteral("WIDTH"), Canvas->HorzScrollBar()->Range(), otInteger);
         u.bind(QStringLiteral("HEIGHT"), Canvas->VertScrollBar()->Range(), otInteger);
-        u.bind(QStringLiteral("F_SHOW"),
-               SrvCanvasValue(Canvas, QStringLiteral("ShowMnm"), true).toBool() ? QStringLiteral("T")
-                                                                                : QStringLiteral("F"));
+        u.bind(QStringLiteral("F_SHOW"), SrvCanvasValue(Canvas, QStringLiteral("ShowMnm"), true).toBool()
+                                             ? QStringLiteral("T")
+                                             : QStringLiteral("F"));
         u.bind(QStringLiteral("TOPO_STAT"),
                MnemoStatusToTopoStat(SrvCanvasValue(Canvas, QStringLiteral("Status"), 1).toInt()));
         u.bind(QStringLiteral("STREAM"), packed, otBLOB);
@@ -668,7 +740,8 @@ bool SaveMapImgSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, bool C
         return false;
     bool result = true;
     const QString del = QStringLiteral("DELETE FROM MAPWEB WHERE IDMNEMO=:aIDMNEMO");
-    const QString ins = QStringLiteral("INSERT INTO MAPWEB (IDMNEMO, MNEMO_IMG)\r\nVALUES (:aIDMNEMO, :aMNEMO_IMG)");
+    const QString ins =
+        QStringLiteral("INSERT INTO MAPWEB (IDMNEMO, MNEMO_IMG)\r\nVALUES (:aIDMNEMO, :aMNEMO_IMG)");
     try {
         Stmt(Session, del).bind(QStringLiteral("aIDMNEMO"), Id, otInteger).exec();
         try {
@@ -707,7 +780,8 @@ bool DeleteMapSrv(TOracleSession *Session, const QString &Id)
         Session->Commit();
         return true;
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Не смог удалить в таблице Map ссылку на таблицу %1 !").arg(Id), errorText(e));
+        ShowErrorDetails(QStringLiteral("Не смог удалить в таблице Map ссылку на таблицу %1 !").arg(Id),
+                         errorText(e));
         Session->Rollback();
         return false;
     }
@@ -774,7 +848,8 @@ bool ExportParamsToRemoteSrv(TOracleSession *Remote, int Id)
                 const QVariant kind = relation(3, ours.q.Field(QStringLiteral("KIND")).Value());
                 if (!cp.isValid() || !kind.isValid())
                     continue;
-                step = QStringLiteral("INSERT INTO MAIN (TMA, NAME, CP, H_CP, KIND) VALUES (:T, :N, :CP, :CP, :K)");
+                step = QStringLiteral(
+                    "INSERT INTO MAIN (TMA, NAME, CP, H_CP, KIND) VALUES (:T, :N, :CP, :CP, :K)");
                 Stmt(Remote, step)
                     .bind(QStringLiteral("T"), tma)
                     .bind(QStringLiteral("N"), name)
@@ -787,10 +862,10 @@ bool ExportParamsToRemoteSrv(TOracleSession *Remote, int Id)
             }
         }
         if (!balances.isEmpty())
-            MessageDlgAtMouse(QStringLiteral("*** ВНИМАНИЕ! ***") + CRLF +
-                                  QStringLiteral("На стороннем сервере необходимо создать следующие балансы:") +
-                                  balances,
-                              mtInformation, mbOK, 0);
+            MessageDlgAtMouse(
+                QStringLiteral("*** ВНИМАНИЕ! ***") + CRLF +
+                    QStringLiteral("На стороннем сервере необходимо создать следующие балансы:") + balances,
+                mtInformation, mbOK, 0);
     } catch (const std::exception &e) {
         if (ShowDBErrors)
             ShowErrorDetails(errorText(e), step);

@@ -88,6 +88,10 @@ bool SaveGISContextSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas);
 int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *Stream);
 bool ExportParamsToRemoteSrv(TOracleSession *Remote, int Id);
 
+// The local file of a map-file name read from server data: a plain file name
+// inside MapDir; empty for anything else (folders, "..", absolute paths).
+QString SrvMapFilePath(const QString &MapDir, const QString &Name);
+
 // The picture name of a picture element (kind 10).
 QString SrvPictureNameOf(const TMyControl *Element);
 

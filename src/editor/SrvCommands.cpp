@@ -6,9 +6,9 @@
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
-#include "foundation/vexUtils.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
+#include "foundation/vexUtils.h"
 #include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
 
@@ -40,8 +40,9 @@ bool ReadSrvMenuRecords(QList<TMapRecordType> &Records)
 {
     Records.clear();
     TTuvakDataSet ds;
-    QString sql = QStringLiteral("SELECT MNM_NAME, IDMNEMO, LONG_NAME, COLOR, SCALE, WIDTH, HEIGHT, DATE_TIME, "
-                                 "F_SHOW, MENU1, MENU2 FROM MAP ");
+    QString sql =
+        QStringLiteral("SELECT MNM_NAME, IDMNEMO, LONG_NAME, COLOR, SCALE, WIDTH, HEIGHT, DATE_TIME, "
+                       "F_SHOW, MENU1, MENU2 FROM MAP ");
     if (!UserIsAdmin) {
         sql += QStringLiteral("WHERE IDMNEMO IN (SELECT USER_MNM FROM USER_G_ME WHERE USER_GROUP=:GRP) ");
         ds.SetVariable(QStringLiteral("GRP"), UserGroupId);
@@ -85,9 +86,11 @@ bool CheckMnemoLock(int Id, int EditMnemoCount)
         return true;
     const QString msg = QStringLiteral("С мнемосхемой '") + q.FieldAsString(QStringLiteral("MNM_NAME")) +
                         QStringLiteral("'") + CRLF + QStringLiteral("работает пользователь '") + user +
-                        QStringLiteral("'") + CRLF + QStringLiteral("за компьютером '") + comp + QStringLiteral("'.");
+                        QStringLiteral("'") + CRLF + QStringLiteral("за компьютером '") + comp +
+                        QStringLiteral("'.");
     if (UserIsAdmin)
-        return MessageDlgAtMouse(msg + CRLF + QStringLiteral("Всё равно открыть?"), mtWarning, mbYesNo, 0) == mrYes;
+        return MessageDlgAtMouse(msg + CRLF + QStringLiteral("Всё равно открыть?"), mtWarning, mbYesNo, 0) ==
+               mrYes;
     MessageDlgAtMouse(msg, mtWarning, mbOK, 0);
     return false;
 }
@@ -244,16 +247,18 @@ int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &Lo
     }
     if (Id < 0) {
         main->Rollback();
-        ShowErrorDetails(failed.arg(QStringLiteral("мнемосхему ") + LongName, QStringLiteral("Выполняю откат.")),
-                         QString());
+        ShowErrorDetails(
+            failed.arg(QStringLiteral("мнемосхему ") + LongName, QStringLiteral("Выполняю откат.")),
+            QString());
         return -1;
     }
     try {
         main->Commit();
     } catch (const std::exception &e) {
         main->Rollback();
-        ShowErrorDetails(failed.arg(QStringLiteral("мнемосхему ") + LongName, QStringLiteral("Выполняю откат.")),
-                         errorText(e));
+        ShowErrorDetails(
+            failed.arg(QStringLiteral("мнемосхему ") + LongName, QStringLiteral("Выполняю откат.")),
+            errorText(e));
         return -1;
     }
     TOracleSession *second = secondSession();
@@ -271,9 +276,10 @@ int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &Lo
         }
         if (!ok) {
             second->Rollback();
-            ShowErrorDetails(failed.arg(QStringLiteral("таблицу ") + LongName + QStringLiteral(" на 2-м сервере"),
-                                        QStringLiteral("Выполняю откат.")),
-                             QString());
+            ShowErrorDetails(
+                failed.arg(QStringLiteral("таблицу ") + LongName + QStringLiteral(" на 2-м сервере"),
+                           QStringLiteral("Выполняю откат.")),
+                QString());
         }
     }
     return Id;

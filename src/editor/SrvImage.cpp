@@ -36,7 +36,8 @@ TfmImage::TfmImage(QWidget *parent) : QDialog(parent)
 
     dbgBmp = new QTableWidget(0, 3, this);
     dbgBmp->setObjectName(QStringLiteral("dbgBmp"));
-    dbgBmp->setHorizontalHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Дата"), QStringLiteral("Содержание")});
+    dbgBmp->setHorizontalHeaderLabels(
+        {QStringLiteral("Имя"), QStringLiteral("Дата"), QStringLiteral("Содержание")});
     dbgBmp->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgBmp->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgBmp->setSelectionMode(QAbstractItemView::SingleSelection);

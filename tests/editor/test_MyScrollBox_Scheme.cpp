@@ -180,6 +180,18 @@ TEST_F(SchemeTest, TakingANumberReplacesTheHolderAndMarksTheTopology)
     EXPECT_FALSE(box->IsTopology(false));
 }
 
+TEST_F(SchemeTest, PlacingAnElementClearsANumberItAnnouncedBefore)
+{
+    auto *l = new TLine(box.get());
+    l->SetURI(3);
+    ASSERT_EQ(box->GetResource(2), l);
+    l->SetParent(box.get());
+    EXPECT_EQ(l->URI(), 0);
+    EXPECT_EQ(box->ResourceCount(), 2);
+    l->Free();
+    EXPECT_EQ(box->ResourceCount(), 2);
+}
+
 TEST_F(SchemeTest, HugeNumbersAreKeptButNotIndexed)
 {
     TLine *a = addLine(box.get(), 0, 0);
@@ -194,7 +206,8 @@ TEST_F(SchemeTest, ZoomRoundsHalvesAwayFromZeroAndAlwaysStartsFromHundredPercent
         int scale, left, right;
     };
     // An element at left 3, width 3 at 100 %.
-    const Case table[] = {{150, 5, 9}, {50, 2, 3}, {25, 1, 2}, {200, 6, 12}, {33, 1, 2}, {75, 2, 5}, {100, 3, 6}};
+    const Case table[] = {{150, 5, 9}, {50, 2, 3}, {25, 1, 2}, {200, 6, 12},
+                          {33, 1, 2},  {75, 2, 5}, {100, 3, 6}};
     auto *e = new TMyControl(box.get());
     e->SetParent(box.get());
     e->SetBounds(3, 3, 3, 3);
@@ -295,11 +308,11 @@ TEST_F(SchemeTest, RootStoresItsSchemePropertiesAndScrollRanges)
     ObjectResourceToText(&in, &text);
     const QString t = QString::fromUtf8(text.Bytes());
     EXPECT_TRUE(t.startsWith(QStringLiteral("object TMSB\r\n"))) << t.toStdString();
-    for (const char *line : {"  Color = clBtnFace", "  Font.Name = 'Courier New'", "  Font.Style = [fsBold]",
-                             "  Font.Charset = RUSSIAN_CHARSET", "  HorzScrollBar.Tracking = True",
-                             "  FontIn.Name = 'Courier New'", "  Grid.GridWidth = 10", "  MMenu1 = ",
-                             "  Status = msBoard", "  GISMapScale = 100000", "  HorzRange = 540",
-                             "  VertRange = 709", "  object TLine"})
+    for (const char *line :
+         {"  Color = clBtnFace", "  Font.Name = 'Courier New'", "  Font.Style = [fsBold]",
+          "  Font.Charset = RUSSIAN_CHARSET", "  HorzScrollBar.Tracking = True",
+          "  FontIn.Name = 'Courier New'", "  Grid.GridWidth = 10", "  MMenu1 = ", "  Status = msBoard",
+          "  GISMapScale = 100000", "  HorzRange = 540", "  VertRange = 709", "  object TLine"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(line))) << line << "\n" << t.toStdString();
     for (const char *absent : {"Align", "BorderStyle", "ParentFont", "Scale", "ShowMnm", "UseGISMap",
                                "GISMapLevels", "GISMapShow", "MMenu2", "HSP"})
@@ -422,4 +435,55 @@ TEST_F(SchemeTest, ScrollingWithTheGridRepaintsOnlyTheStripAndMatchesAFullRepain
     EXPECT_EQ(box->LastPaintedRegion(), QRegion(w - 13, 0, 13, h) + QRegion(0, h - 21, w, 21));
     box->Invalidate();
     EXPECT_EQ(box->ClientImage(), scrolled);
+}
+
+namespace
+{
+// An underlay that records what the canvas gives it.
+struct FakeUnderlay : TMapUnderlay {
+    QString file;
+    TMapLevels levels;
+    int scale = 0;
+    TGISObjDrawKinds show;
+    int opened = 0;
+    void SetFileName(const QString &v) override { file = v; }
+    void SetLevels(TMapLevels v) override { levels = v; }
+    void SetMapScale(int v) override { scale = v; }
+    void SetShow(TGISObjDrawKinds v) override { show = v; }
+    TGISObjDrawKinds Show() const override { return show; }
+    bool HasMap() const override { return false; }
+    void Open(bool) override { ++opened; }
+    void SetRedrawOnScroll(bool) override {}
+};
+} // namespace
+
+TEST_F(SchemeTest, MapSettingsReachTheUnderlayAndAnInfoSchemeHasNoTopology)
+{
+    FakeUnderlay *made = nullptr;
+    MapUnderlayFactory = [&](TMyScrollBox *) {
+        auto u = std::make_unique<FakeUnderlay>();
+        made = u.get();
+        return u;
+    };
+    box->SetGISMapFileName(QStringLiteral("a.mp+b.mp"));
+    box->SetGISMapScale(25000);
+    box->SetUseGISMap(true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->file, QStringLiteral("a.mp+b.mp"));
+    EXPECT_EQ(made->scale, 25000);
+    EXPECT_EQ(made->levels, TMapLevels{ml0});
+    EXPECT_EQ(made->show, (TGISObjDrawKinds{dkPolygon, dkPolyline}));
+    box->SetGISMapLevels(TMapLevels{ml1, ml2});
+    EXPECT_EQ(made->levels, (TMapLevels{ml1, ml2}));
+    box->GISMapOpen(false);
+    EXPECT_EQ(made->opened, 1);
+    box->SetUseGISMap(false);
+    EXPECT_EQ(box->GISMap(), nullptr);
+    MapUnderlayFactory = nullptr;
+
+    box->SetTopology(std::make_unique<TSchemeTopology>());
+    box->SetStatus(msBoard);
+    EXPECT_TRUE(box->IsTopology(true));
+    box->SetStatus(msInfo);
+    EXPECT_FALSE(box->IsTopology(false));
 }

@@ -14,6 +14,7 @@
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/VexDialogs.h"
 
+#include <QImage>
 #include <QSet>
 
 namespace
@@ -86,7 +87,8 @@ protected:
             e->SetBounds(10 + (i % 40) * 30, 10 + (i / 40) * 30, 20, 20);
             e->SetParent(s.get());
             e->SetURI(i + 1);
-            e->SetTMA(i % 5 == 4 ? QStringLiteral("1234567") : QStringLiteral("1%1").arg(i, 7, 10, QLatin1Char('0')));
+            e->SetTMA(i % 5 == 4 ? QStringLiteral("1234567")
+                                 : QStringLiteral("1%1").arg(i, 7, 10, QLatin1Char('0')));
         }
         SetSrvCanvasValue(s.get(), QStringLiteral("MnmName"), QStringLiteral("ПС-1"));
         SetSrvCanvasValue(s.get(), QStringLiteral("Caption"), QStringLiteral("Подстанция 'Северная'"));
@@ -144,20 +146,23 @@ TEST_P(SrvTest, SaveOpenAndRowsMatchElements)
     const QSet<QString> expected = boundTmas(s.get());
     EXPECT_EQ(expected.size(), 240);
     EXPECT_EQ(rowTmas(base->ADatabase, id), expected);
-    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=%1 AND URI IS NULL")
-                                         .arg(id)),
+    EXPECT_EQ(count(base->ADatabase,
+                    QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=%1 AND URI IS NULL").arg(id)),
               0);
     EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LONG_NAME FROM MAP WHERE IDMNEMO=%1").arg(id)),
               QStringLiteral("Подстанция 'Северная'"));
     EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT MNM_NAME FROM MAP WHERE IDMNEMO=%1").arg(id)),
               QStringLiteral("ПС-1"));
     // The new scheme is granted to the user's group.
-    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM USER_G_ME WHERE USER_MNM=%1").arg(id)), 1);
+    EXPECT_EQ(
+        count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM USER_G_ME WHERE USER_MNM=%1").arg(id)),
+        1);
 
     // A second editor reads it back.
     TSrvTestScheme again(nullptr);
     TMapRecordType rec;
-    ASSERT_EQ(ReadMnemoFromSrv(base->ADatabase, id, &again, rec), sorOk) << askedTexts().join("\n").toStdString();
+    ASSERT_EQ(ReadMnemoFromSrv(base->ADatabase, id, &again, rec), sorOk)
+        << askedTexts().join("\n").toStdString();
     EXPECT_EQ(again.ComponentCount(), 300);
     EXPECT_EQ(boundTmas(&again), expected);
     EXPECT_EQ(rec.MnmName, QStringLiteral("ПС-1"));
@@ -167,7 +172,8 @@ TEST_P(SrvTest, SaveOpenAndRowsMatchElements)
     dynamic_cast<TMyControl *>(again.Components(1))->SetTMA(QString());
     ASSERT_EQ(SaveMnemoToServers(&again, false, id, rec.LongName, false), id);
     EXPECT_EQ(rowTmas(base->ADatabase, id), boundTmas(&again));
-    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=%1").arg(id)), 239);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=%1").arg(id)),
+              239);
     EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MAP")), 1);
 }
 
@@ -261,7 +267,8 @@ TEST_P(SrvTest, FailedSaveLeavesServerUnchanged)
 
     // A replaced save fails at the hundredth MNEMO row.
     for (int i = 0; i < 50; ++i)
-        dynamic_cast<TMyControl *>(s->Components(i))->SetTMA(QStringLiteral("2%1").arg(i, 7, 10, QLatin1Char('0')));
+        dynamic_cast<TMyControl *>(s->Components(i))
+            ->SetTMA(QStringLiteral("2%1").arg(i, 7, 10, QLatin1Char('0')));
     int inserts = 0;
     SrvBeforeMnemoInsert = [&inserts](int) {
         if (++inserts == 100)
@@ -271,13 +278,16 @@ TEST_P(SrvTest, FailedSaveLeavesServerUnchanged)
     EXPECT_FALSE(base->ADatabase->InTransaction());
     EXPECT_EQ(rowTmas(base->ADatabase, id), rows);
     EXPECT_EQ(blob(base->ADatabase, QStringLiteral("STREAM"), id), stream);
-    EXPECT_TRUE(askedTexts().join(QLatin1Char('\n')).contains(QStringLiteral("Не смог внести изменения в мнемосхему")));
+    EXPECT_TRUE(askedTexts()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Не смог внести изменения в мнемосхему")));
 
     // A new scheme that fails leaves no row behind.
     inserts = 0;
     EXPECT_EQ(SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-2"), false), -1);
     EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MAP")), 1);
-    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO<>%1").arg(id)), 0);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO<>%1").arg(id)),
+              0);
 }
 
 TEST_P(SrvTest, MirroringWritesBothServersWithOneNumber)
@@ -293,7 +303,8 @@ TEST_P(SrvTest, MirroringWritesBothServersWithOneNumber)
     ASSERT_GT(id, 3);
     EXPECT_EQ(rowTmas(base->ADatabase, id), boundTmas(s.get()));
     EXPECT_EQ(rowTmas(base->BDatabase, id), boundTmas(s.get()));
-    EXPECT_EQ(blob(base->BDatabase, QStringLiteral("STREAM"), id), blob(base->ADatabase, QStringLiteral("STREAM"), id));
+    EXPECT_EQ(blob(base->BDatabase, QStringLiteral("STREAM"), id),
+              blob(base->ADatabase, QStringLiteral("STREAM"), id));
     EXPECT_FALSE(base->BDatabase->InTransaction());
     // The second server numbers its own next scheme after the mirrored one.
     EXPECT_EQ(AddMapSrv(base->BDatabase, -1), id + 1);
@@ -303,7 +314,8 @@ TEST_P(SrvTest, MirroringWritesBothServersWithOneNumber)
     MirrorToReserve = false;
     const int id2 = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-2"), false);
     ASSERT_GT(id2, id);
-    EXPECT_EQ(count(base->BDatabase, QStringLiteral("SELECT COUNT(*) FROM MAP WHERE IDMNEMO=%1").arg(id2)), 0);
+    EXPECT_EQ(count(base->BDatabase, QStringLiteral("SELECT COUNT(*) FROM MAP WHERE IDMNEMO=%1").arg(id2)),
+              0);
 }
 
 TEST_P(SrvTest, GivenNumberMovesSequenceForwardOnly)
@@ -402,7 +414,8 @@ TEST_P(SrvTest, MenuRecordsFollowRightsAndOrder)
     EXPECT_EQ(recs[0].DBFName, QStringLiteral("ID%1").arg(b));
     UserIsAdmin = false;
     UserGroupId = 7;
-    exec(base->ADatabase, QStringLiteral("INSERT INTO USER_G_ME (USER_GROUP, USER_MNM) VALUES (7, :ID)"), {{"ID", a}});
+    exec(base->ADatabase, QStringLiteral("INSERT INTO USER_G_ME (USER_GROUP, USER_MNM) VALUES (7, :ID)"),
+         {{"ID", a}});
     ASSERT_TRUE(ReadSrvMenuRecords(recs));
     ASSERT_EQ(recs.size(), 1);
     EXPECT_EQ(recs[0].DBFName, QStringLiteral("ID%1").arg(a));
@@ -413,12 +426,80 @@ TEST_P(SrvTest, ViewerVersionGate)
     start();
     connectAll();
     EXPECT_FALSE(CheckViewerVersion());
-    exec(base->ADatabase, QStringLiteral("INSERT INTO PROGRAMMEXE (PRNAME, PRDATE_TIME) VALUES ('PTUVAK_O.EXE', :T)"),
+    exec(base->ADatabase,
+         QStringLiteral("INSERT INTO PROGRAMMEXE (PRNAME, PRDATE_TIME) VALUES ('PTUVAK_O.EXE', :T)"),
          {{"T", QDateTime(QDate(2014, 9, 8), QTime(12, 0))}});
     EXPECT_FALSE(CheckViewerVersion());
     exec(base->ADatabase, QStringLiteral("UPDATE PROGRAMMEXE SET PRDATE_TIME=:T"),
          {{"T", QDateTime(QDate(2014, 9, 9), QTime(0, 0))}});
     EXPECT_TRUE(CheckViewerVersion());
+}
+
+TEST_P(SrvTest, WebPictureReplacedWithTheScheme)
+{
+    start();
+    connectAll();
+    auto s = scheme(30);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), true);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(SaveMnemoToServers(s.get(), false, id, QStringLiteral("ПС-1"), true) == id);
+    TOracleQuery q;
+    q.Session = base->ADatabase;
+    q.SetSQLText(QStringLiteral("SELECT MNEMO_IMG FROM MAPWEB"));
+    q.Execute();
+    ASSERT_FALSE(q.Eof());
+    const QImage img = QImage::fromData(q.FieldAsBLOB(QStringLiteral("MNEMO_IMG")), "JPEG");
+    EXPECT_FALSE(img.isNull());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+}
+
+TEST_P(SrvTest, MapFilesGoUpAndComeBackInsideMapFolder)
+{
+    start();
+    connectAll();
+    QTemporaryDir local;
+    const QString file = local.filePath(QStringLiteral("town.mp"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[IMG ID]\r\nName=town\r\n");
+    }
+    ASSERT_TRUE(SaveGISFileSrv(base->ADatabase, file));
+    base->ADatabase->Commit();
+
+    TOracleQuery q;
+    q.Session = base->ADatabase;
+    TMemoryStream m;
+    // Same time as on the server: kept.
+    EXPECT_EQ(LoadGISFileSrv(file, &q, &m), 0);
+    // Missing locally: downloaded without a question, with the server's time.
+    QTemporaryDir other;
+    const QString there = SrvMapFilePath(other.path(), QStringLiteral("TOWN.MP"));
+    ASSERT_FALSE(there.isEmpty());
+    const size_t asked = answers.Asked().size();
+    EXPECT_EQ(LoadGISFileSrv(there, &q, &m), 1);
+    EXPECT_EQ(answers.Asked().size(), asked);
+    QFile back(there);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("[IMG ID]\r\nName=town\r\n"));
+    // A different local copy is replaced after Yes, the old one kept as ".~mp".
+    QFile::remove(there);
+    {
+        QFile f(there);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.flush();
+        f.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)), QFileDevice::FileModificationTime);
+    }
+    answers.Queue(mrYes);
+    EXPECT_EQ(LoadGISFileSrv(there, &q, &m), 1);
+    EXPECT_TRUE(QFileInfo::exists(other.filePath(QStringLiteral("TOWN.~mp"))));
+    EXPECT_EQ(LoadGISFileSrv(other.filePath(QStringLiteral("none.mp")), &q, &m), 2);
+
+    // Names from server data never leave the map folder.
+    for (const char *bad : {"../evil.mp", "..\\evil.mp", "/etc/passwd", "C:evil.mp", "..", "sub/x.mp"})
+        EXPECT_TRUE(SrvMapFilePath(other.path(), QString::fromLatin1(bad)).isEmpty()) << bad;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SrvTest, DBTEST_ENGINES);

@@ -20,7 +20,8 @@ protected:
         for (const char *n : {"a.bmp", "b.jpg"})
             exec(base->ADatabase, QStringLiteral("INSERT INTO BMP (NAME, EXPLAIN) VALUES (:N, 'old')"),
                  {{"N", QString::fromLatin1(n)}});
-        exec(base->ADatabase, QStringLiteral("INSERT INTO MNEMO (IDMNEMO, TAG, F_NAME) VALUES (1, 10, 'A.BMP')"));
+        exec(base->ADatabase,
+             QStringLiteral("INSERT INTO MNEMO (IDMNEMO, TAG, F_NAME) VALUES (1, 10, 'A.BMP')"));
         exec(base->ADatabase, QStringLiteral("INSERT INTO MAP (IDMNEMO, MNM_NAME) VALUES (1, 'PS1')"));
     }
     QString explain(const char *name)

@@ -123,7 +123,7 @@ void TEditMnemo::FileNew(QAction *Sender)
     rec.F_Show = true;
     box->SetNameBase(rec.DBFName);
     miTextFormat->setChecked(false);
-    // "Сгенерировать табличный кадр" of the addressing subsystem is enabled here.
+    // The table-frame command ("Сгенерировать табличный кадр") is enabled here once it exists.
     SetupMnemo(rec, miFOpenLoc, false, MakeMnmMenuItemIndex(-1, -1, -2));
 }
 

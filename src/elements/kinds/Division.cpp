@@ -22,20 +22,6 @@ void TDivision::SetPowerPoint(bool Value)
         FMyKindFlags.exclude(mkfGenerator);
 }
 
-int TDivision::AngleRotate() const
-{
-    switch (FBsk) {
-    case ltBskHorizontalRight:
-        return 3;
-    case ltBskHorizontalLeft:
-        return 1;
-    case ltBskVerticalDown:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 void TDivision::Paint()
 {
     TBsk::Paint();

@@ -15,8 +15,7 @@ public:
     bool PowerPoint() const { return FPowerPoint; }
     void SetPowerPoint(bool Value);
 
-    // ---- overrides
-    int AngleRotate() const override;
+    // ---- overrides (the quarter turns are the bank's)
     void Paint() override;
 
 private:

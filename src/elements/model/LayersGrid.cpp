@@ -388,10 +388,7 @@ void TStringsGrid::MoveRow(int From, int To)
     const int from = From - FixedRows, to = To - FixedRows;
     if (from < 0 || from >= FItems.Count() || to < 0 || to >= FItems.Count() || from == to)
         return;
-    const QString s = FItems.Strings(from);
-    void *o = FItems.Objects(from);
-    FItems.Delete(from);
-    FItems.InsertObject(to, s, o);
+    FItems.Move(from, to);
     Refresh();
 }
 

@@ -66,15 +66,8 @@ void TLine::UpdateLineKind(TLineType Value)
 {
     if (Value == FLine || (int(Value) & 1) == (int(FLine) & 1))
         return;
-    if (int(Value) & 1) {
-        FKindLabel = QStringLiteral("Прямая Шина");
-        FMyKindFlags.exclude(mkfLine);
-        FMyKindFlags.include(mkfBus);
-    } else {
-        FKindLabel = QStringLiteral("Прямая Линия");
-        FMyKindFlags.exclude(mkfBus);
-        FMyKindFlags.include(mkfLine);
-    }
+    const bool bus = int(Value) & 1;
+    setLineOrBus(bus, bus ? QStringLiteral("Прямая Шина") : QStringLiteral("Прямая Линия"));
 }
 
 void TLine::SetShape(TLineType Value)

@@ -374,6 +374,8 @@ public:
 protected:
     void Click() override;
     void repaintLive();
+    // A line element is either a line or a bus: the kind flag and caption follow.
+    void setLineOrBus(bool Bus, const QString &Label);
 
     bool FBlink = false;
     TSetCompLiveState FclState;

@@ -60,6 +60,13 @@ void TMyCompLive::SetOwnValue(double Value)
     repaintLive();
 }
 
+void TMyCompLive::setLineOrBus(bool Bus, const QString &Label)
+{
+    FKindLabel = Label;
+    FMyKindFlags.exclude(Bus ? mkfLine : mkfBus);
+    FMyKindFlags.include(Bus ? mkfBus : mkfLine);
+}
+
 void TMyCompLive::repaintLive()
 {
     if (FMyTag >= 750 && FMyTag <= 799)

@@ -63,15 +63,8 @@ void TMyPoliLine::SetAppointment(TPLAppointment Value)
     if (Value == FAppointment)
         return;
     FAppointment = Value;
-    if (Value == plaLine) {
-        FKindLabel = QStringLiteral("Изогнутая Линия");
-        FMyKindFlags.exclude(mkfBus);
-        FMyKindFlags.include(mkfLine);
-    } else {
-        FKindLabel = QStringLiteral("Изогнутая Шина");
-        FMyKindFlags.exclude(mkfLine);
-        FMyKindFlags.include(mkfBus);
-    }
+    const bool bus = Value != plaLine;
+    setLineOrBus(bus, bus ? QStringLiteral("Изогнутая Шина") : QStringLiteral("Изогнутая Линия"));
 }
 
 void TMyPoliLine::SetBorderSize(int Value)

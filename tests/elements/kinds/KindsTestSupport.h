@@ -33,7 +33,9 @@ class TKindsScheme : public TMSB
 {
     VCL_DECLARE_CLASS(TKindsScheme, TMSB)
 public:
-    explicit TKindsScheme(TComponent *owner) : TMSB(owner) {}
+    // Out of design state, as a scheme is shown for viewing; the tests that
+    // need the editor's state switch it on per element.
+    explicit TKindsScheme(TComponent *owner) : TMSB(owner) { SetDesigning(false, false); }
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override
     {
         for (int i = 0; i < ComponentCount(); ++i)

@@ -58,6 +58,16 @@ inline void setStateColors(TMyControlComp *e)
     e->Perform(WM_SETCOLORS);
 }
 
+// The colour a line shows in each communication state, with setStateColors.
+struct StateColourCase {
+    TCommunState state;
+    TColor color;
+};
+inline const StateColourCase StateColourCases[] = {{csClosed, RGBColor(0, 255, 0)},
+                                                   {csPowered, RGBColor(0, 0, 255)},
+                                                   {csOpened, RGBColor(255, 0, 0)},
+                                                   {csUnknown, RGBColor(255, 0, 0)}};
+
 inline QByteArray writeRoot(TComponent *root)
 {
     TMemoryStream s;

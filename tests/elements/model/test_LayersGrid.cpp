@@ -184,6 +184,28 @@ TEST(LayersGridWidget, GridKeepsOneDataRow)
     EXPECT_EQ(g.Items()->Count(), 0);
 }
 
+TEST(LayersGridWidget, MovingARowCarriesItsFlags)
+{
+    TStringsGrid g;
+    g.Items()->Clear();
+    for (int n = 0; n < 3; ++n)
+        g.Items()->AddObject(QStringLiteral("L%1").arg(n), IntToObj(n + 10));
+    g.MoveRow(1, 3); // grid rows: data row 0 to data row 2
+    EXPECT_EQ(g.Items()->toStringList(),
+              (QStringList{QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L0")}));
+    EXPECT_EQ(ObjToInt(g.Items()->Objects(2)), 10);
+    EXPECT_EQ(g.RowCount(), 4);
+    EXPECT_EQ(g.CellText(1, 3), QStringLiteral("L0"));
+    g.MoveRow(0, 2); // the caption row does not move
+    g.MoveRow(1, 9);
+    EXPECT_EQ(g.Items()->Strings(0), QStringLiteral("L1"));
+    int moved = 0;
+    g.OnRowMoved = [&](int, int) { ++moved; };
+    g.MoveRow(1, 2); // the handler decides
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(g.Items()->Strings(0), QStringLiteral("L1"));
+}
+
 TEST(LayersGridWidget, EditsOnlyTheNameColumn)
 {
     TStringsGrid g;

@@ -237,14 +237,7 @@ protected:
 
 TEST_F(LinePaintTest, StateColours)
 {
-    struct Case {
-        TCommunState state;
-        TColor color;
-    } cases[] = {{csClosed, RGBColor(0, 255, 0)},
-                 {csPowered, RGBColor(0, 0, 255)},
-                 {csOpened, RGBColor(255, 0, 0)},
-                 {csUnknown, RGBColor(255, 0, 0)}};
-    for (const Case &c : cases) {
+    for (const StateColourCase &c : StateColourCases) {
         l->SetCommunState(c.state);
         EXPECT_EQ(colorName(at(40, 3)), colorName(c.color)) << c.state;
         EXPECT_EQ(colorName(at(0, 0)), colorName(c.color)) << c.state;

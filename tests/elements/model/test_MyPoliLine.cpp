@@ -580,14 +580,7 @@ protected:
 
 TEST_F(PoliLinePaintTest, StateColoursAlongTheLine)
 {
-    struct Case {
-        TCommunState state;
-        TColor color;
-    } cases[] = {{csClosed, RGBColor(0, 255, 0)},
-                 {csPowered, RGBColor(0, 0, 255)},
-                 {csOpened, RGBColor(255, 0, 0)},
-                 {csUnknown, RGBColor(255, 0, 0)}};
-    for (const Case &c : cases) {
+    for (const StateColourCase &c : StateColourCases) {
         p->SetCommunState(c.state);
         EXPECT_EQ(colorName(at(140, 40)), colorName(c.color)) << c.state;
         EXPECT_EQ(colorName(at(240, 120)), colorName(c.color)) << c.state;
