@@ -177,6 +177,34 @@ TEST_P(SrvTest, SaveOpenAndRowsMatchElements)
     EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MAP")), 1);
 }
 
+TEST_P(SrvTest, MapRowTakesCanvasAttributes)
+{
+    start();
+    connectAll();
+    auto s = scheme(5);
+    SetSrvCanvasValue(s.get(), QStringLiteral("MMenu1"), QStringLiteral("Сети"));
+    SetSrvCanvasValue(s.get(), QStringLiteral("ShowMnm"), false);
+    SetSrvCanvasValue(s.get(), QStringLiteral("Status"), 0);
+    s->SetColor(TColor(0x00123456));
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    const QString where = QStringLiteral(" FROM MAP WHERE IDMNEMO=%1").arg(id);
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT MENU1") + where), QStringLiteral("Сети"));
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT F_SHOW") + where), QStringLiteral("F"));
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT TOPO_STAT") + where), QStringLiteral("G"));
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COLOR") + where), 0x00123456);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT SCALE") + where), 100);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT NUM") + where), id);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT WIDTH") + where), s->HorzScrollBar()->Range());
+
+    TSrvTestScheme back(nullptr);
+    TMapRecordType rec;
+    ASSERT_EQ(ReadMnemoFromSrv(base->ADatabase, id, &back, rec), sorOk);
+    EXPECT_EQ(SrvCanvasValue(&back, QStringLiteral("Status")).toInt(), 0);
+    EXPECT_FALSE(rec.F_Show);
+    EXPECT_EQ(rec.MMenu1, QStringLiteral("Сети"));
+}
+
 TEST_P(SrvTest, EmptyRowOpensWithItsNames)
 {
     start();
@@ -316,6 +344,25 @@ TEST_P(SrvTest, MirroringWritesBothServersWithOneNumber)
     ASSERT_GT(id2, id);
     EXPECT_EQ(count(base->BDatabase, QStringLiteral("SELECT COUNT(*) FROM MAP WHERE IDMNEMO=%1").arg(id2)),
               0);
+}
+
+TEST_P(SrvTest, SecondServerFailureKeepsMainCommit)
+{
+    start(true);
+    connectAll(true);
+    auto s = scheme(50); // 40 rows
+    int inserts = 0;
+    SrvBeforeMnemoInsert = [&inserts](int) {
+        if (++inserts == 45)
+            throw EOracleError(1, QStringLiteral("ORA-00001: injected"));
+    };
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(rowTmas(base->ADatabase, id).size(), 40);
+    EXPECT_EQ(count(base->BDatabase, QStringLiteral("SELECT COUNT(*) FROM MAP")), 0);
+    EXPECT_EQ(count(base->BDatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO")), 0);
+    EXPECT_FALSE(base->BDatabase->InTransaction());
+    EXPECT_TRUE(askedTexts().join(QLatin1Char('\n')).contains(QStringLiteral("на 2-м сервере")));
 }
 
 TEST_P(SrvTest, GivenNumberMovesSequenceForwardOnly)

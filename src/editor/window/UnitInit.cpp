@@ -2,9 +2,23 @@
 
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
+#include "elements/kinds/Bsk.h"
+#include "elements/kinds/Bus_On_Grnd.h"
+#include "elements/kinds/Division.h"
+#include "elements/kinds/Ground.h"
+#include "elements/kinds/Ksn_Earth.h"
+#include "elements/kinds/Live.h"
+#include "elements/kinds/LongOff.h"
+#include "elements/kinds/Off_Grnd.h"
+#include "elements/kinds/Off_knf.h"
+#include "elements/kinds/On_knife.h"
+#include "elements/kinds/ShOff_Grnd.h"
+#include "elements/kinds/Trans_2.h"
+#include "elements/kinds/Trans_3.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
+#include "elements/model/MyPoint.h"
 #include "elements/model/MyPoliLine.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
@@ -25,7 +39,22 @@ void initializeUnits()
     registerMyComp();
     registerLine();
     registerMyPoliLine();
+    registerMyPoint();
+    registerBsk();
+    registerTrans_2();
+    registerTrans_3();
+    registerDivision();
     registerMyScrollBox();
+    // One unit per element kind.
+    registerLive();
+    registerOn_knife();
+    registerGround();
+    registerOff_knf();
+    registerOff_Grnd();
+    registerShOff_Grnd();
+    registerKsn_Earth();
+    registerLongOff();
+    registerBus_On_Grnd();
     registerMScrBx();
 
     // Editmnm: numbers are written and read with "." as the decimal separator
