@@ -1,5 +1,6 @@
 #include "editor/MyScrollBox.h"
 
+#include "editor/TuvakShape.h"
 #include "elements/model/MyControl_Canvas.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
@@ -174,6 +175,13 @@ TMyScrollBox::TMyScrollBox(TComponent *AOwner, QWidget *parent)
     f->SetCharset(RUSSIAN_CHARSET);
     FFontIn.Assign(*f);
     FFontIn.OnChange = [this](TGraphicsObject *) { NotifyControls(WM_FONTINCHANGED); };
+    // The frame is no element: it is kept out of the component list, so the
+    // scheme stream and the element walks never meet it.
+    FShape = std::make_unique<TTuvakShape>(nullptr);
+    Shape = FShape.get();
+    Shape->Pen()->SetWidth(4);
+    Shape->SetParent(this);
+    Shape->Hide();
 }
 
 TMyScrollBox::~TMyScrollBox()
@@ -186,6 +194,11 @@ TMyScrollBox::~TMyScrollBox()
     FTopology.reset();
     FGISMap.reset();
     FMouseControl = nullptr;
+    if (FShape)
+        FShape->SetParent(nullptr);
+    Shape = nullptr;
+    FShape.reset();
+    Btmp.reset();
     if (FVexCanvas)
         FVexCanvas->ReleaseHandle();
 }
@@ -255,6 +268,8 @@ void TMyScrollBox::ChangeScale(int M, int D)
     // Children may not change during the loop; take a copy.
     const std::vector<TControl *> children = ControlList();
     for (TControl *c : children) {
+        if (c == Shape)
+            continue; // not an element: redrawn by whoever drags it
         try {
             c->ChangeScale(M, FScale);
         } catch (const Exception &e) {
@@ -533,6 +548,16 @@ void TMyScrollBox::updateRange()
     }
     FHorzBar.SetRange(right);
     FVertBar.SetRange(bottom);
+}
+
+TMyControl *TMyScrollBox::FindMyComp(const QString &ATMA) const
+{
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto *e = dynamic_cast<TMyControl *>(Components(i));
+        if (e && e->TMA() == ATMA)
+            return e;
+    }
+    return nullptr;
 }
 
 // ---- children

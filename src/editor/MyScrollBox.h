@@ -23,6 +23,8 @@
 
 class TVexCanvas;
 class TMyScrollBox;
+class TTuvakShape;
+class TBitmap;
 
 // Kind of scheme.
 enum TMnemoStatus { msBoard, msStation, msInfo };
@@ -240,6 +242,14 @@ public:
     TMnemoStatus Status() const { return FStatus; }
     void SetStatus(TMnemoStatus Value);
 
+    // The first element with the given TMA code, or null.
+    TMyControl *FindMyComp(const QString &ATMA) const;
+
+    // The rubber-band frame: a child of the box, hidden until a drag shows it.
+    TTuvakShape *Shape = nullptr;
+    // Picture of the scheme made for export; kept with the box once made.
+    std::unique_ptr<TBitmap> Btmp;
+
     // ---- element numbers: slot N - 1 holds the element numbered N, or null
     int ResourceCount() const { return int(FResources.size()); }
     TMyComponent *GetResource(int Index) const;
@@ -318,6 +328,7 @@ protected:
 
 private:
     friend class TBoxScrollBar;
+    std::unique_ptr<TTuvakShape> FShape;
     void renderPending();
     void flushImmediate();
     void ensureBackImage();

@@ -1,5 +1,6 @@
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
+#include "editor/TuvakShape.h"
 #include "elements/model/MyControl.h"
 
 #include <gtest/gtest.h>
@@ -214,7 +215,8 @@ TEST_F(BoxTest, CaptureEndsWhenTheCapturingControlGoes)
     EXPECT_EQ(box->CaptureControl(), nullptr);
     move(20, 20, Qt::LeftButton);
     release(20, 20);
-    EXPECT_EQ(box->ControlCount(), 0);
+    ASSERT_EQ(box->ControlCount(), 1); // only the rubber-band frame is left
+    EXPECT_EQ(box->Controls(0), box->Shape);
 }
 
 TEST_F(BoxTest, DoubleClickAndEnterLeave)

@@ -4,6 +4,7 @@
 
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
+#include "editor/TuvakShape.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/Off_knf.h"
 #include "elements/model/Line.h"
@@ -325,7 +326,7 @@ TEST_F(SchemeTest, RootStoresItsSchemePropertiesAndScrollRanges)
     EXPECT_EQ(copy->Status(), msBoard);
     EXPECT_EQ(copy->Grid()->GridWidth(), 10);
     EXPECT_EQ(copy->GISMapScale(), 100000);
-    EXPECT_EQ(copy->ControlCount(), 1);
+    EXPECT_EQ(copy->ControlCount(), 2); // the frame and the element
 }
 
 TEST_F(SchemeTest, ASchemeReadIntoTheEditorCanvasIsInDesignStateAndWritesBackUnchanged)
@@ -360,9 +361,12 @@ TEST_F(SchemeTest, ASchemeReadIntoTheEditorCanvasIsInDesignStateAndWritesBackUnc
     auto copy = std::make_unique<TMSB>(nullptr);
     copy->resize(400, 300);
     readScheme(copy.get(), first);
-    ASSERT_EQ(copy->ControlCount(), 6);
-    for (TControl *c : copy->ControlList())
-        EXPECT_TRUE(c->IsDesigning()) << c->Name().toStdString();
+    ASSERT_EQ(copy->ControlCount(), 7); // the rubber-band frame and six elements
+    for (TControl *c : copy->ControlList()) {
+        if (c != copy->Shape) {
+            EXPECT_TRUE(c->IsDesigning()) << c->Name().toStdString();
+        }
+    }
     // The numbers read fill the table.
     ASSERT_EQ(copy->ResourceCount(), 10);
     EXPECT_EQ(copy->GetResource(9)->Name(), QStringLiteral("Poli1"));
@@ -372,8 +376,8 @@ TEST_F(SchemeTest, ASchemeReadIntoTheEditorCanvasIsInDesignStateAndWritesBackUnc
     // A plain box does not put what it reads in design state.
     auto plain = std::make_unique<TMyScrollBox>(nullptr);
     readScheme(plain.get(), first);
-    ASSERT_GT(plain->ControlCount(), 0);
-    EXPECT_FALSE(plain->Controls(0)->IsDesigning());
+    ASSERT_GT(plain->ControlCount(), 1);
+    EXPECT_FALSE(plain->Controls(1)->IsDesigning());
 }
 
 TEST_F(SchemeTest, ChildOrderPutsAnElementAboveLowerLayersAndKinds)

@@ -62,6 +62,8 @@ class SrvTest : public FoundationDbTest
 protected:
     void SetUp() override
     {
+        // A skip inside start() would not stop the test body.
+        DBTEST_SKIP_WITHOUT_SERVER(GetParam());
         registerElementModel();
         registerMScrBx();
         RegisterClass(TSrvTestScheme::StaticClass());

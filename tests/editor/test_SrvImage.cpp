@@ -15,6 +15,8 @@ class SrvImageTest : public FoundationDbTest
 protected:
     void SetUp() override
     {
+        // A skip inside start() would not stop the rest of the set-up.
+        DBTEST_SKIP_WITHOUT_SERVER(GetParam());
         start();
         connectAll();
         for (const char *n : {"a.bmp", "b.jpg"})

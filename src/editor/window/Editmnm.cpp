@@ -2,14 +2,20 @@
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/TuvakShape.h"
+#include "elements/model/LayersGrid.h"
 #include "foundation/VexDialogs.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 TEditMnemo *EditMnemoTable[5] = {};
@@ -23,6 +29,12 @@ namespace
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kQuote = QStringLiteral("\"");
 const QString kAppTitle = QStringLiteral("Редактор мнемосхем");
+const QString kLayersFile = QStringLiteral("Layers.ini");
+
+QString layersPath()
+{
+    return QDir::current().filePath(kLayersFile);
+}
 
 // Takes w out of the window table; the later windows move down one slot.
 void removeFromTable(TEditMnemo *w)
@@ -164,6 +176,17 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     miSaveAnotherSel =
         addItem(mOptions, "miSaveAnotherSel", QStringLiteral("Сохранять выделение при смене окна"));
     miSaveAnotherSel->setCheckable(true);
+    mHelp = bar->addMenu(QStringLiteral("&?"));
+    mHelp->setObjectName(QStringLiteral("mHelp"));
+    miAbout = addItem(mHelp, "miAbout", QStringLiteral("&О программе..."));
+
+    TBarOpenClose = addToolBar(QStringLiteral("TBarOpenClose"));
+    TBarOpenClose->setObjectName(QStringLiteral("TBarOpenClose"));
+    cbLrs = new QComboBox(this);
+    cbLrs->setObjectName(QStringLiteral("cbLrs"));
+    cbLrs->setToolTip(QStringLiteral("Текущий слой"));
+    cbLrs->setMinimumContentsLength(16);
+    TBarOpenClose->addWidget(cbLrs);
 
     connect(mFileNew, &QAction::triggered, this, [this] { FileNew(mFileNew); });
     connect(miFSaveNew, &QAction::triggered, this, &TEditMnemo::miFSaveNewClick);
@@ -173,6 +196,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     connect(miOpenAnotherWind, &QAction::triggered, this, &TEditMnemo::miOpenAnotherWindClick);
     connect(miSaveAnotherSel, &QAction::triggered, this, &TEditMnemo::miSaveAnotherSelClick);
     connect(miExit, &QAction::triggered, this, &TEditMnemo::FileExit);
+    connect(miAbout, &QAction::triggered, this, &TEditMnemo::miAboutClick);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     stbEdit = new QLabel(this);
@@ -185,16 +209,64 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(FCanvasHolder);
 
-    // The database session, remote servers, layer names and settings file of
-    // the later subsystems plug in here, after the local catalogue.
+    // The database session, remote servers and settings file of the later
+    // subsystems plug in here, after the local catalogue.
     LoadLocalMenu(LocalDir, true);
+
+    // Layer names: the main window reads them from the current folder, a
+    // secondary window takes the main window's.
+    TLayersList layers;
+    if (FWindNo == 1) {
+        if (QFileInfo::exists(layersPath()) && layers.LoadFromFile(layersPath()))
+            SetLayerItems(layers);
+    } else if (EditMnemoTable[1] && EditMnemoTable[1] != this) {
+        EditMnemoTable[1]->GetLayerItems(layers);
+        SetLayerItems(layers);
+    }
+    if (cbLrs->count() > 0)
+        cbLrs->setCurrentIndex(0);
     RefreshCommands();
 }
 
 TEditMnemo::~TEditMnemo()
 {
     FScrBox.reset();
+    // Every window writes its layer names; the last one closed wins.
+    TLayersList layers;
+    GetLayerItems(layers);
+    layers.SaveToFile(layersPath());
     removeFromTable(this);
+}
+
+void TEditMnemo::GetLayerItems(TListStrings &List) const
+{
+    List.Clear();
+    for (int i = 0; i < cbLrs->count(); ++i)
+        List.AddFlags(cbLrs->itemText(i), cbLrs->itemData(i).toInt());
+}
+
+void TEditMnemo::SetLayerItems(const TListStrings &List)
+{
+    cbLrs->clear();
+    for (int i = 0; i < List.Count(); ++i)
+        cbLrs->addItem(List.Strings(i), List.Flags(i));
+}
+
+void TEditMnemo::miAboutClick()
+{
+    QDialog about(this);
+    about.setObjectName(QStringLiteral("About_Tuvak_o"));
+    about.setWindowTitle(QStringLiteral("О программе"));
+    auto *lay = new QVBoxLayout(&about);
+    auto *text = new QLabel(&about);
+    text->setObjectName(QStringLiteral("lbAbout"));
+    text->setText(QStringLiteral("Модуль\n   ") + kQuote + kAppTitle + kQuote +
+                  QStringLiteral("\n      v7.0.3"));
+    lay->addWidget(text);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
+    connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+    lay->addWidget(buttons);
+    ExecModal(&about);
 }
 
 void TEditMnemo::RefreshCommands()
@@ -348,8 +420,20 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
         cur->Rec.MMenu1 = box->MMenu1();
         cur->Rec.MMenu2 = box->MMenu2();
     }
-    // Layers, element hints, the signal table and the palette plug in here.
+    // Every element takes the visibility and sensitivity of its layer. Without
+    // any layer names (no layer file) nothing is known of the layers, and the
+    // scheme is shown whole rather than emptied.
+    if (cbLrs->count() > 0) {
+        TLayersList layers;
+        GetLayerItems(layers);
+        for (int i = 0; i < box->ComponentCount(); ++i)
+            if (auto *e = dynamic_cast<TMyControl *>(box->Components(i)))
+                e->SetVisSend(&layers);
+    }
+    // Element hints, the signal table and the palette plug in here.
     FCanvasHolder->layout()->addWidget(box);
+    // The frame is drawn over the elements read in.
+    box->Shape->BringToFront();
     box->show();
     box->setFocus();
     box->SetAutoSetURI(true);

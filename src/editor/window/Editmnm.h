@@ -13,6 +13,9 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
+class QToolBar;
+class TListStrings;
 class QLabel;
 class QMenu;
 class TMSB;
@@ -88,6 +91,11 @@ public:
     QMenu *mOptions;
     QAction *miTextFormat;
     QAction *miSaveAnotherSel;
+    QMenu *mHelp;
+    QAction *miAbout;
+    QToolBar *TBarOpenClose;
+    // The layer box "Текущий слой": layer names, each item's data its flag word.
+    QComboBox *cbLrs;
     QLabel *stbEdit;
 
     // Grid settings given to every new scheme of this window.
@@ -117,6 +125,11 @@ public:
     void FileExit();
     void miOpenAnotherWindClick();
     void miSaveAnotherSelClick();
+    void miAboutClick();
+
+    // The items of the layer box with their flag words, and back.
+    void GetLayerItems(TListStrings &List) const;
+    void SetLayerItems(const TListStrings &List);
 
     // Enabled state of the commands from the window's state.
     void RefreshCommands();

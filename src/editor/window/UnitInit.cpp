@@ -2,6 +2,7 @@
 
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
+#include "editor/TuvakShape.h"
 #include "elements/kinds/Bsk.h"
 #include "elements/kinds/Bus_On_Grnd.h"
 #include "elements/kinds/Division.h"
@@ -39,6 +40,7 @@ void initializeUnits()
     registerMyComp();
     registerLine();
     registerMyPoliLine();
+    registerTuvakShape();
     registerMyPoint();
     registerBsk();
     registerTrans_2();

@@ -1,17 +1,22 @@
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/TuvakShape.h"
 #include "editor/window/Editmnm.h"
 #include "editor/window/Startup.h"
 #include "editor/window/UNewFile.h"
 #include "editor/window/UnitInit.h"
+#include "elements/model/LayersGrid.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
 #include "foundation/VexDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -475,4 +480,142 @@ TEST_F(EditmnmTest, ParametersDialogNamesAndTheParametersCommand)
     EXPECT_EQ(r.MMenu1, QStringLiteral("Раздел"));
     answers.Queue(mrNo);
     EXPECT_TRUE(w.CloseMnemo(true));
+}
+
+namespace
+{
+
+// Runs in a folder of its own: the layer file lives in the current folder.
+struct LayersFileTest : EditmnmTest {
+    QTemporaryDir cwd;
+    QString saved = QDir::currentPath();
+    void SetUp() override
+    {
+        EditmnmTest::SetUp();
+        QDir::setCurrent(cwd.path());
+    }
+    void TearDown() override { QDir::setCurrent(saved); }
+    static QStringList items(const TEditMnemo &w)
+    {
+        TLayersList l;
+        w.GetLayerItems(l);
+        QStringList out;
+        for (int i = 0; i < l.Count(); ++i)
+            out << QStringLiteral("%1=%2").arg(l.Strings(i)).arg(l.Flags(i));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(LayersFileTest, LayerNamesAreReadByTheMainWindowSharedAndWrittenByTheLastClosed)
+{
+    TLayersList file;
+    file.AddFlags(QStringLiteral("Основной"), 3);
+    file.AddFlags(QStringLiteral("Подписи"), 1);
+    ASSERT_TRUE(file.SaveToFile(QStringLiteral("Layers.ini")));
+    {
+        TEditMnemo w1;
+        EXPECT_EQ(items(w1), (QStringList{QStringLiteral("Основной=3"), QStringLiteral("Подписи=1")}));
+        EXPECT_EQ(w1.cbLrs->currentIndex(), 0);
+        EXPECT_EQ(w1.cbLrs->toolTip(), QStringLiteral("Текущий слой"));
+        {
+            TEditMnemo w2;
+            EXPECT_EQ(items(w2), items(w1));
+            EXPECT_EQ(w2.cbLrs->currentIndex(), 0);
+            TLayersList other;
+            other.AddFlags(QStringLiteral("Из окна 2"), 2);
+            w2.SetLayerItems(other);
+        }
+        TLayersList written;
+        ASSERT_TRUE(written.LoadFromFile(QStringLiteral("Layers.ini")));
+        ASSERT_EQ(written.Count(), 1);
+        EXPECT_EQ(written.Strings(0), QStringLiteral("Из окна 2"));
+        file.AddFlags(QStringLiteral("Новый"), 0);
+        w1.SetLayerItems(file);
+    }
+    TLayersList written;
+    ASSERT_TRUE(written.LoadFromFile(QStringLiteral("Layers.ini")));
+    ASSERT_EQ(written.Count(), 3);
+    EXPECT_EQ(written.Strings(2), QStringLiteral("Новый"));
+    EXPECT_EQ(written.Flags(0), 3);
+    EXPECT_EQ(written.Flags(2), 0);
+}
+
+TEST_F(LayersFileTest, WithoutALayerFileTheBoxStaysAsBuiltAndTheSchemeShowsWhole)
+{
+    TEditMnemo w;
+    EXPECT_EQ(w.cbLrs->count(), 0);
+    EXPECT_EQ(w.cbLrs->currentIndex(), -1);
+    newScheme(w, QStringLiteral("L"), QStringLiteral("Слои"));
+    addElements(w.VScrollBox());
+    w.miFSaveNew->trigger();
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+    openItem(w, QStringLiteral("L"))->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    int elements = 0;
+    for (int i = 0; i < w.VScrollBox()->ComponentCount(); ++i)
+        if (auto *e = dynamic_cast<TMyControl *>(w.VScrollBox()->Components(i))) {
+            ++elements;
+            EXPECT_FALSE(e->Invisible());
+        }
+    EXPECT_EQ(elements, 3);
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+}
+
+TEST_F(LayersFileTest, AnOpenedSchemeTakesTheLayerFlagsOfTheLayerBox)
+{
+    TLayersList file;
+    file.AddFlags(QStringLiteral("Шины"), 3);    // visible, sensitive
+    file.AddFlags(QStringLiteral("Подписи"), 1); // visible only
+    file.AddFlags(QStringLiteral("Сетка"), 3);
+    file.AddFlags(QStringLiteral("Скрытый"), 0); // neither
+    ASSERT_TRUE(file.SaveToFile(QStringLiteral("Layers.ini")));
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("L"), QStringLiteral("Слои"));
+    for (int level : {1, 2, 4}) {
+        auto *l = new TLine(w.VScrollBox());
+        l->SetParent(w.VScrollBox());
+        l->SetBounds(10, 10 + 20 * level, 40, 9);
+        l->SetMyLevel(level);
+    }
+    w.miFSaveNew->trigger();
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+    openItem(w, QStringLiteral("L"))->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    QStringList got;
+    for (int i = 0; i < w.VScrollBox()->ComponentCount(); ++i)
+        if (auto *e = dynamic_cast<TMyControl *>(w.VScrollBox()->Components(i)))
+            got << QStringLiteral("%1:%2%3")
+                       .arg(e->MyLevel())
+                       .arg(e->Invisible() ? QStringLiteral("hidden") : QStringLiteral("shown"))
+                       .arg(e->MyControlStyle().contains(mcsWithoutMouse) ? QStringLiteral(",blind")
+                                                                          : QString());
+    got.sort();
+    EXPECT_EQ(got, (QStringList{QStringLiteral("1:shown"), QStringLiteral("2:shown,blind"),
+                                QStringLiteral("4:hidden,blind")}));
+    // The rubber-band frame lies over the elements read in.
+    TMSB *box = w.VScrollBox();
+    EXPECT_EQ(box->Controls(box->ControlCount() - 1), static_cast<TControl *>(box->Shape));
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+}
+
+TEST_F(EditmnmTest, AboutBoxNamesTheModuleAndItsVersion)
+{
+    TEditMnemo w;
+    QString form, text;
+    answers.QueueDialog([&](QDialog *d) {
+        form = d->objectName();
+        if (auto *l = d->findChild<QLabel *>(QStringLiteral("lbAbout")))
+            text = l->text();
+        return mrOk;
+    });
+    w.miAbout->trigger();
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(form, QStringLiteral("About_Tuvak_o"));
+    EXPECT_EQ(text, QStringLiteral("Модуль\n   \"Редактор мнемосхем\"\n      v7.0.3"));
 }

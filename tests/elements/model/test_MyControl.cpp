@@ -160,7 +160,8 @@ TEST_F(MyControlTest, LayerHidingAndSensitivity)
         boxPoints << TPoint(x, y);
     };
     for (TControl *c : box->ControlList())
-        static_cast<TMyControl *>(c)->SetVisSend(&layers);
+        if (auto *e = dynamic_cast<TMyControl *>(c)) // the box's rubber-band frame is no element
+            e->SetVisSend(&layers);
 
     EXPECT_TRUE(hidden->Invisible());
     EXPECT_FALSE(blind->Invisible());
@@ -181,7 +182,8 @@ TEST_F(MyControlTest, LayerHidingAndSensitivity)
 
     layers.SetFlags(1, 3);
     for (TControl *c : box->ControlList())
-        static_cast<TMyControl *>(c)->SetVisSend(&layers);
+        if (auto *e = dynamic_cast<TMyControl *>(c)) // the box's rubber-band frame is no element
+            e->SetVisSend(&layers);
     EXPECT_EQ(at(20, 20), clBlue);
     press(20, 20);
     EXPECT_EQ(clicks, 1); // the handler came back
