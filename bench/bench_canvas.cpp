@@ -12,34 +12,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
 #include <memory>
 
+using bench::registerAll;
+
 namespace
 {
 
 constexpr int ElementCount = 10000;
 constexpr int StepPixels = 8;
-
-void registerAll()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    registerClassesUnit();
-    registerGraphics();
-    registerControls();
-    registerMyControl();
-    registerMyComp();
-    registerMyScrollBox();
-    registerMScrBx();
-    registerLine();
-    registerOff_knf();
-}
 
 // 100 x 100 cells of 40 x 30 pixels: a line in every cell, a switch in every
 // other, so a 1280 x 1024 view holds about 1,100 elements.

@@ -32,37 +32,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
+using bench::registerAll;
+using bench::TBenchBox;
+
 namespace
 {
 
 constexpr int ElementCount = 10000;
-
-class TBenchBox : public TMSB
-{
-public:
-    using TMSB::TMSB;
-    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override
-    {
-        for (int i = 0; i < ComponentCount(); ++i)
-            if (auto *c = dynamic_cast<TMyControl *>(Components(i)); c && c->Owner() == Root)
-                Proc(c);
-    }
-};
-
-void registerAll()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    registerClassesUnit();
-    registerGraphics();
-    registerControls();
-    registerMyControl();
-    registerMyComp();
-    registerMyScrollBox();
-    registerMScrBx();
-}
 
 std::unique_ptr<TBenchBox> makeScheme()
 {

@@ -13,38 +13,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
+using bench::registerAll;
+using bench::TBenchBox;
+
 namespace
 {
 
 constexpr int ElementCount = 10000;
-
-// The scheme box with the stream children of a scheme: the elements it owns.
-class TBenchBox : public TMSB
-{
-public:
-    using TMSB::TMSB;
-    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override
-    {
-        for (int i = 0; i < ComponentCount(); ++i)
-            if (auto *c = dynamic_cast<TMyControl *>(Components(i)); c && c->Owner() == Root)
-                Proc(c);
-    }
-};
-
-void registerAll()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    registerClassesUnit();
-    registerGraphics();
-    registerControls();
-    registerMyControl();
-    registerMyComp();
-    registerMyScrollBox();
-    registerMScrBx();
-}
 
 // The element classes built so far that a scheme holds, in turn.
 const char *const elementClasses[] = {"TMyComponent", "TMyCompLive", "TMyControlComp"};

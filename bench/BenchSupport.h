@@ -1,0 +1,33 @@
+#pragma once
+
+// What the benchmarks share: the program's own start-up registrations and a
+// scheme box that streams every element it owns.
+
+#include "editor/MScrBx.h"
+#include "editor/window/UnitInit.h"
+#include "elements/model/MyControl.h"
+
+namespace bench {
+
+// The unit initialisations of the program, once per process.
+inline void registerAll()
+{
+    static const bool done = (initializeUnits(), true);
+    (void)done;
+}
+
+// The scheme box with the stream children of a scheme: the elements it owns,
+// in creation order (the benchmarks build schemes in code).
+class TBenchBox : public TMSB
+{
+public:
+    using TMSB::TMSB;
+    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override
+    {
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto *c = dynamic_cast<TMyControl *>(Components(i)); c && c->Owner() == Root)
+                Proc(c);
+    }
+};
+
+} // namespace bench
