@@ -36,6 +36,8 @@ public:
     virtual QByteArray SavePictureData() const = 0;
     // Format "bmp", "jpg", or empty to keep the current kind of graphic.
     virtual bool LoadPictureData(const QByteArray &Data, const QString &Format) = 0;
+    // Leaves the element without an image (its picture could not be read).
+    virtual void ClearPicture() = 0;
 };
 
 // Services of higher subsystems the storage calls when they are installed

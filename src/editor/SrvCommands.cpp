@@ -12,6 +12,9 @@
 #include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
 
+bool StructureOutdated = false;
+bool SendWebPictures = false;
+
 namespace
 {
 

@@ -16,6 +16,11 @@
 class TOracleSession;
 class TMyScrollBox;
 
+// The structure check at the first connection failed: the lock protocol is off.
+extern bool StructureOutdated;
+// SYS_PARA SEND_WEB = '1': every server save also writes the web picture.
+extern bool SendWebPictures;
+
 // The MAP rows the user may edit, in menu order (ORDER BY NUM); false when the
 // query failed (reported). DBFName is "ID" + IDMNEMO.
 bool ReadSrvMenuRecords(QList<TMapRecordType> &Records);

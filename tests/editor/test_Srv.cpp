@@ -51,6 +51,7 @@ public:
         LoadedFormat = format;
         return true;
     }
+    void ClearPicture() override { Data.clear(); }
 };
 
 struct FailAt {

@@ -2,9 +2,12 @@
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/SrvCommands.h"
 #include "editor/TuvakShape.h"
 #include "elements/model/LayersGrid.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/db/OracleBase.h"
+#include "telemetry/SignTable.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,7 +18,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TEditMnemo *EditMnemoTable[5] = {};
@@ -56,6 +62,14 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption)
 {
     QAction *a = menu->addAction(caption);
     a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+QAction *addTool(QToolBar *bar, const char *name, const QString &hint)
+{
+    QAction *a = bar->addAction(hint);
+    a->setObjectName(QLatin1String(name));
+    a->setToolTip(hint);
     return a;
 }
 
@@ -162,12 +176,31 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     miClose = addItem(miLocal, "miClose", QStringLiteral("&Закрыть"));
     miLocal->addSeparator();
     miName = addItem(miLocal, "miName", QStringLiteral("Параметры мнемосхемы..."));
+    miServer = addMenu(mFile, "miServer", QStringLiteral("&Сервер"));
+    miFOpenSrv = addMenu(miServer, "miFOpenSrv", QStringLiteral("Взять &из..."));
+    miGiveBack = addItem(miServer, "miGiveBack", QStringLiteral("&Вернуть"));
+    miFSave = addMenu(miServer, "miFSave", QStringLiteral("Вер&нуть в..."));
+    miFNew = addItem(miServer, "miFNew", QStringLiteral("&Добавить"));
+    miFDelete = addMenu(miServer, "miFDelete", QStringLiteral("&Удалить"));
+    miSaveForWeb = addItem(miServer, "miSaveForWeb", QStringLiteral("Обновить для Web-ЗУЛ"));
+    miFSort = addItem(miServer, "miFSort", QStringLiteral("&Сортировать..."));
+    miUnlockMnemos = addItem(miServer, "miUnlockMnemos", QStringLiteral("Разблокировать мнемосхемы"));
+    miServer->addSeparator();
+    miFImage = addItem(miServer, "miFImage", QStringLiteral("&Рисунки..."));
+    miServer->setEnabled(false);
+    miConnect = addItem(mFile, "miConnect", QStringLiteral("Регистрация &на сервере"));
+    miConnect->setCheckable(true);
+    miReconnect = addItem(mFile, "miReconnect", QStringLiteral("Переподключиться к серверу"));
+    miNewServer = addItem(mFile, "miNewServer", QStringLiteral("Выбор сервера"));
     mFile->addSeparator();
     miOpenAnotherWind = addItem(mFile, "miOpenAnotherWind", QStringLiteral("&Открыть новое окно"));
     miOpenAnotherWind->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
     mFile->addSeparator();
     miExit = addItem(mFile, "miExit", QStringLiteral("&Выход"));
     miExit->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
+    miSpeed = addItem(mFile, "miSpeed", QStringLiteral("&Мерялка скорости"));
+    miSpeed->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+    miSpeed->setVisible(false);
     mOptions = bar->addMenu(QStringLiteral("&Вид"));
     mOptions->setObjectName(QStringLiteral("mOptions"));
     miTextFormat = addItem(mOptions, "miTextFormat", QStringLiteral("&Текстовый формат схем"));
@@ -182,6 +215,22 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
 
     TBarOpenClose = addToolBar(QStringLiteral("TBarOpenClose"));
     TBarOpenClose->setObjectName(QStringLiteral("TBarOpenClose"));
+    tbNewServer = addTool(TBarOpenClose, "tbNewServer", QStringLiteral("Выбор сервера"));
+    tbConnect = addTool(TBarOpenClose, "tbConnect", QStringLiteral("Регистрация на сервере"));
+    TBarOpenClose->addSeparator();
+    tbFileOpen = addTool(TBarOpenClose, "tbFileOpen", QStringLiteral("Открыть"));
+    tbFileOpen->setMenu(miFOpenLoc);
+    TBarOpenClose->addSeparator();
+    tbReConnect = addTool(TBarOpenClose, "tbReConnect", QStringLiteral("Переподключиться к серверу"));
+    tbReConnect->setCheckable(true);
+    tbmiFOpen = addTool(TBarOpenClose, "tbmiFOpen", QStringLiteral("Взять из..."));
+    tbmiFOpen->setMenu(miFOpenSrv);
+    tbmiFSave = addTool(TBarOpenClose, "tbmiFSave", QStringLiteral("Вернуть"));
+    tbmiFSort = addTool(TBarOpenClose, "tbmiFSort", QStringLiteral("Сортировать..."));
+    for (QAction *a : {tbFileOpen, tbmiFOpen})
+        if (auto *b = qobject_cast<QToolButton *>(TBarOpenClose->widgetForAction(a)))
+            b->setPopupMode(QToolButton::InstantPopup);
+    TBarOpenClose->addSeparator();
     cbLrs = new QComboBox(this);
     cbLrs->setObjectName(QStringLiteral("cbLrs"));
     cbLrs->setToolTip(QStringLiteral("Текущий слой"));
@@ -197,6 +246,21 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     connect(miSaveAnotherSel, &QAction::triggered, this, &TEditMnemo::miSaveAnotherSelClick);
     connect(miExit, &QAction::triggered, this, &TEditMnemo::FileExit);
     connect(miAbout, &QAction::triggered, this, &TEditMnemo::miAboutClick);
+    connect(miSpeed, &QAction::triggered, this, &TEditMnemo::miSpeedClick);
+    connect(miGiveBack, &QAction::triggered, this, &TEditMnemo::miGiveBackClick);
+    connect(tbmiFSave, &QAction::triggered, this, &TEditMnemo::miGiveBackClick);
+    connect(miFNew, &QAction::triggered, this, &TEditMnemo::miFNewClick);
+    connect(miSaveForWeb, &QAction::triggered, this, &TEditMnemo::miSaveForWebClick);
+    connect(miFSort, &QAction::triggered, this, &TEditMnemo::miFSortClick);
+    connect(tbmiFSort, &QAction::triggered, this, &TEditMnemo::miFSortClick);
+    connect(miUnlockMnemos, &QAction::triggered, this, &TEditMnemo::miUnlockMnemosClick);
+    connect(miFImage, &QAction::triggered, this, &TEditMnemo::miFImageClick);
+    connect(miConnect, &QAction::triggered, this, &TEditMnemo::miConnectClick);
+    connect(tbConnect, &QAction::triggered, this, &TEditMnemo::miConnectClick);
+    connect(miReconnect, &QAction::triggered, this, &TEditMnemo::miReconnectClick);
+    connect(tbReConnect, &QAction::triggered, this, &TEditMnemo::miReconnectClick);
+    connect(miNewServer, &QAction::triggered, this, &TEditMnemo::miNewServerClick);
+    connect(tbNewServer, &QAction::triggered, this, &TEditMnemo::miNewServerClick);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     stbEdit = new QLabel(this);
@@ -209,8 +273,34 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(FCanvasHolder);
 
-    // The database session, remote servers and settings file of the later
-    // subsystems plug in here, after the local catalogue.
+    tmCheckSecSrv = new QTimer(this);
+    tmCheckSecSrv->setObjectName(QStringLiteral("tmCheckSecSrv"));
+    tmCheckSecSrv->setInterval(1000);
+    connect(tmCheckSecSrv, &QTimer::timeout, this, &TEditMnemo::tmCheckSecSrvTimer);
+    FEditorThread = std::make_unique<TEditorThread>(this);
+    if (FWindNo == 1)
+        installIdleHook();
+    // The session object lives with the first window; it reads tumo.ini of
+    // the working folder.
+    if (!FOracleBase)
+        new TFOracleBase(this, QDir::currentPath());
+    if (FWindNo == 1) {
+        const auto change = [](TOracleSession *s) {
+            if (TEditMnemo *w = EditMnemoTable[1])
+                w->SessionChange(s);
+        };
+        FOracleBase->ADatabase->OnChange = change;
+        if (TwoServers)
+            FOracleBase->BDatabase->OnChange = change;
+    }
+    if (FWindNo == 1 && TwoServers)
+        tmCheckSecSrv->start();
+    miNewServer->setVisible(TwoServers);
+    tbNewServer->setVisible(TwoServers);
+    UpdateConnectHint();
+
+    // The remote servers and the settings file of the later subsystems plug
+    // in here, after the local catalogue.
     LoadLocalMenu(LocalDir, true);
 
     // Layer names: the main window reads them from the current folder, a
@@ -230,6 +320,17 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
 
 TEditMnemo::~TEditMnemo()
 {
+    FEditorThread->StopAndFree();
+    tmCheckSecSrv->stop();
+    if (FSecondProbe) {
+        FSecondProbe->disconnect(this);
+        FSecondProbe->wait(); // freed with the window, its parent
+    }
+    // The sessions die with this window: no change handler may reach it then.
+    if (FOracleBase && FWindNo == 1) {
+        FOracleBase->ADatabase->OnChange = nullptr;
+        FOracleBase->BDatabase->OnChange = nullptr;
+    }
     FScrBox.reset();
     // Every window writes its layer names; the last one closed wins.
     TLayersList layers;
@@ -267,16 +368,6 @@ void TEditMnemo::miAboutClick()
     connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
     lay->addWidget(buttons);
     ExecModal(&about);
-}
-
-void TEditMnemo::RefreshCommands()
-{
-    const bool open = VPanelExist();
-    miFSaveNew->setEnabled(open);
-    miFSaveAs->setEnabled(open);
-    miClose->setEnabled(open);
-    miName->setEnabled(open);
-    miOpenAnotherWind->setEnabled(EditMnemoCount < 4);
 }
 
 void TEditMnemo::changeEvent(QEvent *event)
@@ -391,7 +482,7 @@ void TEditMnemo::NewItemOpenDelete(const TMapRecordType &Rec, const QString &Dir
 
 void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TMnmMenuItemIndex Index)
 {
-    (void)FromServer; // pictures and map files from the server plug in here
+    // Map files from the server come with the map underlay.
     TMSB *box = FScrBox.get();
     // The canvas text (its widget title) is the scheme's long name.
     const QString caption = box->windowTitle();
@@ -430,7 +521,9 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
             if (auto *e = dynamic_cast<TMyControl *>(box->Components(i)))
                 e->SetVisSend(&layers);
     }
-    // Element hints, the signal table and the palette plug in here.
+    if (FromServer)
+        loadServerPictures();
+    // Element hints from the signal table and the palette plug in here.
     FCanvasHolder->layout()->addWidget(box);
     // The frame is drawn over the elements read in.
     box->Shape->BringToFront();
@@ -467,7 +560,9 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         FCurMenuItem = nullptr;
     }
     FScrBox.reset();
-    // The undo history and the server lock of later subsystems are released here.
+    // The undo history of a later subsystem is released here.
+    if (FLockMnemoId > 0 && !StructureOutdated)
+        LockMnemo(FLockMnemoId, false);
     RefreshCommands();
     return true;
 }

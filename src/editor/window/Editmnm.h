@@ -14,6 +14,10 @@
 
 class QAction;
 class QComboBox;
+class QThread;
+class QTimer;
+class TOracleSession;
+class TSignTable;
 class QToolBar;
 class TListStrings;
 class QLabel;
@@ -60,6 +64,25 @@ private:
     std::shared_ptr<TMapFile> FMap;
 };
 
+// The command-state refresher of one window: pulsed when the application has
+// nothing else to do, it runs the window's SyncMethod once on the main thread.
+class TEditorThread : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TEditorThread(TEditMnemo *Window);
+    ~TEditorThread() override;
+    // Asks for one pass; pulses while a pass runs give one further pass.
+    void Pulse();
+    void StopAndFree();
+
+private:
+    void Execute();
+    TEditMnemo *FEditMnemo;
+    QTimer *FTimer;
+    bool FRunning = false;
+};
+
 class TEditMnemo : public QMainWindow
 {
     Q_OBJECT
@@ -86,14 +109,40 @@ public:
     QMenu *mFileDelete;
     QAction *miClose;
     QAction *miName;
+    QMenu *miServer;
+    QMenu *miFOpenSrv;
+    QAction *miGiveBack;
+    QMenu *miFSave;
+    QAction *miFNew;
+    QMenu *miFDelete;
+    QAction *miSaveForWeb;
+    QAction *miFSort;
+    QAction *miUnlockMnemos;
+    QAction *miFImage;
+    QAction *miConnect;
+    QAction *miReconnect;
+    QAction *miNewServer;
     QAction *miOpenAnotherWind;
     QAction *miExit;
+    QAction *miSpeed;
     QMenu *mOptions;
     QAction *miTextFormat;
     QAction *miSaveAnotherSel;
     QMenu *mHelp;
     QAction *miAbout;
     QToolBar *TBarOpenClose;
+    QAction *tbNewServer;
+    QAction *tbConnect;
+    QAction *tbFileOpen;
+    QAction *tbReConnect;
+    QAction *tbmiFOpen;
+    QAction *tbmiFSave;
+    QAction *tbmiFSort;
+    // Watches the second server every second while two servers are configured.
+    QTimer *tmCheckSecSrv;
+    int tmCheckSecSrvTag = 1;
+    // The window's signal table while it is connected.
+    std::unique_ptr<TSignTable> SignTable;
     // The layer box "Текущий слой": layer names, each item's data its flag word.
     QComboBox *cbLrs;
     QLabel *stbEdit;
@@ -133,6 +182,44 @@ public:
 
     // Enabled state of the commands from the window's state.
     void RefreshCommands();
+    // One pass of the refresher: connection in step with the check of
+    // "Регистрация на сервере", the shared session flags, the command states.
+    void SyncMethod();
+    TEditorThread *EditorThread() const { return FEditorThread.get(); }
+
+    // Server schemes.
+    bool BuildSrvMenu();
+    void AddSrvMenuItems(const TMapRecordType &Rec, bool ForAll, TMnmMenuItemIndex &Index);
+    int SaveMnemoToSrv(TOracleSession *Session, bool New, int Id);
+    bool CheckMnemoLock(int Id);
+    void LockMnemo(int Id, bool Lock);
+    int LockMnemoId() const { return FLockMnemoId; }
+    void miFOpenSrvClick(TMnmMenuItem *Sender);
+    void miGiveBackClick();
+    void miFSaveClick(TMnmMenuItem *Sender);
+    void miFNewClick();
+    void miFDeleteClick(TMnmMenuItem *Sender);
+    void miSaveForWebClick();
+    void miSrvRefreshClick();
+    bool ConfirmAllMnemos();
+    void miFSortClick();
+    void miUnlockMnemosClick();
+    void miFImageClick();
+    void miSpeedClick();
+
+    // Server connection.
+    void miConnectClick();
+    void miReconnectClick();
+    void miNewServerClick();
+    void tmCheckSecSrvTimer();
+    void SyncConnection();
+    void UpdateConnectHint();
+    void OpenCmdLineScheme();
+    void SessionChange(TOracleSession *Sender);
+    // The check of "Регистрация на сервере": this window wants to be connected.
+    bool ConnectChecked() const { return FConnectChecked; }
+    // A look at whether the second server answers is still under way.
+    bool SecondServerCheckRunning() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -151,7 +238,30 @@ private:
     std::unique_ptr<TMSB> FScrBox;
     QPointer<TMnmMenuItem> FCurMenuItem;
     QWidget *FCanvasHolder;
+    std::unique_ptr<TEditorThread> FEditorThread;
+    int FLockMnemoId = 0;
+    bool NotFirstRun = false;
+    bool Start_ = true;
+    void buildServerMenus();
+    void loadServerPictures();
+    void clearServerMenus();
+    void finishSecondServerCheck(bool Working);
+    bool FConnectChecked = false;
+    QThread *FSecondProbe = nullptr;
+    // The toggle of the connect command and its tool button (mitbClick).
+    void toggleConnect();
 };
+
+// Process-wide connection state.
+extern bool ReconnectPending;
+extern bool StructureChecked;
+extern bool SecondServerOk;
+// The first window in slots 2..4, recomputed by every refresher pass.
+extern TEditMnemo *SecondEditMnemo;
+// The main window's application-idle hook pulses every window's refresher.
+void PulseAllEditorThreads();
+// Hooks the application's idle moments to PulseAllEditorThreads (once).
+void installIdleHook();
 
 // Open windows by number (slots 1..4; 0 unused), their count and the current one.
 extern TEditMnemo *EditMnemoTable[5];

@@ -5,6 +5,7 @@
 #include "editor/MScrBx.h"
 #include "editor/window/Editmnm.h"
 #include "editor/window/UNewFile.h"
+#include "editor/window/WaitCursor.h"
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
@@ -40,11 +41,6 @@ TFileKind classify(const QByteArray &b)
         return fkText;
     return fkUnknown;
 }
-
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -1,0 +1,210 @@
+// The command-state refresher: after anything happened in the application,
+// each window recomputes the state of its commands from its own state and
+// keeps its connection in step with the check of "Регистрация на сервере".
+
+#include "editor/MScrBx.h"
+#include "editor/SrvCommands.h"
+#include "editor/window/Editmnm.h"
+#include "foundation/db/OracleBase.h"
+#include "foundation/db/LoginType.h"
+#include "foundation/vexClasses.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QMenu>
+#include <QTimer>
+
+TEditMnemo *SecondEditMnemo = nullptr;
+
+namespace
+{
+
+// Watches the event loop: when it is about to wait and something other than
+// a refresher pass happened since the last time, every window gets a pulse.
+// Skipping the passes' own wake-ups keeps an idle program idle.
+class TIdleHook : public QObject
+{
+public:
+    using QObject::QObject;
+    bool Dirty = true;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!(event->type() == QEvent::Timer && watched && qobject_cast<TEditorThread *>(watched->parent())))
+            Dirty = true;
+        return false;
+    }
+
+    void aboutToBlock()
+    {
+        // While a modal dialog is up the states stay frozen until it closes.
+        if (!Dirty || QApplication::activeModalWidget())
+            return;
+        Dirty = false;
+        PulseAllEditorThreads();
+    }
+};
+
+bool enabledItems(QMenu *menu, int atLeast)
+{
+    int n = 0;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            ++n;
+    return n >= atLeast;
+}
+
+} // namespace
+
+void installIdleHook()
+{
+    static TIdleHook *hook = nullptr;
+    if (hook || !qApp)
+        return;
+    hook = new TIdleHook(qApp);
+    qApp->installEventFilter(hook);
+    if (auto *d = QAbstractEventDispatcher::instance(qApp->thread()))
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, hook, [] { hook->aboutToBlock(); });
+}
+
+void PulseAllEditorThreads()
+{
+    for (int i = 1; i <= 4; ++i)
+        if (TEditMnemo *w = EditMnemoTable[i])
+            if (TEditorThread *t = w->EditorThread())
+                t->Pulse();
+}
+
+// ---------------------------------------------------------------- TEditorThread
+
+TEditorThread::TEditorThread(TEditMnemo *Window) : FEditMnemo(Window)
+{
+    FTimer = new QTimer(this);
+    FTimer->setSingleShot(true);
+    // At most about a hundred passes a second.
+    FTimer->setInterval(10);
+    connect(FTimer, &QTimer::timeout, this, &TEditorThread::Execute);
+}
+
+TEditorThread::~TEditorThread() = default;
+
+void TEditorThread::Pulse()
+{
+    if (FEditMnemo && !FTimer->isActive())
+        FTimer->start();
+}
+
+void TEditorThread::StopAndFree()
+{
+    FTimer->stop();
+    FEditMnemo = nullptr;
+}
+
+void TEditorThread::Execute()
+{
+    // A pass that shows a dialog runs a nested loop; a pulse arriving then
+    // is answered after the pass instead of inside it.
+    if (!FEditMnemo)
+        return;
+    if (FRunning) {
+        FTimer->start();
+        return;
+    }
+    FRunning = true;
+    FEditMnemo->SyncMethod();
+    FRunning = false;
+}
+
+// ---------------------------------------------------------------- the pass
+
+void TEditMnemo::SyncMethod()
+{
+    SecondEditMnemo = nullptr;
+    for (int i = 2; i <= 4 && !SecondEditMnemo; ++i)
+        SecondEditMnemo = EditMnemoTable[i];
+    if (FWindNo == 0)
+        return;
+    if (Start_) {
+        Start_ = false;
+        cbLrs->setFocus();
+    }
+    TOracleSession *main = FOracleBase ? FOracleBase->ADatabase : nullptr;
+    if (main && FConnectChecked != main->Connected())
+        SyncConnection();
+    if (FWindNo != 1 && main)
+        SessionChange(main);
+    if (CurEditMnemo == EditMnemoTable[1] && main) {
+        DBWriteEnabled = main->Connected();
+        MirrorToReserve = FOracleBase->BDatabase->Connected() && SecondServerOk;
+    }
+    RefreshCommands();
+}
+
+void TEditMnemo::RefreshCommands()
+{
+    const bool S = VPanelExist();
+    const bool E = S && FScrBox->Scale() == 100;
+    const bool C = FConnectChecked;
+    const bool D = FOracleBase && FOracleBase->ADatabase->Connected();
+    miReconnect->setEnabled(C);
+    tbReConnect->setEnabled(C);
+    tbReConnect->setChecked(ReconnectPending);
+    miUnlockMnemos->setVisible(UserIsAdmin);
+    miUnlockMnemos->setEnabled(UserIsAdmin && C);
+    miOpenAnotherWind->setEnabled(EditMnemoCount < 4);
+    miName->setEnabled(S);
+    const bool localItems = enabledItems(miFOpenLoc, 1);
+    miFOpenLoc->setEnabled(localItems);
+    tbFileOpen->setEnabled(localItems);
+    miFSaveNew->setEnabled(E);
+    miFSaveAs->setEnabled(E);
+    mFileDelete->setEnabled(enabledItems(mFileDelete, 1));
+    miClose->setEnabled(S);
+    const bool srvItems = enabledItems(miFOpenSrv, 1);
+    miFOpenSrv->setEnabled(D && srvItems);
+    tbmiFOpen->setEnabled(D && srvItems);
+    const bool giveBack = D && enabledItems(miFSave, 1) && E;
+    miFSave->setEnabled(giveBack);
+    miGiveBack->setEnabled(giveBack);
+    tbmiFSave->setEnabled(giveBack);
+    miFNew->setEnabled(D && E);
+    miFDelete->setEnabled(D && enabledItems(miFDelete, 1));
+    miSaveForWeb->setEnabled(SendWebPictures && D);
+    const bool sort = D && enabledItems(miFOpenSrv, 2);
+    miFSort->setEnabled(sort);
+    tbmiFSort->setEnabled(sort);
+}
+
+void TEditMnemo::SessionChange(TOracleSession *Sender)
+{
+    if (!FOracleBase)
+        return;
+    if (Sender == FOracleBase->ADatabase) {
+        const bool connected = Sender->Connected();
+        DBWriteEnabled = connected;
+        miServer->setEnabled(connected);
+        // The layer manager's server buttons follow here once it exists.
+        if (connected && FWindNo == 1) {
+            TTuvakQuery q;
+            q.SetSQLText(QStringLiteral("SELECT NAME_, VALUE_ FROM SYS_PARA"));
+            if (q.TuvakOpen())
+                for (; !q.Eof(); q.Next()) {
+                    const QString name = q.FieldAsString(QStringLiteral("NAME_"));
+                    const QString value = q.FieldAsString(QStringLiteral("VALUE_"));
+                    if (name == QLatin1String("FIRM00"))
+                        FirmName = value;
+                    else if (name == QLatin1String("SEND_WEB"))
+                        SendWebPictures = value == QLatin1String("1");
+                    // TOPO_SERVER switches the topology server once it exists.
+                }
+        } else if (!connected) {
+            clearServerMenus();
+            FirmName.clear();
+            SendWebPictures = false;
+        }
+    } else if (Sender == FOracleBase->BDatabase) {
+        MirrorToReserve = Sender->Connected() && SecondServerOk;
+    }
+}
