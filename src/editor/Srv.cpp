@@ -124,6 +124,9 @@ QVariant SrvCanvasValue(const TMyScrollBox *Box, const QString &Name, const QVar
 {
     if (const TPropInfo *info = Box->ClassType()->FindProperty(Name))
         return GetPropValue(Box, *info);
+    // The canvas text is its widget title.
+    if (Name == QLatin1String("Caption"))
+        return Box->windowTitle();
     const QVariant v = Box->property(Name.toLatin1().constData());
     return v.isValid() ? v : Default;
 }
@@ -132,6 +135,8 @@ void SetSrvCanvasValue(TMyScrollBox *Box, const QString &Name, const QVariant &V
 {
     if (const TPropInfo *info = Box->ClassType()->FindProperty(Name))
         SetPropValue(Box, *info, Value);
+    else if (Name == QLatin1String("Caption"))
+        Box->setWindowTitle(Value.toString());
     else
         Box->setProperty(Name.toLatin1().constData(), Value);
 }

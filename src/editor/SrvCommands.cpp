@@ -4,6 +4,7 @@
 #include "editor/MyScrollBox.h"
 #include "editor/Srv.h"
 #include "elements/model/MyControl_Stream.h"
+#include "foundation/BaseOfEd.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/LoginType.h"
@@ -204,16 +205,27 @@ int SaveMnemoToSrv(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int 
         return -1;
     }
     bool ok = false;
+    S_First();
     try {
+        int c = S_Begin(QStringLiteral("SaveToSrv"), -1);
         ok = SaveToSrv(Session, Canvas, Id);
-        if (ok)
+        S_End(QString(), c);
+        if (ok) {
+            c = S_Begin(QStringLiteral("UpdateMapSrv"), -1);
             ok = UpdateMapSrv(Session, QString::number(Id), Canvas);
-        if (SendWebPictures && ok)
+            S_End(QString(), c);
+        }
+        if (SendWebPictures && ok) {
+            c = S_Begin(QStringLiteral("SaveMapImgSrv"), -1);
             SaveMapImgSrv(Session, Canvas, Id, false);
+            S_End(QString(), c);
+        }
     } catch (const std::exception &) {
         // Already reported by the routine that raised it; the save fails whole.
+        S_Quit();
         return -1;
     }
+    S_Quit();
     if (!ok)
         return -1;
     if (New) {

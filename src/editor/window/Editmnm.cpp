@@ -21,7 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
+#include <QCursor>
 #include <QVBoxLayout>
 
 TEditMnemo *EditMnemoTable[5] = {};
@@ -187,7 +187,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     miUnlockMnemos = addItem(miServer, "miUnlockMnemos", QStringLiteral("Разблокировать мнемосхемы"));
     miServer->addSeparator();
     miFImage = addItem(miServer, "miFImage", QStringLiteral("&Рисунки..."));
-    miServer->setEnabled(false);
+    miServer->menuAction()->setEnabled(false);
     miConnect = addItem(mFile, "miConnect", QStringLiteral("Регистрация &на сервере"));
     miConnect->setCheckable(true);
     miReconnect = addItem(mFile, "miReconnect", QStringLiteral("Переподключиться к серверу"));
@@ -219,17 +219,21 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     tbConnect = addTool(TBarOpenClose, "tbConnect", QStringLiteral("Регистрация на сервере"));
     TBarOpenClose->addSeparator();
     tbFileOpen = addTool(TBarOpenClose, "tbFileOpen", QStringLiteral("Открыть"));
-    tbFileOpen->setMenu(miFOpenLoc);
+
     TBarOpenClose->addSeparator();
     tbReConnect = addTool(TBarOpenClose, "tbReConnect", QStringLiteral("Переподключиться к серверу"));
     tbReConnect->setCheckable(true);
     tbmiFOpen = addTool(TBarOpenClose, "tbmiFOpen", QStringLiteral("Взять из..."));
-    tbmiFOpen->setMenu(miFOpenSrv);
     tbmiFSave = addTool(TBarOpenClose, "tbmiFSave", QStringLiteral("Вернуть"));
     tbmiFSort = addTool(TBarOpenClose, "tbmiFSort", QStringLiteral("Сортировать..."));
-    for (QAction *a : {tbFileOpen, tbmiFOpen})
-        if (auto *b = qobject_cast<QToolButton *>(TBarOpenClose->widgetForAction(a)))
-            b->setPopupMode(QToolButton::InstantPopup);
+    // The two open buttons drop down their scheme menus. The menus are not
+    // handed to the buttons: a menu given to a second action would report its
+    // enabled state to that action instead of to its own item.
+    for (auto [button, menu] : {std::pair{tbFileOpen, miFOpenLoc}, std::pair{tbmiFOpen, miFOpenSrv}})
+        connect(button, &QAction::triggered, this, [this, button, menu] {
+            QWidget *w = TBarOpenClose->widgetForAction(button);
+            menu->exec(w ? w->mapToGlobal(QPoint(0, w->height())) : QCursor::pos());
+        });
     TBarOpenClose->addSeparator();
     cbLrs = new QComboBox(this);
     cbLrs->setObjectName(QStringLiteral("cbLrs"));

@@ -47,6 +47,13 @@ public:
     }
 };
 
+// A submenu and its item in the parent menu.
+void setMenuEnabled(QMenu *menu, bool enabled)
+{
+    menu->setEnabled(enabled);
+    menu->menuAction()->setEnabled(enabled);
+}
+
 bool enabledItems(QMenu *menu, int atLeast)
 {
     int n = 0;
@@ -156,21 +163,21 @@ void TEditMnemo::RefreshCommands()
     miOpenAnotherWind->setEnabled(EditMnemoCount < 4);
     miName->setEnabled(S);
     const bool localItems = enabledItems(miFOpenLoc, 1);
-    miFOpenLoc->setEnabled(localItems);
+    setMenuEnabled(miFOpenLoc, localItems);
     tbFileOpen->setEnabled(localItems);
     miFSaveNew->setEnabled(E);
     miFSaveAs->setEnabled(E);
-    mFileDelete->setEnabled(enabledItems(mFileDelete, 1));
+    setMenuEnabled(mFileDelete, enabledItems(mFileDelete, 1));
     miClose->setEnabled(S);
     const bool srvItems = enabledItems(miFOpenSrv, 1);
-    miFOpenSrv->setEnabled(D && srvItems);
+    setMenuEnabled(miFOpenSrv, D && srvItems);
     tbmiFOpen->setEnabled(D && srvItems);
     const bool giveBack = D && enabledItems(miFSave, 1) && E;
-    miFSave->setEnabled(giveBack);
+    setMenuEnabled(miFSave, giveBack);
     miGiveBack->setEnabled(giveBack);
     tbmiFSave->setEnabled(giveBack);
     miFNew->setEnabled(D && E);
-    miFDelete->setEnabled(D && enabledItems(miFDelete, 1));
+    setMenuEnabled(miFDelete, D && enabledItems(miFDelete, 1));
     miSaveForWeb->setEnabled(SendWebPictures && D);
     const bool sort = D && enabledItems(miFOpenSrv, 2);
     miFSort->setEnabled(sort);
@@ -184,7 +191,7 @@ void TEditMnemo::SessionChange(TOracleSession *Sender)
     if (Sender == FOracleBase->ADatabase) {
         const bool connected = Sender->Connected();
         DBWriteEnabled = connected;
-        miServer->setEnabled(connected);
+        setMenuEnabled(miServer, connected);
         // The layer manager's server buttons follow here once it exists.
         if (connected && FWindNo == 1) {
             TTuvakQuery q;

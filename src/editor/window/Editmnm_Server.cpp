@@ -214,12 +214,16 @@ void TEditMnemo::miFSaveClick(TMnmMenuItem *Sender)
     rec.Width = FScrBox->RangeHSB();
     rec.Height = FScrBox->RangeVSB();
     int id = isNew ? -1 : serverId(senderName);
+    // The server rows take the scheme's names from the canvas, as the local
+    // file does.
+    FScrBox->setWindowTitle(windowTitle());
+    FScrBox->SetMnmName(cur->Rec.MnmName);
+    FScrBox->SetMMenu1(cur->Rec.MMenu1);
+    FScrBox->SetMMenu2(cur->Rec.MMenu2);
     {
         TWaitCursor wait;
         SrvCopyOne = FCopyOne;
-        S_First();
         id = SaveMnemoToServers(FScrBox.get(), isNew, id, rec.LongName, SendWebPictures);
-        S_Quit();
         SrvCopyOne = true;
     }
     if (id < 0)

@@ -204,7 +204,7 @@ TEST_P(EditmnmServerTest, ConnectCheckLogsOnBuildsSignalTableAndServerMenu)
 {
     exec(base->ADatabase, "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM) VALUES (5, 'ПС', 'ПС Северная', 1)");
     TEditMnemo &w = window();
-    EXPECT_FALSE(w.miServer->isEnabled());
+    EXPECT_FALSE(w.miServer->menuAction()->isEnabled());
 
     // A cancelled log-on leaves the window disconnected and the check cleared.
     base->ADatabase->LogOff();
@@ -219,7 +219,7 @@ TEST_P(EditmnmServerTest, ConnectCheckLogsOnBuildsSignalTableAndServerMenu)
     connect(w);
     EXPECT_TRUE(UserIsAdmin);
     EXPECT_TRUE(DBWriteEnabled);
-    EXPECT_TRUE(w.miServer->isEnabled());
+    EXPECT_TRUE(w.miServer->menuAction()->isEnabled());
     ASSERT_TRUE(w.SignTable);
     TSignRec r;
     w.SignTable->GetValue_("10000001", r);
@@ -230,14 +230,14 @@ TEST_P(EditmnmServerTest, ConnectCheckLogsOnBuildsSignalTableAndServerMenu)
     EXPECT_EQ(firstItem(w.miFOpenSrv)->Caption(), "ПС Северная");
     EXPECT_EQ(itemCount(w.miFSave), 1);
     EXPECT_EQ(itemCount(w.miFDelete), 1);
-    EXPECT_TRUE(w.miFOpenSrv->isEnabled());
+    EXPECT_TRUE(w.miFOpenSrv->menuAction()->isEnabled());
     EXPECT_FALSE(w.miFNew->isEnabled()); // no scheme open
 
     // Unchecking disconnects: menus emptied, signal table gone, sessions off.
     w.miConnectClick();
     w.SyncMethod();
     EXPECT_FALSE(base->ADatabase->Connected());
-    EXPECT_FALSE(w.miServer->isEnabled());
+    EXPECT_FALSE(w.miServer->menuAction()->isEnabled());
     EXPECT_EQ(itemCount(w.miFOpenSrv), 0);
     EXPECT_FALSE(w.SignTable);
     EXPECT_FALSE(DBWriteEnabled);
@@ -275,6 +275,8 @@ TEST_P(EditmnmServerTest, AddReopenWithLockGiveBackAndDelete)
     EXPECT_EQ(firstItem(w.miFOpenSrv)->objectName(), name);
     EXPECT_EQ(firstItem(w.miFOpenSrv)->Caption(), "Подстанция");
     EXPECT_EQ(TIniFile(dir.filePath("Update.ini")).ReadString("MNM", "ID", "x"), "");
+    EXPECT_EQ(text(base->ADatabase, "SELECT LONG_NAME FROM MAP"), "Подстанция");
+    EXPECT_EQ(text(base->ADatabase, "SELECT MNM_NAME FROM MAP"), "Подстанция");
 
     // Close without saving locally; reopen from the server: the lock is taken.
     answers.Queue(mrNo);   // save in the local folder?
@@ -426,7 +428,7 @@ TEST_P(EditmnmServerTest, RefresherConnectsOnItsOwnWhenTheCheckIsSet)
         loop.exec();
     }
     EXPECT_TRUE(base->ADatabase->Connected());
-    EXPECT_TRUE(w.miServer->isEnabled());
+    EXPECT_TRUE(w.miServer->menuAction()->isEnabled());
 }
 
 TEST_P(EditmnmServerTest, CommandLineScheme)
