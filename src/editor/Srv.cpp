@@ -35,13 +35,6 @@ namespace
 const QString CRLF = QStringLiteral("\r\n");
 const QChar QUOTE = QLatin1Char('"');
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *o = dynamic_cast<const EOracleError *>(&e))
-        return o->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // A plain statement on a session, variables bound by name.
 struct Stmt {
     TOracleQuery q;
@@ -219,14 +212,14 @@ int AddMapSrv(TOracleSession *Session, int Id)
             advanceSequencePast(Session, Id);
         }
     } catch (const std::exception &e) {
-        ShowErrorDetails(errorText(e), step);
+        ShowErrorDetails(ExceptionText(e), step);
         return -1;
     }
     try {
         Stmt(Session, sql).bind(QStringLiteral("ID"), id, otInteger).exec();
     } catch (const std::exception &e) {
         ShowErrorDetails(QStringLiteral("Не смог добавить пустую запись в таблицу Map !") + CRLF + sql,
-                         errorText(e));
+                         ExceptionText(e));
         return -1;
     }
     return int(id);
@@ -239,7 +232,7 @@ bool ClearMnemoSrv(TOracleSession *Session, const QString &Id)
         Stmt(Session, sql).bind(QStringLiteral("ID"), Id.toLongLong(), otInteger).exec();
         return true;
     } catch (const std::exception &e) {
-        ShowErrorDetails(errorText(e), sql);
+        ShowErrorDetails(ExceptionText(e), sql);
         return false;
     }
 }
@@ -354,7 +347,7 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id)
         if (result)
             flush();
     } catch (const std::exception &e) {
-        ShowErrorDetails(errorText(e), sql);
+        ShowErrorDetails(ExceptionText(e), sql);
         result = false;
     }
 
@@ -402,7 +395,7 @@ bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element)
         s.bind(QStringLiteral("aNAME"), n).exec();
         exists = !s.q.Eof();
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(CRLF + select), errorText(e));
+        ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(CRLF + select), ExceptionText(e));
         throw;
     }
     const auto *pic = dynamic_cast<const ISrvPicture *>(Element);
@@ -426,7 +419,7 @@ bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element)
                 .bind(QStringLiteral("aLONGBMP"), bytes, otBLOB)
                 .exec();
         } catch (const std::exception &e) {
-            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + sql), errorText(e));
+            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + sql), ExceptionText(e));
             return false;
         }
     } else {
@@ -438,7 +431,7 @@ bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element)
                 .bind(QStringLiteral("aLONGBMP"), bytes, otBLOB)
                 .exec();
         } catch (const std::exception &e) {
-            ShowErrorDetails(QStringLiteral("Ошибка изменения записи. %1").arg(QString()), errorText(e));
+            ShowErrorDetails(QStringLiteral("Ошибка изменения записи. %1").arg(QString()), ExceptionText(e));
             return false;
         }
     }
@@ -472,7 +465,7 @@ bool LoadBmpSrv(TMyControl *Element, TOracleDataSet *DataSet, TMemoryStream *Str
                 pic ? pic->LoadPictureData(QByteArray(Stream->Memory(), int(Stream->Size())), format) : true;
         }
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(sql), errorText(e));
+        ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(sql), ExceptionText(e));
         result = false;
     }
     DataSet->Close();
@@ -492,7 +485,7 @@ bool DeleteBmpRefsSrv(TOracleSession *Session, const QString &Name)
             list += s.q.FieldAsString(QStringLiteral("MNM_NAME")) + QStringLiteral(" - ") +
                     s.q.FieldAsString(QStringLiteral("CNT")) + CRLF;
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(select), errorText(e));
+        ShowErrorDetails(QStringLiteral("Ошибка открытия. %1").arg(select), ExceptionText(e));
         throw;
     }
     const QString question = QStringLiteral("Найдены ссылки на рисунок %1 в следующих таблицах").arg(Name) +
@@ -505,7 +498,7 @@ bool DeleteBmpRefsSrv(TOracleSession *Session, const QString &Name)
         Session->Commit();
     } catch (const std::exception &e) {
         Session->Rollback();
-        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(del), errorText(e));
+        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(del), ExceptionText(e));
         return false;
     }
     return true;
@@ -537,7 +530,7 @@ bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName)
     try {
         Stmt(Session, del).bind(QStringLiteral("aNAME"), f).exec();
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(CRLF + del), errorText(e));
+        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(CRLF + del), ExceptionText(e));
         throw;
     }
     QFile file(FileName);
@@ -548,7 +541,7 @@ bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName)
     } catch (const std::exception &e) {
         ShowErrorDetails(
             QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),
-            errorText(e));
+            ExceptionText(e));
         return false;
     }
     return true;
@@ -561,7 +554,7 @@ bool SaveGISContextSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas)
     try {
         Stmt(Session, del).bind(QStringLiteral("aNAME"), name).exec();
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(CRLF + del), errorText(e));
+        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(CRLF + del), ExceptionText(e));
         throw;
     }
     QByteArray context;
@@ -575,7 +568,7 @@ bool SaveGISContextSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas)
     } catch (const std::exception &e) {
         ShowErrorDetails(
             QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),
-            errorText(e));
+            ExceptionText(e));
         return false;
     }
     return true;
@@ -701,7 +694,7 @@ bool UpdateMapSrv(TOracleSession *Session, const QString &Id, TMyScrollBox *Canv
         t.bind(QStringLiteral("ID"), id, otInteger);
         t.exec();
     } catch (const std::exception &e) {
-        ShowErrorDetails(errorText(e), step);
+        ShowErrorDetails(ExceptionText(e), step);
         return false;
     }
     return true;
@@ -756,11 +749,11 @@ bool SaveMapImgSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, bool C
                 .exec();
         } catch (const std::exception &e) {
             result = false;
-            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + ins), errorText(e));
+            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + ins), ExceptionText(e));
         }
     } catch (const std::exception &e) {
         result = false;
-        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(CRLF + del), errorText(e));
+        ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(CRLF + del), ExceptionText(e));
         if (CommitAfter)
             Session->Rollback();
         throw;
@@ -786,7 +779,7 @@ bool DeleteMapSrv(TOracleSession *Session, const QString &Id)
         return true;
     } catch (const std::exception &e) {
         ShowErrorDetails(QStringLiteral("Не смог удалить в таблице Map ссылку на таблицу %1 !").arg(Id),
-                         errorText(e));
+                         ExceptionText(e));
         Session->Rollback();
         return false;
     }
@@ -804,7 +797,7 @@ bool SetMnemoOrderSrv(TOracleQuery *Query, const QString &Id, const QString &Num
         Query->SetVariable(QStringLiteral("ID"), Id.toLongLong());
         Query->Execute();
     } catch (const std::exception &e) {
-        ShowErrorDetails(errorText(e), sql);
+        ShowErrorDetails(ExceptionText(e), sql);
         ok = false;
     }
     Query->Close();
@@ -873,7 +866,7 @@ bool ExportParamsToRemoteSrv(TOracleSession *Remote, int Id)
                 mtInformation, mbOK, 0);
     } catch (const std::exception &e) {
         if (ShowDBErrors)
-            ShowErrorDetails(errorText(e), step);
+            ShowErrorDetails(ExceptionText(e), step);
         ok = false;
     }
     ShowDBErrors = errors;

@@ -21,13 +21,6 @@ namespace
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *o = dynamic_cast<const EOracleError *>(&e))
-        return o->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 TOracleSession *mainSession()
 {
     return FOracleBase ? FOracleBase->ADatabase : nullptr;
@@ -190,7 +183,7 @@ TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *C
             ShowErrorDetails(QStringLiteral("Ошибка чтения топологии!"), QString());
         return sorOk;
     } catch (const std::exception &e) {
-        ShowErrorDetails(errorText(e), sql);
+        ShowErrorDetails(ExceptionText(e), sql);
         return sorError;
     }
 }
@@ -243,7 +236,7 @@ int SaveMnemoToSrv(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int 
             }
         } catch (const std::exception &e) {
             ShowErrorDetails(QStringLiteral("Не добавил право редактировать эту мнемосхему!") + CRLF + sql,
-                             errorText(e));
+                             ExceptionText(e));
         }
     }
     return Id;
@@ -273,7 +266,7 @@ int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &Lo
         main->Rollback();
         ShowErrorDetails(
             failed.arg(QStringLiteral("мнемосхему ") + LongName, QStringLiteral("Выполняю откат.")),
-            errorText(e));
+            ExceptionText(e));
         return -1;
     }
     TOracleSession *second = secondSession();
@@ -316,7 +309,7 @@ bool SaveSrvMenuOrder(const QList<QPair<int, int>> &IdNum)
         main->Commit();
     } catch (const std::exception &e) {
         main->Rollback();
-        ShowErrorDetails(errorText(e), QString());
+        ShowErrorDetails(ExceptionText(e), QString());
         return false;
     }
     return true;

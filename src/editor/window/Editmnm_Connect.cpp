@@ -28,13 +28,6 @@ namespace
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *o = dynamic_cast<const EOracleError *>(&e))
-        return o->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 QString mainServerName()
 {
     const TOracleSession *s = FOracleBase->ADatabase;
@@ -155,7 +148,7 @@ void TEditMnemo::SyncConnection()
                         SignTable = std::make_unique<TSignTable>(count);
                         SignTable->LoadFromQuery(q);
                     } catch (const std::exception &e) {
-                        ShowErrorDetails(errorText(e), q.SQLText());
+                        ShowErrorDetails(ExceptionText(e), q.SQLText());
                         wanted = false;
                     }
                 }
@@ -169,7 +162,7 @@ void TEditMnemo::SyncConnection()
                 OpenCmdLineScheme();
             }
         } catch (const std::exception &e) {
-            ShowErrorDetails(QStringLiteral("Ошибка подключения к БД ") + mainServerName(), errorText(e));
+            ShowErrorDetails(QStringLiteral("Ошибка подключения к БД ") + mainServerName(), ExceptionText(e));
             wanted = false;
         }
         if (!wanted) {
@@ -180,7 +173,7 @@ void TEditMnemo::SyncConnection()
                     if (FOracleBase->BDatabase->Connected())
                         FOracleBase->BDatabase->LogOff();
                 } catch (const std::exception &e) {
-                    ShowErrorDetails(errorText(e), QString());
+                    ShowErrorDetails(ExceptionText(e), QString());
                 }
                 UpdateConnectHint();
             }

@@ -35,8 +35,8 @@ const QString CRLF = QStringLiteral("\r\n");
 
 QString errorText(const std::exception &e)
 {
-    if (const auto *o = dynamic_cast<const EOracleError *>(&e))
-        return o->Message();
+    if (dynamic_cast<const EOracleError *>(&e))
+        return ExceptionText(e);
     if (const auto *c = dynamic_cast<const EConvertError *>(&e))
         return c->Message();
     return QString::fromUtf8(e.what());

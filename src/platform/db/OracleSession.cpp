@@ -103,6 +103,13 @@ EOracleError::EOracleError(int code, const QString &message)
 {
 }
 
+QString ExceptionText(const std::exception &e)
+{
+    if (const auto *o = dynamic_cast<const EOracleError *>(&e))
+        return o->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
 TOracleSession::TOracleSession(QObject *owner) : QObject(owner)
 {
     FConnectionName = QStringLiteral("mnemo_session_%1").arg(connectionCounter.fetchAndAddRelaxed(1));

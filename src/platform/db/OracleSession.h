@@ -34,6 +34,9 @@ private:
     QString FMessage;
 };
 
+// The text of an error for a message box: an EOracleError's message, else what().
+QString ExceptionText(const std::exception &e);
+
 enum : int { oeUnknownServer = 12154, oeWrongLogon = 1017, oeNotReachable = 12545 };
 
 class TOracleSession : public QObject

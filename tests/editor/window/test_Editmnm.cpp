@@ -5,6 +5,7 @@
 #include "editor/window/Startup.h"
 #include "editor/window/UNewFile.h"
 #include "editor/window/UnitInit.h"
+#include "WindowTestSupport.h"
 #include "elements/model/LayersGrid.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
@@ -24,25 +25,6 @@
 
 namespace
 {
-
-// Answers the scheme parameters dialog with the given fields and OK.
-TDialogAnswer newFileAnswer(const QString &file, const QString &shortName, const QString &menu1 = {})
-{
-    TDialogAnswer a;
-    a.OnDialog = [=](QDialog *d) {
-        auto *f = dynamic_cast<TFNewFile *>(d);
-        if (!f)
-            return mrCancel;
-        f->MaskEdit1->setText(file);
-        f->Edit1->setText(shortName);
-        f->menu1->setText(menu1);
-        if (!f->OKBtn->isEnabled())
-            return mrCancel;
-        f->OKBtn->click();
-        return f->result() == QDialog::Accepted ? mrOk : mrCancel;
-    };
-    return a;
-}
 
 QByteArray readBytes(const QString &path)
 {

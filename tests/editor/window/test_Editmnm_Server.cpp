@@ -15,6 +15,7 @@
 #include "editor/window/UNewFile.h"
 #include "editor/window/UnitInit.h"
 #include "editor/window/uSortMnemo.h"
+#include "WindowTestSupport.h"
 #include "elements/model/MyComp.h"
 #include "foundation/db/LoginType.h"
 #include "platform/core/IniFile.h"
@@ -52,21 +53,6 @@ public:
     void ClearPicture() override { Data.clear(); }
 };
 VCL_IMPLEMENT_CLASS(TPicProbe)
-
-TDialogAnswer newFileAnswer(const QString &file, const QString &shortName)
-{
-    TDialogAnswer a;
-    a.OnDialog = [=](QDialog *d) {
-        auto *f = dynamic_cast<TFNewFile *>(d);
-        if (!f)
-            return mrCancel;
-        f->MaskEdit1->setText(file);
-        f->Edit1->setText(shortName);
-        f->OKBtn->click();
-        return f->result() == QDialog::Accepted ? mrOk : mrCancel;
-    };
-    return a;
-}
 
 TMnmMenuItem *firstItem(QMenu *m)
 {
@@ -395,6 +381,27 @@ TEST_P(EditmnmServerTest, SortWritesTheTreeOrder)
     EXPECT_EQ(firstItem(w.miFOpenSrv)->objectName(), "ID6");
     EXPECT_LT(count(base->ADatabase, "SELECT NUM FROM MAP WHERE IDMNEMO=6"),
               count(base->ADatabase, "SELECT NUM FROM MAP WHERE IDMNEMO=5"));
+}
+
+TEST_P(EditmnmServerTest, WebRefreshSavesEverySchemeAgainWithoutQuestions)
+{
+    exec(base->ADatabase, "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM) VALUES (5, 'А', 'Первая', 1)");
+    exec(base->ADatabase, "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM) VALUES (6, 'Б', 'Вторая', 2)");
+    exec(base->ADatabase, "INSERT INTO SYS_PARA (NAME_, VALUE_) VALUES ('SEND_WEB', '1')");
+    TEditMnemo &w = window();
+    connect(w);
+    ASSERT_TRUE(SendWebPictures);
+    w.SyncMethod();
+    ASSERT_TRUE(w.miSaveForWeb->isEnabled());
+    answers.Queue(mrYes); // every scheme will be changed
+    const size_t asked = answers.Asked().size();
+    w.miSaveForWeb->trigger();
+    EXPECT_EQ(answers.Asked().size(), asked + 1);
+    EXPECT_TRUE(w.CopyOne());
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAPWEB"), 2);
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAP WHERE STREAM IS NULL"), 0);
+    // The last scheme stays open and locked by this window.
+    EXPECT_EQ(w.LockMnemoId(), 6);
 }
 
 TEST_P(EditmnmServerTest, ReconnectLogsOnAgainWithoutTheForm)
