@@ -579,6 +579,13 @@ TEST_P(SecondServerWatchTest, ReportsEachTransitionOnce)
     EXPECT_TRUE(watchTexts()[2].contains("Отключился второй сервер!"));
     EXPECT_FALSE(MirrorToReserve);
     EXPECT_TRUE(w.tmCheckSecSrv->isActive());
+
+    // A check whose own query fails keeps watching.
+    exec(base->ADatabase, "DROP TABLE SRV");
+    w.tmCheckSecSrvTimer();
+    waitCheck(w);
+    EXPECT_TRUE(w.tmCheckSecSrv->isActive());
+    EXPECT_EQ(watchTexts().size(), 3);
 }
 
 TEST_P(SecondServerWatchTest, WorkingAtStartSaysNothingAndMirrorsSaves)
