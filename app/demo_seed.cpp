@@ -50,8 +50,9 @@ int main(int argc, char **argv)
         q.Execute();
         if (q.FieldAsInteger(QStringLiteral("N")) > 0)
             return 0;
-        exec(s, QStringLiteral("INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, ALLNAME, WENABLED) "
-                               "VALUES (1, :N, :P, 1, :N, 'T')"),
+        exec(s,
+             QStringLiteral("INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, ALLNAME, WENABLED) "
+                            "VALUES (1, :N, :P, 1, :N, 'T')"),
              {{QStringLiteral("N"), user}, {QStringLiteral("P"), PasswordHash(password, true)}});
         // 27: work with the server; 14: full rights over schemes.
         exec(s, QStringLiteral("INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (1, 27)"));

@@ -419,7 +419,8 @@ bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element)
                 .bind(QStringLiteral("aLONGBMP"), bytes, otBLOB)
                 .exec();
         } catch (const std::exception &e) {
-            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + sql), ExceptionText(e));
+            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + sql),
+                             ExceptionText(e));
             return false;
         }
     } else {
@@ -749,7 +750,8 @@ bool SaveMapImgSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, bool C
                 .exec();
         } catch (const std::exception &e) {
             result = false;
-            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + ins), ExceptionText(e));
+            ShowErrorDetails(QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + ins),
+                             ExceptionText(e));
         }
     } catch (const std::exception &e) {
         result = false;

@@ -46,8 +46,16 @@ bool ReadSrvMenuRecords(QList<TMapRecordType> &Records)
     }
     sql += QStringLiteral("ORDER BY NUM");
     ds.SetSQLText(sql);
-    if (!ds.TuvakOpen())
+    try {
+        ds.Open();
+    } catch (const std::exception &e) {
+        const TOracleSession *main = mainSession();
+        ShowErrorDetails(
+            (main ? main->DisplayDatabase() + QStringLiteral(".") + main->LogonUsername : QString()) + CRLF +
+                ds.SQLText(),
+            ExceptionText(e));
         return false;
+    }
     for (; !ds.Eof(); ds.Next()) {
         TMapRecordType r;
         r.MnmName = ds.FieldAsString(QStringLiteral("MNM_NAME"));

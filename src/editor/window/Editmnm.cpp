@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
-#include <QCursor>
 #include <QVBoxLayout>
 
 TEditMnemo *EditMnemoTable[5] = {};

@@ -141,8 +141,9 @@ void TEditMnemo::SyncConnection()
                         q.SetSQLText(QStringLiteral("SELECT COUNT(*) ACOUNT FROM MAIN"));
                         q.Execute();
                         const int count = q.FieldAsInteger(QStringLiteral("ACOUNT"));
-                        q.SetSQLText(QStringLiteral("SELECT MAIN.TMA, MAIN.NAME, MAIN.CP, CIM_NAME_CP_V.NAME NAME_CP "
-                                                    "FROM MAIN LEFT JOIN CIM_NAME_CP_V ON MAIN.CP = CIM_NAME_CP_V.CP"));
+                        q.SetSQLText(QStringLiteral(
+                            "SELECT MAIN.TMA, MAIN.NAME, MAIN.CP, CIM_NAME_CP_V.NAME NAME_CP "
+                            "FROM MAIN LEFT JOIN CIM_NAME_CP_V ON MAIN.CP = CIM_NAME_CP_V.CP"));
                         q.Execute();
                         SignTable.reset();
                         SignTable = std::make_unique<TSignTable>(count);
@@ -233,7 +234,8 @@ void TEditMnemo::tmCheckSecSrvTimer()
         q.Session = FOracleBase->ADatabase;
         q.SetSQLText(QStringLiteral("SELECT SECOND FROM SRV"));
         q.Execute();
-        usable = !q.Eof() && !q.FieldIsNull(QStringLiteral("SECOND")) && q.FieldAsInteger(QStringLiteral("SECOND")) >= 0;
+        usable = !q.Eof() && !q.FieldIsNull(QStringLiteral("SECOND")) &&
+                 q.FieldAsInteger(QStringLiteral("SECOND")) >= 0;
         q.Close();
     } catch (const std::exception &) {
         // A failing check counts as "not usable"; the watch goes on.
@@ -306,8 +308,8 @@ void TEditMnemo::finishSecondServerCheck(bool Working)
                               QStringLiteral("синхронизацию мнемосхем.");
         if (MirrorToReserve) {
             MirrorToReserve = false;
-            MessageDlgAtMouse(QStringLiteral("*** ВНИМАНИЕ! ***") + CRLF + QStringLiteral("Отключился второй сервер!") +
-                                  after,
+            MessageDlgAtMouse(QStringLiteral("*** ВНИМАНИЕ! ***") + CRLF +
+                                  QStringLiteral("Отключился второй сервер!") + after,
                               mtWarning, mbOK, 0);
         } else if (tmCheckSecSrvTag == 1) {
             MessageDlgAtMouse(QStringLiteral("*** ВНИМАНИЕ! ***") + CRLF +

@@ -5,8 +5,8 @@
 #include "editor/MScrBx.h"
 #include "editor/SrvCommands.h"
 #include "editor/window/Editmnm.h"
-#include "foundation/db/OracleBase.h"
 #include "foundation/db/LoginType.h"
+#include "foundation/db/OracleBase.h"
 #include "foundation/vexClasses.h"
 
 #include <QAbstractEventDispatcher>

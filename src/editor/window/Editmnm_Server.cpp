@@ -14,8 +14,8 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/core/IniFile.h"
-#include "platform/vcl/Streaming.h"
 #include "platform/db/OracleQuery.h"
+#include "platform/vcl/Streaming.h"
 #include "telemetry/SignTable.h"
 
 #include <QDir>
@@ -139,9 +139,9 @@ void TEditMnemo::miFOpenSrvClick(TMnmMenuItem *Sender)
         if (mainSession()->Connected() && SignTable) {
             const int count = SignTable->stCount == 0 ? 1 : SignTable->stCount;
             S_Quit();
-            EnsureFBase()->lbStat->addItem(QString::asprintf("%-30s", "Ср.кол-во шагов") + QStringLiteral(" | ") +
-                          QString::asprintf("%5.3f", double(SignTable->stSumma) / count) +
-                          QStringLiteral(" | "));
+            EnsureFBase()->lbStat->addItem(
+                QString::asprintf("%-30s", "Ср.кол-во шагов") + QStringLiteral(" | ") +
+                QString::asprintf("%5.3f", double(SignTable->stSumma) / count) + QStringLiteral(" | "));
         } else {
             S_Quit();
         }
@@ -173,8 +173,8 @@ void TEditMnemo::loadServerPictures()
         }
     }
     if (!failed.isEmpty())
-        MessageDlgAtMouse(QStringLiteral("Не прочитаны с сервера рисунки:") + CRLF + failed.join(CRLF) + CRLF +
-                              QStringLiteral("Элементы оставлены в схеме без рисунка."),
+        MessageDlgAtMouse(QStringLiteral("Не прочитаны с сервера рисунки:") + CRLF + failed.join(CRLF) +
+                              CRLF + QStringLiteral("Элементы оставлены в схеме без рисунка."),
                           mtWarning, mbOK, 0);
 }
 
@@ -190,8 +190,9 @@ void TEditMnemo::miFSaveClick(TMnmMenuItem *Sender)
     if (!FScrBox || !FCurMenuItem)
         return;
     if (!CheckViewerVersion()) {
-        MessageDlgAtMouse(QStringLiteral("ВНИМАНИЕ!!!") + CRLF + QStringLiteral("На сервере устаревшая версия программы ") +
-                              Quote + QStringLiteral("Схемы") + Quote + QStringLiteral("!") + CRLF +
+        MessageDlgAtMouse(QStringLiteral("ВНИМАНИЕ!!!") + CRLF +
+                              QStringLiteral("На сервере устаревшая версия программы ") + Quote +
+                              QStringLiteral("Схемы") + Quote + QStringLiteral("!") + CRLF +
                               QStringLiteral("Сохраните мнемосхему в локальном каталоге.") + CRLF +
                               QStringLiteral("Обновите версию программы ") + Quote + QStringLiteral("Схемы") +
                               Quote + QStringLiteral(" на сервере!"),
@@ -201,9 +202,9 @@ void TEditMnemo::miFSaveClick(TMnmMenuItem *Sender)
     const bool isNew = Sender == nullptr;
     TMnmMenuItem *cur = FCurMenuItem;
     if (Sender && FCopyOne &&
-        MessageDlgAtMouse(QStringLiteral("Внимание! Таблица на сервере ") + Quote + Sender->Caption() + Quote +
-                              QStringLiteral(" будет заменена локальной таблицей ") + Quote + cur->Caption() +
-                              Quote + QStringLiteral("."),
+        MessageDlgAtMouse(QStringLiteral("Внимание! Таблица на сервере ") + Quote + Sender->Caption() +
+                              Quote + QStringLiteral(" будет заменена локальной таблицей ") + Quote +
+                              cur->Caption() + Quote + QStringLiteral("."),
                           mtWarning, mbOKCancel, 0) != mrOk)
         return;
     // The control-point area and missing-topology questions of the local
@@ -265,7 +266,8 @@ void TEditMnemo::miGiveBackClick()
     if (FindMnemoMenuIndex(miFSave, name, index))
         target = MnmMenuItemByIndex(miFSave, index);
     if (!target) {
-        ShowErrorDetails(QStringLiteral("Схема не сохранена. На сервере отсутствует таблица ") + name, QString());
+        ShowErrorDetails(QStringLiteral("Схема не сохранена. На сервере отсутствует таблица ") + name,
+                         QString());
         return;
     }
     miFSaveClick(target);

@@ -15,8 +15,8 @@ namespace
 
 QString serverText(const TOracleSession *s)
 {
-    return QStringLiteral(" Сервер ") + s->DisplayDatabase() + QStringLiteral(".") + QStringLiteral(" Схема ") +
-           s->LogonUsername;
+    return QStringLiteral(" Сервер ") + s->DisplayDatabase() + QStringLiteral(".") +
+           QStringLiteral(" Схема ") + s->LogonUsername;
 }
 
 } // namespace

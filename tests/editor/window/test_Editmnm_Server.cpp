@@ -6,6 +6,7 @@
 
 #include "foundation/db/FoundationDbFixture.h"
 
+#include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/Srv.h"
@@ -15,7 +16,6 @@
 #include "editor/window/UNewFile.h"
 #include "editor/window/UnitInit.h"
 #include "editor/window/uSortMnemo.h"
-#include "WindowTestSupport.h"
 #include "elements/model/MyComp.h"
 #include "foundation/db/LoginType.h"
 #include "platform/core/IniFile.h"
@@ -114,11 +114,13 @@ protected:
     void addUser(int tabnum, const QString &name, const QString &password, int group, bool admin)
     {
         exec(base->ADatabase,
-             "INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, ALLNAME, WENABLED) VALUES (:T,:N,:P,:G,:N,'T')",
+             "INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, ALLNAME, WENABLED) VALUES "
+             "(:T,:N,:P,:G,:N,'T')",
              {{"T", tabnum}, {"N", name}, {"P", PasswordHash(password, true)}, {"G", group}});
         exec(base->ADatabase, "INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (:G, 27)", {{"G", group}});
         if (admin)
-            exec(base->ADatabase, "INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (:G, 14)", {{"G", group}});
+            exec(base->ADatabase, "INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (:G, 14)",
+                 {{"G", group}});
     }
 
     TEditMnemo &window()
@@ -188,7 +190,8 @@ protected:
 
 TEST_P(EditmnmServerTest, ConnectCheckLogsOnBuildsSignalTableAndServerMenu)
 {
-    exec(base->ADatabase, "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM) VALUES (5, 'ПС', 'ПС Северная', 1)");
+    exec(base->ADatabase,
+         "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM) VALUES (5, 'ПС', 'ПС Северная', 1)");
     TEditMnemo &w = window();
     EXPECT_FALSE(w.miServer->menuAction()->isEnabled());
 
@@ -242,6 +245,24 @@ TEST_P(EditmnmServerTest, UserSeesOnlyGrantedSchemes)
     EXPECT_FALSE(w.miUnlockMnemos->isVisible());
 }
 
+TEST_P(EditmnmServerTest, FailedMenuBuildLeavesTheWindowDisconnected)
+{
+    exec(base->ADatabase, "DROP TABLE USER_G_ME");
+    TEditMnemo &w = window();
+    queueLogin("Петров", "pw2");
+    base->ADatabase->LogOff();
+    w.miConnectClick();
+    w.SyncMethod();
+    EXPECT_FALSE(base->ADatabase->Connected());
+    EXPECT_FALSE(w.ConnectChecked());
+    EXPECT_FALSE(w.SignTable);
+    bool reported = false;
+    for (const auto &q : answers.Asked())
+        reported |= q.Text.startsWith(base->ADatabase->DisplayDatabase() + ".") &&
+                    q.Text.contains("\r\nSELECT MNM_NAME, IDMNEMO");
+    EXPECT_TRUE(reported);
+}
+
 TEST_P(EditmnmServerTest, AddReopenWithLockGiveBackAndDelete)
 {
     TEditMnemo &w = window();
@@ -265,15 +286,16 @@ TEST_P(EditmnmServerTest, AddReopenWithLockGiveBackAndDelete)
     EXPECT_EQ(text(base->ADatabase, "SELECT MNM_NAME FROM MAP"), "Подстанция");
 
     // Close without saving locally; reopen from the server: the lock is taken.
-    answers.Queue(mrNo);   // save in the local folder?
-    answers.Queue(mrOk);   // missing in the local folder, go on
+    answers.Queue(mrNo); // save in the local folder?
+    answers.Queue(mrOk); // missing in the local folder, go on
     ASSERT_TRUE(w.CloseWindowMnemo(true));
     w.miFOpenSrvClick(firstItem(w.miFOpenSrv));
     ASSERT_TRUE(w.VPanelExist());
     EXPECT_EQ(elementCount(w), 4);
     EXPECT_EQ(w.VScrollBox()->Name(), name);
     EXPECT_EQ(w.LockMnemoId(), id);
-    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(id)), "Иванов");
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(id)),
+              "Иванов");
 
     // Change it and give it back: the rows follow the scheme.
     auto *e = new TMyCompLiveNew(w.VScrollBox());
@@ -290,7 +312,8 @@ TEST_P(EditmnmServerTest, AddReopenWithLockGiveBackAndDelete)
     answers.Queue(mrOk);
     ASSERT_TRUE(w.CloseWindowMnemo(true));
     EXPECT_EQ(w.LockMnemoId(), 0);
-    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(id)), "");
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(id)),
+              "");
 
     // Delete: row and menu items go.
     answers.Queue(mrOk);
@@ -303,9 +326,10 @@ TEST_P(EditmnmServerTest, AddReopenWithLockGiveBackAndDelete)
 
 TEST_P(EditmnmServerTest, SchemeLockedByAnotherEditorIsRefused)
 {
-    exec(base->ADatabase,
-         "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM, LOCK_USER, LOCK_COMP) VALUES (5, 'ПС', 'ПС', 1, "
-         "'Сидоров', 'pc-2')");
+    exec(
+        base->ADatabase,
+        "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM, LOCK_USER, LOCK_COMP) VALUES (5, 'ПС', 'ПС', 1, "
+        "'Сидоров', 'pc-2')");
     TEditMnemo &w = window();
     connect(w, "Петров", "pw2");
     exec(base->ADatabase, "INSERT INTO USER_G_ME (USER_GROUP, USER_MNM) VALUES (30, 5)");
@@ -447,11 +471,8 @@ TEST_P(EditmnmServerTest, CommandLineScheme)
         bool asksNewScheme;
         bool opens;
     } cases[] = {
-        {"Иванов/pw1@ID-1", true, false},
-        {"Иванов/pw1@ID77", true, false},
-        {"Иванов/pw1@ID5", false, true},
-        {"@ID5", false, false},
-        {"@ID-1", true, false},
+        {"Иванов/pw1@ID-1", true, false}, {"Иванов/pw1@ID77", true, false}, {"Иванов/pw1@ID5", false, true},
+        {"@ID5", false, false},           {"@ID-1", true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.argument);
@@ -542,8 +563,9 @@ protected:
 TEST_P(SecondServerWatchTest, ReportsEachTransitionOnce)
 {
     const QString reserve = base->BDatabase->LogonDatabase;
-    const QString broken = GetParam() == TDbEngine::SQLite ? dir.filePath("missing/folder/db")
-                                                           : QStringLiteral("postgresql://nobody@127.0.0.1:1/none");
+    const QString broken = GetParam() == TDbEngine::SQLite
+                               ? dir.filePath("missing/folder/db")
+                               : QStringLiteral("postgresql://nobody@127.0.0.1:1/none");
     base->BDatabase->LogonDatabase = broken;
     TEditMnemo &w = window();
     ASSERT_TRUE(TwoServers);
