@@ -48,11 +48,20 @@ struct FakeTopology : TTopologyStore {
     QByteArray loaded;
 };
 
+// Windows write their layer names, dialog state and server files into the
+// current folder: every test runs in a folder of its own.
 struct EditmnmTest : ::testing::Test {
     QTemporaryDir dir;
+    QTemporaryDir cwd;
+    QString saved = QDir::currentPath();
     TScriptedAnswerer answers;
     static void SetUpTestSuite() { initializeUnits(); }
-    void SetUp() override { LocalDir = QFileInfo(dir.path()).canonicalFilePath(); }
+    void SetUp() override
+    {
+        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
+        QDir::setCurrent(cwd.path());
+    }
+    void TearDown() override { QDir::setCurrent(saved); }
     QString path(const QString &name) const { return QDir(LocalDir).filePath(name); }
 
     void newScheme(TEditMnemo &w, const QString &file, const QString &shortName, const QString &menu1 = {})
@@ -467,16 +476,8 @@ TEST_F(EditmnmTest, ParametersDialogNamesAndTheParametersCommand)
 namespace
 {
 
-// Runs in a folder of its own: the layer file lives in the current folder.
+// The layer file lives in the current folder.
 struct LayersFileTest : EditmnmTest {
-    QTemporaryDir cwd;
-    QString saved = QDir::currentPath();
-    void SetUp() override
-    {
-        EditmnmTest::SetUp();
-        QDir::setCurrent(cwd.path());
-    }
-    void TearDown() override { QDir::setCurrent(saved); }
     static QStringList items(const TEditMnemo &w)
     {
         TLayersList l;
