@@ -120,7 +120,11 @@ void TEditMnemo::SyncConnection()
                         tmCheckSecSrvTimer();
                     TEditLogin login(this);
                     if (ReconnectPending) {
+                        // The repeated log-on must pass the same checks as
+                        // the first; a failed one falls back to the form next time.
+                        ReconnectPending = false;
                         login.Reconnect();
+                        wanted = login.ModalResult() == mrOk;
                     } else {
                         wanted = login.ShowModal() == mrOk;
                     }
@@ -185,9 +189,7 @@ void TEditMnemo::SyncConnection()
     }
     // The questions of the first connection (settings, colours, layers, the
     // user element library, the CIM dictionaries) come with their commands;
-    // a silent reconnection asks nothing.
-    if (isMain && FConnectChecked && ReconnectPending)
-        ReconnectPending = false;
+    // a silent reconnection will ask nothing.
     RefreshCommands();
 }
 

@@ -444,6 +444,24 @@ TEST_P(EditmnmServerTest, ReconnectLogsOnAgainWithoutTheForm)
     EXPECT_EQ(LoginUserName, "Иванов");
 }
 
+TEST_P(EditmnmServerTest, SilentReconnectChecksTheUserAgain)
+{
+    TEditMnemo &w = window();
+    connect(w);
+    exec(base->ADatabase, "UPDATE USER_PSW SET WENABLED='F' WHERE TABNUM=1");
+    w.miReconnectClick();
+    w.SyncMethod();
+    EXPECT_FALSE(base->ADatabase->Connected());
+    EXPECT_FALSE(w.ConnectChecked());
+    EXPECT_FALSE(ReconnectPending);
+    // The next connection shows the form again.
+    TOracleSession admin;
+    admin.LogonDatabase = mainDb->logon();
+    admin.LogOn();
+    exec(&admin, "UPDATE USER_PSW SET WENABLED='T' WHERE TABNUM=1");
+    connect(w);
+}
+
 TEST_P(EditmnmServerTest, RefresherConnectsOnItsOwnWhenTheCheckIsSet)
 {
     base->ADatabase->LogOff();
