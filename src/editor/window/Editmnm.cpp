@@ -217,9 +217,9 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     TBarOpenClose->setObjectName(QStringLiteral("TBarOpenClose"));
     tbNewServer = addTool(TBarOpenClose, "tbNewServer", QStringLiteral("Выбор сервера"));
     tbConnect = addTool(TBarOpenClose, "tbConnect", QStringLiteral("Регистрация на сервере"));
+    tbConnect->setCheckable(true);
     TBarOpenClose->addSeparator();
     tbFileOpen = addTool(TBarOpenClose, "tbFileOpen", QStringLiteral("Открыть"));
-
     TBarOpenClose->addSeparator();
     tbReConnect = addTool(TBarOpenClose, "tbReConnect", QStringLiteral("Переподключиться к серверу"));
     tbReConnect->setCheckable(true);

@@ -45,7 +45,6 @@ void TEditMnemo::toggleConnect()
 {
     FConnectChecked = !FConnectChecked;
     miConnect->setChecked(FConnectChecked);
-    tbConnect->setCheckable(true);
     tbConnect->setChecked(FConnectChecked);
 }
 
