@@ -7,7 +7,13 @@
 #include "editor/window/UnitInit.h"
 #include "elements/model/MyControl.h"
 
-namespace bench {
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace bench
+{
 
 // The unit initialisations of the program, once per process.
 inline void registerAll()
@@ -29,5 +35,22 @@ public:
                 Proc(c);
     }
 };
+
+// The main of every benchmark program: offscreen unless a platform is set,
+// afterRun (reports, clean-up) once the benchmarks have run.
+inline int runMain(int argc, char **argv, const std::function<void()> &afterRun = {})
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    if (afterRun)
+        afterRun();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace bench

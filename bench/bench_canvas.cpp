@@ -102,15 +102,10 @@ BENCHMARK(BM_ScrollStep)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (int i = 0; i < 2; ++i)
-        if (fullNs[i] > 0)
-            std::printf("zoom %d %%: full repaint %.2f ms, scroll step %.3f ms, ratio %.3f\n",
-                        i == 0 ? 100 : 50, fullNs[i] / 1e6, stepNs[i] / 1e6, stepNs[i] / fullNs[i]);
-    return 0;
+    return bench::runMain(argc, argv, [] {
+        for (int i = 0; i < 2; ++i)
+            if (fullNs[i] > 0)
+                std::printf("zoom %d %%: full repaint %.2f ms, scroll step %.3f ms, ratio %.3f\n",
+                            i == 0 ? 100 : 50, fullNs[i] / 1e6, stepNs[i] / 1e6, stepNs[i] / fullNs[i]);
+    });
 }

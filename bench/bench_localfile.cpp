@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 namespace
 {
 
@@ -69,6 +71,7 @@ struct TBenchWindow {
 
 TBenchWindow &window()
 {
+    bench::registerAll();
     static TBenchWindow bw;
     return bw;
 }
@@ -100,12 +103,5 @@ BENCHMARK(BM_OpenLocal)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    initializeUnits();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    window().w.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runMain(argc, argv, [] { window().w.reset(); });
 }

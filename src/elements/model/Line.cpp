@@ -144,16 +144,7 @@ int TLine::GetTypeStr(PArOfStr &Ptr)
 
 QString TLine::GetValueLabel(double AValue)
 {
-    switch (RoundHalfEven(AValue)) {
-    case 0:
-        return QStringLiteral("Обесточена");
-    case 1:
-        return QStringLiteral("Под напряжением");
-    case -1:
-        return QStringLiteral("В статике");
-    default:
-        return QStringLiteral("Неизвестно");
-    }
+    return LineValueLabel(AValue);
 }
 
 void TLine::Assign(const TPersistent *Source)

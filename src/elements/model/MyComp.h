@@ -387,6 +387,9 @@ protected:
     bool FValueStored = false;
 };
 
+// The value label of a line or polyline: dead, live or static.
+QString LineValueLabel(double AValue);
+
 // The shape variant is the direction.
 class TMyCompLiveNew : public TMyCompLive
 {

@@ -94,6 +94,20 @@ void TMyCompLive::SetclState(TSetCompLiveState Value)
     Invalidate();
 }
 
+QString LineValueLabel(double AValue)
+{
+    switch (RoundHalfEven(AValue)) {
+    case 0:
+        return QStringLiteral("Обесточена");
+    case 1:
+        return QStringLiteral("Под напряжением");
+    case -1:
+        return QStringLiteral("В статике");
+    default:
+        return QStringLiteral("Неизвестно");
+    }
+}
+
 QString TMyCompLive::GetValueLabel(double AValue)
 {
     switch (RoundHalfAway(AValue)) {

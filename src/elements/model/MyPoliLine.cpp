@@ -368,16 +368,7 @@ void TMyPoliLine::GetStatusHint(QString &S)
 
 QString TMyPoliLine::GetValueLabel(double AValue)
 {
-    switch (RoundHalfEven(AValue)) {
-    case 0:
-        return QStringLiteral("Обесточена");
-    case 1:
-        return QStringLiteral("Под напряжением");
-    case -1:
-        return QStringLiteral("В статике");
-    default:
-        return QStringLiteral("Неизвестно");
-    }
+    return LineValueLabel(AValue);
 }
 
 void TMyPoliLine::DefineProperties(TFiler *Filer)
