@@ -35,6 +35,8 @@ struct TBenchWindow {
     TBenchWindow()
     {
         LocalDir = QFileInfo(dir.path()).canonicalFilePath();
+        // The window keeps its layer names and dialog state in the current folder.
+        QDir::setCurrent(LocalDir);
         w = std::make_unique<TEditMnemo>();
         TDialogAnswer a;
         a.OnDialog = [](QDialog *d) {
