@@ -507,7 +507,9 @@ void TMyScrollBox::scrollContentsBy(int dx, int dy)
     FDirty.translate(dx, dy);
     FDirty &= QRegion(all);
     FDirty += QRegion(all) - QRegion(all.translated(dx, dy));
-    viewport()->scroll(dx, dy);
+    // Only the picture: child windows (a table's grid) are placed by their
+    // elements, which the scrolled children above have already moved.
+    viewport()->scroll(dx, dy, viewport()->rect());
 }
 
 // ---- scroll range

@@ -9,6 +9,7 @@
 #include "elements/kinds/Ground.h"
 #include "elements/kinds/Ksn_Earth.h"
 #include "elements/kinds/Live.h"
+#include "elements/kinds/MyImage.h"
 #include "elements/kinds/LongOff.h"
 #include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/Off_knf.h"
@@ -16,6 +17,11 @@
 #include "elements/kinds/ShOff_Grnd.h"
 #include "elements/kinds/Trans_2.h"
 #include "elements/kinds/Trans_3.h"
+#include "elements/kinds/Trend.h"
+#include "elements/kinds/TrendDial.h"
+#include "elements/kinds/vexBtn.h"
+#include "elements/kinds/vexTable.h"
+#include "elements/kinds/vexText.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
@@ -57,6 +63,12 @@ void initializeUnits()
     registerKsn_Earth();
     registerLongOff();
     registerBus_On_Grnd();
+    registerMyImage();
+    registervexText();
+    registervexBtn();
+    registervexTable();
+    registerTrend();
+    registerTrendDial();
     registerMScrBx();
 
     // Editmnm: numbers are written and read with "." as the decimal separator

@@ -77,6 +77,7 @@ void TControl::UpdateBoundsRaw(int ALeft, int ATop, int AWidth, int AHeight)
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
+    BoundsUpdated();
 }
 
 void TControl::Resize()

@@ -195,7 +195,8 @@ public:
     TRect ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
     int ClientWidth() const { return FWidth; }
     int ClientHeight() const { return FHeight; }
-    // Sets the bounds without invalidation or any other side effect.
+    // Sets the bounds without invalidation or any other side effect, except
+    // that a control owning a real window keeps it in place (BoundsUpdated).
     void UpdateBoundsRaw(int ALeft, int ATop, int AWidth, int AHeight);
 
     bool Visible() const { return FVisible; }
@@ -326,6 +327,9 @@ protected:
 
     // The font's change event: ParentFont off, repaint.
     virtual void FontChanged();
+    // After UpdateBoundsRaw (scrolling, zoom): a control with a real window
+    // moves it along.
+    virtual void BoundsUpdated() {}
     // After Color changed: repaint (a container also tells its children).
     virtual void ColorPropertyChanged();
     void ReadState(TReader *Reader) override;

@@ -1677,8 +1677,91 @@ bool TJPEGImage::LoadFromBytes(const QByteArray &bytes)
     return true;
 }
 
+void TIcon::SetImage(const QImage &image)
+{
+    FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32);
+    FData.clear();
+    Changed();
+}
+
+QByteArray TIcon::SaveToBytes() const
+{
+    if (!FData.isEmpty() || FImage.isNull())
+        return FData;
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    FImage.save(&buf, "ICO");
+    return bytes;
+}
+
+bool TIcon::LoadFromBytes(const QByteArray &bytes)
+{
+    QImage img;
+    if (!img.loadFromData(bytes, "ICO"))
+        return false;
+    FImage = img.convertToFormat(QImage::Format_ARGB32);
+    FData = bytes;
+    Changed();
+    return true;
+}
+
+namespace
+{
+qint32 le32At(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
+qint16 le16At(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<qint16>(b.constData() + at);
+}
+constexpr quint32 PlaceableKey = 0x9AC6CDD7u;
+constexpr qint32 EmfSignature = 0x464D4520; // " EMF"
+} // namespace
+
+bool IsMetafileData(const QByteArray &bytes)
+{
+    if (bytes.size() >= 22 && quint32(le32At(bytes, 0)) == PlaceableKey)
+        return true;
+    if (bytes.size() >= 88 && le32At(bytes, 0) == 1 && le32At(bytes, 40) == EmfSignature)
+        return true;
+    // A plain WMF header: type 1 or 2, header size 9 words.
+    return bytes.size() >= 18 && (le16At(bytes, 0) == 1 || le16At(bytes, 0) == 2) && le16At(bytes, 2) == 9;
+}
+
+bool TMetafile::LoadFromBytes(const QByteArray &bytes)
+{
+    if (!IsMetafileData(bytes))
+        return false;
+    int w = 0, h = 0;
+    if (quint32(le32At(bytes, 0)) == PlaceableKey) {
+        // Bounding box in logical units, and units per inch.
+        const int inch = quint16(le16At(bytes, 14));
+        const int bw = le16At(bytes, 10) - le16At(bytes, 6);
+        const int bh = le16At(bytes, 12) - le16At(bytes, 8);
+        if (inch > 0) {
+            w = MulDiv(std::abs(bw), 96, inch);
+            h = MulDiv(std::abs(bh), 96, inch);
+        }
+    } else if (le32At(bytes, 0) == 1) {
+        // EMF bounds in device pixels, inclusive.
+        w = le32At(bytes, 16) - le32At(bytes, 8) + 1;
+        h = le32At(bytes, 20) - le32At(bytes, 12) + 1;
+    }
+    FWidth = std::clamp(w, 0, 30000);
+    FHeight = std::clamp(h, 0, 30000);
+    FData = bytes;
+    Changed();
+    return true;
+}
+
 std::unique_ptr<TGraphic> createGraphic(const QString &className)
 {
+    if (className.compare(QLatin1String("TIcon"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TIcon>();
+    if (className.compare(QLatin1String("TMetafile"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TMetafile>();
     if (className.compare(QLatin1String("TBitmap"), Qt::CaseInsensitive) == 0)
         return std::make_unique<TBitmap>();
     if (className.compare(QLatin1String("TJPEGImage"), Qt::CaseInsensitive) == 0)
@@ -1740,19 +1823,32 @@ void TPicture::Clear()
 
 bool TPicture::LoadFromFile(const QString &fileName)
 {
-    const QString ext = QFileInfo(fileName).suffix().toLower();
+    // By content: a picture file's extension does not always tell its format.
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return LoadFromBytes(f.readAll());
+}
+
+bool TPicture::LoadFromBytes(const QByteArray &bytes)
+{
     std::unique_ptr<TGraphic> g;
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
-        g = std::make_unique<TJPEGImage>();
-    else
+    if (bytes.startsWith("BM"))
         g = std::make_unique<TBitmap>();
-    if (ext == QLatin1String("bmp") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
-        if (!g->LoadFromFile(fileName))
+    else if (bytes.startsWith("\xFF\xD8"))
+        g = std::make_unique<TJPEGImage>();
+    else if (bytes.size() >= 6 && bytes.startsWith(QByteArray("\0\0\1\0", 4)))
+        g = std::make_unique<TIcon>();
+    else if (IsMetafileData(bytes))
+        g = std::make_unique<TMetafile>();
+    if (g) {
+        if (!g->LoadFromBytes(bytes))
             return false;
     } else {
         QImage img;
-        if (!img.load(fileName))
+        if (!img.loadFromData(bytes))
             return false;
+        g = std::make_unique<TBitmap>();
         g->SetImage(img);
     }
     SetGraphic(std::move(g));

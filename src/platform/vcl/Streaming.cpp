@@ -1376,8 +1376,20 @@ private:
     void convertProperty()
     {
         indent();
-        put(R.ReadStr().toUtf8());
+        const QString name = R.ReadStr();
+        put(name.toUtf8());
         put(" = ");
+        if (name == QLatin1String("Grid") || name.endsWith(QLatin1String(".Grid"))) {
+            // The table's grid: a nested object, then the list of its cells.
+            put("\r\n");
+            ++level;
+            convertObject();
+            indent();
+            convertValue();
+            --level;
+            put("\r\n");
+            return;
+        }
         convertValue();
         put("\r\n");
     }
@@ -1915,6 +1927,12 @@ private:
         }
         W.WriteStr(name);
         T.expectChar('=');
+        if (T.isSymbol("object")) {
+            // A nested object (the table's grid) and the value after it.
+            convertObject();
+            convertValue();
+            return;
+        }
         convertValue();
     }
 
