@@ -41,6 +41,8 @@ TEST(KindsShowcase, FiveKindsRoundTripWithTheirSideFile)
     auto *button = new TvexButton(box.get());
     button->SetName(QStringLiteral("Button1"));
     button->SetParent(box.get());
+    button->SetParentColor(false);
+    button->SetColor(clBtnFace);
     button->SetCaption(QStringLiteral("Перейти к схеме"));
     button->SetBounds(20, 70, button->Width(), button->Height());
     auto *picture = new TMyImage(box.get());
@@ -76,6 +78,8 @@ TEST(KindsShowcase, FiveKindsRoundTripWithTheirSideFile)
     trend->SetParent(box.get());
     trend->SetCaption(QStringLiteral("Память программы"));
     trend->SetAutoMinMax(true);
+    trend->SetTimeView(20);
+    trend->SetInterval(100);
     trend->SetBounds(180, 170, trend->Width(), trend->Height());
 
     TMyMemoryStream out(folder);
@@ -99,6 +103,7 @@ TEST(KindsShowcase, FiveKindsRoundTripWithTheirSideFile)
     EXPECT_EQ(t2->BoundsRect(), table->BoundsRect());
     EXPECT_EQ(p2->Picture()->Width(), 64);
     EXPECT_TRUE(tr2->AutoMinMax());
+    EXPECT_EQ(tr2->Interval(), 100u);
     EXPECT_EQ(tr2->Caption(), QStringLiteral("Память программы"));
 
     if (!env.isEmpty()) {
