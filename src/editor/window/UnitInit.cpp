@@ -22,6 +22,21 @@
 #include "elements/kinds/vexBtn.h"
 #include "elements/kinds/vexTable.h"
 #include "elements/kinds/vexText.h"
+// Regulating and current transformers, generators and reactors, station
+// symbols, figures, live figures, valves, tank.
+#include "elements/kinds/Activat.h"
+#include "elements/kinds/Bochka.h"
+#include "elements/kinds/Cabel.h"
+#include "elements/kinds/Dgk.h"
+#include "elements/kinds/Figure.h"
+#include "elements/kinds/Gate.h"
+#include "elements/kinds/Gen1.h"
+#include "elements/kinds/Gen2.h"
+#include "elements/kinds/Ksn.h"
+#include "elements/kinds/Motor.h"
+#include "elements/kinds/Rvs.h"
+#include "elements/kinds/Trans_C.h"
+#include "elements/kinds/Trans_LR.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
@@ -32,6 +47,28 @@
 #include "platform/vcl/Graphics.h"
 
 #include <clocale>
+
+namespace
+{
+// Regulating and current transformers, generators and reactors, station
+// symbols, figures, live figures, valves, tank.
+void registerKinds17()
+{
+    registerTrans_LR();
+    registerTrans_C();
+    registerGen1();
+    registerGen2();
+    registerActivat();
+    registerCabel();
+    registerKsn();
+    registerDgk();
+    registerRvs();
+    registerFigure();
+    registerMotor();
+    registerGate();
+    registerBochka();
+}
+} // namespace
 
 void initializeUnits()
 {
@@ -69,6 +106,7 @@ void initializeUnits()
     registervexTable();
     registerTrend();
     registerTrendDial();
+    registerKinds17();
     registerMScrBx();
 
     // Editmnm: numbers are written and read with "." as the decimal separator
