@@ -610,7 +610,7 @@ QString FloatToStr(double Value)
     std::string s;
     if (std::signbit(Value))
         s.push_back('-');
-    if (d.exp > 15 || d.exp < -4) {
+    if (d.exp > 15 || d.exp < -3) {
         s.push_back(d.digits[0]);
         if (d.digits.size() > 1) {
             s.push_back('.');

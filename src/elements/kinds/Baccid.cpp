@@ -120,6 +120,7 @@ void TSSAccid::SetNColor6(int Value)
         return;
     FNColor6 = Value;
     Perform(WM_SETCOLORS);
+    Invalidate();
 }
 
 void TSSAccid::WMSetColors(TMessage &Message)

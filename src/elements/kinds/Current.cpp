@@ -492,6 +492,12 @@ void TCurrent::SetVFormat(const QString &Value)
 {
     if (Value == FVFormat)
         return;
+    if (isStreamLoading()) {
+        // Kept as stored, so the scheme saves back as it was; shown as the bare number.
+        FVFormat = Value;
+        FCaption_ = render(OwnValue());
+        return;
+    }
     try {
         FCaption_ = RenderValue(FShowPPP, Value, OwnValue(), OwnDT(), FMin, FMax);
     } catch (const EConvertError &) {

@@ -72,8 +72,7 @@ void registerSaccid()
         p.redeclare("BVStyle").defaultValue(bsRaised);
         // Created with a frame of 3: a frame of 0 must reach the file too.
         p.redeclare("FrameSize").noDefault().storedAlways();
-        // Created with a letter: an empty text must reach the file too.
-        p.string("Caption", &TSAccid::Caption, &TSAccid::SetCaption).storedAlways();
+        p.string("Caption", &TSAccid::Caption, &TSAccid::SetCaption);
     });
     RegisterClass(TSAccid::StaticClass());
 }

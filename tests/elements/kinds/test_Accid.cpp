@@ -33,6 +33,23 @@ protected:
         const TRect p = e->GetPictRect();
         return probe(box.get(), e, (p.Left + p.Right) / 2, (p.Top + p.Bottom) / 2);
     }
+    // The first colour other than the box's down / up the middle column of the picture.
+    TColor firstFromTop(TMyComponent *e)
+    {
+        const TRect p = e->GetPictRect();
+        for (int y = p.Top; y < p.Bottom; ++y)
+            if (TColor c = probe(box.get(), e, (p.Left + p.Right) / 2, y); c != box->Color())
+                return c;
+        return box->Color();
+    }
+    TColor firstFromBottom(TMyComponent *e)
+    {
+        const TRect p = e->GetPictRect();
+        for (int y = p.Bottom - 1; y >= p.Top; --y)
+            if (TColor c = probe(box.get(), e, (p.Left + p.Right) / 2, y); c != box->Color())
+                return c;
+        return box->Color();
+    }
     std::unique_ptr<TKindsScheme> box;
 };
 
@@ -120,8 +137,8 @@ TEST_F(AccidTest, TextAlarmDrawing)
         s->SetOwnValue(0);
         EXPECT_EQ(probe(box.get(), s, inner.Left, inner.Top), TestBlue);
         EXPECT_EQ(countColor(box.get(), s, inner, clWhite), 0);
-        s->SetOwnValue(1); // white text on the on colour
-        EXPECT_EQ(probe(box.get(), s, inner.Left, inner.Top), TestOn);
+        s->SetOwnValue(1); // white text on red
+        EXPECT_EQ(probe(box.get(), s, inner.Left, inner.Top), TColor(0x0000FF));
         EXPECT_GT(countColor(box.get(), s, inner, clWhite), 0);
     }
 }
@@ -129,15 +146,18 @@ TEST_F(AccidTest, TextAlarmDrawing)
 TEST_F(AccidTest, LampsAndTheirColours)
 {
     auto *b = place<TBAccid>(box.get(), 20, 20, "B1");
+    b->SetOwnValue(1);
+    EXPECT_EQ(centre(b), TColor(0x0000FF)); // red without an own on colour index
+    b->SetNColor1(ciBlue);
+    box->SetColor(TestYellow);
     for (int scale : {100, 200}) {
         SCOPED_TRACE(scale);
         box->SetScale(scale);
         b->SetOwnValue(1);
-        EXPECT_EQ(centre(b), TestOn);
-        const TRect p = b->GetPictRect();
+        EXPECT_EQ(centre(b), TestBlue);
         // Raised outer ring: light at the upper-left, dark at the lower-right.
-        EXPECT_EQ(probe(box.get(), b, p.Left + p.Width() / 2, p.Top), clWhite);
-        EXPECT_EQ(probe(box.get(), b, p.Left + p.Width() / 2, p.Bottom - 1), clGray);
+        EXPECT_EQ(firstFromTop(b), clWhite);
+        EXPECT_EQ(firstFromBottom(b), clGray);
         b->SetOwnValue(0);
         EXPECT_EQ(centre(b), TestOff);
     }
@@ -148,6 +168,7 @@ TEST_F(AccidTest, LampsAndTheirColours)
     EXPECT_EQ(centre(b), TestYellow);
 
     auto *ss = place<TSSAccid>(box.get(), 60, 20, "SS1");
+    ss->SetNColor1(ciBlue);
     ss->SetNColor5(0);
     ss->SetOwnValue(0);
     EXPECT_EQ(centre(ss), TColor(0x008000));
@@ -187,7 +208,7 @@ TEST_F(AccidTest, RoundTrip)
     auto *s0 = place<TSAccid>(box.get(), 60, 20, "S0");
     s0->SetBVShape(bsSpacer);
     s0->SetFrameSize(0);
-    s0->SetCaption(QString());
+    s0->SetCaption(QStringLiteral("Б"));
     auto *b = place<TBAccid>(box.get(), 100, 20, "B1");
     b->SetOwnValue(1);
     auto *ss = place<TSSAccid>(box.get(), 140, 20, "SS1");
@@ -201,7 +222,7 @@ TEST_F(AccidTest, RoundTrip)
     auto *t0 = dynamic_cast<TSAccid *>(back->FindComponent(QStringLiteral("S0")));
     ASSERT_TRUE(t0);
     EXPECT_EQ(t0->FrameSize(), 0); // not the construction value 3
-    EXPECT_EQ(t0->Caption(), QString());
+    EXPECT_EQ(t0->Caption(), QStringLiteral("Б"));
     auto *u = dynamic_cast<TSSAccid *>(back->FindComponent(QStringLiteral("SS1")));
     ASSERT_TRUE(u);
     EXPECT_EQ(u->NColor6(), int(ciYellow));

@@ -143,6 +143,8 @@ TEST_F(CurrentTest, AFormatThatCannotBeUsed)
     ASSERT_TRUE(c);
     EXPECT_EQ(c->VFormat(), QStringLiteral("0.0 'A"));
     EXPECT_EQ(c->ShownText(), QStringLiteral("2.5"));
+    const QByteArray once = writeScheme(back.get());
+    EXPECT_EQ(writeScheme(readScheme(once).get()), once);
 }
 
 TEST_F(CurrentTest, LimitFlags)
@@ -212,8 +214,8 @@ TEST_F(CurrentTest, Drawing)
         const TRect p = e->GetPictRect();
         // The box in its colour inside the bevel, below the text line's ends.
         EXPECT_EQ(probe(box.get(), e, p.Left + 3 * scale / 100, p.Bottom - 3 * scale / 100), TestBlue);
-        // The value text in the font colour somewhere in the box.
-        EXPECT_GT(countColor(box.get(), e, p, e->FontIn()->Color()), 0);
+        // The value text in the font colour (black) somewhere in the box.
+        EXPECT_GT(countColor(box.get(), e, p, clBlack), 0);
         // A value above HMax: the red alarm frame on the picture edge.
         e->SetOwnValue(12);
         EXPECT_EQ(probe(box.get(), e, p.Left, (p.Top + p.Bottom) / 2), clRed);

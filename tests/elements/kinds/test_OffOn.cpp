@@ -132,11 +132,12 @@ TEST_F(OffOnTest, LineDrawingScalesItsPens)
                          TestOff),
               0);
     EXPECT_EQ(countColor(box.get(), e, TRect(0, 0, e->Width(), e->Height()), TestOn), 0);
-    // Negative mirrors it: the first lead now lies right of the centre.
+    // The fixed contact stands right of the centre; Negative mirrors it to the left.
+    const int cx = e->PctLeft() + 10, cy = e->PctTop() + 7;
+    const TRect left(cx - 7, cy - 3, cx - 4, cy - 1), right(cx + 4, cy - 3, cx + 7, cy - 1);
+    EXPECT_GT(countColor(box.get(), e, right, TestOff), countColor(box.get(), e, left, TestOff) + 2);
     e->SetNegative(true);
-    const int cx = e->PctLeft() + 10;
-    EXPECT_EQ(columnCount(cx - 8, TestOff), 0);
-    EXPECT_EQ(columnCount(cx + 8, TestOff), 2);
+    EXPECT_GT(countColor(box.get(), e, left, TestOff), countColor(box.get(), e, right, TestOff) + 2);
 }
 
 TEST_F(OffOnTest, KnifeTypesTakeTheKnifeColour)

@@ -93,10 +93,23 @@ TEST_F(BannerTest, DrawingAtBothZooms)
         EXPECT_EQ(at(W - 1, H - 1), clGray);
         EXPECT_EQ(at(1, k + 2), clGray); // the dark inner edge on the left
         b->SetVidFig(3);
+        b->SetBord1Color(TestYellow);
+        b->SetBord2Color(TestBlue);
         EXPECT_EQ(at(W / 2, H / 2), clRed);
-        EXPECT_EQ(at(W / 2, 0), clWhite);    // outer ring, upper-left half
-        EXPECT_EQ(at(W / 2, H - 2), clGray); // outer ring, lower-right half
-        EXPECT_EQ(at(0, 0), clWhite);        // outside the circle: the box
+        EXPECT_EQ(at(0, 0), clWhite); // outside the circle: the box
+        // Down the middle: outer ring light then inner ring dark at the top,
+        // the outer ring dark at the bottom.
+        std::vector<TColor> down, up;
+        for (int y = 0; y < H && down.size() < 2; ++y)
+            if (TColor c = at(W / 2, y); c != clWhite && (down.empty() || down.back() != c))
+                down.push_back(c);
+        for (int y = H - 1; y >= 0 && up.empty(); --y)
+            if (TColor c = at(W / 2, y); c != clWhite)
+                up.push_back(c);
+        EXPECT_EQ(down, (std::vector<TColor>{TestYellow, TestBlue}));
+        EXPECT_EQ(up, (std::vector<TColor>{TestBlue}));
+        b->SetBord1Color(clWhite);
+        b->SetBord2Color(clGray);
     }
 }
 

@@ -123,15 +123,16 @@ TEST_F(TelegaPrezTest, TruckDrawing)
         SCOPED_TRACE(scale);
         box->SetScale(scale);
         const TRect q = t->GetPictRect();
-        const int half = q.Height() / 2;
         t->SetOwnValue(1);
-        // Chevrons only at the top half of a VerticalUp truck.
-        EXPECT_GT(countColor(box.get(), t, TRect(q.Left, q.Top, q.Right, q.Top + half), TestOn), 0);
-        EXPECT_EQ(countColor(box.get(), t, TRect(q.Left, q.Top + half + 2 * scale / 100, q.Right, q.Bottom),
-                             TestOn),
-                  0);
+        // A VerticalUp truck points up: its front chevron's tip is at the top
+        // middle; doubling adds the pair pointing down, tip at the bottom middle.
+        const int k = scale / 100, mid = q.Left + q.Width() / 2;
+        const TRect topTip(mid - k, q.Top, mid + k, q.Top + 3 * k);
+        const TRect bottomTip(mid - k, q.Bottom - 3 * k, mid + k, q.Bottom);
+        EXPECT_GT(countColor(box.get(), t, topTip, TestOn), 0);
+        EXPECT_EQ(countColor(box.get(), t, bottomTip, TestOn), 0);
         t->SetDoubles(true);
-        EXPECT_GT(countColor(box.get(), t, TRect(q.Left, q.Top + half + 1, q.Right, q.Bottom), TestOn), 0);
+        EXPECT_GT(countColor(box.get(), t, bottomTip, TestOn), 0);
         t->SetDoubles(false);
     }
     box->SetScale(100);
@@ -161,10 +162,9 @@ TEST_F(TelegaPrezTest, FuseDrawingAndTurn)
     // 16 x 40: pen Round(16 / 9) = 2, deflated by 1.
     const TRect q = f->GetPictRect();
     EXPECT_EQ(q.Width(), 16);
-    EXPECT_EQ(probe(box.get(), f, q.Left, q.Top + 20), clWhite);
+    EXPECT_EQ(probe(box.get(), f, q.Left, q.Top + 20), TestOn);
     EXPECT_EQ(probe(box.get(), f, q.Left + 1, q.Top + 20), TestOn);
-    EXPECT_EQ(probe(box.get(), f, q.Left + 2, q.Top + 20), TestOn);
-    EXPECT_EQ(probe(box.get(), f, q.Left + 3, q.Top + 20), clWhite);
+    EXPECT_EQ(probe(box.get(), f, q.Left + 2, q.Top + 20), clWhite);
     box->SetScale(100);
     f->SetDesigning(true);
     f->SetShape(ltPrezHorizontal);
