@@ -3,18 +3,26 @@
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
 #include "editor/TuvakShape.h"
+#include "elements/kinds/Baccid.h"
 #include "elements/kinds/Bsk.h"
 #include "elements/kinds/Bus_On_Grnd.h"
+#include "elements/kinds/Current.h"
 #include "elements/kinds/Division.h"
 #include "elements/kinds/Ground.h"
 #include "elements/kinds/Ksn_Earth.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/MyImage.h"
 #include "elements/kinds/LongOff.h"
+#include "elements/kinds/MultiSwitch.h"
+#include "elements/kinds/OffOn.h"
 #include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/Off_knf.h"
+#include "elements/kinds/On_auto.h"
 #include "elements/kinds/On_knife.h"
+#include "elements/kinds/Prez.h"
+#include "elements/kinds/Saccid.h"
 #include "elements/kinds/ShOff_Grnd.h"
+#include "elements/kinds/Telega.h"
 #include "elements/kinds/Trans_2.h"
 #include "elements/kinds/Trans_3.h"
 #include "elements/kinds/Trend.h"
@@ -106,6 +114,14 @@ void initializeUnits()
     registervexTable();
     registerTrend();
     registerTrendDial();
+    registerOffOn();
+    registerCurrent();
+    registerSaccid();
+    registerBaccid();
+    registerOn_auto();
+    registerMultiSwitch();
+    registerPrez();
+    registerTelega();
     registerKinds17();
     registerMScrBx();
 

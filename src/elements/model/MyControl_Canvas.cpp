@@ -517,3 +517,15 @@ void TVexCanvas::OffOnMiddle(TRect ARect, TDirection Direction, bool OffOn, bool
     Pen()->SetWidth(pw);
     SetBrushColor(this, pc);
 }
+
+// ---------------------------------------------------------------- rings of round lamps and banners
+
+void EllipseHalves(TCanvas *Canvas, int X1, int Y1, int X2, int Y2, TColor UpperLeft, TColor LowerRight)
+{
+    Canvas->Pen()->SetColor(UpperLeft);
+    SetBrushColor(Canvas, UpperLeft);
+    Canvas->Chord(X1, Y1, X2, Y2, X2, Y1, X1, Y2);
+    Canvas->Pen()->SetColor(LowerRight);
+    SetBrushColor(Canvas, LowerRight);
+    Canvas->Chord(X1, Y1, X2, Y2, X1, Y2, X2, Y1);
+}
