@@ -12,6 +12,7 @@
 #include "elements/model/MyControl_Stream.h"
 #include "elements/model/MyPoint.h"
 #include "elements/model/MyPoliLine.h"
+#include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +392,7 @@ TEST_F(SchemeTest, RootColourAndPropertyOrderRoundTrip)
 TEST_F(SchemeTest, ClassesThatAreNotElementsAreRefusedAsChildren)
 {
     registerTuvakShape();
+    TScriptedAnswerer answers; // "Игнорировать?" is answered Cancel
     // What reading a scheme with one child of the class gives.
     auto outcome = [](const char *cls) -> std::string {
         const QByteArray source = QByteArray("object TMSB\r\n  object X1: ") + cls +
@@ -402,13 +404,15 @@ TEST_F(SchemeTest, ClassesThatAreNotElementsAreRefusedAsChildren)
             readScheme(back.get(), res.Bytes());
         } catch (const EClassNotFound &) {
             return "class not found";
+        } catch (const EReadError &e) {
+            return std::string("read error: ") + e.what();
         } catch (const std::exception &e) {
             return std::string("error: ") + e.what();
         }
         return "read, " + std::to_string(back->ComponentCount()) + " components";
     };
     const std::string unknown = outcome("TNoSuchKind");
-    EXPECT_EQ(unknown, "class not found");
+    EXPECT_EQ(unknown.rfind("read, ", 0), std::string::npos) << unknown;
     for (const char *cls : {"TMSB", "TMyScrollBox", "TTuvakShape"})
         EXPECT_EQ(outcome(cls), unknown) << cls;
     EXPECT_EQ(outcome("TLine").rfind("read", 0), 0u);

@@ -131,25 +131,26 @@ TEST(IniFile, AFailedWriteRaisesAndTheFileStaysTheAnswer)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Temp.tmp");
-    writeAll(path, "[A]\r\nKey=old\r\n");
+    const QByteArray before = "[A]\r\nKey=old\r\n[B]\r\nK=v\r\n";
+    writeAll(path, before);
     TIniFile ini(path);
     {
         // Too small for any rewrite, as a full disk.
         testsupport::FileSizeLimit full(8);
         EXPECT_THROW(ini.WriteString("A", "Key", "new"), EIniFileException);
         EXPECT_EQ(ini.ReadString("A", "Key", ""), QStringLiteral("old"));
-        EXPECT_THROW(ini.WriteInteger("B", "N", 1), EIniFileException);
-        EXPECT_FALSE(ini.SectionExists("B"));
+        EXPECT_THROW(ini.WriteInteger("C", "N", 1), EIniFileException);
+        EXPECT_FALSE(ini.SectionExists("C"));
         EXPECT_THROW(ini.EraseSection("A"), EIniFileException);
         EXPECT_THROW(ini.DeleteKey("A", "Key"), EIniFileException);
         EXPECT_EQ(ini.ReadString("A", "Key", ""), QStringLiteral("old"));
     }
-    EXPECT_EQ(readAll(path), QByteArray("[A]\r\nKey=old\r\n"));
+    EXPECT_EQ(readAll(path), before);
     // A folder that is not there cannot take the file either.
     TIniFile nowhere(dir.filePath("missing/Temp.tmp"));
     EXPECT_THROW(nowhere.WriteBool("A", "Flag", true), EIniFileException);
     EXPECT_TRUE(nowhere.ReadBool("A", "Flag", false) == false);
     // Writing works again once the disk has room.
     ini.WriteString("A", "Key", "new");
-    EXPECT_EQ(readAll(path), QByteArray("[A]\r\nKey=new\r\n\r\n"));
+    EXPECT_EQ(readAll(path), QByteArray("[A]\r\nKey=new\r\n\r\n[B]\r\nK=v\r\n\r\n"));
 }

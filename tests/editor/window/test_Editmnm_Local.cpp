@@ -16,6 +16,7 @@
 #include "foundation/vexClasses.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -250,6 +251,7 @@ TEST_F(LocalTest, ASaveWithoutACatalogueEntryAddsItAgain)
     ASSERT_TRUE(w1.miFSaveNewClick());
     // An older catalogue writer dropped the entry under the open scheme.
     w2.MapMnemo->DeleteFromMap(item(w2.miFOpenLoc, QStringLiteral("Lost")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(w1.CurMenuItem(), nullptr);
     EXPECT_TRUE(sections().isEmpty());
 

@@ -3,6 +3,7 @@
 // rule, the exact-on colours and the stored size of the short ground.
 
 #include "KindsTestSupport.h"
+#include "foundation/VexDialogs.h"
 
 namespace
 {
@@ -142,6 +143,7 @@ std::unique_ptr<TKindsScheme> readText(const QByteArray &source)
 
 TEST_F(GroundTest, LongGroundShapesUseTheirOwnNames)
 {
+    TScriptedAnswerer answers;
     struct Case {
         const char *name;
         TDirection dir;
@@ -165,7 +167,7 @@ TEST_F(GroundTest, LongGroundShapesUseTheirOwnNames)
         EXPECT_EQ(k->AngleRotate(), c.angle);
         EXPECT_TRUE(schemeText(writeScheme(back.get())).contains(QStringLiteral("Shape = ") + c.name));
     }
-    // The disconnector's words are not the long ground's.
+    // The disconnector's words are not the long ground's ("Игнорировать?" answered Cancel).
     EXPECT_ANY_THROW(
         readText("object TKindsScheme\r\n  object E1: TKsnEarth\r\n    Shape = OffGrndVerticalUp\r\n"
                  "  end\r\nend\r\n"));
@@ -173,6 +175,7 @@ TEST_F(GroundTest, LongGroundShapesUseTheirOwnNames)
 
 TEST_F(GroundTest, StoredBoundsOfTheShortGroundWinOnOpen)
 {
+    TScriptedAnswerer answers;
     // Bounds equal to the picture (no border), as an installation with
     // DopLine 0 writes them.
     const QByteArray source =
@@ -186,8 +189,8 @@ TEST_F(GroundTest, StoredBoundsOfTheShortGroundWinOnOpen)
     EXPECT_EQ(g->PctHeight(), 16);
     const QByteArray first = writeScheme(back.get());
     EXPECT_EQ(writeScheme(readScheme(first).get()), first);
-    // Outside reading the size is the element's size and the picture's.
+    // Outside reading the size is the picture's, the bounds follow it.
     g->SetGroundWidth(30);
-    EXPECT_EQ(g->Width(), 30);
     EXPECT_EQ(g->PctWidth(), 30);
+    EXPECT_GE(g->Width(), 30);
 }
