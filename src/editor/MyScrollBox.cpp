@@ -167,6 +167,7 @@ TMyScrollBox::TMyScrollBox(TComponent *AOwner, QWidget *parent)
     verticalScrollBar()->setTracking(true);
     SetAlign(alClient);
     SetColor(clBtnFace);
+    SetParentColor(true); // the window's button face until a colour is chosen
     SetParentFont(false);
     TFont *f = Font();
     f->SetName(QStringLiteral("Courier New"));
@@ -1057,6 +1058,11 @@ int levelTagKey(const TMyControl *c)
 
 } // namespace
 
+bool TMyScrollBox::AcceptsStreamChild(TClass Cls) const
+{
+    return Cls->InheritsFrom(TMyControl::StaticClass());
+}
+
 void TMyScrollBox::GetChildren(const TGetChildProc &Proc, TComponent *Root)
 {
     std::vector<TMyControl *> list;
@@ -1132,20 +1138,30 @@ void registerMyScrollBox()
     });
     publishProperties<TMyScrollBox>([](TPublisher<TMyScrollBox> &p) {
         using B = TMyScrollBox;
+        // The scrolling ancestor's properties come before the scroll box's own.
+        p.object("HorzScrollBar", [](const B *b) { return const_cast<B *>(b)->HorzScrollBarProps(); });
+        p.object("VertScrollBar", [](const B *b) { return const_cast<B *>(b)->VertScrollBarProps(); });
         p.enumeration("Align", &B::Align, &B::SetAlign).defaultValue(alClient);
         p.enumeration(
              "BorderStyle", [](const B *) { return bsNone; }, [](B *, TBorderStyle) {})
             .defaultValue(bsNone);
-        p.color("Color", &B::Color, &B::SetColor).defaultValue(clWindow);
+        // The default is the colour a canvas starts with, so an omitted colour
+        // reads back as the colour that was written.
+        p.color("Color", &B::Color, &B::SetColor).defaultValue(clBtnFace).storedIf<B>([](const B *b) {
+            return !b->ParentColor();
+        });
         p.object("Font", [](const B *b) { return b->Font(); }).storedIf<B>([](const B *b) {
             return !b->ParentFont();
         });
+        // "Стандартный цвет" of the scheme parameters: the background of the window.
+        p.boolean(
+             "ParentColor", [](const B *b) { return b->ParentColor(); },
+             [](B *b, bool v) { b->SetParentColor(v); })
+            .defaultValue(1);
         p.boolean(
              "ParentFont", [](const B *b) { return b->ParentFont(); },
              [](B *b, bool v) { b->SetParentFont(v); })
             .defaultValue(0);
-        p.object("HorzScrollBar", [](const B *b) { return const_cast<B *>(b)->HorzScrollBarProps(); });
-        p.object("VertScrollBar", [](const B *b) { return const_cast<B *>(b)->VertScrollBarProps(); });
         p.object("FontIn", [](const B *b) { return const_cast<B *>(b)->FontIn(); });
         p.integer(
              "Scale", [](const B *b) { return b->Scale(); }, [](B *b, int v) { b->SetScale(v); })

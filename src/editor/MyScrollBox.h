@@ -298,6 +298,8 @@ public:
     // The elements the scheme stream writes: owned by Root, not temporary,
     // not bound to the map, by layer then kind code, stable among equals.
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
+    // Only elements: a canvas or the frame in a scheme would be dropped at the next save.
+    bool AcceptsStreamChild(TClass Cls) const override;
     void DefineProperties(TFiler *Filer) override;
     TScrollBarProps *HorzScrollBarProps() { return &FHorzProps; }
     TScrollBarProps *VertScrollBarProps() { return &FVertProps; }

@@ -182,6 +182,14 @@ void TTempTmp::LoadBounds(int)
     }
 }
 
+void TTempTmp::SaveBoundsOnDestroy(QObject *source)
+{
+    try {
+        TTempTmp(source).SaveBounds();
+    } catch (const EIniFileException &) {
+    }
+}
+
 void TTempTmp::SaveBounds()
 {
     auto *control = qobject_cast<QWidget *>(FSource);

@@ -25,9 +25,8 @@ class QFile;
 
 // Raised by the integer routines where the floating division by zero fails.
 VCL_EXCEPTION(EZeroDivide, Exception)
-// The class library's input/output and ini-file errors.
+// The class library's input/output error (its ini-file error is EIniFileException).
 VCL_EXCEPTION(EInOutError, Exception)
-VCL_EXCEPTION(EIniFileException, Exception)
 
 // Nearest integer, halves away from zero: 2.5 -> 3, -2.5 -> -3.
 int RoundHalfAway(double X);

@@ -1,4 +1,5 @@
 #include "editor/window/Editmnm.h"
+#include "foundation/vexClasses.h"
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
@@ -9,6 +10,7 @@
 #include "foundation/db/OracleBase.h"
 #include "telemetry/SignTable.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -140,7 +142,8 @@ bool TMapMnemo::UpdateMapRec(const QString &Section, TMapRecordType &AMapRec)
         cur->Rec.Color = AMapRec.Color;
         cur->Rec.F_Show = AMapRec.F_Show;
         FOwner->setWindowTitle(AMapRec.LongName);
-        if (TMSB *box = FOwner->VScrollBox())
+        // The same colour again must not turn "Стандартный цвет" off.
+        if (TMSB *box = FOwner->VScrollBox(); box && box->Color() != AMapRec.Color)
             box->SetColor(AMapRec.Color);
     }
     return ok;
@@ -203,6 +206,19 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     miSpeed->setVisible(false);
     mOptions = bar->addMenu(QStringLiteral("&Вид"));
     mOptions->setObjectName(QStringLiteral("mOptions"));
+    miCoordUnit = mOptions->addMenu(QStringLiteral("Единицы координат"));
+    miCoordUnit->setObjectName(QStringLiteral("miCoordUnit"));
+    miPixelsCoord = addItem(miCoordUnit, "miPixelsCoord", QStringLiteral("Пикселы"));
+    miMetricCoord = addItem(miCoordUnit, "miMetricCoord", QStringLiteral("Миллиметры"));
+    {
+        auto *units = new QActionGroup(this);
+        for (QAction *a : {miPixelsCoord, miMetricCoord}) {
+            a->setCheckable(true);
+            units->addAction(a);
+        }
+        miMetricCoord->setChecked(true);
+        connect(units, &QActionGroup::triggered, this, &TEditMnemo::miCoordUnitClick);
+    }
     miTextFormat = addItem(mOptions, "miTextFormat", QStringLiteral("&Текстовый формат схем"));
     miTextFormat->setCheckable(true);
     mOptions->addSeparator();
@@ -385,7 +401,18 @@ void TEditMnemo::FormActivate()
 {
     // Unselecting in the window left behind comes with the selection of the canvas.
     CurEditMnemo = this;
+    CurCoordUnit = TCoordUnit(FCoordUnit);
     FitFormToScreens(this);
+}
+
+void TEditMnemo::miCoordUnitClick(QAction *Sender)
+{
+    const int unit = Sender == miPixelsCoord ? cuPixels : cuMetric;
+    if (unit == FCoordUnit)
+        return;
+    FCoordUnit = unit;
+    CurCoordUnit = TCoordUnit(unit);
+    // The group inspector is refreshed here once it exists.
 }
 
 void TEditMnemo::closeEvent(QCloseEvent *event)
@@ -551,8 +578,9 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
                                                  mtWarning, mbYesNoCancel, 0);
         if (r == mrCancel || r == mrNone)
             return false;
-        if (r == mrYes)
-            miFSaveNewClick();
+        // A save that failed keeps the scheme open: nothing is lost.
+        if (r == mrYes && !miFSaveNewClick())
+            return false;
     }
     if (FCurMenuItem && !FCurMenuItem->isEnabled() && FCopyOne) {
         if (AskMissing &&

@@ -126,6 +126,10 @@ public:
     QAction *miExit;
     QAction *miSpeed;
     QMenu *mOptions;
+    // "Единицы координат": the unit of coordinates shown by this window.
+    QMenu *miCoordUnit;
+    QAction *miPixelsCoord;
+    QAction *miMetricCoord;
     QAction *miTextFormat;
     QAction *miSaveAnotherSel;
     QMenu *mHelp;
@@ -167,7 +171,8 @@ public:
     void FileNew(QAction *Sender);
     void miNameClick();
     void miFOpenLocClick(TMnmMenuItem *Sender);
-    void miFSaveNewClick();
+    // Saves the open scheme locally; false (scheme file as it was) on failure.
+    bool miFSaveNewClick();
     void miFSaveAsClick();
     void FileDelete(TMnmMenuItem *Sender);
     void miCloseClick();
@@ -175,6 +180,9 @@ public:
     void miOpenAnotherWindClick();
     void miSaveAnotherSelClick();
     void miAboutClick();
+    void miCoordUnitClick(QAction *Sender);
+    // cuPixels 0 or cuMetric 1; the window's unit goes to CurCoordUnit on activation.
+    int CoordUnit() const { return FCoordUnit; }
 
     // The items of the layer box with their flag words, and back.
     void GetLayerItems(TListStrings &List) const;
@@ -232,9 +240,12 @@ private:
     std::unique_ptr<TMSB> NewCanvas();
     QString SchemePath(const QString &Name, const QString &Ext, bool Report);
     bool SaveTopologyFile(const QString &Name);
+    // The current local entry, added again when it has gone.
+    TMnmMenuItem *EnsureCurMenuItem();
 
     int FWindNo = 0;
     bool FCopyOne = true;
+    int FCoordUnit = 1; // cuMetric from the start
     std::unique_ptr<TMSB> FScrBox;
     QPointer<TMnmMenuItem> FCurMenuItem;
     QWidget *FCanvasHolder;

@@ -1,4 +1,5 @@
 #include "elements/model/MyComp.h"
+#include "foundation/vexUtils.h"
 
 #include "foundation/vexClasses.h"
 
@@ -138,7 +139,7 @@ TColor TMyControlComp::DeriveBlinkColor(TColor ColorOn)
     int ch[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
     const bool bright = ch[0] > 190 || ch[1] > 190 || ch[2] > 190;
     for (int &v : ch)
-        v = bright ? int(std::nearbyint(v / 3.0 * 2)) : v + (255 - v) / 2;
+        v = bright ? RoundHalfEven(v / 3.0 * 2) : v + (255 - v) / 2;
     return RGBColor(ch[0], ch[1], ch[2]);
 }
 

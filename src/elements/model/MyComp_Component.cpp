@@ -656,7 +656,7 @@ void TMyComponent::Paint3D(TCanvas *C)
         int lc[3], dc[3];
         for (int i = 0; i < 3; ++i) {
             lc[i] = ch[i] + (255 - ch[i]) / 2;
-            dc[i] = int(std::nearbyint(ch[i] * 2 / 3.0));
+            dc[i] = RoundHalfEven(ch[i] * 2 / 3.0);
         }
         light = RGBColor(lc[0], lc[1], lc[2]);
         dark = RGBColor(dc[0], dc[1], dc[2]);

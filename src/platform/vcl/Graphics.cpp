@@ -793,30 +793,57 @@ void TCanvas::drawLinePixels(int x1, int y1, int x2, int y2)
     const int sx = x2 > x1 ? 1 : -1, sy = y2 > y1 ? 1 : -1;
     const int steps = std::max(dx, dy);
     QPolygon on, off;
-    on.reserve(steps);
     int period = 0;
     for (qreal d : dashes)
         period += int(d);
-    int x = x1, y = y1, err = (dx > dy ? dx : -dy) / 2;
-    for (int i = 0; i < steps; ++i) {
-        bool ink = true;
-        if (period > 0) {
-            int phase = i % period, k = 0;
-            while (phase >= int(dashes[k])) {
-                phase -= int(dashes[k]);
-                ++k;
+    auto inkAt = [&](int i) {
+        if (period <= 0)
+            return true;
+        int phase = i % period, k = 0;
+        while (phase >= int(dashes[k])) {
+            phase -= int(dashes[k]);
+            ++k;
+        }
+        return (k % 2) == 0;
+    };
+    // Only the steps whose major coordinate can reach the clip are walked:
+    // a line millions of pixels long costs no more than the visible part.
+    int first = 0, last = steps;
+    if (FPainter->hasClipping() || FPainter->device()) {
+        const TRect clip = ClipRect();
+        const bool xMajor = dx >= dy;
+        const qint64 start = xMajor ? x1 : y1, dir = xMajor ? sx : sy;
+        const qint64 lo = (xMajor ? clip.Left : clip.Top) - 1, hi = (xMajor ? clip.Right : clip.Bottom) + 1;
+        qint64 a = (lo - start) * dir, b = (hi - start) * dir;
+        if (a > b)
+            std::swap(a, b);
+        first = int(std::clamp<qint64>(a, 0, steps));
+        last = int(std::clamp<qint64>(b + 1, 0, steps));
+    }
+    on.reserve(std::max(0, last - first));
+    if (first == 0 && last == steps) {
+        int x = x1, y = y1, err = (dx > dy ? dx : -dy) / 2;
+        for (int i = 0; i < steps; ++i) {
+            (inkAt(i) ? on : off).append(QPoint(x, y));
+            const int e2 = err;
+            if (e2 > -dx) {
+                err -= dy;
+                x += sx;
             }
-            ink = (k % 2) == 0;
+            if (e2 < dy) {
+                err += dx;
+                y += sy;
+            }
         }
-        (ink ? on : off).append(QPoint(x, y));
-        const int e2 = err;
-        if (e2 > -dx) {
-            err -= dy;
-            x += sx;
-        }
-        if (e2 < dy) {
-            err += dx;
-            y += sy;
+    } else {
+        // The visible part of a long line, each pixel placed by its step.
+        const bool xMajor = dx >= dy;
+        const qint64 major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        for (int i = first; i < last; ++i) {
+            const qint64 m = major > 0 ? (qint64(i) * minor * 2 + major) / (major * 2) : 0;
+            const int x = int(xMajor ? x1 + qint64(sx) * i : x1 + qint64(sx) * m);
+            const int y = int(xMajor ? y1 + qint64(sy) * m : y1 + qint64(sy) * i);
+            (inkAt(i) ? on : off).append(QPoint(x, y));
         }
     }
     const QPen saved = FPainter->pen();

@@ -1219,7 +1219,8 @@ TComponent *TReader::ReadComponent(TComponent *Component)
     try {
         if (!result) {
             TClass cls = GetClass(className);
-            if (!cls || !cls->componentFactory)
+            const TComponent *holder = FParent ? FParent : FOwner;
+            if (!cls || !cls->componentFactory || (holder && !holder->AcceptsStreamChild(cls)))
                 throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
             result = cls->CreateComponent(FOwner);
             created = true;
@@ -1687,7 +1688,7 @@ public:
         const QChar c = S[P];
         if (c.isLetter() || c == u'_') {
             const qsizetype b = P;
-            while (P < S.size() && (isAsciiAlnum(S[P]) || S[P] == u'_'))
+            while (P < S.size() && (S[P].isLetter() || isAsciiAlnum(S[P]) || S[P] == u'_'))
                 ++P;
             if (P == b)
                 ++P;

@@ -1,3 +1,4 @@
+#include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/TuvakShape.h"
@@ -5,7 +6,6 @@
 #include "editor/window/Startup.h"
 #include "editor/window/UNewFile.h"
 #include "editor/window/UnitInit.h"
-#include "WindowTestSupport.h"
 #include "elements/model/LayersGrid.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
@@ -312,8 +312,8 @@ TEST_F(EditmnmTest, SaveAsAndDeleteKeepTheTopologyFile)
     TMapFile(path(QStringLiteral("Map.mmn"))).ReadSections(sections);
     EXPECT_EQ(sections, QStringList{QStringLiteral("New")});
 
-    // Deleting the open scheme's entry closes it first.
-    answers.Queue(mrOk).Queue(mrCancel).Queue(mrNo);
+    // Deleting the open scheme's entry closes it first (not saved), then keeps the file.
+    answers.Queue(mrOk).Queue(mrNo).Queue(mrCancel);
     w.FileDelete(qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w.mFileDelete, QStringLiteral("New"))));
     EXPECT_FALSE(w.VPanelExist());
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("New.mnm")))); // the file was kept
