@@ -162,7 +162,8 @@ TEST_F(SchemeTest, TakingANumberReplacesTheHolderAndMarksTheTopology)
     TLine *b = addLine(box.get(), 0, 20);
     a->SetURI(4);
     b->SetURI(2);
-    box->SetTopology(std::make_unique<TSchemeTopology>());
+    box->BuildTopo();
+    ASSERT_TRUE(box->IsTopology(true));
     b->TakeURIFrom(a);
     EXPECT_EQ(b->URI(), 4);
     EXPECT_EQ(a->URI(), 0);
@@ -485,7 +486,8 @@ TEST_F(SchemeTest, MapSettingsReachTheUnderlayAndAnInfoSchemeHasNoTopology)
     EXPECT_EQ(box->GISMap(), nullptr);
     MapUnderlayFactory = nullptr;
 
-    box->SetTopology(std::make_unique<TSchemeTopology>());
+    addLine(box.get(), 0, 0)->SetURI(1);
+    box->BuildTopo();
     box->SetStatus(msBoard);
     EXPECT_TRUE(box->IsTopology(true));
     box->SetStatus(msInfo);

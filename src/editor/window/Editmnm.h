@@ -26,9 +26,8 @@ class TMSB;
 class TMyScrollBox;
 class TEditMnemo;
 
-// The topology of a scheme as the local files keep it beside the scheme.
-// The topology subsystem plugs in here; until then nothing is built, so no
-// topology file is written and a saved scheme loses a stale one.
+// The topology of a scheme as the local files keep it beside the scheme:
+// by default the canvas's own topology block; tests install their own.
 class TTopologyStore
 {
 public:
@@ -39,6 +38,9 @@ public:
     virtual bool LoadTopology(TMyScrollBox *Box, const QByteArray &Block);
 };
 TTopologyStore *TopologyStore();
+// Lets the server save and open store the topology block with a scheme
+// (hooks already set, by tests for instance, are kept).
+void InstallTopologyServerHooks();
 // Installs another store (null: the built-in one); returns the previous.
 TTopologyStore *SetTopologyStore(TTopologyStore *Store);
 
@@ -128,6 +130,7 @@ public:
     QMenu *mOptions;
     QAction *miTextFormat;
     QAction *miSaveAnotherSel;
+    QAction *miWarnNotTopo;
     QMenu *mHelp;
     QAction *miAbout;
     QToolBar *TBarOpenClose;
@@ -232,6 +235,16 @@ private:
     std::unique_ptr<TMSB> NewCanvas();
     QString SchemePath(const QString &Name, const QString &Ext, bool Report);
     bool SaveTopologyFile(const QString &Name);
+
+public:
+    // Asks Msg and "Построить и сохранить топологию?"; on Yes numbers the
+    // elements when none has a number and builds the topology.
+    bool BuildTopo(const QString &Msg);
+    // Before a save: offers to build a missing or invalid topology of a
+    // board or station scheme while the warning switch is on.
+    void AskMissingTopology();
+
+private:
 
     int FWindNo = 0;
     bool FCopyOne = true;
