@@ -115,4 +115,7 @@ BENCHMARK(BM_TopologyCheck)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) { return bench::runMain(argc, argv); }
+int main(int argc, char **argv)
+{
+    return bench::runMain(argc, argv);
+}

@@ -912,7 +912,8 @@ bool TMyScrollBox::LoadTopology(const QByteArray &Block)
     return FTopology.LoadTopology(Block);
 }
 
-void TMyScrollBox::AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp, int JoinSection)
+void TMyScrollBox::AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp,
+                               int JoinSection)
 {
     FTopology.AddTopoJoin(BaseComp, BaseSection, JoinComp, JoinSection);
 }
@@ -923,7 +924,10 @@ TPoint TMyScrollBox::TopoScrollPos() const
     return {self->HorzScrollBar()->Position(), self->VertScrollBar()->Position()};
 }
 
-TColor TMyScrollBox::TopoBackColor() const { return Color(); }
+TColor TMyScrollBox::TopoBackColor() const
+{
+    return Color();
+}
 
 void TMyScrollBox::RunAtFullScale(const std::function<void()> &Work)
 {

@@ -143,7 +143,10 @@ private:
     bool FTracking = true;
 };
 
-class TMyScrollBox : public QAbstractScrollArea, public TScrollingWinControl, public IMyScrollBox, public ITopoHost
+class TMyScrollBox : public QAbstractScrollArea,
+                     public TScrollingWinControl,
+                     public IMyScrollBox,
+                     public ITopoHost
 {
     Q_OBJECT
     VCL_DECLARE_CLASS(TMyScrollBox, TScrollingWinControl)

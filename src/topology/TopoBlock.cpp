@@ -72,12 +72,18 @@ private:
 };
 
 const QString noTrailer = QStringLiteral("Не обнаружен хвостовой маркер файла топологии");
-QString noResource(int uri) { return QStringLiteral("Не найден ресурс URI: ") + QString::number(uri); }
+QString noResource(int uri)
+{
+    return QStringLiteral("Не найден ресурс URI: ") + QString::number(uri);
+}
 QString badSections(int uri)
 {
     return QStringLiteral("Неверное количество топологических секций. URI: ") + QString::number(uri);
 }
-QString badJoins(int uri) { return QStringLiteral("Неверное количество соединений. URI: ") + QString::number(uri); }
+QString badJoins(int uri)
+{
+    return QStringLiteral("Неверное количество соединений. URI: ") + QString::number(uri);
+}
 } // namespace
 
 bool TSchemeTopology::SaveTopology(QByteArray &Out) const

@@ -3,8 +3,8 @@
 // at open ones and colours what it reaches. The trace keeps its own stack so
 // that a long chain cannot exhaust the call stack.
 
-#include "topology/Topology.h"
 #include "topology/TopoWait.h"
+#include "topology/Topology.h"
 
 #include "elements/model/MyComp.h"
 #include "foundation/vexUtils.h"
@@ -22,7 +22,10 @@ TPoint pictCentre(const TMyComponent *C)
     return {C->PctLeft() + C->PctWidth() / 2, C->PctTop() + C->PctHeight() / 2};
 }
 
-const TMyCompLive *live(const TMyComponent *C) { return dynamic_cast<const TMyCompLive *>(C); }
+const TMyCompLive *live(const TMyComponent *C)
+{
+    return dynamic_cast<const TMyCompLive *>(C);
+}
 
 bool activeGenerator(const TMyComponent *C)
 {
@@ -62,7 +65,8 @@ bool isOpen(const TMyComponent *C, const TTopoSection *S)
         return offOnState(C) != 1;
     if (C->MyTag_() == 70 && S)
         for (int j = 0; j < S->JoinCount; ++j)
-            if (S->JoinTopoSigns[std::size_t(j)].contains(tsBreakLine) && ownValue(S->JoinResources[std::size_t(j)]) != 1)
+            if (S->JoinTopoSigns[std::size_t(j)].contains(tsBreakLine) &&
+                ownValue(S->JoinResources[std::size_t(j)]) != 1)
                 return true;
     return false;
 }
@@ -87,13 +91,17 @@ bool poleHitsPlace(const TMyComponent *Switch, const TRect &Place, const TPoint 
     return false;
 }
 
-void paintCode(TMyComponent *C, TTopoColorCode Code) { C->SetNTopoColor(Code); }
+void paintCode(TMyComponent *C, TTopoColorCode Code)
+{
+    C->SetNTopoColor(Code);
+}
 } // namespace
 
 // ---------------------------------------------------------------- tracing
 
-void TSchemeTopology::traceChain(TMyComponent *Start, int StartSection, TChainPath Path, TTopoColorCode ColorCode1,
-                                 TTopoColorCode ColorCode2, const TPoint &StartEntry)
+void TSchemeTopology::traceChain(TMyComponent *Start, int StartSection, TChainPath Path,
+                                 TTopoColorCode ColorCode1, TTopoColorCode ColorCode2,
+                                 const TPoint &StartEntry)
 {
     struct TFrame {
         TMyComponent *Comp;
@@ -106,7 +114,8 @@ void TSchemeTopology::traceChain(TMyComponent *Start, int StartSection, TChainPa
     const TPoint scroll = FHost.TopoScrollPos();
     std::vector<TFrame> stack;
 
-    auto enter = [&](TMyComponent *Comp, int Section, TMyComponent *From, int FromSection, const TPoint &Entry) {
+    auto enter = [&](TMyComponent *Comp, int Section, TMyComponent *From, int FromSection,
+                     const TPoint &Entry) {
         TTopoSection *sec = const_cast<TTopoSection *>(SectionOf(Comp, Section));
         if (!sec)
             return;
@@ -162,7 +171,8 @@ void TSchemeTopology::traceChain(TMyComponent *Start, int StartSection, TChainPa
             continue;
         }
         const int j = f.Next++;
-        if (!sec->JoinTopoSigns[std::size_t(j)].contains(tsChain) || sec->JoinInChain[std::size_t(j)] != jcNotExamined)
+        if (!sec->JoinTopoSigns[std::size_t(j)].contains(tsChain) ||
+            sec->JoinInChain[std::size_t(j)] != jcNotExamined)
             continue;
         TMyComponent *x = sec->JoinResources[std::size_t(j)];
         const int t = sec->JoinSections[std::size_t(j)];
@@ -194,8 +204,8 @@ void TSchemeTopology::traceChain(TMyComponent *Start, int StartSection, TChainPa
     }
 }
 
-bool TSchemeTopology::startChain(TMyComponent *Comp, const TPoint &Point, TChainPath Path, TTopoColorCode ColorCode1,
-                                 TTopoColorCode ColorCode2)
+bool TSchemeTopology::startChain(TMyComponent *Comp, const TPoint &Point, TChainPath Path,
+                                 TTopoColorCode ColorCode1, TTopoColorCode ColorCode2)
 {
     const TTopoItem *it = ItemOf(Comp);
     if (!it || it->Sections.empty())
@@ -298,7 +308,8 @@ void TSchemeTopology::RefreshChain(bool VerifyGenState)
             auto r = std::find_if(FShowChainList.begin(), FShowChainList.end(),
                                   [e](const TShowChainInfo &c) { return c.BaseURI == e->URI(); });
             if (r == FShowChainList.end()) {
-                FShowChainList.push_back({e->URI(), pictCentre(e), chpPowerTo, TopoColorChain, TopoColorBreak, true});
+                FShowChainList.push_back(
+                    {e->URI(), pictCentre(e), chpPowerTo, TopoColorChain, TopoColorBreak, true});
                 r = FShowChainList.end() - 1;
             }
             r->Actual = ownValue(e) == 1;

@@ -1,8 +1,8 @@
 // The check of a built topology: eight kinds of error and four kinds of
 // remark, one log line each, in the ANSI code page with CR LF line ends.
 
-#include "topology/Topology.h"
 #include "topology/TopoWait.h"
+#include "topology/Topology.h"
 
 #include "elements/model/MyComp.h"
 #include "platform/core/AnsiText.h"
@@ -13,9 +13,18 @@
 
 namespace
 {
-QString num(int v) { return QString::number(v); }
-QString at(const TPoint &p) { return QStringLiteral("[") + num(p.X) + QStringLiteral(";") + num(p.Y) + QStringLiteral("]"); }
-TPoint centre(const TRect &r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+QString num(int v)
+{
+    return QString::number(v);
+}
+QString at(const TPoint &p)
+{
+    return QStringLiteral("[") + num(p.X) + QStringLiteral(";") + num(p.Y) + QStringLiteral("]");
+}
+TPoint centre(const TRect &r)
+{
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
 } // namespace
 
 bool TSchemeTopology::CheckTopo(const QString &LogFileName, int &ErrCount, int &WarnCount)
@@ -37,7 +46,8 @@ bool TSchemeTopology::CheckTopo(const QString &LogFileName, int &ErrCount, int &
     };
     const bool *E_ = TopoErrSwitches;
     const bool *W_ = TopoWarnSwitches;
-    line(QStringLiteral("=== Контроль топологии мнемосхемы ") + FHost.TopoSchemeName() + QStringLiteral(" ==="));
+    line(QStringLiteral("=== Контроль топологии мнемосхемы ") + FHost.TopoSchemeName() +
+         QStringLiteral(" ==="));
 
     for (const TTopoItem &it : FTopology) {
         TMyComponent *E = it.Resource;
@@ -79,8 +89,8 @@ bool TSchemeTopology::CheckTopo(const QString &LogFileName, int &ErrCount, int &
                 // Without a back join there is nothing to judge the pole by.
                 if (E_[4] && back >= 0 && IsBreakerKind(E) && !IsGroundKind(E) && sec.JoinCount == 1 &&
                     !fs->JoinTopoSigns[std::size_t(back)].contains(tsUponLine))
-                    error(QStringLiteral("[Ошибка 5]  Нет привязки одного из полюсов элемента URI:") + num(U) +
-                          QStringLiteral("  ") + at(centre(ar)) + QStringLiteral("."));
+                    error(QStringLiteral("[Ошибка 5]  Нет привязки одного из полюсов элемента URI:") +
+                          num(U) + QStringLiteral("  ") + at(centre(ar)) + QStringLiteral("."));
                 if (track)
                     for (int k = 0; k < 2; ++k)
                         if (PtInRect(place, end[k]))
@@ -99,32 +109,34 @@ bool TSchemeTopology::CheckTopo(const QString &LogFileName, int &ErrCount, int &
                           QStringLiteral(" в точке ") + at(xy) + QStringLiteral("."));
                 if (signs == TTopoSigns{tsCrossLine} && (E_[3] || W_[1] || W_[2])) {
                     if (E_[3] && IsBusKind(E) && IsBusKind(F))
-                        error(QStringLiteral("[Ошибка 4]  Пересечение шин") + pair + QStringLiteral("  ") + at(xy) +
-                              QStringLiteral("."));
+                        error(QStringLiteral("[Ошибка 4]  Пересечение шин") + pair + QStringLiteral("  ") +
+                              at(xy) + QStringLiteral("."));
                     if (W_[1] && IsLineKind(E) && IsLineKind(F))
-                        remark(QStringLiteral("[Замеч. 2]    Не указана точка в месте пересечения линий") + pair +
-                               QStringLiteral("  ") + at(xy) +
+                        remark(QStringLiteral("[Замеч. 2]    Не указана точка в месте пересечения линий") +
+                               pair + QStringLiteral("  ") + at(xy) +
                                QStringLiteral(". Линии считаются не связанными."));
                     if (W_[2] && IsLineKind(E) && IsBusKind(F))
-                        remark(QStringLiteral("[Замеч. 3]    Не указана точка в месте пересечения линии URI:") +
-                               num(U) + QStringLiteral(" и шины URI:") + num(V) + QStringLiteral("  ") + at(xy) +
-                               QStringLiteral(". Линия и шина считаются не связанными."));
+                        remark(
+                            QStringLiteral("[Замеч. 3]    Не указана точка в месте пересечения линии URI:") +
+                            num(U) + QStringLiteral(" и шины URI:") + num(V) + QStringLiteral("  ") + at(xy) +
+                            QStringLiteral(". Линия и шина считаются не связанными."));
                     else if (W_[2] && IsBusKind(E) && IsLineKind(F))
-                        remark(QStringLiteral("[Замеч. 3]    Нет указана точка в месте пересечения линии URI:") +
-                               num(V) + QStringLiteral(" и шины URI:") + num(U) + QStringLiteral("  ") + at(xy) +
-                               QStringLiteral(". Линия и шина считаются не связанными."));
+                        remark(
+                            QStringLiteral("[Замеч. 3]    Нет указана точка в месте пересечения линии URI:") +
+                            num(V) + QStringLiteral(" и шины URI:") + num(U) + QStringLiteral("  ") + at(xy) +
+                            QStringLiteral(". Линия и шина считаются не связанными."));
                 }
                 if (E_[5] && IsLineKind(E) && IsLineKind(F)) {
                     const int w = place.Width(), h = place.Height();
                     if ((w > 20 && h <= 4) || (h > 20 && w <= 4))
-                        error(QStringLiteral("[Ошибка 6]  Близко лежащие сонаправленные линии (участки)") + pair +
-                              QStringLiteral(" в точке ") + at(xy) + QStringLiteral("."));
+                        error(QStringLiteral("[Ошибка 6]  Близко лежащие сонаправленные линии (участки)") +
+                              pair + QStringLiteral(" в точке ") + at(xy) + QStringLiteral("."));
                 }
-                if (E_[6] && chain && IsLineOrBusKind(E) && IsLineOrBusKind(F) && E->GetVoltage() != F->GetVoltage())
+                if (E_[6] && chain && IsLineOrBusKind(E) && IsLineOrBusKind(F) &&
+                    E->GetVoltage() != F->GetVoltage())
                     error(QStringLiteral("[Ошибка 7]  Соединение линий/шин с разным напряжением") + pair +
                           QStringLiteral(" в точке ") + at(xy) + QStringLiteral("."));
-                if (W_[3] && chain &&
-                    ((IsBusLine(E) && IsLineKind(F)) || (IsBusLine(F) && IsLineKind(E)))) {
+                if (W_[3] && chain && ((IsBusLine(E) && IsLineKind(F)) || (IsBusLine(F) && IsLineKind(E)))) {
                     const bool lineIsF = IsLineKind(F) && IsBusLine(E);
                     remark(QStringLiteral("[Замеч. 4]    Не указана точка в месте соединения линии URI:") +
                            num(lineIsF ? V : U) + QStringLiteral(" и шины URI:") + num(lineIsF ? U : V) +
@@ -151,8 +163,8 @@ bool TSchemeTopology::CheckTopo(const QString &LogFileName, int &ErrCount, int &
                       at(centre(ar)) + QStringLiteral("."));
         }
     }
-    line(QStringLiteral("=== Контроль топологии завершен. Ошибок: ") + num(ErrCount) + QStringLiteral("  Замечаний: ") +
-         num(WarnCount) + QStringLiteral(" ==="));
+    line(QStringLiteral("=== Контроль топологии завершен. Ошибок: ") + num(ErrCount) +
+         QStringLiteral("  Замечаний: ") + num(WarnCount) + QStringLiteral(" ==="));
     QSaveFile f(LogFileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(log) != log.size() || !f.commit())
         throw std::runtime_error(

@@ -13,9 +13,15 @@
 
 namespace
 {
-const TMyComponent *comp(const TMyControl *C) { return dynamic_cast<const TMyComponent *>(C); }
+const TMyComponent *comp(const TMyControl *C)
+{
+    return dynamic_cast<const TMyComponent *>(C);
+}
 
-bool hasFlag(const TMyControl *C, TMyKindFlag F) { return C && C->MyKindFlags().contains(F); }
+bool hasFlag(const TMyControl *C, TMyKindFlag F)
+{
+    return C && C->MyKindFlags().contains(F);
+}
 
 // The member name of a published enumeration, empty when the class has no
 // such property. Lets kinds of other units be judged before their headers exist.
@@ -53,12 +59,30 @@ bool IsChainResource(const TMyControl *C)
     return IsResourceComp(C) && (hasFlag(C, mkfElectricChain) || hasFlag(C, mkfHydroChain));
 }
 
-bool IsLineKind(const TMyControl *C) { return hasFlag(C, mkfLine); }
-bool IsBusKind(const TMyControl *C) { return hasFlag(C, mkfBus); }
-bool IsLineOrBusKind(const TMyControl *C) { return hasFlag(C, mkfLine) || hasFlag(C, mkfBus); }
-bool IsTransformerKind(const TMyControl *C) { return hasFlag(C, mkfTransformer); }
-bool IsBreakerKind(const TMyControl *C) { return hasFlag(C, mkfBreaker); }
-bool IsGroundKind(const TMyControl *C) { return hasFlag(C, mkfGround); }
+bool IsLineKind(const TMyControl *C)
+{
+    return hasFlag(C, mkfLine);
+}
+bool IsBusKind(const TMyControl *C)
+{
+    return hasFlag(C, mkfBus);
+}
+bool IsLineOrBusKind(const TMyControl *C)
+{
+    return hasFlag(C, mkfLine) || hasFlag(C, mkfBus);
+}
+bool IsTransformerKind(const TMyControl *C)
+{
+    return hasFlag(C, mkfTransformer);
+}
+bool IsBreakerKind(const TMyControl *C)
+{
+    return hasFlag(C, mkfBreaker);
+}
+bool IsGroundKind(const TMyControl *C)
+{
+    return hasFlag(C, mkfGround);
+}
 
 bool IsPowerTransformer(const TMyControl *C)
 {
@@ -200,7 +224,10 @@ bool RectsCross(const TRect &R1, const TRect &R2)
 
 namespace
 {
-long long roundHalfAway(double v) { return v < 0 ? -(long long)std::floor(-v + 0.5) : (long long)std::floor(v + 0.5); }
+long long roundHalfAway(double v)
+{
+    return v < 0 ? -(long long)std::floor(-v + 0.5) : (long long)std::floor(v + 0.5);
+}
 } // namespace
 
 bool SegmentsIntersection(const TLinePoints &A, const TLinePoints &B, int Tol, TPoint &P)
@@ -251,7 +278,10 @@ bool tplServerUsed = false;
 
 std::function<void()> OnFirstTPLServerUse;
 
-bool UseTPLServer() { return useTPLServer; }
+bool UseTPLServer()
+{
+    return useTPLServer;
+}
 
 void SetUseTPLServer(bool Value)
 {

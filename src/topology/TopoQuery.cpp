@@ -12,7 +12,8 @@ int TSchemeTopology::GetSectionCount(const TMyComponent *AResource) const
     return it ? it->SectionCount : 0;
 }
 
-bool TSchemeTopology::GetTopoSection(const TMyComponent *AResource, int Section, TTopoSection &TopoSection) const
+bool TSchemeTopology::GetTopoSection(const TMyComponent *AResource, int Section,
+                                     TTopoSection &TopoSection) const
 {
     const TTopoSection *s = SectionOf(AResource, Section);
     if (!s)
@@ -35,7 +36,8 @@ TMyComponent *TSchemeTopology::GetJoinResource(const TMyComponent *AResource, in
     return s->JoinResources[std::size_t(Index)];
 }
 
-void TSchemeTopology::GetJoinBoundsRect(const TMyComponent *AResource, int Section, TRect &Rect, int Index) const
+void TSchemeTopology::GetJoinBoundsRect(const TMyComponent *AResource, int Section, TRect &Rect,
+                                        int Index) const
 {
     const TTopoSection *s = SectionOf(AResource, Section);
     if (!s || Index < 0 || Index >= s->JoinCount)
@@ -49,15 +51,15 @@ void TSchemeTopology::GetJoinBoundsRect(const TMyComponent *AResource, int Secti
     Rect = e->BoundsRect();
 }
 
-int TSchemeTopology::FindJoinResource(const TMyComponent *AResource, int Section, const TMyComponent *FindResource,
-                                      int FindSection) const
+int TSchemeTopology::FindJoinResource(const TMyComponent *AResource, int Section,
+                                      const TMyComponent *FindResource, int FindSection) const
 {
     const TTopoSection *s = SectionOf(AResource, Section);
     return s ? FindJoin(*s, FindResource, FindSection) : -1;
 }
 
-TMyComponent *TSchemeTopology::FindCommonResource(const TMyComponent *AResource1, const TMyComponent *AResource2,
-                                                  int SoughtTag) const
+TMyComponent *TSchemeTopology::FindCommonResource(const TMyComponent *AResource1,
+                                                  const TMyComponent *AResource2, int SoughtTag) const
 {
     const TTopoItem *a = ItemOf(AResource1);
     const TTopoItem *b = ItemOf(AResource2);
@@ -192,8 +194,14 @@ void TSchemeTopology::GetRelBus(TMyComponent *ALine, TMyComponent *&Bus1, TMyCom
 
 namespace
 {
-bool busLike(const TMyComponent *x) { return IsBusKind(x) || IsLowVoltageTransformer(x); }
-bool onlyCross(TTopoSigns s) { return s == TTopoSigns{tsCrossLine}; }
+bool busLike(const TMyComponent *x)
+{
+    return IsBusKind(x) || IsLowVoltageTransformer(x);
+}
+bool onlyCross(TTopoSigns s)
+{
+    return s == TTopoSigns{tsCrossLine};
+}
 // Rings of collinear lines would lead the search round for ever.
 constexpr int maxRelBusDepth = 64;
 } // namespace

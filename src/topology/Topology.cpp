@@ -69,9 +69,15 @@ int sectionCountOf(const TMyComponent *E)
     return 1;
 }
 
-bool isPolyline(const TMyComponent *E) { return E->MyTag_() == 15 && dynamic_cast<const TMyPoliLine *>(E); }
+bool isPolyline(const TMyComponent *E)
+{
+    return E->MyTag_() == 15 && dynamic_cast<const TMyPoliLine *>(E);
+}
 
-TRect around(const TPoint &P) { return {P.X - 2, P.Y - 2, P.X + 2, P.Y + 2}; }
+TRect around(const TPoint &P)
+{
+    return {P.X - 2, P.Y - 2, P.X + 2, P.Y + 2};
+}
 
 // The area as a normalised rectangle (a slanted segment's bounding box).
 TRect areaBox(const TTopoArea &A)
@@ -105,10 +111,12 @@ void TSchemeTopology::GetTopoArea(TMyComponent *AResource, int Section, TTopoAre
         const int b = p->Size() / 2;
         if (std::abs(P1.Y - P2.Y) <= 3) {
             TopoArea.LinePosition = lpHorz;
-            r = {std::min(P1.X, P2.X), std::min(P1.Y, P2.Y) - b, std::max(P1.X, P2.X), std::max(P1.Y, P2.Y) + b};
+            r = {std::min(P1.X, P2.X), std::min(P1.Y, P2.Y) - b, std::max(P1.X, P2.X),
+                 std::max(P1.Y, P2.Y) + b};
         } else if (std::abs(P1.X - P2.X) <= 3) {
             TopoArea.LinePosition = lpVert;
-            r = {std::min(P1.X, P2.X) - b, std::min(P1.Y, P2.Y), std::max(P1.X, P2.X) + b, std::max(P1.Y, P2.Y)};
+            r = {std::min(P1.X, P2.X) - b, std::min(P1.Y, P2.Y), std::max(P1.X, P2.X) + b,
+                 std::max(P1.Y, P2.Y)};
         } else {
             TopoArea.LinePosition = lpDiagonal;
             r = {P1.X, P1.Y, P2.X, P2.Y};
@@ -299,7 +307,8 @@ void AddJoin(TTopoSection &Section, TMyComponent *Element, int ElementSection, T
 int FindJoin(const TTopoSection &Section, const TMyComponent *Element, int ElementSection)
 {
     for (int i = 0; i < Section.JoinCount; ++i)
-        if (Section.JoinResources[std::size_t(i)] == Element && Section.JoinSections[std::size_t(i)] == ElementSection)
+        if (Section.JoinResources[std::size_t(i)] == Element &&
+            Section.JoinSections[std::size_t(i)] == ElementSection)
             return i;
     return -1;
 }
@@ -410,7 +419,8 @@ void TSchemeTopology::BuildTopo()
             TTopoItem &it = FTopology[std::size_t(i)];
             points[std::size_t(i)].resize(std::size_t(it.SectionCount));
             for (int q = 0; q < it.SectionCount; ++q) {
-                GetTopoArea(E, q, it.Sections[std::size_t(q)].TopoArea, points[std::size_t(i)][std::size_t(q)]);
+                GetTopoArea(E, q, it.Sections[std::size_t(q)].TopoArea,
+                            points[std::size_t(i)][std::size_t(q)]);
                 grid.add(i, q, areaBox(it.Sections[std::size_t(q)].TopoArea));
             }
             if (E->CommonURI() != 0)
@@ -459,7 +469,8 @@ void TSchemeTopology::BuildTopo()
                     for (; ci < commonSlots.size() && commonSlots[ci] < slotLimit; ++ci) {
                         const int j = commonSlots[ci];
                         TTopoItem &f = FTopology[std::size_t(j)];
-                        if (isPolyline(f.Resource) || f.Resource->MyTag_() == 20 || !CanJoinKinds(E, f.Resource))
+                        if (isPolyline(f.Resource) || f.Resource->MyTag_() == 20 ||
+                            !CanJoinKinds(E, f.Resource))
                             continue;
                         const TTopoArea &ar = f.Sections[0].TopoArea;
                         TRect place;
@@ -484,8 +495,9 @@ void TSchemeTopology::BuildTopo()
                         bool touch = false;
                         if (ePoly && fPoly) {
                             TPoint at;
-                            touch = SegmentsIntersection(points[std::size_t(i)][std::size_t(q)],
-                                                         points[std::size_t(en->Slot)][std::size_t(r)], 0, at);
+                            touch =
+                                SegmentsIntersection(points[std::size_t(i)][std::size_t(q)],
+                                                     points[std::size_t(en->Slot)][std::size_t(r)], 0, at);
                             if (touch)
                                 place = around(at);
                         } else if (aq.LinePosition != lpDiagonal && ar.LinePosition != lpDiagonal) {
@@ -524,7 +536,8 @@ void TSchemeTopology::JoinIsolatedElements()
     for (int i = 0; i < int(FTopology.size()); ++i) {
         TTopoItem &it = FTopology[std::size_t(i)];
         TMyComponent *E = it.Resource;
-        if (!E || it.Sections.empty() || !IsChainResource(E) || IsLineOrBusKind(E) || it.Sections[0].JoinCount != 0)
+        if (!E || it.Sections.empty() || !IsChainResource(E) || IsLineOrBusKind(E) ||
+            it.Sections[0].JoinCount != 0)
             continue;
         TTopoArea a0 = it.Sections[0].TopoArea;
         TRect wide = areaBox(a0);
@@ -610,7 +623,8 @@ void TSchemeTopology::SortJoins()
     }
 }
 
-void TSchemeTopology::AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp, int JoinSection)
+void TSchemeTopology::AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp,
+                                  int JoinSection)
 {
     if (FTopology.empty() || !BaseComp || !JoinComp || !ItemOf(BaseComp) || JoinComp->URI() != 0 ||
         !CanJoinKinds(BaseComp, JoinComp))

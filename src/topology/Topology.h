@@ -6,8 +6,8 @@
 // reaches it through the ITopoHost it implements; slot URI - 1 of the
 // topology parallels slot URI - 1 of the element table.
 
-#include "platform/core/Geometry.h"
 #include "platform/core/Colors.h"
+#include "platform/core/Geometry.h"
 #include "platform/vcl/SetOf.h"
 
 #include <QByteArray>
@@ -177,7 +177,8 @@ public:
     // ---- building
     void BuildTopo();
     void AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp, int JoinSection);
-    void GetTopoArea(TMyComponent *AResource, int Section, TTopoArea &TopoArea, TLinePoints &LinePoints) const;
+    void GetTopoArea(TMyComponent *AResource, int Section, TTopoArea &TopoArea,
+                     TLinePoints &LinePoints) const;
 
     // ---- the block
     // Appends the block to Out; false (nothing written) without topology.
@@ -201,7 +202,8 @@ public:
                          int FindSection) const;
     TMyComponent *FindCommonResource(const TMyComponent *AResource1, const TMyComponent *AResource2,
                                      int SoughtTag) const;
-    bool FindLine(const TMyComponent *AResource, TMyComponent *&Line, int &LineSection, TFindLineFlag Flag) const;
+    bool FindLine(const TMyComponent *AResource, TMyComponent *&Line, int &LineSection,
+                  TFindLineFlag Flag) const;
     int FindLines(const TMyComponent *AResource, std::vector<TMyComponent *> &LineList,
                   std::vector<int> &SectionList) const;
     TMyComponent *FindJoinTrans(const TMyComponent *AResource, bool OnlyPowerTrans) const;
@@ -241,8 +243,8 @@ private:
                     TTopoColorCode ColorCode2);
     void traceChain(TMyComponent *Comp, int Section, TChainPath Path, TTopoColorCode ColorCode1,
                     TTopoColorCode ColorCode2, const TPoint &Entry);
-    void getRelBus(TMyComponent *ALine, const TMyComponent *FromLine, TMyComponent *&Bus1, TMyComponent *&Bus2,
-                   TMyComponent *&MyPoint1, TMyComponent *&MyPoint2, int Depth) const;
+    void getRelBus(TMyComponent *ALine, const TMyComponent *FromLine, TMyComponent *&Bus1,
+                   TMyComponent *&Bus2, TMyComponent *&MyPoint1, TMyComponent *&MyPoint2, int Depth) const;
     void fillItem(int Slot, TMyComponent *E);
 
     ITopoHost &FHost;

@@ -12,9 +12,15 @@ namespace
 
 using TopoBlock = TopoFixture;
 
-std::int32_t intAt(const QByteArray &b, qsizetype at) { return qFromLittleEndian<std::int32_t>(b.constData() + at); }
+std::int32_t intAt(const QByteArray &b, qsizetype at)
+{
+    return qFromLittleEndian<std::int32_t>(b.constData() + at);
+}
 
-void putIntAt(QByteArray &b, qsizetype at, std::int32_t v) { qToLittleEndian(v, b.data() + at); }
+void putIntAt(QByteArray &b, qsizetype at, std::int32_t v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
 
 // The same block in the layout of version 0x10 (rectangle before position).
 QByteArray asVersion10(const QByteArray &b)
@@ -57,12 +63,15 @@ TEST_F(TopoBlock, OneElementWithOneSectionIs44Bytes)
     EXPECT_TRUE(b.isEmpty());
     box->BuildTopo();
     ASSERT_TRUE(box->SaveTopology(b));
-    const QByteArray expected = QByteArray::fromHex("54504711"   // "TPG", 0x11
-                                                    "01000000"   // one item
-                                                    "01000000"   // URI 1
-                                                    "01000000"   // one section
-                                                    "01000000"   // lpHorz, padding
-                                                    "08000000" "12000000" "70000000" "17000000"
+    const QByteArray expected = QByteArray::fromHex("54504711" // "TPG", 0x11
+                                                    "01000000" // one item
+                                                    "01000000" // URI 1
+                                                    "01000000" // one section
+                                                    "01000000" // lpHorz, padding
+                                                    "08000000"
+                                                    "12000000"
+                                                    "70000000"
+                                                    "17000000"
                                                     "00000000"   // no joins
                                                     "a5a50000"); // trailer
     EXPECT_EQ(b.size(), 44);
@@ -147,6 +156,11 @@ TEST_F(TopoBlock, AnOlderBlockGetsTheBuildersPostPasses)
 
 TEST_F(TopoBlock, ReadingSetsTheFifthColourFromTheBackgroundEvenWhenItFails)
 {
+    // The user's four colours start as in the chain, broken, isolated, earthed.
+    EXPECT_EQ(TMyControlComp::Get_Color(32769), TColor(0xFF00FF));
+    EXPECT_EQ(TMyControlComp::Get_Color(32770), TColor(0xC080FF));
+    EXPECT_EQ(TMyControlComp::Get_Color(32771), TColor(0x00FFFF));
+    EXPECT_EQ(TMyControlComp::Get_Color(32772), TColor(0x0000FF));
     TScriptedAnswerer answers;
     answers.SetDefaultAnswer({mrOk, {}, {}, {}});
     box->SetColor(RGBColor(200, 100, 158));
@@ -188,7 +202,8 @@ TEST_F(TopoBlock, BadBlocksFailWithTheirMessageAndLeaveNoTopology)
         {"huge item count", with(4, 0x7fffffff), noTrailer},
         {"negative item count", with(4, -5), noTrailer},
         {"unknown element", with(8, 9), QStringLiteral("Не найден ресурс URI: 9")},
-        {"item beyond the count", with(8 + 4 + 4 + 20 + 4 + 25 + 0, 3), QStringLiteral("Не найден ресурс URI: 3")},
+        {"item beyond the count", with(8 + 4 + 4 + 20 + 4 + 25 + 0, 3),
+         QStringLiteral("Не найден ресурс URI: 3")},
         {"no sections", with(12, 0), QStringLiteral("Неверное количество топологических секций. URI: 1")},
         {"huge section count", with(12, 0x10000000),
          QStringLiteral("Неверное количество топологических секций. URI: 1")},

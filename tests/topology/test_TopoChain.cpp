@@ -32,8 +32,8 @@ TEST_F(TopoChain, AnOpenBreakerStopsTheChainAndClosingItLetsItThrough)
     k->SetOwnValue(1);
     topo().ShowChain(feed, onPicture(feed, 10), chpPowerTo, TopoColorChain, TopoColorBreak);
     ASSERT_TRUE(box->ChainShown());
-    for (const TMyComponent *e : {(const TMyComponent *)feed, (const TMyComponent *)k, (const TMyComponent *)beyond,
-                                  (const TMyComponent *)before})
+    for (const TMyComponent *e : {(const TMyComponent *)feed, (const TMyComponent *)k,
+                                  (const TMyComponent *)beyond, (const TMyComponent *)before})
         EXPECT_EQ(colour(e), TopoColorChain) << e->URI();
 
     k->SetOwnValue(0);

@@ -69,13 +69,15 @@ TEST_F(TopoCheck, CollinearLinesEndToEndAreOneErrorAndFreeEndsAreRemarks)
 {
     hLine(1, 0, 50, 100);
     hLine(2, 100, 50, 100);
-    EXPECT_EQ(check(), (QStringList{
-                           QStringLiteral("=== Контроль топологии мнемосхемы Подстанция ==="),
-                           QStringLiteral("[Ошибка 2]  Соединение сонаправленных линий URI:1 и URI:2 в точке [100;51]."),
-                           QStringLiteral("[Замеч. 1]    Нет привязки окончания линии URI:1 в точке [0;50]."),
-                           QStringLiteral("[Замеч. 1]    Нет привязки окончания линии URI:2 в точке [200;50]."),
-                           QStringLiteral("=== Контроль топологии завершен. Ошибок: 1  Замечаний: 2 ==="),
-                       }));
+    EXPECT_EQ(
+        check(),
+        (QStringList{
+            QStringLiteral("=== Контроль топологии мнемосхемы Подстанция ==="),
+            QStringLiteral("[Ошибка 2]  Соединение сонаправленных линий URI:1 и URI:2 в точке [100;51]."),
+            QStringLiteral("[Замеч. 1]    Нет привязки окончания линии URI:1 в точке [0;50]."),
+            QStringLiteral("[Замеч. 1]    Нет привязки окончания линии URI:2 в точке [200;50]."),
+            QStringLiteral("=== Контроль топологии завершен. Ошибок: 1  Замечаний: 2 ==="),
+        }));
     EXPECT_FALSE(result);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(remarks, 2);
@@ -123,14 +125,16 @@ TEST_F(TopoCheck, EachFindingHasItsLine)
              t->hLine(2, 0, 52, 100);
          },
          "[Ошибка 6]",
-         {QStringLiteral("[Ошибка 6]  Близко лежащие сонаправленные линии (участки) URI:1 и URI:2 в точке [50;52].")}},
+         {QStringLiteral(
+             "[Ошибка 6]  Близко лежащие сонаправленные линии (участки) URI:1 и URI:2 в точке [50;52].")}},
         {"different voltages",
          [](TopoCheck *t) {
              t->hLine(1, 0, 50, 200)->SetVoltage(10000);
              t->vLine(2, 100, 51, 100)->SetVoltage(35000);
          },
          "[Ошибка 7]",
-         {QStringLiteral("[Ошибка 7]  Соединение линий/шин с разным напряжением URI:1 и URI:2 в точке [101;51].")}},
+         {QStringLiteral(
+             "[Ошибка 7]  Соединение линий/шин с разным напряжением URI:1 и URI:2 в точке [101;51].")}},
         {"three lines on a breaker",
          [](TopoCheck *t) {
              t->hLine(1, 50, 50, 52);
@@ -146,31 +150,35 @@ TEST_F(TopoCheck, EachFindingHasItsLine)
              t->vLine(2, 100, 0, 100);
          },
          "[Замеч. 2]",
-         {QStringLiteral("[Замеч. 2]    Не указана точка в месте пересечения линий URI:1 и URI:2  [101;51]. Линии "
-                         "считаются не связанными.")}},
+         {QStringLiteral(
+             "[Замеч. 2]    Не указана точка в месте пересечения линий URI:1 и URI:2  [101;51]. Линии "
+             "считаются не связанными.")}},
         {"line crossing a bus",
          [](TopoCheck *t) {
              t->hLine(1, 0, 50, 200);
              t->vLine(2, 100, 0, 100, true);
          },
          "[Замеч. 3]",
-         {QStringLiteral("[Замеч. 3]    Не указана точка в месте пересечения линии URI:1 и шины URI:2  [101;51]. "
-                         "Линия и шина считаются не связанными.")}},
+         {QStringLiteral(
+             "[Замеч. 3]    Не указана точка в месте пересечения линии URI:1 и шины URI:2  [101;51]. "
+             "Линия и шина считаются не связанными.")}},
         {"bus crossing a line",
          [](TopoCheck *t) {
              t->hLine(1, 0, 50, 200, true);
              t->vLine(2, 100, 0, 100);
          },
          "[Замеч. 3]",
-         {QStringLiteral("[Замеч. 3]    Нет указана точка в месте пересечения линии URI:2 и шины URI:1  [101;51]. "
-                         "Линия и шина считаются не связанными.")}},
+         {QStringLiteral(
+             "[Замеч. 3]    Нет указана точка в месте пересечения линии URI:2 и шины URI:1  [101;51]. "
+             "Линия и шина считаются не связанными.")}},
         {"line ending on a bus drawn as a line",
          [](TopoCheck *t) {
              t->hLine(1, 0, 50, 200, true);
              t->vLine(2, 100, 51, 100);
          },
          "[Замеч. 4]",
-         {QStringLiteral("[Замеч. 4]    Не указана точка в месте соединения линии URI:2 и шины URI:1  [101;51].")}},
+         {QStringLiteral(
+             "[Замеч. 4]    Не указана точка в месте соединения линии URI:2 и шины URI:1  [101;51].")}},
         {"free end of a vertical line",
          [](TopoCheck *t) {
              t->hLine(1, 0, 50, 200, true);
@@ -199,11 +207,13 @@ TEST_F(TopoCheck, AMissingBackJoinIsErrorOne)
     for (const QString &l : check(false))
         if (l.startsWith(QStringLiteral("[Ошибка")))
             errs << l;
-    EXPECT_EQ(errs, (QStringList{
-                        QStringLiteral("[Ошибка 1]  Элемент URI:1 не найден в списке соседнего элемента URI:2. Точка "
-                                       "соединения [100;51]."),
-                        QStringLiteral("[Ошибка 2]  Соединение сонаправленных линий URI:1 и URI:2 в точке [100;51]."),
-                    }));
+    EXPECT_EQ(
+        errs,
+        (QStringList{
+            QStringLiteral("[Ошибка 1]  Элемент URI:1 не найден в списке соседнего элемента URI:2. Точка "
+                           "соединения [100;51]."),
+            QStringLiteral("[Ошибка 2]  Соединение сонаправленных линий URI:1 и URI:2 в точке [100;51]."),
+        }));
 }
 
 TEST_F(TopoCheck, SwitchedOffFindingsAreNeitherWrittenNorCounted)
@@ -228,8 +238,9 @@ TEST_F(TopoCheck, AnUnwritableLogRaises)
     hLine(1, 0, 50, 100);
     box->BuildTopo();
     int e = 0, w = 0;
-    EXPECT_THROW(box->Topology()->CheckTopo(dir.filePath(QStringLiteral("no/such/folder/topology.log")), e, w),
-                 std::exception);
+    EXPECT_THROW(
+        box->Topology()->CheckTopo(dir.filePath(QStringLiteral("no/such/folder/topology.log")), e, w),
+        std::exception);
 }
 
 } // namespace

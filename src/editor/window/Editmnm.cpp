@@ -210,7 +210,8 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     miSaveAnotherSel =
         addItem(mOptions, "miSaveAnotherSel", QStringLiteral("Сохранять выделение при смене окна"));
     miSaveAnotherSel->setCheckable(true);
-    miWarnNotTopo = addItem(mOptions, "miWarnNotTopo", QStringLiteral("Предупреждать об отсутствии топологии"));
+    miWarnNotTopo =
+        addItem(mOptions, "miWarnNotTopo", QStringLiteral("Предупреждать об отсутствии топологии"));
     miWarnNotTopo->setCheckable(true);
     miWarnNotTopo->setChecked(true);
     mHelp = bar->addMenu(QStringLiteral("&?"));

@@ -245,7 +245,6 @@ public:
     void AskMissingTopology();
 
 private:
-
     int FWindNo = 0;
     bool FCopyOne = true;
     std::unique_ptr<TMSB> FScrBox;

@@ -66,8 +66,8 @@ bool TEditMnemo::BuildTopo(const QString &Msg)
 {
     if (!FScrBox)
         return false;
-    if (MessageDlgAtMouse(Msg + CRLF + QStringLiteral("Построить и сохранить топологию?"), mtWarning, mbYesNo, 0) !=
-        mrYes)
+    if (MessageDlgAtMouse(Msg + CRLF + QStringLiteral("Построить и сохранить топологию?"), mtWarning, mbYesNo,
+                          0) != mrYes)
         return false;
     TWaitCursor wait;
     if (!hasNumberedElement(FScrBox.get()))
@@ -81,5 +81,6 @@ void TEditMnemo::AskMissingTopology()
     if (!FScrBox || !FCopyOne || !miWarnNotTopo->isChecked() || FScrBox->Status() == msInfo ||
         FScrBox->IsTopology(true))
         return;
-    BuildTopo(QStringLiteral("*** ВНИМАНИЕ!!! ***") + CRLF + QStringLiteral("Отсутствует топология мнемосхемы!"));
+    BuildTopo(QStringLiteral("*** ВНИМАНИЕ!!! ***") + CRLF +
+              QStringLiteral("Отсутствует топология мнемосхемы!"));
 }
