@@ -192,7 +192,7 @@ TMyScrollBox::~TMyScrollBox()
     // give up their numbers.
     DestroyComponents();
     FResources.clear();
-    FTopology.reset();
+    FTopology.Drop(false);
     FGISMap.reset();
     FMouseControl = nullptr;
     if (FShape)
@@ -829,7 +829,7 @@ void TMyScrollBox::WMUriChange(TMessage &Message)
 {
     auto *e = reinterpret_cast<TMyComponent *>(Message.WParam);
     const int old = int(Message.LParam);
-    if (FCanDropTopo && FTopology)
+    if (FCanDropTopo && !FTopology.Empty())
         DropTopology();
     if (old > 0 && old <= ResourceCount() && FResources[std::size_t(old - 1)] == e)
         freeResource(old);
@@ -841,21 +841,29 @@ void TMyScrollBox::WMUriFree(TMessage &Message)
 {
     const int n = int(Message.WParam);
     auto *e = reinterpret_cast<TMyComponent *>(Message.LParam);
-    if (FTopology)
+    // The element goes first, so that dropping the topology (which clears
+    // the colours of a shown chain) never touches the element being freed.
+    if (n > 0 && n <= ResourceCount()) {
+        // Another element that carries the same number keeps its slot.
+        TMyComponent *holder = FResources[std::size_t(n - 1)];
+        if (!(e && holder && holder != e))
+            freeResource(n);
+    }
+    if (!FTopology.Empty())
         DropTopology();
-    if (n <= 0 || n > ResourceCount())
-        return;
-    // Another element that carries the same number keeps its slot.
-    TMyComponent *holder = FResources[std::size_t(n - 1)];
-    if (e && holder && holder != e)
-        return;
-    freeResource(n);
 }
 
 void TMyScrollBox::WMUriTake(TMessage &Message)
 {
     auto *e = reinterpret_cast<TMyComponent *>(Message.WParam);
     const int old = int(Message.LParam);
+    // The element that gave the number up no longer belongs to the kept
+    // topology: the taker stands in for it, so nothing points at an element
+    // that may be deleted without a number.
+    const int n = e ? e->URI() : 0;
+    if (TMyComponent *loser = n > 0 && n <= ResourceCount() ? FResources[std::size_t(n - 1)] : nullptr;
+        loser && loser != e)
+        FTopology.ReplaceResource(loser, e);
     if (old > 0 && old <= ResourceCount())
         FResources[std::size_t(old - 1)] = nullptr;
     if (e && e->URI() > 0)
@@ -886,19 +894,59 @@ void TMyScrollBox::CMControlChange(TMessage &Message)
 
 bool TMyScrollBox::IsTopology(bool CheckValid) const
 {
-    return FTopology && !(CheckValid && FTopoInvalidate);
-}
-
-void TMyScrollBox::SetTopology(std::unique_ptr<TSchemeTopology> Value)
-{
-    FTopology = std::move(Value);
-    FTopoInvalidate = false;
+    return !FTopology.Empty() && !(CheckValid && FTopoInvalidate);
 }
 
 void TMyScrollBox::DropTopology()
 {
-    FTopology.reset();
+    FTopology.Drop();
     FTopoInvalidate = false;
+}
+
+void TMyScrollBox::BuildTopo()
+{
+    FTopology.BuildTopo();
+    FTopoInvalidate = false;
+}
+
+bool TMyScrollBox::LoadTopology(const QByteArray &Block)
+{
+    FTopoInvalidate = false;
+    return FTopology.LoadTopology(Block);
+}
+
+void TMyScrollBox::AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp,
+                               int JoinSection)
+{
+    FTopology.AddTopoJoin(BaseComp, BaseSection, JoinComp, JoinSection);
+}
+
+TPoint TMyScrollBox::TopoScrollPos() const
+{
+    auto *self = const_cast<TMyScrollBox *>(this);
+    return {self->HorzScrollBar()->Position(), self->VertScrollBar()->Position()};
+}
+
+TColor TMyScrollBox::TopoBackColor() const
+{
+    return Color();
+}
+
+void TMyScrollBox::RunAtFullScale(const std::function<void()> &Work)
+{
+    // Joins must not depend on the zoom in force: build on the 100 % geometry.
+    const int scale = FScale;
+    if (scale != 100)
+        SetScale(100);
+    try {
+        Work();
+    } catch (...) {
+        if (scale != 100)
+            SetScale(scale);
+        throw;
+    }
+    if (scale != 100)
+        SetScale(scale);
 }
 
 // ---- map underlay

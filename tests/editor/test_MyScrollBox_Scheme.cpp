@@ -163,7 +163,8 @@ TEST_F(SchemeTest, TakingANumberReplacesTheHolderAndMarksTheTopology)
     TLine *b = addLine(box.get(), 0, 20);
     a->SetURI(4);
     b->SetURI(2);
-    box->SetTopology(std::make_unique<TSchemeTopology>());
+    box->BuildTopo();
+    ASSERT_TRUE(box->IsTopology(true));
     b->TakeURIFrom(a);
     EXPECT_EQ(b->URI(), 4);
     EXPECT_EQ(a->URI(), 0);
@@ -357,11 +358,14 @@ TEST_F(SchemeTest, RootColourAndPropertyOrderRoundTrip)
         in.SetBytes(bytes);
         ObjectResourceToText(&in, &text);
         const QString t = QString::fromUtf8(text.Bytes());
-        for (const char *line : {c.colorLine, c.parentLine})
-            if (line)
+        for (const char *line : {c.colorLine, c.parentLine}) {
+            if (line) {
                 EXPECT_TRUE(t.contains(QString::fromUtf8(line))) << line << "\n" << t.toStdString();
-        if (!c.colorLine)
+            }
+        }
+        if (!c.colorLine) {
             EXPECT_FALSE(t.contains(QStringLiteral("  Color = "))) << t.toStdString();
+        }
         // Declaration order from the base class down.
         qsizetype last = -1;
         for (const char *name : {"  HorzScrollBar.", "  VertScrollBar.", "  Color = ", "  Font.",
@@ -574,7 +578,8 @@ TEST_F(SchemeTest, MapSettingsReachTheUnderlayAndAnInfoSchemeHasNoTopology)
     EXPECT_EQ(box->GISMap(), nullptr);
     MapUnderlayFactory = nullptr;
 
-    box->SetTopology(std::make_unique<TSchemeTopology>());
+    addLine(box.get(), 0, 0)->SetURI(1);
+    box->BuildTopo();
     box->SetStatus(msBoard);
     EXPECT_TRUE(box->IsTopology(true));
     box->SetStatus(msInfo);

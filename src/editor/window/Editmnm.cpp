@@ -157,6 +157,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(kAppTitle);
     setAttribute(Qt::WA_QuitOnClose, true);
     resize(1024, 700);
+    InstallTopologyServerHooks();
 
     for (int i = 1; i <= 4; ++i)
         if (!EditMnemoTable[i]) {
@@ -225,6 +226,10 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     miSaveAnotherSel =
         addItem(mOptions, "miSaveAnotherSel", QStringLiteral("Сохранять выделение при смене окна"));
     miSaveAnotherSel->setCheckable(true);
+    miWarnNotTopo =
+        addItem(mOptions, "miWarnNotTopo", QStringLiteral("Предупреждать об отсутствии топологии"));
+    miWarnNotTopo->setCheckable(true);
+    miWarnNotTopo->setChecked(true);
     mHelp = bar->addMenu(QStringLiteral("&?"));
     mHelp->setObjectName(QStringLiteral("mHelp"));
     miAbout = addItem(mHelp, "miAbout", QStringLiteral("&О программе..."));

@@ -26,9 +26,8 @@ class TMSB;
 class TMyScrollBox;
 class TEditMnemo;
 
-// The topology of a scheme as the local files keep it beside the scheme.
-// The topology subsystem plugs in here; until then nothing is built, so no
-// topology file is written and a saved scheme loses a stale one.
+// The topology of a scheme as the local files keep it beside the scheme:
+// by default the canvas's own topology block; tests install their own.
 class TTopologyStore
 {
 public:
@@ -39,6 +38,9 @@ public:
     virtual bool LoadTopology(TMyScrollBox *Box, const QByteArray &Block);
 };
 TTopologyStore *TopologyStore();
+// Lets the server save and open store the topology block with a scheme
+// (hooks already set, by tests for instance, are kept).
+void InstallTopologyServerHooks();
 // Installs another store (null: the built-in one); returns the previous.
 TTopologyStore *SetTopologyStore(TTopologyStore *Store);
 
@@ -132,6 +134,7 @@ public:
     QAction *miMetricCoord;
     QAction *miTextFormat;
     QAction *miSaveAnotherSel;
+    QAction *miWarnNotTopo;
     QMenu *mHelp;
     QAction *miAbout;
     QToolBar *TBarOpenClose;
@@ -243,6 +246,15 @@ private:
     // The current local entry, added again when it has gone.
     TMnmMenuItem *EnsureCurMenuItem();
 
+public:
+    // Asks Msg and "Построить и сохранить топологию?"; on Yes numbers the
+    // elements when none has a number and builds the topology.
+    bool BuildTopo(const QString &Msg);
+    // Before a save: offers to build a missing or invalid topology of a
+    // board or station scheme while the warning switch is on.
+    void AskMissingTopology();
+
+private:
     int FWindNo = 0;
     bool FCopyOne = true;
     int FCoordUnit = 1; // cuMetric from the start

@@ -49,14 +49,14 @@ bool TTopologyStore::IsTopology(TMyScrollBox *Box, bool CheckValid)
     return Box->IsTopology(CheckValid);
 }
 
-bool TTopologyStore::SaveTopology(TMyScrollBox *, QByteArray &)
+bool TTopologyStore::SaveTopology(TMyScrollBox *Box, QByteArray &Block)
 {
-    return false;
+    return Box->SaveTopology(Block);
 }
 
-bool TTopologyStore::LoadTopology(TMyScrollBox *, const QByteArray &)
+bool TTopologyStore::LoadTopology(TMyScrollBox *Box, const QByteArray &Block)
 {
-    return false;
+    return Box->LoadTopology(Block);
 }
 
 TTopologyStore *TopologyStore()
@@ -305,8 +305,8 @@ bool TEditMnemo::miFSaveNewClick()
     const QString path = SchemePath(name, QStringLiteral(".mnm"), true);
     if (path.isEmpty())
         return false;
-    // Control-point areas and the missing-topology warning plug in here with
-    // the server and topology subsystems.
+    // Control-point areas plug in here with the server subsystem.
+    AskMissingTopology();
     TMSB *box = FScrBox.get();
     // The new content goes to a temporary file beside the scheme first; the
     // old file becomes the backup only once that is complete, so a failed

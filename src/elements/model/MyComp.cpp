@@ -10,7 +10,8 @@ VCL_IMPLEMENT_CLASS(TMyControlComp)
 
 int ElementBorderWidth = 4;
 TColorList *ElementColorList = nullptr;
-TColor TopoColors[TopoColorLast - TopoColorFirst + 1] = {clBlack, clBlack, clBlack, clBlack, clBlack};
+// In the chain, chain broken, isolated, earthed; the fifth follows the scheme background.
+TColor TopoColors[TopoColorLast - TopoColorFirst + 1] = {0xFF00FF, 0xC080FF, 0x00FFFF, 0x0000FF, clBlack};
 bool PrintColorMode = false;
 TVexTimer *BlinkTimer = nullptr;
 

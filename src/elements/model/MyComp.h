@@ -122,6 +122,9 @@ public:
     void SetNColorMid(int Value);
     int Voltage() const { return FVoltage; }
     void SetVoltage(int Value) { FVoltage = Value; }
+    // Voltages of the second and third windings (volts, 0 unknown).
+    int Voltage2() const { return FVoltage2; }
+    int Voltage3() const { return FVoltage3; }
     int NTopoColor() const { return FNTopoColor; }
     void SetNTopoColor(int Value);
 
