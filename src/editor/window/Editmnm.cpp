@@ -2,8 +2,10 @@
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/MouseEdit.h"
 #include "editor/SrvCommands.h"
 #include "editor/TuvakShape.h"
+#include "editor/window/Compon_.h"
 #include "elements/model/LayersGrid.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
@@ -527,7 +529,8 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     }
     if (FromServer)
         loadServerPictures();
-    // Element hints from the signal table and the palette plug in here.
+    // Element hints from the signal table plug in here.
+    setupMouseEditing(box);
     FCanvasHolder->layout()->addWidget(box);
     // The frame is drawn over the elements read in.
     box->Shape->BringToFront();
@@ -535,6 +538,31 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     box->setFocus();
     box->SetAutoSetURI(true);
     RefreshCommands();
+}
+
+void TEditMnemo::setupMouseEditing(TMSB *Box)
+{
+    FMouseEdit = std::make_unique<TMouseEdit>(Box);
+    TMouseEdit *ed = FMouseEdit.get();
+    ed->DialogOwner = this;
+    ed->InstallAll();
+    ed->CurrentLayer = cbLrs->count() > 0 && cbLrs->currentIndex() >= 0 ? cbLrs->currentIndex() + 1 : -1;
+    ed->OnPlaced = [this](TMyControl *E) {
+        if (cbLrs->count() > 0) {
+            TLayersList layers;
+            GetLayerItems(layers);
+            E->SetVisSend(&layers);
+        }
+        RefreshCommands();
+    };
+    // The undo history takes each finished edit here.
+    ed->OnEdit = [this](const TEditRecord &) { RefreshCommands(); };
+    Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
+    // One palette for the program, made with the first scheme.
+    if (!F_Comp) {
+        F_Comp = new TF_Comp(EditMnemoTable[1] ? static_cast<QWidget *>(EditMnemoTable[1]) : this);
+        F_Comp->show();
+    }
 }
 
 bool TEditMnemo::CloseMnemo(bool AskMissing)
@@ -563,6 +591,7 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         MapMnemo->DeleteFromMap(FCurMenuItem);
         FCurMenuItem = nullptr;
     }
+    FMouseEdit.reset();
     FScrBox.reset();
     // The undo history of a later subsystem is released here.
     if (FLockMnemoId > 0 && !StructureOutdated)

@@ -23,6 +23,7 @@ class TListStrings;
 class QLabel;
 class QMenu;
 class TMSB;
+class TMouseEdit;
 class TMyScrollBox;
 class TEditMnemo;
 
@@ -94,6 +95,8 @@ public:
     bool CopyOne() const { return FCopyOne; }
     void SetCopyOne(bool Value) { FCopyOne = Value; }
     TMSB *VScrollBox() const { return FScrBox.get(); }
+    // The mouse editing of the open scheme, null without one.
+    TMouseEdit *MouseEdit() const { return FMouseEdit.get(); }
     bool VPanelExist() const { return FScrBox != nullptr; }
 
     TMnmMenuItem *CurMenuItem() const { return FCurMenuItem; }
@@ -236,6 +239,8 @@ private:
     int FWindNo = 0;
     bool FCopyOne = true;
     std::unique_ptr<TMSB> FScrBox;
+    std::unique_ptr<TMouseEdit> FMouseEdit;
+    void setupMouseEditing(TMSB *Box);
     QPointer<TMnmMenuItem> FCurMenuItem;
     QWidget *FCanvasHolder;
     std::unique_ptr<TEditorThread> FEditorThread;

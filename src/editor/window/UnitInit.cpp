@@ -16,11 +16,13 @@
 #include "elements/kinds/ShOff_Grnd.h"
 #include "elements/kinds/Trans_2.h"
 #include "elements/kinds/Trans_3.h"
+#include "elements/model/Any.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
 #include "elements/model/MyPoint.h"
 #include "elements/model/MyPoliLine.h"
+#include "elements/model/Sys_Obj_Utl.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
@@ -46,6 +48,7 @@ void initializeUnits()
     registerTrans_2();
     registerTrans_3();
     registerDivision();
+    registerAny();
     registerMyScrollBox();
     // One unit per element kind.
     registerLive();
@@ -58,6 +61,8 @@ void initializeUnits()
     registerLongOff();
     registerBus_On_Grnd();
     registerMScrBx();
+    // The kind maps, then the user element library of the working folder.
+    initializeSys_Obj_Utl();
 
     // Editmnm: numbers are written and read with "." as the decimal separator
     // in the whole process, whatever the user's locale.

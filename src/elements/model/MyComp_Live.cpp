@@ -13,12 +13,6 @@ VCL_IMPLEMENT_CLASS(TGenerator)
 namespace
 {
 
-TDateTime nowAsDateTime()
-{
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return epoch.msecsTo(QDateTime::currentDateTime()) / 86400000.0;
-}
-
 // Round as the run-time library does it: halves to the even neighbour.
 int roundEven(double v)
 {
@@ -33,7 +27,7 @@ TMyCompLive::TMyCompLive(TComponent *AOwner) : TMyComponent(AOwner)
     FMyControlStyle.include(mcsTimer);
     FMinConstrValue = 0;
     FMaxConstrValue = 1;
-    FOwnDT = nowAsDateTime();
+    FOwnDT = Now();
 }
 
 TMyCompLive::~TMyCompLive()
