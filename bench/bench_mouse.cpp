@@ -67,11 +67,11 @@ struct Scheme {
         QMouseEvent ev(type, pos, box->viewport()->mapToGlobal(pos), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(box->viewport(), &ev);
     }
-    // One move of a drag, then the repaint it asked for.
+    // One move of a drag, then the repaint of the view it asked for.
     void moveTo(int x, int y)
     {
         mouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::LeftButton);
-        benchmark::DoNotOptimize(box->ClientImage().constBits());
+        box->viewport()->repaint();
     }
 };
 

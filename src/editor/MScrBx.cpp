@@ -212,7 +212,9 @@ void TMSB::SelMouseDown(TPersistent *Sender, TMouseButton Button, TShiftState Sh
         Capture = true;
         OnMouseMove = move;
         OnMouseUp = up;
-        SetShape(X, Y, 0, 0, 1);
+        // The band is drawn over the picture of the scheme, so a move
+        // repaints no element.
+        updateOverlay();
         break;
     case dtLine:
         // Scheme coordinates: the drawing outlives scrolling.
@@ -251,7 +253,7 @@ void TMSB::SelMouseMove(TPersistent *Sender, TShiftState Shift, int X, int Y)
         const TPoint P = Point0;
         StartPtr = TPoint(std::min(X, P.X), std::min(Y, P.Y));
         EndPtr = TPoint(std::max(X, P.X), std::max(Y, P.Y));
-        SetShape(StartPtr.X, StartPtr.Y, EndPtr.X - StartPtr.X, EndPtr.Y - StartPtr.Y, 1);
+        updateOverlay();
         StatusCoords(X, Y);
         break;
     }
@@ -294,7 +296,7 @@ void TMSB::SelMouseUp(TPersistent *Sender, TMouseButton Button, TShiftState Shif
     switch (DrawType) {
     case dtBox: {
         endCapture();
-        HideShape();
+        updateOverlay();
         int changed = 0;
         const TRect band(StartPtr.X, StartPtr.Y, EndPtr.X, EndPtr.Y);
         for (TControl *c : std::vector<TControl *>(ControlList())) {
@@ -362,6 +364,8 @@ void TMSB::updateOverlay()
     } else if (DrawType == dtAngle) {
         for (const TPoint &p : DrawPoints)
             add(p.X, p.Y);
+    } else if (DrawType == dtBox && Capture) {
+        r = QRect(QPoint(StartPtr.X, StartPtr.Y), QPoint(EndPtr.X, EndPtr.Y)).adjusted(-1, -1, 1, 1);
     }
     viewport()->update(FOverlayRect | r);
     FOverlayRect = r;
@@ -369,6 +373,14 @@ void TMSB::updateOverlay()
 
 void TMSB::PaintOverlay(QPainter &painter)
 {
+    if (DrawType == dtBox && Capture) {
+        painter.save();
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(QPoint(StartPtr.X, StartPtr.Y), QPoint(EndPtr.X, EndPtr.Y)));
+        painter.restore();
+        return;
+    }
     if (DrawPoints.empty())
         return;
     painter.save();

@@ -565,8 +565,13 @@ void TMouseEdit::ApplyPaletteVariety(TMyControl *Element)
             p->SetAppointment(v == 1 ? plaBus : plaLine);
         break;
     case 20:
-        if (auto *l = dynamic_cast<TLine *>(Element))
+        if (auto *l = dynamic_cast<TLine *>(Element)) {
             l->SetShape(TLineType(std::clamp(v, 0, 3)));
+            // The bounds turn with the line when the new shape lies the other way.
+            const bool vertical = l->TypeHV() == hvVertical;
+            if (vertical == (l->PctWidth() > l->PctHeight()))
+                l->SetPictBounds(l->PctLeft(), l->PctTop(), l->PctHeight(), l->PctWidth());
+        }
         break;
     case 171:
     case 172:

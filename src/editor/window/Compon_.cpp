@@ -5,15 +5,14 @@
 #include "elements/model/Sys_Obj_Utl.h"
 #include "platform/vcl/Graphics.h"
 
-#include <QActionGroup>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,6 +20,8 @@ TF_Comp *F_Comp = nullptr;
 
 namespace
 {
+
+constexpr int ButtonsPerRow = 12;
 
 // A button face: the first letters of the caption on a light tile.
 QIcon captionIcon(const QString &Caption)
@@ -112,12 +113,12 @@ TF_Comp::TF_Comp(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTo
     setWindowTitle(QStringLiteral("Элементы"));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    tlbControls = new QToolBar(this);
+    tlbControls = new QWidget(this);
     tlbControls->setObjectName(QStringLiteral("tlbControls"));
-    tlbControls->setIconSize(QSize(24, 24));
+    FGrid = new QGridLayout(tlbControls);
+    FGrid->setSpacing(1);
+    FGrid->setContentsMargins(2, 2, 2, 2);
     lay->addWidget(tlbControls);
-    FGroup = new QActionGroup(this);
-    FGroup->setExclusive(true);
 
     for (const TButtonRow &row : Buttons) {
         // The hint is the kind's caption where the kind table has it.
@@ -199,8 +200,10 @@ QToolButton *TF_Comp::addButton(const QString &Name, const QString &Hint, int Ki
     b->setIcon(captionIcon(Hint));
     b->setFixedSize(24, 25);
     b->setProperty("Tag", Kind);
-    auto *act = tlbControls->addWidget(b);
-    act->setObjectName(Name + QStringLiteral("Action"));
+    b->setIconSize(QSize(22, 22));
+    // The tool bar wraps: a fixed number of buttons per row.
+    const int n = int(FButtons.size());
+    FGrid->addWidget(b, n / ButtonsPerRow, n % ButtonsPerRow);
     FButtons.insert(Name, b);
     connect(b, &QToolButton::clicked, this, [this, b] {
         if (FMenus.contains(b->objectName()))
@@ -255,11 +258,9 @@ void TF_Comp::buildUserButtons()
     if (libs.Count() > 0 && comps.Count() > 0) {
         // "Прочее" goes after the library buttons.
         QToolButton *any = FButtons[QStringLiteral("tbAny")];
-        QAction *act = tlbControls->findChild<QAction *>(QStringLiteral("tbAnyAction"));
-        if (act) {
-            tlbControls->removeAction(act);
-            tlbControls->addWidget(any)->setObjectName(QStringLiteral("tbAnyAction"));
-        }
+        FGrid->removeWidget(any);
+        const int n = int(FButtons.size());
+        FGrid->addWidget(any, n / ButtonsPerRow, n % ButtonsPerRow);
     }
     TAny scratch(nullptr);
     for (int i = 0; i < comps.Count(); ++i) {

@@ -9,10 +9,9 @@
 #include <QMap>
 #include <QWidget>
 
-class QActionGroup;
+class QGridLayout;
 class QLineEdit;
 class QMenu;
-class QToolBar;
 class QToolButton;
 
 class TF_Comp : public QWidget
@@ -37,8 +36,8 @@ private:
     QToolButton *addButton(const QString &Name, const QString &Hint, int Kind);
     QMenu *addMenu(QToolButton *Button, const QStringList &Items, const QList<int> &Tags);
     void buildUserButtons();
-    QToolBar *tlbControls;
-    QActionGroup *FGroup;
+    QWidget *tlbControls;
+    QGridLayout *FGrid;
     QMap<QString, QToolButton *> FButtons;
     QMap<QString, QMenu *> FMenus;
     QToolButton *FPopupButton = nullptr;

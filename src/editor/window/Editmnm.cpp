@@ -6,6 +6,7 @@
 #include "editor/SrvCommands.h"
 #include "editor/TuvakShape.h"
 #include "editor/window/Compon_.h"
+#include "editor/window/ElementHints.h"
 #include "elements/model/LayersGrid.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
@@ -529,7 +530,10 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     }
     if (FromServer)
         loadServerPictures();
-    // Element hints from the signal table plug in here.
+    // Element hints from the signal table ("Восстанавливать подсказку" is
+    // not offered yet: elements with their own hint keep it).
+    if (SignTable)
+        AddHints(box, SignTable.get(), false);
     setupMouseEditing(box);
     FCanvasHolder->layout()->addWidget(box);
     // The frame is drawn over the elements read in.

@@ -111,6 +111,8 @@ TEST_F(EditmnmMouseTest, DrawSelectMoveAndSave)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]->TypeHV(), hvHorizontal);
     EXPECT_EQ(lines[1]->TypeHV(), hvVertical);
+    EXPECT_GT(lines[0]->PctWidth(), lines[0]->PctHeight());
+    EXPECT_GT(lines[1]->PctHeight(), lines[1]->PctWidth());
     EXPECT_TRUE(F_Comp->Button(QStringLiteral("tbMouse"))->isChecked());
 
     F_Comp->SBMyButtonClick(F_Comp->Button(QStringLiteral("tbLive")));
