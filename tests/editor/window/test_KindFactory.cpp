@@ -64,8 +64,7 @@ const KindClass Table[] = {
     {430, "TBochka"},
     {435, "TTrend"},
     {440, "TCurrent"},
-    {500, "TAny", "TTrans_LR", "TTrans_C", "TGen1", "TGen2", "TActivator", "TCabel", "TKsn", "TDgk", "TRvs",
-     "TFigure", "TMotor", "TGate", "TBochka"},
+    {500, "TAny"},
     {600, "TSAccid"},
     {610, "TBAccid"},
     {615, "TSSAccid"},
@@ -81,7 +80,9 @@ const KindClass Table[] = {
 const char *const Registered[] = {"TMyPoliLine",  "TLine",       "TMyPoint",      "TDivision", "TBsk",
                                   "TTrans_2",     "TTrans_3",    "TLive",         "TOn_Knife", "TGround",
                                   "TOff_Knife",   "TOff_Ground", "TShOff_Ground", "TKsnEarth", "TLongOff",
-                                  "TBus_On_Grnd", "TAny"};
+                                  "TBus_On_Grnd", "TAny",        "TTrans_LR",     "TTrans_C",  "TGen1",
+                                  "TGen2",        "TActivator",  "TCabel",        "TKsn",      "TDgk",
+                                  "TRvs",         "TFigure",     "TMotor",        "TGate",     "TBochka"};
 
 } // namespace
 
