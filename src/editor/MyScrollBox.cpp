@@ -423,6 +423,7 @@ void TMyScrollBox::paintEvent(QPaintEvent *event)
     QPainter vp(viewport());
     for (const QRect &r : event->region())
         vp.drawImage(r, FBack, r);
+    PaintOverlay(vp);
     reportScroll();
 }
 

@@ -336,6 +336,8 @@ protected:
     void ChangeScale(int M, int D) override;
     // The box's own painting under the elements (the grid of the editor canvas).
     virtual void PaintWindow(QPainter &painter, const QRect &clip);
+    // Painting over the elements on the screen only (rubber lines of a drag).
+    virtual void PaintOverlay(QPainter &painter) { (void)painter; }
     void ControlInserted(TControl *AControl) override;
     void ControlRemoving(TControl *AControl) override;
     void FontChanged() override;

@@ -164,6 +164,9 @@ TDateTime TruncToSecond(TDateTime DT);
 // Local date-time and day count since 1899-12-30.
 TDateTime DateTimeFromQt(const QDateTime &DT);
 QDateTime DateTimeToQt(TDateTime DT);
+// The current local date-time. The offset from UTC is looked up again at
+// most once a minute, so the call is cheap enough for every new element.
+TDateTime Now();
 
 // ---------------------------------------------------------------- arrays
 

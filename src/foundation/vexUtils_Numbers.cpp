@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
 
 namespace
@@ -402,6 +403,21 @@ TDateTime RoundToSecond(TDateTime DT)
 TDateTime TruncToSecond(TDateTime DT)
 {
     return std::trunc(DT * 86400) / 86400.0;
+}
+
+TDateTime Now()
+{
+    static qint64 offsetMs = 0;
+    static qint64 checkedAt = std::numeric_limits<qint64>::min();
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc - checkedAt >= 60000 || utc < checkedAt) {
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+        checkedAt = utc;
+    }
+    // Days since 1899-12-30 (25569 days before the Unix epoch).
+    const double days = double(utc + offsetMs) / 86400000.0 + 25569.0;
+    // Before the epoch the fraction would count away from it; now is long after.
+    return days;
 }
 
 TDateTime DateTimeFromQt(const QDateTime &DT)

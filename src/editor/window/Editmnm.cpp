@@ -3,8 +3,11 @@
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/MouseEdit.h"
 #include "editor/SrvCommands.h"
 #include "editor/TuvakShape.h"
+#include "editor/window/Compon_.h"
+#include "editor/window/ElementHints.h"
 #include "elements/model/LayersGrid.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
@@ -559,7 +562,11 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     }
     if (FromServer)
         loadServerPictures();
-    // Element hints from the signal table and the palette plug in here.
+    // Element hints from the signal table ("Восстанавливать подсказку" is
+    // not offered yet: elements with their own hint keep it).
+    if (SignTable)
+        AddHints(box, SignTable.get(), false);
+    setupMouseEditing(box);
     FCanvasHolder->layout()->addWidget(box);
     // The frame is drawn over the elements read in.
     box->Shape->BringToFront();
@@ -567,6 +574,31 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     box->setFocus();
     box->SetAutoSetURI(true);
     RefreshCommands();
+}
+
+void TEditMnemo::setupMouseEditing(TMSB *Box)
+{
+    FMouseEdit = std::make_unique<TMouseEdit>(Box);
+    TMouseEdit *ed = FMouseEdit.get();
+    ed->DialogOwner = this;
+    ed->InstallAll();
+    ed->CurrentLayer = cbLrs->count() > 0 && cbLrs->currentIndex() >= 0 ? cbLrs->currentIndex() + 1 : -1;
+    ed->OnPlaced = [this](TMyControl *E) {
+        if (cbLrs->count() > 0) {
+            TLayersList layers;
+            GetLayerItems(layers);
+            E->SetVisSend(&layers);
+        }
+        RefreshCommands();
+    };
+    // The undo history takes each finished edit here.
+    ed->OnEdit = [this](const TEditRecord &) { RefreshCommands(); };
+    Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
+    // One palette for the program, made with the first scheme.
+    if (!F_Comp) {
+        F_Comp = new TF_Comp(EditMnemoTable[1] ? static_cast<QWidget *>(EditMnemoTable[1]) : this);
+        F_Comp->show();
+    }
 }
 
 bool TEditMnemo::CloseMnemo(bool AskMissing)
@@ -596,6 +628,7 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         MapMnemo->DeleteFromMap(FCurMenuItem);
         FCurMenuItem = nullptr;
     }
+    FMouseEdit.reset();
     FScrBox.reset();
     // The undo history of a later subsystem is released here.
     if (FLockMnemoId > 0 && !StructureOutdated)

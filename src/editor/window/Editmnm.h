@@ -23,6 +23,7 @@ class TListStrings;
 class QLabel;
 class QMenu;
 class TMSB;
+class TMouseEdit;
 class TMyScrollBox;
 class TEditMnemo;
 
@@ -96,6 +97,8 @@ public:
     bool CopyOne() const { return FCopyOne; }
     void SetCopyOne(bool Value) { FCopyOne = Value; }
     TMSB *VScrollBox() const { return FScrBox.get(); }
+    // The mouse editing of the open scheme, null without one.
+    TMouseEdit *MouseEdit() const { return FMouseEdit.get(); }
     bool VPanelExist() const { return FScrBox != nullptr; }
 
     TMnmMenuItem *CurMenuItem() const { return FCurMenuItem; }
@@ -259,6 +262,8 @@ private:
     bool FCopyOne = true;
     int FCoordUnit = 1; // cuMetric from the start
     std::unique_ptr<TMSB> FScrBox;
+    std::unique_ptr<TMouseEdit> FMouseEdit;
+    void setupMouseEditing(TMSB *Box);
     QPointer<TMnmMenuItem> FCurMenuItem;
     QWidget *FCanvasHolder;
     std::unique_ptr<TEditorThread> FEditorThread;

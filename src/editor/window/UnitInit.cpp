@@ -30,6 +30,7 @@
 #include "elements/kinds/vexBtn.h"
 #include "elements/kinds/vexTable.h"
 #include "elements/kinds/vexText.h"
+#include "elements/model/Any.h"
 // Regulating and current transformers, generators and reactors, station
 // symbols, figures, live figures, valves, tank.
 #include "elements/kinds/Activat.h"
@@ -50,6 +51,7 @@
 #include "elements/model/MyControl.h"
 #include "elements/model/MyPoint.h"
 #include "elements/model/MyPoliLine.h"
+#include "elements/model/Sys_Obj_Utl.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
@@ -97,6 +99,7 @@ void initializeUnits()
     registerTrans_2();
     registerTrans_3();
     registerDivision();
+    registerAny();
     registerMyScrollBox();
     // One unit per element kind.
     registerLive();
@@ -124,6 +127,8 @@ void initializeUnits()
     registerTelega();
     registerKinds17();
     registerMScrBx();
+    // The kind maps, then the user element library of the working folder.
+    initializeSys_Obj_Utl();
 
     // Editmnm: numbers are written and read with "." as the decimal separator
     // in the whole process, whatever the user's locale.

@@ -2,24 +2,11 @@
 
 #include "foundation/vexUtils.h"
 
-#include <QDateTime>
-
 #include <cmath>
 
 VCL_IMPLEMENT_CLASS(TMyCompLive)
 VCL_IMPLEMENT_CLASS(TMyCompLiveNew)
 VCL_IMPLEMENT_CLASS(TGenerator)
-
-namespace
-{
-
-TDateTime nowAsDateTime()
-{
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return epoch.msecsTo(QDateTime::currentDateTime()) / 86400000.0;
-}
-
-} // namespace
 
 TMyCompLive::TMyCompLive(TComponent *AOwner) : TMyComponent(AOwner)
 {
@@ -27,7 +14,7 @@ TMyCompLive::TMyCompLive(TComponent *AOwner) : TMyComponent(AOwner)
     FMyControlStyle.include(mcsTimer);
     FMinConstrValue = 0;
     FMaxConstrValue = 1;
-    FOwnDT = nowAsDateTime();
+    FOwnDT = Now();
 }
 
 TMyCompLive::~TMyCompLive()
