@@ -289,8 +289,8 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id)
     };
 
     const TPoint scroll{Canvas->HorzScrollBar()->Position(), Canvas->VertScrollBar()->Position()};
-    const QVariant nullInt(QMetaType(QMetaType::LongLong));
-    const QVariant nullStr(QMetaType(QMetaType::QString));
+    const QVariant nullInt{QMetaType(QMetaType::LongLong)};
+    const QVariant nullStr{QMetaType(QMetaType::QString)};
     bool result = true;
     try {
         for (int i = 0; i < Canvas->ComponentCount(); ++i) {

@@ -23,6 +23,11 @@ struct TDMImageList {
     const QList<QPixmap> &Pictures() const { return SharedWith ? SharedWith->Images : Images; }
 };
 
+// One picture of the action events' image list as the server hands it over
+// (NAME_TRANSP.LONGBMP): false when the bytes are no image; the bottom-left
+// pixel's colour becomes transparent, as the bitmaps were drawn.
+bool ImageListPixmap(const QByteArray &Blob, QPixmap &Pixmap);
+
 class TDMCommon : public QObject
 {
     Q_OBJECT
