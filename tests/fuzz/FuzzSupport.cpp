@@ -18,11 +18,15 @@
 namespace
 {
 
-// Yes to every question: a read offered an error goes on with the rest.
+// Yes (to all, where offered) to every question: a read offered an error goes
+// on with the rest, and a stream of a thousand errors asks once.
 class TYesAnswerer : public TDialogAnswerer
 {
 public:
-    TDialogAnswer Answer(const TDialogQuestion &, QDialog *) override { return {mrYes, {}, {}, {}}; }
+    TDialogAnswer Answer(const TDialogQuestion &q, QDialog *) override
+    {
+        return {q.Buttons.contains(mbYesToAll) ? mrYesToAll : mrYes, {}, {}, {}};
+    }
 };
 
 std::unique_ptr<QTemporaryDir> &tempDir()
@@ -66,9 +70,12 @@ void prepareAndExit(const QString &dir)
     }
     QStringList dict = FuzzDictionary() + fuzz::extremeIntegers();
     dict.removeDuplicates();
-    QFile f(dir + QStringLiteral("/dict"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write(dict.join(u'\n').toUtf8() + '\n');
+    dict.removeAll(QStringLiteral("\"\""));
+    {
+        QFile f(dir + QStringLiteral("/dict"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(dict.join(u'\n').toUtf8() + '\n');
+    }
     std::exit(0);
 }
 

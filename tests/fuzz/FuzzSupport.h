@@ -24,7 +24,7 @@ namespace fuzz
 
 // Once per process: an offscreen application, the program's start-up
 // registrations and a dialog answerer that answers every question with Yes
-// (a read goes on past the errors it offers to ignore).
+// or Yes to all (a read goes on past the errors it offers to ignore).
 void init();
 
 // A folder of the process for the files a reader must find on disk.

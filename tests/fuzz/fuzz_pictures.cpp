@@ -67,7 +67,7 @@ std::vector<QByteArray> FuzzSeeds()
 QStringList FuzzDictionary()
 {
     return {fuzz::quoted("BM"), fuzz::quoted("\xFF\xD8\xFF"), fuzz::quoted("\x07TBitmap"),
-            fuzz::quoted("\x0ATJPEGImage"), fuzz::quoted("\xFF\xFF\xFF\x7F"), fuzz::quoted("\x00\x00\x00\x80")};
+            fuzz::quoted("\x0ATJPEGImage"), fuzz::quoted("\xFF\xFF\xFF\x7F"), fuzz::quoted(QByteArray("\x00\x00\x00\x80", 4))};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)

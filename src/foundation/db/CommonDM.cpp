@@ -5,6 +5,8 @@
 
 #include <QActionGroup>
 #include <QBitmap>
+#include <QBuffer>
+#include <QImageReader>
 #include <QMenu>
 
 TDMCommon *DMCommon = nullptr;
@@ -96,6 +98,13 @@ void TDMCommon::Set_PMExelWord_Event(TNotifyEvent ExelClick, TNotifyEvent WordCl
 
 bool ImageListPixmap(const QByteArray &Blob, QPixmap &Pixmap)
 {
+    // The list holds small icons: a header promising millions of pixels is
+    // refused before it is decoded (the server's bytes are not trusted).
+    QBuffer buffer(const_cast<QByteArray *>(&Blob));
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    if (size.isValid() && qint64(size.width()) * size.height() > MaxImageListPixels)
+        return false;
     if (!Pixmap.loadFromData(Blob) || Pixmap.isNull())
         return false;
     const QImage img = Pixmap.toImage();
