@@ -140,6 +140,7 @@ void run(benchmark::State &state, TDbEngine engine, bool open)
     BenchDb db(engine);
     TOracleSession session;
     session.LogonDatabase = db.logon;
+    session.CreateMissing = true;
     session.LogOn();
     ApplyMissingSchemaScripts(session);
     auto box = makeScheme();

@@ -163,6 +163,7 @@ public:
     void SetScale(int Value);
     // Inner font of value displays; a change is sent to every child as WM_USER+106.
     TFont *FontIn() { return &FFontIn; }
+    const TFont *FontIn() const override { return &FFontIn; }
     void SetFontIn(const TFont *Value) { FFontIn.Assign(*Value); }
     // Sends WM_SETCOLORS (WM_USER+104) to every child.
     void ColorChanged();

@@ -105,6 +105,16 @@ void advanceSequencePast(TOracleSession *session, qint64 id)
     s.bind(QStringLiteral("ID"), id, otInteger).exec();
 }
 
+// The report of a map file of the underlay that did not reach the server.
+QString mapFileNotSaved(const QString &file)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (name.compare(QFileInfo(SrvHooks().GISSupportFile).fileName(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Файл поддержки ") + QUOTE + QStringLiteral("GISMap.goi") + QUOTE +
+               QStringLiteral(" не сохранён!");
+    return QStringLiteral("Файл карты ") + QUOTE + name + QUOTE + QStringLiteral(" не сохранён!");
+}
+
 } // namespace
 
 TSrvHooks &SrvHooks()
@@ -197,8 +207,8 @@ int AddMapSrv(TOracleSession *Session, int Id)
 {
     const QString sql = QStringLiteral(
         "INSERT INTO MAP "
-        "(IDMNEMO,MNM_NAME,NUM,LONG_NAME,COLOR,FONT_COLOR,WIDTH,HEIGHT,F_SHOW,STREAM,TOPOLOGY) "
-        "VALUES(:ID,'Unknown',:ID,' ',-1,-1,0,0,'T',empty_blob(),empty_blob())");
+        "(IDMNEMO,MNM_NAME,NUM,LONG_NAME,COLOR,FONT_COLOR,WIDTH,HEIGHT,F_SHOW,STREAM,TOPOLOGY,DATE_TIME) "
+        "VALUES(:ID,'Unknown',:ID,' ',-1,-1,0,0,'T',empty_blob(),empty_blob(),SYSDATE)");
     qint64 id = Id;
     QString step = sql;
     try {
@@ -237,7 +247,7 @@ bool ClearMnemoSrv(TOracleSession *Session, const QString &Id)
     }
 }
 
-bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id)
+bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, const TSrvSaveAnswers &Answers)
 {
     const QString sql = QStringLiteral(
         "INSERT INTO MNEMO "
@@ -336,7 +346,7 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id)
             batch.push_back(std::move(row));
             if (tag == 10) {
                 flush();
-                if (!SaveBmpSrv(Session, e)) {
+                if (!SaveBmpSrv(Session, e, Answers)) {
                     result = false;
                     break;
                 }
@@ -351,44 +361,78 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id)
         result = false;
     }
 
-    auto &hooks = SrvHooks();
-    if (SrvCopyOne && hooks.UsesGISMap && hooks.UsesGISMap(Canvas)) {
-        if (!SaveGISFileSrv(Session, QDir(ProgramDir).filePath(hooks.GISSupportFile)))
-            ShowErrorDetails(QStringLiteral("Файл поддержки ") + QUOTE + QStringLiteral("GISMap.goi") +
-                                 QUOTE + QStringLiteral(" не сохранён!"),
-                             QString());
-        const QStringList files = hooks.GISMapFiles ? hooks.GISMapFiles(Canvas) : QStringList();
-        for (const QString &f : files)
-            if (!SaveGISFileSrv(Session, f))
-                ShowErrorDetails(QStringLiteral("Файл карты ") + QUOTE + QFileInfo(f).fileName() + QUOTE +
-                                     QStringLiteral(" не сохранён!"),
-                                 QString());
+    // The map files were chosen, and the ones that cannot go reported, before
+    // anything was written.
+    if (Answers.MapUpload) {
+        for (const QString &f : Answers.MapFiles)
+            if (!WriteGISFileSrv(Session, f))
+                ShowErrorDetails(mapFileNotSaved(f), QString());
         if (!SaveGISContextSrv(Session, Id, Canvas))
             ShowErrorDetails(QStringLiteral("Контекст карты не сохранён!"), QString());
     }
     return result;
 }
 
-bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element)
+static bool srvPictureOnServer(const QString &Name, bool &Found)
+{
+    TTuvakDataSet ds;
+    ds.SetSQLText(QStringLiteral("SELECT NAME FROM BMP WHERE UPPER(NAME)=UPPER(:aNAME)"));
+    ds.SetVariable(QStringLiteral("aNAME"), Name);
+    const bool errors = ShowDBErrors;
+    ShowDBErrors = false;
+    const bool opened = ds.TuvakOpen();
+    ShowDBErrors = errors;
+    Found = opened && !ds.Eof();
+    return opened;
+}
+
+TSrvSaveAnswers AskSrvSaveQuestions(TMyScrollBox *Canvas)
+{
+    TSrvSaveAnswers answers;
+    // A bulk command uploads no picture and no map file and asks nothing.
+    if (!SrvCopyOne)
+        return answers;
+    QSet<QString> asked;
+    for (int i = 0; i < Canvas->ComponentCount(); ++i) {
+        auto *e = dynamic_cast<TMyControl *>(Canvas->Components(i));
+        if (!e || e->MyTag_() != 10 || !HasMnemoRow(e))
+            continue;
+        const QString n = SrvPictureNameOf(e);
+        if (asked.contains(n.toUpper()))
+            continue;
+        asked.insert(n.toUpper());
+        bool found = false;
+        if (srvPictureOnServer(n, found) && found &&
+            MessageDlgAtMouse(QStringLiteral("Обновить картинку ") + QUOTE + n + QUOTE +
+                                  QStringLiteral(" на сервере?"),
+                              mtConfirmation, mbYesNo, 0) == mrNo)
+            answers.KeptPictures.insert(n.toUpper());
+    }
+    auto &hooks = SrvHooks();
+    if (hooks.UsesGISMap && hooks.UsesGISMap(Canvas)) {
+        answers.MapUpload = true;
+        QStringList files{QDir(ProgramDir).filePath(hooks.GISSupportFile)};
+        if (hooks.GISMapFiles)
+            files += hooks.GISMapFiles(Canvas);
+        for (const QString &f : std::as_const(files)) {
+            const int answer = AskGISFileUpload(f);
+            if (answer > 0)
+                answers.MapFiles << f;
+            else if (answer < 0)
+                ShowErrorDetails(mapFileNotSaved(f), QString());
+        }
+    }
+    return answers;
+}
+
+bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element, const TSrvSaveAnswers &Answers)
 {
     if (!SrvCopyOne)
         return true;
     const QString n = SrvPictureNameOf(Element);
+    if (Answers.KeptPictures.contains(n.toUpper()))
+        return true;
     const QString select = QStringLiteral("SELECT NAME FROM BMP WHERE UPPER(NAME)=UPPER(:aNAME)");
-    {
-        TTuvakDataSet ds;
-        ds.SetSQLText(select);
-        ds.SetVariable(QStringLiteral("aNAME"), n);
-        const bool errors = ShowDBErrors;
-        ShowDBErrors = false;
-        const bool opened = ds.TuvakOpen();
-        ShowDBErrors = errors;
-        if (opened && !ds.Eof() &&
-            MessageDlgAtMouse(QStringLiteral("Обновить картинку ") + QUOTE + n + QUOTE +
-                                  QStringLiteral(" на сервере?"),
-                              mtConfirmation, mbYesNo, 0) == mrNo)
-            return true;
-    }
     bool exists = false;
     try {
         Stmt s(Session, select + QStringLiteral(" FOR UPDATE"));
@@ -412,7 +456,8 @@ bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element)
     }
     const QByteArray bytes(data.Memory(), int(data.Size()));
     if (!exists) {
-        const QString sql = QStringLiteral("INSERT INTO BMP (NAME,LONGBMP) VALUES (:aNAME,:aLONGBMP)");
+        const QString sql =
+            QStringLiteral("INSERT INTO BMP (NAME,LONGBMP,DATE_TIME) VALUES (:aNAME,:aLONGBMP,SYSDATE)");
         try {
             Stmt(Session, sql)
                 .bind(QStringLiteral("aNAME"), n)
@@ -424,8 +469,8 @@ bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element)
             return false;
         }
     } else {
-        const QString sql =
-            QStringLiteral("UPDATE BMP SET LONGBMP=:aLONGBMP WHERE UPPER(NAME)=UPPER(:aNAME)");
+        const QString sql = QStringLiteral(
+            "UPDATE BMP SET LONGBMP=:aLONGBMP,DATE_TIME=SYSDATE WHERE UPPER(NAME)=UPPER(:aNAME)");
         try {
             Stmt(Session, sql)
                 .bind(QStringLiteral("aNAME"), n)
@@ -505,7 +550,7 @@ bool DeleteBmpRefsSrv(TOracleSession *Session, const QString &Name)
     return true;
 }
 
-bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName)
+int AskGISFileUpload(const QString &FileName)
 {
     const QString f = QFileInfo(FileName).fileName();
     {
@@ -513,20 +558,26 @@ bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName)
         ds.SetSQLText(QStringLiteral("SELECT 1 FROM MAPGIS WHERE UPPER(FNAME)=UPPER(:aNAME)"));
         ds.SetVariable(QStringLiteral("aNAME"), f);
         if (!ds.TuvakOpen())
-            return false;
+            return -1;
         if (!ds.Eof()) {
             const QString what = f.toUpper() == QLatin1String("GISMAP.GOI")
                                      ? QStringLiteral("Обновить файл поддержки ")
                                      : QStringLiteral("Обновить карту ");
             if (MessageDlgAtMouse(what + QUOTE + f + QUOTE + QStringLiteral(" на сервере?"), mtConfirmation,
                                   mbYesNo, 0) == mrNo)
-                return true;
+                return 0;
         }
     }
     if (!QFileInfo::exists(FileName)) {
         ShowErrorDetails(QStringLiteral("Не найден файл ") + QUOTE + FileName + QUOTE, QString());
-        return false;
+        return -1;
     }
+    return 1;
+}
+
+bool WriteGISFileSrv(TOracleSession *Session, const QString &FileName)
+{
+    const QString f = QFileInfo(FileName).fileName();
     const QString del = QStringLiteral("DELETE FROM MAPGIS WHERE UPPER(FNAME)=UPPER(:aNAME)");
     try {
         Stmt(Session, del).bind(QStringLiteral("aNAME"), f).exec();
@@ -546,6 +597,14 @@ bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName)
         return false;
     }
     return true;
+}
+
+bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName)
+{
+    const int answer = AskGISFileUpload(FileName);
+    if (answer <= 0)
+        return answer == 0;
+    return WriteGISFileSrv(Session, FileName);
 }
 
 bool SaveGISContextSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas)
@@ -662,7 +721,7 @@ bool UpdateMapSrv(TOracleSession *Session, const QString &Id, TMyScrollBox *Canv
         step =
             QStringLiteral("UPDATE MAP SET MNM_NAME=:MNM_NAME,MENU1=:MENU1,MENU2=:MENU2,LONG_NAME=:LONG_NAME,"
                            "COLOR=:COLOR,SCALE=:SCALE,WIDTH=:WIDTH,HEIGHT=:HEIGHT,F_SHOW=:F_SHOW,"
-                           "TOPO_STAT=:TOPO_STAT,STREAM=:STREAM WHERE IDMNEMO=:ID");
+                           "TOPO_STAT=:TOPO_STAT,STREAM=:STREAM,DATE_TIME=SYSDATE WHERE IDMNEMO=:ID");
         Stmt u(Session, step);
         u.bind(QStringLiteral("MNM_NAME"), SrvCanvasValue(Canvas, QStringLiteral("MnmName")).toString());
         u.bind(QStringLiteral("MENU1"), SrvCanvasValue(Canvas, QStringLiteral("MMenu1")).toString());

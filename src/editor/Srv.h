@@ -8,6 +8,7 @@
 // from outside (names, addresses, file names) always go in as bind variables.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -73,17 +74,40 @@ QString MnemoPointsText(const TMyControl *Element);
 // Whether an element gets a MNEMO row.
 bool HasMnemoRow(const TMyControl *Element);
 
+// What the user answered before a save wrote anything. No question is asked
+// while a save holds its locks (on an embedded database that is the write
+// lock of the whole database, which would stop every other editor).
+struct TSrvSaveAnswers {
+    // Pictures already on the main server the user keeps as they are (upper case).
+    QSet<QString> KeptPictures;
+    // The canvas has a map underlay whose files go with the scheme.
+    bool MapUpload = false;
+    // The map files to upload, the support file first: new ones and the ones
+    // the user agreed to replace.
+    QStringList MapFiles;
+};
+// Asks the questions of a save of Canvas (pictures and map files that are
+// already on the main server); nothing with SrvCopyOne off.
+TSrvSaveAnswers AskSrvSaveQuestions(TMyScrollBox *Canvas);
+
 int AddMapSrv(TOracleSession *Session, int Id);
 bool ClearMnemoSrv(TOracleSession *Session, const QString &Id);
-bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id);
+bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, const TSrvSaveAnswers &Answers);
 bool UpdateMapSrv(TOracleSession *Session, const QString &Id, TMyScrollBox *Canvas);
 bool SaveMapImgSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, bool CommitAfter);
 bool MakeSchemeJpeg(TMyScrollBox *Canvas, TMemoryStream *Stream);
 bool DeleteMapSrv(TOracleSession *Session, const QString &Id);
 bool SetMnemoOrderSrv(TOracleQuery *Query, const QString &Id, const QString &Num);
-bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element);
+bool SaveBmpSrv(TOracleSession *Session, TMyControl *Element, const TSrvSaveAnswers &Answers);
 bool LoadBmpSrv(TMyControl *Element, TOracleDataSet *DataSet, TMemoryStream *Stream);
 bool DeleteBmpRefsSrv(TOracleSession *Session, const QString &Name);
+// Whether a map file goes to the server: 1 yes (new there, or the user agreed
+// to replace it), 0 the user keeps the server's copy, -1 it cannot (the check
+// failed, or the local file is missing: reported).
+int AskGISFileUpload(const QString &FileName);
+// Replaces the server's copy of a map file by the local file.
+bool WriteGISFileSrv(TOracleSession *Session, const QString &FileName);
+// AskGISFileUpload and WriteGISFileSrv in one.
 bool SaveGISFileSrv(TOracleSession *Session, const QString &FileName);
 bool SaveGISContextSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas);
 // 1 replaced from the server, 0 local file kept, 2 no usable copy on the server.

@@ -13,6 +13,8 @@
 #include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
 
+#include <functional>
+
 bool StructureOutdated = false;
 bool SendWebPictures = false;
 
@@ -29,6 +31,15 @@ TOracleSession *mainSession()
 TOracleSession *secondSession()
 {
     return FOracleBase ? FOracleBase->BDatabase : nullptr;
+}
+
+// Takes a scheme's lock when it is free or, with ReuseOwn, already the same
+// user's on the same computer.
+QString takeLockSql(bool ReuseOwn)
+{
+    return QStringLiteral(
+               "UPDATE MAP SET LOCK_USER=:U, LOCK_COMP=:C WHERE IDMNEMO=:ID AND (LOCK_USER IS NULL%1)")
+        .arg(ReuseOwn ? QStringLiteral(" OR (LOCK_USER=:U AND LOCK_COMP=:C)") : QString());
 }
 
 } // namespace
@@ -75,24 +86,145 @@ bool ReadSrvMenuRecords(QList<TMapRecordType> &Records)
     return true;
 }
 
-bool CheckMnemoLock(int Id, int EditMnemoCount)
+TMnemoLock ReadMnemoLock(TOracleSession *Session, int Id)
 {
-    TTuvakQuery q;
+    TOracleQuery q;
+    q.Session = Session;
     q.SetSQLText(QStringLiteral("SELECT MNM_NAME, LOCK_USER, LOCK_COMP FROM MAP WHERE IDMNEMO=:ID"));
     q.DeclareVariable(QStringLiteral("ID"), otInteger);
     q.SetVariable(QStringLiteral("ID"), Id);
-    if (!q.TuvakOpen())
+    q.Execute();
+    TMnemoLock lock;
+    if (q.Eof())
+        return lock;
+    lock.Found = true;
+    lock.MnmName = q.FieldAsString(QStringLiteral("MNM_NAME"));
+    if (!q.FieldIsNull(QStringLiteral("LOCK_USER"))) {
+        lock.User = q.FieldAsString(QStringLiteral("LOCK_USER"));
+        lock.Comp = q.FieldAsString(QStringLiteral("LOCK_COMP"));
+    }
+    return lock;
+}
+
+bool TakeMnemoLock(TOracleSession *Session, int Id, const QString &User, const QString &Comp, bool ReuseOwn)
+{
+    // One conditional update: of two editors taking a free scheme at once the
+    // database lets exactly one touch the row.
+    TOracleQuery q;
+    q.Session = Session;
+    q.SetSQLText(takeLockSql(ReuseOwn));
+    q.DeclareVariable(QStringLiteral("ID"), otInteger);
+    q.SetVariable(QStringLiteral("ID"), Id);
+    q.SetVariable(QStringLiteral("U"), User);
+    q.SetVariable(QStringLiteral("C"), Comp);
+    q.Execute();
+    return q.RowsProcessed() > 0;
+}
+
+namespace
+{
+
+QString lockHolderText(const TMnemoLock &Lock)
+{
+    return QStringLiteral("С мнемосхемой '") + Lock.MnmName + QStringLiteral("'") + CRLF +
+           QStringLiteral("работает пользователь '") + Lock.User + QStringLiteral("'") + CRLF +
+           QStringLiteral("за компьютером '") + Lock.Comp + QStringLiteral("'.");
+}
+
+bool heldByMe(const TMnemoLock &Lock)
+{
+    return Lock.User == LoginUserName && Lock.Comp == GetComputerNameStr();
+}
+
+// A lock statement on the main session, then on the second while mirroring
+// (which copies the main server's outcome), committed as the query wrappers
+// commit. The rows touched on the main server, or -1 after a reported error.
+int runLockStatement(const QString &Sql, const std::function<void(TOracleQuery &)> &Bind,
+                     const QString &MirrorSql = QString())
+{
+    TOracleSession *main = mainSession();
+    if (!main || !DBWriteEnabled)
+        return -1;
+    TOracleQuery q;
+    q.Session = main;
+    q.SetSQLText(Sql);
+    q.DeclareVariable(QStringLiteral("ID"), otInteger);
+    Bind(q);
+    int rows = 0;
+    try {
+        q.Execute();
+        rows = q.RowsProcessed();
+    } catch (const std::exception &e) {
+        if (ShowDBErrors)
+            ShowErrorDetails(QStringLiteral("TuvakQuery.TuvakExecSQL") + CRLF + ExceptionText(e), Sql);
+        FOracleBase->Rollback_();
+        return -1;
+    }
+    TOracleSession *second = secondSession();
+    if (rows > 0 && MirrorToReserve && second && second->Connected()) {
+        TOracleQuery m;
+        m.Session = second;
+        m.SetSQLText(MirrorSql.isEmpty() ? Sql : MirrorSql);
+        m.DeclareVariable(QStringLiteral("ID"), otInteger);
+        Bind(m);
+        try {
+            m.Execute();
+        } catch (const std::exception &e) {
+            MirrorToReserve = false;
+            second->Rollback();
+            ReportReserveFailure(ExceptionText(e), m.SQLText());
+        }
+    }
+    try {
+        FOracleBase->Commit_();
+    } catch (const std::exception &e) {
+        if (ShowDBErrors)
+            ShowErrorDetails(QStringLiteral("TuvakQuery.TuvakExecSQL") + CRLF + ExceptionText(e), Sql);
+        FOracleBase->Rollback_();
+        return -1;
+    }
+    return rows;
+}
+
+// Takes the lock for the logged-on user on this computer; true when held.
+bool takeLock(int Id, bool ReuseOwn)
+{
+    const int rows = runLockStatement(
+        takeLockSql(ReuseOwn),
+        [Id](TOracleQuery &q) {
+            q.SetVariable(QStringLiteral("ID"), Id);
+            q.SetVariable(QStringLiteral("U"), LoginUserName);
+            q.SetVariable(QStringLiteral("C"), GetComputerNameStr());
+        },
+        QStringLiteral("UPDATE MAP SET LOCK_USER=:U, LOCK_COMP=:C WHERE IDMNEMO=:ID"));
+    return rows > 0;
+}
+
+} // namespace
+
+bool CheckMnemoLock(int Id, int EditMnemoCount, int &LockMnemoId)
+{
+    // The lock this user left on this computer is his again only while he has
+    // one editor window: with two, the other window may be editing it.
+    const bool reuseOwn = EditMnemoCount == 1;
+    if (DBWriteEnabled && takeLock(Id, reuseOwn)) {
+        LockMnemoId = Id;
+        return true;
+    }
+    TMnemoLock lock;
+    try {
+        lock = ReadMnemoLock(mainSession(), Id);
+    } catch (const std::exception &e) {
+        if (ShowDBErrors)
+            ShowErrorDetails(QStringLiteral("TuvakQuery.TuvakOpen") + CRLF + ExceptionText(e),
+                             QStringLiteral("SELECT MNM_NAME, LOCK_USER, LOCK_COMP FROM MAP"));
         return false;
-    if (q.Eof() || q.FieldIsNull(QStringLiteral("LOCK_USER")))
+    }
+    // A missing row is reported by the open itself; without writing the
+    // scheme opens unlocked.
+    if (!lock.Found || lock.User.isEmpty() || (reuseOwn && heldByMe(lock)))
         return true;
-    const QString user = q.FieldAsString(QStringLiteral("LOCK_USER"));
-    const QString comp = q.FieldAsString(QStringLiteral("LOCK_COMP"));
-    if (EditMnemoCount == 1 && user == LoginUserName && comp == GetComputerNameStr())
-        return true;
-    const QString msg = QStringLiteral("С мнемосхемой '") + q.FieldAsString(QStringLiteral("MNM_NAME")) +
-                        QStringLiteral("'") + CRLF + QStringLiteral("работает пользователь '") + user +
-                        QStringLiteral("'") + CRLF + QStringLiteral("за компьютером '") + comp +
-                        QStringLiteral("'.");
+    const QString msg = lockHolderText(lock);
     if (UserIsAdmin)
         return MessageDlgAtMouse(msg + CRLF + QStringLiteral("Всё равно открыть?"), mtWarning, mbYesNo, 0) ==
                mrYes;
@@ -102,20 +234,42 @@ bool CheckMnemoLock(int Id, int EditMnemoCount)
 
 bool LockMnemo(int Id, bool Lock, int &LockMnemoId)
 {
-    TTuvakQuery q;
     if (Lock) {
-        q.SetSQLText(QStringLiteral("UPDATE MAP SET LOCK_USER=:U, LOCK_COMP=:C WHERE IDMNEMO=:ID"));
-        q.SetVariable(QStringLiteral("U"), LoginUserName);
-        q.SetVariable(QStringLiteral("C"), GetComputerNameStr());
-    } else {
-        q.SetSQLText(QStringLiteral("UPDATE MAP SET LOCK_USER=NULL, LOCK_COMP=NULL WHERE IDMNEMO=:ID"));
+        if (!takeLock(Id, true))
+            return false;
+        LockMnemoId = Id;
+        return true;
     }
-    q.DeclareVariable(QStringLiteral("ID"), otInteger);
-    q.SetVariable(QStringLiteral("ID"), Id);
-    if (!q.TuvakExecSQL(true))
+    // Only this user's lock from this computer is cleared: after an
+    // administrator's "open anyway", or once the lock went to someone else,
+    // closing leaves the other user's lock alone.
+    const int rows = runLockStatement(
+        QStringLiteral("UPDATE MAP SET LOCK_USER=NULL, LOCK_COMP=NULL WHERE IDMNEMO=:ID AND LOCK_USER=:U "
+                       "AND LOCK_COMP=:C"),
+        [Id](TOracleQuery &q) {
+            q.SetVariable(QStringLiteral("ID"), Id);
+            q.SetVariable(QStringLiteral("U"), LoginUserName);
+            q.SetVariable(QStringLiteral("C"), GetComputerNameStr());
+        });
+    if (rows < 0)
         return false;
-    LockMnemoId = Lock ? Id : 0;
+    LockMnemoId = 0;
     return true;
+}
+
+bool ConfirmSaveOverLock(int Id)
+{
+    TMnemoLock lock;
+    try {
+        lock = ReadMnemoLock(mainSession(), Id);
+    } catch (const std::exception &) {
+        // The save itself meets and reports the failing server.
+        return true;
+    }
+    if (!lock.Found || lock.User.isEmpty() || heldByMe(lock))
+        return true;
+    return MessageDlgAtMouse(lockHolderText(lock) + CRLF + QStringLiteral("Всё равно сохранить?"), mtWarning,
+                             mbYesNo, 0) == mrYes;
 }
 
 bool UnlockMnemos(int LockMnemoId)
@@ -147,9 +301,15 @@ bool CheckViewerVersion()
     return t.isValid() && t.date() >= DMYToDate(QStringLiteral("09/09/2014"));
 }
 
-TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas, TMapRecordType &Rec)
+TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas, TMapRecordType &Rec,
+                                QString *Why)
 {
     const QString sql = QStringLiteral("SELECT * FROM MAP WHERE IDMNEMO=:ID");
+    auto fail = [Why](TSrvOpenResult r, const QString &why) {
+        if (Why)
+            *Why = why;
+        return r;
+    };
     try {
         TOracleDataSet ds;
         ds.Session = Session;
@@ -158,11 +318,12 @@ TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *C
         ds.SetVariable(QStringLiteral("ID"), Id);
         ds.Open();
         if (ds.Eof())
-            return sorNotFound;
+            return fail(sorNotFound, QStringLiteral("На сервере нет мнемосхемы ID%1.").arg(Id));
         TMyMemoryStream stream;
         stream.SetBytes(ds.FieldAsBLOB(QStringLiteral("STREAM")));
         if (CompressMemStream(&stream, 1) == crError)
-            return sorBadStream;
+            return fail(sorBadStream,
+                        QStringLiteral("Поток мнемосхемы на сервере повреждён: не распаковывается."));
         Rec.MnmName = ds.FieldAsString(QStringLiteral("MNM_NAME"));
         Rec.DBFName = QStringLiteral("ID%1").arg(Id);
         Rec.LongName = ds.FieldAsString(QStringLiteral("LONG_NAME"));
@@ -175,7 +336,12 @@ TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *C
         Rec.MMenu2 = ds.FieldAsString(QStringLiteral("MENU2"));
         if (stream.Size() > 0) {
             stream.SetPosition(0);
-            stream.MyReadComponentRes(Canvas);
+            try {
+                stream.MyReadComponentRes(Canvas);
+            } catch (const std::exception &e) {
+                return fail(sorBadStream,
+                            QStringLiteral("Поток мнемосхемы на сервере не читается: ") + ExceptionText(e));
+            }
         } else {
             SetSrvCanvasValue(Canvas, QStringLiteral("MnmName"), Rec.MnmName);
             SetSrvCanvasValue(Canvas, QStringLiteral("Caption"), Rec.LongName);
@@ -191,25 +357,65 @@ TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *C
             ShowErrorDetails(QStringLiteral("Ошибка чтения топологии!"), QString());
         return sorOk;
     } catch (const std::exception &e) {
-        ShowErrorDetails(ExceptionText(e), sql);
-        return sorError;
+        return fail(sorError, ExceptionText(e) + CRLF + sql);
     }
 }
 
-int SaveMnemoToSrv(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int Id, bool SendWebPictures)
+namespace
+{
+
+enum TSchemeRow { srFound, srMissing, srError };
+
+// Locks the MAP row of a scheme about to be replaced before anything of it is
+// written: saves of one scheme run one after the other, so its MNEMO rows are
+// always those of the stream beside them.
+TSchemeRow lockSchemeRow(TOracleSession *Session, int Id)
+{
+    const QString sql = QStringLiteral("SELECT IDMNEMO FROM MAP WHERE IDMNEMO=:ID FOR UPDATE");
+    try {
+        TOracleQuery q;
+        q.Session = Session;
+        q.SetSQLText(sql);
+        q.DeclareVariable(QStringLiteral("ID"), otInteger);
+        q.SetVariable(QStringLiteral("ID"), Id);
+        q.Execute();
+        return q.Eof() ? srMissing : srFound;
+    } catch (const std::exception &e) {
+        ShowErrorDetails(ExceptionText(e), sql);
+        return srError;
+    }
+}
+
+} // namespace
+
+int WriteMnemoToSession(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int Id, bool SendWebPictures,
+                        const TSrvSaveAnswers &Answers, bool AddMissing)
 {
     if (New) {
         Id = AddMapSrv(Session, Id);
         if (Id < 0)
             return -1;
-    } else if (!ClearMnemoSrv(Session, QString::number(Id))) {
-        return -1;
+    } else {
+        switch (lockSchemeRow(Session, Id)) {
+        case srError:
+            return -1;
+        case srMissing:
+            // Rows of a scheme without its MAP row would be orphans.
+            if (!AddMissing)
+                return SrvSchemeMissing;
+            if (AddMapSrv(Session, Id) < 0)
+                return -1;
+            break;
+        case srFound:
+            break;
+        }
+        if (!ClearMnemoSrv(Session, QString::number(Id)))
+            return -1;
     }
     bool ok = false;
-    S_First();
     try {
         int c = S_Begin(QStringLiteral("SaveToSrv"), -1);
-        ok = SaveToSrv(Session, Canvas, Id);
+        ok = SaveToSrv(Session, Canvas, Id, Answers);
         S_End(QString(), c);
         if (ok) {
             c = S_Begin(QStringLiteral("UpdateMapSrv"), -1);
@@ -223,10 +429,8 @@ int SaveMnemoToSrv(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int 
         }
     } catch (const std::exception &) {
         // Already reported by the routine that raised it; the save fails whole.
-        S_Quit();
         return -1;
     }
-    S_Quit();
     if (!ok)
         return -1;
     if (New) {
@@ -250,16 +454,41 @@ int SaveMnemoToSrv(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int 
     return Id;
 }
 
+int SaveMnemoToSrv(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int Id, bool SendWebPictures,
+                   const TSrvSaveAnswers *Answers)
+{
+    const TSrvSaveAnswers asked = Answers ? TSrvSaveAnswers() : AskSrvSaveQuestions(Canvas);
+    S_First();
+    const int r = WriteMnemoToSession(Session, Canvas, New, Id, SendWebPictures, Answers ? *Answers : asked);
+    S_Quit();
+    return r;
+}
+
+QString SchemeMissingText(int Id)
+{
+    return QStringLiteral("Схема не сохранена. На сервере отсутствует таблица ID%1").arg(Id);
+}
+
 int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &LongName, bool SendWebPictures)
 {
     TOracleSession *main = mainSession();
     if (!main)
         return -1;
+    // Every question comes before the first write.
+    if (!New && SrvCopyOne && !StructureOutdated && !ConfirmSaveOverLock(Id))
+        return -1;
+    const TSrvSaveAnswers answers = AskSrvSaveQuestions(Canvas);
     const QString failed = QStringLiteral("Не смог внести изменения в %1!") + CRLF + QStringLiteral("%2");
+    const int wanted = Id;
     {
         PInfoWindowRec wait = ShowWaitWindow(QStringLiteral("Мнемосхема сохраняется на рабочем сервере"));
-        Id = SaveMnemoToSrv(main, Canvas, New, Id, SendWebPictures);
+        Id = SaveMnemoToSrv(main, Canvas, New, Id, SendWebPictures, &answers);
         CloseWaitWindow(std::move(wait));
+    }
+    if (Id == SrvSchemeMissing) {
+        main->Rollback();
+        ShowErrorDetails(SchemeMissingText(wanted), QString());
+        return -1;
     }
     if (Id < 0) {
         main->Rollback();
@@ -280,7 +509,11 @@ int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &Lo
     TOracleSession *second = secondSession();
     if (MirrorToReserve && second && second->Connected()) {
         PInfoWindowRec wait = ShowWaitWindow(QStringLiteral("Мнемосхема сохраняется на втором сервере"));
-        const int r = SaveMnemoToSrv(second, Canvas, New, Id, SendWebPictures);
+        // A scheme the second server lacks (saved while it was away) gets its
+        // row there under the main server's number.
+        S_First();
+        const int r = WriteMnemoToSession(second, Canvas, New, Id, SendWebPictures, answers, true);
+        S_Quit();
         CloseWaitWindow(std::move(wait));
         bool ok = r >= 0;
         if (ok) {

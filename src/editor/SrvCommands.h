@@ -15,6 +15,7 @@
 
 class TOracleSession;
 class TMyScrollBox;
+struct TSrvSaveAnswers;
 
 // The structure check at the first connection failed: the lock protocol is off.
 extern bool StructureOutdated;
@@ -25,12 +26,28 @@ extern bool SendWebPictures;
 // query failed (reported). DBFName is "ID" + IDMNEMO.
 bool ReadSrvMenuRecords(QList<TMapRecordType> &Records);
 
-// Whether the scheme may be opened: free, or left locked by this user on this
-// computer while one window is open, or (UserIsAdmin) confirmed anyway.
-bool CheckMnemoLock(int Id, int EditMnemoCount);
-// Writes (Lock) or clears the lock columns through the query wrappers with
-// commit; LockMnemoId follows the lock written.
+// A scheme's MAP row as far as its lock goes; User empty when it is free.
+struct TMnemoLock {
+    bool Found = false;
+    QString MnmName, User, Comp;
+};
+TMnemoLock ReadMnemoLock(TOracleSession *Session, int Id);
+// Takes the lock of scheme Id for User on computer Comp with one conditional
+// update: when it is free, or (ReuseOwn) already theirs. True when this call
+// holds the lock. Not committed; raises on a database error.
+bool TakeMnemoLock(TOracleSession *Session, int Id, const QString &User, const QString &Comp, bool ReuseOwn);
+
+// Whether the scheme may be opened, taking its lock at once: it was free, or
+// left locked by this user on this computer while one window is open (then
+// LockMnemoId := Id), or it is another's and a user with full rights opens it
+// anyway (no lock taken, LockMnemoId unchanged).
+bool CheckMnemoLock(int Id, int EditMnemoCount, int &LockMnemoId);
+// Takes (Lock) or clears this user's lock of a scheme, mirrored and committed;
+// clearing leaves another user's lock alone. LockMnemoId follows the lock held.
 bool LockMnemo(int Id, bool Lock, int &LockMnemoId);
+// Before a save over scheme Id: true when nobody else holds its lock, or the
+// user confirms saving anyway (the lock is advisory).
+bool ConfirmSaveOverLock(int Id);
 // "Разблокировать мнемосхемы": every lock but the window's own scheme's; a user
 // without full rights over schemes releases only his own locks.
 bool UnlockMnemos(int LockMnemoId);
@@ -42,13 +59,30 @@ QDate DMYToDate(const QString &Text);
 enum TSrvOpenResult { sorOk, sorNotFound, sorBadStream, sorError };
 // Reads MAP row Id into Canvas (an empty stream sets the row's names, colour
 // and menu placement), its status and topology. The row's record comes back in Rec.
-TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas, TMapRecordType &Rec);
+// Why can come back with the reason of a failure (nothing is shown here).
+TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas, TMapRecordType &Rec,
+                                QString *Why = nullptr);
+
+// WriteMnemoToSession's answer for a replaced scheme whose MAP row is gone.
+inline constexpr int SrvSchemeMissing = -2;
+// The message of a save over a scheme that is not on the server.
+QString SchemeMissingText(int Id);
 
 // Writes the canvas to one session as a new (New) or replaced scheme, without
-// committing; the scheme's IDMNEMO or -1.
-int SaveMnemoToSrv(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int Id, bool SendWebPictures);
-// The whole save: the main session in one transaction (rolled back and
-// reported on a failure, the second server then untouched), then, while
+// committing, asking nothing; the scheme's IDMNEMO or -1 (reported). A
+// replaced scheme's MAP row is locked before anything is written; when it is
+// gone nothing is written and the answer is SrvSchemeMissing, or with
+// AddMissing the row is added under Id. The steps after the MAP row (web
+// picture) follow in order; new per-scheme tables join there.
+int WriteMnemoToSession(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int Id, bool SendWebPictures,
+                        const TSrvSaveAnswers &Answers, bool AddMissing = false);
+// WriteMnemoToSession timed for the speed form, the save's questions asked
+// first unless Answers are given.
+int SaveMnemoToSrv(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int Id, bool SendWebPictures,
+                   const TSrvSaveAnswers *Answers = nullptr);
+// The whole save: its questions first (a scheme locked by another user, then
+// pictures and map files), the main session in one transaction (rolled back
+// and reported on a failure, the second server then untouched), then, while
 // mirroring, the second session in a transaction of its own with the main
 // server's number. The number on the main server, or -1.
 int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &LongName, bool SendWebPictures);

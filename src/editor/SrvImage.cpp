@@ -5,6 +5,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
 
 #include <QHBoxLayout>
@@ -143,6 +144,13 @@ void TfmImage::memoChanged()
     const int r = CurrentRow();
     if (r < 0)
         return;
+    if (!lockRow(r)) {
+        // Another editor has the row: the comment stays as the server has it.
+        FFilling = true;
+        dbmBmp->setPlainText(FRows[r].Explain);
+        FFilling = false;
+        return;
+    }
     QString text = dbmBmp->toPlainText();
     if (text.size() > MaxExplain) {
         text.truncate(MaxExplain);
@@ -157,6 +165,28 @@ void TfmImage::memoChanged()
         item->setText(text);
 }
 
+bool TfmImage::lockRow(int Row)
+{
+    TBmpRow &row = FRows[Row];
+    TOracleSession *main = mainSession();
+    if (row.Locked || !main || !EngineLocksRows(*main))
+        return true;
+    const QString sql = QStringLiteral("SELECT NAME FROM BMP WHERE NAME=:N FOR UPDATE NOWAIT");
+    try {
+        TOracleQuery q;
+        q.Session = main;
+        q.SetSQLText(sql);
+        q.SetVariable(QStringLiteral("N"), row.Name);
+        q.Execute();
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Рисунок \"%1\" сейчас изменяет другой пользователь.").arg(row.Name),
+                         ExceptionText(e));
+        return false;
+    }
+    row.Locked = true;
+    return true;
+}
+
 void TfmImage::btDelBmpClick()
 {
     const int r = CurrentRow();
@@ -164,6 +194,17 @@ void TfmImage::btDelBmpClick()
     if (r < 0 || !main)
         return;
     const QString name = FRows[r].Name;
+    // The deletion commits at once, which ends the row locks of edited comments too.
+    struct LocksFollowTransaction {
+        TfmImage *form;
+        TOracleSession *session;
+        ~LocksFollowTransaction()
+        {
+            if (!session->InTransaction())
+                for (TBmpRow &row : form->FRows)
+                    row.Locked = false;
+        }
+    } follow{this, main};
     try {
         if (!DeleteBmpRefsSrv(main, name))
             return;
@@ -211,7 +252,7 @@ bool TfmImage::ApplyUpdates()
     }
     FDeleted.clear();
     for (TBmpRow &r : FRows)
-        r.Changed = false;
+        r.Changed = r.Locked = false;
     return true;
 }
 
@@ -226,6 +267,8 @@ void TfmImage::btBmpClick()
     if (TOracleSession *main = mainSession(); main && main->Connected())
         main->Rollback();
     FDeleted.clear();
+    for (TBmpRow &r : FRows)
+        r.Locked = false;
     done(QDialog::Rejected);
 }
 

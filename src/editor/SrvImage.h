@@ -28,6 +28,8 @@ public:
         QDateTime DateTime;
         QString Explain;
         bool Changed = false;
+        // Its server row is locked for this dialog (until OK or "Выход").
+        bool Locked = false;
     };
 
     QTableWidget *dbgBmp = nullptr;
@@ -51,6 +53,7 @@ public:
 
 private:
     void fillGrid();
+    bool lockRow(int Row);
     void memoChanged();
     void rowChanged();
 

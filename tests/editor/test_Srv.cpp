@@ -1,7 +1,9 @@
 // Scheme storage on the server, on SQLite and PostgreSQL: a save of a few
 // hundred elements, the MNEMO rows it writes, opening it again, the lock seen
-// from a second editor, a replaced save, mirroring to the second server, and
-// saves that fail half-way leaving the server as it was.
+// from a second editor, a replaced save, mirroring to the second server,
+// saves that fail half-way leaving the server as it was, and two editors at
+// once: saves of one scheme, locks taken together, saves over a scheme that
+// was deleted or is locked, and questions asked before anything is written.
 
 #include "foundation/db/FoundationDbFixture.h"
 
@@ -13,9 +15,16 @@
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/VexDialogs.h"
+#include "platform/db/DbHelpers.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
 
 namespace
 {
@@ -135,6 +144,59 @@ protected:
         LoginUserName = user;
         UserIsAdmin = admin;
     }
+
+    // Rebinds every bound element to addresses starting with Lead and names the scheme.
+    static void makeVersion(TMyScrollBox *s, char lead, const QString &caption)
+    {
+        for (int i = 0; i < s->ComponentCount(); ++i)
+            if (auto *e = dynamic_cast<TMyControl *>(s->Components(i)); e && e->TMA().size() == 8)
+                e->SetTMA(QLatin1Char(lead) + QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')));
+        SetSrvCanvasValue(s, QStringLiteral("Caption"), caption);
+    }
+
+    // Runs Work on a connection of its own, on a thread, while this thread
+    // holds its transaction; on PostgreSQL it waits until the other
+    // connection is seen waiting for a lock, then commits, so the two really
+    // overlap. The other connection's work ends after that.
+    void overlap(const std::function<void(TOracleSession &)> &Work)
+    {
+        const QString logon = mainDb->logon();
+        std::atomic<bool> started{false};
+        QThread *t = QThread::create([&] {
+            TOracleSession other;
+            other.LogonDatabase = logon;
+            other.LogOn();
+            started = true;
+            Work(other);
+            other.LogOff();
+        });
+        t->start();
+        if (GetParam() == TDbEngine::PostgreSQL) {
+            // Watched from a third connection outside any transaction (the
+            // activity view is read once per transaction). A guard against a
+            // hang, not a measurement: the test goes on either way.
+            TOracleSession watch;
+            watch.LogonDatabase = logon;
+            watch.LogOn();
+            QElapsedTimer guard;
+            guard.start();
+            bool waiting = false;
+            while (!waiting && guard.elapsed() < 60000) {
+                waiting =
+                    count(&watch, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                                 "current_database() AND wait_event_type = 'Lock'")) > 0;
+                if (!waiting)
+                    QThread::msleep(20);
+            }
+            EXPECT_TRUE(waiting) << "the other editor never waited for this one";
+        } else {
+            while (!started)
+                QThread::msleep(5);
+        }
+        base->ADatabase->Commit();
+        t->wait();
+        delete t;
+    }
 };
 
 TEST_P(SrvTest, SaveOpenAndRowsMatchElements)
@@ -232,40 +294,56 @@ TEST_P(SrvTest, LockRefusesOrWarnsAndGiveBackFrees)
     const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
     ASSERT_GT(id, 0);
 
+    const QString lockUser = QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(id);
     login(QStringLiteral("ivanov"), false);
-    ASSERT_TRUE(CheckMnemoLock(id, 1));
     int lockId = 0;
+    // The check takes the free lock at once.
+    ASSERT_TRUE(CheckMnemoLock(id, 1, lockId));
+    EXPECT_EQ(lockId, id);
+    EXPECT_EQ(text(base->ADatabase, lockUser), QStringLiteral("ivanov"));
+    lockId = 0;
     ASSERT_TRUE(LockMnemo(id, true, lockId));
     EXPECT_EQ(lockId, id);
     // The same user on the same computer with one window opens it again silently...
     const size_t asked = answers.Asked().size();
-    EXPECT_TRUE(CheckMnemoLock(id, 1));
+    EXPECT_TRUE(CheckMnemoLock(id, 1, lockId));
     EXPECT_EQ(answers.Asked().size(), asked);
     // ...but with two windows is told.
     answers.Queue(mrOk);
-    EXPECT_FALSE(CheckMnemoLock(id, 2));
+    int other = 0;
+    EXPECT_FALSE(CheckMnemoLock(id, 2, other));
+    EXPECT_EQ(other, 0);
 
     // Another user is refused with the lock message.
     login(QStringLiteral("petrov"), false);
     answers.Queue(mrOk);
-    EXPECT_FALSE(CheckMnemoLock(id, 1));
+    EXPECT_FALSE(CheckMnemoLock(id, 1, other));
     EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("работает пользователь 'ivanov'")));
     EXPECT_EQ(answers.LastAsked().Buttons, TMsgDlgButtons(mbOK));
+    // Nor can he take it, nor clear it by closing.
+    EXPECT_FALSE(LockMnemo(id, true, other));
+    ASSERT_TRUE(LockMnemo(id, false, other));
+    EXPECT_EQ(text(base->ADatabase, lockUser), QStringLiteral("ivanov"));
 
-    // A user with full rights is warned and may open anyway.
+    // A user with full rights is warned and may open anyway, without taking
+    // the lock; his closing leaves it with its owner.
     login(QStringLiteral("sidorov"), true);
     answers.Queue(mrNo);
-    EXPECT_FALSE(CheckMnemoLock(id, 1));
+    EXPECT_FALSE(CheckMnemoLock(id, 1, other));
     answers.Queue(mrYes);
-    EXPECT_TRUE(CheckMnemoLock(id, 1));
+    EXPECT_TRUE(CheckMnemoLock(id, 1, other));
     EXPECT_TRUE(answers.LastAsked().Text.endsWith(QStringLiteral("Всё равно открыть?")));
+    EXPECT_EQ(other, 0);
+    ASSERT_TRUE(LockMnemo(id, false, other));
+    EXPECT_EQ(text(base->ADatabase, lockUser), QStringLiteral("ivanov"));
 
     // Give back: the lock is gone for everybody.
     login(QStringLiteral("ivanov"), false);
     ASSERT_TRUE(LockMnemo(id, false, lockId));
     EXPECT_EQ(lockId, 0);
     login(QStringLiteral("petrov"), false);
-    EXPECT_TRUE(CheckMnemoLock(id, 1));
+    EXPECT_TRUE(CheckMnemoLock(id, 1, other));
+    EXPECT_EQ(text(base->ADatabase, lockUser), QStringLiteral("petrov"));
 }
 
 TEST_P(SrvTest, UnlockReleasesOthersLocksOnlyForFullRights)
@@ -550,6 +628,262 @@ TEST_P(SrvTest, MapFilesGoUpAndComeBackInsideMapFolder)
     // Names from server data never leave the map folder.
     for (const char *bad : {"../evil.mp", "..\\evil.mp", "/etc/passwd", "C:evil.mp", "..", "sub/x.mp"})
         EXPECT_TRUE(SrvMapFilePath(other.path(), QString::fromLatin1(bad)).isEmpty()) << bad;
+}
+
+TEST_P(SrvTest, TwoEditorsSavingOneSchemeLeaveOneVersion)
+{
+    start();
+    connectAll();
+    auto first = scheme(60);
+    const int id = SaveMnemoToServers(first.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    auto mine = scheme(60);
+    makeVersion(mine.get(), '2', QStringLiteral("Версия А"));
+    auto theirs = scheme(45);
+    makeVersion(theirs.get(), '3', QStringLiteral("Версия Б"));
+
+    // This editor's save is written and not yet committed when the other
+    // editor saves the same scheme.
+    const TSrvSaveAnswers none;
+    ASSERT_EQ(WriteMnemoToSession(base->ADatabase, mine.get(), false, id, false, none), id);
+    std::atomic<int> saved{0};
+    overlap([&](TOracleSession &other) {
+        const int r = WriteMnemoToSession(&other, theirs.get(), false, id, false, none);
+        if (r >= 0)
+            other.Commit();
+        else
+            other.Rollback();
+        saved = r;
+    });
+    EXPECT_EQ(saved, id);
+    // The later save wins whole: its rows beside its stream, none of the first.
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LONG_NAME FROM MAP WHERE IDMNEMO=%1").arg(id)),
+              QStringLiteral("Версия Б"));
+    EXPECT_EQ(rowTmas(base->ADatabase, id), boundTmas(theirs.get()));
+    TSrvTestScheme back(nullptr);
+    TMapRecordType rec;
+    ASSERT_EQ(ReadMnemoFromSrv(base->ADatabase, id, &back, rec), sorOk);
+    EXPECT_EQ(boundTmas(&back), rowTmas(base->ADatabase, id));
+}
+
+TEST_P(SrvTest, TwoEditorsTakingOneLockGiveItToOne)
+{
+    start();
+    connectAll();
+    const int id = AddMapSrv(base->ADatabase, -1);
+    base->ADatabase->Commit();
+    // Both find the scheme free...
+    EXPECT_TRUE(ReadMnemoLock(base->ADatabase, id).User.isEmpty());
+    // ...and take it at the same moment.
+    ASSERT_TRUE(TakeMnemoLock(base->ADatabase, id, QStringLiteral("ivanov"), QStringLiteral("pc-1"), true));
+    std::atomic<int> took{-1};
+    overlap([&](TOracleSession &other) {
+        took = TakeMnemoLock(&other, id, QStringLiteral("petrov"), QStringLiteral("pc-2"), true);
+        other.Commit();
+    });
+    EXPECT_EQ(took, 0);
+    const TMnemoLock lock = ReadMnemoLock(base->ADatabase, id);
+    EXPECT_EQ(lock.User, QStringLiteral("ivanov"));
+    EXPECT_EQ(lock.Comp, QStringLiteral("pc-1"));
+    // The holder takes it again; with ReuseOwn off not even he does.
+    EXPECT_TRUE(TakeMnemoLock(base->ADatabase, id, QStringLiteral("ivanov"), QStringLiteral("pc-1"), true));
+    EXPECT_FALSE(TakeMnemoLock(base->ADatabase, id, QStringLiteral("ivanov"), QStringLiteral("pc-1"), false));
+    EXPECT_FALSE(TakeMnemoLock(base->ADatabase, id, QStringLiteral("ivanov"), QStringLiteral("pc-2"), true));
+    base->ADatabase->Rollback();
+}
+
+TEST_P(SrvTest, SaveOverDeletedSchemeWritesNothing)
+{
+    start(true);
+    connectAll(true);
+    auto s = scheme(20);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    // Another editor deletes it; its MNEMO rows stay, as a delete leaves them.
+    ASSERT_TRUE(DeleteMnemoOnServers(id));
+    const QSet<QString> left = rowTmas(base->ADatabase, id);
+    ASSERT_EQ(rowTmas(base->BDatabase, id), left);
+
+    makeVersion(s.get(), '5', QStringLiteral("Новая"));
+    EXPECT_EQ(SaveMnemoToServers(s.get(), false, id, QStringLiteral("ПС-1"), false), -1);
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral("Схема не сохранена. На сервере отсутствует таблица ID%1").arg(id));
+    for (TOracleSession *db : {base->ADatabase, base->BDatabase}) {
+        EXPECT_FALSE(db->InTransaction());
+        EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM MAP")), 0);
+        EXPECT_EQ(rowTmas(db, id), left);
+    }
+}
+
+TEST_P(SrvTest, SchemeMissingOnSecondServerIsAddedThere)
+{
+    start(true);
+    connectAll(true);
+    // Saved while the second server was away.
+    MirrorToReserve = false;
+    auto s = scheme(20);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    MirrorToReserve = true;
+    makeVersion(s.get(), '6', QStringLiteral("Снова"));
+    ASSERT_EQ(SaveMnemoToServers(s.get(), false, id, QStringLiteral("ПС-1"), false), id);
+    EXPECT_EQ(rowTmas(base->BDatabase, id), boundTmas(s.get()));
+    EXPECT_EQ(blob(base->BDatabase, QStringLiteral("STREAM"), id),
+              blob(base->ADatabase, QStringLiteral("STREAM"), id));
+    EXPECT_FALSE(askedTexts().join(QLatin1Char('\n')).contains(QStringLiteral("на 2-м сервере")));
+    // The second server numbers its own next scheme after it.
+    EXPECT_EQ(AddMapSrv(base->BDatabase, -1), id + 1);
+    base->BDatabase->Rollback();
+}
+
+TEST_P(SrvTest, SaveOverAnotherUsersLockAsksFirst)
+{
+    start();
+    connectAll();
+    auto s = scheme(10);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    const QByteArray stream = blob(base->ADatabase, QStringLiteral("STREAM"), id);
+    exec(base->ADatabase,
+         QStringLiteral("UPDATE MAP SET LOCK_USER='petrov', LOCK_COMP='pc-2' WHERE IDMNEMO=:ID"),
+         {{"ID", id}});
+    login(QStringLiteral("ivanov"), false);
+    makeVersion(s.get(), '7', QStringLiteral("Правка"));
+
+    answers.Queue(mrNo);
+    EXPECT_EQ(SaveMnemoToServers(s.get(), false, id, QStringLiteral("ПС-1"), false), -1);
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("работает пользователь 'petrov'")));
+    EXPECT_TRUE(answers.LastAsked().Text.endsWith(QStringLiteral("Всё равно сохранить?")));
+    EXPECT_EQ(answers.LastAsked().Buttons, TMsgDlgButtons(mbYesNo));
+    EXPECT_EQ(blob(base->ADatabase, QStringLiteral("STREAM"), id), stream);
+    EXPECT_FALSE(base->ADatabase->InTransaction());
+
+    answers.Queue(mrYes);
+    ASSERT_EQ(SaveMnemoToServers(s.get(), false, id, QStringLiteral("ПС-1"), false), id);
+    EXPECT_EQ(rowTmas(base->ADatabase, id), boundTmas(s.get()));
+    // The lock is advisory: it stays with its owner.
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(id)),
+              QStringLiteral("petrov"));
+
+    // Over one's own lock nothing is asked.
+    exec(base->ADatabase, QStringLiteral("UPDATE MAP SET LOCK_USER='ivanov', LOCK_COMP=:C WHERE IDMNEMO=:ID"),
+         {{"ID", id}, {"C", GetComputerNameStr()}});
+    const size_t asked = answers.Asked().size();
+    ASSERT_EQ(SaveMnemoToServers(s.get(), false, id, QStringLiteral("ПС-1"), false), id);
+    EXPECT_EQ(answers.Asked().size(), asked);
+}
+
+TEST_P(SrvTest, QuestionsComeBeforeTheFirstWrite)
+{
+    start();
+    connectAll();
+    TSrvTestScheme s(nullptr);
+    auto *pic = new TPictureProbe(&s);
+    pic->SetParent(&s);
+    pic->Data = QByteArray(100, 'P');
+    QTemporaryDir maps;
+    const QString mapFile = maps.filePath(QStringLiteral("town.mp"));
+    {
+        QFile f(mapFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[IMG ID]\r\n");
+    }
+    SrvHooks().UsesGISMap = [](TMyScrollBox *) { return true; };
+    SrvHooks().GISMapFiles = [&](TMyScrollBox *) { return QStringList{mapFile}; };
+    SrvHooks().GISSupportFile = maps.filePath(QStringLiteral("GISMap.goi"));
+    {
+        QFile f(SrvHooks().GISSupportFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const int id = SaveMnemoToServers(&s, true, -1, QStringLiteral("ПС"), false);
+    ASSERT_GT(id, 0);
+
+    // Saved again: the picture and both map files are on the server now, so
+    // each is asked about. Whenever a question is up, the save holds no
+    // transaction and every other editor may write.
+    QStringList questions;
+    bool freeWhileAsked = true;
+    auto probe = [&](QDialog *) {
+        freeWhileAsked = freeWhileAsked && !base->ADatabase->InTransaction();
+        if (GetParam() == TDbEngine::SQLite) {
+            const QString name = QStringLiteral("probe");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(mainDb->logon());
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                QSqlQuery q(db);
+                freeWhileAsked = freeWhileAsked && db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                                 q.exec(QStringLiteral("ROLLBACK"));
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        questions << answers.LastAsked().Text;
+        return questions.size() == 1 ? mrNo : mrYes;
+    };
+    for (int i = 0; i < 3; ++i)
+        answers.QueueDialog(probe);
+    pic->Data = QByteArray(100, 'Q');
+    ASSERT_EQ(SaveMnemoToServers(&s, false, id, QStringLiteral("ПС"), false), id);
+    ASSERT_EQ(questions.size(), 3) << askedTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Обновить картинку")));
+    EXPECT_TRUE(questions[1].startsWith(QStringLiteral("Обновить файл поддержки")));
+    EXPECT_TRUE(questions[2].startsWith(QStringLiteral("Обновить карту")));
+    EXPECT_TRUE(freeWhileAsked);
+    // The answers were kept: the picture stayed, the map files went.
+    TOracleDataSet ds;
+    ds.Session = base->ADatabase;
+    TMemoryStream m;
+    ASSERT_TRUE(LoadBmpSrv(pic, &ds, &m));
+    EXPECT_EQ(pic->Data, QByteArray(100, 'P'));
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MAPGIS")), 3);
+}
+
+TEST_P(SrvTest, RowsCarryTheTimeTheyWereWritten)
+{
+    start();
+    connectAll();
+    TSrvTestScheme s(nullptr);
+    auto *pic = new TPictureProbe(&s);
+    pic->SetParent(&s);
+    pic->Data = QByteArray(10, 'P');
+    const QDateTime before = ServerTime(*base->ADatabase).addSecs(-1);
+    const int id = SaveMnemoToServers(&s, true, -1, QStringLiteral("ПС"), false);
+    ASSERT_GT(id, 0);
+    TOracleQuery q;
+    q.Session = base->ADatabase;
+    for (const char *sql : {"SELECT DATE_TIME FROM MAP", "SELECT DATE_TIME FROM BMP"}) {
+        q.SetSQLText(QString::fromLatin1(sql));
+        q.Execute();
+        ASSERT_FALSE(q.Eof()) << sql;
+        const QDateTime t = q.FieldAsDate(QStringLiteral("DATE_TIME"));
+        EXPECT_TRUE(t.isValid()) << sql;
+        EXPECT_GE(t, before) << sql;
+    }
+    // The server menu shows it.
+    UserIsAdmin = true;
+    QList<TMapRecordType> recs;
+    ASSERT_TRUE(ReadSrvMenuRecords(recs));
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_GT(recs[0].DateTime, 0);
+}
+
+TEST_P(SrvTest, UnreadableStreamSaysWhy)
+{
+    start();
+    connectAll();
+    auto s = scheme(5);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    const QByteArray good = blob(base->ADatabase, QStringLiteral("STREAM"), id);
+    for (const QByteArray &bad : {QByteArray("garbage that is no stream"), good.left(good.size() / 2)}) {
+        exec(base->ADatabase, QStringLiteral("UPDATE MAP SET STREAM=:S WHERE IDMNEMO=:ID"),
+             {{"S", bad}, {"ID", id}});
+        TSrvTestScheme back(nullptr);
+        TMapRecordType rec;
+        QString why;
+        EXPECT_NE(ReadMnemoFromSrv(base->ADatabase, id, &back, rec, &why), sorOk);
+        EXPECT_FALSE(why.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SrvTest, DBTEST_ENGINES);

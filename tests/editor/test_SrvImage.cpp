@@ -55,6 +55,65 @@ TEST_P(SrvImageTest, CommentReachesServerOnlyOnOk)
     EXPECT_EQ(explain("a.bmp"), QStringLiteral("old"));
 }
 
+TEST_P(SrvImageTest, EditedRowIsLockedForOtherEditors)
+{
+    TOracleSession other;
+    other.LogonDatabase = mainDb->logon();
+    other.LogOn();
+    if (GetParam() == TDbEngine::SQLite) {
+        // No row locks there: an edit must not hold the write lock of the
+        // whole database while the user types, or every other editor stops.
+        TfmImage f;
+        f.SetCurrentRow(0);
+        f.dbmBmp->setPlainText(QStringLiteral("насос"));
+        EXPECT_FALSE(base->ADatabase->InTransaction());
+        exec(&other, QStringLiteral("UPDATE BMP SET EXPLAIN='x' WHERE NAME='b.jpg'"));
+        f.btBmpClick();
+        return;
+    }
+    // Whether another editor could lock the row now.
+    auto free = [&](const char *name) {
+        TOracleQuery q;
+        q.Session = &other;
+        q.SetSQLText(QStringLiteral("SELECT NAME FROM BMP WHERE NAME=:N FOR UPDATE NOWAIT"));
+        q.SetVariable(QStringLiteral("N"), QString::fromLatin1(name));
+        bool locked = true;
+        try {
+            q.Execute();
+        } catch (const EOracleError &) {
+            locked = false;
+        }
+        other.Rollback();
+        return locked;
+    };
+    {
+        TfmImage f;
+        f.SetCurrentRow(0);
+        EXPECT_TRUE(free("a.bmp"));
+        f.dbmBmp->setPlainText(QStringLiteral("насос"));
+        EXPECT_FALSE(free("a.bmp"));
+        EXPECT_TRUE(free("b.jpg"));
+        f.btBmpClick();
+    }
+    EXPECT_TRUE(free("a.bmp"));
+
+    // A row another editor is changing cannot be edited here.
+    TOracleQuery hold;
+    hold.Session = &other;
+    hold.SetSQLText(QStringLiteral("SELECT NAME FROM BMP WHERE NAME='b.jpg' FOR UPDATE"));
+    hold.Execute();
+    {
+        TfmImage f;
+        f.SetCurrentRow(1);
+        f.dbmBmp->setPlainText(QStringLiteral("фото"));
+        EXPECT_EQ(f.Rows()[1].Explain, QStringLiteral("old"));
+        EXPECT_FALSE(f.Rows()[1].Changed);
+        EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("b.jpg")));
+        f.btBmpClick();
+    }
+    other.Rollback();
+}
+
 TEST_P(SrvImageTest, DeleteAsksAndDropsRowOnOk)
 {
     TfmImage f;

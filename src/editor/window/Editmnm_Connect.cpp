@@ -97,6 +97,8 @@ void TEditMnemo::miNewServerClick()
     TFOracleBase::Dis_Connect(b);
     std::swap(a->LogonDatabase, b->LogonDatabase);
     std::swap(a->LogonUsername, b->LogonUsername);
+    // Whether a missing database may be created goes with its name.
+    std::swap(a->CreateMissing, b->CreateMissing);
     // Each password belongs to its server's log-on data.
     std::swap(a->LogonPassword, b->LogonPassword);
     UpdateConnectHint();

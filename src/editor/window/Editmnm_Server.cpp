@@ -88,7 +88,7 @@ void TEditMnemo::AddSrvMenuItems(const TMapRecordType &Rec, bool ForAll, TMnmMen
 
 bool TEditMnemo::CheckMnemoLock(int Id)
 {
-    return ::CheckMnemoLock(Id, EditMnemoCount);
+    return ::CheckMnemoLock(Id, EditMnemoCount, FLockMnemoId);
 }
 
 void TEditMnemo::LockMnemo(int Id, bool Lock)
@@ -107,8 +107,11 @@ void TEditMnemo::miFOpenSrvClick(TMnmMenuItem *Sender)
     const int id = serverId(name);
     const TMapRecordType rec = item->Rec;
     bool opened = false;
+    QString why;
     {
         TWaitCursor wait;
+        // The lock is taken before the scheme is read, in one step with the
+        // check, so two editors never both get a free scheme.
         if (!StructureOutdated && !CheckMnemoLock(id))
             return;
         TMnmMenuItemIndex local;
@@ -117,7 +120,7 @@ void TEditMnemo::miFOpenSrvClick(TMnmMenuItem *Sender)
         const int counter = S_Begin(QStringLiteral("Взять из.."), -1);
         auto box = NewCanvas();
         TMapRecordType row;
-        if (ReadMnemoFromSrv(mainSession(), id, box.get(), row) == sorOk) {
+        if (ReadMnemoFromSrv(mainSession(), id, box.get(), row, &why) == sorOk) {
             SetVScrollBox(std::move(box));
             TMSB *b = FScrBox.get();
             b->SetName(name);
@@ -146,8 +149,16 @@ void TEditMnemo::miFOpenSrvClick(TMnmMenuItem *Sender)
             S_Quit();
         }
     }
-    if (opened && !StructureOutdated)
-        LockMnemo(id, true);
+    if (!opened) {
+        // Nothing is open now: the window says so, the lock goes back and the
+        // user learns which scheme could not be read.
+        if (FLockMnemoId == id && !StructureOutdated)
+            LockMnemo(id, false);
+        CloseWindowMnemo(false);
+        ShowErrorDetails(QStringLiteral("Мнемосхема ") + Quote + rec.LongName + Quote + QStringLiteral(" (") +
+                             name + QStringLiteral(") не открыта с сервера."),
+                         why);
+    }
     RefreshCommands();
 }
 
@@ -229,6 +240,12 @@ void TEditMnemo::miFSaveClick(TMnmMenuItem *Sender)
     }
     if (id < 0)
         return;
+    // The window now shows server scheme id: it holds that scheme's lock.
+    if (!StructureOutdated && FLockMnemoId != id) {
+        if (FLockMnemoId > 0)
+            LockMnemo(FLockMnemoId, false);
+        LockMnemo(id, true);
+    }
     const QString name = QStringLiteral("ID%1").arg(id);
     FScrBox->SetName(name);
     cur->setObjectName(name);

@@ -16,6 +16,21 @@
 #include "elements/kinds/ShOff_Grnd.h"
 #include "elements/kinds/Trans_2.h"
 #include "elements/kinds/Trans_3.h"
+// Regulating and current transformers, generators and reactors, station
+// symbols, figures, live figures, valves, tank.
+#include "elements/kinds/Activat.h"
+#include "elements/kinds/Bochka.h"
+#include "elements/kinds/Cabel.h"
+#include "elements/kinds/Dgk.h"
+#include "elements/kinds/Figure.h"
+#include "elements/kinds/Gate.h"
+#include "elements/kinds/Gen1.h"
+#include "elements/kinds/Gen2.h"
+#include "elements/kinds/Ksn.h"
+#include "elements/kinds/Motor.h"
+#include "elements/kinds/Rvs.h"
+#include "elements/kinds/Trans_C.h"
+#include "elements/kinds/Trans_LR.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
@@ -26,6 +41,28 @@
 #include "platform/vcl/Graphics.h"
 
 #include <clocale>
+
+namespace
+{
+// Regulating and current transformers, generators and reactors, station
+// symbols, figures, live figures, valves, tank.
+void registerKinds17()
+{
+    registerTrans_LR();
+    registerTrans_C();
+    registerGen1();
+    registerGen2();
+    registerActivat();
+    registerCabel();
+    registerKsn();
+    registerDgk();
+    registerRvs();
+    registerFigure();
+    registerMotor();
+    registerGate();
+    registerBochka();
+}
+} // namespace
 
 void initializeUnits()
 {
@@ -57,6 +94,7 @@ void initializeUnits()
     registerKsn_Earth();
     registerLongOff();
     registerBus_On_Grnd();
+    registerKinds17();
     registerMScrBx();
 
     // Editmnm: numbers are written and read with "." as the decimal separator

@@ -6,24 +6,57 @@
 
 VCL_IMPLEMENT_CLASS(TBsk)
 
-namespace
-{
+// ---------------------------------------------------------------- station symbols
 
-TDirection shapeDirection(TBskType Shape)
+TDirection StationShapeDirection(int Shape)
+{
+    static const TDirection dirs[] = {pp0, pp180, pp90, pp270};
+    return dirs[Shape & 3];
+}
+
+int StationLineAngle(int Shape)
+{
+    static const int angles[] = {1, 3, 0, 2};
+    return angles[Shape & 3];
+}
+
+int StationShapeFor(TDirection Value)
+{
+    static const int shapes[] = {0, 2, 1, 3};
+    return shapes[int(Value) & 3];
+}
+
+ThvType StationHvType(int Shape)
 {
     switch (Shape) {
-    case ltBskHorizontalRight:
-        return pp0;
-    case ltBskHorizontalLeft:
-        return pp180;
-    case ltBskVerticalDown:
-        return pp90;
+    case 0:
+    case 1:
+        return hvHorizontal;
+    case 2:
+    case 3:
+        return hvVertical;
     default:
-        return pp270;
+        return hvNo;
     }
 }
 
-const TArOfStr &bskShapeNames()
+TDirection StationPrimitiveDirection(int Shape)
+{
+    static const TDirection dirs[] = {pp90, pp270, pp180, pp0};
+    return dirs[Shape & 3];
+}
+
+int StationMirrorLeftRight(int Shape)
+{
+    return Shape == 0 ? 1 : Shape == 1 ? 0 : Shape;
+}
+
+int StationMirrorTopBottom(int Shape)
+{
+    return Shape == 2 ? 3 : Shape == 3 ? 2 : Shape;
+}
+
+const TArOfStr &StationShapeNames()
 {
     static const TArOfStr names{QStringLiteral("Горизонтальный Вправо"),
                                 QStringLiteral("Горизонтальный Влево"), QStringLiteral("Вертикальный Вниз"),
@@ -31,7 +64,64 @@ const TArOfStr &bskShapeNames()
     return names;
 }
 
-} // namespace
+TRect StationGroundPart(const TRect &R, TDirection Primitive)
+{
+    TRect g = R;
+    const int W = R.Width(), H = R.Height();
+    switch (Primitive) {
+    case pp0:
+        g.Bottom -= MulDiv(H, 3, 4);
+        break;
+    case pp90:
+        g.Left += MulDiv(W, 3, 4);
+        break;
+    case pp180:
+        g.Top += MulDiv(H, 3, 4);
+        break;
+    case pp270:
+        g.Right -= MulDiv(W, 3, 4);
+        break;
+    }
+    return g;
+}
+
+TRect StationRestPart(const TRect &R, TDirection Primitive)
+{
+    const TRect g = StationGroundPart(R, Primitive);
+    TRect r = R;
+    switch (Primitive) {
+    case pp0:
+        r.Top = g.Bottom;
+        break;
+    case pp90:
+        r.Right = g.Left;
+        break;
+    case pp180:
+        r.Bottom = g.Top;
+        break;
+    case pp270:
+        r.Left = g.Right;
+        break;
+    }
+    return r;
+}
+
+TRect StationLeadBar(const TRect &R, bool Vertical)
+{
+    TRect b = R;
+    if (Vertical) {
+        InflateRect(b, -MulDiv(R.Width(), 7, 16), 0);
+        if (b.Right <= b.Left)
+            b.Right = b.Left + 1;
+    } else {
+        InflateRect(b, 0, -MulDiv(R.Height(), 7, 16));
+        if (b.Bottom <= b.Top)
+            b.Bottom = b.Top + 1;
+    }
+    return b;
+}
+
+// ---------------------------------------------------------------- TBsk
 
 TBsk::TBsk(TComponent *AOwner) : TMyComponent(AOwner)
 {
@@ -49,16 +139,7 @@ TBsk::TBsk(TComponent *AOwner) : TMyComponent(AOwner)
 
 TDirection TBsk::PrimitiveDirection(TBskType Shape)
 {
-    switch (Shape) {
-    case ltBskHorizontalRight:
-        return pp90;
-    case ltBskHorizontalLeft:
-        return pp270;
-    case ltBskVerticalDown:
-        return pp180;
-    default:
-        return pp0;
-    }
+    return StationPrimitiveDirection(Shape);
 }
 
 void TBsk::SetShape(TBskType Value)
@@ -67,7 +148,7 @@ void TBsk::SetShape(TBskType Value)
         return;
     FBsk = Value;
     // The single anchor point follows the direction.
-    SetDirectionKoeff(shapeDirection(Value));
+    SetDirectionKoeff(StationShapeDirection(Value));
     Invalidate();
 }
 
@@ -80,16 +161,7 @@ void TBsk::SetShapeValue(int Value)
 
 ThvType TBsk::hvType(TShapeValue Value) const
 {
-    switch (Value) {
-    case ltBskHorizontalRight:
-    case ltBskHorizontalLeft:
-        return hvHorizontal;
-    case ltBskVerticalDown:
-    case ltBskVerticalUp:
-        return hvVertical;
-    default:
-        return hvNo;
-    }
+    return StationHvType(Value);
 }
 
 int TBsk::AngleRotate() const
@@ -110,42 +182,23 @@ void TBsk::SetDirection(TDirection Value)
 {
     if (Value == Direction())
         return;
-    switch (Value) {
-    case pp0:
-        SetShape(ltBskHorizontalRight);
-        break;
-    case pp90:
-        SetShape(ltBskVerticalDown);
-        break;
-    case pp180:
-        SetShape(ltBskHorizontalLeft);
-        break;
-    case pp270:
-        SetShape(ltBskVerticalUp);
-        break;
-    }
+    SetShape(TBskType(StationShapeFor(Value)));
 }
 
 int TBsk::GetTypeStr(PArOfStr &Ptr)
 {
-    Ptr = &bskShapeNames();
+    Ptr = &StationShapeNames();
     return 3;
 }
 
 void TBsk::MirrorLeftRight()
 {
-    if (FBsk == ltBskHorizontalRight)
-        SetShape(ltBskHorizontalLeft);
-    else if (FBsk == ltBskHorizontalLeft)
-        SetShape(ltBskHorizontalRight);
+    SetShape(TBskType(StationMirrorLeftRight(FBsk)));
 }
 
 void TBsk::MirrorTopBottom()
 {
-    if (FBsk == ltBskVerticalDown)
-        SetShape(ltBskVerticalUp);
-    else if (FBsk == ltBskVerticalUp)
-        SetShape(ltBskVerticalDown);
+    SetShape(TBskType(StationMirrorTopBottom(FBsk)));
 }
 
 void TBsk::Assign(const TPersistent *Source)

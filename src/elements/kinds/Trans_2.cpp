@@ -262,18 +262,24 @@ void TTrans_2::Paint()
     c->Brush()->SetStyle(bsSolid);
     pen->SetWidth(std::max(1, roundEven(m / 22.0)));
     if (FRegul) {
-        const double a1 = vert ? 19.0 / 22 : 32.0 / 37, b1 = vert ? 3.0 / 37 : 1.0 / 22;
-        const double a2 = vert ? 21.0 / 22 : 34.0 / 37, b2 = vert ? 4.0 / 37 : 4.0 / 22;
-        const TPoint p5(x + roundEven(w * a2), y + roundEven(h * b2));
-        const TPoint pts[] = {{x, y + h},          {x + w, y}, {x + roundEven(w * a1), y + roundEven(h * b1)},
-                              {x + w, y},          {x + w, y}, p5,
-                              {p5.X - 1, p5.Y + 1}};
         pen->SetColor(clBlack);
-        c->Polyline(pts);
+        PaintRegulArrow(c, x, y, w, h, vert);
     }
     PaintCaption();
     PaintSelection();
     PaintAnchorPoints();
+}
+
+void PaintRegulArrow(TCanvas *C, int x, int y, int w, int h, bool VerticalFractions)
+{
+    const bool v = VerticalFractions;
+    const double a1 = v ? 19.0 / 22 : 32.0 / 37, b1 = v ? 3.0 / 37 : 1.0 / 22;
+    const double a2 = v ? 21.0 / 22 : 34.0 / 37, b2 = v ? 4.0 / 37 : 4.0 / 22;
+    const TPoint p5(x + roundEven(w * a2), y + roundEven(h * b2));
+    const TPoint pts[] = {{x, y + h},          {x + w, y}, {x + roundEven(w * a1), y + roundEven(h * b1)},
+                          {x + w, y},          {x + w, y}, p5,
+                          {p5.X - 1, p5.Y + 1}};
+    C->Polyline(pts);
 }
 
 void registerTrans_2()

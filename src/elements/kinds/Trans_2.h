@@ -52,4 +52,10 @@ protected:
     bool Update_Duga = false;
 };
 
+// The regulation arrow: a diagonal of the box (x, y, w, h) from its lower left
+// to its upper right corner with two barbs there, in the current pen. The
+// barb fractions of a vertical winding pair (19/22, 3/37, 21/22, 4/37) or of
+// a horizontal one (32/37, 1/22, 34/37, 4/22).
+void PaintRegulArrow(TCanvas *C, int x, int y, int w, int h, bool VerticalFractions);
+
 void registerTrans_2();

@@ -409,7 +409,8 @@ class TGenerator : public TMyCompLive
 {
     VCL_DECLARE_CLASS(TGenerator, TMyCompLive)
 public:
-    explicit TGenerator(TComponent *AOwner) : TMyCompLive(AOwner) {}
+    // Active from the start: the stored default.
+    explicit TGenerator(TComponent *AOwner) : TMyCompLive(AOwner) { FOwnValue = 1; }
     bool Active() const { return OwnValue() == 1; }
     void SetActive(bool Value);
 };

@@ -23,6 +23,8 @@ public:
     virtual ~IMyScrollBox() = default;
     // Zoom in percent.
     virtual int Scale() const = 0;
+    // The inner value-text font elements with ParentFontIn follow.
+    virtual const TFont *FontIn() const { return nullptr; }
 };
 
 class TMyControl : public TControl

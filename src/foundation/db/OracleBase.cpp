@@ -7,12 +7,14 @@
 #include "foundation/db/md5hash.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/IniFile.h"
+#include "platform/db/DbHelpers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QLabel>
+#include <QNetworkInterface>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -212,6 +214,11 @@ void TFOracleBase::Get_Alias(TOracleSession *Dbs, int N)
     }
     Dbs->LogonUsername = ini.ReadString(alias, QStringLiteral("USER_NAME"), QStringLiteral("USER_ZUL"));
     Dbs->LogonDatabase = ini.ReadString(alias, QStringLiteral("SERVER_NAME"), QStringLiteral("SERVER_ZUL"));
+    // Only the main server of a first run (no server named, the default
+    // embedded database) is created when it is missing: a mistyped name must
+    // fail, and the second server must never become an empty new file.
+    Dbs->CreateMissing =
+        N == 0 && Dbs->LogonDatabase.trimmed().compare(QLatin1String("SERVER_ZUL"), Qt::CaseInsensitive) == 0;
     Dbs->LogonPassword = DecodePassword(ini.ReadString(alias, QStringLiteral("PASSWORD_"), defaultStored));
     AutoConnect = ini.ReadBool(QStringLiteral("Timer") + suffix, QStringLiteral("AutoConnect"), false);
 }
@@ -223,9 +230,14 @@ void TFOracleBase::ADatabaseAfterLogOn(TOracleSession *Sender)
     TOracleQuery q;
     q.Session = Sender;
     try {
-        q.SetSQLText(QStringLiteral("SELECT 1 FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION='SHIFRPSWMD5'"));
-        q.Execute();
-        PasswordsHashed = !q.Eof();
+        // A database without the structure yet (it is created by the
+        // structure check) is no error here.
+        PasswordsHashed = false;
+        if (EngineTableExists(*Sender, QStringLiteral("SCRIPT_HISTORY"))) {
+            q.SetSQLText(QStringLiteral("SELECT 1 FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION='SHIFRPSWMD5'"));
+            q.Execute();
+            PasswordsHashed = !q.Eof();
+        }
         q.SetSQLText(QStringLiteral("SELECT COLTYPE FROM COL WHERE TNAME='NAME_CP' AND CNAME='CP'"));
         q.Execute();
         if (!q.Eof()) {
@@ -285,6 +297,20 @@ void TFOracleBase::CheckUserAccess()
 
 QString TFOracleBase::GetIPAddr()
 {
+    // The address the server sees this workstation connect from. A loopback
+    // one (server on this machine) says nothing of the workstation, nor does
+    // its host name, which a stock installation maps to 127.0.1.1.
+    if (FOracleBase && FOracleBase->ADatabase && FOracleBase->ADatabase->Connected()) {
+        const QString seen = FOracleBase->ADatabase->ClientAddress();
+        const QHostAddress a(seen);
+        if (!a.isNull() && !a.isLoopback())
+            return a.protocol() == QAbstractSocket::IPv6Protocol && a.toIPv4Address()
+                       ? QHostAddress(a.toIPv4Address()).toString()
+                       : a.toString();
+    }
+    const QString local = FirstNetworkAddress();
+    if (!local.isEmpty())
+        return local;
     const QString host = QHostInfo::localHostName();
     if (host.isEmpty())
         return QStringLiteral("Неизвестный");
@@ -293,6 +319,22 @@ QString TFOracleBase::GetIPAddr()
         if (a.protocol() == QAbstractSocket::IPv4Protocol)
             return a.toString();
     return QStringLiteral("Неизвестный");
+}
+
+QString FirstNetworkAddress()
+{
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
+        const auto flags = i.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &e : i.addressEntries()) {
+            const QHostAddress a = e.ip();
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !a.isLinkLocal())
+                return a.toString();
+        }
+    }
+    return {};
 }
 
 void TFOracleBase::Commit_()
@@ -376,8 +418,12 @@ bool ConnectSession(TOracleSession *Session, bool Explain)
             const QString msg = e.Message();
             const QString db = Session->DisplayDatabase();
             QString text;
+            // An embedded database is named by the file the program looked for.
+            const QString where = TOracleSession::EngineOf(Session->LogonDatabase) == TDbEngine::SQLite
+                                      ? TOracleSession::SqliteFileOf(Session->LogonDatabase)
+                                      : db;
             if (msg.startsWith(QLatin1String("ORA-12154")))
-                text = QStringLiteral("Неверное имя сервера '") + db + QStringLiteral("'!") + CRLF +
+                text = QStringLiteral("Неверное имя сервера '") + where + QStringLiteral("'!") + CRLF +
                        QStringLiteral("Проверьте параметр SERVER_NAME в файле 'tumo.ini'") + CRLF +
                        QStringLiteral("и настройки TNS ORACLE!");
             else if (msg.startsWith(QLatin1String("ORA-01017")))

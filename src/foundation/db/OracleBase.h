@@ -67,6 +67,10 @@ extern bool ShowSmenaPassword;
 // unless replaced (tests).
 extern std::function<void()> TerminateApplication;
 
+// The IPv4 address of the first network interface that is up and not
+// loopback or link-local; empty when there is none.
+QString FirstNetworkAddress();
+
 // Connects a session; false on an error, explained in a message box when asked.
 bool ConnectSession(TOracleSession *Session, bool Explain);
 // "ALTER SESSION SET Parameter = Value" through the wrapper.

@@ -5,6 +5,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 bool PasswordsHashed = false;
 QString FallbackPassword;
 
@@ -23,8 +25,13 @@ QString DecodePassword(const QString &stored)
         (!FallbackPassword.isEmpty() && stored.compare(FallbackPassword, Qt::CaseInsensitive) == 0))
         return FallbackPassword;
     auto hexValue = [&](const QString &digits) {
-        bool ok = false;
-        const uint v = digits.toUInt(&ok, 16);
+        // Digits only: a number parser would also take a sign or blanks.
+        bool ok = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+            return c.isDigit() ? c.unicode() < 128
+                               : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+                                     (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        });
+        const uint v = ok ? digits.toUInt(&ok, 16) : 0;
         if (!ok)
             throw EConvertError(QStringLiteral("'%1' is not a valid hexadecimal value").arg(digits));
         return v;

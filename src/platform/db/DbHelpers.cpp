@@ -132,6 +132,11 @@ void Upsert(TOracleSession &session, const QString &table, const QStringList &ke
     q.Execute();
 }
 
+bool EngineLocksRows(const TOracleSession &session)
+{
+    return session.Engine() == TDbEngine::PostgreSQL;
+}
+
 bool EngineTableExists(TOracleSession &session, const QString &table)
 {
     TOracleQuery q;

@@ -30,6 +30,11 @@ QString CaseInsensitiveOrderSql(const QString &expression);
 void Upsert(TOracleSession &session, const QString &table, const QStringList &keyColumns,
             const QList<QPair<QString, QVariant>> &values);
 
+// Whether the engine locks single rows (SELECT ... FOR UPDATE). An embedded
+// database locks the whole file for writing; a lock held while a user edits
+// would stop every other editor there.
+bool EngineLocksRows(const TOracleSession &session);
+
 // Existence asked of the engine's own catalogue (names in any letter case).
 bool EngineTableExists(TOracleSession &session, const QString &table);
 bool ColumnExists(TOracleSession &session, const QString &table, const QString &column);

@@ -270,6 +270,11 @@ void TOracleSession::openSqlite()
             QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
                 .arg(file));
     const bool isNew = memory || !QFileInfo::exists(file);
+    if (isNew && !memory && !CreateMissing)
+        throw EOracleError(
+            oeUnknownServer,
+            QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
+                .arg(file));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
         db.setDatabaseName(file);
@@ -460,9 +465,18 @@ void TOracleSession::beginWrite()
         throw EOracleError(3114, QStringLiteral("ORA-03114: not connected to ORACLE"));
     if (FInTransaction)
         return;
-    QSqlDatabase db = database();
-    if (!db.transaction())
-        raiseEngineError(QStringLiteral("BEGIN"), db.lastError().text());
+    if (FEngine == TDbEngine::SQLite) {
+        // The write lock is taken at the start, never upgraded from a read
+        // half-way: a transaction that reads before it writes (a save that
+        // locks its scheme first) is serialised with the other writers.
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            raiseEngineError(QStringLiteral("BEGIN"), q.lastError().text());
+    } else {
+        QSqlDatabase db = database();
+        if (!db.transaction())
+            raiseEngineError(QStringLiteral("BEGIN"), db.lastError().text());
+    }
     FInTransaction = true;
 }
 
@@ -485,6 +499,16 @@ void TOracleSession::statementEnd(bool ok)
     QSqlQuery q(database());
     q.exec(ok ? QStringLiteral("RELEASE SAVEPOINT mnemo_stmt")
               : QStringLiteral("ROLLBACK TO SAVEPOINT mnemo_stmt"));
+}
+
+QString TOracleSession::ClientAddress()
+{
+    if (!FConnected || FEngine != TDbEngine::PostgreSQL)
+        return {};
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT host(inet_client_addr())")) || !q.next() || q.value(0).isNull())
+        return {};
+    return q.value(0).toString();
 }
 
 bool TOracleSession::handleSessionStatement(const QString &sql)

@@ -3,8 +3,10 @@
 // A database session in the manner of the Oracle sessions the program was
 // written for, on QtSql. The log-on database chooses the engine: a
 // "postgresql://" URL or a libpq "key=value" string opens PostgreSQL, anything
-// else is an embedded SQLite file (a bare name is "<folder>/<name>.sqlite",
-// created with the full schema on first use).
+// else is an embedded SQLite file (a bare name is "<folder>/<name>.sqlite").
+// A missing SQLite file is created with the full schema only for a session
+// that allows it (CreateMissing); otherwise it is an unknown server name, so a
+// mistyped name never makes an empty database.
 //
 // Transactions behave as on Oracle: the first writing statement opens one, it
 // stays open until Commit or Rollback, and a failing statement undoes only
@@ -49,6 +51,8 @@ public:
     QString LogonUsername;
     QString LogonDatabase;
     QString LogonPassword;
+    // A missing embedded database file is created (with the structure) at log-on.
+    bool CreateMissing = false;
 
     // Raised after a successful log-on, before OnChange.
     std::function<void(TOracleSession *)> AfterLogOn;
@@ -76,6 +80,10 @@ public:
     static QString DatabaseFolder();
     // The file an SQLite log-on database text names.
     static QString SqliteFileOf(const QString &logonDatabase);
+
+    // The address this session's connection leaves from as the server sees it
+    // (PostgreSQL); empty for an embedded database or a local socket.
+    QString ClientAddress();
 
     // Values of "ALTER SESSION SET" statements (kept, not sent to the engine).
     QString SessionParameter(const QString &name) const { return FParameters.value(name.toUpper()); }

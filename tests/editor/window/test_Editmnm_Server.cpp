@@ -342,6 +342,80 @@ TEST_P(EditmnmServerTest, SchemeLockedByAnotherEditorIsRefused)
     EXPECT_EQ(text(base->ADatabase, "SELECT LOCK_USER FROM MAP WHERE IDMNEMO=5"), "Сидоров");
 }
 
+TEST_P(EditmnmServerTest, AdministratorOpeningALockedSchemeLeavesTheLock)
+{
+    exec(
+        base->ADatabase,
+        "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM, LOCK_USER, LOCK_COMP) VALUES (5, 'ПС', 'ПС', 1, "
+        "'Сидоров', 'pc-2')");
+    TEditMnemo &w = window();
+    connect(w); // Иванов has full rights
+    ASSERT_TRUE(w.BuildSrvMenu());
+    answers.Queue(mrYes); // open anyway
+    w.miFOpenSrvClick(firstItem(w.miFOpenSrv));
+    ASSERT_TRUE(w.VPanelExist());
+    EXPECT_TRUE(answers.LastAsked().Text.endsWith("Всё равно открыть?"));
+    EXPECT_EQ(w.LockMnemoId(), 0);
+    EXPECT_EQ(text(base->ADatabase, "SELECT LOCK_USER FROM MAP WHERE IDMNEMO=5"), "Сидоров");
+    answers.Queue(mrNo);
+    answers.Queue(mrOk);
+    ASSERT_TRUE(w.CloseWindowMnemo(true));
+    EXPECT_EQ(text(base->ADatabase, "SELECT LOCK_USER FROM MAP WHERE IDMNEMO=5"), "Сидоров");
+    EXPECT_EQ(text(base->ADatabase, "SELECT LOCK_COMP FROM MAP WHERE IDMNEMO=5"), "pc-2");
+}
+
+TEST_P(EditmnmServerTest, SaveIntoAnotherSchemeMovesTheLockThere)
+{
+    TEditMnemo &w = window();
+    connect(w);
+    newSchemeWithElements(w, "PS1", "Подстанция");
+    w.miFNewClick();
+    const int id = count(base->ADatabase, "SELECT IDMNEMO FROM MAP");
+    // The window shows the new server scheme and holds it.
+    EXPECT_EQ(w.LockMnemoId(), id);
+    exec(base->ADatabase,
+         "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM) VALUES (50, 'Др', 'Другая', 2)");
+    ASSERT_TRUE(w.BuildSrvMenu());
+    TMnmMenuItem *target = nullptr;
+    for (TMnmMenuItem *i = FirstMnmMenuItem(w.miFSave); i; i = NextMnmMenuItem(w.miFSave, i))
+        if (i->objectName() == "ID50")
+            target = i;
+    ASSERT_NE(target, nullptr);
+    answers.Queue(mrOk); // replace the server table?
+    w.miFSaveClick(target);
+    EXPECT_EQ(w.LockMnemoId(), 50);
+    EXPECT_EQ(text(base->ADatabase, "SELECT LOCK_USER FROM MAP WHERE IDMNEMO=50"), "Иванов");
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(id)),
+              "");
+}
+
+TEST_P(EditmnmServerTest, UnreadableSchemeIsReportedAndTheWindowShowsNone)
+{
+    TEditMnemo &w = window();
+    connect(w);
+    newSchemeWithElements(w, "PS1", "Подстанция");
+    w.miFNewClick();
+    const int id = count(base->ADatabase, "SELECT IDMNEMO FROM MAP");
+    ASSERT_NE(w.windowTitle(), "Редактор мнемосхем");
+    exec(base->ADatabase, "UPDATE MAP SET STREAM=:S", {{"S", QByteArray("no scheme in here")}});
+
+    answers.Queue(mrNo); // save in the local folder?
+    answers.Queue(mrOk); // missing in the local folder, go on
+    w.miFOpenSrvClick(firstItem(w.miFOpenSrv));
+    EXPECT_FALSE(w.VPanelExist());
+    EXPECT_EQ(w.windowTitle(), "Редактор мнемосхем");
+    EXPECT_EQ(w.CurMenuItem(), nullptr);
+    EXPECT_EQ(answers.LastAsked().Kind, dkDetails);
+    EXPECT_TRUE(answers.LastAsked().Text.contains("\"Подстанция\""))
+        << answers.LastAsked().Text.toStdString();
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("ID%1").arg(id)));
+    EXPECT_FALSE(answers.LastAsked().Details.isEmpty());
+    // Nothing is open, so nothing stays locked.
+    EXPECT_EQ(w.LockMnemoId(), 0);
+    EXPECT_EQ(text(base->ADatabase, "SELECT LOCK_USER FROM MAP"), "");
+    w.SyncMethod();
+}
+
 TEST_P(EditmnmServerTest, PictureThatCannotBeReadKeepsItsElement)
 {
     TEditMnemo &w = window();
@@ -555,8 +629,8 @@ protected:
         prepare(true);
         if (IsSkipped())
             return;
+        // The SRV row is the one the program's structure brings.
         ASSERT_TRUE(ConnectSession(base->ADatabase, false));
-        exec(base->ADatabase, "INSERT INTO SRV (MAIN, SECOND, RO) VALUES (0, 0, 0)");
     }
 
     void waitCheck(TEditMnemo &w)

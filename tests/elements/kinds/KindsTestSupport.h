@@ -15,6 +15,21 @@
 #include "elements/kinds/ShOff_Grnd.h"
 #include "elements/kinds/Trans_2.h"
 #include "elements/kinds/Trans_3.h"
+// Transformers, generators, station symbols, figures, valves and tank.
+#include "elements/kinds/Activat.h"
+#include "elements/kinds/Bochka.h"
+#include "elements/kinds/Bsk.h"
+#include "elements/kinds/Cabel.h"
+#include "elements/kinds/Dgk.h"
+#include "elements/kinds/Figure.h"
+#include "elements/kinds/Gate.h"
+#include "elements/kinds/Gen1.h"
+#include "elements/kinds/Gen2.h"
+#include "elements/kinds/Ksn.h"
+#include "elements/kinds/Motor.h"
+#include "elements/kinds/Rvs.h"
+#include "elements/kinds/Trans_C.h"
+#include "elements/kinds/Trans_LR.h"
 #include "elements/model/MyControl_Stream.h"
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexTypes.h"
@@ -82,6 +97,21 @@ inline void registerKindsForTests()
     registerKsn_Earth();
     registerTrans_2();
     registerTrans_3();
+    // Transformers, generators, station symbols, figures, valves and tank.
+    registerBsk();
+    registerTrans_LR();
+    registerTrans_C();
+    registerGen1();
+    registerGen2();
+    registerActivat();
+    registerCabel();
+    registerKsn();
+    registerDgk();
+    registerRvs();
+    registerFigure();
+    registerMotor();
+    registerGate();
+    registerBochka();
     ElementColorList->Clear();
     ElementColorList->AddColor(QStringLiteral("10 кВ"), TestOn);
     ElementColorList->AddColor(QStringLiteral("Отключено"), TestOff);
@@ -202,4 +232,77 @@ inline int countColor(TMyScrollBox *box, TMyControl *e, const TRect &r, TColor c
             if (pixelAt(img, e->Left() + x, e->Top() + y) == color)
                 ++n;
     return n;
+}
+
+// Writes the scheme, reads it back and writes it again: the two writes must
+// be byte for byte the same, and every element keeps its class, shape,
+// picture and connection points. Returns the read scheme.
+inline std::unique_ptr<TKindsScheme> expectRoundTrip(TComponent *box)
+{
+    const QByteArray first = writeScheme(box);
+    auto back = readScheme(first);
+    EXPECT_EQ(back->ComponentCount(), box->ComponentCount());
+    for (int i = 0; i < std::min(back->ComponentCount(), box->ComponentCount()); ++i) {
+        auto *a = dynamic_cast<TMyComponent *>(box->Components(i));
+        auto *b = dynamic_cast<TMyComponent *>(back->Components(i));
+        if (!a || !b) {
+            ADD_FAILURE() << "not an element: " << i;
+            continue;
+        }
+        SCOPED_TRACE(a->Name().toStdString());
+        EXPECT_EQ(b->ClassName(), a->ClassName());
+        EXPECT_EQ(b->MyKind(), a->MyKind());
+        EXPECT_EQ(b->ShapeValue(), a->ShapeValue());
+        EXPECT_EQ(b->Direction(), a->Direction());
+        EXPECT_EQ(b->GetPictRect(), a->GetPictRect());
+        EXPECT_EQ(b->KindFlagsStr(), a->KindFlagsStr());
+        for (int k = 0; k < a->AnchorPointCount(); ++k)
+            EXPECT_EQ(b->GetAnchorPoint(k), a->GetAnchorPoint(k));
+    }
+    EXPECT_EQ(writeScheme(back.get()), first);
+    return back;
+}
+
+// Places an element in the editor's design state (shape changes resize).
+template <class T> T *placeDesigning(TMyScrollBox *box, int x, int y, const QString &name)
+{
+    auto *e = new T(box);
+    e->SetName(name);
+    e->SetDesigning(true);
+    e->SetBounds(x, y, e->Width(), e->Height());
+    e->SetParent(box);
+    e->SetNColor1(ciOn);
+    if constexpr (std::is_base_of_v<TMyCompLive, T>)
+        e->SetNColor5(ciOff);
+    return e;
+}
+
+// What an element's paint calls, recorded on its own canvas (an element
+// without a parent paints on no device, so only the record is made).
+inline TCanvasRecording recordPaint(TMyControl *e)
+{
+    TCanvasRecording rec;
+    TVexCanvas *c = e->DrawCanvas();
+    c->SetRecording(&rec);
+    e->Paint();
+    c->SetRecording(nullptr);
+    return rec;
+}
+
+inline int countOps(const TCanvasRecording &rec, const char *name)
+{
+    int n = 0;
+    for (const TCanvasOp &op : rec)
+        if (op.Name == QLatin1String(name))
+            ++n;
+    return n;
+}
+
+// Pixels of a colour in a square of half-size d around a point given as
+// fractions of the element's picture (so one probe serves every zoom).
+inline int colorNear(TMyScrollBox *box, TMyComponent *e, double fx, double fy, int d, TColor color)
+{
+    const TRect p = e->GetPictRect();
+    const int x = p.Left + int(fx * p.Width()), y = p.Top + int(fy * p.Height());
+    return countColor(box, e, TRect(x - d, y - d, x + d + 1, y + d + 1), color);
 }

@@ -4,7 +4,9 @@
 #include "foundation/vexUtils.h"
 
 #include <QComboBox>
+#include <QHostAddress>
 #include <QLineEdit>
+#include <QNetworkInterface>
 #include <cstring>
 
 namespace
@@ -172,6 +174,28 @@ TEST_P(LoginTest, AddressMustBeOneOfTheListed)
     }
     TEditLogin form;
     EXPECT_EQ(logOnWithDialog(form, "listed", "pw"), mrOk);
+}
+
+TEST_P(LoginTest, UserListedWithTheNetworkAddressLogsOn)
+{
+    // The machine's own network addresses, found without the program's help.
+    QStringList network;
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !a.isLinkLocal())
+            network << a.toString();
+    if (network.isEmpty())
+        GTEST_SKIP() << "this machine has no network address besides loopback";
+    addUser(8, "office", "pw", 10, "", "10.255.255.254, " + network.join(", "));
+    // Listed by the address a host name maps to on a stock installation.
+    addUser(9, "loop", "pw", 10, "", "127.0.1.1, 127.0.0.1");
+    {
+        TEditLogin form;
+        EXPECT_EQ(logOnWithDialog(form, "loop", "pw"), mrCancel);
+    }
+    TEditLogin form;
+    ASSERT_EQ(logOnWithDialog(form, "office", "pw"), mrOk);
+    // The address recorded for the user is the one that was checked.
+    EXPECT_TRUE(network.contains(text(base->ADatabase, "SELECT IP FROM USER_PSW WHERE TABNUM = 8")));
 }
 
 TEST(LoginAddress, ExactMatchAgainstTheList)

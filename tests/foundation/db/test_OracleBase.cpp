@@ -3,7 +3,10 @@
 #include "foundation/TempTmp.h"
 #include "foundation/vexUtils.h"
 
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QLabel>
+#include <QNetworkInterface>
 #include <QStatusBar>
 
 namespace
@@ -71,6 +74,61 @@ TEST(OracleBaseIni, MissingTumoIniGivesDefaults)
     EXPECT_EQ(base.ADatabase->LogonDatabase, "SERVER_ZUL");
     EXPECT_EQ(base.ADatabase->LogonUsername, "USER_ZUL");
     EXPECT_EQ(TOracleSession::SqliteFileOf(base.ADatabase->LogonDatabase), dir.path() + "/SERVER_ZUL.sqlite");
+}
+
+TEST(OracleBaseIni, OnlyTheFirstRunCreatesTheEmbeddedDatabase)
+{
+    TScriptedAnswerer answers;
+    struct Case {
+        const char *mainName; // SERVER_NAME of [Alias], null for none
+        bool created;
+    } cases[] = {{nullptr, true}, {"SERVER_ZUL", true}, {"SERVER_ZULL", false}, {"other.sqlite", false}};
+    for (const Case &c : cases) {
+        QTemporaryDir folder;
+        {
+            TMemIniFile ini(folder.filePath("tumo.ini"));
+            if (c.mainName)
+                ini.WriteString("Alias", "SERVER_NAME", c.mainName);
+            // The second server is named but not there: it is never made.
+            ini.WriteString("Mode", "N_Server", "2");
+            ini.WriteString("Alias_1", "SERVER_NAME", "RESERVE");
+            ini.UpdateFile();
+        }
+        TFOracleBase base(nullptr, folder.path());
+        const QString file = TOracleSession::SqliteFileOf(base.ADatabase->LogonDatabase);
+        EXPECT_EQ(ConnectSession(base.ADatabase, true), c.created) << file.toStdString();
+        EXPECT_EQ(QFileInfo::exists(file), c.created) << file.toStdString();
+        if (!c.created) {
+            EXPECT_EQ(answers.LastAsked().Text,
+                      "Неверное имя сервера '" + file +
+                          "'!\r\nПроверьте параметр SERVER_NAME в файле 'tumo.ini'\r\n"
+                          "и настройки TNS ORACLE!");
+        }
+        EXPECT_FALSE(ConnectSession(base.BDatabase, false));
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath("RESERVE.sqlite")));
+        base.ADatabase->LogOff();
+    }
+    TwoServers = false;
+}
+
+TEST_P(OracleBaseTest, WorkstationAddressIsNotLoopback)
+{
+    // What the machine's interfaces say, asked independently of the program.
+    QStringList network;
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !a.isLinkLocal())
+            network << a.toString();
+    if (network.isEmpty())
+        GTEST_SKIP() << "this machine has no network address besides loopback";
+    // Before and after log-on (the test server listens on loopback only).
+    for (bool connected : {false, true}) {
+        if (connected) {
+            ASSERT_TRUE(ConnectSession(base->ADatabase, false));
+        }
+        const QString ip = TFOracleBase::GetIPAddr();
+        EXPECT_FALSE(QHostAddress(ip).isLoopback()) << ip.toStdString();
+        EXPECT_TRUE(network.contains(ip)) << ip.toStdString();
+    }
 }
 
 TEST_P(OracleBaseTest, AfterLogOn)

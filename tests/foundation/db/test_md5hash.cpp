@@ -52,8 +52,10 @@ TEST(StoredPassword, DecodeEncode)
         EXPECT_EQ(DecodePassword(stored), pw);
     }
     EXPECT_EQ(DecodePassword(EncodePassword("abcdefghi", 7)).size(), 9);
-    EXPECT_THROW(DecodePassword("12G4AB"), EConvertError);
-    EXPECT_THROW(DecodePassword("1234ZZ"), EConvertError);
+    // Only hexadecimal digits: a sign, a blank or a "0x" are conversion errors too.
+    for (const char *bad : {"12G4AB", "1234ZZ", "+1234AB", " 1234AB", "1234+1", "1234 1", "0x12AB", "1234-1",
+                            "1\u0661\u0662\u0663AB"})
+        EXPECT_THROW(DecodePassword(QString::fromUtf8(bad)), EConvertError) << bad;
     FallbackPassword.clear();
     EXPECT_EQ(DecodePassword(""), "");
 }

@@ -64,9 +64,11 @@ protected:
 
 TEST_P(EmptyDatabaseTest, StructureCheckCreatesTheSchemaOnceAndRecordsIt)
 {
-    ASSERT_TRUE(ConnectSession(base->ADatabase, false));
+    // The first log-on to a database without the structure says nothing.
+    ASSERT_TRUE(ConnectSession(base->ADatabase, true));
+    EXPECT_TRUE(answers.Asked().empty()) << askedTexts().join("|").toStdString();
     DBWriteEnabled = true;
-    const size_t boxes = answers.Asked().size(); // the after-log-on check found no history
+    const size_t boxes = answers.Asked().size();
     EXPECT_FALSE(PasswordsHashed);
     ASSERT_TRUE(CheckBaseUpdates(editorUpdates));
     EXPECT_EQ(answers.Asked().size(), boxes);
@@ -75,6 +77,9 @@ TEST_P(EmptyDatabaseTest, StructureCheckCreatesTheSchemaOnceAndRecordsIt)
                           "SYS_PARA", "SCRIPT_HISTORY", "ACTION", "ACT_CMNT", "ON_LINE", "LEGAL_TMA",
                           "PROGRAMMEXE", "SRV", "CUSTOM_LIBS", "CUSTOM_COMP", "MAIN"})
         EXPECT_TRUE(EngineTableExists(*base->ADatabase, t)) << t;
+    // The second server is usable on a database the program made.
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM SRV WHERE SECOND >= 0"), 1);
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM SRV"), 1);
     const int rows = count(base->ADatabase, "SELECT COUNT(*) FROM SCRIPT_HISTORY");
     EXPECT_EQ(count(base->ADatabase,
                     "SELECT COUNT(*) FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION LIKE 'UPDATE_00066%'"),

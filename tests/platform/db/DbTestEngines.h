@@ -32,8 +32,8 @@ inline std::string engineName(const ::testing::TestParamInfo<TDbEngine> &info)
 #define DBTEST_ENGINES ::testing::Values(TDbEngine::SQLite, TDbEngine::PostgreSQL), dbtest::engineName
 
 // A fresh database. With empty = true it holds no structure yet (an SQLite
-// file that exists but is empty); otherwise the structure is created at the
-// first log-on (SQLite) or explicitly by the test (PostgreSQL).
+// file that exists but is empty); otherwise the SQLite file is created with
+// the structure, and a PostgreSQL database gets it from the test.
 class TestDatabase
 {
 public:
@@ -44,6 +44,18 @@ public:
             if (empty) {
                 QFile f(FLogon);
                 f.open(QIODevice::WriteOnly);
+                return;
+            }
+            // The program opens only database files that exist; a test's
+            // database is made the way the first run makes its own.
+            TOracleSession s;
+            s.LogonDatabase = FLogon;
+            s.CreateMissing = true;
+            try {
+                s.LogOn();
+                s.LogOff();
+            } catch (const EOracleError &e) {
+                ADD_FAILURE() << e.Message().toStdString();
             }
             return;
         }

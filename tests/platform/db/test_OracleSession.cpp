@@ -6,6 +6,9 @@
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleScript.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using dbtest::TestDatabase;
 
 namespace
@@ -347,14 +350,33 @@ TEST_P(LogonFailureTest, EngineErrorsMapToTheThreeLogonFailures)
     DBTEST_SKIP_WITHOUT_SERVER(GetParam());
     TOracleSession s;
     if (GetParam() == TDbEngine::SQLite) {
-        s.LogonDatabase = "/nonexistent-folder-e/base.sqlite";
-        try {
-            s.LogOn();
-            FAIL();
-        } catch (const EOracleError &e) {
-            EXPECT_EQ(e.ErrorCode(), oeUnknownServer);
-            EXPECT_TRUE(e.Message().startsWith("ORA-12154"));
+        // A missing folder, or a missing file in an existing folder (a typing
+        // slip): an unknown server naming the file looked for, no file made.
+        QTemporaryDir folder;
+        TOracleSession::SetDatabaseFolder(folder.path());
+        for (const QString &name : {QStringLiteral("/nonexistent-folder-e/base.sqlite"),
+                                    folder.filePath("typo.sqlite"), QStringLiteral("SERVER_ZULL")}) {
+            s.LogonDatabase = name;
+            try {
+                s.LogOn();
+                ADD_FAILURE() << name.toStdString();
+            } catch (const EOracleError &e) {
+                EXPECT_EQ(e.ErrorCode(), oeUnknownServer);
+                EXPECT_TRUE(e.Message().startsWith("ORA-12154"));
+                EXPECT_TRUE(e.Message().contains(TOracleSession::SqliteFileOf(name)))
+                    << e.Message().toStdString();
+            }
+            EXPECT_FALSE(s.Connected());
         }
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+        // Allowed to, a session makes the database with its structure.
+        s.LogonDatabase = "SERVER_ZUL";
+        s.CreateMissing = true;
+        s.LogOn();
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath("SERVER_ZUL.sqlite")));
+        EXPECT_TRUE(EngineTableExists(s, "MAP"));
+        s.LogOff();
+        TOracleSession::SetDatabaseFolder(QString());
         return;
     }
     const QUrl url(testsupport::postgresUrl());

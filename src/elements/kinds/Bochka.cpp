@@ -1,0 +1,409 @@
+#include "elements/kinds/Bochka.h"
+
+#include "foundation/vexUtils.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <stdexcept>
+
+VCL_IMPLEMENT_CLASS(TBochka)
+
+const QString TBochka::DefaultVFormat = QStringLiteral(" 0.##;-0.##");
+
+// ---------------------------------------------------------------- number pictures
+
+namespace
+{
+
+QStringList splitSections(const QString &Format)
+{
+    QStringList sections;
+    QString cur;
+    QChar quote;
+    for (const QChar ch : Format) {
+        if (!quote.isNull()) {
+            cur += ch;
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+            cur += ch;
+        } else if (ch == QLatin1Char(';')) {
+            sections << cur;
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    if (!quote.isNull())
+        throw std::invalid_argument("unterminated quote");
+    sections << cur;
+    if (sections.size() > 3)
+        throw std::invalid_argument("too many sections");
+    return sections;
+}
+
+bool isPlaceholder(QChar ch)
+{
+    return ch == QLatin1Char('0') || ch == QLatin1Char('#');
+}
+
+QString formatSection(const QString &Sec, double Value)
+{
+    // Literal text before the first and after the last placeholder.
+    QString prefix, suffix;
+    int first = -1, last = -1;
+    QChar quote;
+    for (int i = 0; i < Sec.size(); ++i) {
+        const QChar ch = Sec.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+            quote = ch;
+            continue;
+        }
+        if (isPlaceholder(ch) || ch == QLatin1Char('.') || ch == QLatin1Char(',')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    auto literal = [](const QString &s) {
+        QString out;
+        QChar q;
+        for (const QChar ch : s) {
+            if (!q.isNull()) {
+                if (ch == q)
+                    q = QChar();
+                else
+                    out += ch;
+            } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
+                q = ch;
+            } else {
+                out += ch;
+            }
+        }
+        return out;
+    };
+    if (first < 0)
+        return literal(Sec);
+    prefix = literal(Sec.left(first));
+    suffix = literal(Sec.mid(last + 1));
+    const QString body = Sec.mid(first, last - first + 1);
+    const int dot = body.indexOf(QLatin1Char('.'));
+    const QString intPart = dot < 0 ? body : body.left(dot);
+    const QString fracPart = dot < 0 ? QString() : body.mid(dot + 1);
+    const int minInt = int(intPart.count(QLatin1Char('0')));
+    const bool thousands = intPart.contains(QLatin1Char(','));
+    int maxFrac = 0, minFrac = 0;
+    for (const QChar ch : fracPart)
+        if (isPlaceholder(ch)) {
+            ++maxFrac;
+            if (ch == QLatin1Char('0'))
+                minFrac = maxFrac;
+        }
+    QString digits = QString::number(std::abs(Value), 'f', std::min(maxFrac, 18));
+    QString ip = digits, fp;
+    if (const int d = int(digits.indexOf(QLatin1Char('.'))); d >= 0) {
+        ip = digits.left(d);
+        fp = digits.mid(d + 1);
+    }
+    while (fp.size() > minFrac && fp.endsWith(QLatin1Char('0')))
+        fp.chop(1);
+    if (ip == QLatin1String("0") && minInt == 0)
+        ip.clear();
+    while (ip.size() < minInt)
+        ip.prepend(QLatin1Char('0'));
+    if (thousands)
+        for (int i = int(ip.size()) - 3; i > 0; i -= 3)
+            ip.insert(i, QLatin1Char(','));
+    QString number = ip;
+    if (!fp.isEmpty())
+        number += QLatin1Char('.') + fp;
+    return prefix + number + suffix;
+}
+
+} // namespace
+
+QString FormatFloatPicture(const QString &Format, double Value)
+{
+    if (!std::isfinite(Value))
+        return QString::number(Value);
+    const QStringList s = splitSections(Format);
+    if (Value < 0 && s.size() >= 2 && !s.at(1).isEmpty())
+        return formatSection(s.at(1), Value);
+    if (Value == 0 && s.size() >= 3 && !s.at(2).isEmpty())
+        return formatSection(s.at(2), Value);
+    const QString t = formatSection(s.at(0), Value);
+    return Value < 0 ? QLatin1Char('-') + t : t;
+}
+
+// ---------------------------------------------------------------- TBochka
+
+TBochka::TBochka(TComponent *AOwner) : TMyCompLive(AOwner), FFontIn(std::make_unique<TFont>())
+{
+    FMyTag = 430;
+    FKindLabel = QStringLiteral("Резервуар");
+    Priority = 40;
+    FFontIn->Assign(*Font());
+    FFontIn->OnChange = [this](TGraphicsObject *) { fontInChanged(); };
+    FParentFontIn = true;
+    FVFormat = DefaultVFormat;
+    FBorderN = 1;
+    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 57, 57);
+    FMin = 0;
+    FMax = 10;
+}
+
+TBochka::~TBochka()
+{
+    FFontIn->OnChange = nullptr;
+}
+
+void TBochka::fontInChanged()
+{
+    if (FFontInQuiet)
+        return;
+    FParentFontIn = false;
+    SetFontOrientation(FFontIn.get(), apHorizontal);
+    if (!isLoading())
+        Invalidate();
+}
+
+void TBochka::SetFontIn(const TFont *Value)
+{
+    if (Value && Value != FFontIn.get())
+        FFontIn->Assign(*Value);
+}
+
+void TBochka::SetParentFontIn(bool Value)
+{
+    if (Value == FParentFontIn)
+        return;
+    FParentFontIn = Value;
+    if (Value && Parent())
+        Perform(WM_PARENTFONTIN);
+}
+
+void TBochka::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_PARENTFONTIN) {
+        if (!FParentFontIn)
+            return;
+        const TFont *f = nullptr;
+        if (Message.WParam != 0)
+            f = reinterpret_cast<const TFont *>(Message.LParam);
+        else if (IMyScrollBox *box = SchemeBox())
+            f = box->FontIn();
+        if (f)
+            FFontIn->Assign(*f);
+        FParentFontIn = true;
+        Invalidate();
+        return;
+    }
+    TMyCompLive::Dispatch(Message);
+}
+
+void TBochka::SetMin(double Value)
+{
+    // While a stream is read the pair may arrive in any order: the order is
+    // checked once both are in (Loaded).
+    if (isLoading()) {
+        FMin = Value;
+        return;
+    }
+    if (Value < FMax) {
+        FMin = Value;
+        Invalidate();
+    }
+}
+
+void TBochka::SetMax(double Value)
+{
+    if (isLoading()) {
+        FMax = Value;
+        return;
+    }
+    if (Value > FMin) {
+        FMax = Value;
+        Invalidate();
+    }
+}
+
+void TBochka::Loaded()
+{
+    TMyCompLive::Loaded();
+    // A range stored upside down keeps both values, the right way round.
+    if (FMin > FMax)
+        std::swap(FMin, FMax);
+}
+
+void TBochka::SetVFormat(const QString &Value)
+{
+    if (Value == FVFormat)
+        return;
+    try {
+        for (double v : {123.456, -123.456, 0.0})
+            (void)FormatFloatPicture(Value, v);
+    } catch (const std::exception &) {
+        return;
+    }
+    FVFormat = Value;
+    if (!isLoading())
+        Invalidate();
+}
+
+QString TBochka::ValueText() const
+{
+    try {
+        return FormatFloatPicture(FVFormat, OwnValue());
+    } catch (const std::exception &) {
+        return FormatFloatPicture(DefaultVFormat, OwnValue());
+    }
+}
+
+int TBochka::LevelRows(int h) const
+{
+    const double range = FMax - FMin;
+    if (!(range > 0)) // an empty range: full above it, empty otherwise
+        return OwnValue() > FMin ? h : 0;
+    const double n = (OwnValue() - FMin) * h / range;
+    if (!(n > 0))
+        return 0;
+    if (n >= h)
+        return h;
+    return std::min(h, RoundHalfEven(n));
+}
+
+QString TBochka::GetValueLabel(double AValue)
+{
+    return QString::asprintf("%g", AValue);
+}
+
+void TBochka::Assign(const TPersistent *Source)
+{
+    TMyCompLive::Assign(Source);
+    const auto *src = dynamic_cast<const TBochka *>(Source);
+    if (!src)
+        return;
+    FVFormat = src->FVFormat;
+    SetOwnValue(src->OwnValue());
+    FMin = src->FMin;
+    FMax = src->FMax;
+    FFontInQuiet = true;
+    FFontIn->Assign(*src->FFontIn);
+    FFontInQuiet = false;
+    FParentFontIn = src->FParentFontIn;
+    Invalidate();
+}
+
+void TBochka::ChangeScale(int M, int D)
+{
+    TMyCompLive::ChangeScale(M, D);
+    if (M == 100 || FParentFontIn)
+        return;
+    FFontInQuiet = true;
+    FFontIn->SetSize(MulDiv(FFontIn->Size(), M, 100));
+    FFontInQuiet = false;
+}
+
+void TBochka::SaveInitValues(TPoint Offs)
+{
+    TMyCompLive::SaveInitValues(Offs);
+    FInitFontInSize = FFontIn->Size();
+}
+
+void TBochka::RestoreInitValues(TPoint Offs)
+{
+    if (FInitFontInSize > 0) {
+        FFontInQuiet = true;
+        FFontIn->SetSize(FInitFontInSize);
+        FFontInQuiet = false;
+    }
+    TMyCompLive::RestoreInitValues(Offs);
+}
+
+void TBochka::Paint()
+{
+    TVexCanvas *c = DrawCanvas();
+    if (!c)
+        return;
+    const int X0 = FPctLeft + GetDrawLeft(), Y0 = FPctTop + GetDrawTop();
+    l = X0, t = Y0, r = X0 + FPctWidth, b = Y0 + FPctHeight;
+    TPen *pen = c->Pen();
+    pen->SetStyle(psSolid);
+    pen->SetWidth(1);
+    c->Brush()->SetStyle(bsClear);
+    const int n = std::max(0, std::min(FBorderN, 16));
+    auto bevel = [&](TColor dark, TColor light) {
+        for (int i = 1; i <= n; ++i) {
+            pen->SetColor(dark);
+            c->Rectangle(l + i - 1, t + i - 1, r - i + 1, b - i + 1);
+            pen->SetColor(light);
+            c->Rectangle(l + i - 1, t + i - 1, r - i, b - i);
+        }
+        l += n, t += n, r -= n, b -= n;
+    };
+    bevel(clGray, clWhite);
+    bevel(clWhite, clGray);
+    const int w = r - l, h = b - t;
+    if (w > 0 && h > 0) {
+        // The picture: white, the level filled in the ON colour, and the
+        // text XORed in so that it reads k over white and ON xor ~k over
+        // the fill.
+        QImage A(w, h, QImage::Format_RGB32);
+        A.fill(Qt::white);
+        const int rows = LevelRows(h);
+        const TColor on = ColorToRGB(FColor_ON);
+        if (rows > 0) {
+            QPainter fp(&A);
+            fp.fillRect(0, h - rows, w, rows, QColor(GetRValue(on), GetGValue(on), GetBValue(on)));
+        }
+        const TColor k = ColorToRGB(IsBlinking() ? FBlinkColor : FFontIn->Color());
+        QImage T(w, h, QImage::Format_RGB32);
+        T.fill(Qt::black);
+        {
+            TCanvas tc(&T);
+            tc.Font()->Assign(*FFontIn);
+            tc.Font()->SetColor(TColor(std::uint32_t(k) ^ 0x00FFFFFFu));
+            tc.Brush()->SetStyle(bsClear);
+            const QString s = ValueText();
+            const TSize e = tc.TextExtent(s);
+            tc.TextRect(TRect(0, 0, w, h), (w - e.cx + 1) / 2, (h - e.cy + 1) / 2, s);
+        }
+        for (int y = 0; y < h; ++y) {
+            auto *a = reinterpret_cast<QRgb *>(A.scanLine(y));
+            const auto *x = reinterpret_cast<const QRgb *>(T.constScanLine(y));
+            for (int i = 0; i < w; ++i)
+                a[i] = 0xFF000000u | ((a[i] ^ x[i]) & 0x00FFFFFFu);
+        }
+        c->DrawImage(TRect(l, t, r, b), A, TRect(0, 0, w, h));
+    }
+    c->Brush()->SetStyle(bsSolid);
+    PaintState(TRect(X0, Y0, FPctWidth, FPctHeight));
+    PaintCaption();
+    PaintSelection();
+}
+
+void registerBochka()
+{
+    publishProperties<TBochka>([](TPublisher<TBochka> &p) {
+        p.object("FontIn", &TBochka::FontIn, [](TBochka *c, TFont *f) {
+             c->SetFontIn(f);
+         }).storedIf<TBochka>([](const TBochka *c) { return !c->ParentFontIn(); });
+        p.boolean("ParentFontIn", &TBochka::ParentFontIn, &TBochka::SetParentFontIn).defaultValue(1);
+        p.floating("Min", &TBochka::Min, &TBochka::SetMin).storedAlways();
+        p.floating("Max", &TBochka::Max, &TBochka::SetMax).storedAlways();
+        p.string("VFormat", &TBochka::VFormat, &TBochka::SetVFormat).storedIf<TBochka>([](const TBochka *c) {
+            return c->VFormat() != TBochka::DefaultVFormat;
+        });
+    });
+    RegisterClass(TBochka::StaticClass());
+}
