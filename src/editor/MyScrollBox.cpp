@@ -100,9 +100,10 @@ void scrollImage(QImage &img, int dx, int dy)
     }
 }
 
+// By its corners: Left + Width may pass the int range near its ends.
 QRect toQRect(const TRect &r)
 {
-    return QRect(r.Left, r.Top, r.Width(), r.Height());
+    return IsRectEmpty(r) ? QRect() : QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
 }
 
 } // namespace
@@ -376,7 +377,7 @@ void TMyScrollBox::PaintControls(QPainter &p, const QRect &clip)
     for (TControl *c : ControlList()) {
         if (!c->Visible() || c->Width() <= 0 || c->Height() <= 0)
             continue;
-        const QRect bounds(c->Left(), c->Top(), c->Width(), c->Height());
+        const QRect bounds = toQRect(c->BoundsRect());
         const QRect visible = bounds & clip;
         if (visible.isEmpty())
             continue;
@@ -449,7 +450,7 @@ QPainter *TMyScrollBox::BeginImmediatePaint(TControl *AControl, TControlCanvas *
         return nullptr;
     const QRect area = AControl == this
                            ? FBack.rect()
-                           : QRect(AControl->Left(), AControl->Top(), AControl->Width(), AControl->Height());
+                           : toQRect(AControl->BoundsRect());
     FImmediatePainter.setRenderHint(QPainter::Antialiasing, false);
     FImmediatePainter.setRenderHint(QPainter::TextAntialiasing, false);
     FImmediatePainter.setTransform(QTransform::fromTranslate(area.x(), area.y()));
@@ -1214,10 +1215,11 @@ void registerMyScrollBox()
         p.object("FontIn", [](const B *b) { return const_cast<B *>(b)->FontIn(); });
         p.integer(
              "Scale", [](const B *b) { return b->Scale(); }, [](B *b, int v) { b->SetScale(v); })
-            .notStored();
+            .notStored()
+            .range(0, 65535); // a zoom in percent is a 16-bit word
         p.object("Grid", [](const B *b) { return b->Grid(); });
-        p.integer("HSP", &B::HSP, &B::SetHSP).notStored();
-        p.integer("VSP", &B::VSP, &B::SetVSP).notStored();
+        p.integer("HSP", &B::HSP, &B::SetHSP).notStored().range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("VSP", &B::VSP, &B::SetVSP).notStored().range(-MaxStreamCoord, MaxStreamCoord);
         p.string("MnmName", &B::MnmName, &B::SetMnmName);
         p.string("MMenu1", &B::MMenu1, &B::SetMMenu1);
         p.string("MMenu2", &B::MMenu2, &B::SetMMenu2);

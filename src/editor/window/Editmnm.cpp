@@ -253,11 +253,14 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     // The two open buttons drop down their scheme menus. The menus are not
     // handed to the buttons: a menu given to a second action would report its
     // enabled state to that action instead of to its own item.
-    for (auto [button, menu] : {std::pair{tbFileOpen, miFOpenLoc}, std::pair{tbmiFOpen, miFOpenSrv}})
+    for (const auto &pair : {std::pair{tbFileOpen, miFOpenLoc}, std::pair{tbmiFOpen, miFOpenSrv}}) {
+        QAction *button = pair.first;
+        QMenu *menu = pair.second;
         connect(button, &QAction::triggered, this, [this, button, menu] {
             QWidget *w = TBarOpenClose->widgetForAction(button);
             menu->exec(w ? w->mapToGlobal(QPoint(0, w->height())) : QCursor::pos());
         });
+    }
     TBarOpenClose->addSeparator();
     cbLrs = new QComboBox(this);
     cbLrs->setObjectName(QStringLiteral("cbLrs"));

@@ -148,8 +148,8 @@ void TOn_Knife::Paint()
                     : TRect(B.Left + tp, B.Top + l, B.Left + b, B.Top + r);
     };
     const int barInset = RoundHalfEven(W / 70.0);
-    const int stemInset = RoundHalfEven(W * 3 / 7.0);
-    const int barTop = RoundHalfEven(H * 12 / 35.0 - t / 2);
+    const int stemInset = RoundHalfEven(W * 3.0 / 7.0);
+    const int barTop = RoundHalfEven(H * 12.0 / 35.0 - t / 2);
     const TRect bars[2] = {place(barInset, barTop, W - barInset, barTop + t),
                            place(barInset, H - barTop - t, W - barInset, H - barTop)};
     const TRect stems[2] = {place(stemInset, 0, W - stemInset, barTop),

@@ -272,6 +272,13 @@ void UnRegisterClass(TClass cls)
         reg.erase(it);
 }
 
+QList<TClass> RegisteredClasses()
+{
+    QList<TClass> all = classRegistry().values();
+    std::sort(all.begin(), all.end(), [](TClass a, TClass b) { return a->ClassName() < b->ClassName(); });
+    return all;
+}
+
 TClass GetClass(const QString &name)
 {
     return classRegistry().value(name.toLower(), nullptr);

@@ -205,6 +205,10 @@ struct TPropInfo {
     bool IsBoolean = false;
     bool HasDefault = false;
     std::int64_t Default = 0;
+    // Integers: the values a stream may set; the reader refuses others.
+    bool HasRange = false;
+    std::int64_t MinValue = 0;
+    std::int64_t MaxValue = 0;
 
     std::function<std::int64_t(const TPersistent *)> getOrd;
     std::function<void(TPersistent *, std::int64_t)> setOrd;
@@ -353,6 +357,8 @@ void RegisterClasses(std::initializer_list<TClass> classes);
 void UnRegisterClass(TClass cls);
 TClass GetClass(const QString &name);  // null when not registered (case-insensitive)
 TClass FindClass(const QString &name); // throws EClassNotFound "Class %s not found"
+// Every registered class, sorted by name.
+QList<TClass> RegisteredClasses();
 
 // ---------------------------------------------------------------------------
 // TPersistent
@@ -622,6 +628,13 @@ public:
     TPropBuilder &noDefault()
     {
         FInfo.HasDefault = false;
+        return *this;
+    }
+    TPropBuilder &range(std::int64_t lo, std::int64_t hi)
+    {
+        FInfo.HasRange = true;
+        FInfo.MinValue = lo;
+        FInfo.MaxValue = hi;
         return *this;
     }
     TPropBuilder &notStored()

@@ -172,6 +172,13 @@ private:
 // ---------------------------------------------------------------------------
 // TControl
 
+// The Left, Top, Width and Height a stream may give a control. A polyline's
+// point text reaches 999999 pixels from its corner and the canvas scrolls over
+// what its elements cover, so a scheme never needs more than a million pixels
+// either way; the reader refuses more. At the largest zoom (65535 %) twice
+// that still fits an int, so zoomed geometry cannot overflow.
+constexpr int MaxStreamCoord = 1000000;
+
 class TControl : public TComponent
 {
     VCL_DECLARE_CLASS(TControl, TComponent)
