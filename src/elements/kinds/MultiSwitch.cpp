@@ -1,5 +1,7 @@
 #include "elements/kinds/MultiSwitch.h"
 
+#include "foundation/vexUtils.h"
+
 #include "foundation/VexTypes.h"
 
 #include <algorithm>
@@ -9,11 +11,6 @@ VCL_IMPLEMENT_CLASS(TMultiSwitch)
 
 namespace
 {
-
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 void identity(std::vector<int> &A, int Count)
 {
@@ -144,14 +141,14 @@ int TMultiSwitch::ConnectedPole() const
     const double v = OwnValue();
     if (!(v > 0 && v <= FPoleCount))
         return 0;
-    const int n = roundEven(v);
+    const int n = RoundHalfEven(v);
     return n >= 1 && n <= FPoleCount ? n : 0;
 }
 
 QString TMultiSwitch::GetValueLabel(double AValue)
 {
     if (AValue > 0 && AValue <= FPoleCount) {
-        const int n = roundEven(AValue);
+        const int n = RoundHalfEven(AValue);
         if (n >= 1)
             return QStringLiteral("Позиция ") + QString::number(n);
     }
@@ -246,7 +243,7 @@ TPoint TMultiSwitch::GetAnchorPoint(int Index)
     // From the geometry, so that an unpainted switch answers right too.
     const TArrOfPoint p = PolePoints();
     const TPoint a = p[std::size_t(2 * Index)], b = p[std::size_t(2 * Index + 1)];
-    return {roundEven((a.X + b.X) / 2.0), roundEven((a.Y + b.Y) / 2.0)};
+    return {RoundHalfEven((a.X + b.X) / 2.0), RoundHalfEven((a.Y + b.Y) / 2.0)};
 }
 
 void TMultiSwitch::Paint()
@@ -294,10 +291,10 @@ void TMultiSwitch::Paint()
         if (FRegul && len > 0) {
             const double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
             const int L = zoom(6), half = zoom(6) / 2;
-            const TPoint base(e.X - roundEven(L * ux), e.Y - roundEven(L * uy));
+            const TPoint base(e.X - RoundHalfEven(L * ux), e.Y - RoundHalfEven(L * uy));
             const TPoint head[3] = {e,
-                                    {base.X - roundEven(half * nx), base.Y - roundEven(half * ny)},
-                                    {base.X + roundEven(half * nx), base.Y + roundEven(half * ny)}};
+                                    {base.X - RoundHalfEven(half * nx), base.Y - RoundHalfEven(half * ny)},
+                                    {base.X + RoundHalfEven(half * nx), base.Y + RoundHalfEven(half * ny)}};
             c->Pen()->SetWidth(1);
             SetBrushColor(c, C);
             c->Polygon(head);

@@ -1,5 +1,7 @@
 #include "elements/kinds/OffOn.h"
 
+#include "foundation/vexUtils.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -7,11 +9,6 @@ VCL_IMPLEMENT_CLASS(TOffOn)
 
 namespace
 {
-
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 struct TOffOnInfo {
     const char *Caption;
@@ -177,10 +174,10 @@ void TOffOn::paintLines(TVexCanvas *c, TColor C)
 
     const int s = ScaledPenWidth(this, 2);
     const bool vert = Direction() == pp90 || Direction() == pp270;
-    const int hw = roundEven(PctWidth() / 2.0), hh = roundEven(PctHeight() / 2.0);
+    const int hw = RoundHalfEven(PctWidth() / 2.0), hh = RoundHalfEven(PctHeight() / 2.0);
     const int hl = vert ? hh : hw, hc = vert ? hw : hh;
     const int r = s / 2;
-    const int third = roundEven(hc / 3.0);
+    const int third = RoundHalfEven(hc / 3.0);
     const bool automat = FOnOffType == otAutomat;
 
     TArrOfPoint p(10);
@@ -215,8 +212,8 @@ void TOffOn::paintLines(TVexCanvas *c, TColor C)
             const double L = std::sqrt(g * g + h * h);
             const double m = -s;
             p[7 + k] = L <= 0.0001
-                           ? TPoint(p[2].X + roundEven(g), p[2].Y + roundEven(h))
-                           : TPoint(p[2].X + roundEven(g - m * h / L), p[2].Y + roundEven(m * g / L + h));
+                           ? TPoint(p[2].X + RoundHalfEven(g), p[2].Y + RoundHalfEven(h))
+                           : TPoint(p[2].X + RoundHalfEven(g - m * h / L), p[2].Y + RoundHalfEven(m * g / L + h));
         }
     }
     TArrOfPoint q(p.size());

@@ -1,18 +1,10 @@
 #include "elements/kinds/On_auto.h"
 
+#include "foundation/vexUtils.h"
+
 #include <cmath>
 
 VCL_IMPLEMENT_CLASS(TOn_Auto)
-
-namespace
-{
-
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
-
-} // namespace
 
 TOn_Auto::TOn_Auto(TComponent *AOwner) : TMyControl(AOwner)
 {
@@ -90,7 +82,7 @@ void TOn_Auto::RestoreInitValues(TPoint Offs)
 void TOn_Auto::Outline(int VidFig, int W, int H, TPoint (&P)[6])
 {
     const int x1 = W - 1, y1 = H - 1, k = H / 5;
-    const int m = roundEven(x1 / 2.0), n = roundEven(y1 / 2.0), c = roundEven(W / 2.0);
+    const int m = RoundHalfEven(x1 / 2.0), n = RoundHalfEven(y1 / 2.0), c = RoundHalfEven(W / 2.0);
     auto set = [&P](TPoint a, TPoint b, TPoint cc, TPoint d, TPoint e, TPoint f) {
         P[0] = a, P[1] = b, P[2] = cc, P[3] = d, P[4] = e, P[5] = f;
     };
@@ -115,12 +107,12 @@ void TOn_Auto::Outline(int VidFig, int W, int H, TPoint (&P)[6])
 
 TPoint TOn_Auto::TextPos(int VidFig, int W, int H, int tw, int th)
 {
-    const int X = roundEven((W - tw) / 2.0);
+    const int X = RoundHalfEven((W - tw) / 2.0);
     if (VidFig == 4)
-        return {X, roundEven(H * 2 / 3.0 - th / 2.0)};
+        return {X, RoundHalfEven(H * 2 / 3.0 - th / 2.0)};
     if (VidFig == 5)
-        return {X, roundEven(H / 3.0 - th / 2.0)};
-    return {X, roundEven((H - th) / 2.0)};
+        return {X, RoundHalfEven(H / 3.0 - th / 2.0)};
+    return {X, RoundHalfEven((H - th) / 2.0)};
 }
 
 void TOn_Auto::Paint()

@@ -1,5 +1,7 @@
 #include "elements/kinds/Telega.h"
 
+#include "foundation/vexUtils.h"
+
 #include "elements/kinds/Off_Grnd.h"
 
 #include <algorithm>
@@ -11,11 +13,6 @@ bool TelegaCross = false;
 
 namespace
 {
-
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 TTelegaType opposite(TTelegaType S)
 {
@@ -106,7 +103,7 @@ void TTelega::Assign(const TPersistent *Source)
 void TTelega::Chevrons(TTelegaType S, int L, int T, int Rt, int B, bool Cross, TPoint (&F)[4], TPoint (&G)[4])
 {
     const int W = Rt - L, H = B - T;
-    const int w4 = roundEven(W * 0.4), h4 = roundEven(H * 0.4);
+    const int w4 = RoundHalfEven(W * 0.4), h4 = RoundHalfEven(H * 0.4);
     const bool horz = S == ltTelegaHorizontalRight || S == ltTelegaHorizontalLeft;
     const int k = horz ? H / 2 : W / 2;
     auto fill = [](TPoint(&A)[4], TPoint a, TPoint b, TPoint c, TPoint d) {
@@ -152,7 +149,7 @@ void TTelega::Paint()
     if (!c)
         return;
     TMyCompLive::Paint();
-    const int p = roundEven(std::min(PctWidth(), PctHeight()) / 8.0);
+    const int p = RoundHalfEven(std::min(PctWidth(), PctHeight()) / 8.0);
     const int ox = GetDrawLeft(), oy = GetDrawTop();
     const int L = ox + PctLeft() + p - 1, T = oy + PctTop() + p - 1;
     const int Rt = ox + PctLeft() + PctWidth() - p, B = oy + PctTop() + PctHeight() - p;

@@ -16,11 +16,6 @@ namespace
 {
 constexpr int TextKind = 94;
 
-int halfEven(double v)
-{
-    return int(std::nearbyint(v));
-}
-
 // The internal leading of a font: the cell height less the em height.
 int internalLeading(const TFont *Font)
 {
@@ -28,7 +23,7 @@ int internalLeading(const TFont *Font)
     const QFontMetrics fm(f);
     int em = f.pixelSize();
     if (em <= 0)
-        em = halfEven(f.pointSizeF() * 96.0 / 72.0);
+        em = RoundHalfEven(f.pointSizeF() * 96.0 / 72.0);
     return std::max(0, fm.ascent() + fm.descent() - em);
 }
 } // namespace
@@ -202,7 +197,7 @@ void TvexTextAll::Paint_(TCanvas *Canvas, TRect txtRect)
     const bool vertical = FShapeAlignPosition == apVertical;
     if (!vertical)
         readFontMetrics(Canvas->Font());
-    const int half = halfEven(FInternalLeading / 2.0);
+    const int half = RoundHalfEven(FInternalLeading / 2.0);
     if (FMyTag == TextKind) {
         if (vertical)
             txtRect.Left -= half;
@@ -230,7 +225,7 @@ void TvexTextAll::Paint_(TCanvas *Canvas, TRect txtRect)
         for (int i = 0; i < FPictTextCnt; ++i) {
             const QString line = nextLine();
             const int TW = Canvas->TextWidth(line);
-            const int x = txtRect.Left + halfEven((W - TW) / 2.0);
+            const int x = txtRect.Left + RoundHalfEven((W - TW) / 2.0);
             Canvas->TextRect(
                 TRect(std::max(txtRect.Left, x), y, std::min(txtRect.Right, x + TW), txtRect.Bottom), x, y,
                 line);
@@ -241,7 +236,7 @@ void TvexTextAll::Paint_(TCanvas *Canvas, TRect txtRect)
         for (int i = 0; i < FPictTextCnt; ++i) {
             const QString line = nextLine();
             const int TW = Canvas->TextWidth(line);
-            const int c = halfEven((H - TW) / 2.0);
+            const int c = RoundHalfEven((H - TW) / 2.0);
             Canvas->TextRect(TRect(x, std::max(txtRect.Top, txtRect.Bottom - c - TW), txtRect.Right,
                                    std::min(txtRect.Bottom - c, txtRect.Bottom)),
                              x, txtRect.Bottom - c, line);
