@@ -415,10 +415,15 @@ TEST_F(SchemeTest, ClassesThatAreNotElementsAreRefusedAsChildren)
         }
         return "read, " + std::to_string(back->ComponentCount()) + " components";
     };
-    const std::string unknown = outcome("TNoSuchKind");
-    EXPECT_EQ(unknown.rfind("read, ", 0), std::string::npos) << unknown;
+    // Refused exactly as an unknown class is, naming the class.
+    auto refusal = [&](const std::string &cls) {
+        std::string text = outcome("TNoSuchKind");
+        text.replace(text.find("TNoSuchKind"), 11, cls);
+        return text;
+    };
+    EXPECT_EQ(outcome("TNoSuchKind").rfind("read, ", 0), std::string::npos);
     for (const char *cls : {"TMSB", "TMyScrollBox", "TTuvakShape"})
-        EXPECT_EQ(outcome(cls), unknown) << cls;
+        EXPECT_EQ(outcome(cls), refusal(cls)) << cls;
     EXPECT_EQ(outcome("TLine").rfind("read", 0), 0u);
 }
 
