@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -276,6 +277,10 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     auto *lay = new QVBoxLayout(FCanvasHolder);
     lay->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(FCanvasHolder);
+    buildViewCommands();
+    assignHelpContexts();
+    DirAndExeName = QDir::current().filePath(
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 
     tmCheckSecSrv = new QTimer(this);
     tmCheckSecSrv->setObjectName(QStringLiteral("tmCheckSecSrv"));
@@ -319,11 +324,17 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     }
     if (cbLrs->count() > 0)
         cbLrs->setCurrentIndex(0);
+    RestoreSettings();
     RefreshCommands();
 }
 
 TEditMnemo::~TEditMnemo()
 {
+    // Reports its own failures: nothing leaves the destructor.
+    try {
+        SaveSettings();
+    } catch (...) {
+    }
     FEditorThread->StopAndFree();
     tmCheckSecSrv->stop();
     if (FSecondProbe) {
@@ -385,6 +396,7 @@ void TEditMnemo::FormActivate()
 {
     // Unselecting in the window left behind comes with the selection of the canvas.
     CurEditMnemo = this;
+    CurCoordUnit = FCoordUnit;
     FitFormToScreens(this);
 }
 
@@ -416,6 +428,7 @@ void TEditMnemo::closeEvent(QCloseEvent *event)
     }
     event->accept();
     if (FWindNo != 1) {
+        FClosedWindNo = FWindNo; // its settings are written under this number
         removeFromTable(this);
         for (int i = 1; i <= 4; ++i)
             if (EditMnemoTable[i])
@@ -491,8 +504,8 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     // The canvas text (its widget title) is the scheme's long name.
     const QString caption = box->windowTitle();
     setWindowTitle(caption);
-    // The scale box and the map underlay plug in here; a scheme opens at 100 %.
-    box->SetScale(100);
+    // The map underlay plugs in here; a scheme opens at 100 %.
+    setupCanvasView(box);
     if (Index.ItemIndex == -2) {
         TMnemoGrid *g = box->Grid();
         g->SetGridMain(GridMain_);

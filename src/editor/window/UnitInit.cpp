@@ -36,6 +36,8 @@
 #include "elements/model/MyControl.h"
 #include "elements/model/MyPoint.h"
 #include "elements/model/MyPoliLine.h"
+#include "elements/model/ProgramLists.h"
+#include "editor/window/Editmnm.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
@@ -96,6 +98,8 @@ void initializeUnits()
     registerBus_On_Grnd();
     registerKinds17();
     registerMScrBx();
+    registerSaveComponent();
+    ResetProgramLists();
 
     // Editmnm: numbers are written and read with "." as the decimal separator
     // in the whole process, whatever the user's locale.
