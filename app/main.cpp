@@ -1,14 +1,13 @@
 #include "editor/window/Startup.h"
 #include "editor/window/UnitInit.h"
+#include "foundation/GuardedApplication.h"
 #include "foundation/db/LoginType.h"
-
-#include <QApplication>
 
 int main(int argc, char **argv)
 {
     // Keeps "user/password@scheme" and blanks the password in the process list.
     CaptureLogonArgument(argc, argv);
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     initializeUnits();
     return RunProgramBlock(app);
 }

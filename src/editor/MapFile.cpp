@@ -189,8 +189,7 @@ bool TMapFile::UpdateFile()
     QSaveFile f(FileName());
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(bytes);
-    return f.commit();
+    return writeAllToDisk(f, bytes) && f.commit();
 }
 
 void TMapFile::LoadValues()
@@ -289,4 +288,24 @@ QString SchemeFilePath(const QString &Dir, const QString &Name, const QString &E
     if (QFileInfo(path).absolutePath() != dir)
         return {};
     return path;
+}
+
+bool SchemeNameTaken(const QString &Dir, const QString &Name)
+{
+    if (SchemeFilePath(Dir, Name, QStringLiteral(".mnm")).isEmpty())
+        return false;
+    const QString file = Name + QStringLiteral(".mnm");
+    const QStringList present = QDir(Dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &f : present)
+        if (f.compare(file, Qt::CaseInsensitive) == 0)
+            return true;
+    const QString map = QDir(Dir).filePath(QStringLiteral("Map.mmn"));
+    if (!QFileInfo::exists(map))
+        return false;
+    QStringList sections;
+    SharedMapFile(map)->ReadSections(sections);
+    for (const QString &s : sections)
+        if (s.compare(Name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

@@ -91,3 +91,8 @@ std::shared_ptr<TMapFile> SharedMapFile(const QString &FileName);
 // extension Ext (".mnm", ".tpg"): empty when the name is empty, carries a
 // path separator or a drive, is "." or "..", or the result would leave Dir.
 QString SchemeFilePath(const QString &Dir, const QString &Name, const QString &Ext);
+
+// Whether a scheme of that name is already in Dir by the catalogue's rule
+// (names compared without regard to case): a scheme file, or an entry of the
+// folder's catalogue Map.mmn.
+bool SchemeNameTaken(const QString &Dir, const QString &Name);

@@ -100,9 +100,10 @@ void scrollImage(QImage &img, int dx, int dy)
     }
 }
 
+// By its corners: Left + Width may pass the int range near its ends.
 QRect toQRect(const TRect &r)
 {
-    return QRect(r.Left, r.Top, r.Width(), r.Height());
+    return IsRectEmpty(r) ? QRect() : QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
 }
 
 } // namespace
@@ -167,6 +168,7 @@ TMyScrollBox::TMyScrollBox(TComponent *AOwner, QWidget *parent)
     verticalScrollBar()->setTracking(true);
     SetAlign(alClient);
     SetColor(clBtnFace);
+    SetParentColor(true); // the window's button face until a colour is chosen
     SetParentFont(false);
     TFont *f = Font();
     f->SetName(QStringLiteral("Courier New"));
@@ -191,7 +193,7 @@ TMyScrollBox::~TMyScrollBox()
     // give up their numbers.
     DestroyComponents();
     FResources.clear();
-    FTopology.reset();
+    FTopology.Drop(false);
     FGISMap.reset();
     FMouseControl = nullptr;
     if (FShape)
@@ -375,7 +377,7 @@ void TMyScrollBox::PaintControls(QPainter &p, const QRect &clip)
     for (TControl *c : ControlList()) {
         if (!c->Visible() || c->Width() <= 0 || c->Height() <= 0)
             continue;
-        const QRect bounds(c->Left(), c->Top(), c->Width(), c->Height());
+        const QRect bounds = toQRect(c->BoundsRect());
         const QRect visible = bounds & clip;
         if (visible.isEmpty())
             continue;
@@ -422,6 +424,7 @@ void TMyScrollBox::paintEvent(QPaintEvent *event)
     QPainter vp(viewport());
     for (const QRect &r : event->region())
         vp.drawImage(r, FBack, r);
+    PaintOverlay(vp);
     reportScroll();
 }
 
@@ -447,7 +450,7 @@ QPainter *TMyScrollBox::BeginImmediatePaint(TControl *AControl, TControlCanvas *
         return nullptr;
     const QRect area = AControl == this
                            ? FBack.rect()
-                           : QRect(AControl->Left(), AControl->Top(), AControl->Width(), AControl->Height());
+                           : toQRect(AControl->BoundsRect());
     FImmediatePainter.setRenderHint(QPainter::Antialiasing, false);
     FImmediatePainter.setRenderHint(QPainter::TextAntialiasing, false);
     FImmediatePainter.setTransform(QTransform::fromTranslate(area.x(), area.y()));
@@ -507,7 +510,9 @@ void TMyScrollBox::scrollContentsBy(int dx, int dy)
     FDirty.translate(dx, dy);
     FDirty &= QRegion(all);
     FDirty += QRegion(all) - QRegion(all.translated(dx, dy));
-    viewport()->scroll(dx, dy);
+    // Only the picture: child windows (a table's grid) are placed by their
+    // elements, which the scrolled children above have already moved.
+    viewport()->scroll(dx, dy, viewport()->rect());
 }
 
 // ---- scroll range
@@ -826,7 +831,7 @@ void TMyScrollBox::WMUriChange(TMessage &Message)
 {
     auto *e = reinterpret_cast<TMyComponent *>(Message.WParam);
     const int old = int(Message.LParam);
-    if (FCanDropTopo && FTopology)
+    if (FCanDropTopo && !FTopology.Empty())
         DropTopology();
     if (old > 0 && old <= ResourceCount() && FResources[std::size_t(old - 1)] == e)
         freeResource(old);
@@ -838,21 +843,29 @@ void TMyScrollBox::WMUriFree(TMessage &Message)
 {
     const int n = int(Message.WParam);
     auto *e = reinterpret_cast<TMyComponent *>(Message.LParam);
-    if (FTopology)
+    // The element goes first, so that dropping the topology (which clears
+    // the colours of a shown chain) never touches the element being freed.
+    if (n > 0 && n <= ResourceCount()) {
+        // Another element that carries the same number keeps its slot.
+        TMyComponent *holder = FResources[std::size_t(n - 1)];
+        if (!(e && holder && holder != e))
+            freeResource(n);
+    }
+    if (!FTopology.Empty())
         DropTopology();
-    if (n <= 0 || n > ResourceCount())
-        return;
-    // Another element that carries the same number keeps its slot.
-    TMyComponent *holder = FResources[std::size_t(n - 1)];
-    if (e && holder && holder != e)
-        return;
-    freeResource(n);
 }
 
 void TMyScrollBox::WMUriTake(TMessage &Message)
 {
     auto *e = reinterpret_cast<TMyComponent *>(Message.WParam);
     const int old = int(Message.LParam);
+    // The element that gave the number up no longer belongs to the kept
+    // topology: the taker stands in for it, so nothing points at an element
+    // that may be deleted without a number.
+    const int n = e ? e->URI() : 0;
+    if (TMyComponent *loser = n > 0 && n <= ResourceCount() ? FResources[std::size_t(n - 1)] : nullptr;
+        loser && loser != e)
+        FTopology.ReplaceResource(loser, e);
     if (old > 0 && old <= ResourceCount())
         FResources[std::size_t(old - 1)] = nullptr;
     if (e && e->URI() > 0)
@@ -883,19 +896,59 @@ void TMyScrollBox::CMControlChange(TMessage &Message)
 
 bool TMyScrollBox::IsTopology(bool CheckValid) const
 {
-    return FTopology && !(CheckValid && FTopoInvalidate);
-}
-
-void TMyScrollBox::SetTopology(std::unique_ptr<TSchemeTopology> Value)
-{
-    FTopology = std::move(Value);
-    FTopoInvalidate = false;
+    return !FTopology.Empty() && !(CheckValid && FTopoInvalidate);
 }
 
 void TMyScrollBox::DropTopology()
 {
-    FTopology.reset();
+    FTopology.Drop();
     FTopoInvalidate = false;
+}
+
+void TMyScrollBox::BuildTopo()
+{
+    FTopology.BuildTopo();
+    FTopoInvalidate = false;
+}
+
+bool TMyScrollBox::LoadTopology(const QByteArray &Block)
+{
+    FTopoInvalidate = false;
+    return FTopology.LoadTopology(Block);
+}
+
+void TMyScrollBox::AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp,
+                               int JoinSection)
+{
+    FTopology.AddTopoJoin(BaseComp, BaseSection, JoinComp, JoinSection);
+}
+
+TPoint TMyScrollBox::TopoScrollPos() const
+{
+    auto *self = const_cast<TMyScrollBox *>(this);
+    return {self->HorzScrollBar()->Position(), self->VertScrollBar()->Position()};
+}
+
+TColor TMyScrollBox::TopoBackColor() const
+{
+    return Color();
+}
+
+void TMyScrollBox::RunAtFullScale(const std::function<void()> &Work)
+{
+    // Joins must not depend on the zoom in force: build on the 100 % geometry.
+    const int scale = FScale;
+    if (scale != 100)
+        SetScale(100);
+    try {
+        Work();
+    } catch (...) {
+        if (scale != 100)
+            SetScale(scale);
+        throw;
+    }
+    if (scale != 100)
+        SetScale(scale);
 }
 
 // ---- map underlay
@@ -1055,6 +1108,11 @@ int levelTagKey(const TMyControl *c)
 
 } // namespace
 
+bool TMyScrollBox::AcceptsStreamChild(TClass Cls) const
+{
+    return Cls->InheritsFrom(TMyControl::StaticClass());
+}
+
 void TMyScrollBox::GetChildren(const TGetChildProc &Proc, TComponent *Root)
 {
     std::vector<TMyControl *> list;
@@ -1130,27 +1188,38 @@ void registerMyScrollBox()
     });
     publishProperties<TMyScrollBox>([](TPublisher<TMyScrollBox> &p) {
         using B = TMyScrollBox;
+        // The scrolling ancestor's properties come before the scroll box's own.
+        p.object("HorzScrollBar", [](const B *b) { return const_cast<B *>(b)->HorzScrollBarProps(); });
+        p.object("VertScrollBar", [](const B *b) { return const_cast<B *>(b)->VertScrollBarProps(); });
         p.enumeration("Align", &B::Align, &B::SetAlign).defaultValue(alClient);
         p.enumeration(
              "BorderStyle", [](const B *) { return bsNone; }, [](B *, TBorderStyle) {})
             .defaultValue(bsNone);
-        p.color("Color", &B::Color, &B::SetColor).defaultValue(clWindow);
+        // The default is the colour a canvas starts with, so an omitted colour
+        // reads back as the colour that was written.
+        p.color("Color", &B::Color, &B::SetColor).defaultValue(clBtnFace).storedIf<B>([](const B *b) {
+            return !b->ParentColor();
+        });
         p.object("Font", [](const B *b) { return b->Font(); }).storedIf<B>([](const B *b) {
             return !b->ParentFont();
         });
+        // "Стандартный цвет" of the scheme parameters: the background of the window.
+        p.boolean(
+             "ParentColor", [](const B *b) { return b->ParentColor(); },
+             [](B *b, bool v) { b->SetParentColor(v); })
+            .defaultValue(1);
         p.boolean(
              "ParentFont", [](const B *b) { return b->ParentFont(); },
              [](B *b, bool v) { b->SetParentFont(v); })
             .defaultValue(0);
-        p.object("HorzScrollBar", [](const B *b) { return const_cast<B *>(b)->HorzScrollBarProps(); });
-        p.object("VertScrollBar", [](const B *b) { return const_cast<B *>(b)->VertScrollBarProps(); });
         p.object("FontIn", [](const B *b) { return const_cast<B *>(b)->FontIn(); });
         p.integer(
              "Scale", [](const B *b) { return b->Scale(); }, [](B *b, int v) { b->SetScale(v); })
-            .notStored();
+            .notStored()
+            .range(0, 65535); // a zoom in percent is a 16-bit word
         p.object("Grid", [](const B *b) { return b->Grid(); });
-        p.integer("HSP", &B::HSP, &B::SetHSP).notStored();
-        p.integer("VSP", &B::VSP, &B::SetVSP).notStored();
+        p.integer("HSP", &B::HSP, &B::SetHSP).notStored().range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("VSP", &B::VSP, &B::SetVSP).notStored().range(-MaxStreamCoord, MaxStreamCoord);
         p.string("MnmName", &B::MnmName, &B::SetMnmName);
         p.string("MMenu1", &B::MMenu1, &B::SetMMenu1);
         p.string("MMenu2", &B::MMenu2, &B::SetMMenu2);

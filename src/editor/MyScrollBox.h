@@ -12,6 +12,7 @@
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
 #include "platform/vcl/Controls.h"
+#include "topology/Topology.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -33,13 +34,6 @@ enum TMapLevel { ml0, ml1, ml2, ml3, ml4, ml5, ml6, ml7 };
 using TMapLevels = TSetOf<TMapLevel>;
 enum TGISObjDrawKind { dkNone, dkPolygon, dkPolyline, dkPoint };
 using TGISObjDrawKinds = TSetOf<TGISObjDrawKind>;
-
-// The electrical topology a canvas keeps; the topology subsystem plugs in here.
-class TSchemeTopology
-{
-public:
-    virtual ~TSchemeTopology() = default;
-};
 
 // The map underlay of a canvas; the GIS map subsystem plugs in here through
 // MapUnderlayFactory.
@@ -149,7 +143,10 @@ private:
     bool FTracking = true;
 };
 
-class TMyScrollBox : public QAbstractScrollArea, public TScrollingWinControl, public IMyScrollBox
+class TMyScrollBox : public QAbstractScrollArea,
+                     public TScrollingWinControl,
+                     public IMyScrollBox,
+                     public ITopoHost
 {
     Q_OBJECT
     VCL_DECLARE_CLASS(TMyScrollBox, TScrollingWinControl)
@@ -252,21 +249,51 @@ public:
     std::unique_ptr<TBitmap> Btmp;
 
     // ---- element numbers: slot N - 1 holds the element numbered N, or null
-    int ResourceCount() const { return int(FResources.size()); }
-    TMyComponent *GetResource(int Index) const;
+    int ResourceCount() const override { return int(FResources.size()); }
+    TMyComponent *GetResource(int Index) const override;
     // Number newly inserted elements (off after creation).
     bool AutoSetURI() const { return FAutoSetURI; }
     void SetAutoSetURI(bool Value) { FAutoSetURI = Value; }
-    bool CanDropTopo() const { return FCanDropTopo; }
-    void SetCanDropTopo(bool Value) { FCanDropTopo = Value; }
+    bool CanDropTopo() const override { return FCanDropTopo; }
+    void SetCanDropTopo(bool Value) override { FCanDropTopo = Value; }
     // The topology no longer matches the numbers.
     bool TopoInvalidate() const { return FTopoInvalidate; }
 
-    // ---- topology
+    // ---- topology (the element numbers tie it to the elements)
+    // Not empty and, with CheckValid, not invalidated by a number change.
     bool IsTopology(bool CheckValid) const;
-    TSchemeTopology *Topology() const { return FTopology.get(); }
-    void SetTopology(std::unique_ptr<TSchemeTopology> Value);
+    TSchemeTopology *Topology() { return &FTopology; }
+    const TSchemeTopology *Topology() const { return &FTopology; }
+    // Builds from the drawing at 100 % zoom; nothing without numbered elements.
+    void BuildTopo();
     void DropTopology();
+    // The topology block appended to Block; false (nothing written) without topology.
+    bool SaveTopology(QByteArray &Block) const { return FTopology.SaveTopology(Block); }
+    // Reads a block; on failure no topology is left and the message is shown.
+    bool LoadTopology(const QByteArray &Block);
+    void AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp, int JoinSection);
+    int GetSectionCount(const TMyComponent *R) const { return FTopology.GetSectionCount(R); }
+    int GetJoinCount(const TMyComponent *R, int Section) const { return FTopology.GetJoinCount(R, Section); }
+    TMyComponent *GetJoinResource(const TMyComponent *R, int Section, int Index) const
+    {
+        return FTopology.GetJoinResource(R, Section, Index);
+    }
+    bool GetTopoSection(const TMyComponent *R, int Section, TTopoSection &S) const
+    {
+        return FTopology.GetTopoSection(R, Section, S);
+    }
+    int FindJoinResource(const TMyComponent *R, int Section, const TMyComponent *Find, int FindSection) const
+    {
+        return FTopology.FindJoinResource(R, Section, Find, FindSection);
+    }
+    bool ChainShown() const { return FTopology.ChainShown(); }
+
+    // ITopoHost
+    TPoint TopoScrollPos() const override;
+    int TopoScale() const override { return FScale; }
+    TColor TopoBackColor() const override;
+    QString TopoSchemeName() const override { return FMnmName; }
+    void RunAtFullScale(const std::function<void()> &Work) override;
 
     // ---- map underlay
     const QString &GISMapFileName() const { return FGISMapFileName; }
@@ -298,6 +325,8 @@ public:
     // The elements the scheme stream writes: owned by Root, not temporary,
     // not bound to the map, by layer then kind code, stable among equals.
     void GetChildren(const TGetChildProc &Proc, TComponent *Root) override;
+    // Only elements: a canvas or the frame in a scheme would be dropped at the next save.
+    bool AcceptsStreamChild(TClass Cls) const override;
     void DefineProperties(TFiler *Filer) override;
     TScrollBarProps *HorzScrollBarProps() { return &FHorzProps; }
     TScrollBarProps *VertScrollBarProps() { return &FVertProps; }
@@ -307,6 +336,8 @@ protected:
     void ChangeScale(int M, int D) override;
     // The box's own painting under the elements (the grid of the editor canvas).
     virtual void PaintWindow(QPainter &painter, const QRect &clip);
+    // Painting over the elements on the screen only (rubber lines of a drag).
+    virtual void PaintOverlay(QPainter &painter) { (void)painter; }
     void ControlInserted(TControl *AControl) override;
     void ControlRemoving(TControl *AControl) override;
     void FontChanged() override;
@@ -376,7 +407,7 @@ private:
     bool FAutoSetURI = false;
     bool FCanDropTopo = true;
     bool FTopoInvalidate = false;
-    std::unique_ptr<TSchemeTopology> FTopology;
+    TSchemeTopology FTopology{*this};
     std::unique_ptr<TMapUnderlay> FGISMap;
     QString FGISMapFileName;
     TMapLevels FGISMapLevels{ml0};

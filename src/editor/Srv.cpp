@@ -299,8 +299,8 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, const TSrv
     };
 
     const TPoint scroll{Canvas->HorzScrollBar()->Position(), Canvas->VertScrollBar()->Position()};
-    const QVariant nullInt(QMetaType(QMetaType::LongLong));
-    const QVariant nullStr(QMetaType(QMetaType::QString));
+    const QVariant nullInt{QMetaType(QMetaType::LongLong)};
+    const QVariant nullStr{QMetaType(QMetaType::QString)};
     bool result = true;
     try {
         for (int i = 0; i < Canvas->ComponentCount(); ++i) {

@@ -7,6 +7,8 @@
 // none commits unless it says so, the caller closes the transaction. Values
 // from outside (names, addresses, file names) always go in as bind variables.
 
+#include "elements/model/SrvPicture.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -26,20 +28,6 @@ class TMyControl;
 // every server scheme; then no picture or map file is uploaded and nothing is asked.
 extern bool SrvCopyOne;
 
-// What a picture element (kind 10) offers the picture storage.
-class ISrvPicture
-{
-public:
-    virtual ~ISrvPicture() = default;
-    // The file name of the picture as the element stores it.
-    virtual QString SrvPictureName() const = 0;
-    // The picture in its own file format; empty when it holds no image.
-    virtual QByteArray SavePictureData() const = 0;
-    // Format "bmp", "jpg", or empty to keep the current kind of graphic.
-    virtual bool LoadPictureData(const QByteArray &Data, const QString &Format) = 0;
-    // Leaves the element without an image (its picture could not be read).
-    virtual void ClearPicture() = 0;
-};
 
 // Services of higher subsystems the storage calls when they are installed
 // (topology, map underlay, static view); unset ones count as absent.

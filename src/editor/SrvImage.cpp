@@ -78,7 +78,7 @@ TfmImage::TfmImage(QWidget *parent) : QDialog(parent)
 
 TfmImage::~TfmImage()
 {
-    TTempTmp(this).SaveBounds();
+    TTempTmp::SaveBoundsOnDestroy(this);
 }
 
 bool TfmImage::OpenTable()

@@ -171,7 +171,7 @@ TFBase::TFBase(QWidget *owner) : QWidget(owner, Qt::Window)
 
 TFBase::~TFBase()
 {
-    TTempTmp(this).SaveBounds();
+    TTempTmp::SaveBoundsOnDestroy(this);
     if (FBase == this)
         FBase = nullptr;
 }

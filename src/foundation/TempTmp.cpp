@@ -13,6 +13,8 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
+
 QString TempTmpFileName;
 const QString LocalTempTmpName = QStringLiteral("./Temp.tmp");
 
@@ -162,12 +164,19 @@ void TTempTmp::LoadBounds(int)
     int height = ReadInteger(QStringLiteral("Height"), cur.height());
 
     const bool form = control->isWindow();
+    // The values come from a file: fit them before any arithmetic on them.
     if (form && !isMdiChild(control)) {
-        const QRect r = FitRectToDesktop(QRect(left, top, width, height), DesktopRect());
+        const QRect r = FitRectToDesktop(left, top, width, height, DesktopRect());
         left = r.x();
         top = r.y();
         width = r.width();
         height = r.height();
+    } else {
+        // Not fitted to the screen, but kept where a widget can be.
+        left = std::clamp(left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        top = std::clamp(top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        width = std::clamp(width, 0, QWIDGETSIZE_MAX);
+        height = std::clamp(height, 0, QWIDGETSIZE_MAX);
     }
     control->setGeometry(left, top, width, height);
 
@@ -179,6 +188,14 @@ void TTempTmp::LoadBounds(int)
             control->setWindowState((control->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
         else if (name.compare(QLatin1String("wsMaximized"), Qt::CaseInsensitive) == 0)
             control->setWindowState((control->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    }
+}
+
+void TTempTmp::SaveBoundsOnDestroy(QObject *source)
+{
+    try {
+        TTempTmp(source).SaveBounds();
+    } catch (const EIniFileException &) {
     }
 }
 

@@ -62,6 +62,9 @@ public:
     // Window bounds of the source; d has no effect (callers pass 40).
     void LoadBounds(int d = 40);
     void SaveBounds();
+    // SaveBounds from a destructor, which must not raise: a state file that
+    // cannot be written only loses the bounds.
+    static void SaveBoundsOnDestroy(QObject *source);
 
     // Column widths of a list (tree or table view), keys
     // "<view name>.Columns[<i>].Width".

@@ -22,6 +22,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 // ---------------------------------------------------------------- captions
@@ -292,20 +294,26 @@ QRect MoveRectToPoint(const QRect &r, const QPoint &p)
 
 QRect FitRectToDesktop(const QRect &r, const QRect &desktop)
 {
-    int left = r.x(), top = r.y(), width = r.width(), height = r.height();
-    const int dl = desktop.x(), dt = desktop.y();
-    const int dr = dl + desktop.width(), db = dt + desktop.height();
-    width = std::min(width, desktop.width());
-    height = std::min(height, desktop.height());
-    if (left + width > dr)
-        left = dr - width;
-    if (top + height > db)
-        top = db - height;
-    if (left < dl)
-        left = dl;
-    if (top < dt)
-        top = dt;
-    return QRect(left, top, width, height);
+    return FitRectToDesktop(r.x(), r.y(), r.width(), r.height(), desktop);
+}
+
+QRect FitRectToDesktop(int left, int top, int width, int height, const QRect &desktop)
+{
+    // 64-bit: the values may come from a file and sit at the ends of the int range.
+    const std::int64_t dl = desktop.x(), dt = desktop.y();
+    const std::int64_t dw = std::max(desktop.width(), 0), dh = std::max(desktop.height(), 0);
+    std::int64_t l = left, t = top;
+    const std::int64_t w = std::clamp<std::int64_t>(width, 0, dw);
+    const std::int64_t h = std::clamp<std::int64_t>(height, 0, dh);
+    if (l + w > dl + dw)
+        l = dl + dw - w;
+    if (t + h > dt + dh)
+        t = dt + dh - h;
+    if (l < dl)
+        l = dl;
+    if (t < dt)
+        t = dt;
+    return QRect(int(l), int(t), int(w), int(h));
 }
 
 namespace

@@ -152,6 +152,8 @@ void SetFormDesktopMonitor(QWidget *form);
 // Pure forms of the two rules above, on a rectangle (x, y, width, height).
 QRect MoveRectToPoint(const QRect &r, const QPoint &p);
 QRect FitRectToDesktop(const QRect &r, const QRect &desktop);
+// The same on raw values (from a file), safe at the ends of the int range.
+QRect FitRectToDesktop(int left, int top, int width, int height, const QRect &desktop);
 
 // ---------------------------------------------------------------- controls
 

@@ -25,9 +25,8 @@ class QFile;
 
 // Raised by the integer routines where the floating division by zero fails.
 VCL_EXCEPTION(EZeroDivide, Exception)
-// The class library's input/output and ini-file errors.
+// The class library's input/output error (its ini-file error is EIniFileException).
 VCL_EXCEPTION(EInOutError, Exception)
-VCL_EXCEPTION(EIniFileException, Exception)
 
 // Nearest integer, halves away from zero: 2.5 -> 3, -2.5 -> -3.
 int RoundHalfAway(double X);
@@ -126,6 +125,22 @@ QString FormatFloatSpec(const QString &Spec, double Value);
 // Shortest general form with up to 15 significant digits; where that would
 // need an exponent, 7 decimals without trailing zeros.
 QString FloatToStrNoExp(double Value);
+// The number texts of the program's format settings: "." decimal separator,
+// no-break space as thousands separator, Russian day and month names.
+// Value by a picture format of up to three ";"-separated sections (positive,
+// negative, zero): "0" a digit or 0, "#" a digit or nothing, the first "."
+// the decimal point, "," thousands separators, "E+00"/"E-00" an exponent,
+// quoted text literal, anything else itself. An empty format is FloatToStr.
+// Throws EConvertError for a format it cannot use (an unclosed quote).
+QString FormatFloat(const QString &Format, double Value);
+// General form with up to 15 significant digits; an exponent ("1E20",
+// "1.5E-7") beyond 15 integer digits or below 0.00001.
+QString FloatToStr(double Value);
+// Date-time by a picture format (d dd ddd dddd ddddd dddddd, m mm mmm mmmm,
+// yy yyyy, h hh, n nn, s ss, z zzz, t tt, c, am/pm, a/p, ampm, "/" and ":"
+// separators, quoted literals); an empty format gives "c": the short date
+// and, unless it is midnight, the long time.
+QString FormatDateTime(const QString &Format, TDateTime DT);
 // At least 8 digits with leading zeros: the written form of a TMA address.
 QString IntToStr8(int Value);
 // "T" or "F": Boolean columns of the database.
@@ -149,6 +164,9 @@ TDateTime TruncToSecond(TDateTime DT);
 // Local date-time and day count since 1899-12-30.
 TDateTime DateTimeFromQt(const QDateTime &DT);
 QDateTime DateTimeToQt(TDateTime DT);
+// The current local date-time. The offset from UTC is looked up again at
+// most once a minute, so the call is cheap enough for every new element.
+TDateTime Now();
 
 // ---------------------------------------------------------------- arrays
 

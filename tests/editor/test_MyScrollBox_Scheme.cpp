@@ -12,6 +12,7 @@
 #include "elements/model/MyControl_Stream.h"
 #include "elements/model/MyPoint.h"
 #include "elements/model/MyPoliLine.h"
+#include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +163,8 @@ TEST_F(SchemeTest, TakingANumberReplacesTheHolderAndMarksTheTopology)
     TLine *b = addLine(box.get(), 0, 20);
     a->SetURI(4);
     b->SetURI(2);
-    box->SetTopology(std::make_unique<TSchemeTopology>());
+    box->BuildTopo();
+    ASSERT_TRUE(box->IsTopology(true));
     b->TakeURIFrom(a);
     EXPECT_EQ(b->URI(), 4);
     EXPECT_EQ(a->URI(), 0);
@@ -310,13 +312,14 @@ TEST_F(SchemeTest, RootStoresItsSchemePropertiesAndScrollRanges)
     const QString t = QString::fromUtf8(text.Bytes());
     EXPECT_TRUE(t.startsWith(QStringLiteral("object TMSB\r\n"))) << t.toStdString();
     for (const char *line :
-         {"  Color = clBtnFace", "  Font.Name = 'Courier New'", "  Font.Style = [fsBold]",
-          "  Font.Charset = RUSSIAN_CHARSET", "  HorzScrollBar.Tracking = True",
-          "  FontIn.Name = 'Courier New'", "  Grid.GridWidth = 10", "  MMenu1 = ", "  Status = msBoard",
-          "  GISMapScale = 100000", "  HorzRange = 540", "  VertRange = 709", "  object TLine"})
+         {"  Font.Name = 'Courier New'", "  Font.Style = [fsBold]", "  Font.Charset = RUSSIAN_CHARSET",
+          "  HorzScrollBar.Tracking = True", "  FontIn.Name = 'Courier New'", "  Grid.GridWidth = 10",
+          "  MMenu1 = ", "  Status = msBoard", "  GISMapScale = 100000", "  HorzRange = 540",
+          "  VertRange = 709", "  object TLine"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(line))) << line << "\n" << t.toStdString();
-    for (const char *absent : {"Align", "BorderStyle", "ParentFont", "Scale", "ShowMnm", "UseGISMap",
-                               "GISMapLevels", "GISMapShow", "MMenu2", "HSP"})
+    // A new scheme has the standard background: neither colour line is written.
+    for (const char *absent : {"Color", "ParentColor", "Align", "BorderStyle", "ParentFont", "Scale",
+                               "ShowMnm", "UseGISMap", "GISMapLevels", "GISMapShow", "MMenu2", "HSP"})
         EXPECT_FALSE(t.contains(QStringLiteral("  %1 = ").arg(QLatin1String(absent)))) << absent;
 
     // The ranges are read and dropped; the rest comes back.
@@ -327,6 +330,96 @@ TEST_F(SchemeTest, RootStoresItsSchemePropertiesAndScrollRanges)
     EXPECT_EQ(copy->Grid()->GridWidth(), 10);
     EXPECT_EQ(copy->GISMapScale(), 100000);
     EXPECT_EQ(copy->ControlCount(), 2); // the frame and the element
+}
+
+TEST_F(SchemeTest, RootColourAndPropertyOrderRoundTrip)
+{
+    struct Case {
+        const char *what;
+        TColor color;
+        bool standard;         // "Стандартный цвет"
+        const char *colorLine; // null: not written
+        const char *parentLine;
+    };
+    const Case cases[] = {
+        {"standard", clBtnFace, true, nullptr, nullptr},
+        {"window colour chosen", clWindow, false, "  Color = clWindow", "  ParentColor = False"},
+        {"white chosen", clWhite, false, "  Color = clWhite", "  ParentColor = False"},
+        {"button face chosen", clBtnFace, false, nullptr, "  ParentColor = False"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = std::make_unique<TMSB>(nullptr);
+        b->SetColor(c.color);
+        b->SetParentColor(c.standard);
+        addLine(b.get(), 20, 30);
+        const QByteArray bytes = writeScheme(b.get());
+        TMemoryStream in, text;
+        in.SetBytes(bytes);
+        ObjectResourceToText(&in, &text);
+        const QString t = QString::fromUtf8(text.Bytes());
+        for (const char *line : {c.colorLine, c.parentLine}) {
+            if (line) {
+                EXPECT_TRUE(t.contains(QString::fromUtf8(line))) << line << "\n" << t.toStdString();
+            }
+        }
+        if (!c.colorLine) {
+            EXPECT_FALSE(t.contains(QStringLiteral("  Color = "))) << t.toStdString();
+        }
+        // Declaration order from the base class down.
+        qsizetype last = -1;
+        for (const char *name : {"  HorzScrollBar.", "  VertScrollBar.", "  Color = ", "  Font.",
+                                 "  ParentColor = ", "  FontIn.", "  Grid."}) {
+            const qsizetype at = t.indexOf(QString::fromLatin1(name));
+            if (at < 0)
+                continue;
+            EXPECT_GT(at, last) << name;
+            last = at;
+        }
+        auto back = std::make_unique<TMSB>(nullptr);
+        readScheme(back.get(), bytes);
+        EXPECT_EQ(back->Color(), c.color);
+        EXPECT_EQ(back->ParentColor(), c.standard);
+        EXPECT_EQ(writeScheme(back.get()), bytes);
+    }
+
+    // A scheme in text form with a chosen background opens.
+    const QByteArray source = "object TMSB\r\n  Color = clWindow\r\n  ParentColor = False\r\nend\r\n";
+    TMemoryStream text(source), res;
+    ObjectTextToResource(&text, &res);
+    auto back = std::make_unique<TMSB>(nullptr);
+    ASSERT_NO_THROW(readScheme(back.get(), res.Bytes()));
+    EXPECT_EQ(back->Color(), clWindow);
+    EXPECT_FALSE(back->ParentColor());
+}
+
+TEST_F(SchemeTest, ClassesThatAreNotElementsAreRefusedAsChildren)
+{
+    registerTuvakShape();
+    TScriptedAnswerer answers; // "Игнорировать?" is answered Cancel
+    // What reading a scheme with one child of the class gives.
+    auto outcome = [](const char *cls) -> std::string {
+        const QByteArray source = QByteArray("object TMSB\r\n  object X1: ") + cls +
+                                  "\r\n    Left = 10\r\n    Top = 10\r\n  end\r\nend\r\n";
+        TMemoryStream text(source), res;
+        ObjectTextToResource(&text, &res);
+        auto back = std::make_unique<TMSB>(nullptr);
+        try {
+            readScheme(back.get(), res.Bytes());
+        } catch (const EClassNotFound &) {
+            return "class not found";
+        } catch (const EReadError &e) {
+            return std::string("read error: ") + e.what();
+        } catch (const std::exception &e) {
+            return std::string("error: ") + e.what();
+        }
+        return "read, " + std::to_string(back->ComponentCount()) + " components";
+    };
+    const std::string unknown = outcome("TNoSuchKind");
+    EXPECT_EQ(unknown.rfind("read, ", 0), std::string::npos) << unknown;
+    for (const char *cls : {"TMSB", "TMyScrollBox", "TTuvakShape"})
+        EXPECT_EQ(outcome(cls), unknown) << cls;
+    EXPECT_EQ(outcome("TLine").rfind("read", 0), 0u);
 }
 
 TEST_F(SchemeTest, ASchemeReadIntoTheEditorCanvasIsInDesignStateAndWritesBackUnchanged)
@@ -485,7 +578,8 @@ TEST_F(SchemeTest, MapSettingsReachTheUnderlayAndAnInfoSchemeHasNoTopology)
     EXPECT_EQ(box->GISMap(), nullptr);
     MapUnderlayFactory = nullptr;
 
-    box->SetTopology(std::make_unique<TSchemeTopology>());
+    addLine(box.get(), 0, 0)->SetURI(1);
+    box->BuildTopo();
     box->SetStatus(msBoard);
     EXPECT_TRUE(box->IsTopology(true));
     box->SetStatus(msInfo);

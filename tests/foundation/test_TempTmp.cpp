@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 // Two form classes of their own, so each has its own section.
 class TFSizeable : public QDialog
 {
@@ -199,6 +201,50 @@ TEST_F(TempTmpTest, ChildControlKeepsAllFourValuesAndIsNeverClamped)
     t.LoadBounds(40);
     EXPECT_EQ(form.List->geometry(), QRect(5000, 6000, 3000, 2500));
     EXPECT_FALSE(t.ValueExists(QStringLiteral("Panel"), QStringLiteral("WindowState")));
+}
+
+TEST_F(TempTmpTest, ExtremeBoundsPlaceTheFormOnTheScreen)
+{
+    // Values at the ends of the int range are fitted before any arithmetic.
+    const QRect desk = DesktopRect();
+    const int Max = std::numeric_limits<int>::max(), Min = std::numeric_limits<int>::min();
+    struct Case {
+        int left, top, width, height;
+    } cases[] = {{Max, Max, Max, Max}, {Min, Min, Min, Min}, {Max, Min, 300, 200},
+                 {Min, Max, 300, 200}, {Max - 10, 5, 100, Max}, {-1, -1, Min, 50}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << " " << c.top << " " << c.width << " " << c.height);
+        TFSizeable form;
+        {
+            TTempTmp t(&form);
+            t.WriteInteger(QStringLiteral("Left"), c.left);
+            t.WriteInteger(QStringLiteral("Top"), c.top);
+            t.WriteInteger(QStringLiteral("Width"), c.width);
+            t.WriteInteger(QStringLiteral("Height"), c.height);
+            t.LoadBounds(40);
+        }
+        const QRect g = form.geometry();
+        EXPECT_TRUE(desk.contains(g.topLeft())) << g.x() << "," << g.y();
+        EXPECT_LE(g.width(), desk.width());
+        EXPECT_LE(g.height(), desk.height());
+        EXPECT_LE(g.x() + g.width(), desk.x() + desk.width());
+        EXPECT_LE(g.y() + g.height(), desk.y() + desk.height());
+    }
+
+    // A control is not fitted to the screen but kept where a widget can be.
+    TFSizeable form;
+    {
+        TTempTmp t(form.List);
+        t.SetSectionName(QStringLiteral("Panel"));
+        t.WriteInteger(QStringLiteral("Left"), Min);
+        t.WriteInteger(QStringLiteral("Top"), Max);
+        t.WriteInteger(QStringLiteral("Width"), Max);
+        t.WriteInteger(QStringLiteral("Height"), Min);
+        t.LoadBounds(40);
+    }
+    EXPECT_EQ(form.List->pos(), QPoint(-QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_LE(form.List->width(), QWIDGETSIZE_MAX);
+    EXPECT_GE(form.List->height(), 0);
 }
 
 TEST_F(TempTmpTest, MaximizedFormSavesItsStateAndRestoredBounds)

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -280,6 +282,11 @@ TEST_F(ScreenFixture, PlacementRules)
     EXPECT_EQ(FitRectToDesktop(QRect(2500, 0, 1200, 900), desk), QRect(720, 0, 1200, 900));
     EXPECT_EQ(FitRectToDesktop(QRect(-50, -20, 3000, 2000), desk), QRect(0, 0, 1920, 1080));
     EXPECT_EQ(FitRectToDesktop(QRect(10, 20, 300, 200), desk), QRect(10, 20, 300, 200));
+    // Raw values from a file, at the ends of the int range.
+    const int Max = std::numeric_limits<int>::max(), Min = std::numeric_limits<int>::min();
+    EXPECT_EQ(FitRectToDesktop(Max, Max, Max, Max, desk), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(FitRectToDesktop(Min, Min, Min, Min, desk), QRect(0, 0, 0, 0));
+    EXPECT_EQ(FitRectToDesktop(Max - 5, Min + 5, 300, 200, desk), QRect(1620, 0, 300, 200));
 
     // The desktop spans every monitor and always holds (0, 0).
     setScreenLayoutForTesting({QRect(0, 0, 1920, 1080), QRect(-1280, 200, 1280, 1024)});

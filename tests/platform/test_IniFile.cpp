@@ -1,11 +1,13 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/IniFile.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString &path)
 {
@@ -78,4 +80,77 @@ TEST(IniFile, TwoWritersSeeEachOther)
     b.WriteInteger("S", "B", 2);
     EXPECT_EQ(a.ReadInteger("S", "B", 0), 2);
     EXPECT_EQ(b.ReadInteger("S", "A", 0), 1);
+}
+
+TEST(IniFile, QuotedValuesReadWithoutTheirQuotes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tumo.ini");
+    writeAll(path, toAnsi(QStringLiteral("[Path]\r\nLOCAL=\"C:\\Мои схемы\"\r\nOne=\"\r\nInner=a \"b\" c\r\n"
+                                         "Two=\"\"x\"\"\r\nEmpty=\"\"\r\n")));
+    struct Case {
+        const char *key;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"LOCAL", QStringLiteral("C:\\Мои схемы")},
+        {"One", QStringLiteral("\"")},          // a lone quote is no pair
+        {"Inner", QStringLiteral("a \"b\" c")}, // quotes inside stay
+        {"Two", QStringLiteral("\"x\"")},       // only one pair is dropped
+        {"Empty", QString()},
+    };
+    TMemIniFile mem(path);
+    TIniFile ini(path);
+    for (const Case &c : cases) {
+        EXPECT_EQ(mem.ReadString("Path", c.key, "def"), c.expected) << c.key;
+        EXPECT_EQ(ini.ReadString("Path", c.key, "def"), c.expected) << c.key;
+    }
+}
+
+TEST(IniFile, RewriteKeepsHeaderCommentsAndLinesWithoutEquals)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tumo.ini");
+    const QByteArray before = toAnsi(QStringLiteral("; настройки станции\r\n\r\n[Path]\r\nLOCAL=C:\\Схемы\r\n"
+                                                    "старая строка\r\n; заметка\r\n\r\n"));
+    writeAll(path, before);
+    {
+        TIniFile ini(path);
+        ini.WriteString("Path", "LOCAL", QStringLiteral("D:\\Схемы"));
+    }
+    EXPECT_EQ(readAll(path), toAnsi(QStringLiteral("; настройки станции\r\n\r\n[Path]\r\nLOCAL=D:\\Схемы\r\n"
+                                                   "старая строка\r\n; заметка\r\n\r\n")));
+    // A line without "=" is no key.
+    TMemIniFile mem(path);
+    QStringList keys;
+    mem.ReadSection("Path", keys);
+    EXPECT_EQ(keys, QStringList{"LOCAL"});
+}
+
+TEST(IniFile, AFailedWriteRaisesAndTheFileStaysTheAnswer)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Temp.tmp");
+    const QByteArray before = "[A]\r\nKey=old\r\n[B]\r\nK=v\r\n";
+    writeAll(path, before);
+    TIniFile ini(path);
+    {
+        // Too small for any rewrite, as a full disk.
+        testsupport::FileSizeLimit full(8);
+        EXPECT_THROW(ini.WriteString("A", "Key", "new"), EIniFileException);
+        EXPECT_EQ(ini.ReadString("A", "Key", ""), QStringLiteral("old"));
+        EXPECT_THROW(ini.WriteInteger("C", "N", 1), EIniFileException);
+        EXPECT_FALSE(ini.SectionExists("C"));
+        EXPECT_THROW(ini.EraseSection("A"), EIniFileException);
+        EXPECT_THROW(ini.DeleteKey("A", "Key"), EIniFileException);
+        EXPECT_EQ(ini.ReadString("A", "Key", ""), QStringLiteral("old"));
+    }
+    EXPECT_EQ(readAll(path), before);
+    // A folder that is not there cannot take the file either.
+    TIniFile nowhere(dir.filePath("missing/Temp.tmp"));
+    EXPECT_THROW(nowhere.WriteBool("A", "Flag", true), EIniFileException);
+    EXPECT_TRUE(nowhere.ReadBool("A", "Flag", false) == false);
+    // Writing works again once the disk has room.
+    ini.WriteString("A", "Key", "new");
+    EXPECT_EQ(readAll(path), QByteArray("[A]\r\nKey=new\r\n\r\n[B]\r\nK=v\r\n\r\n"));
 }

@@ -1,14 +1,19 @@
 #include "editor/window/Editmnm.h"
+#include "foundation/vexClasses.h"
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/MouseEdit.h"
 #include "editor/SrvCommands.h"
 #include "editor/TuvakShape.h"
+#include "editor/window/Compon_.h"
+#include "editor/window/ElementHints.h"
 #include "elements/model/LayersGrid.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "telemetry/SignTable.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -141,7 +146,8 @@ bool TMapMnemo::UpdateMapRec(const QString &Section, TMapRecordType &AMapRec)
         cur->Rec.Color = AMapRec.Color;
         cur->Rec.F_Show = AMapRec.F_Show;
         FOwner->setWindowTitle(AMapRec.LongName);
-        if (TMSB *box = FOwner->VScrollBox())
+        // The same colour again must not turn "Стандартный цвет" off.
+        if (TMSB *box = FOwner->VScrollBox(); box && box->Color() != AMapRec.Color)
             box->SetColor(AMapRec.Color);
     }
     return ok;
@@ -155,6 +161,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(kAppTitle);
     setAttribute(Qt::WA_QuitOnClose, true);
     resize(1024, 700);
+    InstallTopologyServerHooks();
 
     for (int i = 1; i <= 4; ++i)
         if (!EditMnemoTable[i]) {
@@ -204,12 +211,29 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     miSpeed->setVisible(false);
     mOptions = bar->addMenu(QStringLiteral("&Вид"));
     mOptions->setObjectName(QStringLiteral("mOptions"));
+    miCoordUnit = mOptions->addMenu(QStringLiteral("Единицы координат"));
+    miCoordUnit->setObjectName(QStringLiteral("miCoordUnit"));
+    miPixelsCoord = addItem(miCoordUnit, "miPixelsCoord", QStringLiteral("Пикселы"));
+    miMetricCoord = addItem(miCoordUnit, "miMetricCoord", QStringLiteral("Миллиметры"));
+    {
+        auto *units = new QActionGroup(this);
+        for (QAction *a : {miPixelsCoord, miMetricCoord}) {
+            a->setCheckable(true);
+            units->addAction(a);
+        }
+        miMetricCoord->setChecked(true);
+        connect(units, &QActionGroup::triggered, this, &TEditMnemo::miCoordUnitClick);
+    }
     miTextFormat = addItem(mOptions, "miTextFormat", QStringLiteral("&Текстовый формат схем"));
     miTextFormat->setCheckable(true);
     mOptions->addSeparator();
     miSaveAnotherSel =
         addItem(mOptions, "miSaveAnotherSel", QStringLiteral("Сохранять выделение при смене окна"));
     miSaveAnotherSel->setCheckable(true);
+    miWarnNotTopo =
+        addItem(mOptions, "miWarnNotTopo", QStringLiteral("Предупреждать об отсутствии топологии"));
+    miWarnNotTopo->setCheckable(true);
+    miWarnNotTopo->setChecked(true);
     mHelp = bar->addMenu(QStringLiteral("&?"));
     mHelp->setObjectName(QStringLiteral("mHelp"));
     miAbout = addItem(mHelp, "miAbout", QStringLiteral("&О программе..."));
@@ -230,11 +254,14 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     // The two open buttons drop down their scheme menus. The menus are not
     // handed to the buttons: a menu given to a second action would report its
     // enabled state to that action instead of to its own item.
-    for (auto [button, menu] : {std::pair{tbFileOpen, miFOpenLoc}, std::pair{tbmiFOpen, miFOpenSrv}})
+    for (const auto &pair : {std::pair{tbFileOpen, miFOpenLoc}, std::pair{tbmiFOpen, miFOpenSrv}}) {
+        QAction *button = pair.first;
+        QMenu *menu = pair.second;
         connect(button, &QAction::triggered, this, [this, button, menu] {
             QWidget *w = TBarOpenClose->widgetForAction(button);
             menu->exec(w ? w->mapToGlobal(QPoint(0, w->height())) : QCursor::pos());
         });
+    }
     TBarOpenClose->addSeparator();
     cbLrs = new QComboBox(this);
     cbLrs->setObjectName(QStringLiteral("cbLrs"));
@@ -396,8 +423,18 @@ void TEditMnemo::FormActivate()
 {
     // Unselecting in the window left behind comes with the selection of the canvas.
     CurEditMnemo = this;
-    CurCoordUnit = FCoordUnit;
+    CurCoordUnit = TCoordUnit(FCoordUnit);
     FitFormToScreens(this);
+}
+
+void TEditMnemo::miCoordUnitClick(QAction *Sender)
+{
+    const int unit = Sender == miPixelsCoord ? cuPixels : cuMetric;
+    if (unit == FCoordUnit)
+        return;
+    FCoordUnit = unit;
+    CurCoordUnit = TCoordUnit(unit);
+    // The group inspector is refreshed here once it exists.
 }
 
 void TEditMnemo::closeEvent(QCloseEvent *event)
@@ -540,7 +577,11 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     }
     if (FromServer)
         loadServerPictures();
-    // Element hints from the signal table and the palette plug in here.
+    // Element hints from the signal table ("Восстанавливать подсказку" is
+    // not offered yet: elements with their own hint keep it).
+    if (SignTable)
+        AddHints(box, SignTable.get(), false);
+    setupMouseEditing(box);
     FCanvasHolder->layout()->addWidget(box);
     // The frame is drawn over the elements read in.
     box->Shape->BringToFront();
@@ -548,6 +589,31 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     box->setFocus();
     box->SetAutoSetURI(true);
     RefreshCommands();
+}
+
+void TEditMnemo::setupMouseEditing(TMSB *Box)
+{
+    FMouseEdit = std::make_unique<TMouseEdit>(Box);
+    TMouseEdit *ed = FMouseEdit.get();
+    ed->DialogOwner = this;
+    ed->InstallAll();
+    ed->CurrentLayer = cbLrs->count() > 0 && cbLrs->currentIndex() >= 0 ? cbLrs->currentIndex() + 1 : -1;
+    ed->OnPlaced = [this](TMyControl *E) {
+        if (cbLrs->count() > 0) {
+            TLayersList layers;
+            GetLayerItems(layers);
+            E->SetVisSend(&layers);
+        }
+        RefreshCommands();
+    };
+    // The undo history takes each finished edit here.
+    ed->OnEdit = [this](const TEditRecord &) { RefreshCommands(); };
+    Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
+    // One palette for the program, made with the first scheme.
+    if (!F_Comp) {
+        F_Comp = new TF_Comp(EditMnemoTable[1] ? static_cast<QWidget *>(EditMnemoTable[1]) : this);
+        F_Comp->show();
+    }
 }
 
 bool TEditMnemo::CloseMnemo(bool AskMissing)
@@ -564,8 +630,9 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
                                                  mtWarning, mbYesNoCancel, 0);
         if (r == mrCancel || r == mrNone)
             return false;
-        if (r == mrYes)
-            miFSaveNewClick();
+        // A save that failed keeps the scheme open: nothing is lost.
+        if (r == mrYes && !miFSaveNewClick())
+            return false;
     }
     if (FCurMenuItem && !FCurMenuItem->isEnabled() && FCopyOne) {
         if (AskMissing &&
@@ -576,6 +643,7 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         MapMnemo->DeleteFromMap(FCurMenuItem);
         FCurMenuItem = nullptr;
     }
+    FMouseEdit.reset();
     FScrBox.reset();
     // The undo history of a later subsystem is released here.
     if (FLockMnemoId > 0 && !StructureOutdated)

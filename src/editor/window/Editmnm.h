@@ -25,14 +25,14 @@ class TListStrings;
 class QLabel;
 class QMenu;
 class TMSB;
+class TMouseEdit;
 class TMyScrollBox;
 class TEditMnemo;
 class TComponent;
 class TRulerPanel;
 
-// The topology of a scheme as the local files keep it beside the scheme.
-// The topology subsystem plugs in here; until then nothing is built, so no
-// topology file is written and a saved scheme loses a stale one.
+// The topology of a scheme as the local files keep it beside the scheme:
+// by default the canvas's own topology block; tests install their own.
 class TTopologyStore
 {
 public:
@@ -43,6 +43,9 @@ public:
     virtual bool LoadTopology(TMyScrollBox *Box, const QByteArray &Block);
 };
 TTopologyStore *TopologyStore();
+// Lets the server save and open store the topology block with a scheme
+// (hooks already set, by tests for instance, are kept).
+void InstallTopologyServerHooks();
 // Installs another store (null: the built-in one); returns the previous.
 TTopologyStore *SetTopologyStore(TTopologyStore *Store);
 
@@ -98,6 +101,8 @@ public:
     bool CopyOne() const { return FCopyOne; }
     void SetCopyOne(bool Value) { FCopyOne = Value; }
     TMSB *VScrollBox() const { return FScrBox.get(); }
+    // The mouse editing of the open scheme, null without one.
+    TMouseEdit *MouseEdit() const { return FMouseEdit.get(); }
     bool VPanelExist() const { return FScrBox != nullptr; }
 
     TMnmMenuItem *CurMenuItem() const { return FCurMenuItem; }
@@ -130,8 +135,13 @@ public:
     QAction *miExit;
     QAction *miSpeed;
     QMenu *mOptions;
+    // "Единицы координат": the unit of coordinates shown by this window.
+    QMenu *miCoordUnit;
+    QAction *miPixelsCoord;
+    QAction *miMetricCoord;
     QAction *miTextFormat;
     QAction *miSaveAnotherSel;
+    QAction *miWarnNotTopo;
     QMenu *mHelp;
     QAction *miAbout;
     QToolBar *TBarOpenClose;
@@ -171,7 +181,8 @@ public:
     void FileNew(QAction *Sender);
     void miNameClick();
     void miFOpenLocClick(TMnmMenuItem *Sender);
-    void miFSaveNewClick();
+    // Saves the open scheme locally; false (scheme file as it was) on failure.
+    bool miFSaveNewClick();
     void miFSaveAsClick();
     void FileDelete(TMnmMenuItem *Sender);
     void miCloseClick();
@@ -179,6 +190,9 @@ public:
     void miOpenAnotherWindClick();
     void miSaveAnotherSelClick();
     void miAboutClick();
+    void miCoordUnitClick(QAction *Sender);
+    // cuPixels 0 or cuMetric 1; the window's unit goes to CurCoordUnit on activation.
+    int CoordUnit() const { return FCoordUnit; }
 
     // The items of the layer box with their flag words, and back.
     void GetLayerItems(TListStrings &List) const;
@@ -244,7 +258,6 @@ public:
     QAction *miAutoSave;
     QAction *miAutoSaveInterval;
     QMenu *miSetting;
-    QAction *miWarnNotTopo;
     QAction *miChangeDir;
     QAction *miSprav;
     QAction *tbFileSave;
@@ -292,9 +305,6 @@ public:
     // The current layer, 1 based; 0 when none is chosen.
     int CurLevel() const;
     void SetCurLevel(int Value);
-    // The coordinate unit the settings file keeps for this window.
-    TCoordUnit CoordUnit() const { return FCoordUnit; }
-    void SetCoordUnit(TCoordUnit Value);
     // The settings file of this window; SaveSettings reports its own errors.
     QString SettingsFileName() const;
     bool SaveSettings();
@@ -316,10 +326,24 @@ private:
     std::unique_ptr<TMSB> NewCanvas();
     QString SchemePath(const QString &Name, const QString &Ext, bool Report);
     bool SaveTopologyFile(const QString &Name);
+    // The current local entry, added again when it has gone.
+    TMnmMenuItem *EnsureCurMenuItem();
 
+public:
+    // Asks Msg and "Построить и сохранить топологию?"; on Yes numbers the
+    // elements when none has a number and builds the topology.
+    bool BuildTopo(const QString &Msg);
+    // Before a save: offers to build a missing or invalid topology of a
+    // board or station scheme while the warning switch is on.
+    void AskMissingTopology();
+
+private:
     int FWindNo = 0;
     bool FCopyOne = true;
+    int FCoordUnit = 1; // cuMetric from the start
     std::unique_ptr<TMSB> FScrBox;
+    std::unique_ptr<TMouseEdit> FMouseEdit;
+    void setupMouseEditing(TMSB *Box);
     QPointer<TMnmMenuItem> FCurMenuItem;
     QWidget *FCanvasHolder;
     std::unique_ptr<TEditorThread> FEditorThread;
@@ -339,7 +363,6 @@ private:
     void setupCanvasView(TMSB *Box);
     void refreshViewCommands();
     void applyFirstStartSettings();
-    TCoordUnit FCoordUnit = cuMetric;
     int FClosedWindNo = 0;
     // Template blocks of the settings file that could not be read: written
     // back as they were, so nothing is lost on the next write.

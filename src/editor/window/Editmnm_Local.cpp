@@ -49,14 +49,14 @@ bool TTopologyStore::IsTopology(TMyScrollBox *Box, bool CheckValid)
     return Box->IsTopology(CheckValid);
 }
 
-bool TTopologyStore::SaveTopology(TMyScrollBox *, QByteArray &)
+bool TTopologyStore::SaveTopology(TMyScrollBox *Box, QByteArray &Block)
 {
-    return false;
+    return Box->SaveTopology(Block);
 }
 
-bool TTopologyStore::LoadTopology(TMyScrollBox *, const QByteArray &)
+bool TTopologyStore::LoadTopology(TMyScrollBox *Box, const QByteArray &Block)
 {
-    return false;
+    return Box->LoadTopology(Block);
 }
 
 TTopologyStore *TopologyStore()
@@ -246,36 +246,76 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name)
         return false;
     }
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(block) != block.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || !writeAllToDisk(f, block) || !f.commit()) {
         ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), f.errorString());
         return false;
     }
     return true;
 }
 
-void TEditMnemo::miFSaveNewClick()
+TMnmMenuItem *TEditMnemo::EnsureCurMenuItem()
 {
-    if (!FScrBox || !FCurMenuItem)
-        return;
+    if (FCurMenuItem)
+        return FCurMenuItem;
+    // The entry went (deleted in another window): the scheme gets it back
+    // under its canvas name rather than being dropped without a word.
+    TMSB *box = FScrBox.get();
+    const QString name = box->Name();
+    if (SchemePath(name, QStringLiteral(".mnm"), false).isEmpty()) {
+        MessageDlgAtMouse(QStringLiteral("Схема ") + kQuote + windowTitle() + kQuote +
+                              QStringLiteral(" не имеет записи в каталоге и не может быть сохранена."),
+                          mtError, mbOK, 0);
+        return nullptr;
+    }
+    if (TMnmMenuItem *there = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(miFOpenLoc, name))) {
+        FCurMenuItem = there;
+        return there;
+    }
+    TMapRecordType rec;
+    rec.MMenu1 = box->MMenu1();
+    rec.MMenu2 = box->MMenu2();
+    rec.DBFName = name;
+    rec.MnmName = box->MnmName();
+    rec.LongName = windowTitle();
+    rec.Color = box->Color();
+    rec.Scale = box->Scale();
+    rec.DateTime = MapNow();
+    rec.F_Show = box->ShowMnm();
+    TMnmMenuItemIndex at;
+    NewItemOpenDelete(rec, LocalDir, at, true);
+    FCurMenuItem = MnmMenuItemByIndex(miFOpenLoc, at);
+    return FCurMenuItem;
+}
+
+bool TEditMnemo::miFSaveNewClick()
+{
+    if (!FScrBox)
+        return false;
     if (!QFileInfo(LocalDir).isDir()) {
         if (MessageDlgAtMouse(QStringLiteral("Каталог ") + LocalDir +
                                   QStringLiteral(" не существует. Создать?"),
                               mtWarning, mbOKCancel, 0) != mrOk ||
             !QDir().mkpath(LocalDir))
-            return;
+            return false;
     }
-    TMnmMenuItem *cur = FCurMenuItem;
+    TMnmMenuItem *cur = EnsureCurMenuItem();
+    if (!cur)
+        return false;
     const QString name = cur->objectName();
     const QString path = SchemePath(name, QStringLiteral(".mnm"), true);
-    if (path.isEmpty() || !MakeBackupFile(path))
-        return;
-    // Control-point areas and the missing-topology warning plug in here with
-    // the server and topology subsystems.
+    if (path.isEmpty())
+        return false;
+    // Control-point areas plug in here with the server subsystem.
+    AskMissingTopology();
     TMSB *box = FScrBox.get();
+    // The new content goes to a temporary file beside the scheme first; the
+    // old file becomes the backup only once that is complete, so a failed
+    // save leaves the scheme file as it was.
     QSaveFile f(path);
+    f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly)) {
         ShowErrorDetails(QStringLiteral("Ошибка создания файла."), f.errorString());
-        return;
+        return false;
     }
     const int scale = box->Scale();
     box->SetScale(100);
@@ -296,15 +336,28 @@ void TEditMnemo::miFSaveNewClick()
             bytes = text.Bytes();
         }
     } catch (const std::exception &e) {
-        // The old file stays as it was: the temporary file is dropped.
         box->SetScale(scale);
         ShowErrorDetails(QStringLiteral("Ошибка создания файла."), QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!writeAllToDisk(f, bytes)) {
         box->SetScale(scale);
         ShowErrorDetails(QStringLiteral("Ошибка создания файла."), f.errorString());
-        return;
+        return false; // the temporary file is dropped with f
+    }
+    const QString backup = BackupFileName(path);
+    if (!MakeBackupFile(path)) {
+        box->SetScale(scale);
+        return false;
+    }
+    if (!f.commit()) {
+        const QString why = f.errorString();
+        // Put the old file back where the new one could not go.
+        if (!QFileInfo::exists(path) && QFileInfo::exists(backup))
+            QFile::rename(backup, path);
+        box->SetScale(scale);
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), why);
+        return false;
     }
     cur->setEnabled(true);
     cur->Rec.MnmName = box->MnmName();
@@ -317,7 +370,7 @@ void TEditMnemo::miFSaveNewClick()
     cur->Rec.Height = box->VertScrollBar()->Range();
     cur->Rec.DateTime = MapNow();
     TMapRecordType rec = cur->Rec;
-    MapMnemo->UpdateMapRec(name, rec);
+    const bool listed = MapMnemo->UpdateMapRec(name, rec);
     cur->Rec.DateTime = rec.DateTime;
     // The same scheme's entries in the other windows now have a file.
     for (int i = 1; i <= 4; ++i)
@@ -326,6 +379,14 @@ void TEditMnemo::miFSaveNewClick()
                 a->setEnabled(true);
     SaveTopologyFile(name);
     box->SetScale(scale);
+    if (!listed) {
+        // The scheme is on disk, but the catalogue could not take it.
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
+                         QStringLiteral("Unable to write to ") +
+                             QDir::toNativeSeparators(QDir(LocalDir).filePath(QStringLiteral("Map.mmn"))));
+        return false;
+    }
+    return true;
 }
 
 void TEditMnemo::miFSaveAsClick()
@@ -351,19 +412,27 @@ void TEditMnemo::FileDelete(TMnmMenuItem *Sender)
                               QStringLiteral(" будет удалена!"),
                           mtWarning, mbOKCancel, 0) != mrOk)
         return;
+    // A scheme open on this entry, here or in another window of the same
+    // catalogue, is closed first; a close that is refused keeps the entry.
+    for (int i = 1; i <= 4; ++i) {
+        TEditMnemo *w = EditMnemoTable[i];
+        if (!w || !w->FScrBox || !w->FCurMenuItem ||
+            w->FCurMenuItem->objectName().compare(N, Qt::CaseInsensitive) != 0)
+            continue;
+        if (w != this && (!w->MapMnemo || !MapMnemo || w->MapMnemo->Map() != MapMnemo->Map()))
+            continue;
+        if (!w->CloseWindowMnemo(false))
+            return;
+        w->RefreshCommands();
+    }
+    // Closing an unsaved scheme has already dropped its entry.
+    TMnmMenuItem *entry = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(miFOpenLoc, N));
     if (QFileInfo(path).isFile() && MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown +
                                                           kQuote + QStringLiteral(" будет удален!"),
                                                       mtWarning, mbOKCancel, 0) == mrOk)
         QFile::remove(path); // the topology file stays with its scheme's name
-    const TMnmMenuItemIndex idx = Sender->MnmMenuItemIndex();
-    if (FCurMenuItem && MnmMenuItemIndexEqual(FCurMenuItem->MnmMenuItemIndex(), idx)) {
-        const bool hadFile = FCurMenuItem->isEnabled();
-        CloseWindowMnemo(false);
-        if (!hadFile)
-            return;
-    }
-    if (TMnmMenuItem *open = MnmMenuItemByIndex(miFOpenLoc, idx))
-        MapMnemo->DeleteFromMap(open);
+    if (entry)
+        MapMnemo->DeleteFromMap(entry);
     RefreshCommands();
 }
 

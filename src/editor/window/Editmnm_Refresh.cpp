@@ -205,12 +205,14 @@ void TEditMnemo::SessionChange(TOracleSession *Sender)
                         FirmName = value;
                     else if (name == QLatin1String("SEND_WEB"))
                         SendWebPictures = value == QLatin1String("1");
-                    // TOPO_SERVER switches the topology server once it exists.
+                    else if (name == QLatin1String("TOPO_SERVER"))
+                        SetUseTPLServer(value == QLatin1String("1"));
                 }
         } else if (!connected) {
             clearServerMenus();
             FirmName.clear();
             SendWebPictures = false;
+            SetUseTPLServer(false);
         }
     } else if (Sender == FOracleBase->BDatabase) {
         MirrorToReserve = Sender->Connected() && SecondServerOk;

@@ -218,8 +218,9 @@ void TEditMnemo::miFSaveClick(TMnmMenuItem *Sender)
                               cur->Caption() + Quote + QStringLiteral("."),
                           mtWarning, mbOKCancel, 0) != mrOk)
         return;
-    // The control-point area and missing-topology questions of the local
-    // save come here with the topology subsystem.
+    // The control-point area question of the local save comes here with the
+    // server subsystem.
+    AskMissingTopology();
     const QString senderName = Sender ? Sender->objectName() : QString();
     const TMnmMenuItemIndex senderIndex = Sender ? Sender->MnmMenuItemIndex() : TMnmMenuItemIndex();
     TMapRecordType rec = cur->Rec;

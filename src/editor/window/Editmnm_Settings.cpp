@@ -211,8 +211,13 @@ public:
     void SetGridColorB(TColor v) { W()->GridColorB_ = v; }
     TColor GetGridColorS() const { return W()->GridColorS_; }
     void SetGridColorS(TColor v) { W()->GridColorS_ = v; }
-    TCoordUnit GetCoordUnit() const { return W()->CoordUnit(); }
-    void SetCoordUnit(TCoordUnit v) { W()->SetCoordUnit(v); }
+    TCoordUnit GetCoordUnit() const { return TCoordUnit(W()->CoordUnit()); }
+    void SetCoordUnit(TCoordUnit v)
+    {
+        QAction *item = v == cuPixels ? W()->miPixelsCoord : W()->miMetricCoord;
+        item->setChecked(true);
+        W()->miCoordUnitClick(item);
+    }
     bool GetTextFormat() const { return W()->miTextFormat->isChecked(); }
     void SetTextFormat(bool v) { W()->miTextFormat->setChecked(v); }
     bool GetWarnNotTopo() const { return W()->miWarnNotTopo->isChecked(); }
@@ -442,13 +447,6 @@ QString ComponentTag(TComponent *Component, const QString &Separator)
 }
 
 // ---------------------------------------------------------------- the window
-
-void TEditMnemo::SetCoordUnit(TCoordUnit Value)
-{
-    FCoordUnit = Value;
-    if (CurEditMnemo == this)
-        CurCoordUnit = Value;
-}
 
 QString TEditMnemo::SettingsFileName() const
 {

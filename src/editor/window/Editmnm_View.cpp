@@ -160,19 +160,18 @@ void TEditMnemo::buildViewCommands()
     miSetting->setObjectName(QStringLiteral("miSetting"));
     miSetting->menuAction()->setObjectName(QStringLiteral("miSetting"));
     bar->insertMenu(mHelp->menuAction(), miSetting);
-    // The text format and the selection switch belong to the settings menu.
-    mOptions->removeAction(miTextFormat);
-    mOptions->removeAction(miSaveAnotherSel);
-    for (QAction *a : mOptions->actions())
-        if (a->isSeparator() && a == mOptions->actions().constLast())
-            mOptions->removeAction(a);
+    // The units, the text format and the switches belong to the settings menu.
+    mOptions->removeAction(miCoordUnit->menuAction());
+    for (QAction *a : {miTextFormat, miSaveAnotherSel, miWarnNotTopo})
+        mOptions->removeAction(a);
+    while (!mOptions->actions().isEmpty() && mOptions->actions().constLast()->isSeparator())
+        mOptions->removeAction(mOptions->actions().constLast());
+    miSetting->addMenu(miCoordUnit);
     miSetting->addAction(miTextFormat);
     miSetting->addSeparator();
     miSetting->addAction(miSaveAnotherSel);
     miSetting->addSeparator();
-    miWarnNotTopo = addItem(miSetting, "miWarnNotTopo", QStringLiteral("Предупреждать об отсутствии топологии"));
-    miWarnNotTopo->setCheckable(true);
-    miWarnNotTopo->setChecked(true);
+    miSetting->addAction(miWarnNotTopo);
     // The working folder belongs to the local menu.
     miLocal->addSeparator();
     miChangeDir = addItem(miLocal, "miChangeDir", QStringLiteral("Каталог локальных таблиц..."));

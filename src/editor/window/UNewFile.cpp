@@ -6,11 +6,14 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Graphics.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +35,9 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength, const QStr
 
 } // namespace
 
-TFNewFile::TFNewFile(QWidget *AOwner, TMyScrollBox *msb, bool NewName) : QDialog(AOwner), MyScrollBox(msb)
+TFNewFile::TFNewFile(QWidget *AOwner, TMyScrollBox *msb, bool NewName)
+    : QDialog(AOwner), MyScrollBox(msb), FTextFont(std::make_unique<TFont>(*msb->Font())),
+      FPictFont(std::make_unique<TFont>(*msb->FontIn()))
 {
     setObjectName(QStringLiteral("FNewFile"));
     setWindowTitle(QStringLiteral("Новый файл"));
@@ -59,6 +64,19 @@ TFNewFile::TFNewFile(QWidget *AOwner, TMyScrollBox *msb, bool NewName) : QDialog
     cbParentColor = new QCheckBox(QStringLiteral("Стандартный цвет"), this);
     cbParentColor->setObjectName(QStringLiteral("cbParentColor"));
     cbParentColor->setToolTip(QStringLiteral("Цвет заданный в оформлении Windows."));
+    lbPictFont = new QLabel(QStringLiteral("-12345.67890"), this);
+    lbPictFont->setObjectName(QStringLiteral("lbPictFont"));
+    lbPictFont->setAutoFillBackground(true);
+    pnTextFont = new QPushButton(QStringLiteral("Шрифт текста..."), this);
+    pnTextFont->setObjectName(QStringLiteral("pnTextFont"));
+    pnPictFont = new QPushButton(QStringLiteral("Шрифт измерений..."), this);
+    pnPictFont->setObjectName(QStringLiteral("pnPictFont"));
+    cbStdFontColor = new QCheckBox(QStringLiteral("Стандартный цвет"), this);
+    cbStdFontColor->setObjectName(QStringLiteral("cbStdFontColor"));
+    cbStdPictFontColor = new QCheckBox(QStringLiteral("Стандартный цвет"), this);
+    cbStdPictFontColor->setObjectName(QStringLiteral("cbStdPictFontColor"));
+    for (QCheckBox *b : {cbStdFontColor, cbStdPictFontColor})
+        b->setToolTip(QStringLiteral("Цвет заданный в оформлении Windows."));
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
@@ -78,7 +96,18 @@ TFNewFile::TFNewFile(QWidget *AOwner, TMyScrollBox *msb, bool NewName) : QDialog
     colorRow->addWidget(PColor);
     colorRow->addWidget(cbParentColor);
     form->addRow(colorRow);
-    form->addRow(pnModel);
+    auto *textFontRow = new QHBoxLayout;
+    textFontRow->addWidget(pnTextFont);
+    textFontRow->addWidget(cbStdFontColor);
+    form->addRow(textFontRow);
+    auto *pictFontRow = new QHBoxLayout;
+    pictFontRow->addWidget(pnPictFont);
+    pictFontRow->addWidget(cbStdPictFontColor);
+    form->addRow(pictFontRow);
+    auto *samples = new QHBoxLayout;
+    samples->addWidget(pnModel, 1);
+    samples->addWidget(lbPictFont);
+    form->addRow(samples);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OKBtn);
@@ -95,6 +124,9 @@ TFNewFile::TFNewFile(QWidget *AOwner, TMyScrollBox *msb, bool NewName) : QDialog
     EFullName->setText(msb->windowTitle());
     SetSampleColor(msb->Color());
     cbParentColor->setChecked(msb->Color() == clBtnFace);
+    cbStdFontColor->setChecked(FTextFont->Color() == clWindowText);
+    cbStdPictFontColor->setChecked(FPictFont->Color() == clWindowText);
+    ShowFonts();
     cbF_Show->setChecked(msb->ShowMnm());
     cbStatus->setCurrentIndex(int(msb->Status()));
 
@@ -108,6 +140,12 @@ TFNewFile::TFNewFile(QWidget *AOwner, TMyScrollBox *msb, bool NewName) : QDialog
     connect(Edit1, &QLineEdit::textChanged, this, &TFNewFile::NameChanged);
     connect(PColor, &QPushButton::clicked, this, &TFNewFile::PColorClick);
     connect(cbParentColor, &QCheckBox::clicked, this, &TFNewFile::ParentColorClick);
+    connect(pnTextFont, &QPushButton::clicked, this, [this] { FontClick(*FTextFont, cbStdFontColor); });
+    connect(pnPictFont, &QPushButton::clicked, this, [this] { FontClick(*FPictFont, cbStdPictFontColor); });
+    connect(cbStdFontColor, &QCheckBox::clicked, this,
+            [this] { StdFontColorClick(*FTextFont, cbStdFontColor); });
+    connect(cbStdPictFontColor, &QCheckBox::clicked, this,
+            [this] { StdFontColorClick(*FPictFont, cbStdPictFontColor); });
     connect(OKBtn, &QPushButton::clicked, this, &TFNewFile::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     NameChanged();
@@ -117,7 +155,7 @@ TFNewFile::TFNewFile(QWidget *AOwner, TMyScrollBox *msb, bool NewName) : QDialog
 
 TFNewFile::~TFNewFile()
 {
-    TTempTmp(this).SaveBounds();
+    TTempTmp::SaveBoundsOnDestroy(this);
 }
 
 std::unique_ptr<TFNewFile> TFNewFile::CreateFNewFile(QWidget *AOwner, TMyScrollBox *msb, bool NewName)
@@ -128,15 +166,8 @@ std::unique_ptr<TFNewFile> TFNewFile::CreateFNewFile(QWidget *AOwner, TMyScrollB
 bool TFNewFile::ValidFileName(const QString &Name)
 {
     // The catalogue is ANSI: a name it cannot hold would no longer find its file.
-    if (Name.isEmpty() || Name.size() > 8 || !isAnsiRepresentable(Name))
-        return false;
-    for (qsizetype i = 0; i < Name.size(); ++i) {
-        const QChar c = Name[i];
-        const bool ok = c.isLetter() || c == QLatin1Char('_') || (i > 0 && c.isDigit());
-        if (!ok)
-            return false;
-    }
-    return true;
+    // The file name is also the canvas's component name: one rule for both.
+    return Name.size() <= 8 && isAnsiRepresentable(Name) && IsValidIdent(Name);
 }
 
 void TFNewFile::SetSampleColor(TColor Value)
@@ -145,6 +176,7 @@ void TFNewFile::SetSampleColor(TColor Value)
     QPalette p = pnModel->palette();
     p.setColor(QPalette::Window, toQColor(Value));
     pnModel->setPalette(p);
+    ShowFonts();
 }
 
 void TFNewFile::NameChanged()
@@ -152,7 +184,7 @@ void TFNewFile::NameChanged()
     const QString name = MaskEdit1->text();
     bool ok = ValidFileName(name) && !Edit1->text().isEmpty();
     if (ok && !OnlyName)
-        ok = QFileInfo::exists(SchemeFilePath(LocalDir, name, QStringLiteral(".mnm"))) == false;
+        ok = !SchemeNameTaken(LocalDir, name);
     OKBtn->setEnabled(ok);
     EFullName->setEnabled(ok);
     if (!OnlyName && sender() == Edit1)
@@ -169,6 +201,52 @@ void TFNewFile::PColorClick()
     SetSampleColor(TColor(c.red() | (c.green() << 8) | (c.blue() << 16)));
     if (FSampleColor != clBtnFace)
         cbParentColor->setChecked(false);
+}
+
+void TFNewFile::ShowFonts()
+{
+    pnModel->setFont(FTextFont->qfont());
+    QPalette p = pnModel->palette();
+    p.setColor(QPalette::WindowText, toQColor(FTextFont->Color()));
+    pnModel->setPalette(p);
+    lbPictFont->setFont(FPictFont->qfont());
+    QPalette q = lbPictFont->palette();
+    q.setColor(QPalette::Window, toQColor(FSampleColor));
+    q.setColor(QPalette::WindowText, toQColor(FPictFont->Color()));
+    lbPictFont->setPalette(q);
+}
+
+void TFNewFile::FontClick(TFont &Font, QCheckBox *StdColor)
+{
+    QFontDialog dlg(Font.qfont(), this);
+    dlg.setObjectName(QStringLiteral("fdParentFont"));
+    if (ExecModal(&dlg) != mrOk)
+        return;
+    // Accepted: the font shown is the one chosen.
+    const QFont f = dlg.currentFont();
+    Font.SetName(f.family());
+    if (f.pointSize() > 0)
+        Font.SetSize(f.pointSize());
+    TFontStyles style;
+    if (f.bold())
+        style.include(fsBold);
+    if (f.italic())
+        style.include(fsItalic);
+    if (f.underline())
+        style.include(fsUnderline);
+    if (f.strikeOut())
+        style.include(fsStrikeOut);
+    Font.SetStyle(style);
+    if (Font.Color() != clWindowText)
+        StdColor->setChecked(false);
+    ShowFonts();
+}
+
+void TFNewFile::StdFontColorClick(TFont &Font, QCheckBox *StdColor)
+{
+    if (StdColor->isChecked())
+        Font.SetColor(clWindowText);
+    ShowFonts();
 }
 
 void TFNewFile::ParentColorClick()
@@ -188,7 +266,13 @@ void TFNewFile::OKBtnClick()
     MyScrollBox->setWindowTitle(caption);
     MyScrollBox->SetMMenu1(menu1->text().trimmed());
     MyScrollBox->SetMMenu2(menu2->text().trimmed());
-    MyScrollBox->SetColor(FSampleColor);
+    // "Стандартный цвет" is the stream's ParentColor; a chosen colour is not.
+    const bool standard = cbParentColor->isChecked() && FSampleColor == clBtnFace;
+    if (MyScrollBox->Color() != FSampleColor || !standard)
+        MyScrollBox->SetColor(FSampleColor);
+    MyScrollBox->SetParentColor(standard);
+    MyScrollBox->Font()->Assign(*FTextFont);
+    MyScrollBox->FontIn()->Assign(*FPictFont);
     MyScrollBox->SetShowMnm(cbF_Show->isChecked());
     MyScrollBox->SetStatus(TMnemoStatus(cbStatus->currentIndex()));
     accept();

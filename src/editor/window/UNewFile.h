@@ -6,6 +6,7 @@
 #include "platform/core/Colors.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -13,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QLabel;
 class TMyScrollBox;
+class TFont;
 
 class TFNewFile : public QDialog
 {
@@ -36,10 +38,18 @@ public:
     QCheckBox *cbParentColor;
     QPushButton *PColor;
     QLabel *pnModel;
+    // The measurement font sample.
+    QLabel *lbPictFont;
+    QPushButton *pnTextFont;
+    QPushButton *pnPictFont;
+    QCheckBox *cbStdFontColor;
+    QCheckBox *cbStdPictFontColor;
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
 
     TColor SampleColor() const { return FSampleColor; }
+    const TFont &TextFont() const { return *FTextFont; }
+    const TFont &PictFont() const { return *FPictFont; }
     void SetSampleColor(TColor Value);
     // Whether a file name is a valid identifier of at most 8 characters.
     static bool ValidFileName(const QString &Name);
@@ -52,7 +62,13 @@ private:
     void PColorClick();
     void ParentColorClick();
     void OKBtnClick();
+    // The font dialog on one of the two sample fonts.
+    void FontClick(TFont &Font, QCheckBox *StdColor);
+    void StdFontColorClick(TFont &Font, QCheckBox *StdColor);
+    void ShowFonts();
 
     TMyScrollBox *MyScrollBox;
     TColor FSampleColor = clBtnFace;
+    std::unique_ptr<TFont> FTextFont;
+    std::unique_ptr<TFont> FPictFont;
 };

@@ -3,19 +3,34 @@
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
 #include "editor/TuvakShape.h"
+#include "elements/kinds/Baccid.h"
 #include "elements/kinds/Bsk.h"
 #include "elements/kinds/Bus_On_Grnd.h"
+#include "elements/kinds/Current.h"
 #include "elements/kinds/Division.h"
 #include "elements/kinds/Ground.h"
 #include "elements/kinds/Ksn_Earth.h"
 #include "elements/kinds/Live.h"
+#include "elements/kinds/MyImage.h"
 #include "elements/kinds/LongOff.h"
+#include "elements/kinds/MultiSwitch.h"
+#include "elements/kinds/OffOn.h"
 #include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/Off_knf.h"
+#include "elements/kinds/On_auto.h"
 #include "elements/kinds/On_knife.h"
+#include "elements/kinds/Prez.h"
+#include "elements/kinds/Saccid.h"
 #include "elements/kinds/ShOff_Grnd.h"
+#include "elements/kinds/Telega.h"
 #include "elements/kinds/Trans_2.h"
 #include "elements/kinds/Trans_3.h"
+#include "elements/kinds/Trend.h"
+#include "elements/kinds/TrendDial.h"
+#include "elements/kinds/vexBtn.h"
+#include "elements/kinds/vexTable.h"
+#include "elements/kinds/vexText.h"
+#include "elements/model/Any.h"
 // Regulating and current transformers, generators and reactors, station
 // symbols, figures, live figures, valves, tank.
 #include "elements/kinds/Activat.h"
@@ -37,12 +52,15 @@
 #include "elements/model/MyPoint.h"
 #include "elements/model/MyPoliLine.h"
 #include "elements/model/ProgramLists.h"
-#include "editor/window/Editmnm.h"
+#include "elements/model/Sys_Obj_Utl.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
 
 #include <clocale>
+
+// The settings carrier of the editor windows (Editmnm_Settings.cpp).
+void registerSaveComponent();
 
 namespace
 {
@@ -85,6 +103,7 @@ void initializeUnits()
     registerTrans_2();
     registerTrans_3();
     registerDivision();
+    registerAny();
     registerMyScrollBox();
     // One unit per element kind.
     registerLive();
@@ -96,10 +115,26 @@ void initializeUnits()
     registerKsn_Earth();
     registerLongOff();
     registerBus_On_Grnd();
+    registerMyImage();
+    registervexText();
+    registervexBtn();
+    registervexTable();
+    registerTrend();
+    registerTrendDial();
+    registerOffOn();
+    registerCurrent();
+    registerSaccid();
+    registerBaccid();
+    registerOn_auto();
+    registerMultiSwitch();
+    registerPrez();
+    registerTelega();
     registerKinds17();
     registerMScrBx();
     registerSaveComponent();
     ResetProgramLists();
+    // The kind maps, then the user element library of the working folder.
+    initializeSys_Obj_Utl();
 
     // Editmnm: numbers are written and read with "." as the decimal separator
     // in the whole process, whatever the user's locale.

@@ -308,7 +308,7 @@ TfmSortMnemo::TfmSortMnemo(QWidget *AOwner) : QDialog(AOwner)
 
 TfmSortMnemo::~TfmSortMnemo()
 {
-    TTempTmp(this).SaveBounds();
+    TTempTmp::SaveBoundsOnDestroy(this);
 }
 
 int TfmSortMnemo::HelpContext() const

@@ -12,139 +12,6 @@ VCL_IMPLEMENT_CLASS(TBochka)
 
 const QString TBochka::DefaultVFormat = QStringLiteral(" 0.##;-0.##");
 
-// ---------------------------------------------------------------- number pictures
-
-namespace
-{
-
-QStringList splitSections(const QString &Format)
-{
-    QStringList sections;
-    QString cur;
-    QChar quote;
-    for (const QChar ch : Format) {
-        if (!quote.isNull()) {
-            cur += ch;
-            if (ch == quote)
-                quote = QChar();
-            continue;
-        }
-        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
-            quote = ch;
-            cur += ch;
-        } else if (ch == QLatin1Char(';')) {
-            sections << cur;
-            cur.clear();
-        } else {
-            cur += ch;
-        }
-    }
-    if (!quote.isNull())
-        throw std::invalid_argument("unterminated quote");
-    sections << cur;
-    if (sections.size() > 3)
-        throw std::invalid_argument("too many sections");
-    return sections;
-}
-
-bool isPlaceholder(QChar ch)
-{
-    return ch == QLatin1Char('0') || ch == QLatin1Char('#');
-}
-
-QString formatSection(const QString &Sec, double Value)
-{
-    // Literal text before the first and after the last placeholder.
-    QString prefix, suffix;
-    int first = -1, last = -1;
-    QChar quote;
-    for (int i = 0; i < Sec.size(); ++i) {
-        const QChar ch = Sec.at(i);
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-            continue;
-        }
-        if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
-            quote = ch;
-            continue;
-        }
-        if (isPlaceholder(ch) || ch == QLatin1Char('.') || ch == QLatin1Char(',')) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    auto literal = [](const QString &s) {
-        QString out;
-        QChar q;
-        for (const QChar ch : s) {
-            if (!q.isNull()) {
-                if (ch == q)
-                    q = QChar();
-                else
-                    out += ch;
-            } else if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
-                q = ch;
-            } else {
-                out += ch;
-            }
-        }
-        return out;
-    };
-    if (first < 0)
-        return literal(Sec);
-    prefix = literal(Sec.left(first));
-    suffix = literal(Sec.mid(last + 1));
-    const QString body = Sec.mid(first, last - first + 1);
-    const int dot = body.indexOf(QLatin1Char('.'));
-    const QString intPart = dot < 0 ? body : body.left(dot);
-    const QString fracPart = dot < 0 ? QString() : body.mid(dot + 1);
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const bool thousands = intPart.contains(QLatin1Char(','));
-    int maxFrac = 0, minFrac = 0;
-    for (const QChar ch : fracPart)
-        if (isPlaceholder(ch)) {
-            ++maxFrac;
-            if (ch == QLatin1Char('0'))
-                minFrac = maxFrac;
-        }
-    QString digits = QString::number(std::abs(Value), 'f', std::min(maxFrac, 18));
-    QString ip = digits, fp;
-    if (const int d = int(digits.indexOf(QLatin1Char('.'))); d >= 0) {
-        ip = digits.left(d);
-        fp = digits.mid(d + 1);
-    }
-    while (fp.size() > minFrac && fp.endsWith(QLatin1Char('0')))
-        fp.chop(1);
-    if (ip == QLatin1String("0") && minInt == 0)
-        ip.clear();
-    while (ip.size() < minInt)
-        ip.prepend(QLatin1Char('0'));
-    if (thousands)
-        for (int i = int(ip.size()) - 3; i > 0; i -= 3)
-            ip.insert(i, QLatin1Char(','));
-    QString number = ip;
-    if (!fp.isEmpty())
-        number += QLatin1Char('.') + fp;
-    return prefix + number + suffix;
-}
-
-} // namespace
-
-QString FormatFloatPicture(const QString &Format, double Value)
-{
-    if (!std::isfinite(Value))
-        return QString::number(Value);
-    const QStringList s = splitSections(Format);
-    if (Value < 0 && s.size() >= 2 && !s.at(1).isEmpty())
-        return formatSection(s.at(1), Value);
-    if (Value == 0 && s.size() >= 3 && !s.at(2).isEmpty())
-        return formatSection(s.at(2), Value);
-    const QString t = formatSection(s.at(0), Value);
-    return Value < 0 ? QLatin1Char('-') + t : t;
-}
-
 // ---------------------------------------------------------------- TBochka
 
 TBochka::TBochka(TComponent *AOwner) : TMyCompLive(AOwner), FFontIn(std::make_unique<TFont>())
@@ -251,7 +118,7 @@ void TBochka::SetVFormat(const QString &Value)
         return;
     try {
         for (double v : {123.456, -123.456, 0.0})
-            (void)FormatFloatPicture(Value, v);
+            (void)FormatFloat(Value, v);
     } catch (const std::exception &) {
         return;
     }
@@ -263,9 +130,9 @@ void TBochka::SetVFormat(const QString &Value)
 QString TBochka::ValueText() const
 {
     try {
-        return FormatFloatPicture(FVFormat, OwnValue());
+        return FormatFloat(FVFormat, OwnValue());
     } catch (const std::exception &) {
-        return FormatFloatPicture(DefaultVFormat, OwnValue());
+        return FormatFloat(DefaultVFormat, OwnValue());
     }
 }
 

@@ -60,10 +60,4 @@ protected:
     bool FFontInQuiet = false;
 };
 
-// Formats a number with a picture of digit placeholders ("0" always shown,
-// "#" shown when significant), a decimal point, thousands commas, quoted or
-// other literal text, and up to three sections (positive; negative; zero).
-// Throws std::invalid_argument on a picture it cannot use.
-QString FormatFloatPicture(const QString &Format, double Value);
-
 void registerBochka();

@@ -43,17 +43,17 @@ void TGround::SetShape(TGroundType Value)
     Invalidate();
 }
 
+// The base's stream setters keep the rule that stored bounds win on open;
+// the short ground's picture follows the stored size as well.
 void TGround::SetGroundWidth(int Value)
 {
-    if (!ComponentState().contains(csLoading))
-        SetWidth(Value);
+    SetStreamWidth(Value);
     SetPctWidth(Value);
 }
 
 void TGround::SetGroundHeight(int Value)
 {
-    if (!ComponentState().contains(csLoading))
-        SetHeight(Value);
+    SetStreamHeight(Value);
     SetPctHeight(Value);
 }
 

@@ -44,7 +44,14 @@ void TKsnEarth::Paint()
 
 void registerKsn_Earth()
 {
-    registerOffGrndShapeEnum();
-    publishProperties<TKsnEarth>([](TPublisher<TKsnEarth> &p) { publishOffGrndShape(p); });
+    static_assert(int(ltKsnEarthVerticalUp) == int(OffGrndVerticalUp));
+    registerEnum<TKsnEarthType>("TKsnEarthType", {"ltKsnEarthHorizontalRight", "ltKsnEarthHorizontalLeft",
+                                                  "ltKsnEarthVerticalDown", "ltKsnEarthVerticalUp"});
+    publishProperties<TKsnEarth>([](TPublisher<TKsnEarth> &p) {
+        p.enumeration("Direction", &TKsnEarth::Direction, [](TKsnEarth *c, TDirection v) {
+             c->SetDirection(v);
+         }).notStored();
+        p.enumeration("Shape", &TKsnEarth::KsnShape, &TKsnEarth::SetKsnShape);
+    });
     RegisterClass(TKsnEarth::StaticClass());
 }

@@ -1,4 +1,5 @@
 #include "elements/kinds/Live.h"
+#include "foundation/vexUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,12 +175,13 @@ int TLive::GetTypeStr(PArOfStr &Ptr)
 QString TLive::GetValueLabel(double AValue)
 {
     // Only the two end states have their own words: a breaker in transition
-    // or at fault must not read as switched off.
+    // or at fault must not read as switched off, nor a fault near 1 as on
+    // (it is drawn open).
     if (AValue == 1)
         return QStringLiteral("Включен ");
     if (AValue == 0)
         return QStringLiteral("Отключен");
-    return TMyCompLive::GetValueLabel(AValue);
+    return ExactValueLabel(AValue);
 }
 
 void TLive::Dispatch(TMessage &Message)
@@ -217,7 +219,7 @@ void TLive::Paint()
     int lc[3], sc[3];
     for (int i = 0; i < 3; ++i) {
         lc[i] = ch[i] + (255 - ch[i]) / 2;
-        sc[i] = int(std::nearbyint(ch[i] / 3.0));
+        sc[i] = RoundHalfEven(ch[i] / 3.0);
     }
     TPen *pen = c->Pen();
     pen->SetWidth(1);

@@ -1,4 +1,5 @@
 #include "elements/kinds/LongOff.h"
+#include "foundation/vexUtils.h"
 
 #include <cmath>
 
@@ -59,14 +60,14 @@ void TLongOff::Paint()
         tick = b / 2 < 3 ? 1 : 2;
     const bool closed = OwnValue() == 1;
     const double root = std::sqrt(double(b) * b + 4.0 * a * a);
-    const int p2y = root <= 0.2 ? 0 : int(std::nearbyint(-double(b) * b / root / 2));
+    const int p2y = root <= 0.2 ? 0 : RoundHalfEven(-double(b) * b / root / 2);
     const TPoint P2(-b, p2y);
     TArrOfPoint src{
         {0, -a},
         {p / 2 - b, a},
         P2,
         closed ? TPoint(-(p / 2), 0) : TPoint((-b) / 2, 0),
-        {P2.X + int(std::nearbyint(tick * 0.5)), P2.Y + int(std::nearbyint(tick * std::sqrt(3.0) / 2))},
+        {P2.X + RoundHalfEven(tick * 0.5), P2.Y + RoundHalfEven(tick * std::sqrt(3.0) / 2)},
         {P2.X + tick, P2.Y},
     };
     const TPoint O((K.Left + K.Right) / 2, (K.Top + K.Bottom) / 2);

@@ -23,6 +23,8 @@ public:
     void Paint() override;
     void SetDirection(TDirection Value) override;
     int GetTypeStr(PArOfStr &Ptr) override;
+    // Drawn closed at exactly 1 only: the label says so too.
+    QString GetValueLabel(double AValue) override { return ExactValueLabel(AValue); }
     using TMyCompLive::hvType;
     ThvType hvType(TShapeValue Value) const override { return TwoWayHvType(Value); }
 

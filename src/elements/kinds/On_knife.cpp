@@ -1,5 +1,7 @@
 #include "elements/kinds/On_knife.h"
+#include "foundation/vexUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 VCL_IMPLEMENT_CLASS(TOn_Knife)
@@ -7,14 +9,18 @@ VCL_IMPLEMENT_CLASS(TOn_Knife)
 namespace
 {
 
-int roundEven(double v)
+// A bevel deeper than half the box draws nothing more: the depth read from a
+// file is held to that, so a huge value cannot stall the painting.
+int bevelDepth(const TRect &R, int Depth)
 {
-    return int(std::nearbyint(v));
+    const int half = (std::max(0, std::min(R.Width(), R.Height())) + 1) / 2;
+    return std::clamp(Depth, 0, half);
 }
 
 // A raised bevel Depth pixels deep around R, the inside filled black.
 void bevelBox(TCanvas *c, TRect R, int Depth)
 {
+    Depth = bevelDepth(R, Depth);
     for (int k = 0; k < Depth; ++k) {
         TRect F = R;
         InflateRect(F, -k, -k);
@@ -119,7 +125,8 @@ void TOn_Knife::Paint()
     bevelBox(c, F, FBorderN);
 
     TRect B = F;
-    InflateRect(B, -FBorderN, -FBorderN);
+    const int border = bevelDepth(F, FBorderN);
+    InflateRect(B, -border, -border);
     TColor body;
     if (clState().contains(clsNotNorm) && NColor7() > 0)
         body = ColorNotNorm();
@@ -135,14 +142,14 @@ void TOn_Knife::Paint()
     const int W = vert ? B.Width() : B.Height();
     const int H = vert ? B.Height() : B.Width();
     const int t = FWidthLen > 0 ? FWidthLen : int(H / 7.0);
-    const int depth = FWidthLen > 0 ? 0 : FBorderN;
+    const int depth = FWidthLen > 0 ? 0 : border;
     auto place = [&](int l, int tp, int r, int b) {
         return vert ? TRect(B.Left + l, B.Top + tp, B.Left + r, B.Top + b)
                     : TRect(B.Left + tp, B.Top + l, B.Left + b, B.Top + r);
     };
-    const int barInset = roundEven(W / 70.0);
-    const int stemInset = roundEven(W * 3 / 7.0);
-    const int barTop = roundEven(H * 12 / 35.0 - t / 2);
+    const int barInset = RoundHalfEven(W / 70.0);
+    const int stemInset = RoundHalfEven(W * 3.0 / 7.0);
+    const int barTop = RoundHalfEven(H * 12.0 / 35.0 - t / 2);
     const TRect bars[2] = {place(barInset, barTop, W - barInset, barTop + t),
                            place(barInset, H - barTop - t, W - barInset, H - barTop)};
     const TRect stems[2] = {place(stemInset, 0, W - stemInset, barTop),

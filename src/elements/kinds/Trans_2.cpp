@@ -1,4 +1,5 @@
 #include "elements/kinds/Trans_2.h"
+#include "foundation/vexUtils.h"
 
 #include "elements/kinds/Live.h"
 #include "foundation/VexTypes.h"
@@ -7,14 +8,6 @@
 #include <cmath>
 
 VCL_IMPLEMENT_CLASS(TTrans_2)
-
-namespace
-{
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
-} // namespace
 
 TTrans_2::TTrans_2(TComponent *AOwner) : TMyComponent(AOwner)
 {
@@ -115,17 +108,17 @@ void TTrans_2::SetDugaAll(TDugaAll Value)
         const int S = extent();
         if (FDugaAll == duNone) {
             if (Value == duOne)
-                move(-roundEven(S / 8.0));
-            setExtent(S + roundEven(S / 8.0));
+                move(-RoundHalfEven(S / 8.0));
+            setExtent(S + RoundHalfEven(S / 8.0));
         } else if (Value == duNone) {
             if (FDugaAll == duOne)
-                move(roundEven(S / 9.0));
-            setExtent(S - roundEven(S / 9.0));
+                move(RoundHalfEven(S / 9.0));
+            setExtent(S - RoundHalfEven(S / 9.0));
         } else {
-            setExtent(S - roundEven(S / 9.0));
+            setExtent(S - RoundHalfEven(S / 9.0));
             const int S0 = extent();
-            move(FDugaAll == duOne ? roundEven(S0 / 8.0) : -roundEven(S0 / 8.0));
-            setExtent(S0 + roundEven(S0 / 8.0));
+            move(FDugaAll == duOne ? RoundHalfEven(S0 / 8.0) : -RoundHalfEven(S0 / 8.0));
+            setExtent(S0 + RoundHalfEven(S0 / 8.0));
         }
     }
     FDugaAll = Value;
@@ -194,17 +187,17 @@ void TTrans_2::Paint()
     int x = X0, y = Y0, w = W, h = H, d = 0;
     if (FDugaAll != duNone) {
         if (vert) {
-            d = roundEven(H / 9.0);
+            d = RoundHalfEven(H / 9.0);
             y = FDugaAll == duOne ? Y0 + d : Y0;
             h = H - d;
         } else {
-            d = roundEven(W / 9.0);
+            d = RoundHalfEven(W / 9.0);
             x = FDugaAll == duOne ? X0 + d : X0;
             w = W - d;
         }
     }
     const int m = std::min(w, h);
-    const int pw = std::max(1, roundEven(m / 13.0));
+    const int pw = std::max(1, RoundHalfEven(m / 13.0));
     const int L = x + pw - 1, T = y + pw - 1, R = x + w - pw + 1, B = y + h - pw + 1;
     TPen *pen = c->Pen();
     pen->SetStyle(psSolid);
@@ -217,7 +210,7 @@ void TTrans_2::Paint()
         c->Arc(l, t, r, b, from.X, from.Y, to.X, to.Y);
     };
     if (vert) {
-        const int k = 2 * roundEven((B - T) / 5.0);
+        const int k = 2 * RoundHalfEven((B - T) / 5.0);
         if (FDugaAll == duOne)
             c->Ellipse(L, T + pw - d, R, B - k + d - pw);
         else if (FDugaAll == duSecond)
@@ -238,7 +231,7 @@ void TTrans_2::Paint()
             arc(l, t, r, b, TPoint(l, (t + b) >> 1), TPoint((l + r) >> 1, b));
         }
     } else {
-        const int k = 2 * roundEven((R - L) / 5.0);
+        const int k = 2 * RoundHalfEven((R - L) / 5.0);
         if (FDugaAll == duOne)
             c->Ellipse(L + pw - d, T, R - k + d - pw, B);
         else if (FDugaAll == duSecond)
@@ -260,7 +253,7 @@ void TTrans_2::Paint()
         }
     }
     c->Brush()->SetStyle(bsSolid);
-    pen->SetWidth(std::max(1, roundEven(m / 22.0)));
+    pen->SetWidth(std::max(1, RoundHalfEven(m / 22.0)));
     if (FRegul) {
         pen->SetColor(clBlack);
         PaintRegulArrow(c, x, y, w, h, vert);
@@ -275,8 +268,8 @@ void PaintRegulArrow(TCanvas *C, int x, int y, int w, int h, bool VerticalFracti
     const bool v = VerticalFractions;
     const double a1 = v ? 19.0 / 22 : 32.0 / 37, b1 = v ? 3.0 / 37 : 1.0 / 22;
     const double a2 = v ? 21.0 / 22 : 34.0 / 37, b2 = v ? 4.0 / 37 : 4.0 / 22;
-    const TPoint p5(x + roundEven(w * a2), y + roundEven(h * b2));
-    const TPoint pts[] = {{x, y + h},          {x + w, y}, {x + roundEven(w * a1), y + roundEven(h * b1)},
+    const TPoint p5(x + RoundHalfEven(w * a2), y + RoundHalfEven(h * b2));
+    const TPoint pts[] = {{x, y + h},          {x + w, y}, {x + RoundHalfEven(w * a1), y + RoundHalfEven(h * b1)},
                           {x + w, y},          {x + w, y}, p5,
                           {p5.X - 1, p5.Y + 1}};
     C->Polyline(pts);

@@ -1,4 +1,5 @@
 #include "elements/kinds/Trans_3.h"
+#include "foundation/vexUtils.h"
 
 #include "foundation/VexTypes.h"
 
@@ -9,10 +10,6 @@ VCL_IMPLEMENT_CLASS(TTrans_3)
 
 namespace
 {
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 const TDirection Trans3Directions[] = {pp0, pp90, pp270, pp180};
 } // namespace
 
@@ -134,9 +131,9 @@ TPoint TTrans_3::GetAnchorPoint(int Index)
 TTrans_3::TWindings TTrans_3::windings(int X0, int Y0) const
 {
     const int W = FPctWidth, H = FPctHeight;
-    const int pw = std::max(1, roundEven(std::min(W, H) / 22.0));
+    const int pw = std::max(1, RoundHalfEven(std::min(W, H) / 22.0));
     const int L = X0 + pw - 1, T = Y0 + pw - 1, R = X0 + W - pw + 1, B = Y0 + H - pw + 1;
-    const int kx = roundEven((R - L) / 5.0), ky = roundEven((B - T) / 5.0);
+    const int kx = RoundHalfEven((R - L) / 5.0), ky = RoundHalfEven((B - T) / 5.0);
     const int cw = (R - L) - 2 * kx, ch = (B - T) - 2 * ky;
     const TRect topLeft(L, T, L + cw, T + ch), topRight(R - cw, T, R, T + ch);
     const TRect bottomLeft(L, B - ch, L + cw, B), bottomRight(R - cw, B - ch, R, B);
@@ -169,7 +166,7 @@ void TTrans_3::Paint()
     Paint3D(c);
     const int X0 = FPctLeft + GetDrawLeft(), Y0 = FPctTop + GetDrawTop(), W = FPctWidth, H = FPctHeight;
     const int m = std::min(W, H);
-    const int pw = std::max(1, roundEven(m / 22.0));
+    const int pw = std::max(1, RoundHalfEven(m / 22.0));
     const int L = X0 + pw - 1, T = Y0 + pw - 1, R = X0 + W - pw + 1, B = Y0 + H - pw + 1;
     TPen *pen = c->Pen();
     pen->SetStyle(psSolid);
@@ -191,13 +188,16 @@ void TTrans_3::Paint()
         c->Ellipse(w.Box[i]);
     }
     c->Brush()->SetStyle(bsSolid);
-    pen->SetWidth(std::max(1, roundEven(m / 37.0)));
+    pen->SetWidth(std::max(1, RoundHalfEven(m / 37.0)));
     if (FRegul) {
-        const TPoint p5(X0 + roundEven(W * 34 / 37.0), Y0 + roundEven(H * 5 / 37.0));
-        const TPoint pts[] = {
-            {X0, Y0 + H},        {X0 + W, Y0}, {X0 + roundEven(W * 32 / 37.0), Y0 + roundEven(H * 3 / 37.0)},
-            {X0 + W, Y0},        {X0 + W, Y0}, p5,
-            {p5.X - 1, p5.Y + 1}};
+        const TPoint p5(X0 + RoundHalfEven(W * 34 / 37.0), Y0 + RoundHalfEven(H * 5 / 37.0));
+        const TPoint pts[] = {{X0, Y0 + H},
+                              {X0 + W, Y0},
+                              {X0 + RoundHalfEven(W * 32 / 37.0), Y0 + RoundHalfEven(H * 3 / 37.0)},
+                              {X0 + W, Y0},
+                              {X0 + W, Y0},
+                              p5,
+                              {p5.X - 1, p5.Y + 1}};
         pen->SetColor(clBlack);
         c->Polyline(pts);
     }

@@ -2,6 +2,8 @@
 
 #include "foundation/vexUtils.h"
 
+#include <algorithm>
+
 VCL_IMPLEMENT_CLASS(TLine)
 
 namespace
@@ -142,6 +144,20 @@ int TLine::GetTypeStr(PArOfStr &Ptr)
     return 3;
 }
 
+QString LineValueLabel(double AValue)
+{
+    switch (RoundHalfEven(AValue)) {
+    case 0:
+        return QStringLiteral("Обесточена");
+    case 1:
+        return QStringLiteral("Под напряжением");
+    case -1:
+        return QStringLiteral("В статике");
+    default:
+        return QStringLiteral("Неизвестно");
+    }
+}
+
 QString TLine::GetValueLabel(double AValue)
 {
     return LineValueLabel(AValue);
@@ -231,17 +247,27 @@ void TLine::Paint()
             else
                 c->LineTo(x1, y1);
         };
+        // Only the strokes the clip can show: a line of a huge stored size
+        // costs no more than the visible rows.
+        const TRect clip = c->ClipRect();
+        const bool bounded = !IsRectEmpty(clip);
         switch (FLine) {
         case ltHorizontalA:
-        case ltHorizontalB:
-            for (int y = R.Top; y <= R.Bottom - 1; ++y)
+        case ltHorizontalB: {
+            const int y0 = bounded ? std::max(R.Top, clip.Top - 1) : R.Top;
+            const int y1 = bounded ? std::min(R.Bottom - 1, clip.Bottom) : R.Bottom - 1;
+            for (int y = y0; y <= y1; ++y)
                 stroke(R.Left, y, R.Right, y);
             break;
+        }
         case ltVerticalA:
-        case ltVerticalB:
-            for (int x = R.Left; x <= R.Right - 1; ++x)
+        case ltVerticalB: {
+            const int x0 = bounded ? std::max(R.Left, clip.Left - 1) : R.Left;
+            const int x1 = bounded ? std::min(R.Right - 1, clip.Right) : R.Right - 1;
+            for (int x = x0; x <= x1; ++x)
                 stroke(x, R.Top, x, R.Bottom);
             break;
+        }
         default:
             c->Rectangle(R);
             break;

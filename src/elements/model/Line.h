@@ -13,6 +13,8 @@ enum TLineStyle { lsSolid, lsDash, lsDot, lsDashDot, lsDashDotDot, lsClear, lsIn
 
 // The state colour of a line (kept in the live value as -2, 0, 1, -1).
 TColor LineStateColor(const TMyControlComp *Element, TCommunState State);
+// The value label of a line or polyline: dead, live or static.
+QString LineValueLabel(double AValue);
 
 class TLine : public TMyCompLive
 {

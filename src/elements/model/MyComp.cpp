@@ -1,4 +1,5 @@
 #include "elements/model/MyComp.h"
+#include "foundation/vexUtils.h"
 
 #include "foundation/vexClasses.h"
 
@@ -9,7 +10,8 @@ VCL_IMPLEMENT_CLASS(TMyControlComp)
 
 int ElementBorderWidth = 4;
 TColorList *ElementColorList = nullptr;
-TColor TopoColors[TopoColorLast - TopoColorFirst + 1] = {clBlack, clBlack, clBlack, clBlack, clBlack};
+// In the chain, chain broken, isolated, earthed; the fifth follows the scheme background.
+TColor TopoColors[TopoColorLast - TopoColorFirst + 1] = {0xFF00FF, 0xC080FF, 0x00FFFF, 0x0000FF, clBlack};
 bool PrintColorMode = false;
 TVexTimer *BlinkTimer = nullptr;
 
@@ -138,7 +140,7 @@ TColor TMyControlComp::DeriveBlinkColor(TColor ColorOn)
     int ch[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
     const bool bright = ch[0] > 190 || ch[1] > 190 || ch[2] > 190;
     for (int &v : ch)
-        v = bright ? int(std::nearbyint(v / 3.0 * 2)) : v + (255 - v) / 2;
+        v = bright ? RoundHalfEven(v / 3.0 * 2) : v + (255 - v) / 2;
     return RGBColor(ch[0], ch[1], ch[2]);
 }
 

@@ -122,6 +122,9 @@ public:
     void SetNColorMid(int Value);
     int Voltage() const { return FVoltage; }
     void SetVoltage(int Value) { FVoltage = Value; }
+    // Voltages of the second and third windings (volts, 0 unknown).
+    int Voltage2() const { return FVoltage2; }
+    int Voltage3() const { return FVoltage3; }
     int NTopoColor() const { return FNTopoColor; }
     void SetNTopoColor(int Value);
 
@@ -350,6 +353,9 @@ public:
     bool BlinkPhase() const { return FBlink; }
 
     virtual QString GetValueLabel(double AValue);
+    // The base texts for the exact values 0, 1 and -1 only, "Неиспр." for
+    // any other: for kinds that draw closed only at exactly 1.
+    static QString ExactValueLabel(double AValue);
     virtual void SetBlink(bool Value);
     virtual void NotifyLive(double value, double DT, TSetCompLiveState cls);
     virtual TOffOnState OffOnState();
@@ -386,9 +392,6 @@ protected:
     double FStoredValue = 0;
     bool FValueStored = false;
 };
-
-// The value label of a line or polyline: dead, live or static.
-QString LineValueLabel(double AValue);
 
 // The shape variant is the direction.
 class TMyCompLiveNew : public TMyCompLive

@@ -656,7 +656,7 @@ void TMyComponent::Paint3D(TCanvas *C)
         int lc[3], dc[3];
         for (int i = 0; i < 3; ++i) {
             lc[i] = ch[i] + (255 - ch[i]) / 2;
-            dc[i] = int(std::nearbyint(ch[i] * 2 / 3.0));
+            dc[i] = RoundHalfEven(ch[i] * 2 / 3.0);
         }
         light = RGBColor(lc[0], lc[1], lc[2]);
         dark = RGBColor(dc[0], dc[1], dc[2]);
@@ -923,10 +923,10 @@ void registerMyCompComponent()
              "Font", [](const TMyComponent *c) { return c->Font(); },
              [](TMyComponent *c, TFont *f) { c->Font()->Assign(*f); })
             .storedIf<TMyComponent>([](const TMyComponent *c) { return !c->ParentFont(); });
-        p.integer("PctLeft", &TMyComponent::PctLeft, &TMyComponent::SetPctLeft).defaultValue(0);
-        p.integer("PctTop", &TMyComponent::PctTop, &TMyComponent::SetPctTop).defaultValue(0);
-        p.integer("PctWidth", &TMyComponent::PctWidth, &TMyComponent::SetPctWidth);
-        p.integer("PctHeight", &TMyComponent::PctHeight, &TMyComponent::SetPctHeight);
+        p.integer("PctLeft", &TMyComponent::PctLeft, &TMyComponent::SetPctLeft).defaultValue(0).range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("PctTop", &TMyComponent::PctTop, &TMyComponent::SetPctTop).defaultValue(0).range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("PctWidth", &TMyComponent::PctWidth, &TMyComponent::SetPctWidth).range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("PctHeight", &TMyComponent::PctHeight, &TMyComponent::SetPctHeight).range(-MaxStreamCoord, MaxStreamCoord);
         p.string("Text", &TMyComponent::Text, &TMyComponent::SetText);
         p.integer("TextMargin", &TMyComponent::TextMargin, &TMyComponent::SetTextMargin).defaultValue(4);
         p.integer("TxtStringDistance", &TMyComponent::TxtStringDistance, &TMyComponent::SetTxtStringDistance)

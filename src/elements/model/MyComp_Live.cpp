@@ -2,30 +2,11 @@
 
 #include "foundation/vexUtils.h"
 
-#include <QDateTime>
-
 #include <cmath>
 
 VCL_IMPLEMENT_CLASS(TMyCompLive)
 VCL_IMPLEMENT_CLASS(TMyCompLiveNew)
 VCL_IMPLEMENT_CLASS(TGenerator)
-
-namespace
-{
-
-TDateTime nowAsDateTime()
-{
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return epoch.msecsTo(QDateTime::currentDateTime()) / 86400000.0;
-}
-
-// Round as the run-time library does it: halves to the even neighbour.
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
-
-} // namespace
 
 TMyCompLive::TMyCompLive(TComponent *AOwner) : TMyComponent(AOwner)
 {
@@ -33,7 +14,7 @@ TMyCompLive::TMyCompLive(TComponent *AOwner) : TMyComponent(AOwner)
     FMyControlStyle.include(mcsTimer);
     FMinConstrValue = 0;
     FMaxConstrValue = 1;
-    FOwnDT = nowAsDateTime();
+    FOwnDT = Now();
 }
 
 TMyCompLive::~TMyCompLive()
@@ -94,20 +75,6 @@ void TMyCompLive::SetclState(TSetCompLiveState Value)
     Invalidate();
 }
 
-QString LineValueLabel(double AValue)
-{
-    switch (RoundHalfEven(AValue)) {
-    case 0:
-        return QStringLiteral("Обесточена");
-    case 1:
-        return QStringLiteral("Под напряжением");
-    case -1:
-        return QStringLiteral("В статике");
-    default:
-        return QStringLiteral("Неизвестно");
-    }
-}
-
 QString TMyCompLive::GetValueLabel(double AValue)
 {
     switch (RoundHalfAway(AValue)) {
@@ -120,6 +87,17 @@ QString TMyCompLive::GetValueLabel(double AValue)
     default:
         return QStringLiteral("Неиспр.");
     }
+}
+
+QString TMyCompLive::ExactValueLabel(double AValue)
+{
+    if (AValue == 0)
+        return QStringLiteral("Откл.");
+    if (AValue == 1)
+        return QStringLiteral("Вкл.");
+    if (AValue == -1)
+        return QStringLiteral("Переход");
+    return QStringLiteral("Неиспр.");
 }
 
 void TMyCompLive::SetBlink(bool Value)
@@ -305,7 +283,7 @@ void TMyCompLive::PaintState(const TRect &B)
                 this, {{left, top + height - 1}, {left + s, top + height - 1}, {left, top + height - s - 1}});
         }
     }
-    const int d = roundEven(s / 2.0);
+    const int d = RoundHalfEven(s / 2.0);
     if (handVisible) {
         if (c.contains(clsTUDisable)) {
             SetBrushColor(cv, clYellow);

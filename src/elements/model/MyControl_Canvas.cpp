@@ -14,12 +14,6 @@ bool isHorz(TDirection d)
     return d == pp0 || d == pp180;
 }
 
-// Round as the run-time library does it: halves to the even neighbour.
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
-
 TRect normalized(int x1, int y1, int x2, int y2)
 {
     return TRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
@@ -219,26 +213,26 @@ void TVexCanvas::TriangleSki(TRect Rect, TDirection Direction)
     const int W = Rect.Width(), H = Rect.Height();
     switch (Direction) {
     case pp0:
-        Rect.Top += roundEven(H / 10.0);
+        Rect.Top += RoundHalfEven(H / 10.0);
         break;
     case pp90:
-        Rect.Right -= roundEven(W / 10.0);
+        Rect.Right -= RoundHalfEven(W / 10.0);
         break;
     case pp180:
-        Rect.Bottom -= roundEven(H / 10.0);
+        Rect.Bottom -= RoundHalfEven(H / 10.0);
         break;
     case pp270:
-        Rect.Left += roundEven(W / 10.0);
+        Rect.Left += RoundHalfEven(W / 10.0);
         break;
     }
     if (isHorz(Direction)) {
-        const int d = roundEven(Rect.Height() / 4.0);
+        const int d = RoundHalfEven(Rect.Height() / 4.0);
         InflateRect(Rect, 0, -d);
-        Pen()->SetWidth(roundEven(Rect.Height() / 4.0));
+        Pen()->SetWidth(RoundHalfEven(Rect.Height() / 4.0));
     } else {
-        const int d = roundEven(Rect.Width() / 4.0);
+        const int d = RoundHalfEven(Rect.Width() / 4.0);
         InflateRect(Rect, -d, 0);
-        Pen()->SetWidth(roundEven(Rect.Width() / 4.0));
+        Pen()->SetWidth(RoundHalfEven(Rect.Width() / 4.0));
     }
     Brush()->SetStyle(bsClear);
     Pen()->SetColor(bc);
@@ -347,7 +341,7 @@ void TVexCanvas::DashDashDotTo(int X, int Y)
             return {p0.X + (dx > 0 ? s : -s), p0.Y};
         if (dx == 0)
             return {p0.X, p0.Y + (dy > 0 ? s : -s)};
-        return {p0.X + roundEven(dx * double(s) / D), p0.Y + roundEven(dy * double(s) / D)};
+        return {p0.X + RoundHalfEven(dx * double(s) / D), p0.Y + RoundHalfEven(dy * double(s) / D)};
     };
     struct Step {
         bool line;
@@ -362,12 +356,46 @@ void TVexCanvas::DashDashDotTo(int X, int Y)
         else
             MoveTo(p.X, p.Y);
     };
-    const int periods = int(D / 24);
-    for (int k = 0; k < periods; ++k)
+    const int periods = int(std::min(D / 24, 2147483647.0));
+    // Only the periods that can reach the clip are drawn; the pen moves over
+    // the rest, so a very long line costs no more than its visible part.
+    int k0 = 0, k1 = periods;
+    const TRect clip = ClipRect();
+    if (!IsRectEmpty(clip) && periods > 0) {
+        const double L = std::sqrt(double(dx) * dx + double(dy) * dy);
+        const double ux = dx / L, uy = dy / L;
+        double s0 = 0, s1 = D;
+        auto limit = [&](double p, double u, double lo, double hi) {
+            if (u == 0) {
+                if (p < lo || p > hi)
+                    s1 = -1;
+                return;
+            }
+            double a = (lo - p) / u, b = (hi - p) / u;
+            if (a > b)
+                std::swap(a, b);
+            s0 = std::max(s0, a);
+            s1 = std::min(s1, b);
+        };
+        const double m = 2 + Pen()->Width();
+        limit(p0.X, ux, clip.Left - m, clip.Right + m);
+        limit(p0.Y, uy, clip.Top - m, clip.Bottom + m);
+        if (s1 < s0) {
+            k0 = k1 = periods;
+        } else {
+            k0 = int(std::clamp(std::floor(s0 / 24) - 1, 0.0, double(periods)));
+            k1 = int(std::clamp(std::ceil(s1 / 24) + 1, 0.0, double(periods)));
+        }
+    }
+    if (k0 > 0)
+        doStep(false, k0 * 24);
+    for (int k = k0; k < k1; ++k)
         for (const Step &st : pattern)
             doStep(st.line, k * 24 + st.at);
+    if (k1 < periods)
+        doStep(false, periods * 24);
     const int base = periods * 24;
-    const int last = roundEven(D);
+    const int last = RoundHalfEven(D);
     for (const Step &st : pattern) {
         int s = base + st.at;
         if (s > D)
@@ -516,4 +544,16 @@ void TVexCanvas::OffOnMiddle(TRect ARect, TDirection Direction, bool OffOn, bool
     }
     Pen()->SetWidth(pw);
     SetBrushColor(this, pc);
+}
+
+// ---------------------------------------------------------------- rings of round lamps and banners
+
+void EllipseHalves(TCanvas *Canvas, int X1, int Y1, int X2, int Y2, TColor UpperLeft, TColor LowerRight)
+{
+    Canvas->Pen()->SetColor(UpperLeft);
+    SetBrushColor(Canvas, UpperLeft);
+    Canvas->Chord(X1, Y1, X2, Y2, X2, Y1, X1, Y2);
+    Canvas->Pen()->SetColor(LowerRight);
+    SetBrushColor(Canvas, LowerRight);
+    Canvas->Chord(X1, Y1, X2, Y2, X1, Y2, X2, Y1);
 }

@@ -59,3 +59,9 @@ private:
 void SetBrushColor(TCanvas *Canvas, TColor Color);
 // Fills a rectangle given by any two opposite corners.
 void FillCorners(TCanvas *Canvas, int X1, int Y1, int X2, int Y2);
+
+// ---- rings of round lamps and banners (element kinds II)
+// The ellipse (X1, Y1, X2, Y2) as two chord halves split along the diagonal
+// from the upper-right to the lower-left corner: the upper-left half in
+// UpperLeft, the lower-right one in LowerRight (pen and brush alike).
+void EllipseHalves(TCanvas *Canvas, int X1, int Y1, int X2, int Y2, TColor UpperLeft, TColor LowerRight);

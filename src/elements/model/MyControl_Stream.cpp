@@ -86,12 +86,43 @@ std::int64_t ReadComponentResHeader(TStream *Stream)
     return dataSize;
 }
 
+void TStreamMessages::Add(const QString &Text)
+{
+    if (!Text.isEmpty() && !FItems.contains(Text))
+        FItems << Text;
+}
+
+void TStreamMessages::Show()
+{
+    if (FItems.isEmpty())
+        return;
+    const QString text = FItems.join(QStringLiteral("\r\n"));
+    FItems.clear();
+    MessageDlgAtMouse(text, mtWarning, mbOK, 0);
+}
+
+namespace
+{
+// Shows what an operation collected when it ends, also when it fails.
+struct MessagesAfter {
+    TMyMemoryStream *S;
+    ~MessagesAfter()
+    {
+        if (S->ShowMessages)
+            S->Messages.Show();
+    }
+};
+} // namespace
+
 void TMyMemoryStream::MyWriteComponentRes(const QString &ResName, TComponent *Instance)
 {
+    Messages.Clear();
+    MessagesAfter after{this};
     const std::int64_t sizeField = WriteComponentResHeader(this, ResName);
     const std::int64_t begin = Position();
     {
         TMyWriter writer(this, 4096, FLocalPath);
+        writer.FMessages = &Messages;
         writer.WriteDescendent(Instance, nullptr);
     }
     const std::int64_t end = Position();
@@ -104,8 +135,11 @@ void TMyMemoryStream::MyWriteComponentRes(const QString &ResName, TComponent *In
 
 TComponent *TMyMemoryStream::MyReadComponentRes(TComponent *Instance)
 {
+    Messages.Clear();
+    MessagesAfter after{this};
     ReadComponentResHeader(this);
     TMyReader reader(this, 4096, FLocalPath);
+    reader.FMessages = &Messages;
     return reader.ReadRootComponent(Instance);
 }
 
@@ -139,6 +173,24 @@ QString FilerLocalPath(const TFiler *Filer)
     if (auto *w = dynamic_cast<const TMyWriter *>(Filer))
         return w->FLocalPath;
     return {};
+}
+
+bool IsSchemeFiler(const TFiler *Filer)
+{
+    return dynamic_cast<const TMyReader *>(Filer) || dynamic_cast<const TMyWriter *>(Filer);
+}
+
+void AddStreamMessage(const TFiler *Filer, const QString &Text)
+{
+    TStreamMessages *m = nullptr;
+    if (auto *r = dynamic_cast<const TMyReader *>(Filer))
+        m = r->FMessages;
+    else if (auto *w = dynamic_cast<const TMyWriter *>(Filer))
+        m = w->FMessages;
+    if (m)
+        m->Add(Text);
+    else
+        MessageDlgAtMouse(Text, mtWarning, mbOK, 0);
 }
 
 void ObjectResourceToText(TStream *Input, TStream *Output)

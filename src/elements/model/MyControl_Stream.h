@@ -8,6 +8,25 @@
 #include "platform/vcl/Streaming.h"
 
 #include <QString>
+#include <QStringList>
+
+// Warnings met while a scheme stream is read or written (a missing picture
+// file, a picture that cannot be drawn here): collected during the operation
+// and shown once after it, never as a box in the middle of it.
+class TStreamMessages
+{
+public:
+    // Adds a message; one already collected is kept once.
+    void Add(const QString &Text);
+    const QStringList &Items() const { return FItems; }
+    bool IsEmpty() const { return FItems.isEmpty(); }
+    void Clear() { FItems.clear(); }
+    // One warning box with every collected message, then the list is empty.
+    void Show();
+
+private:
+    QStringList FItems;
+};
 
 class TMyMemoryStream : public TMemoryStream
 {
@@ -18,6 +37,10 @@ public:
     explicit TMyMemoryStream(const QString &ALocalPath) : FLocalPath(ALocalPath) {}
 
     QString FLocalPath;
+    // What the last read or write collected; shown after it unless
+    // ShowMessages is off (the caller then shows or inspects them itself).
+    TStreamMessages Messages;
+    bool ShowMessages = true;
 
     // Writes, at the position, the header for ResName and Instance with its
     // children; the header's size field is filled in afterwards.
@@ -35,6 +58,7 @@ public:
 
     bool FIgnoreAll = false;
     QString FLocalPath;
+    TStreamMessages *FMessages = nullptr;
 
     // The prompt: the error text and "Игнорировать?" with Yes, Cancel and Yes
     // to all; Yes to all ignores every further error of this read.
@@ -48,11 +72,17 @@ public:
     TMyWriter(TStream *Stream, int BufSize, const QString &ALocalPath);
 
     QString FLocalPath;
+    TStreamMessages *FMessages = nullptr;
 };
 
 // The local folder of the reader or writer in use, when it is the scheme's
 // own; empty for a plain one (server storage, copies in memory).
 QString FilerLocalPath(const TFiler *Filer);
+// Whether Filer is the scheme reader or writer (side files belong to it).
+bool IsSchemeFiler(const TFiler *Filer);
+// Collects a warning for the operation of Filer; without a collector (a
+// plain filer) it is shown at once.
+void AddStreamMessage(const TFiler *Filer, const QString &Text);
 
 // The component resource header. WriteComponentResHeader returns the
 // position of the size field; ReadComponentResHeader leaves the stream at the

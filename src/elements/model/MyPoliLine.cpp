@@ -570,7 +570,19 @@ void TMyPoliLine::Paint()
                     brush->SetStyle(bsClear);
                 }
                 const bool alongX = std::abs(b.X - a.X) >= std::abs(b.Y - a.Y);
-                for (int k = 1; k <= FSize; ++k) {
+                // Only the strokes whose offset the clip can show: a huge
+                // stored Size costs no more than the visible rows.
+                int kFirst = 1, kLast = FSize;
+                if (const TRect clip = c->ClipRect(); !IsRectEmpty(clip)) {
+                    const qint64 lo = alongX ? std::min(a.Y, b.Y) : std::min(a.X, b.X);
+                    const qint64 hi = alongX ? std::max(a.Y, b.Y) : std::max(a.X, b.X);
+                    const qint64 cLo = (alongX ? clip.Top : clip.Left) - 1;
+                    const qint64 cHi = (alongX ? clip.Bottom : clip.Right) + 1;
+                    // o = h - k must satisfy lo + o <= cHi and hi + o >= cLo.
+                    kFirst = int(std::max<qint64>(kFirst, h - (cHi - lo)));
+                    kLast = int(std::min<qint64>(kLast, h - (cLo - hi)));
+                }
+                for (int k = kFirst; k <= kLast; ++k) {
                     const int o = h - k;
                     if (alongX)
                         c->MoveTo(a.X, a.Y + o);
@@ -648,12 +660,28 @@ void TMyPoliLine::PaintLitera(TVexCanvas *C, const TAPoint &Pts, TColor StateCol
             else if (step.Y != 0)
                 n = dy / step.Y;
         }
-        TPoint pos(a.X + offset.X, a.Y + offset.Y);
-        for (int k = 0; k < n; ++k) {
-            C->TextOut(pos.X - hx, pos.Y - hy, FLitera);
-            pos.X += step.X;
-            pos.Y += step.Y;
+        // Only the letters the clip can show: a very long segment costs no
+        // more than its visible part.
+        int kFirst = 0, kLast = n;
+        if (const TRect clip = C->ClipRect(); !IsRectEmpty(clip)) {
+            auto limit = [&](qint64 base, qint64 st, qint64 lo, qint64 hi) {
+                if (st == 0) {
+                    if (base < lo || base > hi)
+                        kLast = kFirst;
+                    return;
+                }
+                qint64 x = (lo - base) / st, y = (hi - base) / st;
+                if (x > y)
+                    std::swap(x, y);
+                kFirst = int(std::max<qint64>(kFirst, x - 1));
+                kLast = int(std::min<qint64>(kLast, y + 2));
+            };
+            limit(qint64(a.X) + offset.X, step.X, qint64(clip.Left) - cx, qint64(clip.Right) + cx);
+            limit(qint64(a.Y) + offset.Y, step.Y, qint64(clip.Top) - cy, qint64(clip.Bottom) + cy);
         }
+        for (int k = kFirst; k < kLast; ++k)
+            C->TextOut(int(a.X + offset.X + qint64(k) * step.X - hx),
+                       int(a.Y + offset.Y + qint64(k) * step.Y - hy), FLitera);
     }
     C->SetBrush(savedBrush);
     C->SetFont(savedFont);

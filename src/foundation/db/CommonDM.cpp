@@ -5,6 +5,8 @@
 
 #include <QActionGroup>
 #include <QBitmap>
+#include <QBuffer>
+#include <QImageReader>
 #include <QMenu>
 
 TDMCommon *DMCommon = nullptr;
@@ -94,6 +96,22 @@ void TDMCommon::Set_PMExelWord_Event(TNotifyEvent ExelClick, TNotifyEvent WordCl
         SetMenuItemAvail(a, icons);
 }
 
+bool ImageListPixmap(const QByteArray &Blob, QPixmap &Pixmap)
+{
+    // The list holds small icons: a header promising millions of pixels is
+    // refused before it is decoded (the server's bytes are not trusted).
+    QBuffer buffer(const_cast<QByteArray *>(&Blob));
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    if (size.isValid() && qint64(size.width()) * size.height() > MaxImageListPixels)
+        return false;
+    if (!Pixmap.loadFromData(Blob) || Pixmap.isNull())
+        return false;
+    const QImage img = Pixmap.toImage();
+    Pixmap.setMask(QBitmap::fromImage(img.createMaskFromColor(img.pixel(0, img.height() - 1))));
+    return true;
+}
+
 void TDMCommon::CreImageList()
 {
     ActionEventsImgs.Images.clear();
@@ -105,11 +123,8 @@ void TDMCommon::CreImageList()
         q.Execute();
         for (; !q.Eof(); q.Next()) {
             QPixmap p;
-            if (!p.loadFromData(q.FieldAsBLOB(QStringLiteral("LONGBMP"))))
+            if (!ImageListPixmap(q.FieldAsBLOB(QStringLiteral("LONGBMP")), p))
                 throw EOracleError(0, QStringLiteral("Bitmap image is not valid"));
-            // The bottom-left pixel is the transparent colour, as bitmaps were drawn.
-            const QImage img = p.toImage();
-            p.setMask(QBitmap::fromImage(img.createMaskFromColor(img.pixel(0, img.height() - 1))));
             ActionEventsImgs.Images << p;
         }
     } catch (const std::exception &) {

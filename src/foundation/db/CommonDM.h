@@ -23,6 +23,13 @@ struct TDMImageList {
     const QList<QPixmap> &Pictures() const { return SharedWith ? SharedWith->Images : Images; }
 };
 
+// One picture of the action events' image list as the server hands it over
+// (NAME_TRANSP.LONGBMP): false when the bytes are no image; the bottom-left
+// pixel's colour becomes transparent, as the bitmaps were drawn.
+bool ImageListPixmap(const QByteArray &Blob, QPixmap &Pixmap);
+// Larger pictures are refused for the image list (a 1024 by 1024 icon at most).
+constexpr qint64 MaxImageListPixels = 1024 * 1024;
+
 class TDMCommon : public QObject
 {
     Q_OBJECT

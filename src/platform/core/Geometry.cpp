@@ -30,18 +30,18 @@ bool UnionRect(TRect &dst, const TRect &a, const TRect &b)
 
 void OffsetRect(TRect &r, int dx, int dy)
 {
-    r.Left += dx;
-    r.Right += dx;
-    r.Top += dy;
-    r.Bottom += dy;
+    r.Left = SatAdd(r.Left, dx);
+    r.Right = SatAdd(r.Right, dx);
+    r.Top = SatAdd(r.Top, dy);
+    r.Bottom = SatAdd(r.Bottom, dy);
 }
 
 void InflateRect(TRect &r, int dx, int dy)
 {
-    r.Left -= dx;
-    r.Right += dx;
-    r.Top -= dy;
-    r.Bottom += dy;
+    r.Left = SatSub(r.Left, dx);
+    r.Right = SatAdd(r.Right, dx);
+    r.Top = SatSub(r.Top, dy);
+    r.Bottom = SatAdd(r.Bottom, dy);
 }
 
 int MulDiv(int a, int b, int c)

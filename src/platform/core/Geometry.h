@@ -4,6 +4,24 @@
 // drawn with: a rectangle's right and bottom edges lie outside it.
 
 #include <cstdint>
+#include <limits>
+
+// a + b held to the int range: coordinates from files may sit near its ends,
+// and a rectangle built from them must not wrap around.
+constexpr int SatAdd(int a, int b)
+{
+    const std::int64_t s = std::int64_t(a) + b;
+    return s > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
+           : s < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
+                                                 : int(s);
+}
+constexpr int SatSub(int a, int b)
+{
+    const std::int64_t s = std::int64_t(a) - b;
+    return s > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
+           : s < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
+                                                 : int(s);
+}
 
 struct TPoint {
     int X = 0;
@@ -26,8 +44,8 @@ struct TRect {
     int Bottom = 0;
     constexpr TRect() = default;
     constexpr TRect(int l, int t, int r, int b) : Left(l), Top(t), Right(r), Bottom(b) {}
-    constexpr int Width() const { return Right - Left; }
-    constexpr int Height() const { return Bottom - Top; }
+    constexpr int Width() const { return SatSub(Right, Left); }
+    constexpr int Height() const { return SatSub(Bottom, Top); }
     constexpr TPoint TopLeft() const { return {Left, Top}; }
     constexpr TPoint BottomRight() const { return {Right, Bottom}; }
     friend constexpr bool operator==(const TRect &, const TRect &) = default;
@@ -35,7 +53,7 @@ struct TRect {
 
 constexpr TPoint Point(int x, int y) { return {x, y}; }
 constexpr TRect Rect(int l, int t, int r, int b) { return {l, t, r, b}; }
-constexpr TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }
+constexpr TRect Bounds(int l, int t, int w, int h) { return {l, t, SatAdd(l, w), SatAdd(t, h)}; }
 
 // Inside when Left <= X < Right and Top <= Y < Bottom.
 constexpr bool PtInRect(const TRect &r, const TPoint &p)
@@ -49,6 +67,7 @@ constexpr bool IsRectEmpty(const TRect &r) { return r.Right <= r.Left || r.Botto
 bool IntersectRect(TRect &dst, const TRect &a, const TRect &b);
 // Smallest rectangle holding both; an empty operand is ignored.
 bool UnionRect(TRect &dst, const TRect &a, const TRect &b);
+// Both held to the int range at its ends.
 void OffsetRect(TRect &r, int dx, int dy);
 void InflateRect(TRect &r, int dx, int dy);
 

@@ -6,7 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -71,9 +72,15 @@ bool writeAnsiLines(const QString &fileName, const QStringList &lines)
         out += toAnsi(line);
         out += "\r\n";
     }
-    if (f.write(out) != out.size())
+    return writeAllToDisk(f, out) && f.commit();
+}
+
+bool writeAllToDisk(QSaveFile &file, const QByteArray &bytes)
+{
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return false;
-    return f.commit();
+    // A short write on a full disk is not always an error of the device.
+    return file.size() == bytes.size();
 }
 
 QString normalizePath(const QString &path)
@@ -187,7 +194,13 @@ QString TMemIniFile::ReadString(const QString &section, const QString &ident, co
     if (!s)
         return def;
     const Entry *e = findEntry(*s, ident);
-    return e ? e->value : def;
+    if (!e)
+        return def;
+    // Windows drops one pair of quotes around a value (a quoted path).
+    const QString &v = e->value;
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+        return v.mid(1, v.size() - 2);
+    return v;
 }
 
 void TMemIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
@@ -270,13 +283,14 @@ bool TMemIniFile::UpdateFile()
 
 void TMemIniFile::Clear()
 {
+    FPreamble.clear();
     FSections.clear();
     FModified = true;
 }
 
 QStringList TMemIniFile::GetStrings() const
 {
-    QStringList lines;
+    QStringList lines = FPreamble;
     for (const auto &s : FSections) {
         lines << QLatin1Char('[') + s.name + QLatin1Char(']');
         for (const auto &e : s.entries)
@@ -288,10 +302,15 @@ QStringList TMemIniFile::GetStrings() const
 
 void TMemIniFile::SetStrings(const QStringList &lines)
 {
+    FPreamble.clear();
     FSections.clear();
     Section *current = nullptr;
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
+        if (!current && !(line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))) {
+            FPreamble << raw; // a header comment belongs to no key but stays in the file
+            continue;
+        }
         if (line.isEmpty())
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -303,15 +322,13 @@ void TMemIniFile::SetStrings(const QStringList &lines)
             }
             continue;
         }
-        if (!current)
-            continue; // text before the first section is not part of any key
-        if (line.startsWith(QLatin1Char(';'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (line.startsWith(QLatin1Char(';')) || eq < 0) {
             current->entries.push_back(Entry{QString(), raw, true});
             continue;
         }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const QString key = (eq < 0 ? line : line.left(eq)).trimmed();
-        const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
         if (findEntry(*current, key))
             continue; // the first of duplicate keys wins, as on Windows
         current->entries.push_back(Entry{key, value, false});
@@ -331,6 +348,19 @@ void TIniFile::stamp() const
     const QFileInfo fi(FileName());
     FStamp = fi.exists() ? fi.lastModified() : QDateTime();
     FSize = fi.exists() ? fi.size() : -1;
+}
+
+void TIniFile::writeThrough()
+{
+    if (!Modified())
+        return;
+    if (!UpdateFile()) {
+        // The cache must not answer a value the file does not hold.
+        reload();
+        stamp();
+        throw EIniFileException(QStringLiteral("Unable to write to ") + FileName());
+    }
+    stamp();
 }
 
 void TIniFile::refresh() const
@@ -354,8 +384,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
 {
     refresh();
     TMemIniFile::WriteString(section, ident, value);
-    if (Modified() && UpdateFile())
-        stamp();
+    writeThrough();
 }
 
 void TIniFile::ReadSection(const QString &section, QStringList &idents) const
@@ -380,14 +409,12 @@ void TIniFile::EraseSection(const QString &section)
 {
     refresh();
     TMemIniFile::EraseSection(section);
-    if (Modified() && UpdateFile())
-        stamp();
+    writeThrough();
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &ident)
 {
     refresh();
     TMemIniFile::DeleteKey(section, ident);
-    if (Modified() && UpdateFile())
-        stamp();
+    writeThrough();
 }

@@ -2,8 +2,12 @@
 
 // Ini files with the rules of the Windows profile files the system shares
 // with its Windows programs: case-insensitive sections and keys, values kept
-// raw (trimmed, never quoted or escaped), Booleans as 0/1, Windows-1251 text,
-// CR LF line ends. QSettings is not used: its escaping would corrupt them.
+// raw (trimmed, never escaped; one pair of enclosing double quotes is dropped
+// on read), Booleans as 0/1, Windows-1251 text, CR LF line ends. Lines before
+// the first section, comments and lines without "=" survive a rewrite.
+// QSettings is not used: its escaping would corrupt them.
+
+#include "platform/core/Exception.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -11,7 +15,10 @@
 #include <QStringList>
 #include <vector>
 
-class TCustomIniFile {
+class QSaveFile;
+
+class TCustomIniFile
+{
 public:
     explicit TCustomIniFile(const QString &fileName);
     virtual ~TCustomIniFile();
@@ -49,7 +56,8 @@ private:
 
 // The whole file held in memory; UpdateFile writes it (to a temporary file
 // renamed over the old one).
-class TMemIniFile : public TCustomIniFile {
+class TMemIniFile : public TCustomIniFile
+{
 public:
     explicit TMemIniFile(const QString &fileName);
     ~TMemIniFile() override;
@@ -87,13 +95,17 @@ private:
     const Section *findSection(const QString &name) const;
     static const Entry *findEntry(const Section &s, const QString &key);
 
+    QStringList FPreamble; // lines before the first section, as they stood
     std::vector<Section> FSections;
     bool FModified = false;
 };
 
 // Writes through to disk at every change and reads the file again when another
-// writer changed it, as the Windows profile functions do.
-class TIniFile : public TMemIniFile {
+// writer changed it, as the Windows profile functions do. A write that cannot
+// reach the disk raises EIniFileException and leaves the file's content as the
+// answer to later reads.
+class TIniFile : public TMemIniFile
+{
 public:
     explicit TIniFile(const QString &fileName);
 
@@ -107,6 +119,8 @@ public:
 
 private:
     void refresh() const;
+    // Writes the change just made, or drops it and raises EIniFileException.
+    void writeThrough();
     void stamp() const;
     mutable QDateTime FStamp;
     mutable qint64 FSize = -1;
@@ -117,5 +131,9 @@ private:
 QStringList readAnsiLines(const QString &fileName, bool *ok = nullptr);
 // Writes lines in Windows-1251 with CR LF, through a temporary file.
 bool writeAnsiLines(const QString &fileName, const QStringList &lines);
+// Writes bytes to an open save file and makes sure all of them reached the
+// disk (a full disk may take part of a write without an error); the caller
+// commits. False: the file must not be committed.
+bool writeAllToDisk(QSaveFile &file, const QByteArray &bytes);
 // Backslashes of a path read from a file become slashes.
 QString normalizePath(const QString &path);

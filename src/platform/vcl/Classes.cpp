@@ -272,6 +272,13 @@ void UnRegisterClass(TClass cls)
         reg.erase(it);
 }
 
+QList<TClass> RegisteredClasses()
+{
+    QList<TClass> all = classRegistry().values();
+    std::sort(all.begin(), all.end(), [](TClass a, TClass b) { return a->ClassName() < b->ClassName(); });
+    return all;
+}
+
 TClass GetClass(const QString &name)
 {
     return classRegistry().value(name.toLower(), nullptr);
@@ -443,21 +450,18 @@ TComponent *TComponent::FindComponent(const QString &AName) const
     return FNameIndex.value(AName.toLower(), nullptr);
 }
 
-namespace
+bool IsValidIdent(const QString &S)
 {
-bool isValidIdent(const QString &s)
-{
-    if (s.isEmpty())
+    if (S.isEmpty())
         return false;
-    auto alpha = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
-    if (!alpha(s[0]))
+    auto alpha = [](QChar c) { return c.isLetter() || c == u'_'; };
+    if (!alpha(S[0]))
         return false;
-    for (QChar c : s)
+    for (QChar c : S)
         if (!alpha(c) && !(c >= u'0' && c <= u'9'))
             return false;
     return true;
 }
-} // namespace
 
 void TComponent::ValidateRename(TComponent *AComponent, const QString &CurName, const QString &NewName)
 {
@@ -472,7 +476,7 @@ void TComponent::SetName(const QString &NewName)
 {
     if (FName == NewName)
         return;
-    if (!NewName.isEmpty() && !isValidIdent(NewName))
+    if (!NewName.isEmpty() && !IsValidIdent(NewName))
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(NewName));
     if (FOwner) {
         FOwner->ValidateRename(this, FName, NewName);

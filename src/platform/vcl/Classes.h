@@ -36,6 +36,7 @@
 // calls: static initialisation order across units is undefined.
 
 #include "platform/core/Colors.h"
+#include "platform/core/Exception.h"
 #include "platform/vcl/SetOf.h"
 
 #include <QHash>
@@ -64,25 +65,6 @@ class TMetaClass;
 // ---------------------------------------------------------------------------
 // Exceptions
 
-class Exception : public std::exception
-{
-public:
-    explicit Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
-    const QString &Message() const { return FMessage; }
-    const char *what() const noexcept override { return FUtf8.constData(); }
-
-private:
-    QString FMessage;
-    QByteArray FUtf8;
-};
-
-#define VCL_EXCEPTION(Name, Base)                                                                            \
-    class Name : public Base                                                                                 \
-    {                                                                                                        \
-    public:                                                                                                  \
-        using Base::Base;                                                                                    \
-    };
-
 VCL_EXCEPTION(EStreamError, Exception)
 VCL_EXCEPTION(EFilerError, EStreamError)
 VCL_EXCEPTION(EReadError, EFilerError)
@@ -90,6 +72,10 @@ VCL_EXCEPTION(EWriteError, EFilerError)
 VCL_EXCEPTION(EClassNotFound, EFilerError)
 VCL_EXCEPTION(EInvalidImage, EFilerError)
 VCL_EXCEPTION(EComponentError, Exception)
+
+// A component name: a letter of any alphabet or "_" first, then letters,
+// digits 0-9 or "_". Scheme names typed by the user follow the same rule.
+bool IsValidIdent(const QString &S);
 VCL_EXCEPTION(EInvalidOperation, Exception)
 VCL_EXCEPTION(EListError, Exception)
 VCL_EXCEPTION(EPropertyError, Exception) // an invalid property value or name
@@ -219,6 +205,10 @@ struct TPropInfo {
     bool IsBoolean = false;
     bool HasDefault = false;
     std::int64_t Default = 0;
+    // Integers: the values a stream may set; the reader refuses others.
+    bool HasRange = false;
+    std::int64_t MinValue = 0;
+    std::int64_t MaxValue = 0;
 
     std::function<std::int64_t(const TPersistent *)> getOrd;
     std::function<void(TPersistent *, std::int64_t)> setOrd;
@@ -367,6 +357,8 @@ void RegisterClasses(std::initializer_list<TClass> classes);
 void UnRegisterClass(TClass cls);
 TClass GetClass(const QString &name);  // null when not registered (case-insensitive)
 TClass FindClass(const QString &name); // throws EClassNotFound "Class %s not found"
+// Every registered class, sorted by name.
+QList<TClass> RegisteredClasses();
 
 // ---------------------------------------------------------------------------
 // TPersistent
@@ -467,6 +459,9 @@ public:
 
     // Streaming hooks.
     virtual void GetChildren(const TGetChildProc &Proc, TComponent *Root);
+    // Whether a stream may give this component a child of the class; a class
+    // refused is treated as an unknown class.
+    virtual bool AcceptsStreamChild(TClass) const { return true; }
     virtual TComponent *GetChildOwner() { return nullptr; }
     virtual TComponent *GetChildParent() { return this; }
     virtual bool HasParent() const { return false; }
@@ -633,6 +628,13 @@ public:
     TPropBuilder &noDefault()
     {
         FInfo.HasDefault = false;
+        return *this;
+    }
+    TPropBuilder &range(std::int64_t lo, std::int64_t hi)
+    {
+        FInfo.HasRange = true;
+        FInfo.MinValue = lo;
+        FInfo.MaxValue = hi;
         return *this;
     }
     TPropBuilder &notStored()

@@ -77,6 +77,7 @@ void TControl::UpdateBoundsRaw(int ALeft, int ATop, int AWidth, int AHeight)
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
+    BoundsUpdated();
 }
 
 void TControl::Resize()
@@ -704,10 +705,10 @@ void registerControls()
     // What the class library's control publishes; CustomHint is a reference
     // to another component that no scheme sets, so it is not streamed.
     publishProperties<TControl>([](TPublisher<TControl> &p) {
-        p.integer("Left", &TControl::Left, &TControl::SetLeft);
-        p.integer("Top", &TControl::Top, &TControl::SetTop);
-        p.integer("Width", &TControl::Width, &TControl::SetWidth);
-        p.integer("Height", &TControl::Height, &TControl::SetHeight);
+        p.integer("Left", &TControl::Left, &TControl::SetLeft).range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("Top", &TControl::Top, &TControl::SetTop).range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("Width", &TControl::Width, &TControl::SetWidth).range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("Height", &TControl::Height, &TControl::SetHeight).range(-MaxStreamCoord, MaxStreamCoord);
         p.cursor("Cursor", &TControl::Cursor, &TControl::SetCursor).defaultValue(crDefault);
         p.enumeration("HelpType", &TControl::HelpType, &TControl::SetHelpType).defaultValue(htContext);
         p.string("HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword);

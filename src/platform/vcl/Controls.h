@@ -172,6 +172,13 @@ private:
 // ---------------------------------------------------------------------------
 // TControl
 
+// The Left, Top, Width and Height a stream may give a control. A polyline's
+// point text reaches 999999 pixels from its corner and the canvas scrolls over
+// what its elements cover, so a scheme never needs more than a million pixels
+// either way; the reader refuses more. At the largest zoom (65535 %) twice
+// that still fits an int, so zoomed geometry cannot overflow.
+constexpr int MaxStreamCoord = 1000000;
+
 class TControl : public TComponent
 {
     VCL_DECLARE_CLASS(TControl, TComponent)
@@ -195,7 +202,8 @@ public:
     TRect ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
     int ClientWidth() const { return FWidth; }
     int ClientHeight() const { return FHeight; }
-    // Sets the bounds without invalidation or any other side effect.
+    // Sets the bounds without invalidation or any other side effect, except
+    // that a control owning a real window keeps it in place (BoundsUpdated).
     void UpdateBoundsRaw(int ALeft, int ATop, int AWidth, int AHeight);
 
     bool Visible() const { return FVisible; }
@@ -326,6 +334,9 @@ protected:
 
     // The font's change event: ParentFont off, repaint.
     virtual void FontChanged();
+    // After UpdateBoundsRaw (scrolling, zoom): a control with a real window
+    // moves it along.
+    virtual void BoundsUpdated() {}
     // After Color changed: repaint (a container also tells its children).
     virtual void ColorPropertyChanged();
     void ReadState(TReader *Reader) override;

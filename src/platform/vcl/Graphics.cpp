@@ -793,30 +793,57 @@ void TCanvas::drawLinePixels(int x1, int y1, int x2, int y2)
     const int sx = x2 > x1 ? 1 : -1, sy = y2 > y1 ? 1 : -1;
     const int steps = std::max(dx, dy);
     QPolygon on, off;
-    on.reserve(steps);
     int period = 0;
     for (qreal d : dashes)
         period += int(d);
-    int x = x1, y = y1, err = (dx > dy ? dx : -dy) / 2;
-    for (int i = 0; i < steps; ++i) {
-        bool ink = true;
-        if (period > 0) {
-            int phase = i % period, k = 0;
-            while (phase >= int(dashes[k])) {
-                phase -= int(dashes[k]);
-                ++k;
+    auto inkAt = [&](int i) {
+        if (period <= 0)
+            return true;
+        int phase = i % period, k = 0;
+        while (phase >= int(dashes[k])) {
+            phase -= int(dashes[k]);
+            ++k;
+        }
+        return (k % 2) == 0;
+    };
+    // Only the steps whose major coordinate can reach the clip are walked:
+    // a line millions of pixels long costs no more than the visible part.
+    int first = 0, last = steps;
+    if (FPainter->hasClipping() || FPainter->device()) {
+        const TRect clip = ClipRect();
+        const bool xMajor = dx >= dy;
+        const qint64 start = xMajor ? x1 : y1, dir = xMajor ? sx : sy;
+        const qint64 lo = (xMajor ? clip.Left : clip.Top) - 1, hi = (xMajor ? clip.Right : clip.Bottom) + 1;
+        qint64 a = (lo - start) * dir, b = (hi - start) * dir;
+        if (a > b)
+            std::swap(a, b);
+        first = int(std::clamp<qint64>(a, 0, steps));
+        last = int(std::clamp<qint64>(b + 1, 0, steps));
+    }
+    on.reserve(std::max(0, last - first));
+    if (first == 0 && last == steps) {
+        int x = x1, y = y1, err = (dx > dy ? dx : -dy) / 2;
+        for (int i = 0; i < steps; ++i) {
+            (inkAt(i) ? on : off).append(QPoint(x, y));
+            const int e2 = err;
+            if (e2 > -dx) {
+                err -= dy;
+                x += sx;
             }
-            ink = (k % 2) == 0;
+            if (e2 < dy) {
+                err += dx;
+                y += sy;
+            }
         }
-        (ink ? on : off).append(QPoint(x, y));
-        const int e2 = err;
-        if (e2 > -dx) {
-            err -= dy;
-            x += sx;
-        }
-        if (e2 < dy) {
-            err += dx;
-            y += sy;
+    } else {
+        // The visible part of a long line, each pixel placed by its step.
+        const bool xMajor = dx >= dy;
+        const qint64 major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        for (int i = first; i < last; ++i) {
+            const qint64 m = major > 0 ? (qint64(i) * minor * 2 + major) / (major * 2) : 0;
+            const int x = int(xMajor ? x1 + qint64(sx) * i : x1 + qint64(sx) * m);
+            const int y = int(xMajor ? y1 + qint64(sy) * m : y1 + qint64(sy) * i);
+            (inkAt(i) ? on : off).append(QPoint(x, y));
         }
     }
     const QPen saved = FPainter->pen();
@@ -1677,8 +1704,91 @@ bool TJPEGImage::LoadFromBytes(const QByteArray &bytes)
     return true;
 }
 
+void TIcon::SetImage(const QImage &image)
+{
+    FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32);
+    FData.clear();
+    Changed();
+}
+
+QByteArray TIcon::SaveToBytes() const
+{
+    if (!FData.isEmpty() || FImage.isNull())
+        return FData;
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    FImage.save(&buf, "ICO");
+    return bytes;
+}
+
+bool TIcon::LoadFromBytes(const QByteArray &bytes)
+{
+    QImage img;
+    if (!img.loadFromData(bytes, "ICO"))
+        return false;
+    FImage = img.convertToFormat(QImage::Format_ARGB32);
+    FData = bytes;
+    Changed();
+    return true;
+}
+
+namespace
+{
+qint32 le32At(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
+qint16 le16At(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<qint16>(b.constData() + at);
+}
+constexpr quint32 PlaceableKey = 0x9AC6CDD7u;
+constexpr qint32 EmfSignature = 0x464D4520; // " EMF"
+} // namespace
+
+bool IsMetafileData(const QByteArray &bytes)
+{
+    if (bytes.size() >= 22 && quint32(le32At(bytes, 0)) == PlaceableKey)
+        return true;
+    if (bytes.size() >= 88 && le32At(bytes, 0) == 1 && le32At(bytes, 40) == EmfSignature)
+        return true;
+    // A plain WMF header: type 1 or 2, header size 9 words.
+    return bytes.size() >= 18 && (le16At(bytes, 0) == 1 || le16At(bytes, 0) == 2) && le16At(bytes, 2) == 9;
+}
+
+bool TMetafile::LoadFromBytes(const QByteArray &bytes)
+{
+    if (!IsMetafileData(bytes))
+        return false;
+    int w = 0, h = 0;
+    if (quint32(le32At(bytes, 0)) == PlaceableKey) {
+        // Bounding box in logical units, and units per inch.
+        const int inch = quint16(le16At(bytes, 14));
+        const int bw = le16At(bytes, 10) - le16At(bytes, 6);
+        const int bh = le16At(bytes, 12) - le16At(bytes, 8);
+        if (inch > 0) {
+            w = MulDiv(std::abs(bw), 96, inch);
+            h = MulDiv(std::abs(bh), 96, inch);
+        }
+    } else if (le32At(bytes, 0) == 1) {
+        // EMF bounds in device pixels, inclusive.
+        w = le32At(bytes, 16) - le32At(bytes, 8) + 1;
+        h = le32At(bytes, 20) - le32At(bytes, 12) + 1;
+    }
+    FWidth = std::clamp(w, 0, 30000);
+    FHeight = std::clamp(h, 0, 30000);
+    FData = bytes;
+    Changed();
+    return true;
+}
+
 std::unique_ptr<TGraphic> createGraphic(const QString &className)
 {
+    if (className.compare(QLatin1String("TIcon"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TIcon>();
+    if (className.compare(QLatin1String("TMetafile"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TMetafile>();
     if (className.compare(QLatin1String("TBitmap"), Qt::CaseInsensitive) == 0)
         return std::make_unique<TBitmap>();
     if (className.compare(QLatin1String("TJPEGImage"), Qt::CaseInsensitive) == 0)
@@ -1740,19 +1850,32 @@ void TPicture::Clear()
 
 bool TPicture::LoadFromFile(const QString &fileName)
 {
-    const QString ext = QFileInfo(fileName).suffix().toLower();
+    // By content: a picture file's extension does not always tell its format.
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return LoadFromBytes(f.readAll());
+}
+
+bool TPicture::LoadFromBytes(const QByteArray &bytes)
+{
     std::unique_ptr<TGraphic> g;
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
-        g = std::make_unique<TJPEGImage>();
-    else
+    if (bytes.startsWith("BM"))
         g = std::make_unique<TBitmap>();
-    if (ext == QLatin1String("bmp") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
-        if (!g->LoadFromFile(fileName))
+    else if (bytes.startsWith("\xFF\xD8"))
+        g = std::make_unique<TJPEGImage>();
+    else if (bytes.size() >= 6 && bytes.startsWith(QByteArray("\0\0\1\0", 4)))
+        g = std::make_unique<TIcon>();
+    else if (IsMetafileData(bytes))
+        g = std::make_unique<TMetafile>();
+    if (g) {
+        if (!g->LoadFromBytes(bytes))
             return false;
     } else {
         QImage img;
-        if (!img.load(fileName))
+        if (!img.loadFromData(bytes))
             return false;
+        g = std::make_unique<TBitmap>();
         g->SetImage(img);
     }
     SetGraphic(std::move(g));

@@ -523,6 +523,54 @@ private:
     int FQuality = 90;
 };
 
+// An icon: drawn through Qt's icon reader; its file bytes are kept as read.
+class TIcon : public TGraphic
+{
+public:
+    bool Empty() const override { return FImage.isNull(); }
+    int Width() const override { return FImage.width(); }
+    int Height() const override { return FImage.height(); }
+    const QImage &image() const override { return FImage; }
+    void SetImage(const QImage &image) override;
+    const char *ClassName() const override { return "TIcon"; }
+    // Stored whole, without a size in front.
+    QByteArray WriteData() const override { return SaveToBytes(); }
+    bool ReadData(const QByteArray &data) override { return LoadFromBytes(data); }
+    QByteArray SaveToBytes() const override;
+    bool LoadFromBytes(const QByteArray &bytes) override;
+
+private:
+    QImage FImage;
+    QByteArray FData;
+};
+
+// A Windows metafile (WMF or EMF). It cannot be drawn here: its bytes are
+// kept unchanged so that saving never loses it, and its size is read from
+// its header.
+class TMetafile : public TGraphic
+{
+public:
+    bool Empty() const override { return FData.isEmpty(); }
+    int Width() const override { return FWidth; }
+    int Height() const override { return FHeight; }
+    const QImage &image() const override { return FNone; }
+    void SetImage(const QImage &) override {}
+    const char *ClassName() const override { return "TMetafile"; }
+    QByteArray WriteData() const override { return FData; }
+    bool ReadData(const QByteArray &data) override { return LoadFromBytes(data); }
+    QByteArray SaveToBytes() const override { return FData; }
+    bool LoadFromBytes(const QByteArray &bytes) override;
+    void Draw(TCanvas &, const TRect &) const override {}
+
+private:
+    QByteArray FData;
+    QImage FNone;
+    int FWidth = 0, FHeight = 0;
+};
+
+// Whether bytes start like a metafile (placeable or plain WMF, EMF).
+bool IsMetafileData(const QByteArray &bytes);
+
 class TPicture
 {
 public:
@@ -543,6 +591,8 @@ public:
 
     // By the file's extension: .bmp, .jpg/.jpeg, and the other formats Qt reads.
     bool LoadFromFile(const QString &fileName);
+    // By the content: BMP, JPEG, icon, metafile, then any format Qt reads.
+    bool LoadFromBytes(const QByteArray &bytes);
     bool SaveToFile(const QString &fileName) const;
     // The "Picture.Data" stream form: class name as a short string, then the graphic's data.
     QByteArray WriteData() const;

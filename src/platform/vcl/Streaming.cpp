@@ -1087,6 +1087,12 @@ void TReader::readPropValue(TPersistent *Instance, const TPropInfo &Info)
                                            v > std::numeric_limits<std::uint32_t>::max()))
                 throw EPropertyError(msgInvalidValue);
         }
+        if (Info.HasRange) {
+            // An unsigned 32-bit value lands in an Integer as its signed twin.
+            const std::int64_t held = Info.Kind == tkInteger ? std::int32_t(std::uint32_t(v)) : v;
+            if (held < Info.MinValue || held > Info.MaxValue)
+                throw EPropertyError(msgInvalidValue);
+        }
         Info.setOrd(Instance, v);
         return;
     }
@@ -1219,7 +1225,8 @@ TComponent *TReader::ReadComponent(TComponent *Component)
     try {
         if (!result) {
             TClass cls = GetClass(className);
-            if (!cls || !cls->componentFactory)
+            const TComponent *holder = FParent ? FParent : FOwner;
+            if (!cls || !cls->componentFactory || (holder && !holder->AcceptsStreamChild(cls)))
                 throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
             result = cls->CreateComponent(FOwner);
             created = true;
@@ -1376,8 +1383,20 @@ private:
     void convertProperty()
     {
         indent();
-        put(R.ReadStr().toUtf8());
+        const QString name = R.ReadStr();
+        put(name.toUtf8());
         put(" = ");
+        if (name == QLatin1String("Grid") || name.endsWith(QLatin1String(".Grid"))) {
+            // The table's grid: a nested object, then the list of its cells.
+            put("\r\n");
+            ++level;
+            convertObject();
+            indent();
+            convertValue();
+            --level;
+            put("\r\n");
+            return;
+        }
         convertValue();
         put("\r\n");
     }
@@ -1675,7 +1694,7 @@ public:
         const QChar c = S[P];
         if (c.isLetter() || c == u'_') {
             const qsizetype b = P;
-            while (P < S.size() && (isAsciiAlnum(S[P]) || S[P] == u'_'))
+            while (P < S.size() && (S[P].isLetter() || isAsciiAlnum(S[P]) || S[P] == u'_'))
                 ++P;
             if (P == b)
                 ++P;
@@ -1915,6 +1934,12 @@ private:
         }
         W.WriteStr(name);
         T.expectChar('=');
+        if (T.isSymbol("object")) {
+            // A nested object (the table's grid) and the value after it.
+            convertObject();
+            convertValue();
+            return;
+        }
         convertValue();
     }
 

@@ -1,3 +1,4 @@
+#include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/TuvakShape.h"
@@ -5,7 +6,6 @@
 #include "editor/window/Startup.h"
 #include "editor/window/UNewFile.h"
 #include "editor/window/UnitInit.h"
-#include "WindowTestSupport.h"
 #include "elements/model/LayersGrid.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
@@ -312,8 +312,8 @@ TEST_F(EditmnmTest, SaveAsAndDeleteKeepTheTopologyFile)
     TMapFile(path(QStringLiteral("Map.mmn"))).ReadSections(sections);
     EXPECT_EQ(sections, QStringList{QStringLiteral("New")});
 
-    // Deleting the open scheme's entry closes it first.
-    answers.Queue(mrOk).Queue(mrCancel).Queue(mrNo);
+    // Deleting the open scheme's entry closes it first (not saved), then keeps the file.
+    answers.Queue(mrOk).Queue(mrNo).Queue(mrCancel);
     w.FileDelete(qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w.mFileDelete, QStringLiteral("New"))));
     EXPECT_FALSE(w.VPanelExist());
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("New.mnm")))); // the file was kept
@@ -601,4 +601,54 @@ TEST_F(EditmnmTest, AboutBoxNamesTheModuleAndItsVersion)
     EXPECT_EQ(answers.Pending(), 0);
     EXPECT_EQ(form, QStringLiteral("About_Tuvak_o"));
     EXPECT_EQ(text, QStringLiteral("Модуль\n   \"Редактор мнемосхем\"\n      v7.0.3"));
+}
+
+TEST_F(EditmnmTest, AMissingTopologyIsOfferedBeforeASaveAndItsBlockGoesBeside)
+{
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Topo"), QStringLiteral("Топология"));
+    addElements(w.VScrollBox());
+    const QString question = QStringLiteral("*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\n"
+                                            "Построить и сохранить топологию?");
+    answers.Queue(mrNo);
+    w.miFSaveNew->trigger();
+    EXPECT_EQ(answers.LastAsked().Text, question);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Topo.mnm"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Topo.tpg"))));
+
+    // Yes numbers the elements, builds the topology and writes it beside.
+    answers.Queue(mrYes);
+    w.miFSaveNew->trigger();
+    ASSERT_TRUE(w.VScrollBox()->IsTopology(true));
+    EXPECT_EQ(w.VScrollBox()->ResourceCount(), 3);
+    const QByteArray block = readBytes(path(QStringLiteral("Topo.tpg")));
+    EXPECT_TRUE(block.startsWith(QByteArray("TPG\x11", 4)));
+
+    // With a valid topology nothing is asked.
+    size_t asked = answers.Asked().size();
+    w.miFSaveNew->trigger();
+    EXPECT_EQ(answers.Asked().size(), asked);
+
+    // Opened again, the scheme has its topology back.
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+    openItem(w, QStringLiteral("Topo"))->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    EXPECT_TRUE(w.VScrollBox()->IsTopology(true));
+    QByteArray again;
+    ASSERT_TRUE(w.VScrollBox()->SaveTopology(again));
+    EXPECT_EQ(again, block);
+
+    // The warning switched off, or an information scheme: no question.
+    w.VScrollBox()->DropTopology();
+    w.miWarnNotTopo->setChecked(false);
+    asked = answers.Asked().size();
+    w.miFSaveNew->trigger();
+    w.miWarnNotTopo->setChecked(true);
+    w.VScrollBox()->SetStatus(msInfo);
+    w.miFSaveNew->trigger();
+    EXPECT_EQ(answers.Asked().size(), asked);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Topo.tpg"))));
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
 }

@@ -115,7 +115,7 @@ TEST_F(SettingsTest, RoundTripOfWindowSwitchesProgramListsAndTemplates)
         w.miTextFormat->trigger();
         w.miWarnNotTopo->trigger();
         w.SetAutoSaveInterval(7);
-        w.SetCoordUnit(cuPixels);
+        w.miPixelsCoord->trigger();
         w.GridMain_ = 4;
         w.GridWidth_ = 12;
         w.GridColorB_ = 0x123456;
@@ -154,7 +154,8 @@ TEST_F(SettingsTest, RoundTripOfWindowSwitchesProgramListsAndTemplates)
     EXPECT_TRUE(w.miTextFormat->isChecked());
     EXPECT_FALSE(w.miWarnNotTopo->isChecked());
     EXPECT_EQ(w.AutoSaveMinutes(), 7);
-    EXPECT_EQ(w.CoordUnit(), cuPixels);
+    EXPECT_EQ(w.CoordUnit(), int(cuPixels));
+    EXPECT_TRUE(w.miPixelsCoord->isChecked());
     EXPECT_EQ(w.GridMain_, 4);
     EXPECT_EQ(w.GridWidth_, 12);
     EXPECT_EQ(w.GridColorB_, 0x123456);

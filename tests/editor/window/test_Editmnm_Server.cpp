@@ -16,6 +16,7 @@
 #include "editor/window/UNewFile.h"
 #include "editor/window/UnitInit.h"
 #include "editor/window/uSortMnemo.h"
+#include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "foundation/db/LoginType.h"
 #include "platform/core/IniFile.h"
@@ -621,6 +622,58 @@ TEST_P(EditmnmServerTest, ChangeOfServerSwapsTheSessions)
     EXPECT_EQ(base->ADatabase->LogonUsername, "SECOND_USER");
     EXPECT_EQ(base->BDatabase->LogonDatabase, mainDbName);
     EXPECT_TRUE(w.tbConnect->toolTip().contains("SECOND-DB.SECOND_USER"));
+}
+
+TEST_P(EditmnmServerTest, TopologyGoesToTheServerWithTheSchemeAndComesBack)
+{
+    exec(base->ADatabase, "INSERT INTO SYS_PARA (NAME_, VALUE_) VALUES ('TOPO_SERVER', '1')");
+    TEditMnemo &w = window();
+    connect(w);
+    EXPECT_TRUE(UseTPLServer());
+    answers.Queue(newFileAnswer("PS2", "Подстанция 2"));
+    w.FileNew(w.mFileNew);
+    ASSERT_TRUE(w.VPanelExist());
+    for (int i = 0; i < 2; ++i) {
+        auto *l = new TLine(w.VScrollBox());
+        l->SetParent(w.VScrollBox());
+        l->SetBounds(20 + 100 * i, 40, 110, 9);
+    }
+    w.SyncMethod();
+    answers.Queue(mrYes); // build the missing topology?
+    w.miFNewClick();
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\n"
+                                                       "Построить и сохранить топологию?"));
+    ASSERT_EQ(mapCount(), 1);
+    ASSERT_TRUE(w.VScrollBox()->IsTopology(true));
+    QByteArray block;
+    ASSERT_TRUE(w.VScrollBox()->SaveTopology(block));
+    const int id = count(base->ADatabase, "SELECT IDMNEMO FROM MAP");
+    {
+        TOracleQuery q;
+        q.Session = base->ADatabase;
+        q.SetSQLText(QStringLiteral("SELECT TOPOLOGY FROM MAP WHERE IDMNEMO=:ID"));
+        q.SetVariable(QStringLiteral("ID"), id);
+        q.Execute();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldAsBLOB(QStringLiteral("TOPOLOGY")), block);
+    }
+
+    answers.Queue(mrNo);
+    answers.Queue(mrOk);
+    ASSERT_TRUE(w.CloseWindowMnemo(true));
+    w.miFOpenSrvClick(firstItem(w.miFOpenSrv));
+    ASSERT_TRUE(w.VPanelExist());
+    EXPECT_TRUE(w.VScrollBox()->IsTopology(true));
+    QByteArray again;
+    ASSERT_TRUE(w.VScrollBox()->SaveTopology(again));
+    EXPECT_EQ(again, block);
+
+    base->ADatabase->LogOff();
+    w.SyncMethod();
+    EXPECT_FALSE(UseTPLServer());
+    answers.Queue(mrNo);
+    answers.Queue(mrOk);
+    w.CloseWindowMnemo(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditmnmServerTest, DBTEST_ENGINES);

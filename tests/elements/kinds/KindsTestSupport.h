@@ -4,15 +4,23 @@
 // stream round trip for the element kind tests.
 
 #include "editor/MScrBx.h"
+#include "elements/kinds/Baccid.h"
 #include "elements/kinds/Bus_On_Grnd.h"
+#include "elements/kinds/Current.h"
 #include "elements/kinds/Ground.h"
 #include "elements/kinds/Ksn_Earth.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/LongOff.h"
+#include "elements/kinds/MultiSwitch.h"
+#include "elements/kinds/OffOn.h"
 #include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/Off_knf.h"
+#include "elements/kinds/On_auto.h"
 #include "elements/kinds/On_knife.h"
+#include "elements/kinds/Prez.h"
+#include "elements/kinds/Saccid.h"
 #include "elements/kinds/ShOff_Grnd.h"
+#include "elements/kinds/Telega.h"
 #include "elements/kinds/Trans_2.h"
 #include "elements/kinds/Trans_3.h"
 // Transformers, generators, station symbols, figures, valves and tank.
@@ -97,6 +105,14 @@ inline void registerKindsForTests()
     registerKsn_Earth();
     registerTrans_2();
     registerTrans_3();
+    registerOffOn();
+    registerCurrent();
+    registerSaccid();
+    registerBaccid();
+    registerOn_auto();
+    registerMultiSwitch();
+    registerPrez();
+    registerTelega();
     // Transformers, generators, station symbols, figures, valves and tank.
     registerBsk();
     registerTrans_LR();

@@ -121,21 +121,6 @@ TEST_F(BochkaTest, ValueFormat)
     // A picture the formatting cannot use is refused silently.
     t.SetVFormat(QStringLiteral("0.0 'open"));
     EXPECT_EQ(t.VFormat(), QStringLiteral("0.000 'м'"));
-    t.SetVFormat(QStringLiteral("0;0;0;0"));
-    EXPECT_EQ(t.VFormat(), QStringLiteral("0.000 'м'"));
-    struct Case {
-        const char *format;
-        double value;
-        const char *text;
-    } cases[] = {{"#,##0.00", 1234567.891, "1,234,567.89"},
-                 {"0.##;(0.##);'ноль'", -2.5, "(2.5)"},
-                 {"0.##;(0.##);'ноль'", 0, "ноль"},
-                 {"#.##", 0.5, ".5"},
-                 {"000", 7, "007"},
-                 {"0.0", -0.04, "-0.0"}};
-    for (const Case &c : cases)
-        EXPECT_EQ(FormatFloatPicture(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text))
-            << c.format;
 }
 
 TEST_F(BochkaTest, FillAndTextAtBothZooms)

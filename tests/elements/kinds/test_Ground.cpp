@@ -3,6 +3,7 @@
 // rule, the exact-on colours and the stored size of the short ground.
 
 #include "KindsTestSupport.h"
+#include "foundation/VexDialogs.h"
 
 namespace
 {
@@ -114,7 +115,7 @@ TEST_F(GroundTest, ShortGroundStoresItsSize)
     const QByteArray first = writeScheme(box.get());
     const QString text = schemeText(first);
     EXPECT_TRUE(text.contains(QStringLiteral("Shape = ltHorizontalLeft")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Shape = OffGrndHorizontalRight")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Shape = ltKsnEarthHorizontalRight")));
     EXPECT_FALSE(text.contains(QStringLiteral("Direction")));
     auto back = readScheme(first);
     auto *g2 = dynamic_cast<TGround *>(back->FindComponent(QStringLiteral("G1")));
@@ -126,4 +127,70 @@ TEST_F(GroundTest, ShortGroundStoresItsSize)
     EXPECT_EQ(g2->GetAnchorPoint(0), g->GetAnchorPoint(0));
     EXPECT_EQ(k2->GetPictRect(), TRect(4, 4, 28, 18));
     EXPECT_EQ(writeScheme(back.get()), first);
+}
+
+namespace
+{
+
+std::unique_ptr<TKindsScheme> readText(const QByteArray &source)
+{
+    TMemoryStream text(source), res;
+    ObjectTextToResource(&text, &res);
+    return readScheme(res.Bytes());
+}
+
+} // namespace
+
+TEST_F(GroundTest, LongGroundShapesUseTheirOwnNames)
+{
+    TScriptedAnswerer answers;
+    struct Case {
+        const char *name;
+        TDirection dir;
+        int angle;
+    } cases[] = {{"ltKsnEarthHorizontalRight", pp0, 1},
+                 {"ltKsnEarthHorizontalLeft", pp180, 3},
+                 {"ltKsnEarthVerticalDown", pp90, 0},
+                 {"ltKsnEarthVerticalUp", pp270, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray source =
+            QByteArray("object TKindsScheme\r\n  object E1: TKsnEarth\r\n    Left = 10\r\n"
+                       "    Top = 10\r\n    Width = 22\r\n    Height = 32\r\n"
+                       "    Shape = ") +
+            c.name + "\r\n  end\r\nend\r\n";
+        std::unique_ptr<TKindsScheme> back;
+        ASSERT_NO_THROW(back = readText(source));
+        auto *k = dynamic_cast<TKsnEarth *>(back->FindComponent(QStringLiteral("E1")));
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->Direction(), c.dir);
+        EXPECT_EQ(k->AngleRotate(), c.angle);
+        EXPECT_TRUE(schemeText(writeScheme(back.get())).contains(QStringLiteral("Shape = ") + c.name));
+    }
+    // The disconnector's words are not the long ground's ("Игнорировать?" answered Cancel).
+    EXPECT_ANY_THROW(
+        readText("object TKindsScheme\r\n  object E1: TKsnEarth\r\n    Shape = OffGrndVerticalUp\r\n"
+                 "  end\r\nend\r\n"));
+}
+
+TEST_F(GroundTest, StoredBoundsOfTheShortGroundWinOnOpen)
+{
+    TScriptedAnswerer answers;
+    // Bounds equal to the picture (no border), as an installation with
+    // DopLine 0 writes them.
+    const QByteArray source =
+        "object TKindsScheme\r\n  object G1: TGround\r\n    Left = 10\r\n    Top = 20\r\n"
+        "    Width = 12\r\n    Height = 16\r\n    Shape = ltHorizontalLeft\r\n  end\r\nend\r\n";
+    auto back = readText(source);
+    auto *g = dynamic_cast<TGround *>(back->FindComponent(QStringLiteral("G1")));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->BoundsRect(), TRect(10, 20, 22, 36));
+    EXPECT_EQ(g->PctWidth(), 12);
+    EXPECT_EQ(g->PctHeight(), 16);
+    const QByteArray first = writeScheme(back.get());
+    EXPECT_EQ(writeScheme(readScheme(first).get()), first);
+    // Outside reading the size is the picture's, the bounds follow it.
+    g->SetGroundWidth(30);
+    EXPECT_EQ(g->PctWidth(), 30);
+    EXPECT_GE(g->Width(), 30);
 }

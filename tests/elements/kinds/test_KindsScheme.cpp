@@ -107,7 +107,7 @@ void fillScheme(TMSB *box)
 QString fixturePath()
 {
     const QString env = qEnvironmentVariable("MNEMO_KINDS_FIXTURE");
-    return env.isEmpty() ? QDir::temp().filePath(QStringLiteral("mnemo_kinds_fixture.mnm")) : env;
+    return env.isEmpty() ? QDir::current().filePath(QStringLiteral("mnemo_kinds_fixture.mnm")) : env;
 }
 
 } // namespace
@@ -115,19 +115,43 @@ QString fixturePath()
 TEST(KindsScheme, EveryKindStateAndOrientationRoundTripsByteForByte)
 {
     registerKindsForTests();
-    auto box = makeBox();
+    // The scheme is written through the real canvas class with its own child
+    // order, as the program writes it.
+    auto newCanvas = [] {
+        auto b = std::make_unique<TMSB>(nullptr);
+        b->SetDesigning(false, false);
+        return b;
+    };
+    auto elements = [](TMSB *b) {
+        std::vector<TMyComponent *> list;
+        for (int i = 0; i < b->ComponentCount(); ++i)
+            if (auto *e = dynamic_cast<TMyComponent *>(b->Components(i)))
+                list.push_back(e);
+        return list;
+    };
+    auto box = newCanvas();
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->resize(1100, 760);
+    box->show();
+    QApplication::processEvents();
+    box->SetColor(clWhite);
     fillScheme(box.get());
-    const int count = box->ComponentCount();
-    ASSERT_EQ(count, 3 * 8 + 6 * 16 + 12 + 8);
+    const auto made = elements(box.get());
+    ASSERT_EQ(int(made.size()), 3 * 8 + 6 * 16 + 12 + 8);
 
     const QByteArray first = writeScheme(box.get());
-    auto back = readScheme(first);
-    ASSERT_EQ(back->ComponentCount(), count);
-    for (int i = 0; i < count; ++i) {
-        auto *a = dynamic_cast<TMyComponent *>(box->Components(i));
-        auto *b = dynamic_cast<TMyComponent *>(back->Components(i));
-        ASSERT_TRUE(a && b);
+    EXPECT_TRUE(schemeText(first).startsWith(QStringLiteral("object TMSB")));
+    auto back = newCanvas();
+    {
+        TMyMemoryStream s;
+        s.SetBytes(first);
+        s.MyReadComponentRes(back.get());
+    }
+    ASSERT_EQ(elements(back.get()).size(), made.size());
+    for (TMyComponent *a : made) {
+        auto *b = dynamic_cast<TMyComponent *>(back->FindComponent(a->Name()));
+        ASSERT_TRUE(b) << a->Name().toStdString();
         SCOPED_TRACE(a->Name().toStdString());
         EXPECT_EQ(b->ClassName(), a->ClassName());
         EXPECT_EQ(b->ShapeValue(), a->ShapeValue());
@@ -140,18 +164,10 @@ TEST(KindsScheme, EveryKindStateAndOrientationRoundTripsByteForByte)
     const QByteArray second = writeScheme(back.get());
     EXPECT_EQ(second, first);
 
-    // Kept for opening in the program: the root under the scheme box's own name.
-    TMemoryStream in, text, res;
-    in.SetBytes(first);
-    ObjectResourceToText(&in, &text);
-    QByteArray t = text.Bytes();
-    t.replace("object TKindsScheme", "object TMSB");
-    text.SetBytes(t);
-    text.SetPosition(0);
-    ObjectTextToResource(&text, &res);
+    // Kept for opening in the program.
     QSaveFile f(fixturePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(res.Bytes());
+    f.write(first);
     ASSERT_TRUE(f.commit());
 
     if (QDir(QStringLiteral("/tmp/shots")).exists()) {

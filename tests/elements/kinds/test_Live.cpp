@@ -79,7 +79,15 @@ TEST_F(LiveTest, TransitionAndFaultAreNotLabelledOff)
     struct Case {
         double v;
         const char *label;
-    } cases[] = {{1, "Включен "}, {0, "Отключен"}, {-1, "Переход"}, {2, "Неиспр."}, {-3, "Неиспр."}};
+    } cases[] = {{1, "Включен "},
+                 {0, "Отключен"},
+                 {-1, "Переход"},
+                 {2, "Неиспр."},
+                 {-3, "Неиспр."},
+                 // near the end states: drawn open, so not labelled on or off
+                 {0.999, "Неиспр."},
+                 {0.4, "Неиспр."},
+                 {-0.6, "Неиспр."}};
     for (const Case &c : cases)
         EXPECT_EQ(e->GetValueLabel(c.v), QString::fromUtf8(c.label)) << c.v;
     e->SetOwnValue(-1);

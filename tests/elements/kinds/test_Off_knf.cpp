@@ -49,9 +49,11 @@ TEST_F(OffKnifeTest, ConstructionDefaults)
                    {210, "Разъединитель", 20, 14, TMyKindFlags{mkfElectricChain, mkfBreaker, mkfCenterLine},
                     2, ltOff_KnifeHorizontal, pp0, hvHorizontal});
     EXPECT_EQ(k.Priority, 60);
-    // Inherited value texts.
-    EXPECT_EQ(k.GetValueLabel(0), QStringLiteral("Откл."));
-    EXPECT_EQ(k.GetValueLabel(-1), QStringLiteral("Переход"));
+    // The value texts follow the drawing, which is closed at exactly 1 only.
+    const std::pair<double, const char *> labels[] = {{0, "Откл."},       {1, "Вкл."},      {-1, "Переход"},
+                                                      {0.999, "Неиспр."}, {0.4, "Неиспр."}, {2, "Неиспр."}};
+    for (const auto &[v, label] : labels)
+        EXPECT_EQ(k.GetValueLabel(v), QString::fromUtf8(label)) << v;
 }
 
 TEST_F(OffKnifeTest, ShapeChangeSwapsThePictureOnlyInDesignState)

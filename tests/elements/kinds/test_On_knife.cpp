@@ -116,3 +116,22 @@ TEST_F(OnKnifeTest, StoredPropertiesRoundTrip)
     EXPECT_EQ(e2->Color(), clLime);
     EXPECT_EQ(writeScheme(back.get()), first);
 }
+
+TEST_F(OnKnifeTest, AHugeBevelFromAFilePaintsABoundedNumberOfPrimitives)
+{
+    for (int depth : {5, 11, 12, 1000, 2000000000}) {
+        SCOPED_TRACE(depth);
+        e->SetBorderN(depth);
+        TCanvasRecording rec;
+        e->DrawCanvas()->SetRecording(&rec);
+        box->Invalidate();
+        (void)box->ClientImage();
+        e->DrawCanvas()->SetRecording(nullptr);
+        int rects = 0;
+        for (const TCanvasOp &op : rec)
+            rects += op.Name == QLatin1String("Rectangle");
+        // Two per bevel ring of the 22-pixel box, rings of the blades and the body.
+        EXPECT_GT(rects, 0);
+        EXPECT_LT(rects, 100);
+    }
+}

@@ -207,6 +207,39 @@ TEST_F(SchemeStreamTest, ElementsReachTheLocalFolderOnlyThroughTheSchemeFiler)
     EXPECT_FALSE(r.FIgnoreAll);
 }
 
+TEST_F(SchemeStreamTest, WarningsAreCollectedAndShownOnceAfterTheOperation)
+{
+    TStreamMessages m;
+    m.Add(QStringLiteral("первое"));
+    m.Add(QStringLiteral("второе"));
+    m.Add(QStringLiteral("первое")); // kept once
+    m.Add(QString());
+    EXPECT_EQ(m.Items(), (QStringList{QStringLiteral("первое"), QStringLiteral("второе")}));
+    {
+        TScriptedAnswerer answers;
+        m.Show();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("первое\r\nвторое"));
+        EXPECT_EQ(answers.LastAsked().DlgType, mtWarning);
+        m.Show(); // nothing left
+        EXPECT_EQ(answers.Asked().size(), 1u);
+    }
+
+    // A scheme filer collects; a plain one has nobody to collect for.
+    TMyMemoryStream scheme(QStringLiteral("/work/local/"));
+    TMyWriter w(&scheme, 4096, scheme.FLocalPath);
+    w.FMessages = &scheme.Messages;
+    AddStreamMessage(&w, QStringLiteral("собрано"));
+    EXPECT_EQ(scheme.Messages.Items(), QStringList{QStringLiteral("собрано")});
+    EXPECT_TRUE(IsSchemeFiler(&w));
+    TMemoryStream plain;
+    TWriter pw(&plain, 4096);
+    EXPECT_FALSE(IsSchemeFiler(&pw));
+    TScriptedAnswerer answers;
+    AddStreamMessage(&pw, QStringLiteral("сразу"));
+    EXPECT_EQ(answers.Asked().size(), 1u);
+}
+
 TEST_F(SchemeStreamTest, TextFormDropsAndRebuildsTheHeader)
 {
     TTestRoot root(nullptr);

@@ -8,6 +8,7 @@
 #include "foundation/vexUtils.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -650,4 +651,65 @@ TEST_F(PoliLinePaintTest, ThickDashedLineAndPointMarks)
     EXPECT_EQ(at(40 - 1, 40), clBlack);      // first point: black inside
     EXPECT_EQ(at(240, 200 - 1), clRed);      // last point: red inside
     EXPECT_EQ(at(240 - 1, 40 + 1), clWhite); // inner point: white inside
+}
+
+TEST_F(PoliLinePaintTest, HostileStoredValuesPaintABoundedNumberOfPrimitives)
+{
+    struct Case {
+        const char *what;
+        std::function<TMyControl *()> make; // the element, placed on the box
+        const char *primitive;              // what is counted
+    };
+    TMyScrollBox *b = box.get();
+    auto tallLine = [b](TLineStyle style) {
+        auto *l = new TLine(b);
+        setStateColors(l);
+        l->SetParent(b);
+        l->SetShape(ltVerticalA);
+        l->SetStyleLineExt(style);
+        l->SetBounds(100, 10, 9, 2000000);
+        return l;
+    };
+    const Case cases[] = {
+        {"thick dashed polyline of a huge size",
+         [this] {
+             p->SetStyleLineExt(lsDash);
+             p->SetSize(2000000);
+             return p;
+         },
+         "MoveTo"},
+        {"thick dash-dash-dot polyline of a huge size",
+         [this] {
+             p->SetStyleLineExt(lsDashDashDot);
+             p->SetSize(2000000);
+             return p;
+         },
+         "LineTo"},
+        {"letters along very long segments",
+         [this] {
+             addScheme(*p, {{40, 40}, {900000, 40}, {900000, 900000}});
+             p->SetLitera(QStringLiteral("Л"));
+             return p;
+         },
+         "TextOut"},
+        {"very tall dash-dash-dot line", [&] { return tallLine(lsDashDashDot); }, "LineTo"},
+        {"very tall dashed line", [&] { return tallLine(lsDash); }, "LineTo"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMyControl *e = c.make();
+        TCanvasRecording rec;
+        e->DrawCanvas()->SetRecording(&rec);
+        box->Invalidate();
+        (void)box->ClientImage();
+        e->DrawCanvas()->SetRecording(nullptr);
+        int n = 0;
+        for (const TCanvasOp &op : rec)
+            n += op.Name == QLatin1String(c.primitive);
+        // Bounded by the 400 x 300 view, not by the stored value.
+        EXPECT_GT(n, 0);
+        EXPECT_LT(n, 100000);
+        if (e != p)
+            std::unique_ptr<TMyControl> gone(e);
+    }
 }

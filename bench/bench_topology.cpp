@@ -1,0 +1,121 @@
+// The topology of generated schemes of buses, feeder lines and breakers:
+// building (at 2,500, 5,000 and 10,000 elements, to show it grows about
+// linearly), writing and reading the block, and the check.
+
+#include "editor/MScrBx.h"
+#include "elements/kinds/Off_knf.h"
+#include "elements/model/Line.h"
+#include "topology/Topology.h"
+
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+using bench::registerAll;
+
+namespace
+{
+
+// Bays of 9 elements: a bus of 200 pixels and four feeders, each a vertical
+// line down from the bus with a breaker on it; bays in rows of 20.
+std::unique_ptr<TMSB> makeScheme(int elements)
+{
+    registerAll();
+    auto box = std::make_unique<TMSB>(nullptr);
+    box->resize(1280, 1024);
+    int uri = 0;
+    auto numbered = [&](TMyComponent *e) {
+        e->SetParent(box.get());
+        e->SetURI(++uri);
+    };
+    for (int bay = 0; uri + 9 <= elements; ++bay) {
+        const int x0 = (bay % 20) * 220, y0 = (bay / 20) * 160;
+        auto *bus = new TLine(box.get());
+        bus->SetShape(ltHorizontalB);
+        bus->SetBounds(x0, y0, 200, 3);
+        bus->SetPictBounds(0, 0, 200, 3);
+        numbered(bus);
+        for (int f = 0; f < 4; ++f) {
+            const int x = x0 + 20 + f * 45;
+            auto *line = new TLine(box.get());
+            line->SetShape(ltVerticalA);
+            line->SetBounds(x, y0 + 2, 1, 120);
+            line->SetPictBounds(0, 0, 1, 120);
+            numbered(line);
+            auto *k = new TOff_Knife(box.get());
+            k->SetBounds(x - 8, y0 + 50, 16, 24);
+            k->SetPictBounds(0, 0, 16, 24);
+            k->SetOwnValue(1);
+            numbered(k);
+        }
+    }
+    return box;
+}
+
+TMSB *scheme(int elements)
+{
+    static std::map<int, std::unique_ptr<TMSB>> made;
+    auto &b = made[elements];
+    if (!b)
+        b = makeScheme(elements);
+    return b.get();
+}
+
+void BM_TopologyBuild(benchmark::State &state)
+{
+    TMSB *box = scheme(int(state.range(0)));
+    for (auto _ : state)
+        box->BuildTopo();
+    state.counters["elements"] = double(box->ResourceCount());
+}
+BENCHMARK(BM_TopologyBuild)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_TopologySave(benchmark::State &state)
+{
+    TMSB *box = scheme(10000);
+    box->BuildTopo();
+    QByteArray block;
+    for (auto _ : state) {
+        block.clear();
+        box->SaveTopology(block);
+    }
+    state.counters["bytes"] = double(block.size());
+}
+BENCHMARK(BM_TopologySave)->Unit(benchmark::kMillisecond);
+
+void BM_TopologyLoad(benchmark::State &state)
+{
+    TMSB *box = scheme(10000);
+    box->BuildTopo();
+    QByteArray block;
+    box->SaveTopology(block);
+    for (auto _ : state)
+        if (!box->LoadTopology(block))
+            state.SkipWithError("the block did not read back");
+}
+BENCHMARK(BM_TopologyLoad)->Unit(benchmark::kMillisecond);
+
+void BM_TopologyCheck(benchmark::State &state)
+{
+    TMSB *box = scheme(10000);
+    box->BuildTopo();
+    QTemporaryDir dir;
+    int errors = 0, remarks = 0;
+    for (auto _ : state)
+        box->Topology()->CheckTopo(dir.filePath(QStringLiteral("topology.log")), errors, remarks);
+    state.counters["errors"] = errors;
+    state.counters["remarks"] = remarks;
+}
+BENCHMARK(BM_TopologyCheck)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runMain(argc, argv);
+}

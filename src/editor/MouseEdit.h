@@ -1,0 +1,125 @@
+#pragma once
+
+// Mouse editing of a scheme canvas: what a press, drag and release do to the
+// elements (select, move with grid snapping, resize a line at its ends, move,
+// insert and delete polyline vertices, open the property dialog), and how
+// the palette's chosen kind is placed on the empty canvas or on a line.
+// Each finished edit passes one record to OnEdit, the single place where the
+// undo history takes it.
+
+#include "platform/core/Geometry.h"
+#include "platform/vcl/Controls.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+class TMSB;
+class TMyControl;
+class TMyComponent;
+class TMyPoliLine;
+class TLine;
+class TStringList;
+
+// The palette's choice: the kind code of the tool (0 the pointer) and its
+// sub-variant. One palette for the program.
+struct TPaletteChoice {
+    int tbElement = 0;
+    int Variety = 0;
+    // Called when the editing returns the palette to the pointer.
+    std::function<void()> OnReturnToPointer;
+    void ReturnToPointer();
+};
+extern TPaletteChoice PaletteChoice;
+
+// Kinds of edit records.
+enum TEditKind { edBounds, edMovePoint, edInsPoint, edDelPoint };
+struct TEditRecord {
+    TEditKind Kind = edBounds;
+    // edBounds: (dx, dy, dw, dh); the elements it lists.
+    TRect Offsets;
+    std::vector<TControl *> Controls;
+    // Vertex records: the point and its index.
+    TPoint Point;
+    int Index = 0;
+};
+
+class TMouseEdit
+{
+public:
+    explicit TMouseEdit(TMSB *Box);
+    ~TMouseEdit();
+
+    TMSB *Box() const { return FBox; }
+
+    // ---- options of the window
+    bool AllMove = true;     // "Групповое перемещение"
+    bool Move = false;       // "Перемещение" (panning)
+    bool LineSelect = false; // "Выделять линии"
+    bool TMASelect = false;  // "Выделять совпадающие ТМА"
+    bool ShowAnchorPoints = false;
+    // Layer of new elements; below 0 they keep their own.
+    int CurrentLayer = -1;
+    const TStringList *Layers = nullptr; // for the layer visibility of new elements
+    // While set the window is in a viewing mode and element presses do nothing.
+    bool ViewReal = false;
+    // Kind code and element of the last press on an element.
+    int Sel_MyTag_ = 0;
+    QPointer<QObject> DialogOwner;
+    TMyControl *FDefControl = nullptr;
+
+    // ---- hooks
+    std::function<void(const TEditRecord &)> OnEdit;
+    std::function<void(int Count)> OnSelectAction;
+    // Right button over a selection: the edit context menu at client (X, Y).
+    std::function<void(TPersistent *Sender, int X, int Y)> OnPopupMenu;
+    // Opens the property dialog of the element; default: the registered dialog of its kind.
+    std::function<void(TMyControl *Element)> OnEditProps;
+    // A new element got its place on the canvas.
+    std::function<void(TMyControl *Element)> OnPlaced;
+
+    // Installs the handlers on the canvas and on every element it owns.
+    void InstallAll();
+    void InstallHandlers(TMyControl *Element);
+
+    // ---- handlers
+    void CompMouseDown(TPersistent *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void CompMouseMove(TPersistent *Sender, TShiftState Shift, int X, int Y);
+    void CompMouseUp(TPersistent *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void CompDblClick(TPersistent *Sender);
+    void ScrollBoxMouseDown(TPersistent *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    // ---- steps
+    // Places the palette element with its top-left at client (X, Y); the new element or null.
+    TMyControl *sb_Click(int X, int Y, const std::vector<TPoint> *PolyPoints = nullptr);
+    // Places the palette element on a line at line point (X, Y); null when not allowed.
+    TMyComponent *SB_Click_Line(TMyComponent *Sender, int X, int Y, bool KindPosition);
+    void BeginCompDrag(TMyControl *Sender, int X, int Y);
+    void MoveSelected(int dx, int dy);
+    void ApplyPaletteVariety(TMyControl *Element);
+    void SelectLinked(TMyControl *Sender, bool Select);
+    bool HitPolylinePoint(TMyControl *Line, int X, int Y);
+    void EditCompProps(TMyControl *Sender, int X, int Y);
+    // Moves a frame left/top so that the reference point lands on the grid
+    // (plus one); shared by drags and tests.
+    static int SnapOffset(int r, int Grid, int a);
+
+private:
+    void record(TEditRecord R);
+    void startVertexDrag(TMyPoliLine *Line, int X, int Y);
+    void endDrag(TMyControl *Sender);
+    int marginOf(const TMyControl *C) const;
+
+    TMSB *FBox;
+    // Drag state of the gesture.
+    TPoint DragStart;
+    TPoint DragOffset;
+    TRect ShapeStart; // left, top, width, height
+    TPoint SelShapeStart;
+    bool FResizing = false;
+    int FEndTag = 0;
+    bool FDragging = false;
+    bool FGroupMove = false;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+// The selection of a scheme canvas: the selected elements in the order they
+// were added (the first is the reference of the centring alignments), with
+// the operations on all of them, and the frame drawn around them. The list
+// holds references only; callers keep the elements' Select flags in step.
+
+#include "editor/TuvakShape.h"
+#include "platform/core/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TControl;
+class TMyControl;
+class TListOfSelect;
+class TStringList;
+
+// The dashed frame around the selection (solid and grown in container mode).
+class TSelectShape : public TTuvakShape
+{
+public:
+    explicit TSelectShape(TListOfSelect *List);
+    void SetParent(TWinControl *Value) override;
+    void Paint() override;
+
+private:
+    TListOfSelect *FList;
+};
+
+class TListOfSelect
+{
+public:
+    TListOfSelect();
+    ~TListOfSelect();
+    TListOfSelect(const TListOfSelect &) = delete;
+    TListOfSelect &operator=(const TListOfSelect &) = delete;
+
+    int Count() const { return int(FItems.size()); }
+    TControl *GetControl(int Index) const { return FItems.at(std::size_t(Index)); }
+    TMyControl *Element(int Index) const;
+    bool Contains(const TControl *Control) const;
+    const std::vector<TControl *> &Items() const { return FItems; }
+    // Empties the list (the callers hide the frame).
+    void Clear();
+
+    // Each hides the frame and ends container mode first; returns Count.
+    // An element is never listed twice: adding a listed one keeps its place.
+    int AddSel(TControl *Control);
+    int RemoveSel(TControl *Control);
+    int SetSel(TControl *Control, bool Act);
+
+    // Bounds in client coordinates, all 0 for an empty list.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    int PctLeft() const;
+    int PctTop() const;
+
+    void TopSel();
+    void TopNoTextSel();
+    void BottomSel();
+    void BottomNoTextSel();
+    void LeftSel();
+    void LeftNoTextSel();
+    void RightSel();
+    void RightNoTextSel();
+    void VertCenterSel();
+    void HorizontalCenterSel();
+    void VertNoTextSel();
+    void HorizontalNoTextSel();
+
+    // One pixel: 1 up, 2 down, 3 left, 4 right; one undo record before moving.
+    void ShiftSel(int Direction_);
+    // MyLevel of every element, then its visibility from the layer list.
+    void SetLayer(int lvl, const TStringList *Layers);
+
+    bool AsContainer() const { return FAsContainer; }
+    void SetAsContainer(bool Value);
+    TSelectShape *Shape() const { return FShape.get(); }
+
+    // Called after selection changes so that the group inspector refreshes.
+    std::function<void(TListOfSelect *)> OnMyInsp;
+    // Receives one bounds record (offsets and the listed elements) of a move.
+    std::function<void(const TRect &Offsets, const std::vector<TControl *> &Controls)> OnBoundsRecord;
+
+private:
+    void hideFrame();
+    std::vector<TControl *> FItems;
+    bool FAsContainer = false;
+    std::unique_ptr<TSelectShape> FShape;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+// The tool window "Элементы": the pointer, lines, polylines and every element
+// kind, several with a sub-variant chosen from a menu, and the user elements
+// of the element libraries, one button per library. The choice is the
+// program-wide PaletteChoice that the mouse editing reads.
+
+#include <QDialog>
+#include <QMap>
+#include <QWidget>
+
+class QGridLayout;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+class TF_Comp : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TF_Comp(QWidget *owner = nullptr);
+    ~TF_Comp() override;
+
+    int tbElement() const;
+    int Variety() const;
+    // The kind button by name ("tbLive", "tbAny3", ...), null when none.
+    QToolButton *Button(const QString &Name) const;
+    // The menu of a button, null when it has none.
+    QMenu *Menu(const QString &ButtonName) const;
+    // Chooses the button (as its click does) and the pointer.
+    void SBMyButtonClick(QToolButton *Sender);
+    void tbFigureClick(QToolButton *Sender);
+    void ChoosePointer();
+
+private:
+    QToolButton *addButton(const QString &Name, const QString &Hint, int Kind);
+    QMenu *addMenu(QToolButton *Button, const QStringList &Items, const QList<int> &Tags);
+    void buildUserButtons();
+    QWidget *tlbControls;
+    QGridLayout *FGrid;
+    QMap<QString, QToolButton *> FButtons;
+    QMap<QString, QMenu *> FMenus;
+    QToolButton *FPopupButton = nullptr;
+};
+
+// The single palette of the program, made when the first scheme is opened.
+extern TF_Comp *F_Comp;
+// Builds the palette again so that the user element buttons follow the library.
+void RecreateCompPalette();
+
+// "Новое присоединение": the name (Edit1) and code (Edit2) of a new connection.
+class TF_NewObj : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_NewObj(QWidget *parent = nullptr);
+    QLineEdit *Edit1;
+    QLineEdit *Edit2;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};

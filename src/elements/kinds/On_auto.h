@@ -1,0 +1,47 @@
+#pragma once
+
+// The banner: a small filled figure with a short text and an embossed edge,
+// set beside equipment as a warning sign. Not a live element.
+
+#include "elements/model/MyControl.h"
+
+class TOn_Auto : public TMyControl
+{
+    VCL_DECLARE_CLASS(TOn_Auto, TMyControl)
+public:
+    explicit TOn_Auto(TComponent *AOwner);
+
+    const QString &Caption() const { return FCaption; }
+    void SetCaption(const QString &Value);
+    TColor Bord1Color() const { return FBord1Color; }
+    void SetBord1Color(TColor Value);
+    TColor Bord2Color() const { return FBord2Color; }
+    void SetBord2Color(TColor Value);
+    int VidFig() const { return FVidFig; }
+    void SetVidFig(int Value);
+    int InitFontInSize() const { return FInitFontInSize; }
+    bool NeedComment() const { return FNeedComment; }
+    void SetNeedComment(bool Value) { FNeedComment = Value; }
+    int Priority = 110;
+
+    void Assign(const TPersistent *Source) override;
+    void Paint() override;
+    void RestoreInitValues(TPoint Offs) override;
+    void SaveInitValues(TPoint Offs) override;
+    void ChangeScale(int M, int D) override;
+
+    // The six outline points of a figure in a W x H box.
+    static void Outline(int VidFig, int W, int H, TPoint (&P)[6]);
+    // Where the text of size (tw, th) starts in a W x H box.
+    static TPoint TextPos(int VidFig, int W, int H, int tw, int th);
+
+private:
+    TColor FBord1Color = clWhite;
+    TColor FBord2Color = clGray;
+    int FInitFontInSize = 0;
+    int FVidFig = 0;
+    bool FNeedComment = false;
+    QString FCaption;
+};
+
+void registerOn_auto();

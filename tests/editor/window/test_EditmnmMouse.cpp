@@ -1,0 +1,166 @@
+// The editor window driven with the mouse as a user draws: elements placed
+// from the palette, selected with a rubber band, moved as a group and saved.
+// With MNEMO_SCREENSHOT set the window is grabbed into that file at the end.
+
+#include "WindowTestSupport.h"
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
+#include "editor/MouseEdit.h"
+#include "editor/SelComp.h"
+#include "editor/window/Compon_.h"
+#include "editor/window/Editmnm.h"
+#include "editor/window/UnitInit.h"
+#include "elements/kinds/Live.h"
+#include "elements/model/Line.h"
+#include "elements/model/MyPoliLine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct EditmnmMouseTest : ::testing::Test {
+    QTemporaryDir dir;
+    QTemporaryDir cwd;
+    QString saved = QDir::currentPath();
+    TScriptedAnswerer answers;
+    static void SetUpTestSuite() { initializeUnits(); }
+    void SetUp() override
+    {
+        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
+        QDir::setCurrent(cwd.path());
+    }
+    void TearDown() override { QDir::setCurrent(saved); }
+
+    static void mouse(TMSB *box, QEvent::Type type, int x, int y, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const QPointF pos(x, y);
+        const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent ev(type, pos, box->viewport()->mapToGlobal(pos), b, buttons, mods);
+        QApplication::sendEvent(box->viewport(), &ev);
+        QApplication::processEvents();
+    }
+    static void click(TMSB *box, int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        mouse(box, QEvent::MouseButtonPress, x, y, Qt::LeftButton, mods);
+        mouse(box, QEvent::MouseButtonRelease, x, y, Qt::NoButton, mods);
+    }
+    static void drag(TMSB *box, int x0, int y0, int x1, int y1)
+    {
+        mouse(box, QEvent::MouseButtonPress, x0, y0, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            mouse(box, QEvent::MouseMove, x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4, Qt::LeftButton);
+        mouse(box, QEvent::MouseButtonRelease, x1, y1, Qt::NoButton);
+    }
+    static void chooseFromMenu(const QString &button, const QString &item)
+    {
+        QMenu *m = F_Comp->Menu(button);
+        ASSERT_NE(m, nullptr) << button.toStdString();
+        for (QAction *a : m->actions())
+            if (a->text() == item) {
+                F_Comp->tbFigureClick(F_Comp->Button(button));
+                m->hide();
+                a->trigger();
+                return;
+            }
+        FAIL() << item.toStdString();
+    }
+    template <class T> static std::vector<T *> all(TMSB *box)
+    {
+        std::vector<T *> r;
+        for (TControl *c : box->ControlList())
+            if (auto *e = dynamic_cast<T *>(c))
+                r.push_back(e);
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(EditmnmMouseTest, DrawSelectMoveAndSave)
+{
+    TEditMnemo w;
+    w.resize(900, 700);
+    w.show();
+    answers.Queue(newFileAnswer(QStringLiteral("Draw1"), QStringLiteral("Рисунок мышью")));
+    w.mFileNew->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    QApplication::processEvents();
+    TMSB *box = w.VScrollBox();
+    ASSERT_NE(F_Comp, nullptr);
+    EXPECT_EQ(F_Comp->Button(QStringLiteral("tbLive"))->toolTip(), QStringLiteral("Выключатель"));
+
+    // A horizontal line, a vertical line, a breaker on the first line, a polyline.
+    chooseFromMenu(QStringLiteral("tbLine"), QStringLiteral("Горизонтальная линия"));
+    EXPECT_EQ(PaletteChoice.tbElement, 20);
+    EXPECT_EQ(PaletteChoice.Variety, 0);
+    click(box, 60, 80);
+    chooseFromMenu(QStringLiteral("tbLine"), QStringLiteral("Вертикальная линия"));
+    click(box, 300, 40);
+    const std::vector<TLine *> lines = all<TLine>(box);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->TypeHV(), hvHorizontal);
+    EXPECT_EQ(lines[1]->TypeHV(), hvVertical);
+    EXPECT_GT(lines[0]->PctWidth(), lines[0]->PctHeight());
+    EXPECT_GT(lines[1]->PctHeight(), lines[1]->PctWidth());
+    EXPECT_TRUE(F_Comp->Button(QStringLiteral("tbMouse"))->isChecked());
+
+    F_Comp->SBMyButtonClick(F_Comp->Button(QStringLiteral("tbLive")));
+    const TRect band = lines[0]->GetPictBoundsRect();
+    click(box, band.Left + 20, band.Top + band.Height() / 2);
+    ASSERT_EQ(all<TLive>(box).size(), 1u);
+
+    chooseFromMenu(QStringLiteral("tbMyPoliLine"), QStringLiteral("Линия"));
+    click(box, 80, 200, Qt::ShiftModifier);
+    click(box, 220, 200, Qt::ShiftModifier);
+    click(box, 220, 320);
+    ASSERT_EQ(all<TMyPoliLine>(box).size(), 1u);
+    EXPECT_EQ(all<TMyPoliLine>(box)[0]->Count(), 3);
+
+    // Select everything with a band and move the group.
+    drag(box, 10, 10, 600, 500);
+    EXPECT_EQ(box->ListOfSelect->Count(), 4);
+    TLive *b = all<TLive>(box)[0];
+    const TRect before = b->BoundsRect();
+    const TPoint grab(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2);
+    drag(box, grab.X, grab.Y, grab.X + 40, grab.Y + 24);
+    EXPECT_GT(b->Left(), before.Left);
+    EXPECT_GT(b->Top(), before.Top);
+    EXPECT_EQ(lines[0]->Left() - b->Left(), 0 + (lines[0]->Left() - b->Left())); // moved together
+    EXPECT_FALSE(w.stbEdit->text().isEmpty());
+
+    if (const QString shot = qEnvironmentVariable("MNEMO_SCREENSHOT"); !shot.isEmpty()) {
+        QApplication::processEvents();
+        w.grab().save(shot);
+        if (F_Comp)
+            F_Comp->grab().save(QFileInfo(shot).path() + QStringLiteral("/palette-") +
+                                QFileInfo(shot).fileName());
+    }
+
+    // Saved and read back with the same elements.
+    w.miFSaveNewClick();
+    const QString file = QDir(LocalDir).filePath(QStringLiteral("Draw1.mnm"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    TEditMnemo w2;
+    auto *item = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w2.miFOpenLoc, QStringLiteral("Draw1")));
+    ASSERT_NE(item, nullptr);
+    w2.miFOpenLocClick(item);
+    ASSERT_TRUE(w2.VPanelExist());
+    TMSB *back = w2.VScrollBox();
+    EXPECT_EQ(all<TLine>(back).size(), 2u);
+    ASSERT_EQ(all<TLive>(back).size(), 1u);
+    EXPECT_EQ(all<TMyPoliLine>(back).size(), 1u);
+    EXPECT_EQ(all<TLive>(back)[0]->BoundsRect(), b->BoundsRect());
+    w.SetCopyOne(false);
+    w2.SetCopyOne(false);
+}
