@@ -9,6 +9,7 @@
 #include "editor/window/RulerPanel.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
+#include "elements/kinds/Telega.h"
 #include "elements/model/ProgramLists.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"

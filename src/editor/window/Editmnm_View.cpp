@@ -166,6 +166,7 @@ void TEditMnemo::buildViewCommands()
         mOptions->removeAction(a);
     while (!mOptions->actions().isEmpty() && mOptions->actions().constLast()->isSeparator())
         mOptions->removeAction(mOptions->actions().constLast());
+    miCoordUnit->menuAction()->setObjectName(QStringLiteral("miCoordUnit"));
     miSetting->addMenu(miCoordUnit);
     miSetting->addAction(miTextFormat);
     miSetting->addSeparator();

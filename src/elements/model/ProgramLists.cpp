@@ -2,7 +2,6 @@
 
 #include "elements/model/MyComp.h"
 
-bool TelegaCross = false;
 bool TopoErrMsgs[TopoErrMsgCount] = {true, true, true, true, true, true, true, true};
 bool TopoWarnMsgs[TopoWarnMsgCount] = {true, true, true, true};
 std::vector<TDistrictColor> DistrictColorList;
@@ -15,7 +14,6 @@ void ResetProgramLists()
     static const TColor topo[] = {0xFF00FF, 0xC080FF, 0x00FFFF, 0x0000FF};
     for (int i = 0; i < 4; ++i)
         TopoColors[i] = topo[i];
-    TelegaCross = false;
     for (bool &b : TopoErrMsgs)
         b = true;
     for (bool &b : TopoWarnMsgs)

@@ -11,9 +11,6 @@
 
 #include <vector>
 
-// Withdrawable trucks are drawn with a cross in the off state.
-extern bool TelegaCross;
-
 // Switches of the topology-check error messages (1..8 at index 0..7) and
 // warnings (1..4).
 constexpr int TopoErrMsgCount = 8;
@@ -45,5 +42,5 @@ extern std::vector<TChkMnmMsg> ChkMnmErrMsgs;
 extern std::vector<TChkMnmMsg> ChkMnmWarnMsgs;
 
 // The values before any settings file is read: the four topology colours,
-// every message switch on, no cross, the lists empty.
+// every message switch on, the lists empty.
 void ResetProgramLists();

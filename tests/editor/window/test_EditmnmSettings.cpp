@@ -3,6 +3,7 @@
 #include "editor/window/UnitInit.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
+#include "elements/kinds/Telega.h"
 #include "elements/model/ProgramLists.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
@@ -44,11 +45,13 @@ struct SettingsTest : ::testing::Test {
         LocalDir = QFileInfo(dir.path()).canonicalFilePath();
         QDir::setCurrent(cwd.path());
         ResetProgramLists();
+        TelegaCross = false;
     }
     void TearDown() override
     {
         QDir::setCurrent(saved);
         ResetProgramLists();
+        TelegaCross = false;
     }
     static QString mainFile()
     {
@@ -142,6 +145,7 @@ TEST_F(SettingsTest, RoundTripOfWindowSwitchesProgramListsAndTemplates)
     EXPECT_TRUE(text.contains("  GridDWidth = 0\r\n"));
 
     ResetProgramLists();
+    TelegaCross = false;
     TEditMnemo w;
     EXPECT_EQ(w.CurLevel(), 2) << "the layer names come back from the layer file";
     EXPECT_TRUE(w.miStatusBar->isChecked());

@@ -293,8 +293,10 @@ TEST_F(ViewTest, AutosaveAsksOnlyWithASchemeAndCountsFromTheAnswer)
     EXPECT_TRUE(w->AutoSaveTimer->isActive());
     EXPECT_TRUE(w->tbAutoSave->isChecked());
     answers.Queue(mrYes);
+    const size_t before = answers.Asked().size();
     w->AutoSaveTimerTimer();
-    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Сохранить в локальном каталоге?")));
+    ASSERT_GT(answers.Asked().size(), before);
+    EXPECT_TRUE(answers.Asked()[before].Text.contains(QStringLiteral("Сохранить в локальном каталоге?")));
     EXPECT_TRUE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("SCH.mnm"))));
     EXPECT_TRUE(w->AutoSaveTimer->isActive());
     answers.Queue(TDialogAnswer{mrOk, QStringLiteral("15"), {}, {}});
