@@ -632,7 +632,8 @@ QString FloatToStr(double Value)
             s.push_back('.');
             s.append(d.digits, 1, std::string::npos);
         }
-        s += "E" + std::to_string(d.exp - 1);
+        s += 'E';
+        s += std::to_string(d.exp - 1);
     } else if (d.exp <= 0) {
         s += "0.";
         s.append(std::size_t(-d.exp), '0');

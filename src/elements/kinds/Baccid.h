@@ -6,8 +6,6 @@
 
 #include "elements/kinds/Live.h"
 
-enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
-
 class TBAccid : public TMyCompLive
 {
     VCL_DECLARE_CLASS(TBAccid, TMyCompLive)

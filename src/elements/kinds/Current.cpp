@@ -612,7 +612,6 @@ TBochkaNew::TBochkaNew(TComponent *AOwner) : TCurrent(AOwner)
 
 void registerCurrent()
 {
-    registerEnum<TTextLayout>("TTextLayout", {"tlTop", "tlCenter", "tlBottom"});
     registerEnum<TShowVal>("TShowVal", {"acNorm", "acProc", "acNom", "acText", "acBinary", "acHex", "acDT"});
     registerEnum<TBevelShape>("TBevelShape", {"bsBox", "bsFrame", "bsTopLine", "bsBottomLine", "bsLeftLine",
                                               "bsRightLine", "bsSpacer"});

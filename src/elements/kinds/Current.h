@@ -9,7 +9,6 @@
 
 #include <memory>
 
-enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TShowVal { acNorm, acProc, acNom, acText, acBinary, acHex, acDT };
 
 class TAllCurrent : public TMyCompLive

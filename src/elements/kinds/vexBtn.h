@@ -5,8 +5,6 @@
 
 #include "elements/kinds/vexText.h"
 
-enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
-
 class TvexButtonAll : public TvexTextAll
 {
     VCL_DECLARE_CLASS(TvexButtonAll, TvexTextAll)

@@ -775,7 +775,6 @@ void registervexTable()
 {
     registerEnum<TTableGridState>("TTableGridState",
                                   {"tgsPassive", "tgsEditing", "tgsColSizing", "tgsRowSizing"});
-    registerEnum<TTextLayout>("TTextLayout", {"tlTop", "tlCenter", "tlBottom"});
     using G = TvexTableGrid;
     publishProperties<G>([](TPublisher<G> &p) {
         p.integer("ColCount", &G::ColCount, &G::SetColCount).defaultValue(5);

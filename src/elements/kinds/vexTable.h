@@ -17,7 +17,6 @@ class QTableWidget;
 class TGridWidget;
 
 enum TTableGridState { tgsPassive, tgsEditing, tgsColSizing, tgsRowSizing };
-enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // Largest column and row count a grid takes (from a stream or in code).
 constexpr int MaxGridCount = 1000;

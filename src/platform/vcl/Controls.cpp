@@ -695,6 +695,7 @@ void registerControls()
     registerEnum<TAlignment>("TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"});
     registerEnum<THelpType>("THelpType", {"htKeyword", "htContext"});
     registerEnum<TBorderStyle>("TBorderStyle", {"bsNone", "bsSingle"});
+    registerEnum<TTextLayout>("TTextLayout", {"tlTop", "tlCenter", "tlBottom"});
 
     publishProperties<TMargins>([](TPublisher<TMargins> &p) {
         p.integer("Left", &TMargins::Left, &TMargins::SetLeft).defaultValue(3);

@@ -102,6 +102,8 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum THelpType { htKeyword, htContext };
 enum TBorderStyle { bsNone, bsSingle };
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 
 enum TControlStyleItem {
     csAcceptsControls,
