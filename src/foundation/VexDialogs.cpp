@@ -554,6 +554,25 @@ namespace
 TDialogAnswerer *gAnswerer = nullptr;
 } // namespace
 
+// A dialog that nobody placed opens centred on the monitor under the mouse,
+// at the mouse with several monitors, and wholly on the desktop; never where
+// the window system happens to put a new window.
+void placeDialog(QDialog *dialog)
+{
+    if (dialog->isVisible() || dialog->testAttribute(Qt::WA_Moved))
+        return;
+    dialog->adjustSize();
+    const QPoint mouse = MousePos();
+    QRect screen = MonitorRects().value(0);
+    for (const QRect &m : MonitorRects())
+        if (m.contains(mouse))
+            screen = m;
+    dialog->move(screen.x() + (screen.width() - dialog->width()) / 2,
+                 screen.y() + (screen.height() - dialog->height()) / 2);
+    MoveFormToMouse(dialog);
+    FitFormToScreens(dialog);
+}
+
 TModalResult ExecQuestion(QDialog *dialog, const TDialogQuestion &question, TDialogAnswer *answer)
 {
     if (gAnswerer) {
@@ -569,6 +588,7 @@ TModalResult ExecQuestion(QDialog *dialog, const TDialogQuestion &question, TDia
     }
     if (!dialog)
         return mrCancel;
+    placeDialog(dialog);
     const int r = dialog->exec();
     return r == QDialog::Rejected ? mrCancel : r;
 }

@@ -295,6 +295,10 @@ void SetDialogAnswerer(TDialogAnswerer *answerer);
 // Shows a modal dialog (or lets the answerer answer it) and returns its modal
 // result. Every modal form of the program is shown through here.
 TModalResult ExecModal(QDialog *dialog, TDialogKind kind = dkForm);
+// Where a dialog that was not placed by its own code opens: centred on the
+// monitor under the mouse, then moved to the mouse and fitted to the desktop
+// as forms are (MoveFormToMouse, FitFormToScreens).
+void placeDialog(QDialog *dialog);
 
 // Shows dialog, or lets the answerer answer question; the scripted answer is
 // returned through answer when that is not null. ExecModal and the dialogs of

@@ -454,3 +454,33 @@ TEST_F(HintTest, ControlDestroyedBeforeTheTimerFires)
     waitMs(40);
     EXPECT_TRUE(MyHintText().isEmpty());
 }
+
+TEST_F(ScreenFixture, ADialogNobodyPlacedOpensOnTheMonitorUnderThePointer)
+{
+    struct Case {
+        QList<QRect> monitors;
+        QPoint mouse;
+        QPoint topLeft;
+    } cases[] = {
+        // One monitor: centred, wherever the pointer is.
+        {{QRect(0, 0, 1920, 1080)}, QPoint(1800, 1000), QPoint(760, 390)},
+        // Two monitors: at the pointer, kept on the desktop.
+        {{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)}, QPoint(3700, 1000), QPoint(3440, 780)},
+        {{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)}, QPoint(2880, 540), QPoint(2680, 390)},
+    };
+    for (const Case &c : cases) {
+        setScreenLayoutForTesting(c.monitors);
+        setMousePosForTesting(c.mouse);
+        QDialog d;
+        d.setFixedSize(400, 300);
+        placeDialog(&d);
+        EXPECT_EQ(d.pos(), c.topLeft) << c.mouse.x();
+    }
+    // A dialog its own code placed stays where it was put.
+    setScreenLayoutForTesting({QRect(0, 0, 1920, 1080)});
+    QDialog placed;
+    placed.setFixedSize(400, 300);
+    placed.move(10, 20);
+    placeDialog(&placed);
+    EXPECT_EQ(placed.pos(), QPoint(10, 20));
+}

@@ -16,6 +16,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -303,6 +304,10 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     auto *lay = new QVBoxLayout(FCanvasHolder);
     lay->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(FCanvasHolder);
+    buildViewCommands();
+    assignHelpContexts();
+    DirAndExeName = QDir::current().filePath(
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 
     tmCheckSecSrv = new QTimer(this);
     tmCheckSecSrv->setObjectName(QStringLiteral("tmCheckSecSrv"));
@@ -346,11 +351,17 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     }
     if (cbLrs->count() > 0)
         cbLrs->setCurrentIndex(0);
+    RestoreSettings();
     RefreshCommands();
 }
 
 TEditMnemo::~TEditMnemo()
 {
+    // Reports its own failures: nothing leaves the destructor.
+    try {
+        SaveSettings();
+    } catch (...) {
+    }
     FEditorThread->StopAndFree();
     tmCheckSecSrv->stop();
     if (FSecondProbe) {
@@ -454,6 +465,7 @@ void TEditMnemo::closeEvent(QCloseEvent *event)
     }
     event->accept();
     if (FWindNo != 1) {
+        FClosedWindNo = FWindNo; // its settings are written under this number
         removeFromTable(this);
         for (int i = 1; i <= 4; ++i)
             if (EditMnemoTable[i])
@@ -529,8 +541,8 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     // The canvas text (its widget title) is the scheme's long name.
     const QString caption = box->windowTitle();
     setWindowTitle(caption);
-    // The scale box and the map underlay plug in here; a scheme opens at 100 %.
-    box->SetScale(100);
+    // The map underlay plugs in here; a scheme opens at 100 %.
+    setupCanvasView(box);
     if (Index.ItemIndex == -2) {
         TMnemoGrid *g = box->Grid();
         g->SetGridMain(GridMain_);

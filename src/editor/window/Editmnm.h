@@ -6,11 +6,13 @@
 
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
+#include "foundation/vexClasses.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -26,6 +28,8 @@ class TMSB;
 class TMouseEdit;
 class TMyScrollBox;
 class TEditMnemo;
+class TComponent;
+class TRulerPanel;
 
 // The topology of a scheme as the local files keep it beside the scheme:
 // by default the canvas's own topology block; tests install their own.
@@ -235,7 +239,83 @@ public:
     // A look at whether the second server answers is still under way.
     bool SecondServerCheckRunning() const;
 
+    // ---- view commands, the settings file and small window operations
+    // (Editmnm_View.cpp, Editmnm_Settings.cpp, Editmnm_Help.cpp)
+    QMenu *mEdit;
+    QAction *miAllMove;
+    QAction *miTools;
+    QAction *miStatusBar;
+    QMenu *miRules;
+    QAction *miAllRules;
+    QAction *miHorzRule;
+    QAction *miVertRule;
+    QAction *miPaintGrid;
+    QMenu *miScale;
+    QAction *miScale100;
+    QAction *miScaleWindow;
+    QAction *miScaleCustom;
+    QMenu *miOption;
+    QAction *miAutoSave;
+    QAction *miAutoSaveInterval;
+    QMenu *miSetting;
+    QAction *miChangeDir;
+    QAction *miSprav;
+    QAction *tbFileSave;
+    QAction *tbName;
+    QAction *tbAllMove;
+    QAction *tbAutoSave;
+    QAction *tbPaintGrid;
+    QComboBox *cbScale;
+    QTimer *TimerScale;
+    QTimer *AutoSaveTimer;
+    TRulerPanel *pnHorzRule;
+    TRulerPanel *pnVertRule;
+    // "Редактор новый": kept for the element editors.
+    bool EditComp = false;
+    // Full path of the program file without its extension (in the current
+    // folder, where the program keeps its files): base of the settings file.
+    QString DirAndExeName;
+    // Element templates: key class name "." kind code, the template element.
+    std::vector<std::pair<QString, std::unique_ptr<TComponent>>> StoredMyComp;
+
+    void miStatusBarClick();
+    // From the menu the check toggles; without a sender it is only applied.
+    void miToolsClick(bool FromMenu);
+    void miRulesClick(QAction *Item);
+    void miPaintGridClick();
+    void miScale100Click();
+    void miScaleWindowClick();
+    void miScaleCustomClick();
+    void cbScaleChange();
+    // Enter in the zoom box: true when the key was handled.
+    bool cbScaleKeyPress(int Key);
+    void ApplyScale(int Value);
+    void SetScaleValue(int Value);
+    void TimerScaleTimer();
+    void tbAllMoveClick();
+    void miAutoSaveClick();
+    void miAutoSaveIntervalClick();
+    void SetAutoSaveInterval(int Minutes);
+    int AutoSaveMinutes() const;
+    void AutoSaveTimerTimer();
+    void miChangeDirClick();
+    void miSpravClick();
+    // Toggles mi and gives tb the same pressed state.
+    void mitbClick(QAction *mi, QAction *tb);
+    // The current layer, 1 based; 0 when none is chosen.
+    int CurLevel() const;
+    void SetCurLevel(int Value);
+    // The settings file of this window; SaveSettings reports its own errors.
+    QString SettingsFileName() const;
+    bool SaveSettings();
+    void RestoreSettings();
+    // The help context of a widget or action, walking up to the window.
+    int HelpContextOf(QObject *Object) const;
+    // Opens the help file at Context (0: its contents).
+    void ShowHelpContext(int Context);
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -278,7 +358,25 @@ private:
     QThread *FSecondProbe = nullptr;
     // The toggle of the connect command and its tool button (mitbClick).
     void toggleConnect();
+    void buildViewCommands();
+    void assignHelpContexts();
+    void setupCanvasView(TMSB *Box);
+    void refreshViewCommands();
+    void applyFirstStartSettings();
+    int FClosedWindNo = 0;
+    // Template blocks of the settings file that could not be read: written
+    // back as they were, so nothing is lost on the next write.
+    QList<QByteArray> FUnreadTemplates;
+    friend class TSaveComponent;
 };
+
+// Fills the zoom box with zoom items (MapMode false) or map scales, when the
+// box's kind differs.
+void FillScaleItems(QComboBox *Box, bool MapMode);
+// Class name, Separator and kind code of a component: the template key.
+QString ComponentTag(TComponent *Component, const QString &Separator);
+// Registers the settings carrier for streaming.
+void registerSaveComponent();
 
 // Process-wide connection state.
 extern bool ReconnectPending;

@@ -182,6 +182,7 @@ void TEditMnemo::RefreshCommands()
     const bool sort = D && enabledItems(miFOpenSrv, 2);
     miFSort->setEnabled(sort);
     tbmiFSort->setEnabled(sort);
+    refreshViewCommands();
 }
 
 void TEditMnemo::SessionChange(TOracleSession *Sender)

@@ -51,12 +51,16 @@
 #include "elements/model/MyControl.h"
 #include "elements/model/MyPoint.h"
 #include "elements/model/MyPoliLine.h"
+#include "elements/model/ProgramLists.h"
 #include "elements/model/Sys_Obj_Utl.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
 
 #include <clocale>
+
+// The settings carrier of the editor windows (Editmnm_Settings.cpp).
+void registerSaveComponent();
 
 namespace
 {
@@ -127,6 +131,8 @@ void initializeUnits()
     registerTelega();
     registerKinds17();
     registerMScrBx();
+    registerSaveComponent();
+    ResetProgramLists();
     // The kind maps, then the user element library of the working folder.
     initializeSys_Obj_Utl();
 

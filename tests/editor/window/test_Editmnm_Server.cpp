@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -573,6 +574,10 @@ TEST_P(EditmnmServerTest, CommandLineScheme)
         char *argv[] = {arg0.data(), arg1.data(), nullptr};
         CaptureLogonArgument(2, argv);
         windows.clear();
+        // Each case is a first start: the window before left its connect
+        // check in the settings file.
+        for (const QString &f : QDir::current().entryList({QStringLiteral("*.fie")}))
+            QFile::remove(f);
         if (base->ADatabase->Connected())
             base->ADatabase->LogOff();
         TEditMnemo &w = window();
