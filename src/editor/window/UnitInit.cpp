@@ -3,49 +3,8 @@
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
 #include "editor/TuvakShape.h"
-#include "elements/kinds/Baccid.h"
-#include "elements/kinds/Bsk.h"
-#include "elements/kinds/Bus_On_Grnd.h"
-#include "elements/kinds/Current.h"
-#include "elements/kinds/Division.h"
-#include "elements/kinds/Ground.h"
-#include "elements/kinds/Ksn_Earth.h"
-#include "elements/kinds/Live.h"
-#include "elements/kinds/MyImage.h"
-#include "elements/kinds/LongOff.h"
-#include "elements/kinds/MultiSwitch.h"
-#include "elements/kinds/OffOn.h"
-#include "elements/kinds/Off_Grnd.h"
-#include "elements/kinds/Off_knf.h"
-#include "elements/kinds/On_auto.h"
-#include "elements/kinds/On_knife.h"
-#include "elements/kinds/Prez.h"
-#include "elements/kinds/Saccid.h"
-#include "elements/kinds/ShOff_Grnd.h"
-#include "elements/kinds/Telega.h"
-#include "elements/kinds/Trans_2.h"
-#include "elements/kinds/Trans_3.h"
-#include "elements/kinds/Trend.h"
-#include "elements/kinds/TrendDial.h"
-#include "elements/kinds/vexBtn.h"
-#include "elements/kinds/vexTable.h"
-#include "elements/kinds/vexText.h"
+#include "elements/kinds/ElementKinds.h"
 #include "elements/model/Any.h"
-// Regulating and current transformers, generators and reactors, station
-// symbols, figures, live figures, valves, tank.
-#include "elements/kinds/Activat.h"
-#include "elements/kinds/Bochka.h"
-#include "elements/kinds/Cabel.h"
-#include "elements/kinds/Dgk.h"
-#include "elements/kinds/Figure.h"
-#include "elements/kinds/Gate.h"
-#include "elements/kinds/Gen1.h"
-#include "elements/kinds/Gen2.h"
-#include "elements/kinds/Ksn.h"
-#include "elements/kinds/Motor.h"
-#include "elements/kinds/Rvs.h"
-#include "elements/kinds/Trans_C.h"
-#include "elements/kinds/Trans_LR.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
@@ -62,27 +21,6 @@
 // The settings carrier of the editor windows (Editmnm_Settings.cpp).
 void registerSaveComponent();
 
-namespace
-{
-// Regulating and current transformers, generators and reactors, station
-// symbols, figures, live figures, valves, tank.
-void registerKinds17()
-{
-    registerTrans_LR();
-    registerTrans_C();
-    registerGen1();
-    registerGen2();
-    registerActivat();
-    registerCabel();
-    registerKsn();
-    registerDgk();
-    registerRvs();
-    registerFigure();
-    registerMotor();
-    registerGate();
-    registerBochka();
-}
-} // namespace
 
 void initializeUnits()
 {
@@ -99,37 +37,10 @@ void initializeUnits()
     registerMyPoliLine();
     registerTuvakShape();
     registerMyPoint();
-    registerBsk();
-    registerTrans_2();
-    registerTrans_3();
-    registerDivision();
     registerAny();
     registerMyScrollBox();
     // One unit per element kind.
-    registerLive();
-    registerOn_knife();
-    registerGround();
-    registerOff_knf();
-    registerOff_Grnd();
-    registerShOff_Grnd();
-    registerKsn_Earth();
-    registerLongOff();
-    registerBus_On_Grnd();
-    registerMyImage();
-    registervexText();
-    registervexBtn();
-    registervexTable();
-    registerTrend();
-    registerTrendDial();
-    registerOffOn();
-    registerCurrent();
-    registerSaccid();
-    registerBaccid();
-    registerOn_auto();
-    registerMultiSwitch();
-    registerPrez();
-    registerTelega();
-    registerKinds17();
+    registerElementKinds();
     registerMScrBx();
     registerSaveComponent();
     ResetProgramLists();

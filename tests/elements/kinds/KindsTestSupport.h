@@ -4,6 +4,7 @@
 // stream round trip for the element kind tests.
 
 #include "editor/MScrBx.h"
+#include "elements/kinds/ElementKinds.h"
 #include "elements/kinds/Baccid.h"
 #include "elements/kinds/Bus_On_Grnd.h"
 #include "elements/kinds/Current.h"
@@ -94,40 +95,7 @@ inline void registerKindsForTests()
     registerMyScrollBox();
     registerMScrBx();
     RegisterClass(TKindsScheme::StaticClass());
-    registerLive();
-    registerOff_knf();
-    registerOff_Grnd();
-    registerShOff_Grnd();
-    registerOn_knife();
-    registerLongOff();
-    registerBus_On_Grnd();
-    registerGround();
-    registerKsn_Earth();
-    registerTrans_2();
-    registerTrans_3();
-    registerOffOn();
-    registerCurrent();
-    registerSaccid();
-    registerBaccid();
-    registerOn_auto();
-    registerMultiSwitch();
-    registerPrez();
-    registerTelega();
-    // Transformers, generators, station symbols, figures, valves and tank.
-    registerBsk();
-    registerTrans_LR();
-    registerTrans_C();
-    registerGen1();
-    registerGen2();
-    registerActivat();
-    registerCabel();
-    registerKsn();
-    registerDgk();
-    registerRvs();
-    registerFigure();
-    registerMotor();
-    registerGate();
-    registerBochka();
+    registerElementKinds();
     ElementColorList->Clear();
     ElementColorList->AddColor(QStringLiteral("10 кВ"), TestOn);
     ElementColorList->AddColor(QStringLiteral("Отключено"), TestOff);
