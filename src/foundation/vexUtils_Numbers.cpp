@@ -407,12 +407,16 @@ TDateTime TruncToSecond(TDateTime DT)
 
 TDateTime Now()
 {
+    // The zone offset is looked up at most once a minute: the lookup reads
+    // the zone files, and every live element asks for the time when created.
+    static bool known = false;
     static qint64 offsetMs = 0;
-    static qint64 checkedAt = std::numeric_limits<qint64>::min();
+    static qint64 checkedAt = 0;
     const qint64 utc = QDateTime::currentMSecsSinceEpoch();
-    if (utc - checkedAt >= 60000 || utc < checkedAt) {
+    if (!known || utc < checkedAt || utc - checkedAt >= 60000) {
         offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
         checkedAt = utc;
+        known = true;
     }
     // Days since 1899-12-30 (25569 days before the Unix epoch).
     const double days = double(utc + offsetMs) / 86400000.0 + 25569.0;

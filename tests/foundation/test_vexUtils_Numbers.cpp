@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <clocale>
@@ -102,6 +103,19 @@ TEST(VexNumbersTime, QtDateTimeRoundTrip)
     EXPECT_NEAR(v, 45356 + (13 * 3600 + 45 * 60 + 30.25) / 86400.0, 1e-9);
     EXPECT_EQ(DateTimeToQt(v), dt);
     EXPECT_EQ(DateTimeToQt(0.0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+}
+
+TEST(VexNumbersTime, NowIsTheLocalWallClockFromTheFirstCall)
+{
+    // The zone offset is cached: the first call and a later one both give the
+    // local time, as the Qt clock converts it.
+    for (int i = 0; i < 2; ++i) {
+        const TDateTime before = DateTimeFromQt(QDateTime::currentDateTime());
+        const TDateTime now = Now();
+        const TDateTime after = DateTimeFromQt(QDateTime::currentDateTime());
+        EXPECT_GE(now, before - 1.0 / 86400) << i;
+        EXPECT_LE(now, after + 1.0 / 86400) << i;
+    }
 }
 
 TEST(VexNumbersTime, TickElapsedCountsFromStart)
