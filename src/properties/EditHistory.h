@@ -23,8 +23,7 @@ public:
     virtual int AddPropHistItem(const QString &NameEng, const QString &NameRus, TTypeKind TypeKind,
                                 const QVariant &NewValue) = 0;
     // Object-valued property (font, picture): the record keeps a copy of NewValue.
-    virtual int AddPropHistItem(const QString &NameEng, const QString &NameRus,
-                                const TPersistent *NewValue) = 0;
+    virtual int AddPropHistItem(const QString &NameEng, const QString &NameRus, const TPersistent *NewValue) = 0;
     virtual void AddControlPropItem(int Record, TMyControl *MyControl, const QString &PropName) = 0;
 
     // An editor that writes many properties of whole elements at once (a
