@@ -129,7 +129,7 @@ TEdObjsForm::TEdObjsForm(QWidget *AOwner, TMyControl *AMyControl, const TEditorC
         cbLayer->setCurrentIndex(level - 1);
     else
         cbLayer->setCurrentIndex(-1);
-    bbSave->setEnabled(cbLayer->currentIndex() >= 0);
+    layerChosen();
     connect(cbLayer, &QComboBox::currentIndexChanged, this, [this] { layerChosen(); });
 
     if (FParent)
@@ -218,7 +218,8 @@ void TEdObjsForm::finishLayout()
 
 void TEdObjsForm::layerChosen()
 {
-    bbSave->setEnabled(cbLayer->currentIndex() >= 0);
+    // A window without layers has none to choose: the element keeps its own.
+    bbSave->setEnabled(cbLayer->currentIndex() >= 0 || cbLayer->count() == 0);
 }
 
 void TEdObjsForm::bbSaveClick()
@@ -226,7 +227,7 @@ void TEdObjsForm::bbSaveClick()
     TMyControl *c = FMyControl.get();
     bool layerChanged = false;
     const int level = cbLayer->currentIndex() + 1;
-    if (level != c->MyLevel()) {
+    if (cbLayer->count() > 0 && level != c->MyLevel()) {
         c->SetMyLevel(level);
         layerChanged = true;
     }

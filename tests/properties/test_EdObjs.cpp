@@ -187,6 +187,24 @@ TEST_F(EdObjsTest, EachDialogWritesBackExactlyWhatWasEdited)
     EXPECT_EQ(layers.currentIndex(), 2) << "the window's current layer follows the element";
 }
 
+TEST_F(EdObjsTest, LayerChoiceGatesTheApply)
+{
+    TMyControl *e = canvas.Add(210);
+    e->SetMyLevel(7);
+    auto f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+    EXPECT_FALSE(f->bbSave->isEnabled()) << "a layer beyond the list must be chosen first";
+    f->cbLayer->setCurrentIndex(1);
+    EXPECT_TRUE(f->bbSave->isEnabled());
+    f.reset();
+    // A window without layers: nothing to choose, the element keeps its layer.
+    QComboBox none;
+    ctx.Layers = &none;
+    f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+    EXPECT_TRUE(f->bbSave->isEnabled());
+    f->bbSaveClick();
+    EXPECT_EQ(e->MyLevel(), 7);
+}
+
 TEST_F(EdObjsTest, ScrolledCanvasShowsSchemeCoordinates)
 {
     canvas.box->HorzScrollBar()->SetRange(3000);

@@ -30,6 +30,8 @@ class TMyScrollBox;
 class TEditMnemo;
 class TComponent;
 class TRulerPanel;
+class IEditHistory;
+struct TEditorContext;
 
 // The topology of a scheme as the local files keep it beside the scheme:
 // by default the canvas's own topology block; tests install their own.
@@ -313,6 +315,15 @@ public:
     int HelpContextOf(QObject *Object) const;
     // Opens the help file at Context (0: its contents).
     void ShowHelpContext(int Context);
+
+    // ---- property editors (Editmnm_Properties.cpp)
+    IEditHistory *EditHistory();
+    void fillEditorContext(TEditorContext &C);
+    void buildPropertyCommands();
+    void miGroupEditClick();
+    // "Размер сетки..." (1) and "Яркость сетки..." (2).
+    void miGridClick(int Mode);
+    TMouseEdit *FInspHooked = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,0 +1,130 @@
+#include "WindowTestSupport.h"
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
+#include "editor/SelComp.h"
+#include "editor/window/Editmnm.h"
+#include "editor/window/UnitInit.h"
+#include "elements/model/Line.h"
+#include "foundation/VexDialogs.h"
+#include "properties/EdMyControlComp.h"
+#include "properties/MyInsp.h"
+#include "properties/SetGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct PropertyCommands : ::testing::Test {
+    QTemporaryDir dir;
+    QTemporaryDir cwd;
+    QString saved = QDir::currentPath();
+    TScriptedAnswerer answers;
+    std::unique_ptr<TEditMnemo> w;
+    static void SetUpTestSuite() { initializeUnits(); }
+    void SetUp() override
+    {
+        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
+        QDir::setCurrent(cwd.path());
+        w = std::make_unique<TEditMnemo>();
+    }
+    void TearDown() override
+    {
+        if (MyInsp())
+            MyInsp()->hide();
+        if (w && w->VPanelExist()) {
+            answers.Queue(mrNo);
+            w->CloseMnemo(false);
+        }
+        w.reset();
+        QDir::setCurrent(saved);
+    }
+    TLine *openScheme()
+    {
+        answers.Queue(newFileAnswer(QStringLiteral("SCH"), QStringLiteral("Схема")));
+        w->mFileNew->trigger();
+        if (!w->VPanelExist())
+            return nullptr;
+        auto *l = new TLine(w->VScrollBox());
+        l->SetParent(w->VScrollBox());
+        l->SetBounds(40, 40, 200, 9);
+        return l;
+    }
+    QAction *command(const char *name) { return w->findChild<QAction *>(QLatin1String(name)); }
+};
+
+TEST_F(PropertyCommands, MenusCarryTheCommands)
+{
+    struct Item {
+        const char *Name, *Caption, *Menu;
+    } items[] = {{"miGroupEdit", "Групповое редактирование...", "mEdit"},
+                 {"miGridSize", "Размер сетки...", "mOptions"},
+                 {"miGridColor", "Яркость сетки...", "mOptions"},
+                 {"miPropSetting", "Настройка редактора элементов...", "miSetting"}};
+    for (const Item &i : items) {
+        QAction *a = command(i.Name);
+        ASSERT_NE(a, nullptr) << i.Name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(i.Caption));
+        EXPECT_TRUE(w->findChild<QMenu *>(QLatin1String(i.Menu))->actions().contains(a)) << i.Name;
+    }
+    for (int tag : TEdObjsForm::EditorTags())
+        EXPECT_TRUE(bool(EditorClassByTag(tag))) << tag;
+    EXPECT_FALSE(bool(EditorClassByTag(175)));
+}
+
+TEST_F(PropertyCommands, RightClickDialogAndInspectorWorkOnTheOpenScheme)
+{
+    TLine *l = openScheme();
+    ASSERT_NE(l, nullptr);
+    // The dialog of the line's kind, applied with a new caption.
+    answers.QueueDialog([](QDialog *d) {
+        auto *f = dynamic_cast<TEdMyControlCompForm *>(d);
+        if (!f)
+            return mrCancel;
+        f->mText->setPlainText(QStringLiteral("Ввод 1"));
+        f->bbSaveClick();
+        return mrOk;
+    });
+    EditorClassByTag(l->MyTag_())(l, w.get());
+    EXPECT_EQ(l->Text(), QStringLiteral("Ввод 1"));
+
+    l->SetSelect(true);
+    w->VScrollBox()->ListOfSelect->SetSel(l, true);
+    command("miGroupEdit")->trigger();
+    TFMyInsp *insp = MyInsp();
+    EXPECT_TRUE(insp->isVisible());
+    EXPECT_GE(insp->RowOfProperty(QStringLiteral("Text")), 0);
+    EXPECT_EQ(insp->sb1->text(), QStringLiteral("Выделено 1"));
+}
+
+TEST_F(PropertyCommands, GridDefaultsFollowTheDialogWhenAsked)
+{
+    ASSERT_NE(openScheme(), nullptr);
+    answers.QueueDialog([](QDialog *d) {
+        auto *g = static_cast<TFSetGrid *>(d);
+        g->SEX->setValue(21);
+        g->cbDefault->setChecked(true);
+        return mrOk;
+    });
+    command("miGridSize")->trigger();
+    EXPECT_EQ(w->VScrollBox()->Grid()->GridWidth(), 21);
+    EXPECT_EQ(w->GridWidth_, 21);
+    answers.QueueDialog([](QDialog *d) {
+        static_cast<TFSetGrid *>(d)->SEX->setValue(3);
+        return mrCancel;
+    });
+    command("miGridColor")->trigger();
+    EXPECT_EQ(w->VScrollBox()->Grid()->GridColorB(), w->GridColorB_) << "cancel restores";
+}
+
+} // namespace
