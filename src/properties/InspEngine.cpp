@@ -339,6 +339,17 @@ void TInspectorEngine::BuildInspectorItems(TListOfSelect *Select, TListOfSelect 
     RefreshInspectorValues();
 }
 
+void TInspectorEngine::ClearItems()
+{
+    Rows.clear();
+    ssName.clear();
+    KindCombo.clear();
+    MyControlName.clear();
+    FMyControl = nullptr;
+    FSelect = nullptr;
+    FList = nullptr;
+}
+
 void TInspectorEngine::SortItems()
 {
     // Headers go; they are made again for the group order.

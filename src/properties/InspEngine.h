@@ -124,6 +124,8 @@ public:
     void KeepKindInSelection(const QString &KindLabel);
     void RemoveKindFromSelection(const QString &KindLabel);
     void SortItems();
+    // Forgets the rows and the selection (the canvas is going).
+    void ClearItems();
     int IndexOfCaption(const QString &Caption) const;
     TListOfSelect *Selection() const { return FList; }
     TListOfSelect *SavedSelection() const { return FSelect; }

@@ -12,6 +12,7 @@
 #include "properties/EditHistory.h"
 #include "properties/UpdateText.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -57,8 +58,10 @@ QList<TMyControl *> selectedComponents(TListOfSelect *List)
 TFMyInsp *MyInsp()
 {
     static QPointer<TFMyInsp> insp;
-    if (!insp)
+    if (!insp) {
         insp = new TFMyInsp;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, insp, &QObject::deleteLater);
+    }
     return insp;
 }
 
@@ -144,7 +147,15 @@ TFMyInsp::~TFMyInsp()
 
 void TFMyInsp::SetHost(const TInspectorHost &Host)
 {
+    if (FHost.Box)
+        disconnect(FHost.Box, nullptr, this, nullptr);
     FHost = Host;
+    // A canvas that goes takes its rows along: nothing may point into it.
+    if (FHost.Box)
+        connect(FHost.Box, &QObject::destroyed, this, [this] {
+            Engine.ClearItems();
+            ItemsChanged();
+        });
     Engine.History = Host.History;
     Engine.Metric = Host.Metric;
     Engine.KadrTargets = Host.KadrTargets;

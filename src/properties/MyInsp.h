@@ -4,20 +4,21 @@
 // selection of the current editor window, with value lists, value editors,
 // kind filters and the three working modes.
 
+#include "editor/MScrBx.h"
 #include "properties/EdObjs.h"
 #include "properties/InspEngine.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QTableWidget;
-class TMSB;
 
 // What the editor window gives the inspector.
 struct TInspectorHost {
-    TMSB *Box = nullptr;
+    QPointer<TMSB> Box;
     QStringList Layers;
     IEditHistory *History = nullptr;
     bool Metric = false;

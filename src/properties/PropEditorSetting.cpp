@@ -4,6 +4,7 @@
 #include "properties/InspEngine.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
@@ -57,8 +58,10 @@ struct Row {
 TfmPropEditorSetting *PropEditorSetting()
 {
     static QPointer<TfmPropEditorSetting> w;
-    if (!w)
+    if (!w) {
         w = new TfmPropEditorSetting;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, w, &QObject::deleteLater);
+    }
     return w;
 }
 

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,14 @@ TEST_F(PropertyCommands, RightClickDialogAndInspectorWorkOnTheOpenScheme)
     EXPECT_TRUE(insp->isVisible());
     EXPECT_GE(insp->RowOfProperty(QStringLiteral("Text")), 0);
     EXPECT_EQ(insp->sb1->text(), QStringLiteral("Выделено 1"));
+
+    // Closing the scheme takes the rows along; a later rebuild finds no canvas.
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w->CloseMnemo(false));
+    EXPECT_TRUE(insp->Engine.Rows.empty());
+    EXPECT_EQ(insp->Engine.FMyControl, nullptr);
+    insp->Rebuild();
+    EXPECT_EQ(insp->Grid->rowCount(), 0);
 }
 
 TEST_F(PropertyCommands, GridDefaultsFollowTheDialogWhenAsked)
