@@ -10,6 +10,7 @@
 #include "properties/Color.h"
 #include "properties/EdMyControlComp.h"
 #include "properties/EditHistory.h"
+#include "properties/ReportTemplates.h"
 #include "properties/UpdateText.h"
 
 #include <QApplication>
