@@ -15,7 +15,10 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMenu>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -143,7 +146,8 @@ TEST_F(ViewTest, MenuItemsStandInTheirMenusWithTheirShortcuts)
 TEST_F(ViewTest, ToolButtonsHavePicturesAndTheirCaptionsAsTips)
 {
     for (const char *name : {"tbNewServer", "tbConnect", "tbFileOpen", "tbFileSave", "tbName", "tbReConnect",
-                             "tbmiFOpen", "tbmiFSave", "tbmiFSort", "tbAllMove", "tbAutoSave", "tbPaintGrid"}) {
+                             "tbmiFOpen", "tbmiFSave", "tbmiFSort", "tbAllMove", "tbMove", "tbAutoSave",
+                             "tbPaintGrid"}) {
         SCOPED_TRACE(name);
         QAction *a = find(w.get(), QLatin1String(name));
         ASSERT_NE(a, nullptr);
@@ -160,7 +164,7 @@ TEST_F(ViewTest, ToolButtonsHavePicturesAndTheirCaptionsAsTips)
         if (!a->isSeparator())
             order << (a->objectName().isEmpty() ? w->TBarOpenClose->widgetForAction(a)->objectName() : a->objectName());
     const QStringList tail = order.mid(order.indexOf(QStringLiteral("tbAllMove")));
-    EXPECT_EQ(tail, (QStringList{"tbAllMove", "tbAutoSave", "tbPaintGrid", "cbScale", "cbLrs"}));
+    EXPECT_EQ(tail, (QStringList{"tbAllMove", "tbMove", "tbAutoSave", "tbPaintGrid", "cbScale", "cbLrs"}));
     EXPECT_EQ(order.indexOf(QStringLiteral("tbFileSave")), order.indexOf(QStringLiteral("tbFileOpen")) + 1);
 }
 
@@ -260,13 +264,90 @@ TEST_F(ViewTest, TheZoomBoxTakesNumbersAndWordsAndRefusesWhatIsOutOfRange)
     EXPECT_EQ(w->VScrollBox()->Scale(), 100);
     EXPECT_TRUE(w->mEdit->isEnabled());
     EXPECT_FALSE(w->miScale100->isEnabled());
-    // A custom zoom that is no whole number changes nothing.
-    answers.QueueText(QStringLiteral("abc"));
-    w->miScaleCustom->trigger();
-    EXPECT_EQ(w->VScrollBox()->Scale(), 100);
     answers.QueueText(QStringLiteral("200"));
     w->miScaleCustom->trigger();
     EXPECT_EQ(w->VScrollBox()->Scale(), 200);
+}
+
+TEST_F(ViewTest, CustomZoomTakesOnlyWholeNumbersFromFiveToEightHundred)
+{
+    openScheme();
+    struct Case {
+        const char *typed;
+        int zoom; // after the answer; 0: refused, the zoom stays
+    } cases[] = {
+        {"5", 5},      {"800", 800}, {" 150 ", 150},        {"4", 0},      {"801", 0},
+        {"-100", 0},   {"0", 0},     {"99999999999", 0},    {"2147483648", 0}, {"abc", 0},
+        {"12.5", 0},   {"", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->ApplyScale(100);
+        const size_t asked = answers.Asked().size();
+        answers.QueueText(QString::fromUtf8(c.typed));
+        w->miScaleCustom->trigger();
+        EXPECT_EQ(w->VScrollBox()->Scale(), c.zoom ? c.zoom : 100);
+        // A refusal says what is accepted; an accepted zoom asks nothing more.
+        ASSERT_GE(answers.Asked().size(), asked + 1);
+        if (c.zoom) {
+            EXPECT_EQ(answers.Asked().size(), asked + 1);
+        } else {
+            ASSERT_EQ(answers.Asked().size(), asked + 2);
+            EXPECT_EQ(answers.LastAsked().Text,
+                      QStringLiteral("Масштаб должен быть целым числом от 5 до 800 процентов."));
+        }
+    }
+    // Cancelled: nothing changes, nothing is said.
+    w->ApplyScale(100);
+    const size_t asked = answers.Asked().size();
+    answers.Queue(mrCancel);
+    w->miScaleCustom->trigger();
+    EXPECT_EQ(answers.Asked().size(), asked + 1);
+    EXPECT_EQ(w->VScrollBox()->Scale(), 100);
+}
+
+TEST_F(ViewTest, StatusBarShowsThePointerInTheWindowsUnit)
+{
+    openScheme();
+    w->resize(800, 600);
+    w->show();
+    w->miStatusBar->trigger();
+    QApplication::processEvents();
+    QWidget *vp = w->VScrollBox()->viewport();
+    auto moveTo = [&](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    };
+    struct Case {
+        QAction *unit;
+        QPoint at;
+        const char *text;
+    } cases[] = {
+        {w->miMetricCoord, {400, 20}, "<мм:100,5>"},
+        {w->miMetricCoord, {402, 22}, "<мм:101,6>"}, // halves away from zero
+        {w->miPixelsCoord, {400, 20}, "<px:400,20>"},
+        {w->miPixelsCoord, {3, 7}, "<px:3,7>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        c.unit->trigger();
+        moveTo(c.at);
+        EXPECT_EQ(w->stbEdit->text(), QString::fromUtf8(c.text));
+    }
+    // Scrolled: the scheme point, not the screen point.
+    w->VScrollBox()->horizontalScrollBar()->setValue(0);
+    w->VScrollBox()->verticalScrollBar()->setMaximum(1000);
+    w->VScrollBox()->verticalScrollBar()->setValue(100);
+    if (w->VScrollBox()->verticalScrollBar()->value() == 100) {
+        moveTo({3, 7});
+        EXPECT_EQ(w->stbEdit->text(), QStringLiteral("<px:3,107>"));
+    }
+    // A new scheme starts with an empty status.
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w->CloseMnemo(false));
+    answers.Queue(newFileAnswer(QStringLiteral("SCH2"), QStringLiteral("Вторая")));
+    w->mFileNew->trigger();
+    EXPECT_TRUE(w->stbEdit->text().isEmpty());
 }
 
 TEST_F(ViewTest, MapScaleItemsAreWrittenInMetresAndKilometres)
