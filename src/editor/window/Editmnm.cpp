@@ -508,6 +508,7 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
     // One palette for the program, made with the first scheme.
     if (!F_Comp) {
         F_Comp = new TF_Comp(EditMnemoTable[1] ? static_cast<QWidget *>(EditMnemoTable[1]) : this);
+        placePalette(F_Comp);
         F_Comp->show();
     }
 }

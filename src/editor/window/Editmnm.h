@@ -410,6 +410,8 @@ private:
     void buildViewCommands();
     void buildMenus();
     void applyEditOptions();
+    // The palette opens at the right edge of the canvas, wholly on the desktop.
+    void placePalette(QWidget *Palette);
     bool placeRow(QAction *Item, bool Tool, int Row);
     QHash<QString, QMenu *> FMenus;
     QHash<QString, QPointer<QAction>> FCommandNames;

@@ -22,7 +22,7 @@ const QHash<QString, QString> &iconNames()
         {QStringLiteral("tbmiFSave"), QStringLiteral("go-up")},
         {QStringLiteral("tbmiFSort"), QStringLiteral("view-sort-ascending")},
         {QStringLiteral("tbAllMove"), QStringLiteral("edit-select-all")},
-        {QStringLiteral("tbMove"), QStringLiteral("input-mouse")},
+        {QStringLiteral("tbMove"), QStringLiteral("go-jump")},
         {QStringLiteral("tbAutoSave"), QStringLiteral("appointment-soon")},
         {QStringLiteral("tbUndo"), QStringLiteral("edit-undo")},
         {QStringLiteral("tbRedo"), QStringLiteral("edit-redo")},

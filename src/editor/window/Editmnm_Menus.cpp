@@ -11,6 +11,7 @@
 #include "elements/model/MyComp.h"
 #include "elements/model/MyPoliLine.h"
 #include "foundation/db/LoginType.h"
+#include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 
 #include <QActionGroup>
@@ -307,6 +308,26 @@ void setCommandEnabled(QAction *Item, bool Value)
         m->setEnabled(Value);
 }
 
+// A tool bar does not fold its separators as menus do: a separator shows
+// only between two groups that have a button.
+void tidySeparators(QToolBar *Bar)
+{
+    QAction *pending = nullptr;
+    bool seen = false;
+    for (QAction *a : Bar->actions()) {
+        if (a->isSeparator()) {
+            a->setVisible(false);
+            if (seen && !pending)
+                pending = a;
+        } else if (a->isVisible()) {
+            if (pending)
+                pending->setVisible(true);
+            pending = nullptr;
+            seen = true;
+        }
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- building
@@ -464,6 +485,7 @@ void TEditMnemo::buildMenus()
     };
     for (const auto &[member, name] : tools)
         this->*member = FCommandNames.value(QLatin1String(name));
+    tidySeparators(TBarOpenClose);
     cbLrs->setMinimumContentsLength(16);
 
     // The editing switches.
@@ -570,6 +592,7 @@ bool TEditMnemo::PlaceToolButton(QAction *Button)
     const bool ok = placeRow(Button, true, rowOf(kToolRows, Button->objectName()));
     if (ok && Button->icon().isNull())
         SetToolIcon(Button);
+    tidySeparators(TBarOpenClose);
     return ok;
 }
 
@@ -586,10 +609,20 @@ bool TEditMnemo::PlaceToolWidget(QWidget *Control)
     FToolRowActions[std::size_t(row)] = TBarOpenClose->insertWidget(before, Control);
     if (Control->toolTip().isEmpty())
         Control->setToolTip(QString::fromUtf8(kToolRows[row].Caption));
+    tidySeparators(TBarOpenClose);
     return true;
 }
 
 // ---------------------------------------------------------------- the switches
+
+void TEditMnemo::placePalette(QWidget *Palette)
+{
+    Palette->adjustSize();
+    QWidget *area = centralWidget() ? centralWidget() : this;
+    const QPoint topRight = area->mapToGlobal(QPoint(area->width(), 0));
+    Palette->move(topRight.x() - Palette->frameGeometry().width() - 8, topRight.y() + 8);
+    FitFormToScreens(Palette);
+}
 
 void TEditMnemo::applyEditOptions()
 {

@@ -216,6 +216,28 @@ TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)
             tools << a->objectName();
     EXPECT_EQ(tools.indexOf(QStringLiteral("tbUndo")), tools.indexOf(QStringLiteral("tbAutoSave")) + 1);
 
+    // Separators show only between groups with something in them.
+    auto visibleTools = [&] {
+        QStringList seq;
+        for (QAction *a : w->TBarOpenClose->actions())
+            if (a->isVisible())
+                seq << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        return seq;
+    };
+    auto wellFormed = [](const QStringList &seq) {
+        for (int i = 0; i + 1 < seq.size(); ++i)
+            if (seq[i] == u"|" && seq[i + 1] == u"|")
+                return false;
+        return !seq.isEmpty() && seq.first() != u"|" && seq.last() != u"|";
+    };
+    EXPECT_TRUE(wellFormed(visibleTools())) << visibleTools().join(u' ').toStdString();
+    auto *topo = new QAction(w.get());
+    topo->setObjectName(QStringLiteral("tbTopoView"));
+    ASSERT_TRUE(w->PlaceToolButton(topo));
+    const QStringList seq = visibleTools();
+    EXPECT_TRUE(wellFormed(seq)) << seq.join(u' ').toStdString();
+    EXPECT_EQ(seq.mid(seq.size() - 2), (QStringList{"|", "tbTopoView"}));
+
     // A name the menu keeps no place for is refused.
     auto *stray = new QAction(QStringLiteral("?"), w.get());
     stray->setObjectName(QStringLiteral("miNoSuchThing"));
