@@ -342,6 +342,11 @@ public:
     QAction *miShowAnchorPoints;
     QAction *miEditComp;
     QAction *miSetURI;
+    QAction *mFileSort;
+    QAction *tbFileSort;
+    // "&Сортировать..." of the local menu: the catalogue in the order the
+    // user gives it; the open scheme stays the current entry.
+    void mFileSortClick();
     // The menu or submenu named Name; null when the window has none.
     QMenu *FindMenu(const QString &Name) const;
     // The menu item or tool button named Name (a submenu's item too).

@@ -16,6 +16,7 @@ const QHash<QString, QString> &iconNames()
         {QStringLiteral("tbConnect"), QStringLiteral("network-wired")},
         {QStringLiteral("tbFileOpen"), QStringLiteral("document-open")},
         {QStringLiteral("tbFileSave"), QStringLiteral("document-save")},
+        {QStringLiteral("tbFileSort"), QStringLiteral("view-sort-ascending")},
         {QStringLiteral("tbName"), QStringLiteral("document-properties")},
         {QStringLiteral("tbReConnect"), QStringLiteral("view-refresh")},
         {QStringLiteral("tbmiFOpen"), QStringLiteral("go-down")},

@@ -10,8 +10,8 @@
 #include "editor/window/EditmnmIcons.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyPoliLine.h"
-#include "foundation/db/LoginType.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 
 #include <QActionGroup>
@@ -58,7 +58,7 @@ const TMenuRow kMenuRows[] = {
     {"miLocal", "miFSaveAs", "Сохранить как...", "", mfDisabled},
     {"miLocal", "mFileDelete", "&Удалить", "", mfSub | mfDisabled},
     {"miLocal", "miClose", "&Закрыть", "", mfDisabled},
-    {"miLocal", "mFileSort", "&Сортировать...", "", mfDisabled | mfLater},
+    {"miLocal", "mFileSort", "&Сортировать...", "", mfDisabled},
     {"miLocal", nullptr, nullptr, nullptr, mfSep},
     {"miLocal", "miName", "Параметры мнемосхемы...", "", mfDisabled},
     {"miLocal", nullptr, nullptr, nullptr, mfSep},
@@ -254,7 +254,7 @@ const TMenuRow kToolRows[] = {
     {"", nullptr, nullptr, nullptr, mfSep},
     {"", "tbFileOpen", "Открыть", "", 0},
     {"", "tbFileSave", "Сохранить", "", 0},
-    {"", "tbFileSort", "Сортировать...", "", mfLater},
+    {"", "tbFileSort", "Сортировать...", "", 0},
     {"", "tbName", "Параметры мнемосхемы...", "", 0},
     {"", nullptr, nullptr, nullptr, mfSep},
     {"", "tbReConnect", "Переподключиться к серверу", "", mfCheck},
@@ -385,23 +385,32 @@ void TEditMnemo::buildMenus()
     }
 
     // Members by name.
-    const std::pair<QMenu *TEditMnemo::*, const char *> menus[] = {
-        {&TEditMnemo::mFile, "mFile"},         {&TEditMnemo::miLocal, "miLocal"},
-        {&TEditMnemo::miFOpenLoc, "miFOpenLoc"}, {&TEditMnemo::mFileDelete, "mFileDelete"},
-        {&TEditMnemo::miServer, "miServer"},   {&TEditMnemo::miFOpenSrv, "miFOpenSrv"},
-        {&TEditMnemo::miFSave, "miFSave"},     {&TEditMnemo::miFDelete, "miFDelete"},
-        {&TEditMnemo::mEdit, "mEdit"},         {&TEditMnemo::mOptions, "mOptions"},
-        {&TEditMnemo::miRules, "miRules"},     {&TEditMnemo::miScale, "miScale"},
-        {&TEditMnemo::miOption, "miOption"},   {&TEditMnemo::miSetting, "miSetting"},
-        {&TEditMnemo::miCoordUnit, "miCoordUnit"}, {&TEditMnemo::mHelp, "mHelp"},
+    const std::pair<QMenu * TEditMnemo::*, const char *> menus[] = {
+        {&TEditMnemo::mFile, "mFile"},
+        {&TEditMnemo::miLocal, "miLocal"},
+        {&TEditMnemo::miFOpenLoc, "miFOpenLoc"},
+        {&TEditMnemo::mFileDelete, "mFileDelete"},
+        {&TEditMnemo::miServer, "miServer"},
+        {&TEditMnemo::miFOpenSrv, "miFOpenSrv"},
+        {&TEditMnemo::miFSave, "miFSave"},
+        {&TEditMnemo::miFDelete, "miFDelete"},
+        {&TEditMnemo::mEdit, "mEdit"},
+        {&TEditMnemo::mOptions, "mOptions"},
+        {&TEditMnemo::miRules, "miRules"},
+        {&TEditMnemo::miScale, "miScale"},
+        {&TEditMnemo::miOption, "miOption"},
+        {&TEditMnemo::miSetting, "miSetting"},
+        {&TEditMnemo::miCoordUnit, "miCoordUnit"},
+        {&TEditMnemo::mHelp, "mHelp"},
     };
     for (const auto &[member, name] : menus)
         this->*member = FMenus.value(QLatin1String(name));
-    const std::pair<QAction *TEditMnemo::*, const char *> items[] = {
+    const std::pair<QAction * TEditMnemo::*, const char *> items[] = {
         {&TEditMnemo::mFileNew, "mFileNew"},
         {&TEditMnemo::miFSaveNew, "miFSaveNew"},
         {&TEditMnemo::miFSaveAs, "miFSaveAs"},
         {&TEditMnemo::miClose, "miClose"},
+        {&TEditMnemo::mFileSort, "mFileSort"},
         {&TEditMnemo::miName, "miName"},
         {&TEditMnemo::miChangeDir, "miChangeDir"},
         {&TEditMnemo::miGiveBack, "miGiveBack"},
@@ -460,7 +469,8 @@ void TEditMnemo::buildMenus()
         if (r.Flags & mfSep) {
             a = TBarOpenClose->addSeparator();
         } else if (r.Flags & mfWidget) {
-            QWidget *w = QLatin1String(r.Name) == QLatin1String("cbLrs") ? static_cast<QWidget *>(cbLrs) : cbScale;
+            QWidget *w =
+                QLatin1String(r.Name) == QLatin1String("cbLrs") ? static_cast<QWidget *>(cbLrs) : cbScale;
             w->setObjectName(QString::fromUtf8(r.Name));
             w->setToolTip(QString::fromUtf8(r.Caption));
             a = TBarOpenClose->addWidget(w);
@@ -474,14 +484,14 @@ void TEditMnemo::buildMenus()
         }
         FToolRowActions[i] = a;
     }
-    const std::pair<QAction *TEditMnemo::*, const char *> tools[] = {
+    const std::pair<QAction * TEditMnemo::*, const char *> tools[] = {
         {&TEditMnemo::tbNewServer, "tbNewServer"}, {&TEditMnemo::tbConnect, "tbConnect"},
         {&TEditMnemo::tbFileOpen, "tbFileOpen"},   {&TEditMnemo::tbFileSave, "tbFileSave"},
         {&TEditMnemo::tbName, "tbName"},           {&TEditMnemo::tbReConnect, "tbReConnect"},
-        {&TEditMnemo::tbmiFOpen, "tbmiFOpen"},     {&TEditMnemo::tbmiFSave, "tbmiFSave"},
-        {&TEditMnemo::tbmiFSort, "tbmiFSort"},     {&TEditMnemo::tbAllMove, "tbAllMove"},
-        {&TEditMnemo::tbMove, "tbMove"},           {&TEditMnemo::tbAutoSave, "tbAutoSave"},
-        {&TEditMnemo::tbPaintGrid, "tbPaintGrid"},
+        {&TEditMnemo::tbFileSort, "tbFileSort"},   {&TEditMnemo::tbmiFOpen, "tbmiFOpen"},
+        {&TEditMnemo::tbmiFSave, "tbmiFSave"},     {&TEditMnemo::tbmiFSort, "tbmiFSort"},
+        {&TEditMnemo::tbAllMove, "tbAllMove"},     {&TEditMnemo::tbMove, "tbMove"},
+        {&TEditMnemo::tbAutoSave, "tbAutoSave"},   {&TEditMnemo::tbPaintGrid, "tbPaintGrid"},
     };
     for (const auto &[member, name] : tools)
         this->*member = FCommandNames.value(QLatin1String(name));
@@ -506,6 +516,8 @@ void TEditMnemo::buildMenus()
     });
     connect(miEditComp, &QAction::triggered, this, [this] { EditComp = miEditComp->isChecked(); });
     connect(miSetURI, &QAction::triggered, this, &TEditMnemo::miSetURIClick);
+    connect(mFileSort, &QAction::triggered, this, &TEditMnemo::mFileSortClick);
+    connect(tbFileSort, &QAction::triggered, this, &TEditMnemo::mFileSortClick);
     // The polyline points are shown program-wide: every window shows the same check.
     miShowPoliPoints->setChecked(ShowPoliPoints);
 }
@@ -676,7 +688,8 @@ void TEditMnemo::miShowAnchorPointsClick()
 void TEditMnemo::keyReleaseEvent(QKeyEvent *event)
 {
     // The space bar switches the pan mode; not while a text is typed.
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && !qobject_cast<QLineEdit *>(focusWidget())) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() &&
+        !qobject_cast<QLineEdit *>(focusWidget())) {
         miMoveClick();
         event->accept();
         return;

@@ -37,7 +37,8 @@ constexpr int kMinZoom = 5;
 constexpr int kMaxZoom = 800;
 
 // Map scales offered, in metres.
-const int kMapScales[] = {1, 2, 5, 10, 20, 25, 50, 75, 100, 200, 250, 500, 750, 1000, 2000, 2500, 5000, 7500, 10000};
+const int kMapScales[] = {1,   2,   5,   10,   20,   25,   50,   75,   100,  200,
+                          250, 500, 750, 1000, 2000, 2500, 5000, 7500, 10000};
 
 QString scaleCaption(int Metres)
 {
@@ -77,7 +78,8 @@ void FillScaleItems(QComboBox *Box, bool MapMode)
     }
     for (const char *s : {"500%", "200%", "150%", "100%", "75%", "50%", "25%", "10%"})
         Box->addItem(QLatin1String(s));
-    for (const QString &s : {QStringLiteral("По ширине"), QStringLiteral("По высоте"), QStringLiteral("Целиком")})
+    for (const QString &s :
+         {QStringLiteral("По ширине"), QStringLiteral("По высоте"), QStringLiteral("Целиком")})
         Box->addItem(s);
 }
 
@@ -91,7 +93,8 @@ void TEditMnemo::buildViewCommands()
     // The form's own list, until the first refill.
     for (const char *s : {"500%", "300%", "200%", "150%", "100%", "75%", "50%", "25%", "10%"})
         cbScale->addItem(QLatin1String(s));
-    for (const QString &s : {QStringLiteral("По ширине"), QStringLiteral("По высоте"), QStringLiteral("Целиком")})
+    for (const QString &s :
+         {QStringLiteral("По ширине"), QStringLiteral("По высоте"), QStringLiteral("Целиком")})
         cbScale->addItem(s);
     cbScale->setCurrentIndex(-1);
     cbScale->lineEdit()->installEventFilter(new TScaleKeys(this));
@@ -348,7 +351,8 @@ void TEditMnemo::miScaleWindowClick()
     const int hr = FScrBox->HorzScrollBar()->Range();
     const int vr = FScrBox->VertScrollBar()->Range();
     if (hr > 0 && vr > 0)
-        ApplyScale(std::min(FScrBox->viewport()->width() * 100 / hr, FScrBox->viewport()->height() * 100 / vr));
+        ApplyScale(
+            std::min(FScrBox->viewport()->width() * 100 / hr, FScrBox->viewport()->height() * 100 / vr));
 }
 
 void TEditMnemo::miScaleCustomClick()
@@ -390,7 +394,8 @@ int TEditMnemo::AutoSaveMinutes() const
 void TEditMnemo::SetAutoSaveInterval(int Minutes)
 {
     AutoSaveTimer->setInterval(Minutes * 60000);
-    const QString hint = QStringLiteral("Автосохранение ") + QString::number(Minutes) + QStringLiteral(" мин");
+    const QString hint =
+        QStringLiteral("Автосохранение ") + QString::number(Minutes) + QStringLiteral(" мин");
     miAutoSave->setToolTip(hint);
     miAutoSave->setStatusTip(hint);
     tbAutoSave->setToolTip(hint);
@@ -398,8 +403,8 @@ void TEditMnemo::SetAutoSaveInterval(int Minutes)
 
 void TEditMnemo::miAutoSaveIntervalClick()
 {
-    const int m = InputNumber(QStringLiteral("Редактор мнемосхем"), QStringLiteral("Интервал автосохранения (мин):"),
-                              AutoSaveMinutes(), 1, 240, 1);
+    const int m = InputNumber(QStringLiteral("Редактор мнемосхем"),
+                              QStringLiteral("Интервал автосохранения (мин):"), AutoSaveMinutes(), 1, 240, 1);
     if (m >= 1 && m <= 240)
         SetAutoSaveInterval(m);
 }
@@ -410,8 +415,9 @@ void TEditMnemo::AutoSaveTimerTimer()
         return;
     AutoSaveTimer->stop();
     const QString name = FCurMenuItem ? FCurMenuItem->objectName() : FScrBox->Name();
-    if (MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + kQuote + name + kQuote + QStringLiteral(" схемы ") +
-                              kQuote + windowTitle() + kQuote + QStringLiteral(" Сохранить в локальном каталоге?"),
+    if (MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + kQuote + name + kQuote +
+                              QStringLiteral(" схемы ") + kQuote + windowTitle() + kQuote +
+                              QStringLiteral(" Сохранить в локальном каталоге?"),
                           mtWarning, mbYesNo, 0) == mrYes)
         miFSaveNewClick();
     // The next interval counts from the answer.
@@ -429,7 +435,8 @@ void TEditMnemo::miChangeDirClick()
     auto lock = std::make_unique<QLockFile>(InstanceLockFileOf(dir));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        ShowErrorDetails(QStringLiteral("Каталог ") + dir + QStringLiteral(" блокирован другим экземпляром Редактора."),
+        ShowErrorDetails(QStringLiteral("Каталог ") + dir +
+                             QStringLiteral(" блокирован другим экземпляром Редактора."),
                          QString());
         return;
     }
@@ -445,7 +452,8 @@ void TEditMnemo::miChangeDirClick()
         ini.WriteString(QStringLiteral("Path"), QStringLiteral("LOCAL"), LocalDir);
         ini.UpdateFile();
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Не удалось записать каталог в tumo.ini"), QString::fromUtf8(e.what()));
+        ShowErrorDetails(QStringLiteral("Не удалось записать каталог в tumo.ini"),
+                         QString::fromUtf8(e.what()));
     }
     RefreshCommands();
 }

@@ -4,13 +4,16 @@
 #include "editor/MouseEdit.h"
 #include "editor/window/Editmnm.h"
 #include "editor/window/UnitInit.h"
+#include "editor/window/uSortMnemo.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
 #include "foundation/VexDialogs.h"
+#include "platform/core/AnsiText.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -89,6 +92,7 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
         {"miLocal", "miFSaveAs", "Сохранить как...", ""},
         {"miLocal", "mFileDelete", "&Удалить", ""},
         {"miLocal", "miClose", "&Закрыть", ""},
+        {"miLocal", "mFileSort", "&Сортировать...", ""},
         {"miLocal", "miName", "Параметры мнемосхемы...", ""},
         {"miLocal", "miChangeDir", "Каталог локальных таблиц...", ""},
         {"mFile", "miServer", "&Сервер", ""},
@@ -166,8 +170,9 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
             top << a->objectName();
     EXPECT_EQ(top, (QStringList{"mFile", "mEdit", "mOptions", "miOption", "miSetting", "mHelp"}));
     // Switches and radio items as a new window has them.
-    for (QAction *a : {w->miConnect, w->miAllMove, w->miMove, w->miLineSelect, w->miTMASelect, w->miShowPoliPoints,
-                       w->miShowAnchorPoints, w->miEditComp, w->miAutoSave, w->miPixelsCoord, w->miMetricCoord})
+    for (QAction *a :
+         {w->miConnect, w->miAllMove, w->miMove, w->miLineSelect, w->miTMASelect, w->miShowPoliPoints,
+          w->miShowAnchorPoints, w->miEditComp, w->miAutoSave, w->miPixelsCoord, w->miMetricCoord})
         EXPECT_TRUE(a->isCheckable()) << a->objectName().toStdString();
     EXPECT_TRUE(w->miShowPoliPoints->isChecked());
     EXPECT_TRUE(w->miMetricCoord->isChecked());
@@ -197,8 +202,7 @@ TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)
     ASSERT_TRUE(w->PlaceMenu(markers));
     EXPECT_EQ(w->FindMenu(QStringLiteral("N68")), markers);
     EXPECT_EQ(markers->menuAction()->text(), QStringLiteral("Создать маркер"));
-    EXPECT_EQ(namesIn(w->mEdit),
-              (QStringList{"miUndo", "miRedo", "miAllMove", "miMove", "miGoTo", "N68"}));
+    EXPECT_EQ(namesIn(w->mEdit), (QStringList{"miUndo", "miRedo", "miAllMove", "miMove", "miGoTo", "N68"}));
     // Placed before a later item that was there first.
     auto *selectAll = new QAction(w.get());
     selectAll->setObjectName(QStringLiteral("mSelectAll"));
@@ -356,10 +360,10 @@ TEST_F(MenusTest, RefresherRulesFollowTheWindowState)
           {"miFOpenSrv", Enabled, false},
           {"miSaveForWeb", Enabled, false}}},
         {"administrator",
-         [](TCommandState &s) {
-             s.Admin = s.C = s.D = s.SendWeb = true;
-         },
-         {{"miUnlockMnemos", Visible, true}, {"miUnlockMnemos", Enabled, true}, {"miSaveForWeb", Enabled, true}}},
+         [](TCommandState &s) { s.Admin = s.C = s.D = s.SendWeb = true; },
+         {{"miUnlockMnemos", Visible, true},
+          {"miUnlockMnemos", Enabled, true},
+          {"miSaveForWeb", Enabled, true}}},
         {"administrator without the check",
          [](TCommandState &s) { s.Admin = true; },
          {{"miUnlockMnemos", Visible, true}, {"miUnlockMnemos", Enabled, false}}},
@@ -387,7 +391,9 @@ TEST_F(MenusTest, RefresherRulesFollowTheWindowState)
         for (const Expect &e : c.expect) {
             QAction *a = w->FindCommand(QLatin1String(e.name));
             ASSERT_NE(a, nullptr) << e.name;
-            const bool actual = e.what == Enabled ? a->isEnabled() : e.what == Checked ? a->isChecked() : a->isVisible();
+            const bool actual = e.what == Enabled   ? a->isEnabled()
+                                : e.what == Checked ? a->isChecked()
+                                                    : a->isVisible();
             EXPECT_EQ(actual, e.value) << e.name;
             if (e.what == Enabled && a->menu()) {
                 EXPECT_EQ(a->menu()->isEnabled(), e.value) << e.name << " (its submenu)";
@@ -499,4 +505,71 @@ TEST_F(MenusTest, NumberingGivesNetworkElementsOneTwoThree)
     w->miSetURI->trigger();
     EXPECT_EQ(a->URI(), 1);
     EXPECT_EQ(b->URI(), 2);
+}
+
+namespace
+{
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers the sort dialog by putting the root's last child first.
+TDialogAnswer lastFirst()
+{
+    TDialogAnswer a;
+    a.OnDialog = [](QDialog *d) {
+        auto *f = dynamic_cast<TfmSortMnemo *>(d);
+        if (!f)
+            return mrCancel;
+        QTreeWidgetItem *last = f->FRootNode->takeChild(f->FRootNode->childCount() - 1);
+        f->FRootNode->insertChild(0, last);
+        return mrOk;
+    };
+    return a;
+}
+
+} // namespace
+
+TEST_F(MenusTest, LocalSortWritesTheCatalogueInTheNewOrderAndKeepsEachEntry)
+{
+    w.reset(); // the catalogue is read when no window holds it
+    const QString mapPath = QDir(LocalDir).filePath(QStringLiteral("Map.mmn"));
+    const QByteArray a = "[A1]\r\nMnmName=Альфа\r\nLongName=Альфа\r\nDateTime=01.02.2003 04:05:06\r\n";
+    const QByteArray b = "[B2]\r\nMnmName=Бета\r\nLongName=Бета\r\nDateTime=02.02.2003 04:05:06\r\n";
+    const QByteArray c = "[C3]\r\nMnmName=Гамма\r\nLongName=Гамма\r\nDateTime=03.02.2003 04:05:06\r\n";
+    {
+        QFile f(mapPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(toAnsi(QString::fromUtf8(a + "\r\n" + b + "\r\n" + c)));
+    }
+    w = std::make_unique<TEditMnemo>();
+    ASSERT_EQ(namesIn(w->miFOpenLoc), (QStringList{"A1", "B2", "C3"}));
+    w->RefreshCommands();
+    EXPECT_TRUE(w->mFileSort->isEnabled());
+    EXPECT_TRUE(w->tbFileSort->isEnabled());
+
+    // Cancelled: nothing is written.
+    const QByteArray original = readAll(mapPath);
+    answers.Queue(mrCancel);
+    w->mFileSort->trigger();
+    EXPECT_EQ(readAll(mapPath), original);
+
+    answers.Queue(lastFirst());
+    w->tbFileSort->trigger();
+    EXPECT_EQ(namesIn(w->miFOpenLoc), (QStringList{"C3", "A1", "B2"}));
+    EXPECT_EQ(namesIn(w->mFileDelete), (QStringList{"C3", "A1", "B2"}));
+    EXPECT_EQ(readAll(mapPath), toAnsi(QString::fromUtf8(c + "\r\n" + a + "\r\n" + b + "\r\n")))
+        << "the entries move unchanged, dates included";
+
+    // A catalogue that cannot be written is reported and the order stays.
+    ASSERT_TRUE(QFile::remove(mapPath));
+    ASSERT_TRUE(QDir(LocalDir).mkdir(QStringLiteral("Map.mmn")));
+    answers.Queue(lastFirst());
+    w->mFileSort->trigger();
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Не удалось записать каталог схем")));
+    EXPECT_EQ(namesIn(w->miFOpenLoc), (QStringList{"C3", "A1", "B2"}));
+    ASSERT_TRUE(QDir(LocalDir).rmdir(QStringLiteral("Map.mmn")));
 }

@@ -1,3 +1,4 @@
+#include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/window/Editmnm.h"
@@ -5,25 +6,24 @@
 #include "editor/window/RulerPanel.h"
 #include "editor/window/Startup.h"
 #include "editor/window/UnitInit.h"
-#include "WindowTestSupport.h"
 #include "elements/model/Line.h"
 #include "foundation/VexDialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMenu>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QApplication>
-#include <QEventLoop>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -145,9 +145,9 @@ TEST_F(ViewTest, MenuItemsStandInTheirMenusWithTheirShortcuts)
 
 TEST_F(ViewTest, ToolButtonsHavePicturesAndTheirCaptionsAsTips)
 {
-    for (const char *name : {"tbNewServer", "tbConnect", "tbFileOpen", "tbFileSave", "tbName", "tbReConnect",
-                             "tbmiFOpen", "tbmiFSave", "tbmiFSort", "tbAllMove", "tbMove", "tbAutoSave",
-                             "tbPaintGrid"}) {
+    for (const char *name :
+         {"tbNewServer", "tbConnect", "tbFileOpen", "tbFileSave", "tbFileSort", "tbName", "tbReConnect",
+          "tbmiFOpen", "tbmiFSave", "tbmiFSort", "tbAllMove", "tbMove", "tbAutoSave", "tbPaintGrid"}) {
         SCOPED_TRACE(name);
         QAction *a = find(w.get(), QLatin1String(name));
         ASSERT_NE(a, nullptr);
@@ -157,12 +157,14 @@ TEST_F(ViewTest, ToolButtonsHavePicturesAndTheirCaptionsAsTips)
         EXPECT_FALSE(a->toolTip().contains(u'&'));
     }
     // Without a theme picture the button still gets one, drawn from its caption.
-    EXPECT_FALSE(ToolIcon(QStringLiteral("tbNoSuchButton"), QStringLiteral("Что-то")).pixmap(16, 16).isNull());
+    EXPECT_FALSE(
+        ToolIcon(QStringLiteral("tbNoSuchButton"), QStringLiteral("Что-то")).pixmap(16, 16).isNull());
     // The order of the tool bar around the zoom box.
     QStringList order;
     for (QAction *a : w->TBarOpenClose->actions())
         if (!a->isSeparator())
-            order << (a->objectName().isEmpty() ? w->TBarOpenClose->widgetForAction(a)->objectName() : a->objectName());
+            order << (a->objectName().isEmpty() ? w->TBarOpenClose->widgetForAction(a)->objectName()
+                                                : a->objectName());
     const QStringList tail = order.mid(order.indexOf(QStringLiteral("tbAllMove")));
     EXPECT_EQ(tail, (QStringList{"tbAllMove", "tbMove", "tbAutoSave", "tbPaintGrid", "cbScale", "cbLrs"}));
     EXPECT_EQ(order.indexOf(QStringLiteral("tbFileSave")), order.indexOf(QStringLiteral("tbFileOpen")) + 1);
@@ -187,7 +189,7 @@ TEST_F(ViewTest, BarsRulersAndTheGroupSwitchToggle)
         QAction *item;
         bool all, horz, vert;
     } steps[] = {
-        {w->miHorzRule, false, true, false}, {w->miVertRule, true, true, true},
+        {w->miHorzRule, false, true, false},  {w->miVertRule, true, true, true},
         {w->miAllRules, false, false, false}, {w->miAllRules, true, true, true},
         {w->miHorzRule, false, false, true},
     };
@@ -241,8 +243,8 @@ TEST_F(ViewTest, TheZoomBoxTakesNumbersAndWordsAndRefusesWhatIsOutOfRange)
         int zoom;
         const char *box;
     } cases[] = {
-        {"150", true, 150, "150%"}, {"15x", false, 150, "15"},  {"%", false, 150, ""},
-        {"50%", false, 50, "50%"},  {"1000", true, 50, "50%"},  {"4", true, 50, "50%"},
+        {"150", true, 150, "150%"}, {"15x", false, 150, "15"}, {"%", false, 150, ""},
+        {"50%", false, 50, "50%"},  {"1000", true, 50, "50%"}, {"4", true, 50, "50%"},
         {"100", true, 100, "100%"},
     };
     for (const Case &c : cases) {
@@ -276,9 +278,8 @@ TEST_F(ViewTest, CustomZoomTakesOnlyWholeNumbersFromFiveToEightHundred)
         const char *typed;
         int zoom; // after the answer; 0: refused, the zoom stays
     } cases[] = {
-        {"5", 5},      {"800", 800}, {" 150 ", 150},        {"4", 0},      {"801", 0},
-        {"-100", 0},   {"0", 0},     {"99999999999", 0},    {"2147483648", 0}, {"abc", 0},
-        {"12.5", 0},   {"", 0},
+        {"5", 5}, {"800", 800},       {" 150 ", 150},    {"4", 0},   {"801", 0},  {"-100", 0},
+        {"0", 0}, {"99999999999", 0}, {"2147483648", 0}, {"abc", 0}, {"12.5", 0}, {"", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -315,7 +316,8 @@ TEST_F(ViewTest, StatusBarShowsThePointerInTheWindowsUnit)
     QApplication::processEvents();
     QWidget *vp = w->VScrollBox()->viewport();
     auto moveTo = [&](QPoint p) {
-        QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(vp, &move);
     };
     struct Case {
@@ -399,7 +401,8 @@ TEST_F(ViewTest, WorkingFolderChangeIsRefusedForAFolderAnotherEditorHolds)
         ASSERT_TRUE(held.tryLock(0));
         answers.QueueFiles({otherDir});
         w->miChangeDir->trigger();
-        EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("блокирован другим экземпляром Редактора")));
+        EXPECT_TRUE(
+            answers.LastAsked().Text.contains(QStringLiteral("блокирован другим экземпляром Редактора")));
         EXPECT_EQ(LocalDir, QFileInfo(dir.path()).canonicalFilePath());
     }
     // Free now: the window takes it, with its catalogue, and tumo.ini says so.
