@@ -242,6 +242,16 @@ TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)
     EXPECT_TRUE(wellFormed(seq)) << seq.join(u' ').toStdString();
     EXPECT_EQ(seq.mid(seq.size() - 2), (QStringList{"|", "tbTopoView"}));
 
+    // An item the menu names no place for goes after the item given.
+    auto *setup = new QAction(QStringLiteral("Настройка редактора элементов..."), w.get());
+    setup->setObjectName(QStringLiteral("miEditorSetup"));
+    ASSERT_TRUE(w->PlaceMenuItemAfter(setup, QStringLiteral("miEditComp")));
+    const QStringList settings = namesIn(w->miSetting);
+    EXPECT_EQ(settings.indexOf(QStringLiteral("miEditorSetup")),
+              settings.indexOf(QStringLiteral("miEditComp")) + 1);
+    EXPECT_EQ(w->FindCommand(QStringLiteral("miEditorSetup")), setup);
+    EXPECT_FALSE(w->PlaceMenuItemAfter(setup, QStringLiteral("miNoSuchThing")));
+
     // A name the menu keeps no place for is refused.
     auto *stray = new QAction(QStringLiteral("?"), w.get());
     stray->setObjectName(QStringLiteral("miNoSuchThing"));
