@@ -316,7 +316,11 @@ void TEditMnemo::changeEvent(QEvent *event)
 
 void TEditMnemo::FormActivate()
 {
-    // Unselecting in the window left behind comes with the selection of the canvas.
+    // The window left behind drops its selection unless the user keeps it.
+    if (CurEditMnemo && CurEditMnemo != this && !KeepSelection)
+        if (QAction *unselect = CurEditMnemo->FindCommand(QStringLiteral("mUnSelectAll"));
+            unselect && unselect->isEnabled())
+            unselect->trigger();
     CurEditMnemo = this;
     CurCoordUnit = TCoordUnit(FCoordUnit);
     FitFormToScreens(this);

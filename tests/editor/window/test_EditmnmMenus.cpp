@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -582,4 +583,36 @@ TEST_F(MenusTest, LocalSortWritesTheCatalogueInTheNewOrderAndKeepsEachEntry)
     EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Не удалось записать каталог схем")));
     EXPECT_EQ(namesIn(w->miFOpenLoc), (QStringList{"C3", "A1", "B2"}));
     ASSERT_TRUE(QDir(LocalDir).rmdir(QStringLiteral("Map.mmn")));
+}
+
+TEST_F(MenusTest, LeavingAWindowUnselectsThereUnlessTheSelectionIsKept)
+{
+    // The unselect command of the window, counted.
+    auto *unselect = new QAction(w.get());
+    unselect->setObjectName(QStringLiteral("mUnSelectAll"));
+    ASSERT_TRUE(w->PlaceMenuItem(unselect));
+    int runs = 0;
+    QObject::connect(unselect, &QAction::triggered, [&] { ++runs; });
+    second = std::make_unique<TEditMnemo>();
+    w->show();
+    second->show();
+    struct Step {
+        bool keep, enabled, runs;
+    } steps[] = {{false, true, true}, {false, false, false}, {true, true, false}, {false, true, true}};
+    auto activate = [](QWidget *x) {
+        x->activateWindow();
+        for (int i = 0; i < 20 && !x->isActiveWindow(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    for (const Step &s : steps) {
+        activate(w.get());
+        ASSERT_EQ(CurEditMnemo, w.get());
+        KeepSelection = s.keep;
+        unselect->setEnabled(s.enabled);
+        const int before = runs;
+        activate(second.get());
+        ASSERT_EQ(CurEditMnemo, second.get());
+        EXPECT_EQ(runs - before, s.runs ? 1 : 0) << s.keep << s.enabled;
+    }
+    KeepSelection = false;
 }
