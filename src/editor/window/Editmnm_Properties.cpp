@@ -44,11 +44,10 @@ void collectSchemes(QMenu *Menu, QStringList &Captions, QStringList &Names)
     }
 }
 
-QAction *addCommand(QMenu *Menu, const char *Name, const QString &Caption)
+QAction *makeCommand(QObject *Parent, const char *Name, const QString &Caption)
 {
-    auto *a = new QAction(Caption, Menu);
+    auto *a = new QAction(Caption, Parent);
     a->setObjectName(QLatin1String(Name));
-    Menu->addAction(a);
     return a;
 }
 
@@ -99,32 +98,40 @@ void TEditMnemo::buildPropertyCommands()
         for (int tag : TEdObjsForm::EditorTags())
             RegisterEditorClass(tag, [](TMyControl *Element, QWidget *Owner) {
                 auto *w = qobject_cast<TEditMnemo *>(Owner);
+                // "Редактор новый": the click goes to the group inspector.
+                if (w && w->EditComp && w->VScrollBox()) {
+                    const bool on = !Element->Select();
+                    Element->SetSelect(on);
+                    w->VScrollBox()->ListOfSelect->SetSel(Element, on);
+                    w->miGroupEditClick();
+                    return;
+                }
                 TEditorContext c;
                 if (w)
                     w->fillEditorContext(c);
                 TEdObjsForm::EditElement(Owner, Element, c);
             });
     }
-    if (auto *edit = findChild<QMenu *>(QStringLiteral("mEdit"))) {
-        edit->addSeparator();
-        connect(addCommand(edit, "miGroupEdit", QStringLiteral("Групповое редактирование...")),
-                &QAction::triggered, this, &TEditMnemo::miGroupEditClick);
-    }
-    if (auto *view = findChild<QMenu *>(QStringLiteral("mOptions"))) {
-        connect(addCommand(view, "miGridSize", QStringLiteral("Размер сетки...")), &QAction::triggered, this,
-                [this] { miGridClick(1); });
-        connect(addCommand(view, "miGridColor", QStringLiteral("Яркость сетки...")), &QAction::triggered,
-                this, [this] { miGridClick(2); });
-    }
-    if (auto *settings = findChild<QMenu *>(QStringLiteral("miSetting"))) {
-        settings->addSeparator();
-        connect(addCommand(settings, "miPropSetting", QStringLiteral("Настройка редактора элементов...")),
-                &QAction::triggered, this, [] {
-                    TfmPropEditorSetting *w = PropEditorSetting();
-                    w->show();
-                    w->raise();
-                });
-    }
+    // The items take the places the window's menu keeps for them.
+    QAction *insp = makeCommand(this, "miMyInsp", QStringLiteral("Групповое редактирование..."));
+    connect(insp, &QAction::triggered, this, &TEditMnemo::miGroupEditClick);
+    PlaceMenuItem(insp);
+    QAction *size = makeCommand(this, "miSetPaintGrid", QStringLiteral("Размер сетки..."));
+    connect(size, &QAction::triggered, this, [this] { miGridClick(1); });
+    PlaceMenuItem(size);
+    QAction *colour = makeCommand(this, "miSetColorGrid", QStringLiteral("Яркость сетки..."));
+    connect(colour, &QAction::triggered, this, [this] { miGridClick(2); });
+    PlaceMenuItem(colour);
+    QAction *settings =
+        makeCommand(this, "miPropSetting", QStringLiteral("Настройка редактора элементов..."));
+    connect(settings, &QAction::triggered, this, [] {
+        TfmPropEditorSetting *w = PropEditorSetting();
+        w->show();
+        w->raise();
+    });
+    if (!PlaceMenuItemAfter(settings, QStringLiteral("miEditComp")))
+        if (QMenu *m = FindMenu(QStringLiteral("miSetting")))
+            m->addAction(settings);
 }
 
 void TEditMnemo::miGroupEditClick()

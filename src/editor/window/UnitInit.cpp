@@ -49,6 +49,8 @@ void initializeUnits()
     initializeSys_Obj_Utl();
     // The CIM dictionaries of the local copy, and the element's CIM codes.
     initializeCIM();
+    // Polylines show their points until the user switches them off.
+    ShowPoliPoints = true;
 
     // Editmnm: numbers are written and read with "." as the decimal separator
     // in the whole process, whatever the user's locale.

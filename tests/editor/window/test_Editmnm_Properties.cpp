@@ -61,22 +61,27 @@ struct PropertyCommands : ::testing::Test {
         l->SetBounds(40, 40, 200, 9);
         return l;
     }
-    QAction *command(const char *name) { return w->findChild<QAction *>(QLatin1String(name)); }
+    // The command as the refresher leaves it for the window's state.
+    QAction *command(const char *name)
+    {
+        w->RefreshCommands();
+        return w->FindCommand(QLatin1String(name));
+    }
 };
 
 TEST_F(PropertyCommands, MenusCarryTheCommands)
 {
     struct Item {
         const char *Name, *Caption, *Menu;
-    } items[] = {{"miGroupEdit", "Групповое редактирование...", "mEdit"},
-                 {"miGridSize", "Размер сетки...", "mOptions"},
-                 {"miGridColor", "Яркость сетки...", "mOptions"},
+    } items[] = {{"miMyInsp", "Групповое редактирование...", "mEdit"},
+                 {"miSetPaintGrid", "Размер сетки...", "mOptions"},
+                 {"miSetColorGrid", "Яркость сетки...", "mOptions"},
                  {"miPropSetting", "Настройка редактора элементов...", "miSetting"}};
     for (const Item &i : items) {
         QAction *a = command(i.Name);
         ASSERT_NE(a, nullptr) << i.Name;
         EXPECT_EQ(a->text(), QString::fromUtf8(i.Caption));
-        EXPECT_TRUE(w->findChild<QMenu *>(QLatin1String(i.Menu))->actions().contains(a)) << i.Name;
+        EXPECT_TRUE(w->FindMenu(QLatin1String(i.Menu))->actions().contains(a)) << i.Name;
     }
     for (int tag : TEdObjsForm::EditorTags())
         EXPECT_TRUE(bool(EditorClassByTag(tag))) << tag;
@@ -101,7 +106,7 @@ TEST_F(PropertyCommands, RightClickDialogAndInspectorWorkOnTheOpenScheme)
 
     l->SetSelect(true);
     w->VScrollBox()->ListOfSelect->SetSel(l, true);
-    command("miGroupEdit")->trigger();
+    command("miMyInsp")->trigger();
     TFMyInsp *insp = MyInsp();
     EXPECT_TRUE(insp->isVisible());
     EXPECT_GE(insp->RowOfProperty(QStringLiteral("Text")), 0);
@@ -116,6 +121,20 @@ TEST_F(PropertyCommands, RightClickDialogAndInspectorWorkOnTheOpenScheme)
     EXPECT_EQ(insp->Grid->rowCount(), 0);
 }
 
+TEST_F(PropertyCommands, NewEditorSendsTheRightClickToTheInspector)
+{
+    TLine *l = openScheme();
+    ASSERT_NE(l, nullptr);
+    w->EditComp = true;
+    EditorClassByTag(l->MyTag_())(l, w.get());
+    EXPECT_TRUE(l->Select());
+    EXPECT_TRUE(w->VScrollBox()->ListOfSelect->Contains(l));
+    EXPECT_TRUE(MyInsp()->isVisible());
+    EXPECT_EQ(answers.Asked().size(), 1u) << "only the new-scheme dialog, no property dialog";
+    EditorClassByTag(l->MyTag_())(l, w.get());
+    EXPECT_FALSE(l->Select()) << "a second click takes it out of the selection";
+}
+
 TEST_F(PropertyCommands, GridDefaultsFollowTheDialogWhenAsked)
 {
     ASSERT_NE(openScheme(), nullptr);
@@ -125,14 +144,14 @@ TEST_F(PropertyCommands, GridDefaultsFollowTheDialogWhenAsked)
         g->cbDefault->setChecked(true);
         return mrOk;
     });
-    command("miGridSize")->trigger();
+    command("miSetPaintGrid")->trigger();
     EXPECT_EQ(w->VScrollBox()->Grid()->GridWidth(), 21);
     EXPECT_EQ(w->GridWidth_, 21);
     answers.QueueDialog([](QDialog *d) {
         static_cast<TFSetGrid *>(d)->SEX->setValue(3);
         return mrCancel;
     });
-    command("miGridColor")->trigger();
+    command("miSetColorGrid")->trigger();
     EXPECT_EQ(w->VScrollBox()->Grid()->GridColorB(), w->GridColorB_) << "cancel restores";
 }
 
