@@ -226,6 +226,9 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     }
     miTextFormat = addItem(mOptions, "miTextFormat", QStringLiteral("&Текстовый формат схем"));
     miTextFormat->setCheckable(true);
+    miOldHint = addItem(mOptions, "miOldHint", QStringLiteral("Восстанавливать подсказку"));
+    miOldHint->setCheckable(true);
+    miOldHint->setToolTip(QStringLiteral("Восстановить подсказку при закачке мнемосхемы"));
     mOptions->addSeparator();
     miSaveAnotherSel =
         addItem(mOptions, "miSaveAnotherSel", QStringLiteral("Сохранять выделение при смене окна"));
@@ -577,10 +580,10 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     }
     if (FromServer)
         loadServerPictures();
-    // Element hints from the signal table ("Восстанавливать подсказку" is
-    // not offered yet: elements with their own hint keep it).
+    // Element hints from the signal table; with "Восстанавливать подсказку"
+    // the table's names replace the hints the scheme brought.
     if (SignTable)
-        AddHints(box, SignTable.get(), false);
+        AddHints(box, SignTable.get(), miOldHint->isChecked());
     setupMouseEditing(box);
     FCanvasHolder->layout()->addWidget(box);
     // The frame is drawn over the elements read in.
@@ -609,9 +612,35 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
     // The undo history takes each finished edit here.
     ed->OnEdit = [this](const TEditRecord &) { RefreshCommands(); };
     Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
-    // One palette for the program, made with the first scheme.
+    // After a zoom the current window's refresher gets a pulse.
+    Box->OnScaleChanged = [] {
+        if (CurEditMnemo && CurEditMnemo->EditorThread())
+            CurEditMnemo->EditorThread()->Pulse();
+    };
+    // New elements take the template of their class and kind kept by the main window.
+    ed->TemplateFor = [](const QString &Key) -> TComponent * {
+        TEditMnemo *main = EditMnemoTable[1];
+        if (!main)
+            return nullptr;
+        for (const auto &[key, t] : main->StoredMyComp)
+            if (key == Key)
+                return t.get();
+        return nullptr;
+    };
+    ed->ChoosePicture = [this] {
+        return getOpenFileName(this, QString(), QString(), QStringLiteral("Картинки (*.bmp *.jpg)"));
+    };
+    ed->LoadPicture = [](TMyControl *E, const QString &File) {
+        if (LoadPlacedPicture(E, File))
+            return true;
+        ShowMessageAtMouse(QStringLiteral("Не удалось прочитать картинку ") + kQuote + File + kQuote);
+        return false;
+    };
+    // One palette for the program, made with the first scheme; a first start
+    // opens it at the top-right corner of the scheme, clear of the tool bars.
     if (!F_Comp) {
         F_Comp = new TF_Comp(EditMnemoTable[1] ? static_cast<QWidget *>(EditMnemoTable[1]) : this);
+        F_Comp->PlaceDefault(QRect(FCanvasHolder->mapToGlobal(QPoint(0, 0)), FCanvasHolder->size()));
         F_Comp->show();
     }
 }

@@ -162,13 +162,14 @@ void TEditMnemo::buildViewCommands()
     bar->insertMenu(mHelp->menuAction(), miSetting);
     // The units, the text format and the switches belong to the settings menu.
     mOptions->removeAction(miCoordUnit->menuAction());
-    for (QAction *a : {miTextFormat, miSaveAnotherSel, miWarnNotTopo})
+    for (QAction *a : {miTextFormat, miOldHint, miSaveAnotherSel, miWarnNotTopo})
         mOptions->removeAction(a);
     while (!mOptions->actions().isEmpty() && mOptions->actions().constLast()->isSeparator())
         mOptions->removeAction(mOptions->actions().constLast());
     miCoordUnit->menuAction()->setObjectName(QStringLiteral("miCoordUnit"));
     miSetting->addMenu(miCoordUnit);
     miSetting->addAction(miTextFormat);
+    miSetting->addAction(miOldHint);
     miSetting->addSeparator();
     miSetting->addAction(miSaveAnotherSel);
     miSetting->addSeparator();
