@@ -65,6 +65,7 @@ TMSB::TMSB(TComponent *AOwner, QWidget *parent) : TMyScrollBox(AOwner, parent)
     SetDesigning(true, false);
     ListOfSelect = std::make_unique<TListOfSelect>();
     ListOfSelectOld = std::make_unique<TListOfSelect>();
+    ListOfSelect->SetCanvas(this);
     // The panning hand, unless the program brought its own.
     static const bool panningCursor = [] {
         if (CursorForId(crPanning).shape() == Qt::ArrowCursor)

@@ -4,6 +4,7 @@
 #include "editor/TuvakShape.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/MyImage.h"
+#include "elements/kinds/Off_knf.h"
 #include "elements/model/Any.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
@@ -60,6 +61,7 @@ protected:
         registerMyScrollBox();
         registerLive();
         registerMyImage();
+        registerOff_knf();
         registerMScrBx();
     }
     void SetUp() override
@@ -616,6 +618,50 @@ TEST_F(MouseEditTopoTest, ClicksShowHideAndSelectTheChain)
     click(onBus.X, onBus.Y);
     EXPECT_FALSE(box->ChainShown());
     EXPECT_EQ(bus->BoundsRect(), busBefore);
+}
+
+TEST_F(MouseEditTopoTest, ContainerFrameMarksWhereTheLinesCrossIt)
+{
+    // A knife on a line: the line runs out through the left and right edges.
+    bus->SetShape(ltHorizontalA);
+    auto *b = new TOff_Knife(box.get());
+    b->SetParent(box.get());
+    b->SetShape(ltOff_KnifeHorizontal);
+    b->SetPictBounds(ElementBorderWidth, ElementBorderWidth, 20, 20);
+    b->SetBounds(250, 97 - ElementBorderWidth, 20 + 2 * ElementBorderWidth, 20 + 2 * ElementBorderWidth);
+    b->SetURI(3);
+    box->BuildTopo();
+    TListOfSelect &sel = *box->ListOfSelect;
+    b->SetSelect(true);
+    sel.AddSel(b);
+    sel.SetAsContainer(true);
+    const TRect frame = sel.Shape()->BoundsRect();
+    EXPECT_EQ(frame,
+              TRect(b->Left() - 10, b->Top() - 10, b->Left() + b->Width() + 10, b->Top() + b->Height() + 10));
+    EXPECT_EQ(sel.Shape()->Parent(), box.get());
+    ASSERT_EQ(sel.ContLineTopo().size(), 2u);
+    const TRect band = bus->GetPictBoundsRect();
+    const int edges[] = {0, 2};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const TContLineRec &r = sel.ContLineTopo()[i];
+        EXPECT_EQ(r.Line, bus);
+        EXPECT_EQ(r.Edge, edges[i]);
+        EXPECT_EQ(r.Rect.Top, band.Top - frame.Top);
+        EXPECT_EQ(r.Rect.Bottom, band.Bottom - frame.Top);
+        EXPECT_EQ(r.Rect.Left, i == 0 ? 0 : frame.Width() - 1);
+    }
+    // The frame paints a sign around each crossing.
+    const QImage &img = box->ClientImage();
+    const TRect &left = sel.ContLineTopo()[0].Rect;
+    EXPECT_NE(img.pixelColor(frame.Left + left.Right + 4 - 1, frame.Top + left.Top - 4),
+              img.pixelColor(5, 5));
+    // Leaving container mode drops them; without a valid topology there are none.
+    sel.SetAsContainer(false);
+    EXPECT_TRUE(sel.ContLineTopo().empty());
+    box->DropTopology();
+    sel.SetAsContainer(true);
+    EXPECT_TRUE(sel.ContLineTopo().empty());
+    EXPECT_EQ(sel.Shape()->BoundsRect(), frame);
 }
 
 TEST_F(MouseEditTest, ZoomPulsesTheRefresherAndAColourChangeRebuildsTheGrid)
