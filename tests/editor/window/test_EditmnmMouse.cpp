@@ -21,10 +21,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -151,6 +153,10 @@ TEST_F(EditmnmMouseTest, DrawSelectMoveAndSave)
         if (F_Comp)
             F_Comp->grab().save(QFileInfo(shot).path() + QStringLiteral("/palette-") +
                                 QFileInfo(shot).fileName());
+        // The whole screen: where the palette stands beside the window.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QFileInfo(shot).path() + QStringLiteral("/screen-") +
+                                       QFileInfo(shot).fileName());
     }
 
     // Saved and read back with the same elements.
