@@ -175,15 +175,6 @@ TF_Comp::TF_Comp(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTo
         state.LoadBounds(40);
 }
 
-void TF_Comp::PlaceDefault(const QRect &Area)
-{
-    if (FBoundsRestored)
-        return;
-    const QSize size = frameGeometry().size().expandedTo(sizeHint());
-    move(Area.right() - size.width() - 8, Area.top() + 8);
-    FitFormToScreens(this);
-}
-
 void TF_Comp::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -31,9 +31,6 @@ public:
     void SBMyButtonClick(QToolButton *Sender);
     void tbFigureClick(QToolButton *Sender);
     void ChoosePointer();
-    // Where the palette opens when the state file keeps no place for it: the
-    // top-right corner of Area (global coordinates), inside the desktop.
-    void PlaceDefault(const QRect &Area);
     // Whether the state file gave the palette its bounds.
     bool BoundsRestored() const { return FBoundsRestored; }
 
