@@ -477,10 +477,10 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     }
     if (FromServer)
         loadServerPictures();
-    // Element hints from the signal table ("Восстанавливать подсказку" is
-    // not offered yet: elements with their own hint keep it).
+    // Element hints from the signal table; with "Восстанавливать подсказку"
+    // the table's names replace the hints the scheme brought.
     if (SignTable)
-        AddHints(box, SignTable.get(), false);
+        AddHints(box, SignTable.get(), miOldHint->isChecked());
     setupMouseEditing(box);
     FCanvasHolder->layout()->addWidget(box);
     // The frame is drawn over the elements read in.
@@ -510,10 +510,36 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
     // The undo history takes each finished edit here.
     ed->OnEdit = [this](const TEditRecord &) { RefreshCommands(); };
     Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
+    // After a zoom the current window's refresher gets a pulse.
+    Box->OnScaleChanged = [] {
+        if (CurEditMnemo && CurEditMnemo->EditorThread())
+            CurEditMnemo->EditorThread()->Pulse();
+    };
+    // New elements take the template of their class and kind kept by the main window.
+    ed->TemplateFor = [](const QString &Key) -> TComponent * {
+        TEditMnemo *main = EditMnemoTable[1];
+        if (!main)
+            return nullptr;
+        for (const auto &[key, t] : main->StoredMyComp)
+            if (key == Key)
+                return t.get();
+        return nullptr;
+    };
+    ed->ChoosePicture = [this] {
+        return getOpenFileName(this, QString(), QString(), QStringLiteral("Картинки (*.bmp *.jpg)"));
+    };
+    ed->LoadPicture = [](TMyControl *E, const QString &File) {
+        if (LoadPlacedPicture(E, File))
+            return true;
+        ShowMessageAtMouse(QStringLiteral("Не удалось прочитать картинку ") + kQuote + File + kQuote);
+        return false;
+    };
     // One palette for the program, made with the first scheme.
     if (!F_Comp) {
         F_Comp = new TF_Comp(EditMnemoTable[1] ? static_cast<QWidget *>(EditMnemoTable[1]) : this);
-        placePalette(F_Comp);
+        // Where the user left it; a first start puts it over the scheme's corner.
+        if (!F_Comp->BoundsRestored())
+            placePalette(F_Comp);
         F_Comp->show();
     }
 }

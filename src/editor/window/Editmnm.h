@@ -161,6 +161,7 @@ public:
     QAction *miPixelsCoord;
     QAction *miMetricCoord;
     QAction *miTextFormat;
+    QAction *miOldHint;
     QAction *miSaveAnotherSel;
     QAction *miWarnNotTopo;
     QMenu *mHelp;
