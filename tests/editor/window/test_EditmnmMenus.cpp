@@ -203,7 +203,9 @@ TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)
     ASSERT_TRUE(w->PlaceMenu(markers));
     EXPECT_EQ(w->FindMenu(QStringLiteral("N68")), markers);
     EXPECT_EQ(markers->menuAction()->text(), QStringLiteral("Создать маркер"));
-    EXPECT_EQ(namesIn(w->mEdit), (QStringList{"miUndo", "miRedo", "miAllMove", "miMove", "miGoTo", "N68"}));
+    // "miMyInsp" is the group inspector's, placed by the window itself.
+    EXPECT_EQ(namesIn(w->mEdit),
+              (QStringList{"miUndo", "miRedo", "miAllMove", "miMove", "miMyInsp", "miGoTo", "N68"}));
     // Placed before a later item that was there first.
     auto *selectAll = new QAction(w.get());
     selectAll->setObjectName(QStringLiteral("mSelectAll"));
