@@ -1,6 +1,7 @@
 #include "editor/window/Editmnm.h"
 #include "foundation/vexClasses.h"
 
+#include "editor/EditHist.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
@@ -305,6 +306,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(FCanvasHolder);
     buildViewCommands();
+    buildEditCommands();
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
@@ -373,6 +375,7 @@ TEditMnemo::~TEditMnemo()
         FOracleBase->ADatabase->OnChange = nullptr;
         FOracleBase->BDatabase->OnChange = nullptr;
     }
+    ClearEditHistory();
     FScrBox.reset();
     // Every window writes its layer names; the last one closed wins.
     TLayersList layers;
@@ -607,7 +610,7 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
         RefreshCommands();
     };
     // The undo history takes each finished edit here.
-    ed->OnEdit = [this](const TEditRecord &) { RefreshCommands(); };
+    setupEditHistory(Box);
     Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
     // One palette for the program, made with the first scheme.
     if (!F_Comp) {
@@ -643,9 +646,9 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         MapMnemo->DeleteFromMap(FCurMenuItem);
         FCurMenuItem = nullptr;
     }
+    ClearEditHistory();
     FMouseEdit.reset();
     FScrBox.reset();
-    // The undo history of a later subsystem is released here.
     if (FLockMnemoId > 0 && !StructureOutdated)
         LockMnemo(FLockMnemoId, false);
     RefreshCommands();

@@ -22,6 +22,7 @@ const QHash<QString, QString> &iconNames()
         {QStringLiteral("tbmiFSave"), QStringLiteral("go-up")},
         {QStringLiteral("tbmiFSort"), QStringLiteral("view-sort-ascending")},
         {QStringLiteral("tbAllMove"), QStringLiteral("edit-select-all")},
+        {QStringLiteral("tbCopyTMA"), QStringLiteral("edit-copy")},
         {QStringLiteral("tbAutoSave"), QStringLiteral("appointment-soon")},
         {QStringLiteral("tbUndo"), QStringLiteral("edit-undo")},
         {QStringLiteral("tbRedo"), QStringLiteral("edit-redo")},

@@ -183,6 +183,7 @@ void TEditMnemo::RefreshCommands()
     miFSort->setEnabled(sort);
     tbmiFSort->setEnabled(sort);
     refreshViewCommands();
+    refreshEditCommands();
 }
 
 void TEditMnemo::SessionChange(TOracleSession *Sender)
