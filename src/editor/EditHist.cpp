@@ -96,6 +96,7 @@ TEditHist::TEditHist() = default;
 
 TEditHist::~TEditHist()
 {
+    OnCaptions = nullptr;
     ClearEditHistory();
 }
 

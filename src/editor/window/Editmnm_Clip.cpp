@@ -92,7 +92,8 @@ void TEditMnemo::selectionDone(int Count)
 
 void TEditMnemo::mCutClick(QAction *Sender)
 {
-    if (!VPanelExist())
+    // Copies and records keep 100 % positions: the edit menu works at 100 % only.
+    if (!VPanelExist() || FScrBox->Scale() != 100)
         return;
     TMSB *box = FScrBox.get();
     TListOfSelect *sel = box->ListOfSelect.get();
@@ -148,7 +149,7 @@ void TEditMnemo::mCutClick(QAction *Sender)
 
 void TEditMnemo::mPasteClick(const TPoint *At)
 {
-    if (!VPanelExist() || !ClipboardList)
+    if (!VPanelExist() || FScrBox->Scale() != 100 || !ClipboardList)
         return;
     TMSB *box = FScrBox.get();
     TListOfSelect *sel = box->ListOfSelect.get();

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -294,6 +295,21 @@ TEST_F(EditmnmUndoTest, PasteMoveUndoTwiceRedoTwice)
     TLine *again = lines[0] == line ? lines[1] : lines[0];
     EXPECT_EQ(at(*w, again), moved);
     EXPECT_EQ(again->URI(), uri);
+
+    // With MNEMO_SCREENSHOT set the window is grabbed with its edit menu open.
+    if (const QString shot = qEnvironmentVariable("MNEMO_SCREENSHOT"); !shot.isEmpty()) {
+        w->RefreshCommands();
+        QWidget *bar = w->menuWidget();
+        const QPoint under = bar->mapTo(w.get(), QPoint(60, bar->height()));
+        w->mEdit->popup(w->mapToGlobal(under));
+        QApplication::processEvents();
+        QImage image = w->grab().toImage();
+        QPainter painter(&image);
+        painter.drawPixmap(under, w->mEdit->grab());
+        painter.end();
+        image.save(shot);
+        w->mEdit->hide();
+    }
 }
 
 TEST_F(EditmnmUndoTest, DuplicateSelectsOnlyTheCopyOneGridCellAway)
@@ -493,6 +509,9 @@ TEST_F(EditmnmUndoTest, UndoAfterZoomAndScrollRestoresSchemePlaces)
     w->RefreshCommands();
     EXPECT_FALSE(w->miUndo->isEnabled());
     w->tbUndoClick(); // refused away from 100 %
+    w->mCutClick(w->mCut);
+    EXPECT_EQ(w->EditHist()->FEditHistCount, 2);
+    EXPECT_EQ(all<TLive>(box).size(), 2u);
     w->ApplyScale(100);
     ASSERT_EQ(box->Scale(), 100);
     w->RefreshCommands();
@@ -506,8 +525,9 @@ TEST_F(EditmnmUndoTest, UndoAfterZoomAndScrollRestoresSchemePlaces)
     box->HorzScrollBar()->SetPosition(120);
     ASSERT_EQ(box->PositionHSB(), 120);
     const TPoint f0 = at(*w, far);
-    const int q = w->AddPropHistItem(QStringLiteral("Left"), QStringLiteral("Слева"), tkInteger, 10);
-    w->AddControlPropItem(q, far, QStringLiteral("Left"));
+    IEditHistory &h = *w;
+    const int q = h.AddPropHistItem(QStringLiteral("Left"), QStringLiteral("Слева"), tkInteger, 10);
+    h.AddControlPropItem(q, far, QStringLiteral("Left"));
     far->SetBounds(far->Left() - 300, far->Top(), far->Width(), far->Height());
     box->HorzScrollBar()->SetPosition(40);
     w->tbUndoClick();
@@ -542,6 +562,31 @@ TEST_F(EditmnmUndoTest, ElementsRecordIsOneStep)
     EXPECT_EQ(a->TMA(), QStringLiteral("00000007"));
     EXPECT_EQ(b->MyHint(), QStringLiteral("второй"));
     EXPECT_EQ(b->Left(), rb.Left + 40);
+}
+
+TEST_F(EditmnmUndoTest, ObjectValuedPropertyAcrossElements)
+{
+    auto w = window(QStringLiteral("U13"));
+    TMyControl *a = place(*w, kLive, 100, 100);
+    TMyControl *b = place(*w, kLive, 300, 100);
+    a->Font()->SetSize(9);
+    b->Font()->SetSize(11);
+    TFont value;
+    value.SetSize(20);
+    IEditHistory &h = *w;
+    const int q = h.AddPropHistItem(QStringLiteral("Font"), QStringLiteral("Шрифт"), &value);
+    for (TMyControl *e : {a, b}) {
+        h.AddControlPropItem(q, e, QStringLiteral("Font"));
+        e->Font()->Assign(&value);
+    }
+    value.SetSize(30); // the record keeps its own copy
+    EXPECT_EQ(w->EditHist()->FEditHistCount, 1);
+    w->tbUndoClick();
+    EXPECT_EQ(a->Font()->Size(), 9);
+    EXPECT_EQ(b->Font()->Size(), 11);
+    w->tbRedoClick();
+    EXPECT_EQ(a->Font()->Size(), 20);
+    EXPECT_EQ(b->Font()->Size(), 20);
 }
 
 TEST_F(EditmnmUndoTest, SelectionCommands)
