@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -86,6 +87,21 @@ struct EditmnmUndoTest : ::testing::Test {
             if (auto *e = dynamic_cast<T *>(c))
                 r.push_back(e);
         return r;
+    }
+    static void mouse(TMSB *box, QEvent::Type type, int x, int y, Qt::MouseButtons buttons)
+    {
+        const QPointF pos(x, y);
+        const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent ev(type, pos, box->viewport()->mapToGlobal(pos), b, buttons, Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &ev);
+        QApplication::processEvents();
+    }
+    static void drag(TMSB *box, int x0, int y0, int x1, int y1)
+    {
+        mouse(box, QEvent::MouseButtonPress, x0, y0, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            mouse(box, QEvent::MouseMove, x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4, Qt::LeftButton);
+        mouse(box, QEvent::MouseButtonRelease, x1, y1, Qt::NoButton);
     }
     static std::vector<TPoint> canvasPoints(TMyPoliLine *l)
     {
@@ -219,6 +235,26 @@ TEST_F(EditmnmUndoTest, MouseRecordsCaptionsAndPlainElementsIgnoreSizeChange)
     plain->SetBounds(plain->Left() + 10, plain->Top(), plain->Width(), plain->Height());
     w->tbUndoClick();
     EXPECT_EQ(plain->BoundsRect(), lb);
+}
+
+TEST_F(EditmnmUndoTest, MouseDragIsUndoneFromTheMenu)
+{
+    auto w = window(QStringLiteral("U14"));
+    TMSB *box = w->VScrollBox();
+    TMyControl *b = place(*w, kLive, 100, 100);
+    const TRect before = b->BoundsRect();
+    const TPoint grab(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2);
+    drag(box, grab.X, grab.Y, grab.X + 48, grab.Y + 32);
+    ASSERT_NE(b->BoundsRect(), before);
+    const TRect after = b->BoundsRect();
+    w->RefreshCommands();
+    ASSERT_TRUE(w->miUndo->isEnabled());
+    EXPECT_EQ(w->miUndo->text(), QStringLiteral("Отменить перемещение"));
+    w->miUndo->trigger();
+    EXPECT_EQ(b->BoundsRect(), before);
+    w->RefreshCommands();
+    w->tbRedo->trigger();
+    EXPECT_EQ(b->BoundsRect(), after);
 }
 
 TEST_F(EditmnmUndoTest, DeleteThenUndoPassesReferencesBack)
@@ -417,6 +453,22 @@ TEST_F(EditmnmUndoTest, PolylinePointsUndoAndUnrecordedChanges)
     EXPECT_EQ(canvasPoints(p), start);
     w->tbRedoClick();
     EXPECT_EQ(canvasPoints(p), movedPts);
+    w->tbUndoClick();
+
+    // A point inserted in front of the first one comes back at its place on redo.
+    TEditRecord front;
+    front.Kind = edInsPoint;
+    front.Controls = {p};
+    front.Point = TPoint(-30, 10);
+    front.Index = 0;
+    w->MouseEdit()->OnEdit(front);
+    p->Insert(0, front.Point);
+    p->SetRect();
+    const std::vector<TPoint> withFront = canvasPoints(p);
+    w->tbUndoClick();
+    EXPECT_EQ(canvasPoints(p), start);
+    w->tbRedoClick();
+    EXPECT_EQ(canvasPoints(p), withFront);
     w->tbUndoClick();
 
     // A point inserted, then a command without a record inserts another in
