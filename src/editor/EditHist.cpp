@@ -223,11 +223,18 @@ namespace
 // element's own stream data (points, pictures).
 std::unique_ptr<TComponent> snapshot(TMyControl *Element)
 {
-    TMemoryStream s;
-    s.WriteComponent(Element);
-    s.SetPosition(0);
     std::unique_ptr<TComponent> copy(Element->ClassType()->CreateComponent(nullptr));
-    s.ReadComponent(copy.get());
+    try {
+        TMemoryStream s;
+        s.WriteComponent(Element);
+        s.SetPosition(0);
+        s.ReadComponent(copy.get());
+    } catch (const std::exception &) {
+        // An element the stream refuses (too many points) is copied as a
+        // whole instead, so the recording editor never fails.
+        copy.reset(Element->ClassType()->CreateComponent(nullptr));
+        copy->Assign(Element);
+    }
     return copy;
 }
 
@@ -558,8 +565,13 @@ void restoreSnapshot(TControl *Live, const TComponent *Snap, const TRect &Bounds
         return;
     CopyPublishedProperties(Snap, e);
     if (auto *line = dynamic_cast<TMyPoliLine *>(e))
-        if (auto *from = dynamic_cast<const TMyPoliLine *>(Snap))
-            line->StringToPoints(from->PointsToStringSelf());
+        if (auto *from = dynamic_cast<const TMyPoliLine *>(Snap)) {
+            while (line->Count() > 0)
+                line->Delete(line->Count() - 1);
+            for (int i = 0; i < from->Count(); ++i)
+                line->Add(from->GetAPoint(i), from->GetAPointTag(i));
+            line->SetRect();
+        }
     if (auto *c = dynamic_cast<TMyComponent *>(e); c && Pict.Right > 0 && Pict.Bottom > 0)
         c->SetPictBounds(Pict.Left, Pict.Top, Pict.Right, Pict.Bottom);
     e->SetBounds(Bounds.Left - s.X, Bounds.Top - s.Y, Bounds.Right, Bounds.Bottom);

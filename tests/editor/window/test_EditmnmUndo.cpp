@@ -616,6 +616,23 @@ TEST_F(EditmnmUndoTest, ElementsRecordIsOneStep)
     EXPECT_EQ(b->Left(), rb.Left + 40);
 }
 
+TEST_F(EditmnmUndoTest, ElementsRecordOfAPolylineTheStreamRefuses)
+{
+    auto w = window(QStringLiteral("U15"));
+    const std::vector<TPoint> pts{{0, 0}, {100, 0}, {100, 80}};
+    auto *p = dynamic_cast<TMyPoliLine *>(place(*w, kPoly, 100, 100, &pts));
+    ASSERT_NE(p, nullptr);
+    p->SetAPoint(2, TPoint(MaxStoredCoord + 5, 80));
+    const std::vector<TPoint> before = canvasPoints(p);
+    IEditHistory &h = *w;
+    EXPECT_NO_THROW(h.AddElementsHistItem(QStringLiteral("Линия"), {p}));
+    p->SetMyHint(QStringLiteral("изменена"));
+    p->Delete(1);
+    w->tbUndoClick();
+    EXPECT_TRUE(p->MyHint().isEmpty());
+    EXPECT_EQ(canvasPoints(p), before);
+}
+
 TEST_F(EditmnmUndoTest, ObjectValuedPropertyAcrossElements)
 {
     auto w = window(QStringLiteral("U13"));
