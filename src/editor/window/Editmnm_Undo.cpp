@@ -7,80 +7,52 @@
 #include "editor/MouseEdit.h"
 #include "editor/SelComp.h"
 #include "editor/window/Editmnm.h"
-#include "editor/window/EditmnmIcons.h"
 #include "elements/model/LayersGrid.h"
 #include "elements/model/MyPoliLine.h"
 
 #include <QComboBox>
-#include <QMenu>
 #include <QToolBar>
-
-namespace
-{
-
-QAction *editItem(QMenu *menu, QAction *before, const char *name, const QString &caption,
-                  const char *shortcut = nullptr)
-{
-    auto *a = new QAction(caption, menu);
-    a->setObjectName(QLatin1String(name));
-    if (shortcut)
-        a->setShortcut(QKeySequence(QLatin1String(shortcut)));
-    menu->insertAction(before, a);
-    return a;
-}
-
-QAction *editTool(QToolBar *bar, QAction *before, const char *name, const QString &hint)
-{
-    auto *a = new QAction(hint, bar);
-    a->setObjectName(QLatin1String(name));
-    a->setToolTip(hint);
-    bar->insertAction(before, a);
-    SetToolIcon(a);
-    return a;
-}
-
-} // namespace
 
 void TEditMnemo::buildEditCommands()
 {
     FEditHist = std::make_unique<TEditHist>();
     FMyControlList = std::make_unique<TMyControlList>(this);
 
-    // "&Правка": the selection commands, the clipboard and the history first.
-    QAction *first = mEdit->actions().value(0);
-    mSelectAll = editItem(mEdit, first, "mSelectAll", QStringLiteral("Выделить все"), "Ctrl+A");
-    mInvertAll = editItem(mEdit, first, "mInvertAll", QStringLiteral("Обратить выделение"), "Ctrl+S");
-    mUnSelectAll = editItem(mEdit, first, "mUnSelectAll", QStringLiteral("Отменить выделение"), "Ctrl+D");
-    mUnSelectAll->setEnabled(false);
-    mEdit->insertSeparator(first);
-    mCut = editItem(mEdit, first, "mCut", QStringLiteral("Вырезать"), "Ctrl+X");
-    mCopy = editItem(mEdit, first, "mCopy", QStringLiteral("Копировать"), "Ctrl+C");
-    mPaste = editItem(mEdit, first, "mPaste", QStringLiteral("Вставить"), "Ctrl+V");
-    miDupl = editItem(mEdit, first, "miDupl", QStringLiteral("&Дублировать"));
-    miDel = editItem(mEdit, first, "miDel", QStringLiteral("&Удалить"), "Del");
-    for (QAction *a : {mCut, mCopy, mPaste, miDupl, miDel})
+    // Each item goes to the place the window's menu keeps for it.
+    auto item = [this](const char *name, const QString &caption, const char *shortcut) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        if (*shortcut)
+            a->setShortcut(QKeySequence(QLatin1String(shortcut)));
+        PlaceMenuItem(a);
+        return a;
+    };
+    mSelectAll = item("mSelectAll", QStringLiteral("Выделить все"), "Ctrl+A");
+    mInvertAll = item("mInvertAll", QStringLiteral("Обратить выделение"), "Ctrl+S");
+    mUnSelectAll = item("mUnSelectAll", QStringLiteral("Отменить выделение"), "Ctrl+D");
+    mCut = item("mCut", QStringLiteral("Вырезать"), "Ctrl+X");
+    mCopy = item("mCopy", QStringLiteral("Копировать"), "Ctrl+C");
+    mPaste = item("mPaste", QStringLiteral("Вставить"), "Ctrl+V");
+    miDupl = item("miDupl", QStringLiteral("&Дублировать"), "");
+    miDel = item("miDel", QStringLiteral("&Удалить"), "Del");
+    miUndo = item("miUndo", QStringLiteral("Отменить"), "Ctrl+Z");
+    miRedo = item("miRedo", QStringLiteral("Вернуть"), "Ctrl+Alt+Z");
+    for (QAction *a : {mUnSelectAll, mCut, mCopy, mPaste, miDupl, miDel})
         a->setEnabled(false);
-    miUndo = editItem(mEdit, first, "miUndo", QStringLiteral("Отменить"), "Ctrl+Z");
-    miRedo = editItem(mEdit, first, "miRedo", QStringLiteral("Вернуть"), "Ctrl+Alt+Z");
-    if (first)
-        mEdit->insertSeparator(first);
-
-    // "&Настройки": the switch of the copies' TMA before the selection switch.
-    miCopyTMA = new QAction(QStringLiteral("Сохранять ТМА при копировании"), miSetting);
-    miCopyTMA->setObjectName(QStringLiteral("miCopyTMA"));
+    miCopyTMA = item("miCopyTMA", QStringLiteral("Сохранять ТМА при копировании"), "");
     miCopyTMA->setCheckable(true);
-    miSetting->insertAction(miSaveAnotherSel, miCopyTMA);
 
-    // Tool buttons: the TMA switch before autosave, undo and redo after it.
-    const QList<QAction *> tools = TBarOpenClose->actions();
-    const int at = tools.indexOf(tbAutoSave);
-    QAction *afterAutoSave = at >= 0 && at + 1 < tools.size() ? tools[at + 1] : nullptr;
-    tbCopyTMA =
-        editTool(TBarOpenClose, tbAutoSave, "tbCopyTMA", QStringLiteral("Сохранять ТМА при копировании"));
+    auto tool = [this](const char *name, const QString &hint) {
+        auto *a = new QAction(hint, TBarOpenClose);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint);
+        PlaceToolButton(a);
+        return a;
+    };
+    tbCopyTMA = tool("tbCopyTMA", QStringLiteral("Сохранять ТМА при копировании"));
     tbCopyTMA->setCheckable(true);
-    TBarOpenClose->insertSeparator(afterAutoSave);
-    tbUndo = editTool(TBarOpenClose, afterAutoSave, "tbUndo", QStringLiteral("Отменить"));
-    tbRedo = editTool(TBarOpenClose, afterAutoSave, "tbRedo", QStringLiteral("Вернуть"));
+    tbUndo = tool("tbUndo", QStringLiteral("Отменить"));
+    tbRedo = tool("tbRedo", QStringLiteral("Вернуть"));
 
     connect(mSelectAll, &QAction::triggered, this, [this] { mSelectAllClick(); });
     connect(mInvertAll, &QAction::triggered, this, [this] { mInvertAllClick(); });
