@@ -1,6 +1,7 @@
 #include "editor/window/Editmnm.h"
 #include "foundation/vexClasses.h"
 
+#include "editor/EditHist.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
@@ -200,6 +201,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(FCanvasHolder);
     buildViewCommands();
+    buildEditCommands();
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
@@ -268,6 +270,7 @@ TEditMnemo::~TEditMnemo()
         FOracleBase->ADatabase->OnChange = nullptr;
         FOracleBase->BDatabase->OnChange = nullptr;
     }
+    ClearEditHistory();
     FScrBox.reset();
     // Every window writes its layer names; the last one closed wins.
     TLayersList layers;
@@ -507,7 +510,7 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
         RefreshCommands();
     };
     // The undo history takes each finished edit here.
-    ed->OnEdit = [this](const TEditRecord &) { RefreshCommands(); };
+    setupEditHistory(Box);
     Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
     // After a zoom the current window's refresher gets a pulse.
     Box->OnScaleChanged = [] {
@@ -570,9 +573,9 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         MapMnemo->DeleteFromMap(FCurMenuItem);
         FCurMenuItem = nullptr;
     }
+    ClearEditHistory();
     FMouseEdit.reset();
     FScrBox.reset();
-    // The undo history of a later subsystem is released here.
     if (FLockMnemoId > 0 && !StructureOutdated)
         LockMnemo(FLockMnemoId, false);
     RefreshCommands();
