@@ -1,6 +1,7 @@
 #include "editor/window/Editmnm.h"
 #include "foundation/vexClasses.h"
 
+#include "editor/EditHist.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
@@ -201,6 +202,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(FCanvasHolder);
     buildViewCommands();
     buildPropertyCommands();
+    buildEditCommands();
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
@@ -269,6 +271,7 @@ TEditMnemo::~TEditMnemo()
         FOracleBase->ADatabase->OnChange = nullptr;
         FOracleBase->BDatabase->OnChange = nullptr;
     }
+    ClearEditHistory();
     FScrBox.reset();
     // Every window writes its layer names; the last one closed wins.
     TLayersList layers;
@@ -508,7 +511,7 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
         RefreshCommands();
     };
     // The undo history takes each finished edit here.
-    ed->OnEdit = [this](const TEditRecord &) { RefreshCommands(); };
+    setupEditHistory(Box);
     Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
     // After a zoom the current window's refresher gets a pulse.
     Box->OnScaleChanged = [] {
@@ -571,9 +574,9 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         MapMnemo->DeleteFromMap(FCurMenuItem);
         FCurMenuItem = nullptr;
     }
+    ClearEditHistory();
     FMouseEdit.reset();
     FScrBox.reset();
-    // The undo history of a later subsystem is released here.
     if (FLockMnemoId > 0 && !StructureOutdated)
         LockMnemo(FLockMnemoId, false);
     RefreshCommands();

@@ -55,7 +55,8 @@ QAction *makeCommand(QObject *Parent, const char *Name, const QString &Caption)
 
 IEditHistory *TEditMnemo::EditHistory()
 {
-    return nullptr; // until the window keeps its history
+    // The window's own undo history, once a scheme gave it one.
+    return FEditHist ? this : nullptr;
 }
 
 void TEditMnemo::fillEditorContext(TEditorContext &C)

@@ -7,6 +7,7 @@
 #include "elements/model/Line.h"
 #include "foundation/VexDialogs.h"
 #include "properties/EdMyControlComp.h"
+#include "properties/EditHistory.h"
 #include "properties/MyInsp.h"
 #include "properties/SetGrid.h"
 
@@ -102,6 +103,15 @@ TEST_F(PropertyCommands, RightClickDialogAndInspectorWorkOnTheOpenScheme)
         return mrOk;
     });
     EditorClassByTag(l->MyTag_())(l, w.get());
+    EXPECT_EQ(l->Text(), QStringLiteral("Ввод 1"));
+    // The dialog is one step of the window's history.
+    ASSERT_EQ(w->EditHistory(), static_cast<IEditHistory *>(w.get()));
+    QAction *undo = command("miUndo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(l->Text(), QString());
+    command("miRedo")->trigger();
     EXPECT_EQ(l->Text(), QStringLiteral("Ввод 1"));
 
     l->SetSelect(true);
