@@ -201,6 +201,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(FCanvasHolder);
     buildViewCommands();
+    buildPropertyCommands();
     buildEditCommands();
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(

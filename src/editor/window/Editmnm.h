@@ -32,6 +32,8 @@ class TMyScrollBox;
 class TEditMnemo;
 class TComponent;
 class TRulerPanel;
+class IEditHistory;
+struct TEditorContext;
 class TEditHist;
 class TControl;
 class TMyControlList;
@@ -338,6 +340,14 @@ public:
     // Opens the help file at Context (0: its contents).
     void ShowHelpContext(int Context);
 
+    // ---- property editors (Editmnm_Properties.cpp)
+    IEditHistory *EditHistory();
+    void fillEditorContext(TEditorContext &C);
+    void buildPropertyCommands();
+    void miGroupEditClick();
+    // "Размер сетки..." (1) and "Яркость сетки..." (2).
+    void miGridClick(int Mode);
+    TMouseEdit *FInspHooked = nullptr;
     // ---- the menu and the tool bar (Editmnm_Menus.cpp)
     QAction *miMove;
     QAction *tbMove;

@@ -1,5 +1,6 @@
 #include "editor/window/UnitInit.h"
 
+#include "addressing/CIM.h"
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
 #include "editor/TuvakShape.h"
@@ -46,6 +47,8 @@ void initializeUnits()
     ResetProgramLists();
     // The kind maps, then the user element library of the working folder.
     initializeSys_Obj_Utl();
+    // The CIM dictionaries of the local copy, and the element's CIM codes.
+    initializeCIM();
     // Polylines show their points until the user switches them off.
     ShowPoliPoints = true;
 

@@ -206,7 +206,7 @@ TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)
     EXPECT_EQ(markers->menuAction()->text(), QStringLiteral("Создать маркер"));
     QStringList edit = namesIn(w->mEdit);
     EXPECT_EQ(edit.mid(edit.indexOf(QStringLiteral("miAllMove"))),
-              (QStringList{"miAllMove", "miMove", "miFind", "miFindNext", "miGoTo", "N68"}));
+              (QStringList{"miAllMove", "miMove", "miMyInsp", "miFind", "miFindNext", "miGoTo", "N68"}));
     // Placed before a later item that was there first.
     auto *container = new QAction(w.get());
     container->setObjectName(QStringLiteral("miMakeContainer"));

@@ -1,0 +1,45 @@
+#pragma once
+
+// The program's colour choice "Определить цвет": sixteen standard colours,
+// the system colours by name and the standard colour dialog for any other.
+
+#include "platform/core/Colors.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+class TColorForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TColorForm(QWidget *parent = nullptr);
+    ~TColorForm() override;
+
+    // Presets the picker: the grid's foreground, the sample and the "FG" marks.
+    void SetColor(TColor Color);
+    TColor Color() const { return FColor; }
+    // The grid's foreground index, -1 for a colour not in the grid.
+    int ForegroundIndex() const { return FForeground; }
+
+    // The sixteen colours of the grid, by index.
+    static const std::vector<TColor> &GridColors();
+
+    QLabel *LblColor;
+    std::vector<QPushButton *> GridButtons;  // the 16-colour grid
+    std::vector<QPushButton *> SystemPanels; // one per system colour, its name as tool tip
+    QPushButton *Button2;                    // "Другой"
+
+private:
+    void pick(TColor Color);
+    void otherColor();
+    TColor FColor = clBlack;
+    int FForeground = -1;
+};
+
+// Creates the picker preset with Color, shows it modally and on OK writes the
+// chosen colour back; returns the modal result.
+int ExecuteColorForm(TColor &Color);

@@ -1,0 +1,235 @@
+#include "properties/PropEditorSetting.h"
+
+#include "foundation/VexDialogs.h"
+#include "properties/InspEngine.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPointer>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace
+{
+
+// Column 2 is edited in a combo of the group names.
+class GroupDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *c = new QComboBox(parent);
+        c->addItems(GroupNames);
+        return c;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setCurrentIndex(index.data(Qt::UserRole).toInt());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *c = static_cast<QComboBox *>(editor);
+        model->setData(index, c->currentText());
+        model->setData(index, c->currentIndex(), Qt::UserRole);
+    }
+};
+
+struct Row {
+    QString Name, Caption;
+    int Group;
+    bool Visible;
+};
+
+} // namespace
+
+TfmPropEditorSetting *PropEditorSetting()
+{
+    static QPointer<TfmPropEditorSetting> w;
+    if (!w) {
+        w = new TfmPropEditorSetting;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, w, &QObject::deleteLater);
+    }
+    return w;
+}
+
+TfmPropEditorSetting::TfmPropEditorSetting(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("fmPropEditorSetting"));
+    setWindowTitle(QStringLiteral("Настройка редактора элементов"));
+    auto *root = new QVBoxLayout(this);
+    auto *bar = new QToolBar(this);
+    tbLoadUserList = bar->addAction(QStringLiteral("Взять сохранённые"));
+    tbLoadProgList = bar->addAction(QStringLiteral("Взять из программы"));
+    bar->addSeparator();
+    tbApply = bar->addAction(QStringLiteral("Сохранить"));
+    tbOk = bar->addAction(QStringLiteral("Сохранить и закрыть"));
+    tbClose = bar->addAction(QStringLiteral("Закрыть"));
+    root->addWidget(bar);
+    sgPropList = new QTableWidget(0, 4, this);
+    sgPropList->setObjectName(QStringLiteral("sgPropList"));
+    sgPropList->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Название"),
+                                           QStringLiteral("Группа"), QStringLiteral("Видимость")});
+    sgPropList->verticalHeader()->setDefaultSectionSize(18);
+    sgPropList->verticalHeader()->setSectionsMovable(true);
+    sgPropList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    sgPropList->horizontalHeader()->setStretchLastSection(true);
+    sgPropList->setItemDelegateForColumn(2, new GroupDelegate(sgPropList));
+    root->addWidget(sgPropList, 1);
+    auto *box = new QGroupBox(QStringLiteral(" Упорядочить список "), this);
+    auto *bl = new QHBoxLayout(box);
+    rgSortMode = new QButtonGroup(box);
+    int id = 0;
+    for (const QString &s :
+         {QStringLiteral("По названию"), QStringLiteral("По группам"), QStringLiteral("Без сортировки")}) {
+        auto *r = new QRadioButton(s, box);
+        rgSortMode->addButton(r, id++);
+        bl->addWidget(r);
+    }
+    root->addWidget(box);
+    resize(620, 480);
+
+    connect(tbLoadUserList, &QAction::triggered, this, &TfmPropEditorSetting::tbLoadUserListClick);
+    connect(tbLoadProgList, &QAction::triggered, this, &TfmPropEditorSetting::tbLoadProgListClick);
+    connect(tbApply, &QAction::triggered, this, &TfmPropEditorSetting::tbApplyClick);
+    connect(tbOk, &QAction::triggered, this, [this] {
+        if (tbApplyClick())
+            close();
+    });
+    connect(tbClose, &QAction::triggered, this, &QWidget::close);
+    connect(rgSortMode, &QButtonGroup::idClicked, this, &TfmPropEditorSetting::SortGrid);
+    connect(sgPropList, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        if (col != 3)
+            return;
+        QTableWidgetItem *it = sgPropList->item(row, 3);
+        it->setText(it->text() == QStringLiteral("+") ? QStringLiteral("-") : QStringLiteral("+"));
+    });
+    connect(sgPropList->verticalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        // A dragged row gives the unsorted order.
+        if (QAbstractButton *b = rgSortMode->button(2))
+            b->setChecked(true);
+    });
+}
+
+bool TfmPropEditorSetting::event(QEvent *e)
+{
+    // Every activation reads the file again: unsaved edits are dropped.
+    if (e->type() == QEvent::WindowActivate && !FFilling) {
+        LoadPropCaptions();
+        FillGrid();
+    }
+    return QWidget::event(e);
+}
+
+void TfmPropEditorSetting::setRow(int r, const QString &Name, const QString &Caption, int Group, bool Visible)
+{
+    auto *name = new QTableWidgetItem(Name);
+    name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    sgPropList->setItem(r, 0, name);
+    sgPropList->setItem(r, 1, new QTableWidgetItem(Caption));
+    auto *group = new QTableWidgetItem(GroupNames.value(Group, QString::number(Group)));
+    group->setData(Qt::UserRole, Group);
+    group->setTextAlignment(Qt::AlignCenter);
+    sgPropList->setItem(r, 2, group);
+    auto *vis = new QTableWidgetItem(Visible ? QStringLiteral("+") : QStringLiteral("-"));
+    vis->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    vis->setTextAlignment(Qt::AlignCenter);
+    sgPropList->setItem(r, 3, vis);
+}
+
+void TfmPropEditorSetting::FillGrid()
+{
+    FFilling = true;
+    // The rows in their visual order again.
+    QHeaderView *vh = sgPropList->verticalHeader();
+    for (int i = 0; i < vh->count(); ++i)
+        vh->moveSection(vh->visualIndex(i), i);
+    sgPropList->setRowCount(int(PropCaptions.size()));
+    for (int i = 0; i < int(PropCaptions.size()); ++i) {
+        const TPropCompName &p = PropCaptions[std::size_t(i)];
+        setRow(i, p.NameProp, p.Name, p.Group, p.Visible);
+    }
+    tbLoadUserList->setEnabled(QFileInfo(PropCatalogueFileName).isFile());
+    if (rgSortMode->checkedId() < 0)
+        rgSortMode->button(2)->setChecked(true);
+    else if (rgSortMode->checkedId() != 2)
+        SortGrid(rgSortMode->checkedId());
+    FFilling = false;
+}
+
+void TfmPropEditorSetting::tbLoadUserListClick()
+{
+    LoadPropCaptions();
+    FillGrid();
+}
+
+void TfmPropEditorSetting::tbLoadProgListClick()
+{
+    LoadBuiltinCatalogue();
+    FillGrid();
+}
+
+void TfmPropEditorSetting::SortGrid(int Mode)
+{
+    if (Mode == 2) {
+        FillGrid();
+        return;
+    }
+    std::vector<Row> rows;
+    for (int v = 0; v < sgPropList->rowCount(); ++v) {
+        const int r = sgPropList->verticalHeader()->logicalIndex(v);
+        rows.push_back({sgPropList->item(r, 0)->text(), sgPropList->item(r, 1)->text(),
+                        sgPropList->item(r, 2)->data(Qt::UserRole).toInt(),
+                        sgPropList->item(r, 3)->text() == QStringLiteral("+")});
+    }
+    const auto key = [Mode](const Row &r) {
+        return Mode == 1 ? QStringLiteral("[%1]").arg(r.Group, 2, 10, QLatin1Char('0')) + r.Caption
+                         : r.Caption;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        return QString::compare(key(a), key(b), Qt::CaseInsensitive) < 0;
+    });
+    const bool filling = FFilling;
+    FFilling = true;
+    QHeaderView *vh = sgPropList->verticalHeader();
+    for (int i = 0; i < vh->count(); ++i)
+        vh->moveSection(vh->visualIndex(i), i);
+    for (int i = 0; i < int(rows.size()); ++i)
+        setRow(i, rows[std::size_t(i)].Name, rows[std::size_t(i)].Caption, rows[std::size_t(i)].Group,
+               rows[std::size_t(i)].Visible);
+    FFilling = filling;
+}
+
+bool TfmPropEditorSetting::tbApplyClick()
+{
+    std::vector<TPropCompName> props;
+    for (int v = 0; v < sgPropList->rowCount(); ++v) {
+        const int r = sgPropList->verticalHeader()->logicalIndex(v);
+        TPropCompName p;
+        p.NameProp = sgPropList->item(r, 0)->text();
+        p.Name = sgPropList->item(r, 1)->text();
+        p.Group = sgPropList->item(r, 2)->data(Qt::UserRole).toInt();
+        p.Visible = sgPropList->item(r, 3)->text() == QStringLiteral("+");
+        props.push_back(p);
+    }
+    if (!SavePropCaptions(props)) {
+        MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + PropCatalogueFileName, mtError,
+                          TMsgDlgButtons{mbOK}, 0);
+        return false;
+    }
+    tbLoadUserList->setEnabled(true);
+    return true;
+}

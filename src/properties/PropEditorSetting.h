@@ -1,0 +1,39 @@
+#pragma once
+
+// "Настройка редактора элементов": captions, groups, visibility and order of
+// the inspector's properties, written to Kelva.pec.
+
+#include <QWidget>
+
+class QAction;
+class QButtonGroup;
+class QTableWidget;
+
+class TfmPropEditorSetting : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfmPropEditorSetting(QWidget *parent = nullptr);
+
+    // Rows from the catalogue in memory.
+    void FillGrid();
+    void tbLoadUserListClick();
+    void tbLoadProgListClick();
+    // "Сохранить": false when the file could not be written (reported).
+    bool tbApplyClick();
+    void SortGrid(int Mode);
+
+    QTableWidget *sgPropList;
+    QButtonGroup *rgSortMode;
+    QAction *tbLoadUserList, *tbLoadProgList, *tbApply, *tbOk, *tbClose;
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    void setRow(int Row, const QString &Name, const QString &Caption, int Group, bool Visible);
+    bool FFilling = false;
+};
+
+// The program's one settings window, made on first use.
+TfmPropEditorSetting *PropEditorSetting();

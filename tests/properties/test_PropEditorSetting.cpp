@@ -1,0 +1,101 @@
+#include "foundation/VexDialogs.h"
+#include "platform/core/AnsiText.h"
+#include "properties/InspEngine.h"
+#include "properties/PropEditorSetting.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class PropEditorSettingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        ResetPropCatalogue();
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(saved);
+        ResetPropCatalogue();
+    }
+    QStringList fileLines() const
+    {
+        QFile f(PropCatalogueFileName);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList l = fromAnsi(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
+    QTemporaryDir dir;
+    QString saved;
+    TfmPropEditorSetting w;
+};
+
+TEST_F(PropEditorSettingTest, BuiltinSavedUnchangedWritesEveryEntryVisibleInItsOrder)
+{
+    w.tbLoadProgListClick();
+    EXPECT_FALSE(w.tbLoadUserList->isEnabled());
+    ASSERT_TRUE(w.tbApplyClick());
+    EXPECT_TRUE(w.tbLoadUserList->isEnabled());
+    const QStringList lines = fileLines();
+    ASSERT_EQ(lines.size(), 136 + 220);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("(+)AutoSize ")));
+    for (int i = 0; i < 136; ++i)
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("(+)"))) << i;
+    EXPECT_TRUE(lines[136].startsWith(QStringLiteral("True ")));
+}
+
+TEST_F(PropEditorSettingTest, GroupOrderBecomesTheUnsortedOrderOfTheInspector)
+{
+    w.tbLoadProgListClick();
+    // One property hidden by a click in the visibility column.
+    w.sgPropList->cellClicked(0, 3);
+    EXPECT_EQ(w.sgPropList->item(0, 3)->text(), QStringLiteral("-"));
+    w.SortGrid(1);
+    ASSERT_TRUE(w.tbApplyClick());
+    ResetPropCatalogue();
+    LoadPropCaptions();
+    ASSERT_EQ(PropCaptions.size(), 136u);
+    for (std::size_t i = 1; i < PropCaptions.size(); ++i) {
+        const TPropCompName &a = PropCaptions[i - 1], &b = PropCaptions[i];
+        EXPECT_TRUE(a.Group < b.Group ||
+                    (a.Group == b.Group && QString::compare(a.Name, b.Name, Qt::CaseInsensitive) <= 0))
+            << a.Name.toStdString() << " / " << b.Name.toStdString();
+        EXPECT_EQ(b.UserID, int(i));
+    }
+    int group = 0, user = 0;
+    QString caption;
+    bool visible = true;
+    PropCatalogueItem(QStringLiteral("AutoSize"), group, user, caption, visible);
+    EXPECT_FALSE(visible);
+}
+
+TEST_F(PropEditorSettingTest, FailedSaveIsReportedAndTheFileStaysWhole)
+{
+    w.tbLoadProgListClick();
+    ASSERT_TRUE(w.tbApplyClick());
+    const QStringList before = fileLines();
+    w.sgPropList->item(0, 1)->setText(QStringLiteral("Новое название"));
+    TScriptedAnswerer answers;
+    {
+        testsupport::FileSizeLimit full(2000);
+        EXPECT_FALSE(w.tbApplyClick());
+    }
+    EXPECT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(fileLines(), before);
+}
+
+} // namespace

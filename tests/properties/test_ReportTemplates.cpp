@@ -1,0 +1,84 @@
+#include "foundation/db/FoundationDbFixture.h"
+#include "properties/ReportTemplates.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace
+{
+
+class ReportTemplatesDb : public FoundationDbTest
+{
+protected:
+    void SetUp() override
+    {
+        start();
+        connectAll();
+        TOracleSession *s = base->ADatabase;
+        exec(s, "CREATE TABLE FORMXLS (NDOC INTEGER, NAMEDOC VARCHAR(100), TYPEDOC INTEGER, NAMEFILE "
+                "VARCHAR(100), "
+                "OWNERDOC INTEGER, ISCHANGEDDOC TIMESTAMP, SIZEDOC INTEGER)");
+        exec(s, "INSERT INTO FORMXLS VALUES (1, 'Отчёты', 0, '', -1, NULL, 0)");
+        exec(s, "INSERT INTO FORMXLS VALUES (2, 'Суточные', 0, '', 1, NULL, 0)");
+        exec(s, "INSERT INTO FORMXLS VALUES (10, 'Ведомость', 1, 'ved.xls', 2, NULL, 2048)");
+        exec(s, "INSERT INTO FORMXLS VALUES (11, 'Сводка', 1, 'sv.xls', -1, NULL, 1024)");
+        exec(s, "INSERT INTO FORMXLS VALUES (12, 'Потерянный', 1, 'x.xls', 99, NULL, 1)");
+        exec(s,
+             "CREATE TABLE F_F_MENU (NUM INTEGER, MNM_NAME VARCHAR(100), FOLDER INTEGER, PARENT_ID INTEGER)");
+        exec(s, "INSERT INTO F_F_MENU VALUES (5, 'Формы', 1, -1)");
+        exec(s, "INSERT INTO F_F_MENU VALUES (6, 'Форма 1', 0, 5)");
+    }
+    QStringList listed(const TMain &m) const
+    {
+        QStringList r;
+        for (int i = 0; i < m.lv->topLevelItemCount(); ++i)
+            r << m.lv->topLevelItem(i)->text(0) + QLatin1Char('|') + m.lv->topLevelItem(i)->text(3);
+        return r;
+    }
+};
+
+TEST_P(ReportTemplatesDb, TreeListAndPreselection)
+{
+    TMain m;
+    ASSERT_TRUE(m.SetSelectedFile(QString(), 0));
+    ASSERT_EQ(m.tvxls->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = m.tvxls->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("Список шаблонов"));
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->child(0)->text(0), QStringLiteral("Суточные"));
+    // Folders first, then documents.
+    EXPECT_EQ(listed(m),
+              (QStringList{QStringLiteral("Отчёты|Папка"), QStringLiteral("Сводка|Excel шаблон")}));
+
+    ASSERT_TRUE(m.SetSelectedFile(QStringLiteral("10"), 0));
+    EXPECT_EQ(m.tvxls->currentItem()->text(0), QStringLiteral("Суточные"));
+    EXPECT_EQ(m.NmsExcelDoc, QStringLiteral("10"));
+    EXPECT_TRUE(m.sbReport->isEnabled());
+
+    // A document in no folder the tree knows: the root, nothing chosen.
+    ASSERT_TRUE(m.SetSelectedFile(QStringLiteral("12"), 0));
+    EXPECT_EQ(m.tvxls->currentItem(), root);
+    EXPECT_EQ(m.NmsExcelDoc, QString());
+    EXPECT_FALSE(m.sbReport->isEnabled());
+
+    // A folder chosen in the list gives no document.
+    m.lv->setCurrentItem(m.lv->topLevelItem(0));
+    EXPECT_FALSE(m.sbReport->isEnabled());
+    EXPECT_EQ(m.NmsExcelDoc, QString());
+}
+
+TEST_P(ReportTemplatesDb, ModesHaveTheirOwnTablesAndNumbersAreNoSql)
+{
+    TMain m;
+    ASSERT_TRUE(m.SetSelectedFile(QStringLiteral("6"), 1));
+    EXPECT_EQ(m.tvxls->topLevelItem(0)->child(0)->text(0), QStringLiteral("Формы"));
+    EXPECT_EQ(m.NmsExcelDoc, QStringLiteral("6"));
+    EXPECT_EQ(listed(m), QStringList{QStringLiteral("Форма 1|Выходные формы")});
+    answers.Queue(mrOk);
+    EXPECT_FALSE(m.SetSelectedFile(QStringLiteral("1 OR 1=1"), 1));
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM F_F_MENU"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReportTemplatesDb, DBTEST_ENGINES);
+
+} // namespace
