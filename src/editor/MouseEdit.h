@@ -55,7 +55,7 @@ public:
     TMSB *Box() const { return FBox; }
 
     // ---- options of the window
-    bool AllMove = true;     // "Групповое перемещение"
+    bool AllMove = false;    // "Групповое перемещение", off until switched on
     bool Move = false;       // "Перемещение" (panning)
     bool LineSelect = false; // "Выделять линии"
     bool TMASelect = false;  // "Выделять совпадающие ТМА"

@@ -234,6 +234,7 @@ TEST_F(MouseEditTest, MoveSnapsToTheGridAndStaysThere)
 
 TEST_F(MouseEditTest, GroupMoveMakesOneRecordForTheSelection)
 {
+    ed->AllMove = true;
     TLive *a = breaker(20, 20), *b = breaker(120, 20);
     for (TLive *e : {a, b}) {
         e->SetSelect(true);

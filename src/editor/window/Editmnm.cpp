@@ -64,29 +64,6 @@ void removeFromTable(TEditMnemo *w)
         CurEditMnemo = nullptr;
 }
 
-QAction *addItem(QMenu *menu, const char *name, const QString &caption)
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
-QAction *addTool(QToolBar *bar, const char *name, const QString &hint)
-{
-    QAction *a = bar->addAction(hint);
-    a->setObjectName(QLatin1String(name));
-    a->setToolTip(hint);
-    return a;
-}
-
-QMenu *addMenu(QMenu *menu, const char *name, const QString &caption)
-{
-    QMenu *m = menu->addMenu(caption);
-    m->setObjectName(QLatin1String(name));
-    m->menuAction()->setObjectName(QLatin1String(name));
-    return m;
-}
-
 } // namespace
 
 TEditMnemo *EditMnemoByIndex(int Index)
@@ -171,86 +148,10 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
             break;
         }
 
-    QMenuBar *bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu"));
-    mFile = bar->addMenu(QStringLiteral("&Файл"));
-    mFile->setObjectName(QStringLiteral("mFile"));
-    miLocal = addMenu(mFile, "miLocal", QStringLiteral("&Локальный"));
-    mFileNew = addItem(miLocal, "mFileNew", QStringLiteral("&Новый..."));
-    miFOpenLoc = addMenu(miLocal, "miFOpenLoc", QStringLiteral("&Открыть"));
-    miFSaveNew = addItem(miLocal, "miFSaveNew", QStringLiteral("&Сохранить"));
-    miFSaveAs = addItem(miLocal, "miFSaveAs", QStringLiteral("Сохранить как..."));
-    mFileDelete = addMenu(miLocal, "mFileDelete", QStringLiteral("&Удалить"));
-    miClose = addItem(miLocal, "miClose", QStringLiteral("&Закрыть"));
-    miLocal->addSeparator();
-    miName = addItem(miLocal, "miName", QStringLiteral("Параметры мнемосхемы..."));
-    miServer = addMenu(mFile, "miServer", QStringLiteral("&Сервер"));
-    miFOpenSrv = addMenu(miServer, "miFOpenSrv", QStringLiteral("Взять &из..."));
-    miGiveBack = addItem(miServer, "miGiveBack", QStringLiteral("&Вернуть"));
-    miFSave = addMenu(miServer, "miFSave", QStringLiteral("Вер&нуть в..."));
-    miFNew = addItem(miServer, "miFNew", QStringLiteral("&Добавить"));
-    miFDelete = addMenu(miServer, "miFDelete", QStringLiteral("&Удалить"));
-    miSaveForWeb = addItem(miServer, "miSaveForWeb", QStringLiteral("Обновить для Web-ЗУЛ"));
-    miFSort = addItem(miServer, "miFSort", QStringLiteral("&Сортировать..."));
-    miUnlockMnemos = addItem(miServer, "miUnlockMnemos", QStringLiteral("Разблокировать мнемосхемы"));
-    miServer->addSeparator();
-    miFImage = addItem(miServer, "miFImage", QStringLiteral("&Рисунки..."));
-    miServer->menuAction()->setEnabled(false);
-    miConnect = addItem(mFile, "miConnect", QStringLiteral("Регистрация &на сервере"));
-    miConnect->setCheckable(true);
-    miReconnect = addItem(mFile, "miReconnect", QStringLiteral("Переподключиться к серверу"));
-    miNewServer = addItem(mFile, "miNewServer", QStringLiteral("Выбор сервера"));
-    mFile->addSeparator();
-    miOpenAnotherWind = addItem(mFile, "miOpenAnotherWind", QStringLiteral("&Открыть новое окно"));
-    miOpenAnotherWind->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
-    mFile->addSeparator();
-    miExit = addItem(mFile, "miExit", QStringLiteral("&Выход"));
-    miExit->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
-    miSpeed = addItem(mFile, "miSpeed", QStringLiteral("&Мерялка скорости"));
-    miSpeed->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
-    miSpeed->setVisible(false);
-    mOptions = bar->addMenu(QStringLiteral("&Вид"));
-    mOptions->setObjectName(QStringLiteral("mOptions"));
-    miCoordUnit = mOptions->addMenu(QStringLiteral("Единицы координат"));
-    miCoordUnit->setObjectName(QStringLiteral("miCoordUnit"));
-    miPixelsCoord = addItem(miCoordUnit, "miPixelsCoord", QStringLiteral("Пикселы"));
-    miMetricCoord = addItem(miCoordUnit, "miMetricCoord", QStringLiteral("Миллиметры"));
-    {
-        auto *units = new QActionGroup(this);
-        for (QAction *a : {miPixelsCoord, miMetricCoord}) {
-            a->setCheckable(true);
-            units->addAction(a);
-        }
-        miMetricCoord->setChecked(true);
-        connect(units, &QActionGroup::triggered, this, &TEditMnemo::miCoordUnitClick);
-    }
-    miTextFormat = addItem(mOptions, "miTextFormat", QStringLiteral("&Текстовый формат схем"));
-    miTextFormat->setCheckable(true);
-    mOptions->addSeparator();
-    miSaveAnotherSel =
-        addItem(mOptions, "miSaveAnotherSel", QStringLiteral("Сохранять выделение при смене окна"));
-    miSaveAnotherSel->setCheckable(true);
-    miWarnNotTopo =
-        addItem(mOptions, "miWarnNotTopo", QStringLiteral("Предупреждать об отсутствии топологии"));
-    miWarnNotTopo->setCheckable(true);
-    miWarnNotTopo->setChecked(true);
-    mHelp = bar->addMenu(QStringLiteral("&?"));
-    mHelp->setObjectName(QStringLiteral("mHelp"));
-    miAbout = addItem(mHelp, "miAbout", QStringLiteral("&О программе..."));
-
-    TBarOpenClose = addToolBar(QStringLiteral("TBarOpenClose"));
-    TBarOpenClose->setObjectName(QStringLiteral("TBarOpenClose"));
-    tbNewServer = addTool(TBarOpenClose, "tbNewServer", QStringLiteral("Выбор сервера"));
-    tbConnect = addTool(TBarOpenClose, "tbConnect", QStringLiteral("Регистрация на сервере"));
-    tbConnect->setCheckable(true);
-    TBarOpenClose->addSeparator();
-    tbFileOpen = addTool(TBarOpenClose, "tbFileOpen", QStringLiteral("Открыть"));
-    TBarOpenClose->addSeparator();
-    tbReConnect = addTool(TBarOpenClose, "tbReConnect", QStringLiteral("Переподключиться к серверу"));
-    tbReConnect->setCheckable(true);
-    tbmiFOpen = addTool(TBarOpenClose, "tbmiFOpen", QStringLiteral("Взять из..."));
-    tbmiFSave = addTool(TBarOpenClose, "tbmiFSave", QStringLiteral("Вернуть"));
-    tbmiFSort = addTool(TBarOpenClose, "tbmiFSort", QStringLiteral("Сортировать..."));
+    // The menu and the tool bar, in their order (Editmnm_Menus.cpp).
+    buildMenus();
+    for (QAction *a : {miPixelsCoord, miMetricCoord})
+        connect(a, &QAction::triggered, this, [this, a] { miCoordUnitClick(a); });
     // The two open buttons drop down their scheme menus. The menus are not
     // handed to the buttons: a menu given to a second action would report its
     // enabled state to that action instead of to its own item.
@@ -262,12 +163,6 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
             menu->exec(w ? w->mapToGlobal(QPoint(0, w->height())) : QCursor::pos());
         });
     }
-    TBarOpenClose->addSeparator();
-    cbLrs = new QComboBox(this);
-    cbLrs->setObjectName(QStringLiteral("cbLrs"));
-    cbLrs->setToolTip(QStringLiteral("Текущий слой"));
-    cbLrs->setMinimumContentsLength(16);
-    TBarOpenClose->addWidget(cbLrs);
 
     connect(mFileNew, &QAction::triggered, this, [this] { FileNew(mFileNew); });
     connect(miFSaveNew, &QAction::triggered, this, &TEditMnemo::miFSaveNewClick);
@@ -421,7 +316,11 @@ void TEditMnemo::changeEvent(QEvent *event)
 
 void TEditMnemo::FormActivate()
 {
-    // Unselecting in the window left behind comes with the selection of the canvas.
+    // The window left behind drops its selection unless the user keeps it.
+    if (CurEditMnemo && CurEditMnemo != this && !KeepSelection)
+        if (QAction *unselect = CurEditMnemo->FindCommand(QStringLiteral("mUnSelectAll"));
+            unselect && unselect->isEnabled())
+            unselect->trigger();
     CurEditMnemo = this;
     CurCoordUnit = TCoordUnit(FCoordUnit);
     FitFormToScreens(this);
@@ -597,6 +496,7 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
     TMouseEdit *ed = FMouseEdit.get();
     ed->DialogOwner = this;
     ed->InstallAll();
+    applyEditOptions(); // the window's switches: group move, pan, line and TMA selection
     ed->CurrentLayer = cbLrs->count() > 0 && cbLrs->currentIndex() >= 0 ? cbLrs->currentIndex() + 1 : -1;
     ed->OnPlaced = [this](TMyControl *E) {
         if (cbLrs->count() > 0) {
@@ -612,6 +512,7 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
     // One palette for the program, made with the first scheme.
     if (!F_Comp) {
         F_Comp = new TF_Comp(EditMnemoTable[1] ? static_cast<QWidget *>(EditMnemoTable[1]) : this);
+        placePalette(F_Comp);
         F_Comp->show();
     }
 }

@@ -9,6 +9,7 @@
 #include "foundation/vexClasses.h"
 
 #include <QMainWindow>
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -30,6 +31,24 @@ class TMyScrollBox;
 class TEditMnemo;
 class TComponent;
 class TRulerPanel;
+
+// What the refresher reads of a window, the session and the program to set
+// the state of the window's commands.
+struct TCommandState {
+    bool S = false; // a scheme is open
+    bool E = false; // ... at 100 %: editing is possible
+    bool C = false; // "Регистрация на сервере" is checked
+    bool D = false; // the main session is connected
+    int Zoom = 100;
+    int WindowCount = 1;
+    bool Admin = false;
+    bool ReconnectPending = false;
+    bool KeepSelection = false;
+    bool SendWeb = false;
+    // Items of the scheme menus: local open and delete, server open, give back, delete.
+    int LocalOpenItems = 0, LocalDeleteItems = 0;
+    int SrvOpenItems = 0, SrvSaveItems = 0, SrvDeleteItems = 0;
+};
 
 // The topology of a scheme as the local files keep it beside the scheme:
 // by default the canvas's own topology block; tests install their own.
@@ -314,7 +333,42 @@ public:
     // Opens the help file at Context (0: its contents).
     void ShowHelpContext(int Context);
 
+    // ---- the menu and the tool bar (Editmnm_Menus.cpp)
+    QAction *miMove;
+    QAction *tbMove;
+    QAction *miLineSelect;
+    QAction *miTMASelect;
+    QAction *miShowPoliPoints;
+    QAction *miShowAnchorPoints;
+    QAction *miEditComp;
+    QAction *miSetURI;
+    QAction *mFileSort;
+    QAction *tbFileSort;
+    // "&Сортировать..." of the local menu: the catalogue in the order the
+    // user gives it; the open scheme stays the current entry.
+    void mFileSortClick();
+    // The menu or submenu named Name; null when the window has none.
+    QMenu *FindMenu(const QString &Name) const;
+    // The menu item or tool button named Name (a submenu's item too).
+    QAction *FindCommand(const QString &Name) const;
+    // Puts an item made elsewhere, named as the window's menu names it, in
+    // its place (caption and shortcut from the menu when it has none); it then
+    // follows the refresher's rules. False when the menu keeps no such place.
+    bool PlaceMenuItem(QAction *Item);
+    bool PlaceMenu(QMenu *Menu);
+    bool PlaceMenuItemAfter(QAction *Item, const QString &After);
+    bool PlaceToolButton(QAction *Button);
+    bool PlaceToolWidget(QWidget *Control);
+    TCommandState CommandState() const;
+    // The refresher's rules over State, in their order.
+    void ApplyCommandState(const TCommandState &State);
+    void miMoveClick();
+    void miShowPoliPointsClick();
+    void miShowAnchorPointsClick();
+    void miSetURIClick();
+
 protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -359,9 +413,17 @@ private:
     // The toggle of the connect command and its tool button (mitbClick).
     void toggleConnect();
     void buildViewCommands();
+    void buildMenus();
+    void applyEditOptions();
+    // The palette opens at the right edge of the canvas, wholly on the desktop.
+    void placePalette(QWidget *Palette);
+    bool placeRow(QAction *Item, bool Tool, int Row);
+    QHash<QString, QMenu *> FMenus;
+    QHash<QString, QPointer<QAction>> FCommandNames;
+    std::vector<QPointer<QAction>> FMenuRowActions;
+    std::vector<QPointer<QAction>> FToolRowActions;
     void assignHelpContexts();
     void setupCanvasView(TMSB *Box);
-    void refreshViewCommands();
     void applyFirstStartSettings();
     int FClosedWindNo = 0;
     // Template blocks of the settings file that could not be read: written

@@ -6,6 +6,7 @@
 #include "editor/window/Editmnm.h"
 #include "editor/window/UNewFile.h"
 #include "editor/window/WaitCursor.h"
+#include "editor/window/uSortMnemo.h"
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
@@ -438,5 +439,56 @@ void TEditMnemo::FileDelete(TMnmMenuItem *Sender)
 void TEditMnemo::miCloseClick()
 {
     CloseWindowMnemo(true);
+    RefreshCommands();
+}
+
+// ---------------------------------------------------------------- sort
+
+void TEditMnemo::mFileSortClick()
+{
+    if (!MapMnemo)
+        return;
+    const QString current = FCurMenuItem ? FCurMenuItem->objectName() : QString();
+    TfmSortMnemo dlg(this);
+    dlg.SetHelpContext(52400);
+    dlg.CreateTree(miFOpenLoc);
+    if (ExecModal(&dlg) != mrOk)
+        return;
+    TMapFile *map = MapMnemo->Map();
+    // The sections move as they are, dates included; a section the tree does
+    // not show stays behind the sorted ones.
+    const QStringList before = map->GetStrings();
+    QList<QStringList> blocks;
+    for (const QString &line : before) {
+        if (line.startsWith(u'['))
+            blocks.append(QStringList());
+        if (!blocks.isEmpty())
+            blocks.last().append(line);
+    }
+    auto nameOf = [](const QStringList &block) { return block.first().mid(1, block.first().size() - 2); };
+    QStringList sorted;
+    for (QAction *node : dlg.NodesInTreeOrder()) {
+        auto *item = qobject_cast<TMnmMenuItem *>(node);
+        if (!item)
+            continue;
+        for (qsizetype i = 0; i < blocks.size(); ++i)
+            if (nameOf(blocks[i]).compare(item->objectName(), Qt::CaseInsensitive) == 0) {
+                sorted += blocks.takeAt(i);
+                break;
+            }
+    }
+    for (const QStringList &rest : blocks)
+        sorted += rest;
+    map->SetStrings(sorted);
+    if (!map->UpdateFile()) {
+        map->SetStrings(before);
+        ShowErrorDetails(QStringLiteral("Не удалось записать каталог схем"), map->FileName());
+        return;
+    }
+    LoadLocalMenu(LocalDir, false);
+    TMnmMenuItemIndex at;
+    FCurMenuItem = !current.isEmpty() && FindMnemoMenuIndex(miFOpenLoc, current, at)
+                       ? MnmMenuItemByIndex(miFOpenLoc, at)
+                       : nullptr;
     RefreshCommands();
 }

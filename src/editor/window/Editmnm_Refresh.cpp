@@ -47,22 +47,6 @@ public:
     }
 };
 
-// A submenu and its item in the parent menu.
-void setMenuEnabled(QMenu *menu, bool enabled)
-{
-    menu->setEnabled(enabled);
-    menu->menuAction()->setEnabled(enabled);
-}
-
-bool enabledItems(QMenu *menu, int atLeast)
-{
-    int n = 0;
-    for (QAction *a : menu->actions())
-        if (!a->isSeparator())
-            ++n;
-    return n >= atLeast;
-}
-
 } // namespace
 
 void installIdleHook()
@@ -151,38 +135,7 @@ void TEditMnemo::SyncMethod()
 
 void TEditMnemo::RefreshCommands()
 {
-    const bool S = VPanelExist();
-    const bool E = S && FScrBox->Scale() == 100;
-    const bool C = FConnectChecked;
-    const bool D = FOracleBase && FOracleBase->ADatabase->Connected();
-    miReconnect->setEnabled(C);
-    tbReConnect->setEnabled(C);
-    tbReConnect->setChecked(ReconnectPending);
-    miUnlockMnemos->setVisible(UserIsAdmin);
-    miUnlockMnemos->setEnabled(UserIsAdmin && C);
-    miOpenAnotherWind->setEnabled(EditMnemoCount < 4);
-    miName->setEnabled(S);
-    const bool localItems = enabledItems(miFOpenLoc, 1);
-    setMenuEnabled(miFOpenLoc, localItems);
-    tbFileOpen->setEnabled(localItems);
-    miFSaveNew->setEnabled(E);
-    miFSaveAs->setEnabled(E);
-    setMenuEnabled(mFileDelete, enabledItems(mFileDelete, 1));
-    miClose->setEnabled(S);
-    const bool srvItems = enabledItems(miFOpenSrv, 1);
-    setMenuEnabled(miFOpenSrv, D && srvItems);
-    tbmiFOpen->setEnabled(D && srvItems);
-    const bool giveBack = D && enabledItems(miFSave, 1) && E;
-    setMenuEnabled(miFSave, giveBack);
-    miGiveBack->setEnabled(giveBack);
-    tbmiFSave->setEnabled(giveBack);
-    miFNew->setEnabled(D && E);
-    setMenuEnabled(miFDelete, D && enabledItems(miFDelete, 1));
-    miSaveForWeb->setEnabled(SendWebPictures && D);
-    const bool sort = D && enabledItems(miFOpenSrv, 2);
-    miFSort->setEnabled(sort);
-    tbmiFSort->setEnabled(sort);
-    refreshViewCommands();
+    ApplyCommandState(CommandState());
 }
 
 void TEditMnemo::SessionChange(TOracleSession *Sender)
@@ -192,7 +145,8 @@ void TEditMnemo::SessionChange(TOracleSession *Sender)
     if (Sender == FOracleBase->ADatabase) {
         const bool connected = Sender->Connected();
         DBWriteEnabled = connected;
-        setMenuEnabled(miServer, connected);
+        miServer->setEnabled(connected);
+        miServer->menuAction()->setEnabled(connected);
         // The layer manager's server buttons follow here once it exists.
         if (connected && FWindNo == 1) {
             TTuvakQuery q;

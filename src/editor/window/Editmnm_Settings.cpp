@@ -188,7 +188,11 @@ public:
             W()->miPaintGridClick();
     }
     bool GetEditComp() const { return W()->EditComp; }
-    void SetEditComp(bool v) { W()->EditComp = v; }
+    void SetEditComp(bool v)
+    {
+        W()->EditComp = v;
+        W()->miEditComp->setChecked(v);
+    }
     bool GetAllMove() const { return W()->miAllMove->isChecked(); }
     void SetAllMove(bool v)
     {

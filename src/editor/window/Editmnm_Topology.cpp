@@ -84,3 +84,11 @@ void TEditMnemo::AskMissingTopology()
     BuildTopo(QStringLiteral("*** ВНИМАНИЕ!!! ***") + CRLF +
               QStringLiteral("Отсутствует топология мнемосхемы!"));
 }
+
+void TEditMnemo::miSetURIClick()
+{
+    if (!FScrBox)
+        return;
+    numberElements(FScrBox.get());
+    RefreshCommands();
+}

@@ -32,27 +32,13 @@ namespace
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kQuote = QStringLiteral("\"");
 
+// The zoom the canvas takes, in per cent.
+constexpr int kMinZoom = 5;
+constexpr int kMaxZoom = 800;
+
 // Map scales offered, in metres.
-const int kMapScales[] = {1, 2, 5, 10, 20, 25, 50, 75, 100, 200, 250, 500, 750, 1000, 2000, 2500, 5000, 7500, 10000};
-
-QAction *addItem(QMenu *menu, const char *name, const QString &caption, const char *shortcut = nullptr)
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    if (shortcut)
-        a->setShortcut(QKeySequence(QLatin1String(shortcut)));
-    return a;
-}
-
-QAction *makeTool(QToolBar *bar, const char *name, const QString &hint, QAction *before)
-{
-    auto *a = new QAction(hint, bar);
-    a->setObjectName(QLatin1String(name));
-    a->setToolTip(hint);
-    bar->insertAction(before, a);
-    SetToolIcon(a);
-    return a;
-}
+const int kMapScales[] = {1,   2,   5,   10,   20,   25,   50,   75,   100,  200,
+                          250, 500, 750, 1000, 2000, 2500, 5000, 7500, 10000};
 
 QString scaleCaption(int Metres)
 {
@@ -92,131 +78,28 @@ void FillScaleItems(QComboBox *Box, bool MapMode)
     }
     for (const char *s : {"500%", "200%", "150%", "100%", "75%", "50%", "25%", "10%"})
         Box->addItem(QLatin1String(s));
-    for (const QString &s : {QStringLiteral("По ширине"), QStringLiteral("По высоте"), QStringLiteral("Целиком")})
+    for (const QString &s :
+         {QStringLiteral("По ширине"), QStringLiteral("По высоте"), QStringLiteral("Целиком")})
         Box->addItem(s);
 }
 
 void TEditMnemo::buildViewCommands()
 {
-    QMenuBar *bar = menuBar();
-    // "&Правка" between the file and view menus.
-    mEdit = new QMenu(QStringLiteral("&Правка"), bar);
-    mEdit->setObjectName(QStringLiteral("mEdit"));
-    mEdit->menuAction()->setObjectName(QStringLiteral("mEdit"));
-    bar->insertMenu(mOptions->menuAction(), mEdit);
-    miAllMove = addItem(mEdit, "miAllMove", QStringLiteral("Групповое перемещение"));
-    miAllMove->setCheckable(true);
-
-    // "&Вид": bars, rulers, grid, zoom before what the menu holds already.
-    QAction *first = mOptions->actions().value(0);
-    auto insert = [&](QAction *a) { mOptions->insertAction(first, a); };
-    miTools = new QAction(QStringLiteral("&Инструменты"), mOptions);
-    miTools->setObjectName(QStringLiteral("miTools"));
-    miTools->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
-    miTools->setCheckable(true);
-    insert(miTools);
-    miStatusBar = new QAction(QStringLiteral("Панель состояния"), mOptions);
-    miStatusBar->setObjectName(QStringLiteral("miStatusBar"));
-    miStatusBar->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    miStatusBar->setCheckable(true);
-    insert(miStatusBar);
-    miRules = new QMenu(QStringLiteral("Линейки"), mOptions);
-    miRules->setObjectName(QStringLiteral("miRules"));
-    miRules->menuAction()->setObjectName(QStringLiteral("miRules"));
-    insert(miRules->menuAction());
-    miAllRules = addItem(miRules, "miAllRules", QStringLiteral("Показать обе"));
-    miHorzRule = addItem(miRules, "miHorzRule", QStringLiteral("Горизонтальная"));
-    miVertRule = addItem(miRules, "miVertRule", QStringLiteral("Вертикальная"));
-    for (QAction *a : {miAllRules, miHorzRule, miVertRule}) {
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, a] {
-            a->setChecked(!a->isChecked()); // the command toggles it itself
-            miRulesClick(a);
-        });
-    }
-    mOptions->insertSeparator(first);
-    miPaintGrid = new QAction(QStringLiteral("&Сетка"), mOptions);
-    miPaintGrid->setObjectName(QStringLiteral("miPaintGrid"));
-    miPaintGrid->setCheckable(true);
-    insert(miPaintGrid);
-    mOptions->insertSeparator(first);
-    miScale = new QMenu(QStringLiteral("Масштаб"), mOptions);
-    miScale->setObjectName(QStringLiteral("miScale"));
-    miScale->menuAction()->setObjectName(QStringLiteral("miScale"));
-    insert(miScale->menuAction());
-    miScale100 = addItem(miScale, "miScale100", QStringLiteral("100%"), "Shift+0");
-    miScaleWindow = addItem(miScale, "miScaleWindow", QStringLiteral("На окно"), "Shift+1");
-    miScaleCustom = addItem(miScale, "miScaleCustom", QStringLiteral("Произвольный..."), "Shift+2");
-
-    // "&Сервис" and "&Настройки" before "&?".
-    miOption = new QMenu(QStringLiteral("&Сервис"), bar);
-    miOption->setObjectName(QStringLiteral("miOption"));
-    miOption->menuAction()->setObjectName(QStringLiteral("miOption"));
-    bar->insertMenu(mHelp->menuAction(), miOption);
-    miAutoSave = addItem(miOption, "miAutoSave", QStringLiteral("Автосохранение"));
-    miAutoSave->setCheckable(true);
-    miAutoSaveInterval = addItem(miOption, "miAutoSaveInterval", QStringLiteral("Интервал автосохранения..."));
-    miSetting = new QMenu(QStringLiteral("&Настройки"), bar);
-    miSetting->setObjectName(QStringLiteral("miSetting"));
-    miSetting->menuAction()->setObjectName(QStringLiteral("miSetting"));
-    bar->insertMenu(mHelp->menuAction(), miSetting);
-    // The units, the text format and the switches belong to the settings menu.
-    mOptions->removeAction(miCoordUnit->menuAction());
-    for (QAction *a : {miTextFormat, miSaveAnotherSel, miWarnNotTopo})
-        mOptions->removeAction(a);
-    while (!mOptions->actions().isEmpty() && mOptions->actions().constLast()->isSeparator())
-        mOptions->removeAction(mOptions->actions().constLast());
-    miCoordUnit->menuAction()->setObjectName(QStringLiteral("miCoordUnit"));
-    miSetting->addMenu(miCoordUnit);
-    miSetting->addAction(miTextFormat);
-    miSetting->addSeparator();
-    miSetting->addAction(miSaveAnotherSel);
-    miSetting->addSeparator();
-    miSetting->addAction(miWarnNotTopo);
-    // The working folder belongs to the local menu.
-    miLocal->addSeparator();
-    miChangeDir = addItem(miLocal, "miChangeDir", QStringLiteral("Каталог локальных таблиц..."));
-    // Help.
-    miSprav = new QAction(QStringLiteral("&Справка..."), mHelp);
-    miSprav->setObjectName(QStringLiteral("miSprav"));
-    mHelp->insertAction(miAbout, miSprav);
-    mHelp->insertSeparator(miAbout);
-
-    // Tool buttons, in the places the tool bar gives them.
-    QAction *layerSep = nullptr;
-    const QList<QAction *> tools = TBarOpenClose->actions();
-    for (int i = 0; i < tools.size(); ++i)
-        if (TBarOpenClose->widgetForAction(tools[i]) == cbLrs && i > 0)
-            layerSep = tools[i - 1];
-    const int openAt = tools.indexOf(tbFileOpen);
-    QAction *afterOpen = openAt >= 0 && openAt + 1 < tools.size() ? tools[openAt + 1] : layerSep;
-    tbFileSave = makeTool(TBarOpenClose, "tbFileSave", QStringLiteral("Сохранить"), afterOpen);
-    tbName = makeTool(TBarOpenClose, "tbName", QStringLiteral("Параметры мнемосхемы..."), afterOpen);
-    tbAllMove = makeTool(TBarOpenClose, "tbAllMove", QStringLiteral("Групповое перемещение"), layerSep);
-    tbAllMove->setCheckable(true);
-    tbAutoSave = makeTool(TBarOpenClose, "tbAutoSave", QStringLiteral("Автосохранение"), layerSep);
-    tbAutoSave->setCheckable(true);
-    TBarOpenClose->insertSeparator(layerSep);
-    tbPaintGrid = makeTool(TBarOpenClose, "tbPaintGrid", QStringLiteral("Сетка"), layerSep);
-    tbPaintGrid->setCheckable(true);
-    cbScale = new QComboBox(this);
-    cbScale->setObjectName(QStringLiteral("cbScale"));
+    // The zoom box: typed numbers and the form's own list until the first refill.
     cbScale->setEditable(true);
     cbScale->setInsertPolicy(QComboBox::NoInsert);
-    cbScale->setMinimumContentsLength(8);
+    cbScale->setMinimumContentsLength(6);
     cbScale->setProperty("Tag", 0);
     // The form's own list, until the first refill.
     for (const char *s : {"500%", "300%", "200%", "150%", "100%", "75%", "50%", "25%", "10%"})
         cbScale->addItem(QLatin1String(s));
-    for (const QString &s : {QStringLiteral("По ширине"), QStringLiteral("По высоте"), QStringLiteral("Целиком")})
+    for (const QString &s :
+         {QStringLiteral("По ширине"), QStringLiteral("По высоте"), QStringLiteral("Целиком")})
         cbScale->addItem(s);
     cbScale->setCurrentIndex(-1);
-    TBarOpenClose->insertWidget(layerSep, cbScale);
     cbScale->lineEdit()->installEventFilter(new TScaleKeys(this));
     connect(cbScale->lineEdit(), &QLineEdit::textEdited, this, [this] { cbScaleChange(); });
     connect(cbScale, &QComboBox::textActivated, this, [this] { cbScaleChange(); });
-    for (QAction *a : {tbNewServer, tbConnect, tbFileOpen, tbReConnect, tbmiFOpen, tbmiFSave, tbmiFSort})
-        SetToolIcon(a);
 
     TimerScale = new QTimer(this);
     TimerScale->setObjectName(QStringLiteral("TimerScale"));
@@ -244,6 +127,11 @@ void TEditMnemo::buildViewCommands()
     pnHorzRule->hide();
     pnVertRule->hide();
 
+    for (QAction *a : {miAllRules, miHorzRule, miVertRule})
+        connect(a, &QAction::triggered, this, [this, a] {
+            a->setChecked(!a->isChecked()); // the command toggles it itself
+            miRulesClick(a);
+        });
     connect(miTools, &QAction::triggered, this, [this] {
         miTools->setChecked(!miTools->isChecked()); // the command toggles it itself
         miToolsClick(true);
@@ -283,25 +171,6 @@ void TEditMnemo::buildViewCommands()
     statusBar()->hide();
     TBarOpenClose->hide();
     SetAutoSaveInterval(1);
-}
-
-void TEditMnemo::refreshViewCommands()
-{
-    const bool S = VPanelExist();
-    const bool E = S && FScrBox->Scale() == 100;
-    tbFileSave->setEnabled(miFSaveNew->isEnabled());
-    tbName->setEnabled(miName->isEnabled());
-    mEdit->setEnabled(E);
-    mEdit->menuAction()->setEnabled(E);
-    miAllMove->setEnabled(E);
-    tbAllMove->setEnabled(E);
-    miScale100->setEnabled(S && FScrBox->Scale() != 100);
-    miScaleWindow->setEnabled(S);
-    miScaleCustom->setEnabled(S);
-    cbScale->setEnabled(S);
-    miAutoSave->setEnabled(S);
-    tbAutoSave->setEnabled(S);
-    miChangeDir->setEnabled(true);
 }
 
 void TEditMnemo::setupCanvasView(TMSB *Box)
@@ -367,6 +236,7 @@ void TEditMnemo::mitbClick(QAction *mi, QAction *tb)
 void TEditMnemo::tbAllMoveClick()
 {
     mitbClick(miAllMove, tbAllMove);
+    applyEditOptions();
     // The alignment tool window takes the same state once it exists.
 }
 
@@ -386,7 +256,7 @@ void TEditMnemo::SetScaleValue(int Value)
         return;
     TWaitCursor wait;
     // With a map underlay the map scale takes the value (GIS map commands).
-    if (Value >= 5 && Value <= 800)
+    if (Value >= kMinZoom && Value <= kMaxZoom)
         FScrBox->SetScale(Value);
 }
 
@@ -481,7 +351,8 @@ void TEditMnemo::miScaleWindowClick()
     const int hr = FScrBox->HorzScrollBar()->Range();
     const int vr = FScrBox->VertScrollBar()->Range();
     if (hr > 0 && vr > 0)
-        ApplyScale(std::min(FScrBox->viewport()->width() * 100 / hr, FScrBox->viewport()->height() * 100 / vr));
+        ApplyScale(
+            std::min(FScrBox->viewport()->width() * 100 / hr, FScrBox->viewport()->height() * 100 / vr));
 }
 
 void TEditMnemo::miScaleCustomClick()
@@ -493,8 +364,15 @@ void TEditMnemo::miScaleCustomClick()
         return;
     bool ok = false;
     const int v = value.trimmed().toInt(&ok);
-    if (ok)
-        ApplyScale(v);
+    // Another number would be dropped without a word by the zoom itself.
+    if (!ok || v < kMinZoom || v > kMaxZoom) {
+        MessageDlgAtMouse(QStringLiteral("Масштаб должен быть целым числом от %1 до %2 процентов.")
+                              .arg(kMinZoom)
+                              .arg(kMaxZoom),
+                          mtError, mbOK, 0);
+        return;
+    }
+    ApplyScale(v);
 }
 
 // ---------------------------------------------------------------- autosave
@@ -516,7 +394,8 @@ int TEditMnemo::AutoSaveMinutes() const
 void TEditMnemo::SetAutoSaveInterval(int Minutes)
 {
     AutoSaveTimer->setInterval(Minutes * 60000);
-    const QString hint = QStringLiteral("Автосохранение ") + QString::number(Minutes) + QStringLiteral(" мин");
+    const QString hint =
+        QStringLiteral("Автосохранение ") + QString::number(Minutes) + QStringLiteral(" мин");
     miAutoSave->setToolTip(hint);
     miAutoSave->setStatusTip(hint);
     tbAutoSave->setToolTip(hint);
@@ -524,8 +403,8 @@ void TEditMnemo::SetAutoSaveInterval(int Minutes)
 
 void TEditMnemo::miAutoSaveIntervalClick()
 {
-    const int m = InputNumber(QStringLiteral("Редактор мнемосхем"), QStringLiteral("Интервал автосохранения (мин):"),
-                              AutoSaveMinutes(), 1, 240, 1);
+    const int m = InputNumber(QStringLiteral("Редактор мнемосхем"),
+                              QStringLiteral("Интервал автосохранения (мин):"), AutoSaveMinutes(), 1, 240, 1);
     if (m >= 1 && m <= 240)
         SetAutoSaveInterval(m);
 }
@@ -536,8 +415,9 @@ void TEditMnemo::AutoSaveTimerTimer()
         return;
     AutoSaveTimer->stop();
     const QString name = FCurMenuItem ? FCurMenuItem->objectName() : FScrBox->Name();
-    if (MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + kQuote + name + kQuote + QStringLiteral(" схемы ") +
-                              kQuote + windowTitle() + kQuote + QStringLiteral(" Сохранить в локальном каталоге?"),
+    if (MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + kQuote + name + kQuote +
+                              QStringLiteral(" схемы ") + kQuote + windowTitle() + kQuote +
+                              QStringLiteral(" Сохранить в локальном каталоге?"),
                           mtWarning, mbYesNo, 0) == mrYes)
         miFSaveNewClick();
     // The next interval counts from the answer.
@@ -555,7 +435,8 @@ void TEditMnemo::miChangeDirClick()
     auto lock = std::make_unique<QLockFile>(InstanceLockFileOf(dir));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        ShowErrorDetails(QStringLiteral("Каталог ") + dir + QStringLiteral(" блокирован другим экземпляром Редактора."),
+        ShowErrorDetails(QStringLiteral("Каталог ") + dir +
+                             QStringLiteral(" блокирован другим экземпляром Редактора."),
                          QString());
         return;
     }
@@ -571,7 +452,8 @@ void TEditMnemo::miChangeDirClick()
         ini.WriteString(QStringLiteral("Path"), QStringLiteral("LOCAL"), LocalDir);
         ini.UpdateFile();
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Не удалось записать каталог в tumo.ini"), QString::fromUtf8(e.what()));
+        ShowErrorDetails(QStringLiteral("Не удалось записать каталог в tumo.ini"),
+                         QString::fromUtf8(e.what()));
     }
     RefreshCommands();
 }

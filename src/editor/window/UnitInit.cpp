@@ -46,6 +46,8 @@ void initializeUnits()
     ResetProgramLists();
     // The kind maps, then the user element library of the working folder.
     initializeSys_Obj_Utl();
+    // Polylines show their points until the user switches them off.
+    ShowPoliPoints = true;
 
     // Editmnm: numbers are written and read with "." as the decimal separator
     // in the whole process, whatever the user's locale.

@@ -127,16 +127,22 @@ TEST_F(EditmnmMouseTest, DrawSelectMoveAndSave)
     ASSERT_EQ(all<TMyPoliLine>(box).size(), 1u);
     EXPECT_EQ(all<TMyPoliLine>(box)[0]->Count(), 3);
 
-    // Select everything with a band and move the group.
+    // Select everything with a band and move the group (the switch starts off).
+    w.RefreshCommands();
+    w.tbAllMove->trigger();
+    ASSERT_TRUE(w.MouseEdit()->AllMove);
     drag(box, 10, 10, 600, 500);
     EXPECT_EQ(box->ListOfSelect->Count(), 4);
     TLive *b = all<TLive>(box)[0];
     const TRect before = b->BoundsRect();
+    const int lineLeft = lines[0]->Left(), lineTop = lines[0]->Top();
     const TPoint grab(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2);
     drag(box, grab.X, grab.Y, grab.X + 40, grab.Y + 24);
     EXPECT_GT(b->Left(), before.Left);
     EXPECT_GT(b->Top(), before.Top);
-    EXPECT_EQ(lines[0]->Left() - b->Left(), 0 + (lines[0]->Left() - b->Left())); // moved together
+    // Moved together: the line by the same amount as the element.
+    EXPECT_EQ(lines[0]->Left() - lineLeft, b->Left() - before.Left);
+    EXPECT_EQ(lines[0]->Top() - lineTop, b->Top() - before.Top);
     EXPECT_FALSE(w.stbEdit->text().isEmpty());
 
     if (const QString shot = qEnvironmentVariable("MNEMO_SCREENSHOT"); !shot.isEmpty()) {

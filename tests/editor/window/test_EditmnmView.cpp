@@ -1,3 +1,4 @@
+#include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/window/Editmnm.h"
@@ -5,22 +6,24 @@
 #include "editor/window/RulerPanel.h"
 #include "editor/window/Startup.h"
 #include "editor/window/UnitInit.h"
-#include "WindowTestSupport.h"
 #include "elements/model/Line.h"
 #include "foundation/VexDialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QApplication>
-#include <QEventLoop>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -142,8 +145,9 @@ TEST_F(ViewTest, MenuItemsStandInTheirMenusWithTheirShortcuts)
 
 TEST_F(ViewTest, ToolButtonsHavePicturesAndTheirCaptionsAsTips)
 {
-    for (const char *name : {"tbNewServer", "tbConnect", "tbFileOpen", "tbFileSave", "tbName", "tbReConnect",
-                             "tbmiFOpen", "tbmiFSave", "tbmiFSort", "tbAllMove", "tbAutoSave", "tbPaintGrid"}) {
+    for (const char *name :
+         {"tbNewServer", "tbConnect", "tbFileOpen", "tbFileSave", "tbFileSort", "tbName", "tbReConnect",
+          "tbmiFOpen", "tbmiFSave", "tbmiFSort", "tbAllMove", "tbMove", "tbAutoSave", "tbPaintGrid"}) {
         SCOPED_TRACE(name);
         QAction *a = find(w.get(), QLatin1String(name));
         ASSERT_NE(a, nullptr);
@@ -153,14 +157,16 @@ TEST_F(ViewTest, ToolButtonsHavePicturesAndTheirCaptionsAsTips)
         EXPECT_FALSE(a->toolTip().contains(u'&'));
     }
     // Without a theme picture the button still gets one, drawn from its caption.
-    EXPECT_FALSE(ToolIcon(QStringLiteral("tbNoSuchButton"), QStringLiteral("Что-то")).pixmap(16, 16).isNull());
+    EXPECT_FALSE(
+        ToolIcon(QStringLiteral("tbNoSuchButton"), QStringLiteral("Что-то")).pixmap(16, 16).isNull());
     // The order of the tool bar around the zoom box.
     QStringList order;
     for (QAction *a : w->TBarOpenClose->actions())
         if (!a->isSeparator())
-            order << (a->objectName().isEmpty() ? w->TBarOpenClose->widgetForAction(a)->objectName() : a->objectName());
+            order << (a->objectName().isEmpty() ? w->TBarOpenClose->widgetForAction(a)->objectName()
+                                                : a->objectName());
     const QStringList tail = order.mid(order.indexOf(QStringLiteral("tbAllMove")));
-    EXPECT_EQ(tail, (QStringList{"tbAllMove", "tbAutoSave", "tbPaintGrid", "cbScale", "cbLrs"}));
+    EXPECT_EQ(tail, (QStringList{"tbAllMove", "tbMove", "tbAutoSave", "tbPaintGrid", "cbScale", "cbLrs"}));
     EXPECT_EQ(order.indexOf(QStringLiteral("tbFileSave")), order.indexOf(QStringLiteral("tbFileOpen")) + 1);
 }
 
@@ -183,7 +189,7 @@ TEST_F(ViewTest, BarsRulersAndTheGroupSwitchToggle)
         QAction *item;
         bool all, horz, vert;
     } steps[] = {
-        {w->miHorzRule, false, true, false}, {w->miVertRule, true, true, true},
+        {w->miHorzRule, false, true, false},  {w->miVertRule, true, true, true},
         {w->miAllRules, false, false, false}, {w->miAllRules, true, true, true},
         {w->miHorzRule, false, false, true},
     };
@@ -237,8 +243,8 @@ TEST_F(ViewTest, TheZoomBoxTakesNumbersAndWordsAndRefusesWhatIsOutOfRange)
         int zoom;
         const char *box;
     } cases[] = {
-        {"150", true, 150, "150%"}, {"15x", false, 150, "15"},  {"%", false, 150, ""},
-        {"50%", false, 50, "50%"},  {"1000", true, 50, "50%"},  {"4", true, 50, "50%"},
+        {"150", true, 150, "150%"}, {"15x", false, 150, "15"}, {"%", false, 150, ""},
+        {"50%", false, 50, "50%"},  {"1000", true, 50, "50%"}, {"4", true, 50, "50%"},
         {"100", true, 100, "100%"},
     };
     for (const Case &c : cases) {
@@ -260,13 +266,90 @@ TEST_F(ViewTest, TheZoomBoxTakesNumbersAndWordsAndRefusesWhatIsOutOfRange)
     EXPECT_EQ(w->VScrollBox()->Scale(), 100);
     EXPECT_TRUE(w->mEdit->isEnabled());
     EXPECT_FALSE(w->miScale100->isEnabled());
-    // A custom zoom that is no whole number changes nothing.
-    answers.QueueText(QStringLiteral("abc"));
-    w->miScaleCustom->trigger();
-    EXPECT_EQ(w->VScrollBox()->Scale(), 100);
     answers.QueueText(QStringLiteral("200"));
     w->miScaleCustom->trigger();
     EXPECT_EQ(w->VScrollBox()->Scale(), 200);
+}
+
+TEST_F(ViewTest, CustomZoomTakesOnlyWholeNumbersFromFiveToEightHundred)
+{
+    openScheme();
+    struct Case {
+        const char *typed;
+        int zoom; // after the answer; 0: refused, the zoom stays
+    } cases[] = {
+        {"5", 5}, {"800", 800},       {" 150 ", 150},    {"4", 0},   {"801", 0},  {"-100", 0},
+        {"0", 0}, {"99999999999", 0}, {"2147483648", 0}, {"abc", 0}, {"12.5", 0}, {"", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->ApplyScale(100);
+        const size_t asked = answers.Asked().size();
+        answers.QueueText(QString::fromUtf8(c.typed));
+        w->miScaleCustom->trigger();
+        EXPECT_EQ(w->VScrollBox()->Scale(), c.zoom ? c.zoom : 100);
+        // A refusal says what is accepted; an accepted zoom asks nothing more.
+        ASSERT_GE(answers.Asked().size(), asked + 1);
+        if (c.zoom) {
+            EXPECT_EQ(answers.Asked().size(), asked + 1);
+        } else {
+            ASSERT_EQ(answers.Asked().size(), asked + 2);
+            EXPECT_EQ(answers.LastAsked().Text,
+                      QStringLiteral("Масштаб должен быть целым числом от 5 до 800 процентов."));
+        }
+    }
+    // Cancelled: nothing changes, nothing is said.
+    w->ApplyScale(100);
+    const size_t asked = answers.Asked().size();
+    answers.Queue(mrCancel);
+    w->miScaleCustom->trigger();
+    EXPECT_EQ(answers.Asked().size(), asked + 1);
+    EXPECT_EQ(w->VScrollBox()->Scale(), 100);
+}
+
+TEST_F(ViewTest, StatusBarShowsThePointerInTheWindowsUnit)
+{
+    openScheme();
+    w->resize(800, 600);
+    w->show();
+    w->miStatusBar->trigger();
+    QApplication::processEvents();
+    QWidget *vp = w->VScrollBox()->viewport();
+    auto moveTo = [&](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    };
+    struct Case {
+        QAction *unit;
+        QPoint at;
+        const char *text;
+    } cases[] = {
+        {w->miMetricCoord, {400, 20}, "<мм:100,5>"},
+        {w->miMetricCoord, {402, 22}, "<мм:101,6>"}, // halves away from zero
+        {w->miPixelsCoord, {400, 20}, "<px:400,20>"},
+        {w->miPixelsCoord, {3, 7}, "<px:3,7>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        c.unit->trigger();
+        moveTo(c.at);
+        EXPECT_EQ(w->stbEdit->text(), QString::fromUtf8(c.text));
+    }
+    // Scrolled: the scheme point, not the screen point.
+    w->VScrollBox()->horizontalScrollBar()->setValue(0);
+    w->VScrollBox()->verticalScrollBar()->setMaximum(1000);
+    w->VScrollBox()->verticalScrollBar()->setValue(100);
+    if (w->VScrollBox()->verticalScrollBar()->value() == 100) {
+        moveTo({3, 7});
+        EXPECT_EQ(w->stbEdit->text(), QStringLiteral("<px:3,107>"));
+    }
+    // A new scheme starts with an empty status.
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w->CloseMnemo(false));
+    answers.Queue(newFileAnswer(QStringLiteral("SCH2"), QStringLiteral("Вторая")));
+    w->mFileNew->trigger();
+    EXPECT_TRUE(w->stbEdit->text().isEmpty());
 }
 
 TEST_F(ViewTest, MapScaleItemsAreWrittenInMetresAndKilometres)
@@ -318,7 +401,8 @@ TEST_F(ViewTest, WorkingFolderChangeIsRefusedForAFolderAnotherEditorHolds)
         ASSERT_TRUE(held.tryLock(0));
         answers.QueueFiles({otherDir});
         w->miChangeDir->trigger();
-        EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("блокирован другим экземпляром Редактора")));
+        EXPECT_TRUE(
+            answers.LastAsked().Text.contains(QStringLiteral("блокирован другим экземпляром Редактора")));
         EXPECT_EQ(LocalDir, QFileInfo(dir.path()).canonicalFilePath());
     }
     // Free now: the window takes it, with its catalogue, and tumo.ini says so.
