@@ -6,6 +6,7 @@
 #include "foundation/vexClasses.h"
 #include "foundation/vexUtils.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -64,12 +65,54 @@ TMSB::TMSB(TComponent *AOwner, QWidget *parent) : TMyScrollBox(AOwner, parent)
     SetDesigning(true, false);
     ListOfSelect = std::make_unique<TListOfSelect>();
     ListOfSelectOld = std::make_unique<TListOfSelect>();
+    ListOfSelect->SetCanvas(this);
+    // The panning hand, unless the program brought its own.
+    static const bool panningCursor = [] {
+        if (CursorForId(crPanning).shape() == Qt::ArrowCursor)
+            SetScreenCursor(crPanning, QCursor(Qt::ClosedHandCursor));
+        return true;
+    }();
+    (void)panningCursor;
 }
 
 TMSB::~TMSB()
 {
+    SetGestureCursor(crDefault);
     ListOfSelectOld.reset();
     ListOfSelect.reset();
+}
+
+void TMSB::SetGestureCursor(int Cursor)
+{
+    if (Cursor == FGestureCursor)
+        return;
+    if (FGestureCursor != crDefault)
+        QApplication::restoreOverrideCursor();
+    FGestureCursor = Cursor;
+    if (Cursor != crDefault)
+        QApplication::setOverrideCursor(CursorForId(Cursor));
+}
+
+void TMSB::ChangeScale(int M, int D)
+{
+    const int before = Scale();
+    TMyScrollBox::ChangeScale(M, D);
+    if (Scale() != before && OnScaleChanged)
+        OnScaleChanged();
+}
+
+void TMSB::Dispatch(TMessage &Message)
+{
+    TMyScrollBox::Dispatch(Message);
+    if (Message.Msg == CM_COLORCHANGED) {
+        // The brush and the grid tile take the new background.
+        VexCanvas()->Brush()->SetColor(Color());
+        if (FShowGrid) {
+            Grid()->DropBitmap();
+            Grid()->CreateBitmap();
+            Invalidate();
+        }
+    }
 }
 
 void TMSB::SetShowGrid(bool Value)
@@ -290,6 +333,7 @@ void TMSB::SelMouseUp(TPersistent *Sender, TMouseButton Button, TShiftState Shif
     if (FPanningNow) {
         FPanningNow = false;
         Panning = false;
+        SetGestureCursor(crDefault);
         endCapture();
         return;
     }
@@ -336,6 +380,7 @@ void TMSB::SelMouseUp(TPersistent *Sender, TMouseButton Button, TShiftState Shif
     }
     case dtAngle: {
         endCapture();
+        SetGestureCursor(crDefault);
         auto *line = dynamic_cast<TMyPoliLine *>(CurControl);
         const std::vector<TPoint> pts = DrawPoints;
         DrawPoints.clear();

@@ -16,6 +16,9 @@ class TListOfSelect;
 class TMyPoliLine;
 class QWidget;
 
+// The panning hand among the screen cursors.
+constexpr int crPanning = 998;
+
 // What a captured drag of the canvas draws.
 enum TDrawType { dtLine, dtBox, dtAngle };
 
@@ -79,6 +82,10 @@ public:
     void SelMouseUp(TPersistent *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Shows the scheme point of client point (X, Y) in the status bar.
     void StatusCoords(int X, int Y);
+    // The screen cursor of a gesture (drag, size-all, panning) over every
+    // window; crDefault returns to the default.
+    void SetGestureCursor(int Cursor);
+    int GestureCursor() const { return FGestureCursor; }
 
     // Runs after a rubber band with the new selection count.
     std::function<void(int Count)> OnSelectAction;
@@ -86,8 +93,12 @@ public:
     std::function<void(int X, int Y, const std::vector<TPoint> &Points)> OnPlacePolyline;
     // A vertex drag ended: the polyline, the vertex and its new place.
     std::function<void(TMyPoliLine *Line, int Index, TPoint OldPoint)> OnVertexMoved;
+    // After every zoom: the window's command-state refresher pulses.
+    std::function<void()> OnScaleChanged;
 
 protected:
+    void ChangeScale(int M, int D) override;
+    void Dispatch(TMessage &Message) override;
     void PaintWindow(QPainter &painter, const QRect &clip) override;
     void PaintOverlay(QPainter &painter) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -100,6 +111,7 @@ private:
     int F_X = 0, F_Y = 0;
     bool FPanningNow = false;
     bool FDrawingLine = false;
+    int FGestureCursor = 0;
     QRect FOverlayRect;
 };
 

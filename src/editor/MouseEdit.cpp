@@ -8,7 +8,11 @@
 #include "elements/model/MyComp.h"
 #include "elements/model/MyPoliLine.h"
 #include "elements/model/Sys_Obj_Utl.h"
+#include "foundation/VexDialogs.h"
+#include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
+#include "platform/db/DbHelpers.h"
+#include "topology/Topology.h"
 
 #include <QWidget>
 
@@ -169,6 +173,8 @@ void TMouseEdit::CompMouseDown(TPersistent *Sender, TMouseButton Button, TShiftS
     }
     if (!e)
         return;
+    if (ViewTopo && topoPress(e, Button, Shift, X, Y))
+        return;
     // A polyline being drawn takes the clicks wherever they fall.
     if (PaletteChoice.tbElement == 15 && Button == mbLeft) {
         ScrollBoxMouseDown(FBox, Button, Shift, X + e->Left(), Y + e->Top());
@@ -179,8 +185,17 @@ void TMouseEdit::CompMouseDown(TPersistent *Sender, TMouseButton Button, TShiftS
             if (OnPopupMenu)
                 OnPopupMenu(e, X, Y);
         } else if (HitPolylinePoint(e, X, Y)) {
-            if (OnPopupMenu)
+            if (OnPointMenu)
+                OnPointMenu(e, X, Y);
+            else if (OnPopupMenu)
                 OnPopupMenu(e, X, Y);
+        } else if (EditComp) {
+            e->SetSelect(!e->Select());
+            const int n = FBox->ListOfSelect->SetSel(e, e->Select());
+            if (OnSelectAction)
+                OnSelectAction(n);
+            if (OnGroupInspector)
+                OnGroupInspector(e);
         } else {
             EditCompProps(e, X, Y);
         }
@@ -190,6 +205,12 @@ void TMouseEdit::CompMouseDown(TPersistent *Sender, TMouseButton Button, TShiftS
         return;
     FBox->CurControl = e;
     if (Shift.contains(ssCtrl)) {
+        // The panel indication test stamps the element's address first.
+        if (PanelTestMode && e->MyControlStyle().contains(mcsTMA) && !e->TMA().isEmpty()) {
+            const int mode = PanelTestMode();
+            if (mode >= 0)
+                StampPanelTest(e->TMA(), mode);
+        }
         e->SetSelect(!e->Select());
         SelectLinked(e, e->Select());
         const int n = FBox->ListOfSelect->SetSel(e, e->Select());
@@ -266,7 +287,67 @@ void TMouseEdit::CompMouseDown(TPersistent *Sender, TMouseButton Button, TShiftS
                 FEndTag = 2;
         }
         FResizing = FEndTag != 0;
+        if (FResizing)
+            setGestureCursor(crSizeAll);
     }
+}
+
+bool TMouseEdit::topoPress(TMyControl *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TSchemeTopology *topo = FBox->Topology();
+    if (Button == mbRight) {
+        if (SelectTopo)
+            SelectChainElements(false);
+        if (topo->ChainShown())
+            topo->HideChain();
+        else
+            topo->CanceledTopoColors();
+        return true;
+    }
+    if (Button != mbLeft)
+        return false;
+    FBox->CurControl = Sender;
+    auto *c = dynamic_cast<TMyComponent *>(Sender);
+    if (!TopoColoring || !c)
+        return true;
+    if (Shift.contains(ssCtrl) && Shift.contains(ssAlt)) {
+        if (IsBusKind(c) && OnTraceBusToBus)
+            OnTraceBusToBus(c, TPoint(X, Y));
+        return true;
+    }
+    if (!IsChainResource(c) || Shift.contains(ssCtrl))
+        return true;
+    if (SelectTopo)
+        SelectChainElements(false);
+    topo->HideChain();
+    // The members take the chain colour, the open ends the break colour: the
+    // colour "Выделять" selects by.
+    const TChainPath path = Shift.contains(ssShift) ? chpPowerFrom
+                            : Shift.contains(ssAlt) ? chpAll
+                                                    : chpPowerTo;
+    topo->ShowChain(c, TPoint(X, Y), path, TopoColorChain, TopoColorBreak);
+    if (SelectTopo)
+        SelectChainElements(true);
+    return true;
+}
+
+void TMouseEdit::SelectChainElements(bool Select)
+{
+    TListOfSelect *sel = FBox->ListOfSelect.get();
+    for (TControl *ctl : std::vector<TControl *>(FBox->ControlList())) {
+        auto *c = dynamic_cast<TMyComponent *>(ctl);
+        if (!c || c->NTopoColor() != TopoColorChain)
+            continue;
+        c->SetSelect(Select);
+        sel->SetSel(c, Select);
+    }
+    if (OnSelectAction)
+        OnSelectAction(sel->Count());
+}
+
+void TMouseEdit::setGestureCursor(int Cursor)
+{
+    FBox->SetGestureCursor(Cursor);
 }
 
 void TMouseEdit::startVertexDrag(TMyPoliLine *Line, int X, int Y)
@@ -291,6 +372,7 @@ void TMouseEdit::startVertexDrag(TMyPoliLine *Line, int X, int Y)
     else
         FBox->DrawPoints = {client(Line->GetAPoint(1)), pointer};
     FBox->SelMouseDown(FBox, mbLeft, TShiftState{ssLeft}, pointer.X, pointer.Y);
+    setGestureCursor(crSizeAll);
     // The canvas finishes the drag; the element passes its moves and release on.
     Line->SetOnMouseMove([this, Line](TPersistent *, TShiftState Sh, int x, int y) {
         FBox->SelMouseMove(FBox, Sh, x + Line->Left(), y + Line->Top());
@@ -324,6 +406,7 @@ void TMouseEdit::BeginCompDrag(TMyControl *Sender, int X, int Y)
     }
     ShapeStart = TRect(frame.Left, frame.Top, frame.Width(), frame.Height());
     FDragging = true;
+    setGestureCursor(crDrag);
     Sender->SetOnMouseMove(
         [this](TPersistent *S, TShiftState Sh, int x, int y) { CompMouseMove(S, Sh, x, y); });
     Sender->SetOnMouseUp([this](TPersistent *S, TMouseButton B, TShiftState Sh, int x, int y) {
@@ -441,6 +524,7 @@ void TMouseEdit::CompMouseUp(TPersistent *Sender, TMouseButton Button, TShiftSta
     if (!FDragging || !e)
         return;
     FDragging = false;
+    setGestureCursor(crDefault);
     endDrag(e);
 }
 
@@ -531,6 +615,7 @@ void TMouseEdit::ScrollBoxMouseDown(TPersistent *Sender, TMouseButton Button, TS
     if (tool == 0) {
         if (Move) {
             FBox->Panning = true;
+            setGestureCursor(crPanning);
         } else {
             FBox->Panning = false;
             FBox->DrawType = dtBox;
@@ -624,12 +709,31 @@ void finishPlacing(TMouseEdit *Ed, TMSB *Box, TMyControl *E)
 }
 } // namespace
 
+void TMouseEdit::applyTemplate(TMyControl *Element)
+{
+    if (!TemplateFor)
+        return;
+    const QString key = Element->ClassName() + QLatin1Char('.') + QString::number(Element->MyKind());
+    if (TComponent *t = TemplateFor(key))
+        Element->Assign(t);
+}
+
 TMyControl *TMouseEdit::sb_Click(int X, int Y, const std::vector<TPoint> *PolyPoints)
 {
     const int kind = PaletteChoice.tbElement;
     TClass cls = GetClassByKind(kind);
     if (!cls)
         return nullptr;
+    QString picture;
+    if (kind == 10) {
+        if (ChoosePicture)
+            picture = ChoosePicture();
+        else
+            picture = getOpenFileName(qobject_cast<QWidget *>(DialogOwner.data()), QString(), QString(),
+                                      QStringLiteral("Картинки (*.bmp *.jpg)"));
+        if (picture.isEmpty())
+            return nullptr;
+    }
     TComponent *made = cls->CreateComponent(FBox);
     auto *e = dynamic_cast<TMyControl *>(made);
     if (!e) {
@@ -637,6 +741,11 @@ TMyControl *TMouseEdit::sb_Click(int X, int Y, const std::vector<TPoint> *PolyPo
         return nullptr;
     }
     ApplyPaletteVariety(e);
+    applyTemplate(e);
+    if (!picture.isEmpty() && LoadPicture && !LoadPicture(e, picture)) {
+        delete e;
+        return nullptr;
+    }
     if (CurrentLayer >= 0)
         e->SetMyLevel(CurrentLayer);
     if (auto *p = dynamic_cast<TMyPoliLine *>(e)) {
@@ -710,10 +819,13 @@ TMyComponent *TMouseEdit::SB_Click_Line(TMyComponent *Sender, int X, int Y, bool
         delete made;
         return nullptr;
     }
-    // 3. Variety, margin, layer and colour of the line.
+    // 3. Variety, template, margin, layer and colour of the line. The
+    // picture goes to its place whatever the constructor or template left.
     ApplyPaletteVariety(e);
+    applyTemplate(e);
     const int D = ElementBorderWidth;
     e->SetPictBounds(D, D, e->PctWidth(), e->PctHeight());
+    e->SetBounds(e->Left(), e->Top(), e->PctWidth() + 2 * D, e->PctHeight() + 2 * D);
     e->SetMyLevel(Sender->MyLevel());
     if (!e->MyKindFlags().contains(mkfGround))
         e->SetNColor1(Sender->NColor1());
@@ -788,7 +900,9 @@ TMyComponent *TMouseEdit::SB_Click_Line(TMyComponent *Sender, int X, int Y, bool
             py += yr - RoundHalfAway(PH / 2.0);
         }
     }
-    e->SetBounds(px - e->PctLeft(), py - e->PctTop(), e->Width(), e->Height());
+    // The picture at its place, grown by the margin on every side.
+    e->SetPictBounds(D, D, e->PctWidth(), e->PctHeight());
+    e->SetBounds(px - D, py - D, e->PctWidth() + 2 * D, e->PctHeight() + 2 * D);
     // 7. Kind details.
     if (kind == 232 || kind == 170)
         setProp(e, "PenWidth", q ? BH : BW);
@@ -852,6 +966,19 @@ void TMouseEdit::EditCompProps(TMyControl *Sender, int X, int Y)
     }
     if (TEditorOpener open = EditorClassByTag(Sender->MyTag_()))
         open(Sender, qobject_cast<QWidget *>(DialogOwner.data()));
+}
+
+bool StampPanelTest(const QString &TMA, int TestMode)
+{
+    TTuvakQuery q;
+    if (!q.Session)
+        return false;
+    const QString column = TestMode != 0 ? QStringLiteral("DATE_SHIELD") : QStringLiteral("ACT_TIME");
+    // The address is bound, never part of the statement text.
+    q.SetSQLText(QStringLiteral("UPDATE MAIN SET %1=%2 WHERE TMA=:TMA")
+                     .arg(column, ServerTimeSql(q.Session->Engine())));
+    q.SetVariable(QStringLiteral("TMA"), TMA);
+    return q.TuvakExecSQL(true);
 }
 
 void TMouseEdit::CompDblClick(TPersistent *Sender)

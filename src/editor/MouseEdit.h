@@ -22,6 +22,8 @@ class TMyComponent;
 class TMyPoliLine;
 class TLine;
 class TStringList;
+class TComponent;
+class QString;
 
 // The palette's choice: the kind code of the tool (0 the pointer) and its
 // sub-variant. One palette for the program.
@@ -69,6 +71,12 @@ public:
     int Sel_MyTag_ = 0;
     QPointer<QObject> DialogOwner;
     TMyControl *FDefControl = nullptr;
+    // "Редактор новый": the right button selects and opens the group inspector.
+    bool EditComp = false;
+    // ---- topology views
+    bool ViewTopo = false;     // a topology view is on
+    bool TopoColoring = false; // the view "Цветовая раскраска шин"
+    bool SelectTopo = false;   // "Выделять": a shown chain is selected
 
     // ---- hooks
     std::function<void(const TEditRecord &)> OnEdit;
@@ -79,6 +87,25 @@ public:
     std::function<void(TMyControl *Element)> OnEditProps;
     // A new element got its place on the canvas.
     std::function<void(TMyControl *Element)> OnPlaced;
+    // Right button on a polyline vertex: the point menu at element (X, Y);
+    // without it the edit context menu opens.
+    std::function<void(TMyControl *Line, int X, int Y)> OnPointMenu;
+    // "Редактор новый": the group inspector for the element.
+    std::function<void(TMyControl *Element)> OnGroupInspector;
+    // Ctrl+Alt on a bus in the bus colouring view: the bus-to-bus trace from
+    // element point P.
+    std::function<void(TMyComponent *Bus, TPoint P)> OnTraceBusToBus;
+    // "Тест индикации на щите...": the armed test mode (0 or 1), or -1 while
+    // no test is armed.
+    std::function<int()> PanelTestMode;
+    // The stored template of a ComponentTag key ("TLive.420"), or null.
+    std::function<TComponent *(const QString &Key)> TemplateFor;
+    // The picture file of a new picture element; empty when cancelled.
+    // Without it the window's picture dialog asks.
+    std::function<QString()> ChoosePicture;
+    // Loads the chosen file into the new picture element (its name and
+    // picture); false places nothing.
+    std::function<bool(TMyControl *Element, const QString &File)> LoadPicture;
 
     // Installs the handlers on the canvas and on every element it owns.
     void InstallAll();
@@ -102,12 +129,17 @@ public:
     void SelectLinked(TMyControl *Sender, bool Select);
     bool HitPolylinePoint(TMyControl *Line, int X, int Y);
     void EditCompProps(TMyControl *Sender, int X, int Y);
+    // Selects (or unselects) every member of the shown chain.
+    void SelectChainElements(bool Select);
     // Moves a frame left/top so that the reference point lands on the grid
     // (plus one); shared by drags and tests.
     static int SnapOffset(int r, int Grid, int a);
 
 private:
     void record(TEditRecord R);
+    bool topoPress(TMyControl *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void applyTemplate(TMyControl *Element);
+    void setGestureCursor(int Cursor);
     void startVertexDrag(TMyPoliLine *Line, int X, int Y);
     void endDrag(TMyControl *Sender);
     int marginOf(const TMyControl *C) const;
@@ -123,3 +155,8 @@ private:
     bool FDragging = false;
     bool FGroupMove = false;
 };
+
+// The panel indication test of one element: stamps the row of its address
+// in MAIN (DATE_SHIELD for test mode 1, ACT_TIME for 0) with the server time,
+// committed by itself. False when the statement failed (reported) or wrote nothing.
+bool StampPanelTest(const QString &TMA, int TestMode);

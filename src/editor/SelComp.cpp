@@ -1,7 +1,11 @@
 #include "editor/SelComp.h"
 
+#include "editor/MyScrollBox.h"
+#include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
+#include "elements/model/MyPoliLine.h"
+#include "topology/Topology.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +17,8 @@ TSelectShape::TSelectShape(TListOfSelect *List) : TTuvakShape(nullptr), FList(Li
     Brush()->SetStyle(bsClear);
     Pen()->SetStyle(psDash);
     SetBounds(0, 0, 0, 0);
+    // Shown whenever it has a parent: the parent alone hides and shows it.
+    SetVisible(true);
 }
 
 void TSelectShape::SetParent(TWinControl *Value)
@@ -36,6 +42,25 @@ void TSelectShape::Paint()
         c->Pen()->SetStyle(psSolid);
         c->Pen()->SetWidth(2);
         c->Rectangle(1, 1, Width(), Height());
+        // A sign at each crossing: 4 pixels into the frame and along the edge.
+        c->Pen()->SetWidth(1);
+        for (const TContLineRec &r : FList->ContLineTopo()) {
+            const TRect &q = r.Rect;
+            switch (r.Edge) {
+            case 0:
+                c->Rectangle(q.Left, q.Top - 4, q.Right + 4, q.Bottom + 4);
+                break;
+            case 1:
+                c->Rectangle(q.Left - 4, q.Top, q.Right + 4, q.Bottom + 4);
+                break;
+            case 2:
+                c->Rectangle(q.Left - 4, q.Top - 4, q.Right, q.Bottom + 4);
+                break;
+            default:
+                c->Rectangle(q.Left - 4, q.Top - 4, q.Right + 4, q.Bottom);
+                break;
+            }
+        }
         return;
     }
     c->Pen()->SetStyle(psDash);
@@ -327,11 +352,54 @@ void TListOfSelect::SetAsContainer(bool Value)
         return;
     FAsContainer = Value;
     if (!Value) {
+        FContLineTopo.clear();
+        FContLines.clear();
         FShape->SetParent(nullptr);
         FShape->SetBounds(Left(), Top(), Width(), Height());
         return;
     }
-    // The crossings of lines with the frame need the topology, which
-    // plugs in with its subsystem; the grown frame is drawn without them.
     FShape->SetBounds(Left() - 10, Top() - 10, Width() + 20, Height() + 20);
+    findCrossings();
+    if (FCanvas)
+        FShape->SetParent(FCanvas);
+}
+
+void TListOfSelect::findCrossings()
+{
+    if (!FCanvas || !FCanvas->IsTopology(true))
+        return;
+    const TRect f = FShape->BoundsRect();
+    const TRect strips[4] = {
+        TRect(f.Left, f.Top, f.Left + 1, f.Bottom), TRect(f.Left, f.Top, f.Right, f.Top + 1),
+        TRect(f.Right - 1, f.Top, f.Right, f.Bottom), TRect(f.Left, f.Bottom - 1, f.Right, f.Bottom)};
+    const TSchemeTopology *topo = FCanvas->Topology();
+    auto examine = [&](TMyComponent *line, int section, const TRect &r) {
+        for (int edge = 0; edge < 4; ++edge) {
+            TRect x;
+            if (!IntersectRect(x, r, strips[edge]))
+                continue;
+            OffsetRect(x, -f.Left, -f.Top);
+            FContLineTopo.push_back({line, section, edge, x});
+        }
+    };
+    for (TControl *c : FItems) {
+        TMyComponent *e = comp(c);
+        if (!e || e->URI() <= 0)
+            continue;
+        TMyComponent *line = nullptr;
+        int section = 0;
+        if (IsLineKind(e))
+            line = e;
+        else if (!topo->FindLine(e, line, section, flfAll))
+            line = nullptr;
+        if (!line || std::find(FContLines.begin(), FContLines.end(), line) != FContLines.end())
+            continue;
+        FContLines.push_back(line);
+        if (auto *p = dynamic_cast<TMyPoliLine *>(line)) {
+            for (int i = 0; i < p->Count(); ++i)
+                examine(p, i, p->GetSectBoundsRect(i));
+        } else if (dynamic_cast<TLine *>(line)) {
+            examine(line, 0, line->GetPictBoundsRect());
+        }
+    }
 }

@@ -13,9 +13,21 @@
 #include <vector>
 
 class TControl;
+class TMyComponent;
 class TMyControl;
+class TMyScrollBox;
 class TListOfSelect;
 class TStringList;
+
+// Where a line crosses the container frame: the line, its section (0 for a
+// straight line), the edge (0 left, 1 top, 2 right, 3 bottom) and the
+// crossing in frame coordinates.
+struct TContLineRec {
+    TMyComponent *Line = nullptr;
+    int Section = 0;
+    int Edge = 0;
+    TRect Rect;
+};
 
 // The dashed frame around the selection (solid and grown in container mode).
 class TSelectShape : public TTuvakShape
@@ -78,8 +90,14 @@ public:
     void SetLayer(int lvl, const TStringList *Layers);
 
     bool AsContainer() const { return FAsContainer; }
+    // Container mode: the frame grows by 10, finds where the lines of the
+    // selection cross it (with a valid topology of the canvas) and is shown.
     void SetAsContainer(bool Value);
     TSelectShape *Shape() const { return FShape.get(); }
+    // The canvas the list belongs to.
+    TMyScrollBox *Canvas() const { return FCanvas; }
+    void SetCanvas(TMyScrollBox *Value) { FCanvas = Value; }
+    const std::vector<TContLineRec> &ContLineTopo() const { return FContLineTopo; }
 
     // Called after selection changes so that the group inspector refreshes.
     std::function<void(TListOfSelect *)> OnMyInsp;
@@ -89,6 +107,10 @@ public:
 private:
     void hideFrame();
     std::vector<TControl *> FItems;
+    void findCrossings();
     bool FAsContainer = false;
+    TMyScrollBox *FCanvas = nullptr;
+    std::vector<TMyComponent *> FContLines;
+    std::vector<TContLineRec> FContLineTopo;
     std::unique_ptr<TSelectShape> FShape;
 };

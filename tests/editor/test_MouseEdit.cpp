@@ -3,6 +3,8 @@
 #include "editor/SelComp.h"
 #include "editor/TuvakShape.h"
 #include "elements/kinds/Live.h"
+#include "elements/kinds/MyImage.h"
+#include "elements/kinds/Off_knf.h"
 #include "elements/model/Any.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
@@ -15,11 +17,31 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 namespace
 {
+
+// A breaker whose constructor leaves its picture at (0, 0) and its bounds at
+// values of its own; it stands in for the breaker class of the kind table.
+class TZeroPictLive : public TLive
+{
+    VCL_DECLARE_CLASS(TZeroPictLive, TLive)
+public:
+    explicit TZeroPictLive(TComponent *AOwner) : TLive(AOwner)
+    {
+        SetPictBounds(0, 0, 25, 25);
+        SetBounds(0, 0, 31, 27);
+    }
+};
+const TMetaClass *TZeroPictLive::StaticClass()
+{
+    static TMetaClass m("TLive", TLive::StaticClass());
+    m.componentFactory = vcl_detail::componentFactoryFor<TZeroPictLive>();
+    return &m;
+}
 
 class MouseEditTest : public ::testing::Test
 {
@@ -38,6 +60,8 @@ protected:
         registerAny();
         registerMyScrollBox();
         registerLive();
+        registerMyImage();
+        registerOff_knf();
         registerMScrBx();
     }
     void SetUp() override
@@ -389,3 +413,288 @@ TEST_F(MouseEditTest, RightButtonOpensTheDialogOfTheKind)
     EXPECT_EQ(opened, 1);
     RegisterEditorClass(420, {});
 }
+
+namespace
+{
+
+// The constructor's bounds are not the placing's: on the empty canvas and on
+// a line the picture lands at its place, grown by the margin.
+TEST_F(MouseEditTest, PlacedBoundsComeFromThePictureNotTheConstructor)
+{
+    RegisterClass(TZeroPictLive::StaticClass());
+    struct Case {
+        const char *where;
+        bool onLine;
+    } cases[] = {{"canvas", false}, {"line", true}};
+    for (const Case &c : cases) {
+        PaletteChoice.tbElement = 420;
+        TLine *l = c.onLine ? hline(50, 200, 200) : nullptr;
+        const TPoint p = l ? at(l, 4 + 60, 6) : TPoint(200, 150);
+        click(p.X, p.Y);
+        TZeroPictLive *b = nullptr;
+        for (TControl *ctl : box->ControlList())
+            if (auto *z = dynamic_cast<TZeroPictLive *>(ctl))
+                b = z;
+        ASSERT_NE(b, nullptr) << c.where;
+        const int D = ElementBorderWidth;
+        EXPECT_EQ(TRect(b->PctLeft(), b->PctTop(), b->PctWidth(), b->PctHeight()), TRect(D, D, 25, 25))
+            << c.where;
+        EXPECT_EQ(b->Width(), 25 + 2 * D) << c.where;
+        EXPECT_EQ(b->Height(), 25 + 2 * D) << c.where;
+        if (!l) {
+            EXPECT_EQ(TPoint(b->Left(), b->Top()), TPoint(200, 150));
+        } else {
+            // Centred across the band of the line.
+            const TRect band = l->GetPictBoundsRect(), pic = b->GetPictBoundsRect();
+            EXPECT_EQ(pic.Left, p.X);
+            EXPECT_EQ(pic.Top + pic.Height() / 2, band.Top + band.Height() / 2);
+        }
+        delete b;
+        delete l;
+    }
+    RegisterClass(TLive::StaticClass());
+}
+
+TEST_F(MouseEditTest, NewElementsTakeTheStoredTemplateOfTheirKind)
+{
+    TLive tmpl(nullptr);
+    tmpl.SetMyHint(QStringLiteral("Ввод 10 кВ"));
+    tmpl.SetPictBounds(0, 0, 25, 25); // a template from an older file
+    QStringList asked;
+    ed->TemplateFor = [&](const QString &key) -> TComponent * {
+        asked << key;
+        return key == QStringLiteral("TLive.420") ? &tmpl : nullptr;
+    };
+    PaletteChoice.tbElement = 420;
+    click(200, 150);
+    TLine *l = hline(50, 300, 200);
+    PaletteChoice.tbElement = 420;
+    const TPoint p = at(l, 4 + 60, 6);
+    click(p.X, p.Y);
+    std::vector<TLive *> placed;
+    for (TControl *c : box->ControlList())
+        if (auto *b = dynamic_cast<TLive *>(c))
+            placed.push_back(b);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(asked, QStringList({QStringLiteral("TLive.420"), QStringLiteral("TLive.420")}));
+    for (TLive *b : placed) {
+        EXPECT_EQ(b->MyHint(), QStringLiteral("Ввод 10 кВ"));
+        EXPECT_EQ(b->PctLeft(), ElementBorderWidth);
+        EXPECT_EQ(b->Width(), 25 + 2 * ElementBorderWidth);
+    }
+    // The place is the click's, not the template's.
+    EXPECT_EQ(TPoint(placed[0]->Left(), placed[0]->Top()), TPoint(200, 150));
+    EXPECT_EQ(placed[1]->GetPictBoundsRect().Left, p.X);
+}
+
+TEST_F(MouseEditTest, APicturePlacesOnlyWithAReadableFile)
+{
+    struct Case {
+        QString file;
+        bool loads;
+        bool placed;
+    } cases[] = {{QString(), true, false}, // dialog cancelled
+                 {QStringLiteral("/tmp/x/насос.bmp"), false, false},
+                 {QStringLiteral("/tmp/x/насос.bmp"), true, true}};
+    for (const Case &c : cases) {
+        QString loaded;
+        ed->ChoosePicture = [&] { return c.file; };
+        ed->LoadPicture = [&](TMyControl *, const QString &f) {
+            loaded = f;
+            return c.loads;
+        };
+        PaletteChoice.tbElement = 10;
+        const int before = box->ControlCount();
+        click(100, 100);
+        EXPECT_EQ(box->ControlCount(), before + (c.placed ? 1 : 0)) << c.file.toStdString();
+        EXPECT_EQ(loaded, c.file);
+        EXPECT_EQ(PaletteChoice.tbElement, 0);
+    }
+}
+
+TEST_F(MouseEditTest, EachGestureShowsItsCursorAndReturnsToTheDefault)
+{
+    TLive *a = breaker(20, 20);
+    TLine *l = hline(20, 200, 100);
+    TMyPoliLine *p = poly(300, 100, {TPoint(0, 0), TPoint(100, 0), TPoint(100, 80)});
+    const TPoint vertex(p->Left() + p->GetAPoint(1).X, p->Top() + p->GetAPoint(1).Y);
+    const TPoint lineEnd = at(l, 4 + 97, 6);
+    struct Case {
+        const char *what;
+        TPoint from;
+        bool panning;
+        int cursor;
+    } cases[] = {{"move", TPoint(a->Left() + 15, a->Top() + 15), false, crDrag},
+                 {"line end", lineEnd, false, crSizeAll},
+                 {"vertex", vertex, false, crSizeAll},
+                 {"panning", TPoint(500, 350), true, crPanning}};
+    for (const Case &c : cases) {
+        ed->Move = c.panning;
+        press(c.from.X, c.from.Y);
+        EXPECT_EQ(box->GestureCursor(), c.cursor) << c.what;
+        EXPECT_EQ(QApplication::overrideCursor() != nullptr, true) << c.what;
+        mouse(QEvent::MouseMove, c.from.X + 1, c.from.Y, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        release(c.from.X + 1, c.from.Y);
+        EXPECT_EQ(box->GestureCursor(), crDefault) << c.what;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
+    }
+    EXPECT_EQ(CursorForId(crPanning).shape(), Qt::ClosedHandCursor);
+}
+
+TEST_F(MouseEditTest, RightButtonWithTheNewEditorSelectsAndOpensTheInspector)
+{
+    TLive *a = breaker(10, 10);
+    ed->EditComp = true;
+    TMyControl *inspected = nullptr;
+    int count = -1;
+    ed->OnGroupInspector = [&](TMyControl *e) { inspected = e; };
+    ed->OnSelectAction = [&](int n) { count = n; };
+    mouse(QEvent::MouseButtonPress, 25, 25, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    EXPECT_TRUE(a->Select());
+    EXPECT_EQ(inspected, a);
+    EXPECT_EQ(count, 1);
+}
+
+// A horizontal bus fed to a vertical line: a chain to show and select.
+class MouseEditTopoTest : public MouseEditTest
+{
+protected:
+    void SetUp() override
+    {
+        MouseEditTest::SetUp();
+        bus = hline(50, 100, 300);
+        bus->SetShape(ltHorizontalB);
+        bus->SetURI(1);
+        feeder = new TLine(box.get());
+        feeder->SetShape(ltVerticalA);
+        feeder->SetPictBounds(ElementBorderWidth, ElementBorderWidth, 5, 150);
+        feeder->SetBounds(bus->Left() + 100, bus->Top() + 4, 13, 158);
+        feeder->SetParent(box.get());
+        feeder->SetURI(2);
+        ed->InstallHandlers(feeder);
+        other = breaker(500, 300);
+        box->BuildTopo();
+        ed->ViewTopo = true;
+        ed->TopoColoring = true;
+    }
+    TLine *bus = nullptr, *feeder = nullptr;
+    TLive *other = nullptr;
+};
+
+TEST_F(MouseEditTopoTest, ClicksShowHideAndSelectTheChain)
+{
+    ASSERT_FALSE(box->Topology()->Empty());
+    ed->SelectTopo = true;
+    const TPoint onBus = at(bus, 4 + 20, 6);
+    const TRect busBefore = bus->BoundsRect();
+    click(onBus.X, onBus.Y);
+    ASSERT_TRUE(box->ChainShown());
+    EXPECT_EQ(bus->NTopoColor(), TopoColorChain);
+    EXPECT_EQ(feeder->NTopoColor(), TopoColorChain);
+    EXPECT_TRUE(bus->Select());
+    EXPECT_TRUE(feeder->Select());
+    EXPECT_FALSE(other->Select());
+    EXPECT_EQ(bus->BoundsRect(), busBefore); // nothing is dragged in the view
+    EXPECT_TRUE(records.empty());
+    // The right button unselects and hides the chain.
+    mouse(QEvent::MouseButtonPress, onBus.X, onBus.Y, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    mouse(QEvent::MouseButtonRelease, onBus.X, onBus.Y, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    EXPECT_FALSE(box->ChainShown());
+    EXPECT_EQ(bus->NTopoColor(), 0);
+    EXPECT_FALSE(bus->Select());
+    EXPECT_EQ(box->ListOfSelect->Count(), 0);
+    // Ctrl+Alt on a bus traces from the bus at the pressed element point.
+    TMyComponent *traced = nullptr;
+    TPoint tracedAt;
+    ed->OnTraceBusToBus = [&](TMyComponent *b, TPoint pt) {
+        traced = b;
+        tracedAt = pt;
+    };
+    click(onBus.X, onBus.Y, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(traced, bus);
+    EXPECT_EQ(tracedAt, TPoint(4 + 20, 6));
+    EXPECT_FALSE(box->ChainShown());
+    // Another view than the bus colouring: a left press does nothing at all.
+    ed->TopoColoring = false;
+    click(onBus.X, onBus.Y);
+    EXPECT_FALSE(box->ChainShown());
+    EXPECT_EQ(bus->BoundsRect(), busBefore);
+}
+
+TEST_F(MouseEditTopoTest, ContainerFrameMarksWhereTheLinesCrossIt)
+{
+    // A knife on a line: the line runs out through the left and right edges.
+    bus->SetShape(ltHorizontalA);
+    auto *b = new TOff_Knife(box.get());
+    b->SetParent(box.get());
+    b->SetShape(ltOff_KnifeHorizontal);
+    b->SetPictBounds(ElementBorderWidth, ElementBorderWidth, 20, 20);
+    b->SetBounds(250, 97 - ElementBorderWidth, 20 + 2 * ElementBorderWidth, 20 + 2 * ElementBorderWidth);
+    b->SetURI(3);
+    box->BuildTopo();
+    TListOfSelect &sel = *box->ListOfSelect;
+    b->SetSelect(true);
+    sel.AddSel(b);
+    sel.SetAsContainer(true);
+    const TRect frame = sel.Shape()->BoundsRect();
+    EXPECT_EQ(frame,
+              TRect(b->Left() - 10, b->Top() - 10, b->Left() + b->Width() + 10, b->Top() + b->Height() + 10));
+    EXPECT_EQ(sel.Shape()->Parent(), box.get());
+    ASSERT_EQ(sel.ContLineTopo().size(), 2u);
+    const TRect band = bus->GetPictBoundsRect();
+    const int edges[] = {0, 2};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const TContLineRec &r = sel.ContLineTopo()[i];
+        EXPECT_EQ(r.Line, bus);
+        EXPECT_EQ(r.Edge, edges[i]);
+        EXPECT_EQ(r.Rect.Top, band.Top - frame.Top);
+        EXPECT_EQ(r.Rect.Bottom, band.Bottom - frame.Top);
+        EXPECT_EQ(r.Rect.Left, i == 0 ? 0 : frame.Width() - 1);
+    }
+    // The frame paints a sign around each crossing.
+    const QImage &img = box->ClientImage();
+    const TRect &left = sel.ContLineTopo()[0].Rect;
+    EXPECT_NE(img.pixelColor(frame.Left + left.Right + 4 - 1, frame.Top + left.Top - 4),
+              img.pixelColor(5, 5));
+    // Leaving container mode drops them; without a valid topology there are none.
+    sel.SetAsContainer(false);
+    EXPECT_TRUE(sel.ContLineTopo().empty());
+    box->DropTopology();
+    sel.SetAsContainer(true);
+    EXPECT_TRUE(sel.ContLineTopo().empty());
+    EXPECT_EQ(sel.Shape()->BoundsRect(), frame);
+}
+
+TEST_F(MouseEditTest, ZoomPulsesTheRefresherAndAColourChangeRebuildsTheGrid)
+{
+    int pulses = 0;
+    box->OnScaleChanged = [&] { ++pulses; };
+    box->SetScale(150);
+    box->SetScale(150);
+    box->SetScale(100);
+    EXPECT_EQ(pulses, 2);
+
+    box->SetShowGrid(true);
+    box->SetColor(TColor(0x00FF0000)); // blue
+    ASSERT_FALSE(box->Grid()->Bitmap().isNull());
+    // A pixel between the grid lines shows the new background.
+    EXPECT_EQ(box->Grid()->Bitmap().pixelColor(4, 4), QColor(0, 0, 255));
+    EXPECT_EQ(box->VexCanvas()->Brush()->Color(), TColor(0x00FF0000));
+}
+
+TEST_F(MouseEditTest, ColourListChangesReachTheElements)
+{
+    TColorList colours;
+    const int index = colours.AddColor(QStringLiteral("110 кВ"), clBlue);
+    TColorList *saved = ElementColorList;
+    ElementColorList = &colours;
+    TLine *a = hline(10, 10, 100);
+    a->SetNColor1(index);
+    EXPECT_EQ(a->Color_ON(), clBlue);
+    colours.PutColor(index, clRed);
+    box->ColorChanged();
+    EXPECT_EQ(a->Color_ON(), clRed);
+    ElementColorList = saved;
+}
+
+} // namespace

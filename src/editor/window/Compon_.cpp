@@ -1,10 +1,14 @@
 #include "editor/window/Compon_.h"
 
 #include "editor/MouseEdit.h"
+#include "elements/kinds/MyImage.h"
 #include "elements/model/Any.h"
 #include "elements/model/Sys_Obj_Utl.h"
+#include "foundation/TempTmp.h"
+#include "foundation/VexDialogs.h"
 #include "platform/vcl/Graphics.h"
 
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <climits>
 
 TF_Comp *F_Comp = nullptr;
 
@@ -161,10 +167,23 @@ TF_Comp::TF_Comp(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTo
     PaletteChoice.Variety = 0;
     PaletteChoice.OnReturnToPointer = [this] { ChoosePointer(); };
     adjustSize();
+    // The place the user left it at; a first start opens where the owner puts it.
+    TTempTmp state(this);
+    FBoundsRestored = state.ReadInteger(QStringLiteral("Left"), INT_MIN) != INT_MIN &&
+                      state.ReadInteger(QStringLiteral("Top"), INT_MIN) != INT_MIN;
+    if (FBoundsRestored)
+        state.LoadBounds(40);
+}
+
+void TF_Comp::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FitFormToScreens(this);
 }
 
 TF_Comp::~TF_Comp()
 {
+    TTempTmp::SaveBoundsOnDestroy(this);
     PaletteChoice.OnReturnToPointer = nullptr;
     if (F_Comp == this)
         F_Comp = nullptr;
@@ -329,11 +348,20 @@ void RecreateCompPalette()
     QWidget *owner = F_Comp->parentWidget();
     const QRect geom = F_Comp->geometry();
     const bool shown = F_Comp->isVisible();
-    delete F_Comp;
+    delete F_Comp; // keeps its bounds in the state file
     F_Comp = new TF_Comp(owner);
     F_Comp->setGeometry(geom);
     if (shown)
         F_Comp->show();
+}
+
+bool LoadPlacedPicture(TMyControl *Element, const QString &File)
+{
+    auto *image = dynamic_cast<TMyImage *>(Element);
+    if (!image)
+        return false;
+    image->SetPictureName(QFileInfo(File).fileName());
+    return image->Picture()->LoadFromFile(File);
 }
 
 TF_NewObj::TF_NewObj(QWidget *parent) : QDialog(parent)

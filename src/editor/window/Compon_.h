@@ -31,6 +31,11 @@ public:
     void SBMyButtonClick(QToolButton *Sender);
     void tbFigureClick(QToolButton *Sender);
     void ChoosePointer();
+    // Whether the state file gave the palette its bounds.
+    bool BoundsRestored() const { return FBoundsRestored; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     QToolButton *addButton(const QString &Name, const QString &Hint, int Kind);
@@ -41,12 +46,18 @@ private:
     QMap<QString, QToolButton *> FButtons;
     QMap<QString, QMenu *> FMenus;
     QToolButton *FPopupButton = nullptr;
+    bool FBoundsRestored = false;
 };
 
 // The single palette of the program, made when the first scheme is opened.
 extern TF_Comp *F_Comp;
 // Builds the palette again so that the user element buttons follow the library.
 void RecreateCompPalette();
+
+class TMyControl;
+// A picture element placed from the palette takes the chosen file: its name
+// without folder and its picture. False when the file is no readable picture.
+bool LoadPlacedPicture(TMyControl *Element, const QString &File);
 
 // "Новое присоединение": the name (Edit1) and code (Edit2) of a new connection.
 class TF_NewObj : public QDialog

@@ -1,6 +1,7 @@
 #include "editor/window/Editmnm.h"
 #include "foundation/vexClasses.h"
 
+#include "editor/EditHist.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
@@ -200,6 +201,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(FCanvasHolder);
     buildViewCommands();
+    buildEditCommands();
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
@@ -268,6 +270,7 @@ TEditMnemo::~TEditMnemo()
         FOracleBase->ADatabase->OnChange = nullptr;
         FOracleBase->BDatabase->OnChange = nullptr;
     }
+    ClearEditHistory();
     FScrBox.reset();
     // Every window writes its layer names; the last one closed wins.
     TLayersList layers;
@@ -476,10 +479,10 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     }
     if (FromServer)
         loadServerPictures();
-    // Element hints from the signal table ("Восстанавливать подсказку" is
-    // not offered yet: elements with their own hint keep it).
+    // Element hints from the signal table; with "Восстанавливать подсказку"
+    // the table's names replace the hints the scheme brought.
     if (SignTable)
-        AddHints(box, SignTable.get(), false);
+        AddHints(box, SignTable.get(), miOldHint->isChecked());
     setupMouseEditing(box);
     FCanvasHolder->layout()->addWidget(box);
     // The frame is drawn over the elements read in.
@@ -507,12 +510,38 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
         RefreshCommands();
     };
     // The undo history takes each finished edit here.
-    ed->OnEdit = [this](const TEditRecord &) { RefreshCommands(); };
+    setupEditHistory(Box);
     Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
+    // After a zoom the current window's refresher gets a pulse.
+    Box->OnScaleChanged = [] {
+        if (CurEditMnemo && CurEditMnemo->EditorThread())
+            CurEditMnemo->EditorThread()->Pulse();
+    };
+    // New elements take the template of their class and kind kept by the main window.
+    ed->TemplateFor = [](const QString &Key) -> TComponent * {
+        TEditMnemo *main = EditMnemoTable[1];
+        if (!main)
+            return nullptr;
+        for (const auto &[key, t] : main->StoredMyComp)
+            if (key == Key)
+                return t.get();
+        return nullptr;
+    };
+    ed->ChoosePicture = [this] {
+        return getOpenFileName(this, QString(), QString(), QStringLiteral("Картинки (*.bmp *.jpg)"));
+    };
+    ed->LoadPicture = [](TMyControl *E, const QString &File) {
+        if (LoadPlacedPicture(E, File))
+            return true;
+        ShowMessageAtMouse(QStringLiteral("Не удалось прочитать картинку ") + kQuote + File + kQuote);
+        return false;
+    };
     // One palette for the program, made with the first scheme.
     if (!F_Comp) {
         F_Comp = new TF_Comp(EditMnemoTable[1] ? static_cast<QWidget *>(EditMnemoTable[1]) : this);
-        placePalette(F_Comp);
+        // Where the user left it; a first start puts it over the scheme's corner.
+        if (!F_Comp->BoundsRestored())
+            placePalette(F_Comp);
         F_Comp->show();
     }
 }
@@ -544,9 +573,9 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         MapMnemo->DeleteFromMap(FCurMenuItem);
         FCurMenuItem = nullptr;
     }
+    ClearEditHistory();
     FMouseEdit.reset();
     FScrBox.reset();
-    // The undo history of a later subsystem is released here.
     if (FLockMnemoId > 0 && !StructureOutdated)
         LockMnemo(FLockMnemoId, false);
     RefreshCommands();

@@ -7,6 +7,7 @@
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
 #include "foundation/vexClasses.h"
+#include "properties/EditHistory.h"
 
 #include <QMainWindow>
 #include <QHash>
@@ -31,6 +32,9 @@ class TMyScrollBox;
 class TEditMnemo;
 class TComponent;
 class TRulerPanel;
+class TEditHist;
+class TControl;
+class TMyControlList;
 
 // What the refresher reads of a window, the session and the program to set
 // the state of the window's commands.
@@ -109,7 +113,7 @@ private:
     bool FRunning = false;
 };
 
-class TEditMnemo : public QMainWindow
+class TEditMnemo : public QMainWindow, public IEditHistory
 {
     Q_OBJECT
 public:
@@ -159,6 +163,7 @@ public:
     QAction *miPixelsCoord;
     QAction *miMetricCoord;
     QAction *miTextFormat;
+    QAction *miOldHint;
     QAction *miSaveAnotherSel;
     QAction *miWarnNotTopo;
     QMenu *mHelp;
@@ -366,6 +371,58 @@ public:
     void miShowPoliPointsClick();
     void miShowAnchorPointsClick();
     void miSetURIClick();
+    // ---- undo history, clipboard and selection commands
+    // (Editmnm_Undo.cpp, Editmnm_Clip.cpp)
+    QAction *mSelectAll = nullptr;
+    QAction *mInvertAll = nullptr;
+    QAction *mUnSelectAll = nullptr;
+    QAction *mCut = nullptr;
+    QAction *mCopy = nullptr;
+    QAction *mPaste = nullptr;
+    QAction *miDupl = nullptr;
+    QAction *miDel = nullptr;
+    QAction *miUndo = nullptr;
+    QAction *miRedo = nullptr;
+    QAction *miCopyTMA = nullptr;
+    QAction *tbCopyTMA = nullptr;
+    QAction *tbUndo = nullptr;
+    QAction *tbRedo = nullptr;
+    // The history of the open scheme.
+    TEditHist *EditHist() const { return FEditHist.get(); }
+    // This window's element clipboard.
+    TMyControlList *MyControlList() const { return FMyControlList.get(); }
+    void tbUndoClick();
+    void tbRedoClick();
+    void UpdateUndoCaptions();
+    void ClearEditHistory();
+    // Cut, copy, duplicate and delete, told apart by Sender.
+    void mCutClick(QAction *Sender);
+    // Paste; with At (client coordinates) the group's top-left lands there.
+    void mPasteClick(const TPoint *At = nullptr);
+    void miCopyTMAClick();
+    void mSelectAllClick();
+    void mInvertAllClick();
+    void mUnSelectAllClick();
+    void mSelectAllCP(const QString &CP);
+    void mSelectCP(const QString &CP, bool T);
+    void SelectInvisible();
+    void UnSelectInvisible();
+    // IEditHistory
+    int AddPropHistItem(const QString &NameEng, const QString &NameRus, TTypeKind TypeKind,
+                        const QVariant &NewValue) override;
+    int AddPropHistItem(const QString &NameEng, const QString &NameRus, const TPersistent *NewValue) override;
+    void AddControlPropItem(int Record, TMyControl *MyControl, const QString &PropName) override;
+    void AddElementsHistItem(const QString &Caption, const QList<TMyControl *> &Elements) override;
+
+private:
+    std::unique_ptr<TEditHist> FEditHist;
+    std::unique_ptr<TMyControlList> FMyControlList;
+    void buildEditCommands();
+    void refreshEditCommands();
+    void setupEditHistory(TMSB *Box);
+    void selectionDone(int Count);
+
+public:
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -458,3 +515,28 @@ extern TEditMnemo *CurEditMnemo;
 extern bool KeepSelection;
 // 0: the current window; 1..4: the window in that slot; null otherwise.
 TEditMnemo *EditMnemoByIndex(int Index);
+
+// The element clipboard of one window: copies without owner and parent whose
+// Left and Top hold scheme coordinates. Paste reads the list of the window
+// that copied or cut last (ClipboardList), so it works between windows.
+class TMyControlList
+{
+public:
+    explicit TMyControlList(TEditMnemo *AOwner);
+    ~TMyControlList();
+    int Count() const { return int(FItems.size()); }
+    TControl *Items(int Index) const { return FItems.at(std::size_t(Index)).get(); }
+    // Appends (the list owns it) and enables the owner's "Вставить".
+    int AddObj(std::unique_ptr<TControl> Item);
+    // Frees every item and disables "Вставить".
+    void ClearObj();
+    int MinLeft() const;
+    int MinTop() const;
+
+private:
+    TEditMnemo *FOwner;
+    std::vector<std::unique_ptr<TControl>> FItems;
+};
+extern TMyControlList *ClipboardList;
+// The canvases of the open windows in slot order.
+std::vector<TMSB *> GetEditMnemos();

@@ -24,6 +24,7 @@ const QHash<QString, QString> &iconNames()
         {QStringLiteral("tbmiFSort"), QStringLiteral("view-sort-ascending")},
         {QStringLiteral("tbAllMove"), QStringLiteral("edit-select-all")},
         {QStringLiteral("tbMove"), QStringLiteral("go-jump")},
+        {QStringLiteral("tbCopyTMA"), QStringLiteral("edit-copy")},
         {QStringLiteral("tbAutoSave"), QStringLiteral("appointment-soon")},
         {QStringLiteral("tbUndo"), QStringLiteral("edit-undo")},
         {QStringLiteral("tbRedo"), QStringLiteral("edit-redo")},

@@ -2,8 +2,10 @@
 // command, the connection step of the refresher, reconnect, change of server,
 // the watch over the second server and the scheme named on the command line.
 
+#include "editor/MScrBx.h"
 #include "editor/SrvCommands.h"
 #include "editor/window/Editmnm.h"
+#include "editor/window/ElementHints.h"
 #include "editor/window/UChangeSRV.h"
 #include "editor/window/WaitCursor.h"
 #include "foundation/ErrorOra.h"
@@ -159,7 +161,8 @@ void TEditMnemo::SyncConnection()
                     }
                 }
                 if (wanted) {
-                    // Element hints from the new signal table come with the editing canvas.
+                    if (FScrBox && SignTable)
+                        AddHints(FScrBox.get(), SignTable.get(), miOldHint->isChecked());
                     wanted = BuildSrvMenu();
                 }
             }

@@ -136,6 +136,7 @@ void TEditMnemo::SyncMethod()
 void TEditMnemo::RefreshCommands()
 {
     ApplyCommandState(CommandState());
+    refreshEditCommands();
 }
 
 void TEditMnemo::SessionChange(TOracleSession *Sender)

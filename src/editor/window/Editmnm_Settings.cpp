@@ -201,7 +201,7 @@ public:
     }
     // "Восстанавливать подсказку" is off after every start.
     bool GetOldHint() const { return false; }
-    void SetOldHint(bool) {}
+    void SetOldHint(bool) { W()->miOldHint->setChecked(false); }
     int GetGridMain() const { return W()->GridMain_; }
     void SetGridMain(int v) { W()->GridMain_ = v; }
     int GetGridWidth() const { return W()->GridWidth_; }

@@ -186,15 +186,16 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
 
 TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)
 {
-    // An undo item made by its own unit, without caption or shortcut.
-    auto *undo = new QAction(w.get());
-    undo->setObjectName(QStringLiteral("miUndo"));
-    ASSERT_TRUE(w->PlaceMenuItem(undo));
-    EXPECT_EQ(undo->text(), QStringLiteral("Отменить"));
-    EXPECT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    auto *redo = new QAction(QStringLiteral("Вернуть"), w.get());
-    redo->setObjectName(QStringLiteral("miRedo"));
-    ASSERT_TRUE(w->PlaceMenuItem(redo));
+    // A find item made by its own unit, without caption or shortcut.
+    auto *find = new QAction(w.get());
+    find->setObjectName(QStringLiteral("miFind"));
+    ASSERT_TRUE(w->PlaceMenuItem(find));
+    EXPECT_EQ(find->text(), QStringLiteral("Поиск..."));
+    EXPECT_EQ(find->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    auto *next = new QAction(QStringLiteral("Найти далее"), w.get());
+    next->setObjectName(QStringLiteral("miFindNext"));
+    ASSERT_TRUE(w->PlaceMenuItem(next));
+    EXPECT_EQ(next->text(), QStringLiteral("Найти далее"));
     auto *goTo = new QAction(w.get());
     goTo->setObjectName(QStringLiteral("miGoTo"));
     ASSERT_TRUE(w->PlaceMenuItem(goTo));
@@ -203,23 +204,26 @@ TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)
     ASSERT_TRUE(w->PlaceMenu(markers));
     EXPECT_EQ(w->FindMenu(QStringLiteral("N68")), markers);
     EXPECT_EQ(markers->menuAction()->text(), QStringLiteral("Создать маркер"));
-    EXPECT_EQ(namesIn(w->mEdit), (QStringList{"miUndo", "miRedo", "miAllMove", "miMove", "miGoTo", "N68"}));
+    QStringList edit = namesIn(w->mEdit);
+    EXPECT_EQ(edit.mid(edit.indexOf(QStringLiteral("miAllMove"))),
+              (QStringList{"miAllMove", "miMove", "miFind", "miFindNext", "miGoTo", "N68"}));
     // Placed before a later item that was there first.
-    auto *selectAll = new QAction(w.get());
-    selectAll->setObjectName(QStringLiteral("mSelectAll"));
-    ASSERT_TRUE(w->PlaceMenuItem(selectAll));
-    EXPECT_EQ(namesIn(w->mEdit).first(), QStringLiteral("mSelectAll"));
+    auto *container = new QAction(w.get());
+    container->setObjectName(QStringLiteral("miMakeContainer"));
+    ASSERT_TRUE(w->PlaceMenuItem(container));
+    edit = namesIn(w->mEdit);
+    EXPECT_EQ(edit.indexOf(QStringLiteral("miMakeContainer")) + 1, edit.indexOf(QStringLiteral("mCut")));
 
-    auto *tbUndo = new QAction(w.get());
-    tbUndo->setObjectName(QStringLiteral("tbUndo"));
-    ASSERT_TRUE(w->PlaceToolButton(tbUndo));
-    EXPECT_EQ(tbUndo->toolTip(), QStringLiteral("Отменить"));
-    EXPECT_FALSE(tbUndo->icon().isNull());
+    auto *lupa = new QAction(w.get());
+    lupa->setObjectName(QStringLiteral("tbLupa"));
+    ASSERT_TRUE(w->PlaceToolButton(lupa));
+    EXPECT_EQ(lupa->toolTip(), QStringLiteral("Лупа"));
+    EXPECT_FALSE(lupa->icon().isNull());
     QStringList tools;
     for (QAction *a : w->TBarOpenClose->actions())
         if (!a->objectName().isEmpty())
             tools << a->objectName();
-    EXPECT_EQ(tools.indexOf(QStringLiteral("tbUndo")), tools.indexOf(QStringLiteral("tbAutoSave")) + 1);
+    EXPECT_EQ(tools.indexOf(QStringLiteral("tbLupa")), tools.indexOf(QStringLiteral("tbPaintGrid")) + 1);
 
     // Separators show only between groups with something in them.
     auto visibleTools = [&] {

@@ -11,16 +11,24 @@
 #include "editor/window/Editmnm.h"
 #include "editor/window/UnitInit.h"
 #include "elements/kinds/Live.h"
+#include "elements/kinds/MyImage.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
+#include "foundation/TempTmp.h"
+#include "foundation/VexDialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -151,6 +159,10 @@ TEST_F(EditmnmMouseTest, DrawSelectMoveAndSave)
         if (F_Comp)
             F_Comp->grab().save(QFileInfo(shot).path() + QStringLiteral("/palette-") +
                                 QFileInfo(shot).fileName());
+        // The whole screen: where the palette stands beside the window.
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QFileInfo(shot).path() + QStringLiteral("/screen-") +
+                                       QFileInfo(shot).fileName());
     }
 
     // Saved and read back with the same elements.
@@ -169,4 +181,63 @@ TEST_F(EditmnmMouseTest, DrawSelectMoveAndSave)
     EXPECT_EQ(all<TLive>(back)[0]->BoundsRect(), b->BoundsRect());
     w.SetCopyOne(false);
     w2.SetCopyOne(false);
+}
+
+// The palette opens over the top-right corner of the scheme, clear of the
+// tool bars, and the next start finds it where the user left it.
+TEST_F(EditmnmMouseTest, PaletteOpensBesideTheSchemeAndKeepsItsPlace)
+{
+    TempTmpFileName = QDir(cwd.path()).filePath(QStringLiteral("Temp.tmp"));
+    const QRect desktop = DesktopRect();
+    {
+        TEditMnemo w;
+        w.setGeometry(desktop.adjusted(0, 0, -20, -20));
+        w.show();
+        answers.Queue(newFileAnswer(QStringLiteral("Pal1"), QStringLiteral("Палитра")));
+        w.mFileNew->trigger();
+        ASSERT_NE(F_Comp, nullptr);
+        QApplication::processEvents();
+        EXPECT_FALSE(F_Comp->BoundsRestored());
+        const QRect pal = F_Comp->frameGeometry();
+        const QRect canvas(w.VScrollBox()->mapToGlobal(QPoint(0, 0)), w.VScrollBox()->size());
+        const int barsBottom = w.TBarOpenClose->mapToGlobal(QPoint(0, w.TBarOpenClose->height())).y();
+        EXPECT_GE(pal.top(), barsBottom);
+        EXPECT_GT(pal.center().x(), canvas.center().x());
+        EXPECT_TRUE(desktop.contains(pal)) << pal.x() << "," << pal.y() << " " << pal.width();
+        F_Comp->move(desktop.left() + 40, desktop.top() + 200);
+        w.SetCopyOne(false);
+    }
+    EXPECT_EQ(F_Comp, nullptr); // went with its window and kept its place
+    TEditMnemo w;
+    w.setGeometry(desktop.adjusted(0, 0, -20, -20));
+    w.show();
+    answers.Queue(newFileAnswer(QStringLiteral("Pal2"), QStringLiteral("Палитра 2")));
+    w.mFileNew->trigger();
+    ASSERT_NE(F_Comp, nullptr);
+    EXPECT_TRUE(F_Comp->BoundsRestored());
+    EXPECT_EQ(F_Comp->pos(), QPoint(desktop.left() + 40, desktop.top() + 200));
+    w.SetCopyOne(false);
+}
+
+TEST_F(EditmnmMouseTest, APlacedPictureTakesTheFileNameWithoutFolder)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("картинки"));
+    const QString good = QDir(dir.path()).filePath(QStringLiteral("картинки/насос.bmp"));
+    QImage img(16, 12, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(good, "BMP"));
+    const QString bad = QDir(dir.path()).filePath(QStringLiteral("плохо.bmp"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    TMyImage image(nullptr);
+    EXPECT_TRUE(LoadPlacedPicture(&image, good));
+    EXPECT_EQ(image.PictureName(), QStringLiteral("насос.bmp"));
+    EXPECT_EQ(image.Picture()->Width(), 16);
+    TMyImage other(nullptr);
+    EXPECT_FALSE(LoadPlacedPicture(&other, bad));
+    TLive notAPicture(nullptr);
+    EXPECT_FALSE(LoadPlacedPicture(&notAPicture, good));
 }

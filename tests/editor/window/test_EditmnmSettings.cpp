@@ -116,6 +116,7 @@ TEST_F(SettingsTest, RoundTripOfWindowSwitchesProgramListsAndTemplates)
         w.miPaintGrid->trigger();
         w.tbAllMoveClick(); // its menu item waits for a scheme
         w.miTextFormat->trigger();
+        w.miOldHint->trigger(); // not kept: off after every start
         w.miWarnNotTopo->trigger();
         w.SetAutoSaveInterval(7);
         w.miPixelsCoord->trigger();
@@ -156,6 +157,7 @@ TEST_F(SettingsTest, RoundTripOfWindowSwitchesProgramListsAndTemplates)
     EXPECT_TRUE(w.miAllMove->isChecked());
     EXPECT_TRUE(w.tbAllMove->isChecked());
     EXPECT_TRUE(w.miTextFormat->isChecked());
+    EXPECT_FALSE(w.miOldHint->isChecked());
     EXPECT_FALSE(w.miWarnNotTopo->isChecked());
     EXPECT_EQ(w.AutoSaveMinutes(), 7);
     EXPECT_EQ(w.CoordUnit(), int(cuPixels));

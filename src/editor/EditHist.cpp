@@ -1,0 +1,959 @@
+#include "editor/EditHist.h"
+
+#include "editor/MScrBx.h"
+#include "editor/SelComp.h"
+#include "elements/model/MyComp.h"
+#include "elements/model/MyPoliLine.h"
+#include "platform/vcl/Streaming.h"
+
+#include <QMetaType>
+
+#include <algorithm>
+
+namespace
+{
+
+using EA = TEditAction;
+
+TMyComponent *asComp(TControl *c)
+{
+    return dynamic_cast<TMyComponent *>(c);
+}
+
+// A copy of an object value: a font through its own class, anything else
+// through its registered factory.
+std::unique_ptr<TPersistent> clonePersistent(const TPersistent *Value)
+{
+    if (!Value)
+        return nullptr;
+    std::unique_ptr<TPersistent> copy;
+    const TMetaClass *cls = Value->ClassType();
+    if (cls->persistentFactory)
+        copy.reset(cls->persistentFactory());
+    else if (cls->componentFactory)
+        copy.reset(cls->componentFactory(nullptr));
+    if (copy)
+        copy->Assign(Value);
+    return copy;
+}
+
+// The number of an element passed to its detached copy (the element keeps
+// it in the canvas's table until it is freed).
+void copyURI(TMyComponent *Dest, const TMyComponent *Src)
+{
+    Dest->SetLockURI(false);
+    Dest->SetURI(Src->URI());
+    Dest->SetLockURI(Src->LockURI());
+}
+
+QVariant boolAsInt(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return QVariant(v.toBool() ? 1 : 0);
+    return v;
+}
+
+} // namespace
+
+QString EditHistCaption(const TEditHistRec &R, bool Undo)
+{
+    const QString verb = Undo ? QStringLiteral("Отменить") : QStringLiteral("Вернуть");
+    switch (InForceAction(R.Action)) {
+    case EA::edDelete:
+        return verb + QStringLiteral(" удаление");
+    case EA::edPaste:
+        return verb + QStringLiteral(" вставку");
+    case EA::edBounds:
+        if (R.dw_ != 0)
+            return verb + QStringLiteral(" изменение ширины");
+        if (R.dh_ != 0)
+            return verb + QStringLiteral(" изменение высоты");
+        return verb + QStringLiteral(" перемещение");
+    case EA::edProperty:
+        return verb + QStringLiteral(" изменение \"") + R.PropNameRu + QLatin1Char('"');
+    case EA::edDelPoint:
+        return verb + QStringLiteral(" удаление точки");
+    case EA::edInsPoint:
+        return verb + QStringLiteral(" вставку точки");
+    case EA::edMovePoint:
+        return verb + QStringLiteral(" перемещение точки");
+    case EA::edSepPolyline:
+        return verb + QStringLiteral(" разделение полилинии");
+    case EA::edAlign:
+        return verb + QStringLiteral(" выравнивание");
+    case EA::edMnemoExt:
+        return verb + QStringLiteral(" расширение");
+    case EA::edScaleLctn:
+        return verb + QStringLiteral(" масштабирование");
+    case EA::edMirror:
+        return verb + QStringLiteral(" отражение");
+    default:
+        return verb;
+    }
+}
+
+TEditHist::TEditHist() = default;
+
+TEditHist::~TEditHist()
+{
+    OnCaptions = nullptr;
+    ClearEditHistory();
+}
+
+void TEditHist::SetBox(TMSB *Box)
+{
+    ClearEditHistory();
+    FBox = Box;
+}
+
+TPoint TEditHist::scroll() const
+{
+    return FBox ? TPoint(FBox->PositionHSB(), FBox->PositionVSB()) : TPoint(0, 0);
+}
+
+int TEditHist::toFull(int Value) const
+{
+    const int z = FBox ? FBox->Scale() : 100;
+    return z == 100 || z <= 0 ? Value : MulDiv(Value, 100, z);
+}
+
+bool TEditHist::CanReplay() const
+{
+    return FBox && FBox->Scale() == 100;
+}
+
+// ---------------------------------------------------------------- records
+
+TEditHistRec &TEditHist::open(TEditAction Action)
+{
+    // A new change discards what could have been redone.
+    for (int i = FEditHistUndoItem + 1; i <= FEditHistCount; ++i)
+        FreeEditHistItem(i);
+    FEditHistCount = FEditHistUndoItem;
+    if (FEditHistCount == kEditHistMax) {
+        FreeEditHistItem(1);
+        for (int i = 1; i < kEditHistMax; ++i)
+            FEditHistory[std::size_t(i)] = std::move(FEditHistory[std::size_t(i + 1)]);
+        FEditHistory[kEditHistMax] = TEditHistRec();
+    } else {
+        ++FEditHistCount;
+    }
+    FEditHistUndoItem = FEditHistCount;
+    TEditHistRec &r = FEditHistory[std::size_t(FEditHistCount)];
+    r = TEditHistRec();
+    r.Action = Action;
+    return r;
+}
+
+TEditHistRec *TEditHist::AddEditHistItem(TEditAction Action, bool FillCtrlsList)
+{
+    TEditHistRec &r = open(Action);
+    if (FillCtrlsList && FBox && FBox->ListOfSelect)
+        for (TControl *c : FBox->ListOfSelect->Items())
+            r.ControlList.emplace_back(c);
+    UpdateUndoCaptions();
+    return &r;
+}
+
+TEditHistRec *TEditHist::AddBoundsHistItem(int dx, int dy, int dw, int dh)
+{
+    TEditHistRec &r = open(EA::edBounds);
+    r.dx_ = toFull(dx);
+    r.dy_ = toFull(dy);
+    r.dw_ = toFull(dw);
+    r.dh_ = toFull(dh);
+    UpdateUndoCaptions();
+    return &r;
+}
+
+TEditHistRec *TEditHist::AddPropHistItem(const QString &NameEng, const QString &NameRus, TTypeKind TypeKind,
+                                         const QVariant &NewValue)
+{
+    TEditHistRec &r = open(EA::edProperty);
+    r.PropNameEn = NameEng;
+    r.PropNameRu = NameRus;
+    r.PropTypeKind = TypeKind;
+    r.PropNewValue = NewValue;
+    UpdateUndoCaptions();
+    return &r;
+}
+
+TEditHistRec *TEditHist::AddPropHistItem(const QString &NameEng, const QString &NameRus,
+                                         const TPersistent *NewValue)
+{
+    TEditHistRec &r = open(EA::edProperty);
+    r.PropNameEn = NameEng;
+    r.PropNameRu = NameRus;
+    r.PropTypeKind = tkClass;
+    r.PropNewObject = clonePersistent(NewValue);
+    UpdateUndoCaptions();
+    return &r;
+}
+
+TControlPropItem *TEditHist::AddControlPropItem(TEditHistRec *UndoControls, TMyControl *MyControl,
+                                                const QString &PropName)
+{
+    if (!UndoControls || !MyControl)
+        return nullptr;
+    TControlPropItem item;
+    item.MyControl = TGuard<TControl>(MyControl);
+    const TPropPath path = FindPropPath(MyControl, PropName);
+    if (path.Info && path.Info->Kind == tkClass) {
+        if (path.Info->getObj)
+            item.PropObject = clonePersistent(path.Info->getObj(path.Instance));
+    } else if (path.Info) {
+        QVariant v = GetPropValue(path.Instance, *path.Info);
+        // Left and Top are kept as canvas positions of the picture.
+        if (PropName == QLatin1String("Left")) {
+            const TMyComponent *c = asComp(MyControl);
+            v = toFull(v.toInt() + scroll().X + (c ? c->PctLeft() : 0));
+        } else if (PropName == QLatin1String("Top")) {
+            const TMyComponent *c = asComp(MyControl);
+            v = toFull(v.toInt() + scroll().Y + (c ? c->PctTop() : 0));
+        }
+        item.PropValue = v;
+    }
+    UndoControls->PropItems.push_back(std::move(item));
+    return &UndoControls->PropItems.back();
+}
+
+namespace
+{
+// A copy of an element through its stream: every stored property and the
+// element's own stream data (points, pictures).
+std::unique_ptr<TComponent> snapshot(TMyControl *Element)
+{
+    std::unique_ptr<TComponent> copy(Element->ClassType()->CreateComponent(nullptr));
+    try {
+        TMemoryStream s;
+        s.WriteComponent(Element);
+        s.SetPosition(0);
+        s.ReadComponent(copy.get());
+    } catch (const std::exception &) {
+        // An element the stream refuses (too many points) is copied as a
+        // whole instead, so the recording editor never fails.
+        copy.reset(Element->ClassType()->CreateComponent(nullptr));
+        copy->Assign(Element);
+    }
+    return copy;
+}
+
+TRect canvasBounds(TControl *c, TPoint scroll)
+{
+    return TRect(c->Left() + scroll.X, c->Top() + scroll.Y, c->Width(), c->Height());
+}
+
+TRect pictBounds(TControl *c)
+{
+    if (auto *m = dynamic_cast<TMyComponent *>(c))
+        return TRect(m->PctLeft(), m->PctTop(), m->PctWidth(), m->PctHeight());
+    return TRect();
+}
+} // namespace
+
+TEditHistRec *TEditHist::AddElementsHistItem(const QString &Caption,
+                                             const std::vector<TMyControl *> &Elements)
+{
+    TEditHistRec &r = open(EA::edProperty);
+    r.PropNameRu = Caption;
+    r.WholeElements = true;
+    for (TMyControl *e : Elements) {
+        if (!e)
+            continue;
+        TControlPropItem item;
+        item.MyControl = TGuard<TControl>(e);
+        item.Before = snapshot(e);
+        item.BeforeBounds = canvasBounds(e, scroll());
+        item.BeforePict = pictBounds(e);
+        r.PropItems.push_back(std::move(item));
+    }
+    UpdateUndoCaptions();
+    return &r;
+}
+
+std::vector<TPoint> TEditHist::canvasPoints(TMyPoliLine *Line) const
+{
+    std::vector<TPoint> r;
+    const TPoint s = scroll();
+    for (int i = 0; i < Line->Count(); ++i) {
+        const TPoint p = Line->GetAPoint(i);
+        r.emplace_back(p.X + Line->Left() + s.X, p.Y + Line->Top() + s.Y);
+    }
+    return r;
+}
+
+void TEditHist::AddPointHistItem(TEditAction Action, TMyPoliLine *AMyPolyLine, TPoint APoint, int PointNo)
+{
+    if (!IsPointEditAction(Action) || !AMyPolyLine)
+        return;
+    TEditHistRec &r = open(Action);
+    r.ControlList.emplace_back(AMyPolyLine);
+    // The reference point the replay uses: redo of an insertion runs on the
+    // points before it, where the point before index 0 clamps to point 0.
+    TPoint ref = PointNo <= 0 ? AMyPolyLine->GetAPoint(1) : AMyPolyLine->GetAPoint(PointNo - 1);
+    if (Action == EA::edInsPoint && PointNo <= 0)
+        ref = AMyPolyLine->GetAPoint(0);
+    r.Point_dx = APoint.X - ref.X;
+    r.Point_dy = APoint.Y - ref.Y;
+    r.Point_no = PointNo;
+    r.PointsBefore = canvasPoints(AMyPolyLine);
+    UpdateUndoCaptions();
+}
+
+void TEditHist::AddSepPolylineHistItem(TMyPoliLine *Line, TMyPoliLine *Tail, int PointNo)
+{
+    if (!Line || !Tail)
+        return;
+    TEditHistRec &r = open(EA::edSepPolyline);
+    r.ControlList.emplace_back(Line);
+    r.ControlList.emplace_back(Tail);
+    for (int i = 1; i < Tail->Count(); ++i) {
+        const TPoint a = Tail->GetAPoint(i - 1), b = Tail->GetAPoint(i);
+        r.Offsets.emplace_back(b.X - a.X, b.Y - a.Y);
+    }
+    r.Point_no = PointNo;
+    UpdateUndoCaptions();
+}
+
+void TEditHist::AddAlignHistItem(bool ForAll)
+{
+    TEditHistRec &r = open(EA::edAlign);
+    const TPoint s = scroll();
+    auto add = [&](TControl *c) {
+        TAlignHistItem item;
+        item.Control = TGuard<TControl>(c);
+        item.OldX = item.NewX = toFull(c->Left() + s.X);
+        item.OldY = item.NewY = toFull(c->Top() + s.Y);
+        r.AlignItems.push_back(std::move(item));
+    };
+    if (FBox && ForAll) {
+        for (int i = 0; i < FBox->ComponentCount(); ++i)
+            if (auto *e = dynamic_cast<TMyControl *>(FBox->Components(i)))
+                add(e);
+    } else if (FBox && FBox->ListOfSelect) {
+        for (TControl *c : FBox->ListOfSelect->Items())
+            add(c);
+    }
+    UpdateUndoCaptions();
+}
+
+void TEditHist::AfterAlignHistItem()
+{
+    if (FEditHistUndoItem < 1)
+        return;
+    TEditHistRec &r = FEditHistory[std::size_t(FEditHistUndoItem)];
+    const TPoint s = scroll();
+    for (TAlignHistItem &item : r.AlignItems)
+        if (TControl *c = item.Control.get()) {
+            item.NewX = toFull(c->Left() + s.X);
+            item.NewY = toFull(c->Top() + s.Y);
+        }
+}
+
+void TEditHist::AddMnemoExtHistItem(int FromX, int FromY, int HorzExt, int VertExt)
+{
+    TEditHistRec &r = open(EA::edMnemoExt);
+    r.dx_ = toFull(FromX + scroll().X);
+    r.dy_ = toFull(FromY + scroll().Y);
+    r.dw_ = HorzExt;
+    r.dh_ = VertExt;
+    UpdateUndoCaptions();
+}
+
+void TEditHist::AddScaleLctnHistItem(int kX, int kY)
+{
+    TEditHistRec &r = open(EA::edScaleLctn);
+    r.dx_ = kX;
+    r.dy_ = kY;
+    const TPoint s = scroll();
+    auto add = [&](TControl *c) {
+        TScaleHistItem item;
+        item.Control = TGuard<TControl>(c);
+        item.X = c->Left() + s.X;
+        item.Y = c->Top() + s.Y;
+        if (TMyComponent *m = asComp(c)) {
+            item.Width = m->PctWidth();
+            item.Height = m->PctHeight();
+        } else {
+            item.Width = c->Width();
+            item.Height = c->Height();
+        }
+        r.ScaleItems.push_back(std::move(item));
+    };
+    if (FBox && FBox->ListOfSelect && FBox->ListOfSelect->Count() > 0) {
+        for (TControl *c : FBox->ListOfSelect->Items())
+            add(c);
+    } else if (FBox) {
+        for (TControl *c : FBox->ControlList())
+            if (dynamic_cast<TMyControl *>(c))
+                add(c);
+    }
+    UpdateUndoCaptions();
+}
+
+void TEditHist::AddMirrorHistItem(bool LeftRight, int Axis)
+{
+    TEditHistRec &r = open(EA::edMirror);
+    if (LeftRight)
+        r.dx_ = Axis;
+    else
+        r.dy_ = Axis;
+    r.dw_ = LeftRight ? 1 : 0;
+    if (FBox && FBox->ListOfSelect)
+        for (TControl *c : FBox->ListOfSelect->Items())
+            r.ControlList.emplace_back(c);
+    UpdateUndoCaptions();
+}
+
+std::unique_ptr<TControl> TEditHist::CreateUndoControl(TControl *MyControl) const
+{
+    std::unique_ptr<TControl> copy(static_cast<TControl *>(MyControl->ClassType()->CreateComponent(nullptr)));
+    copy->Assign(MyControl);
+    const TPoint s = scroll();
+    copy->SetBounds(MyControl->Left() + s.X, MyControl->Top() + s.Y, MyControl->Width(), MyControl->Height());
+    if (TMyComponent *c = asComp(copy.get()))
+        if (const TMyComponent *src = asComp(MyControl))
+            copyURI(c, src);
+    return copy;
+}
+
+TControl *TEditHist::AddUndoControl(TEditHistRec *UndoControls, TControl *MyControl)
+{
+    std::unique_ptr<TControl> copy = CreateUndoControl(MyControl);
+    TControl *p = copy.get();
+    UndoControls->ControlList.emplace_back(p);
+    UndoControls->Copies.push_back(std::move(copy));
+    return p;
+}
+
+// ---------------------------------------------------------------- the history
+
+void TEditHist::FreeEditHistItem(int Index)
+{
+    if (Index < 1 || Index > kEditHistMax)
+        return;
+    // Copies, items and object values are owned by the record; live
+    // elements are only referred to.
+    FEditHistory[std::size_t(Index)] = TEditHistRec();
+}
+
+void TEditHist::ClearEditHistory()
+{
+    for (int i = 1; i <= FEditHistCount; ++i)
+        FreeEditHistItem(i);
+    FEditHistCount = 0;
+    FEditHistUndoItem = 0;
+    UpdateUndoCaptions();
+}
+
+void TEditHist::ReplaceHistControl(const TControl *Old, TControl *New, int FromIndex, int ToIndex)
+{
+    FromIndex = std::max(FromIndex, 1);
+    ToIndex = std::min(ToIndex, kEditHistMax);
+    for (int i = FromIndex; i <= ToIndex; ++i) {
+        TEditHistRec &r = FEditHistory[std::size_t(i)];
+        switch (InForceAction(r.Action)) {
+        case EA::edNone:
+            break;
+        case EA::edProperty:
+            for (TControlPropItem &item : r.PropItems)
+                if (item.MyControl.get() == Old) {
+                    item.MyControl = TGuard<TControl>(New);
+                    break;
+                }
+            break;
+        case EA::edAlign:
+            for (TAlignHistItem &item : r.AlignItems)
+                if (item.Control.get() == Old) {
+                    item.Control = TGuard<TControl>(New);
+                    break;
+                }
+            break;
+        case EA::edScaleLctn:
+            for (TScaleHistItem &item : r.ScaleItems)
+                if (item.Control.get() == Old) {
+                    item.Control = TGuard<TControl>(New);
+                    break;
+                }
+            break;
+        default:
+            for (TGuard<TControl> &g : r.ControlList)
+                if (g.get() == Old) {
+                    g = TGuard<TControl>(New);
+                    break;
+                }
+            break;
+        }
+    }
+}
+
+TMyControl *TEditHist::restoreElement(TControl *Copy)
+{
+    auto *e = dynamic_cast<TMyControl *>(Copy->ClassType()->CreateComponent(FBox));
+    if (!e)
+        return nullptr;
+    e->Assign(Copy);
+    e->SetParent(FBox);
+    if (OnInstall)
+        OnInstall(e);
+    const TPoint s = scroll();
+    e->SetBounds(Copy->Left() - s.X, Copy->Top() - s.Y, Copy->Width(), Copy->Height());
+    FBox->SetChildOrder(e, 0);
+    if (TMyComponent *c = asComp(e))
+        if (TMyComponent *src = asComp(Copy)) {
+            c->TakeURIFrom(src);
+            c->SetLockURI(src->LockURI());
+        }
+    e->SaveInitValues(s);
+    return e;
+}
+
+// Entry of R (a live element) becomes its detached copy; the element is freed.
+void TEditHist::replaceByCopy(TEditHistRec &R, std::size_t Entry, int From, int To)
+{
+    TControl *e = R.ControlList[Entry].get();
+    if (!e)
+        return;
+    std::unique_ptr<TControl> copy = CreateUndoControl(e);
+    ReplaceHistControl(e, copy.get(), From, To);
+    if (auto *m = dynamic_cast<TMyControl *>(e); m && m->Select() && OnUnselect)
+        OnUnselect(m);
+    R.ControlList[Entry] = TGuard<TControl>(copy.get());
+    R.Copies.push_back(std::move(copy));
+    e->Free();
+}
+
+void TEditHist::setProperty(TControl *Element, const TEditHistRec &R, const QVariant &Value,
+                            const TPersistent *Object)
+{
+    auto *e = dynamic_cast<TMyControl *>(Element);
+    if (!e)
+        return;
+    const TPropPath path = FindPropPath(e, R.PropNameEn);
+    if (!path.Info)
+        return;
+    if (R.PropTypeKind == tkClass || path.Info->Kind == tkClass) {
+        if (!Object)
+            return;
+        if (path.Info->setObj)
+            path.Info->setObj(path.Instance, const_cast<TPersistent *>(Object));
+        else if (path.Info->getObj)
+            if (TPersistent *to = path.Info->getObj(path.Instance))
+                to->Assign(Object);
+        return;
+    }
+    QVariant v = boolAsInt(Value);
+    const QString upper = R.PropNameEn.toUpper();
+    if ((upper == QLatin1String("SHAPE") || upper == QLatin1String("DIRECTION")) && OnOrientation)
+        OnOrientation(e, R.PropNameEn, v);
+    const TMyComponent *c = asComp(e);
+    if (R.PropNameEn == QLatin1String("Left"))
+        v = v.toInt() - scroll().X - (c ? c->PctLeft() : 0);
+    else if (R.PropNameEn == QLatin1String("Top"))
+        v = v.toInt() - scroll().Y - (c ? c->PctTop() : 0);
+    SetPropValue(path.Instance, *path.Info, v);
+    if (R.PropNameEn == QLatin1String("Left") || R.PropNameEn == QLatin1String("Top"))
+        e->SaveInitValues(scroll());
+}
+
+namespace
+{
+void restoreSnapshot(TControl *Live, const TComponent *Snap, const TRect &Bounds, const TRect &Pict, TPoint s)
+{
+    auto *e = dynamic_cast<TMyControl *>(Live);
+    if (!e || !Snap)
+        return;
+    CopyPublishedProperties(Snap, e);
+    if (auto *line = dynamic_cast<TMyPoliLine *>(e))
+        if (auto *from = dynamic_cast<const TMyPoliLine *>(Snap)) {
+            while (line->Count() > 0)
+                line->Delete(line->Count() - 1);
+            for (int i = 0; i < from->Count(); ++i)
+                line->Add(from->GetAPoint(i), from->GetAPointTag(i));
+            line->SetRect();
+        }
+    if (auto *c = dynamic_cast<TMyComponent *>(e); c && Pict.Right > 0 && Pict.Bottom > 0)
+        c->SetPictBounds(Pict.Left, Pict.Top, Pict.Right, Pict.Bottom);
+    e->SetBounds(Bounds.Left - s.X, Bounds.Top - s.Y, Bounds.Right, Bounds.Bottom);
+    e->SaveInitValues(s);
+    e->Invalidate();
+}
+} // namespace
+
+void TEditHist::undoElements(TEditHistRec &R, bool Undoing)
+{
+    const TPoint s = scroll();
+    for (TControlPropItem &item : R.PropItems) {
+        auto *e = dynamic_cast<TMyControl *>(item.MyControl.get());
+        if (!e)
+            continue;
+        if (Undoing) {
+            // The state the dialog left, for redo.
+            item.After = snapshot(e);
+            item.AfterBounds = canvasBounds(e, s);
+            item.AfterPict = pictBounds(e);
+            restoreSnapshot(e, item.Before.get(), item.BeforeBounds, item.BeforePict, s);
+        } else {
+            restoreSnapshot(e, item.After.get(), item.AfterBounds, item.AfterPict, s);
+        }
+    }
+}
+
+bool TEditHist::pointsAsExpected(const TEditHistRec &R, bool Undoing) const
+{
+    auto *line = dynamic_cast<TMyPoliLine *>(R.ControlList.empty() ? nullptr : R.ControlList[0].get());
+    if (!line)
+        return false;
+    const std::vector<TPoint> now = canvasPoints(line);
+    const std::vector<TPoint> &before = R.PointsBefore;
+    const std::size_t k = std::size_t(std::max(R.Point_no, 0));
+    const EA kind = InForceAction(R.Action);
+    // The points of `more` without index k are those of `less`.
+    auto sameBut = [k](const std::vector<TPoint> &more, const std::vector<TPoint> &less) {
+        if (more.size() != less.size() + 1 || k >= more.size())
+            return false;
+        for (std::size_t i = 0, j = 0; i < more.size(); ++i)
+            if (i != k && !(more[i] == less[j++]))
+                return false;
+        return true;
+    };
+    auto sameExcept = [k](const std::vector<TPoint> &a, const std::vector<TPoint> &b) {
+        if (a.size() != b.size() || k >= a.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (i != k && !(a[i] == b[i]))
+                return false;
+        return true;
+    };
+    if (kind == EA::edMovePoint)
+        return sameExcept(now, before);
+    if (kind == EA::edDelPoint)
+        return Undoing ? sameBut(before, now) : now == before;
+    // edInsPoint
+    return Undoing ? sameBut(now, before) : now == before;
+}
+
+void TEditHist::applyPoint(TEditHistRec &R, bool Insert)
+{
+    auto *line = dynamic_cast<TMyPoliLine *>(R.ControlList[0].get());
+    if (Insert) {
+        const TPoint r0 = line->GetAPoint(R.Point_no - 1);
+        line->Insert(R.Point_no, TPoint(r0.X + R.Point_dx, r0.Y + R.Point_dy), ptOrdinar);
+        line->SetRect();
+    } else {
+        line->Delete(R.Point_no);
+    }
+    line->Invalidate();
+}
+
+void TEditHist::movePoint(TEditHistRec &R)
+{
+    auto *line = dynamic_cast<TMyPoliLine *>(R.ControlList[0].get());
+    const TPoint r0 = R.Point_no < 1 ? line->GetAPoint(1) : line->GetAPoint(R.Point_no - 1);
+    const TPoint c = line->GetAPoint(R.Point_no);
+    line->SetAPoint(R.Point_no, TPoint(r0.X + R.Point_dx, r0.Y + R.Point_dy));
+    line->SetRect();
+    R.Point_dx = c.X - r0.X;
+    R.Point_dy = c.Y - r0.Y;
+    line->Invalidate();
+}
+
+void TEditHist::repaint()
+{
+    if (FBox)
+        FBox->viewport()->update();
+}
+
+void TEditHist::afterStep()
+{
+    UpdateUndoCaptions();
+    if (FBox && FBox->CurControl && FBox->CurControl->Select() && FBox->ListOfSelect &&
+        FBox->ListOfSelect->OnMyInsp)
+        FBox->ListOfSelect->OnMyInsp(FBox->ListOfSelect.get());
+}
+
+namespace
+{
+// Scaling is undone and redone by the same swap of the recorded and the
+// present positions and sizes.
+void swapScale(TEditHistRec &r, TPoint s)
+{
+    for (TScaleHistItem &item : r.ScaleItems)
+        if (TControl *c = item.Control.get()) {
+            TScaleHistItem now;
+            now.X = c->Left() + s.X;
+            now.Y = c->Top() + s.Y;
+            if (TMyComponent *m = asComp(c)) {
+                now.Width = m->PctWidth();
+                now.Height = m->PctHeight();
+                m->SetPictBounds(m->PctLeft(), m->PctTop(), item.Width, item.Height);
+                c->SetBounds(item.X - s.X, item.Y - s.Y, c->Width(), c->Height());
+            } else {
+                now.Width = c->Width();
+                now.Height = c->Height();
+                c->SetBounds(item.X - s.X, item.Y - s.Y, item.Width, item.Height);
+            }
+            if (auto *e = dynamic_cast<TMyControl *>(c))
+                e->SaveInitValues(s);
+            item.X = now.X;
+            item.Y = now.Y;
+            item.Width = now.Width;
+            item.Height = now.Height;
+        }
+}
+} // namespace
+
+bool TEditHist::Undo()
+{
+    if (FEditHistUndoItem == 0 || !CanReplay())
+        return false;
+    const int R = FEditHistUndoItem;
+    TEditHistRec &r = FEditHistory[std::size_t(R)];
+    const TPoint s = scroll();
+    switch (r.Action) {
+    case EA::edDelete:
+        for (TGuard<TControl> &g : r.ControlList) {
+            TControl *copy = g.get();
+            if (!copy)
+                continue;
+            TMyControl *e = restoreElement(copy);
+            if (!e)
+                continue;
+            ReplaceHistControl(copy, e, 1, R - 1);
+            g = TGuard<TControl>(e);
+            std::erase_if(r.Copies, [copy](const std::unique_ptr<TControl> &c) { return c.get() == copy; });
+        }
+        break;
+    case EA::edPaste:
+        for (std::size_t i = 0; i < r.ControlList.size(); ++i)
+            replaceByCopy(r, i, R + 1, FEditHistCount);
+        break;
+    case EA::edBounds:
+        for (TGuard<TControl> &g : r.ControlList)
+            if (TControl *c = g.get()) {
+                c->SetBounds(c->Left() - r.dx_, c->Top() - r.dy_, c->Width(), c->Height());
+                if (TMyComponent *m = asComp(c); m && (r.dw_ != 0 || r.dh_ != 0))
+                    m->SetPictBounds(m->PctLeft(), m->PctTop(), m->PctWidth() - r.dw_,
+                                     m->PctHeight() - r.dh_);
+                if (auto *e = dynamic_cast<TMyControl *>(c))
+                    e->SaveInitValues(s);
+            }
+        repaint();
+        break;
+    case EA::edProperty:
+        if (r.WholeElements)
+            undoElements(r, true);
+        else
+            for (TControlPropItem &item : r.PropItems)
+                if (TControl *c = item.MyControl.get())
+                    setProperty(c, r, item.PropValue, item.PropObject.get());
+        repaint();
+        break;
+    case EA::edDelPoint:
+        if (pointsAsExpected(r, true))
+            applyPoint(r, true);
+        break;
+    case EA::edInsPoint:
+        if (pointsAsExpected(r, true))
+            applyPoint(r, false);
+        break;
+    case EA::edMovePoint:
+        if (pointsAsExpected(r, true))
+            movePoint(r);
+        break;
+    case EA::edSepPolyline: {
+        auto *line = dynamic_cast<TMyPoliLine *>(r.ControlList[0].get());
+        TControl *tail = r.ControlList.size() > 1 ? r.ControlList[1].get() : nullptr;
+        if (!line || !tail)
+            break;
+        // The part split off leaves as a copy that later records may name.
+        replaceByCopy(r, 1, R + 1, FEditHistCount);
+        for (const TPoint &o : r.Offsets) {
+            const TPoint last = line->GetAPoint(line->Count() - 1);
+            line->Add(TPoint(last.X + o.X, last.Y + o.Y), ptOrdinar);
+        }
+        line->SetRect();
+        line->Invalidate();
+        break;
+    }
+    case EA::edAlign:
+        for (TAlignHistItem &item : r.AlignItems)
+            if (TControl *c = item.Control.get()) {
+                c->SetBounds(item.OldX - s.X, item.OldY - s.Y, c->Width(), c->Height());
+                if (auto *e = dynamic_cast<TMyControl *>(c))
+                    e->SaveInitValues(s);
+            }
+        repaint();
+        break;
+    case EA::edMnemoExt:
+        if (OnExtendScheme) {
+            if (r.dh_ != 0)
+                OnExtendScheme(true, r.dy_ - s.Y, -r.dh_);
+            else
+                OnExtendScheme(false, r.dx_ - s.X, -r.dw_);
+        }
+        break;
+    case EA::edScaleLctn:
+        swapScale(r, s);
+        repaint();
+        break;
+    case EA::edMirror:
+        if (OnMirror) {
+            std::vector<TControl *> list;
+            for (TGuard<TControl> &g : r.ControlList)
+                if (TControl *c = g.get())
+                    list.push_back(c);
+            OnMirror(r.dw_ != 0, r.dw_ != 0 ? r.dx_ : r.dy_, list);
+        }
+        break;
+    default:
+        break;
+    }
+    r.Action = UndoneAction(r.Action);
+    --FEditHistUndoItem;
+    afterStep();
+    return true;
+}
+
+bool TEditHist::Redo()
+{
+    if (FEditHistUndoItem >= FEditHistCount || !CanReplay())
+        return false;
+    const int R = FEditHistUndoItem + 1;
+    TEditHistRec &r = FEditHistory[std::size_t(R)];
+    const TPoint s = scroll();
+    switch (r.Action) {
+    case EA::edUndoDelete:
+        for (std::size_t i = 0; i < r.ControlList.size(); ++i)
+            replaceByCopy(r, i, 1, R - 1);
+        break;
+    case EA::edUndoPaste:
+        for (TGuard<TControl> &g : r.ControlList) {
+            TControl *copy = g.get();
+            if (!copy)
+                continue;
+            TMyControl *e = restoreElement(copy);
+            if (!e)
+                continue;
+            ReplaceHistControl(copy, e, R + 1, FEditHistCount);
+            g = TGuard<TControl>(e);
+            std::erase_if(r.Copies, [copy](const std::unique_ptr<TControl> &c) { return c.get() == copy; });
+        }
+        break;
+    case EA::edUndoBounds:
+        for (TGuard<TControl> &g : r.ControlList)
+            if (TControl *c = g.get()) {
+                c->SetBounds(c->Left() + r.dx_, c->Top() + r.dy_, c->Width(), c->Height());
+                if (TMyComponent *m = asComp(c); m && (r.dw_ != 0 || r.dh_ != 0))
+                    m->SetPictBounds(m->PctLeft(), m->PctTop(), m->PctWidth() + r.dw_,
+                                     m->PctHeight() + r.dh_);
+                if (auto *e = dynamic_cast<TMyControl *>(c))
+                    e->SaveInitValues(s);
+            }
+        repaint();
+        break;
+    case EA::edUndoProperty:
+        if (r.WholeElements)
+            undoElements(r, false);
+        else
+            for (TControlPropItem &item : r.PropItems)
+                if (TControl *c = item.MyControl.get())
+                    setProperty(c, r, r.PropNewValue, r.PropNewObject.get());
+        repaint();
+        break;
+    case EA::edUndoDelPoint:
+        if (pointsAsExpected(r, false))
+            applyPoint(r, false);
+        break;
+    case EA::edUndoInsPoint:
+        if (pointsAsExpected(r, false))
+            applyPoint(r, true);
+        break;
+    case EA::edUndoMovePoint:
+        if (pointsAsExpected(r, false))
+            movePoint(r);
+        break;
+    case EA::edUndoSepPolyline: {
+        auto *line = dynamic_cast<TMyPoliLine *>(r.ControlList[0].get());
+        TControl *copy = r.ControlList.size() > 1 ? r.ControlList[1].get() : nullptr;
+        if (!line || !copy || !line->Owner())
+            break;
+        auto *tail = dynamic_cast<TMyPoliLine *>(TMyPoliLine::StaticClass()->CreateComponent(line->Owner()));
+        ReplaceHistControl(copy, tail, R, FEditHistCount);
+        r.ControlList[1] = TGuard<TControl>(tail);
+        std::erase_if(r.Copies, [copy](const std::unique_ptr<TControl> &c) { return c.get() == copy; });
+        tail->Assign(line);
+        tail->SetParent(line->Parent());
+        if (OnInstall)
+            OnInstall(tail);
+        tail->SetBounds(line->Left(), line->Top(), line->Width(), line->Height());
+        FBox->SetChildOrder(tail, 0);
+        for (int i = line->Count() - 1; i > r.Point_no; --i)
+            line->Delete(i);
+        for (int i = 0; i < r.Point_no; ++i)
+            tail->Delete(0);
+        line->SetRect();
+        tail->SetRect();
+        line->SaveInitValues(s);
+        tail->SaveInitValues(s);
+        repaint();
+        break;
+    }
+    case EA::edUndoAlign:
+        for (TAlignHistItem &item : r.AlignItems)
+            if (TControl *c = item.Control.get()) {
+                c->SetBounds(item.NewX - s.X, item.NewY - s.Y, c->Width(), c->Height());
+                if (auto *e = dynamic_cast<TMyControl *>(c))
+                    e->SaveInitValues(s);
+            }
+        repaint();
+        break;
+    case EA::edUndoMnemoExt:
+        if (OnExtendScheme) {
+            if (r.dh_ != 0)
+                OnExtendScheme(true, r.dy_ - s.Y, r.dh_);
+            else
+                OnExtendScheme(false, r.dx_ - s.X, r.dw_);
+        }
+        break;
+    case EA::edUndoScaleLctn:
+        swapScale(r, s);
+        repaint();
+        break;
+    case EA::edUndoMirror:
+        if (OnMirror) {
+            std::vector<TControl *> list;
+            for (TGuard<TControl> &g : r.ControlList)
+                if (TControl *c = g.get())
+                    list.push_back(c);
+            OnMirror(r.dw_ != 0, r.dw_ != 0 ? r.dx_ : r.dy_, list);
+        }
+        break;
+    default:
+        break;
+    }
+    r.Action = InForceAction(r.Action);
+    ++FEditHistUndoItem;
+    afterStep();
+    return true;
+}
+
+QString TEditHist::UndoCaption() const
+{
+    if (FEditHistUndoItem == 0)
+        return QStringLiteral("Отменить");
+    return EditHistCaption(FEditHistory[std::size_t(FEditHistUndoItem)], true);
+}
+
+QString TEditHist::RedoCaption() const
+{
+    if (FEditHistUndoItem >= FEditHistCount)
+        return QStringLiteral("Вернуть");
+    return EditHistCaption(FEditHistory[std::size_t(FEditHistUndoItem + 1)], false);
+}
+
+void TEditHist::UpdateUndoCaptions()
+{
+    if (OnCaptions)
+        OnCaptions();
+}
