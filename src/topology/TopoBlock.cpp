@@ -7,6 +7,7 @@
 
 #include "elements/model/MyComp.h"
 #include "foundation/VexDialogs.h"
+#include "platform/vcl/Controls.h"
 
 #include <QtEndian>
 
@@ -15,6 +16,7 @@ namespace
 constexpr std::uint8_t currentVersion = 0x11;
 constexpr std::int32_t trailer = 0x0000A5A5;
 constexpr qsizetype joinSize = 25;
+constexpr int maxCoord = 4 * MaxStreamCoord;
 
 void putInt(QByteArray &out, std::int32_t v)
 {
@@ -56,13 +58,19 @@ public:
             throw TBlockFail{failText};
         return std::uint8_t(FData[FPos++]);
     }
-    TRect rect(const QString &failText)
+    // A rectangle of scheme coordinates: a value no scheme can hold (see
+    // MaxStreamCoord; the scroll positions add at most as much again) marks
+    // a damaged block, and would overflow the geometry that uses it.
+    TRect rect(const QString &failText, const QString &rangeText)
     {
         TRect r;
         r.Left = int32(failText);
         r.Top = int32(failText);
         r.Right = int32(failText);
         r.Bottom = int32(failText);
+        for (int v : {r.Left, r.Top, r.Right, r.Bottom})
+            if (v < -maxCoord || v > maxCoord)
+                throw TBlockFail{rangeText};
         return r;
     }
 
@@ -164,13 +172,13 @@ bool TSchemeTopology::ReadTopology(const QByteArray &Block, qsizetype &Pos, QStr
             it.Sections.resize(std::size_t(sc));
             for (TTopoSection &s : it.Sections) {
                 if (version < currentVersion) {
-                    s.TopoArea.Rect = r.rect(noTrailer);
+                    s.TopoArea.Rect = r.rect(noTrailer, badSections(uri));
                     s.TopoArea.LinePosition = TLinePosition(r.byte(noTrailer));
                 } else {
                     s.TopoArea.LinePosition = TLinePosition(r.byte(noTrailer));
                     for (std::uint8_t &p : s.TopoArea.Padding)
                         p = r.byte(noTrailer);
-                    s.TopoArea.Rect = r.rect(noTrailer);
+                    s.TopoArea.Rect = r.rect(noTrailer, badSections(uri));
                 }
                 if (s.TopoArea.LinePosition > lpDiagonal)
                     s.TopoArea.LinePosition = lpUnknown;
@@ -186,7 +194,7 @@ bool TSchemeTopology::ReadTopology(const QByteArray &Block, qsizetype &Pos, QStr
                 for (std::int32_t j = 0; j < jc; ++j) {
                     s.JoinResources[std::size_t(j)] = element(r.int32(noTrailer));
                     s.JoinSections[std::size_t(j)] = r.int32(noTrailer);
-                    s.JoinPlaces[std::size_t(j)] = r.rect(noTrailer);
+                    s.JoinPlaces[std::size_t(j)] = r.rect(noTrailer, badJoins(uri));
                     s.JoinTopoSigns[std::size_t(j)] = TTopoSigns::fromInt(r.byte(noTrailer));
                 }
             }

@@ -283,6 +283,9 @@ TEST(VexFilesSystemQueries, ExeDirAndMemory)
     const std::size_t before = GetAllocatedMemory();
     {
         std::vector<char> block(64 * 1024 * 1024, 'a');
+        // Escapes, so clang may not leave the unread block unallocated.
+        char *volatile escaped = block.data();
+        (void)escaped;
         EXPECT_GE(GetAllocatedMemory(), before + block.size());
     }
     EXPECT_LT(GetAllocatedMemory(), before + 32 * 1024 * 1024);

@@ -212,6 +212,13 @@ TEST_F(TopoBlock, BadBlocksFailWithTheirMessageAndLeaveNoTopology)
         {"join to an unknown element", with(40, 77), QStringLiteral("Не найден ресурс URI: 77")},
         {"join to a missing section", with(44, 5),
          QStringLiteral("Неверное количество топологических секций. URI: 2")},
+        // Coordinates no scheme holds (the area at 20, the join place at 48).
+        {"area beyond any scheme", with(20, 0x7fffffff),
+         QStringLiteral("Неверное количество топологических секций. URI: 1")},
+        {"area at the negative end", with(32, -0x7fffffff - 1),
+         QStringLiteral("Неверное количество топологических секций. URI: 1")},
+        {"join place beyond any scheme", with(56, 4 * MaxStreamCoord + 1),
+         QStringLiteral("Неверное количество соединений. URI: 1")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

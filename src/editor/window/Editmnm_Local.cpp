@@ -182,7 +182,8 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
             case fkBinary:
                 ms.SetBytes(bytes);
                 break;
-            case fkText: {
+            case fkText:
+            case fkUtf8: { // the text form of a scheme with a name Windows-1251 cannot hold
                 TMemoryStream text(bytes);
                 ObjectTextToResource(&text, &ms);
                 ms.SetPosition(0);
@@ -196,14 +197,12 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
                 ms.SetPosition(0);
                 break;
             }
-            case fkUtf8:
-                ok = false;
-                break;
             }
             if (ok) {
                 auto box = NewCanvas();
                 ms.MyReadComponentRes(box.get());
-                miTextFormat->setChecked(classify(bytes) == fkText);
+                const TFileKind kind = classify(bytes);
+                miTextFormat->setChecked(kind == fkText || kind == fkUtf8);
                 SetVScrollBox(std::move(box));
                 read = true;
             }

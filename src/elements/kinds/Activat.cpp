@@ -15,7 +15,7 @@ TActivator::TActivator(TComponent *AOwner) : TGenerator(AOwner)
     FMyKindFlags.include(mkfCenterLine);
     FAnchorPointCount = 3;
     FOwnValue = 1;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 30, 30);
+    SetCreationPicture(30, 30);
 }
 
 void TActivator::Assign(const TPersistent *Source)

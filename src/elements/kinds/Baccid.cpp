@@ -17,7 +17,7 @@ TBAccid::TBAccid(TComponent *AOwner) : TMyCompLive(AOwner)
     FColor_ON = TColor(0x0000FF);
     FMyControlStyle.include(mcsNoColor);
     FMyControlStyle.include(mcsNoShape);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 15, 15);
+    SetCreationPicture(15, 15);
 }
 
 void TBAccid::SetBorderN(int Value)

@@ -24,7 +24,7 @@ TBochka::TBochka(TComponent *AOwner) : TMyCompLive(AOwner), FFontIn(std::make_un
     FParentFontIn = true;
     FVFormat = DefaultVFormat;
     FBorderN = 1;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 57, 57);
+    SetCreationPicture(57, 57);
     FMin = 0;
     FMax = 10;
 }
@@ -268,9 +268,9 @@ void registerBochka()
         p.boolean("ParentFontIn", &TBochka::ParentFontIn, &TBochka::SetParentFontIn).defaultValue(1);
         p.floating("Min", &TBochka::Min, &TBochka::SetMin).storedAlways();
         p.floating("Max", &TBochka::Max, &TBochka::SetMax).storedAlways();
-        p.string("VFormat", &TBochka::VFormat, &TBochka::SetVFormat).storedIf<TBochka>([](const TBochka *c) {
-            return c->VFormat() != TBochka::DefaultVFormat;
-        });
+        p.string("VFormat", &TBochka::VFormat, &TBochka::SetVFormat)
+            .storedIf<TBochka>([](const TBochka *c) { return c->VFormat() != TBochka::DefaultVFormat; })
+            .writeEmpty();
     });
     RegisterClass(TBochka::StaticClass());
 }

@@ -12,7 +12,7 @@ TBus_On_Grnd::TBus_On_Grnd(TComponent *AOwner) : TOffGrndLive(AOwner)
     FMyKindFlags.include(mkfLine90);
     Priority = 73;
     FAnchorPointCount = 1;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 14, 20);
+    SetCreationPicture(14, 20);
 }
 
 void TBus_On_Grnd::Paint()

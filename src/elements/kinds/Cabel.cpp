@@ -30,7 +30,7 @@ TCabel::TCabel(TComponent *AOwner) : TMyComponent(AOwner)
     FAnchorPointCount = 2;
     FCabel = ltCabelVerticalDown;
     SetDirectionKoeff(pp90);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 22, 22);
+    SetCreationPicture(22, 22);
 }
 
 void TCabel::Assign(const TPersistent *Source)

@@ -229,8 +229,19 @@ void TAllCurrent::Dispatch(TMessage &Message)
 
 void TAllCurrent::Loaded()
 {
+    const int L = Left(), T = Top(), W = FStreamWidth, H = FStreamHeight;
+    const int PL = FPctLeft, PT = FPctTop;
     TMyCompLive::Loaded();
+    const int PW = FPctWidth, PH = FPctHeight;
     TextChanged();
+    // The text measured to the picture the file holds: the file's geometry
+    // stays, so another border width (tumo.ini's DopLine) moves nothing.
+    if (W >= 0 && H >= 0 && FPctWidth == PW && FPctHeight == PH && Left() + FPctLeft == L + PL &&
+        Top() + FPctTop == T + PT) {
+        UpdateBoundsRaw(L, T, W, H);
+        FPctLeft = PL;
+        FPctTop = PT;
+    }
 }
 
 void TAllCurrent::CalcTextRect(const TTxtParam &Param, TRect &R)
@@ -424,7 +435,7 @@ TCurrent::TCurrent(TComponent *AOwner) : TAllCurrent(AOwner)
     FOwnValue = 1;
     FCaption_ = render(1);
     PictTextCnt = 1;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 36, 15);
+    SetCreationPicture(36, 15);
     FCreating = false;
 }
 
@@ -640,7 +651,8 @@ void registerCurrent()
         p.redeclare("BVShape").defaultValue(bsSpacer);
         p.redeclare("BVStyle").defaultValue(bsRaised);
         p.string("VFormat", &TCurrent::VFormat, &TCurrent::SetVFormat)
-            .storedIf<TCurrent>([](const TCurrent *c) { return c->VFormat() != TCurrent::DefaultFormat(); });
+            .storedIf<TCurrent>([](const TCurrent *c) { return c->VFormat() != TCurrent::DefaultFormat(); })
+            .writeEmpty();
         p.string("LimitRange", &TCurrent::LimitRange, &TCurrent::SetLimitRange);
         p.enumeration("ShowPPP", &TCurrent::ShowPPP, &TCurrent::SetShowPPP).defaultValue(acNorm);
         p.floating("Min", &TCurrent::Min, &TCurrent::SetMin);

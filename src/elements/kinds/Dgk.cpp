@@ -19,7 +19,7 @@ TDgk::TDgk(TComponent *AOwner) : TMyComponent(AOwner)
     FAnchorPointCount = 1;
     FDgk = ltDgkVerticalDown;
     SetDirectionKoeff(pp90);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 14, 50);
+    SetCreationPicture(14, 50);
 }
 
 void TDgk::Assign(const TPersistent *Source)

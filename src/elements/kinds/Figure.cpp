@@ -96,7 +96,7 @@ TFigure::TFigure(TComponent *AOwner) : TMyCompNew(AOwner)
     FMyKindFlags = TMyKindFlags{mkfVerticalUp};
     FPenWidth = 2;
     FArrOfPoint.resize(6);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 20, 20);
+    SetCreationPicture(20, 20);
 }
 
 QString TFigure::ShapeName(int Shape)
@@ -376,7 +376,7 @@ TMagneticActuator::TMagneticActuator(TComponent *AOwner) : TMyCompNew(AOwner)
     FMyKindFlags = TMyKindFlags{mkfElectricChain, mkfCenterLine};
     FPenWidth = 2;
     FArrOfPoint.resize(4);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 20, 20);
+    SetCreationPicture(20, 20);
 }
 
 void TMagneticActuator::Assign(const TPersistent *Source)
@@ -429,7 +429,7 @@ TArmature::TArmature(TComponent *AOwner) : TMyCompNew(AOwner)
     FMyKindFlags = TMyKindFlags{mkfHydroChain};
     FPenWidth = 2;
     FArrOfPoint.resize(6);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 25, 25);
+    SetCreationPicture(25, 25);
 }
 
 void TArmature::SetArmatureType(TArmatureType Value)

@@ -39,7 +39,7 @@ TGate::TGate(TComponent *AOwner) : TMyCompLive(AOwner)
     FColor_Off = clBtnFace;
     FGateShape = ltGateHorizontal;
     SetDirectionKoeff(pp0);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 26, 14);
+    SetCreationPicture(26, 14);
     FMinConstrValue = -1;
     FMaxConstrValue = 1;
 }

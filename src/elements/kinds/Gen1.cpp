@@ -15,7 +15,7 @@ TGen1::TGen1(TComponent *AOwner) : TGenerator(AOwner)
     FMyKindFlags.include(mkfGenerator);
     FMyKindFlags.include(mkfEndLine);
     FOwnValue = 1;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 30, 30);
+    SetCreationPicture(30, 30);
 }
 
 int Gen1PenWidth(int W, int H)

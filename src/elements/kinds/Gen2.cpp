@@ -41,7 +41,7 @@ TGen2::TGen2(TComponent *AOwner) : TGenerator(AOwner)
     FMyKindFlags.include(mkfElectricChain);
     FMyKindFlags.include(mkfCenterLine);
     FOwnValue = 1;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 30, 30);
+    SetCreationPicture(30, 30);
 }
 
 void TGen2::Assign(const TPersistent *Source)

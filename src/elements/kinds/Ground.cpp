@@ -19,7 +19,7 @@ TGround::TGround(TComponent *AOwner) : TMyCompLive(AOwner)
     FGround = ltVerticalDown;
     SetDirectionKoeff(pp90);
     // The picture is there from the start, so the connection point is too.
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 12, 16);
+    SetCreationPicture(12, 16);
 }
 
 TOffGrndShape TGround::fourWay() const

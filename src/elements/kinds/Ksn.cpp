@@ -17,7 +17,7 @@ TKsn::TKsn(TComponent *AOwner) : TMyComponent(AOwner)
     FAnchorPointCount = 1;
     FKsn = ltKsnVerticalDown;
     SetDirectionKoeff(pp90);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 14, 50);
+    SetCreationPicture(14, 50);
 }
 
 void TKsn::Assign(const TPersistent *Source)

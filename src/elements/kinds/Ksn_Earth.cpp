@@ -11,7 +11,7 @@ TKsnEarth::TKsnEarth(TComponent *AOwner) : TOffGrndLive(AOwner)
     FMyKindFlags.include(mkfSideLine);
     FMyKindFlags.include(mkfLine90);
     FAnchorPointCount = 1;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 14, 24);
+    SetCreationPicture(14, 24);
 }
 
 void TKsnEarth::Paint()

@@ -131,7 +131,7 @@ TLive::TLive(TComponent *AOwner) : TMyCompLive(AOwner)
     FLive = ltLiveHorizontal;
     SetDirectionKoeff(pp0);
     FColor_Off = clBtnFace;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 25, 25);
+    SetCreationPicture(25, 25);
 }
 
 void TLive::Assign(const TPersistent *Source)

@@ -15,7 +15,7 @@ TLongOff::TLongOff(TComponent *AOwner) : TOffGrndLive(AOwner)
     Priority = 77;
     FMyControlStyle.include(mcsNoColor);
     FArrOfPoint.resize(7);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 20, 30);
+    SetCreationPicture(20, 30);
 }
 
 int TLongOff::angleOf(TOffGrndShape Shape) const

@@ -15,7 +15,7 @@ TMotor::TMotor(TComponent *AOwner) : TMyCompLiveNew(AOwner)
     FMyKindFlags = TMyKindFlags{mkfElectricChain, mkfHydroChain, mkfBreaker, mkfCenterLine};
     Priority = 10;
     FPenWidth = 1;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 25, 25);
+    SetCreationPicture(25, 25);
     sendSetColors();
     FColor_Off = clBtnFace;
     FBorder = true;

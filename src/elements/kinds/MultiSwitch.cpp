@@ -34,7 +34,7 @@ TMultiSwitch::TMultiSwitch(TComponent *AOwner) : TMyCompLiveNew(AOwner)
     FArrOfPoint.resize(std::size_t(2 * FPoleCount + 4));
     identity(FPoleNums, FPoleCount);
     identity(FPoleIndexes, FPoleCount);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 32, 32);
+    SetCreationPicture(32, 32);
 }
 
 void TMultiSwitch::setInt(int &Field, int Value)

@@ -42,7 +42,7 @@ TOffOn::TOffOn(TComponent *AOwner) : TMyCompLiveNew(AOwner)
     FMyKindFlags = TMyKindFlags{mkfElectricChain, mkfBreaker, mkfCenterLine};
     Priority = 112;
     FArrOfPoint.resize(12);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 20, 14);
+    SetCreationPicture(20, 14);
 }
 
 QString TOffOn::TypeCaption(TOffOnType Type)

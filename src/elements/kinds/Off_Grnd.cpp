@@ -213,7 +213,7 @@ TOff_Ground::TOff_Ground(TComponent *AOwner) : TOffGrndLive(AOwner)
     Priority = 70;
     FAnchorPointCount = 1;
     FMyControlStyle.include(mcsNoColor);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 14, 50);
+    SetCreationPicture(14, 50);
 }
 
 QString TOff_Ground::GetValueLabel(double AValue)

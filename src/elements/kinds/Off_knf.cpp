@@ -12,7 +12,7 @@ TOff_Knife::TOff_Knife(TComponent *AOwner) : TMyCompLive(AOwner)
     Priority = 60;
     FOff_Knife = ltOff_KnifeHorizontal;
     SetDirectionKoeff(pp0);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 20, 14);
+    SetCreationPicture(20, 14);
 }
 
 void TOff_Knife::Assign(const TPersistent *Source)

@@ -176,7 +176,8 @@ void TOn_Auto::Paint()
 void registerOn_auto()
 {
     publishProperties<TOn_Auto>([](TPublisher<TOn_Auto> &p) {
-        p.string("Caption", &TOn_Auto::Caption, &TOn_Auto::SetCaption);
+        // Created as "A": an emptied banner text must reach the file.
+        p.string("Caption", &TOn_Auto::Caption, &TOn_Auto::SetCaption).writeEmpty();
         p.color(
              "Color", [](const TOn_Auto *c) { return c->Color(); },
              [](TOn_Auto *c, TColor v) { c->SetColor(v); })

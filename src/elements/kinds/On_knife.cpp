@@ -51,7 +51,7 @@ TOn_Knife::TOn_Knife(TComponent *AOwner) : TMyCompLive(AOwner)
     SetColor(clLime);
     FBorderN = 0;
     FWidthLen = 0;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 22, 22);
+    SetCreationPicture(22, 22);
 }
 
 void TOn_Knife::Assign(const TPersistent *Source)

@@ -12,7 +12,7 @@ TPrez::TPrez(TComponent *AOwner) : TMyComponent(AOwner)
     FMyKindFlags = TMyKindFlags{mkfElectricChain, mkfCenterLine};
     FPrez = ltPrezVertical;
     SetDirectionKoeff(pp90);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 8, 20);
+    SetCreationPicture(8, 20);
 }
 
 ThvType TPrez::hvType(TShapeValue Value) const

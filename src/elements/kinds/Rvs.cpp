@@ -19,7 +19,7 @@ TRvs::TRvs(TComponent *AOwner) : TMyComponent(AOwner)
     FAnchorPointCount = 1;
     FRvs = ltRvsVerticalDown;
     SetDirectionKoeff(pp90);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 14, 50);
+    SetCreationPicture(14, 50);
 }
 
 void TRvs::Assign(const TPersistent *Source)

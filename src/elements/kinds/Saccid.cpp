@@ -29,7 +29,7 @@ TSAccid::TSAccid(TComponent *AOwner) : TAllCurrent(AOwner)
     FCaption_ = QStringLiteral("А");
     PictTextCnt = 1;
     FColor_ON = TColor(0x0000FF);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 20, 20);
+    SetCreationPicture(20, 20);
     FCreating = false;
 }
 
@@ -72,7 +72,8 @@ void registerSaccid()
         p.redeclare("BVStyle").defaultValue(bsRaised);
         // Created with a frame of 3: a frame of 0 must reach the file too.
         p.redeclare("FrameSize").noDefault().storedAlways();
-        p.string("Caption", &TSAccid::Caption, &TSAccid::SetCaption);
+        // Created as "A": an emptied alarm text must reach the file.
+        p.string("Caption", &TSAccid::Caption, &TSAccid::SetCaption).writeEmpty();
     });
     RegisterClass(TSAccid::StaticClass());
 }

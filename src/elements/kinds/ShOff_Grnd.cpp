@@ -21,7 +21,7 @@ TShOff_Ground::TShOff_Ground(TComponent *AOwner) : TOffGrndLive(AOwner)
     FMyKindFlags.include(mkfLine90);
     Priority = 70;
     FAnchorPointCount = 1;
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 14, 40);
+    SetCreationPicture(14, 40);
 }
 
 void TShOff_Ground::SetNegative(bool Value)

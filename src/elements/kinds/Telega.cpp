@@ -42,7 +42,7 @@ TTelega::TTelega(TComponent *AOwner) : TMyCompLive(AOwner)
     Priority = 115;
     FTelega = ltTelegaVerticalUp;
     SetDirectionKoeff(pp270);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 12, 12);
+    SetCreationPicture(12, 12);
 }
 
 ThvType TTelega::hvType(TShapeValue Value) const

@@ -20,7 +20,7 @@ TTrans_2::TTrans_2(TComponent *AOwner) : TMyComponent(AOwner)
     SetDirectionKoeff(pp90);
     FColor2 = Get_Color(FNColor2);
     FColor3 = Get_Color(FNColor3);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 25, 38);
+    SetCreationPicture(25, 38);
 }
 
 void TTrans_2::Assign(const TPersistent *Source)

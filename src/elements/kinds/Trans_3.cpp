@@ -20,7 +20,7 @@ TTrans_3::TTrans_3(TComponent *AOwner) : TTrans_2(AOwner)
     FAnchorPointCount = 3;
     FTrans_3 = ltTrans_3HorizontalUp;
     SetDirectionKoeff(pp0);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 37, 37);
+    SetCreationPicture(37, 37);
 }
 
 void TTrans_3::Assign(const TPersistent *Source)

@@ -18,7 +18,7 @@ TTrans_C::TTrans_C(TComponent *AOwner) : TMyComponent(AOwner)
     FColor1 = clBlack;
     FTrans_C = ltTrans_CVertical;
     SetDirectionKoeff(pp90);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 25, 54);
+    SetCreationPicture(25, 54);
 }
 
 void TTrans_C::Assign(const TPersistent *Source)

@@ -21,7 +21,7 @@ TTrans_LR::TTrans_LR(TComponent *AOwner) : TMyComponent(AOwner)
     FMyKindFlags.include(mkfElectricChain);
     FMyKindFlags.include(mkfTransformer);
     FColor2 = Get_Color(FNColor2);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 25, 30);
+    SetCreationPicture(25, 30);
 }
 
 void TTrans_LR::Assign(const TPersistent *Source)

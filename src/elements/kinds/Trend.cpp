@@ -109,8 +109,7 @@ TTrend::TTrend(TComponent *AOwner) : TMyCompLive(AOwner)
     FMyTag = 435;
     FKindLabel = QStringLiteral("Тренд");
     FAnchorPointCount = 0;
-    SetPictBounds(0, 0, 370, 150);
-    UpdateBoundsRaw(Left(), Top(), 370, 150);
+    SetCreationPicture(370, 150);
     FTrendType = TTrendTypeSet{V_Top, V_Left, V_Bottom, V_Info, V_Right};
     FOldSize = TSizeTrend{45, 20, 15, 20, 26};
     resetStats();

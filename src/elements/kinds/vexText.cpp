@@ -276,7 +276,8 @@ void TvexText::Paint()
 void registervexText()
 {
     publishProperties<TvexTextAll>([](TPublisher<TvexTextAll> &p) {
-        p.string("Caption", &TvexTextAll::Caption, &TvexTextAll::SetCaption);
+        // Every text kind is created with its kind caption as the text.
+        p.string("Caption", &TvexTextAll::Caption, &TvexTextAll::SetCaption).writeEmpty();
         p.color(
              "Color", [](const TvexTextAll *c) { return c->Color(); },
              [](TvexTextAll *c, TColor v) { c->SetColor(v); })

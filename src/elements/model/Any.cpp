@@ -203,7 +203,7 @@ TAny::TAny(TComponent *AOwner) : TMyCompLiveNew(AOwner)
     FNColor2 = FNColor3 = 0;
     FColor2 = Get_Color(0);
     FColor3 = Get_Color(0);
-    SetPictBounds(ElementBorderWidth, ElementBorderWidth, 25, 25);
+    SetCreationPicture(25, 25);
     FPaint_.resize(4);
     FParsed.resize(4);
 }

@@ -255,6 +255,9 @@ public:
     TRect GetPictRect() const;
     TRect GetPictBoundsRect() const;
     void SetPictBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    // A new element's picture: at (0, 0), the bounds just the picture, as a
+    // file that leaves PctLeft/PctTop out means; placing it adds the border.
+    void SetCreationPicture(int AWidth, int AHeight);
     TRect GetTextRect() const;
     TPoint GetTextWH() const { return {FTxtWidth, FTxtHeight}; }
     void LayoutCaption();

@@ -275,6 +275,12 @@ void TMyComponent::SetPictBounds(int ALeft, int ATop, int AWidth, int AHeight)
     AdjustBounds();
 }
 
+void TMyComponent::SetCreationPicture(int AWidth, int AHeight)
+{
+    UpdatePictBounds(0, 0, AWidth, AHeight);
+    UpdateBoundsRaw(Left(), Top(), FPctWidth, FPctHeight);
+}
+
 TRect TMyComponent::GetTextRect() const
 {
     if (FTxtVisible || FCIM_Visible != cimInvisible)
@@ -923,10 +929,16 @@ void registerMyCompComponent()
              "Font", [](const TMyComponent *c) { return c->Font(); },
              [](TMyComponent *c, TFont *f) { c->Font()->Assign(*f); })
             .storedIf<TMyComponent>([](const TMyComponent *c) { return !c->ParentFont(); });
-        p.integer("PctLeft", &TMyComponent::PctLeft, &TMyComponent::SetPctLeft).defaultValue(0).range(-MaxStreamCoord, MaxStreamCoord);
-        p.integer("PctTop", &TMyComponent::PctTop, &TMyComponent::SetPctTop).defaultValue(0).range(-MaxStreamCoord, MaxStreamCoord);
-        p.integer("PctWidth", &TMyComponent::PctWidth, &TMyComponent::SetPctWidth).range(-MaxStreamCoord, MaxStreamCoord);
-        p.integer("PctHeight", &TMyComponent::PctHeight, &TMyComponent::SetPctHeight).range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("PctLeft", &TMyComponent::PctLeft, &TMyComponent::SetPctLeft)
+            .defaultValue(0)
+            .range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("PctTop", &TMyComponent::PctTop, &TMyComponent::SetPctTop)
+            .defaultValue(0)
+            .range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("PctWidth", &TMyComponent::PctWidth, &TMyComponent::SetPctWidth)
+            .range(-MaxStreamCoord, MaxStreamCoord);
+        p.integer("PctHeight", &TMyComponent::PctHeight, &TMyComponent::SetPctHeight)
+            .range(-MaxStreamCoord, MaxStreamCoord);
         p.string("Text", &TMyComponent::Text, &TMyComponent::SetText);
         p.integer("TextMargin", &TMyComponent::TextMargin, &TMyComponent::SetTextMargin).defaultValue(4);
         p.integer("TxtStringDistance", &TMyComponent::TxtStringDistance, &TMyComponent::SetTxtStringDistance)

@@ -221,6 +221,9 @@ struct TPropInfo {
     // Stored condition; empty means stored. A constant False is storedNever.
     std::function<bool(const TPersistent *)> stored;
     bool storedNever = false;
+    // Strings: an empty value is written too (the class starts with a text,
+    // so leaving the empty one out would bring that text back on read).
+    bool WriteEmpty = false;
 
     bool isOrdinal() const
     {
@@ -647,6 +650,11 @@ public:
     {
         FInfo.storedNever = false;
         FInfo.stored = nullptr;
+        return *this;
+    }
+    TPropBuilder &writeEmpty()
+    {
+        FInfo.WriteEmpty = true;
         return *this;
     }
     template <class T, class P> TPropBuilder &storedIf(P pred)

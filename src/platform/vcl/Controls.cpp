@@ -154,10 +154,10 @@ void TControl::SetParentFont(bool Value)
 
 void TControl::SetColor(TColor Value)
 {
-    if (Value == FColor) {
-        FParentColor = false;
+    // As the class library: the same colour again changes nothing, so an
+    // element that follows its parent's colour goes on following it.
+    if (Value == FColor)
         return;
-    }
     FColor = Value;
     FParentColor = false;
     ColorPropertyChanged();

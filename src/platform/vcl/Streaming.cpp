@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <bit>
@@ -508,7 +507,7 @@ void TWriter::writeProperty(const TPersistent *Instance, const TPropInfo &Info)
     }
     if (Info.isString()) {
         const QString v = Info.getStr(Instance);
-        if (v.isEmpty())
+        if (v.isEmpty() && !Info.WriteEmpty)
             return;
         writePropName(Info.Name);
         WriteString(v);
@@ -1600,6 +1599,14 @@ void ObjectBinaryToText(TStream *Input, TStream *Output)
     reader.ReadSignature();
     TextWriter w(reader);
     w.convertObject();
+    // Texts are ASCII with #codes; only names may hold other letters. The
+    // text form is an ANSI file like every other of the system, so they go
+    // out in Windows-1251, which the reader takes them back in; a name the
+    // code page cannot hold makes the file UTF-8, marked by its signature.
+    if (!allBelow128(w.out)) {
+        const QString text = QString::fromUtf8(w.out);
+        w.out = isAnsiRepresentable(text) ? toAnsi(text) : QByteArray("\xEF\xBB\xBF") + w.out;
+    }
     Output->WriteBytes(w.out);
 }
 
@@ -2063,14 +2070,11 @@ private:
     }
 };
 
+// The writer's one rule read back: UTF-8 after its signature, else Windows-1251.
 QString decodeText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return s;
     return fromAnsi(bytes);
 }
 

@@ -245,7 +245,7 @@ TEST_F(EditmnmTest, OpenReadsTopologyAndReportsBadFiles)
         ASSERT_TRUE(w.CloseMnemo(true));
         SetTopologyStore(nullptr);
 
-        // An unreadable file and a file with the UTF-8 mark are refused.
+        // An unreadable file and a broken text after the UTF-8 mark are refused.
         for (const QByteArray &junk : {QByteArray("\x12garbage"), QByteArray("\xEF\xBB\xBFobject")}) {
             QFile f(path(QStringLiteral("A.mnm")));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));

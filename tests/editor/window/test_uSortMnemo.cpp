@@ -328,7 +328,10 @@ TEST_F(SortMnemoTest, ButtonsCloseWithOkOrCancel)
                                                     {"bbOK", QDialog::Accepted},
                                                     {"tbCancel", QDialog::Rejected},
                                                     {"bbCancel", QDialog::Rejected}};
-    for (const auto &[name, expected] : buttons) {
+    for (const auto &button : buttons) {
+        // Named copies: clang before 16 lets no lambda capture a structured binding.
+        const QString name = button.first;
+        const int expected = button.second;
         TfmSortMnemo d(nullptr);
         d.CreateTree(&menu);
         TScriptedAnswerer answers;

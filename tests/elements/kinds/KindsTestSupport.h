@@ -135,6 +135,9 @@ template <class T> T *place(TMyScrollBox *box, int x, int y, const char *name = 
     auto *e = new T(box);
     if (name)
         e->SetName(QString::fromLatin1(name));
+    // As the palette places it: the picture inside the border.
+    const int D = ElementBorderWidth;
+    e->SetPictBounds(D, D, e->PctWidth(), e->PctHeight());
     e->SetBounds(x, y, e->Width(), e->Height());
     e->SetParent(box);
     e->SetNColor1(ciOn);
@@ -193,9 +196,11 @@ inline void expectDefaults(TMyComponent *e, const KindDefaults &d)
     EXPECT_EQ(e->KindLabel(), QString::fromUtf8(d.Caption));
     EXPECT_EQ(e->PctWidth(), d.PctWidth);
     EXPECT_EQ(e->PctHeight(), d.PctHeight);
-    // The bounds are the picture and its border.
-    EXPECT_EQ(e->Width(), d.PctWidth + 2 * ElementBorderWidth);
-    EXPECT_EQ(e->Height(), d.PctHeight + 2 * ElementBorderWidth);
+    // A new element is just its picture, at (0, 0): placing adds the border.
+    EXPECT_EQ(e->PctLeft(), 0);
+    EXPECT_EQ(e->PctTop(), 0);
+    EXPECT_EQ(e->Width(), d.PctWidth);
+    EXPECT_EQ(e->Height(), d.PctHeight);
     EXPECT_EQ(KindFlagsToStr(e->MyKindFlags()), KindFlagsToStr(d.Flags));
     EXPECT_EQ(e->AnchorPointCount(), d.AnchorCount);
     EXPECT_EQ(e->ShapeValue(), d.Shape);

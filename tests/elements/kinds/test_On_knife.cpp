@@ -41,7 +41,7 @@ TEST_F(OnKnifeTest, ConstructionDefaults)
     k.SetDirection(pp0);
     EXPECT_EQ(k.Shape(), ltHorizontal);
     EXPECT_EQ(k.PctWidth(), 22);
-    EXPECT_EQ(k.GetAnchorPoint(0), TPoint(4, 15));
+    EXPECT_EQ(k.GetAnchorPoint(0), TPoint(0, 11)); // the picture of a new element is at (0, 0)
 }
 
 TEST_F(OnKnifeTest, BodyColourByState)

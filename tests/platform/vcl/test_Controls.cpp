@@ -92,6 +92,9 @@ TEST(Controls, ParentFontAndColourFollowTheContainer)
     b.SetParent(&box);
     EXPECT_EQ(a.Font()->Name(), QStringLiteral("Arial"));
     EXPECT_EQ(a.Color(), clYellow);
+    // Setting the colour it already shows leaves a child following its parent.
+    a.SetColor(clYellow);
+    EXPECT_TRUE(a.ParentColor());
     b.SetColor(clRed);
     b.Font()->SetSize(14);
     EXPECT_FALSE(b.ParentColor());

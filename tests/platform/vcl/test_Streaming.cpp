@@ -3,6 +3,8 @@
 
 #include "StreamTestClasses.h"
 
+#include "platform/core/AnsiText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -339,6 +341,41 @@ TEST_F(StreamTest, BinaryToTextToBinaryIsIdentical)
     EXPECT_EQ(back, binary) << "first difference at " << at << ": "
                             << binary.mid(at - 20, 40).toHex().toStdString() << "\n"
                             << text.toStdString();
+}
+
+// Names of any alphabet: the text form writes and reads them in one code
+// (Windows-1251, as every text file of the system; UTF-8 after its signature
+// only for a name that code page cannot hold), so a scheme kept as text comes
+// back with the names it had.
+TEST_F(StreamTest, NamesOfAnyAlphabetSurviveTheTextForm)
+{
+    const struct {
+        const char *root, *item;
+        bool utf8;
+    } cases[] = {
+        {"Схема1", "Выключатель_Ж1", false},
+        {"Р", "Рё", false}, // in Windows-1251 the bytes D0 B8, which UTF-8 reads as "и"
+        {"Scheme", "Δέλτα", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        TTestRoot root(nullptr);
+        root.SetName(QString::fromUtf8(c.root));
+        TTestItem *a = addItem(&root, QString::fromUtf8(c.item));
+        a->Text = QStringLiteral("Линия");
+        const QByteArray binary = write(&root);
+        const QByteArray text = ObjectBinaryToText(binary);
+        EXPECT_EQ(text.startsWith("\xEF\xBB\xBF"), c.utf8);
+        if (!c.utf8) {
+            EXPECT_TRUE(text.contains(toAnsi(QString::fromUtf8(c.item)))) << text.toStdString();
+        }
+        EXPECT_EQ(ObjectTextToBinary(text), binary) << text.toStdString();
+        auto back = read(ObjectTextToBinary(text));
+        EXPECT_EQ(back->Name(), QString::fromUtf8(c.root));
+        ASSERT_EQ(back->items().size(), 1u);
+        EXPECT_EQ(back->items().at(0)->Name(), QString::fromUtf8(c.item));
+        EXPECT_EQ(back->items().at(0)->Text, QStringLiteral("Линия"));
+    }
 }
 
 TEST_F(StreamTest, TextReaderAcceptsTheClassLibrarySyntax)
