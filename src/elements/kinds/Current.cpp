@@ -656,9 +656,12 @@ void registerCurrent()
         p.string("LimitRange", &TCurrent::LimitRange, &TCurrent::SetLimitRange);
         p.enumeration("ShowPPP", &TCurrent::ShowPPP, &TCurrent::SetShowPPP).defaultValue(acNorm);
         p.floating("Min", &TCurrent::Min, &TCurrent::SetMin);
-        p.floating("Max", &TCurrent::Max, &TCurrent::SetMax);
-        p.floating("LMin", &TCurrent::LMin, &TCurrent::SetLMin);
-        p.floating("HMax", &TCurrent::HMax, &TCurrent::SetHMax);
+        // A zero float is left out of the stream, and these three start
+        // non-zero: a limit set to 0 must be written or it reads back as
+        // its starting value. Files that hold the value read as before.
+        p.floating("Max", &TCurrent::Max, &TCurrent::SetMax).writeEmpty();
+        p.floating("LMin", &TCurrent::LMin, &TCurrent::SetLMin).writeEmpty();
+        p.floating("HMax", &TCurrent::HMax, &TCurrent::SetHMax).writeEmpty();
     });
     RegisterClass(TCurrent::StaticClass());
     publishProperties<TBochkaNew>([](TPublisher<TBochkaNew> &p) { p.redeclare("AutoSize").defaultValue(0); });

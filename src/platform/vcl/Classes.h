@@ -221,8 +221,8 @@ struct TPropInfo {
     // Stored condition; empty means stored. A constant False is storedNever.
     std::function<bool(const TPersistent *)> stored;
     bool storedNever = false;
-    // Strings: an empty value is written too (the class starts with a text,
-    // so leaving the empty one out would bring that text back on read).
+    // Strings and floats: an empty text or a zero is written too (the class
+    // starts with another value, so leaving it out would bring that back).
     bool WriteEmpty = false;
 
     bool isOrdinal() const

@@ -490,7 +490,7 @@ void TWriter::writeProperty(const TPersistent *Instance, const TPropInfo &Info)
     }
     if (Info.Kind == tkFloat) {
         const double v = Info.getFloat(Instance);
-        if (v == 0.0)
+        if (v == 0.0 && !Info.WriteEmpty)
             return;
         writePropName(Info.Name);
         switch (Info.FloatType) {

@@ -279,3 +279,22 @@ TEST_F(CurrentTest, EveryModeRoundTrips)
     EXPECT_EQ(copy.ShapeLayout(), tlBottom);
     EXPECT_EQ(copy.FontIn()->Size(), 12);
 }
+
+TEST_F(CurrentTest, LimitsSetToZeroComeBack)
+{
+    // Max, LMin and HMax start non-zero; Min starts at 0 and stays out of the file.
+    e->SetMin(0);
+    e->SetMax(0);
+    e->SetLMin(0);
+    e->SetHMax(0);
+    const QByteArray first = writeScheme(box.get());
+    EXPECT_FALSE(schemeText(first).contains(QStringLiteral(" Min = 0")));
+    auto back = readScheme(first);
+    auto *c = dynamic_cast<TCurrent *>(back->FindComponent(QStringLiteral("C1")));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Min(), 0);
+    EXPECT_EQ(c->Max(), 0);
+    EXPECT_EQ(c->LMin(), 0);
+    EXPECT_EQ(c->HMax(), 0);
+    EXPECT_EQ(writeScheme(back.get()), first);
+}
