@@ -701,6 +701,21 @@ void swapScale(TEditHistRec &r, TPoint s)
             item.Height = now.Height;
         }
 }
+
+// A bounds record moves its elements back (Sign -1) or again (Sign +1); only
+// a picture element takes the size change.
+void shiftBounds(TEditHistRec &r, int Sign, TPoint s)
+{
+    for (TGuard<TControl> &g : r.ControlList)
+        if (TControl *c = g.get()) {
+            c->SetBounds(c->Left() + Sign * r.dx_, c->Top() + Sign * r.dy_, c->Width(), c->Height());
+            if (TMyComponent *m = asComp(c); m && (r.dw_ != 0 || r.dh_ != 0))
+                m->SetPictBounds(m->PctLeft(), m->PctTop(), m->PctWidth() + Sign * r.dw_,
+                                 m->PctHeight() + Sign * r.dh_);
+            if (auto *e = dynamic_cast<TMyControl *>(c))
+                e->SaveInitValues(s);
+        }
+}
 } // namespace
 
 bool TEditHist::Undo()
@@ -729,15 +744,7 @@ bool TEditHist::Undo()
             replaceByCopy(r, i, R + 1, FEditHistCount);
         break;
     case EA::edBounds:
-        for (TGuard<TControl> &g : r.ControlList)
-            if (TControl *c = g.get()) {
-                c->SetBounds(c->Left() - r.dx_, c->Top() - r.dy_, c->Width(), c->Height());
-                if (TMyComponent *m = asComp(c); m && (r.dw_ != 0 || r.dh_ != 0))
-                    m->SetPictBounds(m->PctLeft(), m->PctTop(), m->PctWidth() - r.dw_,
-                                     m->PctHeight() - r.dh_);
-                if (auto *e = dynamic_cast<TMyControl *>(c))
-                    e->SaveInitValues(s);
-            }
+        shiftBounds(r, -1, s);
         repaint();
         break;
     case EA::edProperty:
@@ -841,15 +848,7 @@ bool TEditHist::Redo()
         }
         break;
     case EA::edUndoBounds:
-        for (TGuard<TControl> &g : r.ControlList)
-            if (TControl *c = g.get()) {
-                c->SetBounds(c->Left() + r.dx_, c->Top() + r.dy_, c->Width(), c->Height());
-                if (TMyComponent *m = asComp(c); m && (r.dw_ != 0 || r.dh_ != 0))
-                    m->SetPictBounds(m->PctLeft(), m->PctTop(), m->PctWidth() + r.dw_,
-                                     m->PctHeight() + r.dh_);
-                if (auto *e = dynamic_cast<TMyControl *>(c))
-                    e->SaveInitValues(s);
-            }
+        shiftBounds(r, 1, s);
         repaint();
         break;
     case EA::edUndoProperty:
