@@ -4,6 +4,7 @@
 // recording undo history and property snapshots for the property editor tests.
 
 #include "editor/MScrBx.h"
+#include "editor/SchemeClasses.h"
 #include "editor/SelComp.h"
 #include "editor/TuvakShape.h"
 #include "elements/kinds/ElementKinds.h"
@@ -27,19 +28,7 @@
 
 inline void registerForPropertyTests()
 {
-    registerClassesUnit();
-    registerGraphics();
-    registerControls();
-    registerMyControl();
-    registerMyComp();
-    registerLine();
-    registerMyPoliLine();
-    registerTuvakShape();
-    registerMyPoint();
-    registerAny();
-    registerMyScrollBox();
-    registerElementKinds();
-    registerMScrBx();
+    registerSchemeClasses();
     BuildElementMaps();
 }
 
