@@ -11,7 +11,6 @@
 // The settings carrier of the editor windows (Editmnm_Settings.cpp).
 void registerSaveComponent();
 
-
 void initializeUnits()
 {
     registerSchemeClasses();
