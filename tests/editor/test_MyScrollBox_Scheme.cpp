@@ -2,6 +2,7 @@
 // table, the grid tile, the stream root with its sorted children, reading a
 // scheme into the editor canvas and writing it back unchanged.
 
+#include "editor/SchemeClasses.h"
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
 #include "editor/TuvakShape.h"
@@ -24,18 +25,7 @@ namespace
 
 void registerAll()
 {
-    registerClassesUnit();
-    registerGraphics();
-    registerControls();
-    registerMyControl();
-    registerMyComp();
-    registerMyScrollBox();
-    registerMScrBx();
-    registerLine();
-    registerMyPoliLine();
-    registerMyPoint();
-    registerLive();
-    registerOff_knf();
+    registerSchemeClasses();
 }
 
 // A chain element that takes any number (lines are of the electric chain).

@@ -3,6 +3,7 @@
 // to ignore (the element keeps its own value) or to stop the read, and what
 // opens paints and zooms without overflow.
 
+#include "editor/SchemeClasses.h"
 #include "editor/MScrBx.h"
 #include "elements/kinds/Live.h"
 #include "elements/model/Line.h"
@@ -25,17 +26,7 @@ namespace
 
 void registerAll()
 {
-    registerClassesUnit();
-    registerGraphics();
-    registerControls();
-    registerMyControl();
-    registerMyComp();
-    registerMyScrollBox();
-    registerMScrBx();
-    registerLine();
-    registerMyPoliLine();
-    registerMyPoint();
-    registerLive();
+    registerSchemeClasses();
 }
 
 // The text form of a scheme holding one element of ClassName at (10, 20),
