@@ -2,9 +2,9 @@
 // table, the grid tile, the stream root with its sorted children, reading a
 // scheme into the editor canvas and writing it back unchanged.
 
-#include "editor/SchemeClasses.h"
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
+#include "editor/SchemeClasses.h"
 #include "editor/TuvakShape.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/Off_knf.h"

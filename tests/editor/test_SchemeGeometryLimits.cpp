@@ -3,8 +3,8 @@
 // to ignore (the element keeps its own value) or to stop the read, and what
 // opens paints and zooms without overflow.
 
-#include "editor/SchemeClasses.h"
 #include "editor/MScrBx.h"
+#include "editor/SchemeClasses.h"
 #include "elements/kinds/Live.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
@@ -147,9 +147,8 @@ TEST_F(SchemeGeometryLimits, TheEndsOfTheRangeOpenAndPaintAtEveryZoom)
     struct Case {
         const char *prop;
         const char *value;
-    } cases[] = {{"Left", "1000000"},  {"Left", "-1000000"}, {"Top", "1000000"},
-                 {"Top", "-1000000"},  {"Width", "1000000"}, {"Height", "1000000"},
-                 {"Width", "-1000000"}, {"Height", "-1000000"}};
+    } cases[] = {{"Left", "1000000"},  {"Left", "-1000000"},  {"Top", "1000000"},    {"Top", "-1000000"},
+                 {"Width", "1000000"}, {"Height", "1000000"}, {"Width", "-1000000"}, {"Height", "-1000000"}};
     for (const Kind &k : kinds) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(k.name) + "." + c.prop + " = " + c.value);
