@@ -13,6 +13,8 @@ protected:
     void SetUp() override
     {
         start();
+        if (IsSkipped())
+            return;
         connectAll();
         TOracleSession *s = base->ADatabase;
         exec(s, "CREATE TABLE FORMXLS (NDOC INTEGER, NAMEDOC VARCHAR(100), TYPEDOC INTEGER, NAMEFILE "
