@@ -220,6 +220,18 @@ void TFMyInsp::SetStatus(const QString &Text)
     sb1->setText(Text);
 }
 
+void TFMyInsp::ShowForEditing()
+{
+    if (isHidden()) {
+        RG_E_F->button(imEdit)->setChecked(true);
+        Engine.Mode = imEdit;
+        modeChanged();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void TFMyInsp::modeChanged()
 {
     QPalette p = Grid->palette();
@@ -282,7 +294,7 @@ void TFMyInsp::ItemsChanged()
     CB1->addItems(Engine.KindCombo);
     CB2->addItems(Engine.KindCombo);
     CB1->setCurrentIndex(CB1->findText(Engine.MyControlName));
-    CB2->setCurrentIndex(-1);
+    CB2->setCurrentIndex(CB2->findText(Engine.MyControlName));
     const int last = Engine.IndexOfCaption(LastProp);
     if (!Engine.Rows.empty())
         SetItemIndex(last >= 0 ? last : 0);
@@ -513,7 +525,9 @@ void TFMyInsp::ToggleRollUp()
     }
     FRolledUp = false;
     FBody->show();
+    // Both combos: a window shown rolled up had hidden them.
     CB1->show();
+    CB2->show();
     resize(width(), DefHeight);
     ItemsChanged();
 }

@@ -44,6 +44,8 @@ public:
     void Rebuild();
     void ItemsChanged();
     void SetStatus(const QString &Text);
+    // Shows the window, in mode "Правка" when it was hidden, and focuses it.
+    void ShowForEditing();
     // Commits a typed text of a row; false when it was refused (the text reverts).
     bool CommitRow(int Row, const QString &Text);
     // Runs the value editor of a row; true when it changed something.

@@ -524,4 +524,30 @@ TEST_F(MyInspTest, RollingUpAndDownKeepsTheCurrentRow)
     EXPECT_EQ(insp.Edit1->text(), insp.Engine.Rows[std::size_t(top)].Prop->Text);
 }
 
+TEST_F(MyInspTest, ShowingTheHiddenWindowReturnsToEditing)
+{
+    TMyControl *a = canvas.Add(210);
+    select({a});
+    insp.RG_E_F->button(imFilterKeep)->click();
+    ASSERT_EQ(insp.Engine.Mode, imFilterKeep);
+    insp.ShowForEditing();
+    EXPECT_EQ(insp.Engine.Mode, imEdit);
+    EXPECT_TRUE(insp.RG_E_F->button(imEdit)->isChecked());
+    // A visible window keeps its mode.
+    insp.RG_E_F->button(imFilterAdd)->click();
+    insp.ShowForEditing();
+    EXPECT_EQ(insp.Engine.Mode, imFilterAdd);
+    // Shown rolled up, the kind combos stay out of the way.
+    insp.ToggleRollUp();
+    insp.hide();
+    insp.ShowForEditing();
+    EXPECT_LT(insp.height(), 20);
+    EXPECT_TRUE(insp.CB1->isHidden());
+    EXPECT_TRUE(insp.CB2->isHidden());
+    insp.ToggleRollUp();
+    EXPECT_FALSE(insp.CB1->isHidden());
+    EXPECT_FALSE(insp.CB2->isHidden());
+    insp.hide();
+}
+
 } // namespace
