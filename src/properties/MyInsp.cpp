@@ -183,6 +183,7 @@ TFMyInsp::TFMyInsp(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
         Rebuild();
         Edit1->setFocus();
     });
+    qApp->installEventFilter(this);
     TTempTmp t(this);
     t.LoadBounds();
     // A window saved rolled up still rolls down to a usable height.
@@ -534,6 +535,14 @@ void TFMyInsp::ToggleRollUp()
 
 bool TFMyInsp::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // A click into another window leaves this one: the typed text is
+    // committed before the click can change the selection it was typed for
+    // (X11 tells of the deactivation only after the click).
+    if (Event->type() == QEvent::MouseButtonPress && Watched->isWidgetType() && Edit1->isModified()) {
+        const QWidget *w = static_cast<QWidget *>(Watched)->window();
+        if (w != this && w != LB1)
+            FormDeactivate();
+    }
     if (Watched == Edit1) {
         switch (Event->type()) {
         case QEvent::KeyPress:

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -368,15 +369,23 @@ TEST_F(MyInspTest, LeavingTheWindowCommitsTypedTextButNotOfObjectRows)
     insp.FormDeactivate();
     EXPECT_EQ(a->Left(), 96);
     ASSERT_EQ(history.Props.size(), 1u);
+    // A click on the canvas commits before the canvas sees it.
+    insp.Edit1->setText(QStringLiteral("120"));
+    insp.Edit1->setModified(true);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(700, 500), QPointF(700, 500), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas.box.get(), &click);
+    EXPECT_EQ(a->Left(), 116);
+    ASSERT_EQ(history.Props.size(), 2u);
     // A refused text reverts and the row stays current.
     TScriptedAnswerer answers;
     insp.Edit1->setText(QStringLiteral("сто"));
     insp.Edit1->setModified(true);
     insp.FormDeactivate();
     EXPECT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("100"));
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("120"));
     EXPECT_EQ(insp.ItemIndex(), left);
-    EXPECT_EQ(history.Props.size(), 1u);
+    EXPECT_EQ(history.Props.size(), 2u);
 }
 
 TEST_F(MyInspTest, DropDownListOffersTheValuesAndCommitsTheChoice)
