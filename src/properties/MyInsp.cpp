@@ -317,9 +317,7 @@ void TFMyInsp::SetItemIndex(int Index)
     // A text typed into the row being left is committed first (which may
     // rebuild the rows in a filter mode).
     if (FItemIndex >= 0 && prop(FItemIndex) && Edit1->isModified() && !BusyFlag) {
-        const QString keep = LastProp;
         commitEdit();
-        LastProp = keep;
         if (Engine.Rows.empty())
             return;
     }

@@ -94,6 +94,14 @@ TEST_F(MyInspTest, GridShowsTheRowsAndRefusedTextReverts)
     EXPECT_EQ(a->Left(), 56);
     EXPECT_EQ(b->Left(), 56);
     EXPECT_EQ(history.Props.size(), 1u);
+
+    // Nothing selected: no grid, no value box, no keys taken.
+    canvas.box->ListOfSelect->Clear();
+    insp.Rebuild();
+    EXPECT_TRUE(insp.Grid->isHidden());
+    EXPECT_TRUE(insp.Edit1->isHidden());
+    EXPECT_EQ(insp.ItemIndex(), -1);
+    EXPECT_FALSE(insp.EditKey(Qt::Key_Down));
 }
 
 TEST_F(MyInspTest, CIMCodeEditorAppliesToEverySelectedElementAsOneStep)
