@@ -38,7 +38,7 @@ public:
     QPushButton *bbFont;
 
 protected:
-    void buildCaptionPage(bool WithInside);
+    void buildCaptionPage(bool WithInside, bool FigureCaptions = false);
     // Text, placement, visibility and font into the copy.
     void applyCaptionPage();
     QGroupBox *radioGroup(QVBoxLayout *Page, const QString &Caption, const QStringList &Items,
@@ -53,7 +53,11 @@ protected:
 
 private:
     QString FOldTMA;
+    void loadState(TTempTmp &Own) override;
 };
+
+// The short part of a hint: up to the first "|".
+QString ShortHint(const QString &Hint);
 
 // A font dialog on Font; true and Font changed on OK.
 bool ChooseFont(QWidget *Parent, TFont &Font);
