@@ -68,6 +68,7 @@ TEdCurrentForm::TEdCurrentForm(QWidget *AOwner, TMyControl *AMyControl, const TE
     setSizeFieldsEnabled(!cbAutoSize->isChecked());
 
     buildCaptionPage(false);
+    mText->setToolTip(QStringLiteral("Текст у элемента"));
 
     QVBoxLayout *frame = pageLayout(QStringLiteral("Рамка"));
     auto *ff = new QFormLayout;

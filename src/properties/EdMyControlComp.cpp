@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -205,7 +206,7 @@ void TEdMyControlCompForm::buildCaptionPage(bool WithInside, bool FigureCaptions
     mText->setToolTip(QStringLiteral("Текст у элемента (max 30 символов)"));
     auto *mc = dynamic_cast<TMyComponent *>(FMyControl.get());
     FMemoFont.Assign(*FMyControl->Font());
-    mText->setFont(FMemoFont.qfont());
+    showCaptionFont();
     if (mc)
         mText->setPlainText(mc->Text());
     text->addWidget(mText);
@@ -240,11 +241,19 @@ void TEdMyControlCompForm::buildCaptionPage(bool WithInside, bool FigureCaptions
     connect(cbParentFont, &QCheckBox::toggled, this, [this](bool on) {
         if (on && FParent) {
             FMemoFont.Assign(*FParent->Font());
-            mText->setFont(FMemoFont.qfont());
+            showCaptionFont();
         }
     });
 
     connect(bbFont, &QPushButton::clicked, this, &TEdMyControlCompForm::fontChosen);
+}
+
+void TEdMyControlCompForm::showCaptionFont()
+{
+    mText->setFont(FMemoFont.qfont());
+    QPalette p = mText->palette();
+    p.setColor(QPalette::Text, toQColor(ColorToRGB(FMemoFont.Color())));
+    mText->setPalette(p);
 }
 
 void TEdMyControlCompForm::setCaptionFromSignal(const QString &Text)
@@ -277,5 +286,5 @@ void TEdMyControlCompForm::fontChosen()
     if (!ChooseFont(this, FMemoFont))
         return;
     cbParentFont->setChecked(false);
-    mText->setFont(FMemoFont.qfont());
+    showCaptionFont();
 }

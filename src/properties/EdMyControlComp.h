@@ -44,6 +44,8 @@ protected:
     QGroupBox *radioGroup(QVBoxLayout *Page, const QString &Caption, const QStringList &Items,
                           QButtonGroup *&Group);
     void fontChosen();
+    // The caption memo in the font (and its colour) the element would get.
+    void showCaptionFont();
     TFont FMemoFont;
     // Adds "Текст" to the panel (kinds with a caption).
     void addTextBox();

@@ -208,6 +208,18 @@ TEST_F(EdObjsTest, LayerChoiceGatesTheApply)
     EXPECT_EQ(e->MyLevel(), 7);
 }
 
+TEST_F(EdObjsTest, HelpButtonOpensTheDialogsHelpContext)
+{
+    TMyControl *e = canvas.Add(94);
+    auto f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+    EXPECT_FALSE(f->bbHelp->isEnabled()) << "no help without a window to show it";
+    QList<int> shown;
+    ctx.ShowHelp = [&](int Context) { shown << Context; };
+    f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+    f->bbHelp->click();
+    EXPECT_EQ(shown, QList<int>{58300});
+}
+
 TEST_F(EdObjsTest, ScrolledCanvasShowsSchemeCoordinates)
 {
     canvas.box->HorzScrollBar()->SetRange(3000);
@@ -444,6 +456,21 @@ TEST_F(EdObjsStateTest, FirstOpeningTicksTheDefaultBox)
 {
     auto f = open(210);
     EXPECT_TRUE(f->cbDefault->isChecked());
+}
+
+TEST_F(EdObjsStateTest, BoundsFromAnotherInstallationAreFittedToTheDesktop)
+{
+    {
+        TIniFile ini(TempTmpFileName);
+        ini.WriteString(TEdObjsForm::SharedSection(), QStringLiteral("Left"), QStringLiteral("-5000"));
+        ini.WriteString(TEdObjsForm::SharedSection(), QStringLiteral("Top"), QStringLiteral("99999999"));
+        ini.WriteString(TEdObjsForm::SharedSection(), QStringLiteral("cbDefault.Checked"),
+                        QStringLiteral("да"));
+    }
+    auto f = open(440);
+    EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(f->geometry()))
+        << f->geometry().x() << "," << f->geometry().y();
+    EXPECT_TRUE(f->cbDefault->isChecked()) << "a value that is no number keeps the default";
 }
 
 TEST_F(EdObjsStateTest, HintAndTextTicksBelongToTheConcreteClassAndNeedTheApply)
