@@ -12,23 +12,17 @@ protected:
     void SetUp() override
     {
         start();
+        if (IsSkipped())
+            return;
         connectAll();
         TOracleSession *s = base->ADatabase;
-        exec(
-            s,
-            "CREATE TABLE CIM_BASEVOLTAGE (ID INTEGER, NAME VARCHAR(100), CIM_CODE VARCHAR(20), NPP INTEGER, "
-            "VOLTAGE DOUBLE PRECISION)");
-        exec(s,
-             "CREATE TABLE CIM_EQUIPMENT (ID INTEGER, NAME VARCHAR(100), CIM_CODE VARCHAR(20), NPP INTEGER, "
-             "ID_TE INTEGER, CIM_PROFILE VARCHAR(100))");
-        for (const char *t : {"CIM_TYPE_EQUIPMENT", "CIM_TYPE_FG", "CIM_OBJECT"})
-            exec(s, QStringLiteral(
-                        "CREATE TABLE %1 (ID INTEGER, NAME VARCHAR(100), CIM_CODE VARCHAR(20), NPP INTEGER)")
-                        .arg(QLatin1String(t)));
         // Inserted out of order: the loads sort by NPP (power objects by kind and name).
-        exec(s, "INSERT INTO CIM_BASEVOLTAGE VALUES (4, '220 кВ', '220', 2, 220)");
-        exec(s, "INSERT INTO CIM_BASEVOLTAGE VALUES (3, '6,3 кВ', '6', 1, 6.3005)");
-        exec(s, "INSERT INTO CIM_EQUIPMENT VALUES (6, 'Выключатель', 'QF', 1, 5, 'prof')");
+        exec(s, "INSERT INTO CIM_BASEVOLTAGE (ID, NAME, CIM_CODE, NPP, VOLTAGE) VALUES (4, '220 кВ', '220', "
+                "2, 220)");
+        exec(s, "INSERT INTO CIM_BASEVOLTAGE (ID, NAME, CIM_CODE, NPP, VOLTAGE) VALUES (3, '6,3 кВ', '6', 1, "
+                "6.3005)");
+        exec(s, "INSERT INTO CIM_EQUIPMENT (ID, NAME, CIM_CODE, NPP, ID_TE, CIM_PROFILE) VALUES (6, "
+                "'Выключатель', 'QF', 1, 5, 'prof')");
         exec(s, "INSERT INTO CIM_TYPE_EQUIPMENT VALUES (5, 'Коммутационные', 'X', 1)");
         exec(s, "INSERT INTO CIM_TYPE_FG VALUES (4, 'Ячейка', 'Q', 1)");
         exec(s, "INSERT INTO CIM_OBJECT VALUES (11, 'Подстанция', 'SS', 1)");

@@ -2,6 +2,7 @@
 // command, the connection step of the refresher, reconnect, change of server,
 // the watch over the second server and the scheme named on the command line.
 
+#include "addressing/CIM.h"
 #include "editor/MScrBx.h"
 #include "editor/SrvCommands.h"
 #include "editor/window/Editmnm.h"
@@ -13,6 +14,7 @@
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "foundation/db/uBaseUpgrade.h"
+#include "platform/db/DbSchema.h"
 #include "platform/db/OracleQuery.h"
 #include "telemetry/SignTable.h"
 
@@ -37,7 +39,8 @@ QString mainServerName()
 }
 
 // The structure updates the editor relies on.
-const QList<int> EditorBaseUpdates = {66, 75, 77, 80, 83, 91, 93, 96, 110, 115, 121, 124, 126, 128, 129};
+const QList<int> EditorBaseUpdates = {66,  75,  77,  80,  83,  91,  93,  96,
+                                      110, 115, 121, 124, 126, 128, 129, CIMTablesUpdate};
 
 } // namespace
 
@@ -190,10 +193,16 @@ void TEditMnemo::SyncConnection()
         if (FConnectChecked != main->Connected())
             toggleConnect();
         // The group inspector is refreshed here once it exists.
+        if (isMain && wanted && main->Connected()) {
+            // A complete load refreshes the local copy; an interrupted one
+            // (reported by the query) leaves the file as it was.
+            if (LoadCIMDictionaries())
+                SaveCIMQualFile(QString::fromLatin1(CIMQualFileName));
+        }
     }
     // The questions of the first connection (settings, colours, layers, the
-    // user element library, the CIM dictionaries) come with their commands;
-    // a silent reconnection will ask nothing.
+    // user element library) come with their commands; a silent reconnection
+    // will ask nothing.
     RefreshCommands();
 }
 

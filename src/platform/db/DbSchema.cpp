@@ -78,6 +78,23 @@ QStringList baseStatements()
     };
 }
 
+// The CIM classifiers beside the power objects of the base structure; a
+// script of its own, so databases made before it receive the tables too.
+QStringList cimStatements()
+{
+    QStringList out = {
+        "CREATE TABLE CIM_BASEVOLTAGE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255), CIM_CODE "
+        "VARCHAR(100), VOLTAGE DOUBLE PRECISION, NPP INTEGER)",
+        "CREATE TABLE CIM_EQUIPMENT (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255), ID_TE INTEGER, "
+        "CIM_CODE VARCHAR(100), CIM_PROFILE VARCHAR(255), NPP INTEGER)",
+    };
+    for (const char *table : {"CIM_TYPE_EQUIPMENT", "CIM_TYPE_FG", "CIM_OBJECT"})
+        out << QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255), CIM_CODE "
+                              "VARCHAR(100), NPP INTEGER)")
+                   .arg(QLatin1String(table));
+    return out;
+}
+
 QList<TSchemaScript> &registry()
 {
     static QList<TSchemaScript> scripts = [] {
@@ -85,7 +102,11 @@ QList<TSchemaScript> &registry()
         base.Number = 0;
         base.Records = baseRecords;
         base.Statements = baseStatements();
-        return QList<TSchemaScript>{base};
+        TSchemaScript cim;
+        cim.Number = CIMTablesUpdate;
+        cim.Records = {CIMTablesUpdate};
+        cim.Statements = cimStatements();
+        return QList<TSchemaScript>{base, cim};
     }();
     return scripts;
 }

@@ -18,6 +18,9 @@ struct TSchemaScript {
     QStringList Statements; // neutral dialect
 };
 
+// The update that brings the CIM classifier tables.
+constexpr int CIMTablesUpdate = 130;
+
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);
 QString UpdateFileName(int number);

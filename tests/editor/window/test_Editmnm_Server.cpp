@@ -7,6 +7,7 @@
 #include "foundation/db/FoundationDbFixture.h"
 
 #include "WindowTestSupport.h"
+#include "addressing/CIM.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/Srv.h"
@@ -19,14 +20,16 @@
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "foundation/db/LoginType.h"
+#include "foundation/db/uBaseUpgrade.h"
 #include "platform/core/IniFile.h"
+#include "platform/db/DbSchema.h"
 #include "telemetry/SignTable.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -223,6 +226,13 @@ TEST_P(EditmnmServerTest, ConnectCheckLogsOnBuildsSignalTableAndServerMenu)
     EXPECT_EQ(itemCount(w.miFDelete), 1);
     EXPECT_TRUE(w.miFOpenSrv->menuAction()->isEnabled());
     EXPECT_FALSE(w.miFNew->isEnabled()); // no scheme open
+    // The CIM dictionaries came from the server and were copied to the working folder.
+    EXPECT_TRUE(CIMDictionariesLoaded);
+    ASSERT_EQ(CIMNameCPs.Count(), 1);
+    EXPECT_EQ(CIMNameCPs[0].Name, "ПС Северная");
+    ClearCIMDictionaries();
+    ASSERT_TRUE(LoadCIMQualFile(dir.filePath("CIM_Qual.dat")));
+    EXPECT_EQ(CIMNameCPs.Count(), 1);
 
     // Unchecking disconnects: menus emptied, signal table gone, sessions off.
     w.miConnectClick();
@@ -232,6 +242,35 @@ TEST_P(EditmnmServerTest, ConnectCheckLogsOnBuildsSignalTableAndServerMenu)
     EXPECT_EQ(itemCount(w.miFOpenSrv), 0);
     EXPECT_FALSE(w.SignTable);
     EXPECT_FALSE(DBWriteEnabled);
+}
+
+TEST_P(EditmnmServerTest, DatabaseWithoutCIMTablesIsUpgradedOnConnect)
+{
+    // A database made before the CIM classifiers: the connection offers the
+    // update, runs the program's own script and then loads the dictionaries.
+    for (const char *t :
+         {"CIM_BASEVOLTAGE", "CIM_EQUIPMENT", "CIM_TYPE_EQUIPMENT", "CIM_TYPE_FG", "CIM_OBJECT"})
+        exec(base->ADatabase, QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
+    exec(base->ADatabase, "DELETE FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION LIKE :V",
+         {{"V", UpdateName(CIMTablesUpdate) + "%"}});
+    TEditMnemo &w = window();
+    base->ADatabase->LogOff();
+    queueLogin("Иванов", "pw1");
+    QStringList offered;
+    answers.QueueDialog([&offered](QDialog *d) {
+        auto *form = static_cast<TfmBaseUpgrade *>(d);
+        for (int i = 0; i < form->ScriptList->topLevelItemCount(); ++i)
+            offered << form->ScriptList->topLevelItem(i)->text(0);
+        form->bbUpgradeClick();
+        return TModalResult(d->result() == mrOk ? mrOk : mrCancel);
+    });
+    w.miConnectClick();
+    w.SyncMethod();
+    ASSERT_TRUE(base->ADatabase->Connected());
+    EXPECT_EQ(offered, QStringList{UpdateFileName(CIMTablesUpdate)});
+    EXPECT_FALSE(StructureOutdated);
+    EXPECT_TRUE(CIMDictionariesLoaded);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("CIM_Qual.dat")));
 }
 
 TEST_P(EditmnmServerTest, UserSeesOnlyGrantedSchemes)
@@ -641,8 +680,9 @@ TEST_P(EditmnmServerTest, TopologyGoesToTheServerWithTheSchemeAndComesBack)
     w.SyncMethod();
     answers.Queue(mrYes); // build the missing topology?
     w.miFNewClick();
-    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\n"
-                                                       "Построить и сохранить топологию?"));
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral("*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\n"
+                             "Построить и сохранить топологию?"));
     ASSERT_EQ(mapCount(), 1);
     ASSERT_TRUE(w.VScrollBox()->IsTopology(true));
     QByteArray block;
