@@ -1,5 +1,7 @@
 #include "properties/EdCurrent.h"
 
+#include "editor/MScrBx.h"
+#include "elements/kinds/Current.h"
 #include "elements/model/MyComp.h"
 #include "properties/EdMyComp.h"
 
@@ -8,10 +10,17 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+namespace
+{
+constexpr int kMaxFormat = 30;
+}
 
 TEdCurrentForm::TEdCurrentForm(QWidget *AOwner, TMyControl *AMyControl, const TEditorContext &Context)
     : TEdMyControlCompForm(AOwner, AMyControl, Context)
@@ -33,11 +42,22 @@ TEdCurrentForm::TEdCurrentForm(QWidget *AOwner, TMyControl *AMyControl, const TE
                rgShapeAlignment);
     radioGroup(vl, QStringLiteral("Тип"), {QStringLiteral("Горизонтальный"), QStringLiteral("Вертикальный")},
                rgShapePosition);
-    cbParentFontIn = new QCheckBox(QStringLiteral("Шрифт подложки"), value);
+    auto *font = new QGroupBox(QStringLiteral("Шрифт"), value);
+    auto *fl = new QHBoxLayout(font);
+    bbFontIn = new QPushButton(QStringLiteral("Шрифт"), font);
+    bbFontIn->setObjectName(QStringLiteral("bbFontIn"));
+    cbParentFontIn = new QCheckBox(QStringLiteral("Шрифт подложки"), font);
+    cbParentFontIn->setObjectName(QStringLiteral("cbParentFontIn"));
     cbParentFontIn->setChecked(ElementProp(c, "ParentFontIn").toBool());
+    fl->addWidget(bbFontIn);
+    fl->addWidget(cbParentFontIn);
+    vl->addWidget(font);
+    if (auto *cur = dynamic_cast<TAllCurrent *>(c))
+        FMemoFontIn.Assign(*cur->FontIn());
+    mFormat->setFont(FMemoFontIn.qfont());
     cbAutoSize = new QCheckBox(QStringLiteral("Автоматический подбор размеров"), value);
+    cbAutoSize->setObjectName(QStringLiteral("cbAutoSize"));
     cbAutoSize->setChecked(ElementProp(c, "AutoSize").toBool());
-    vl->addWidget(cbParentFontIn);
     vl->addWidget(cbAutoSize);
     FBody->addWidget(value);
     if (auto *b = rgShapeAlignment->button(ElementProp(c, "ShapeAlignment").toInt()))
@@ -48,6 +68,7 @@ TEdCurrentForm::TEdCurrentForm(QWidget *AOwner, TMyControl *AMyControl, const TE
     setSizeFieldsEnabled(!cbAutoSize->isChecked());
 
     buildCaptionPage(false);
+    mText->setToolTip(QStringLiteral("Текст у элемента"));
 
     QVBoxLayout *frame = pageLayout(QStringLiteral("Рамка"));
     auto *ff = new QFormLayout;
@@ -78,16 +99,30 @@ TEdCurrentForm::TEdCurrentForm(QWidget *AOwner, TMyControl *AMyControl, const TE
         showPictSize();
     });
     connect(cbAutoSize, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) {
-            SetElementProp(FMyControl.get(), "AutoSize", true);
+        // Unticked, the element keeps the size typed in the fields.
+        SetElementProp(FMyControl.get(), "AutoSize", on);
+        if (on)
             showPictSize();
-        }
         setSizeFieldsEnabled(!on);
     });
     connect(cbParentFontIn, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) {
-            SetElementProp(FMyControl.get(), "ParentFontIn", true);
-            showPictSize();
+        if (on)
+            ParentValueFont();
+    });
+    connect(bbFontIn, &QPushButton::clicked, this, [this] {
+        TFont f(FMemoFontIn);
+        if (ChooseFont(this, f))
+            ValueFontChosen(f);
+    });
+    // The format is at most 30 characters (the inscription of an alarm is not).
+    connect(mFormat, &QPlainTextEdit::textChanged, this, [this] {
+        if (lFormat->text() != QStringLiteral("Формат :"))
+            return;
+        const QString t = mFormat->toPlainText();
+        if (t.size() > kMaxFormat) {
+            const QSignalBlocker block(mFormat);
+            mFormat->setPlainText(t.left(kMaxFormat));
+            mFormat->moveCursor(QTextCursor::End);
         }
     });
     connect(rgShapePosition, &QButtonGroup::idClicked, this, [this](int i) {
@@ -99,6 +134,32 @@ TEdCurrentForm::TEdCurrentForm(QWidget *AOwner, TMyControl *AMyControl, const TE
             FPos = i;
         }
     });
+}
+
+void TEdCurrentForm::ValueFontChosen(const TFont &Font)
+{
+    FMemoFontIn.Assign(Font);
+    {
+        const QSignalBlocker block(cbParentFontIn);
+        cbParentFontIn->setChecked(false);
+    }
+    mFormat->setFont(FMemoFontIn.qfont());
+    // The copy lays itself out for the new font at once.
+    if (auto *cur = dynamic_cast<TAllCurrent *>(FMyControl.get()))
+        cur->SetFontIn(&FMemoFontIn);
+    showPictSize();
+}
+
+void TEdCurrentForm::ParentValueFont()
+{
+    if (FParent)
+        FMemoFontIn.Assign(*FParent->FontIn());
+    mFormat->setFont(FMemoFontIn.qfont());
+    if (auto *cur = dynamic_cast<TAllCurrent *>(FMyControl.get())) {
+        cur->SetFontIn(&FMemoFontIn);
+        cur->SetParentFontIn(true);
+    }
+    showPictSize();
 }
 
 void TEdCurrentForm::showPictSize()
@@ -117,10 +178,14 @@ void TEdCurrentForm::bbSaveClick()
         SetElementProp(c, "ShapeAlignment", rgShapeAlignment->checkedId());
     if (rgShapePosition->checkedId() >= 0)
         SetElementProp(c, "ShapeAlignPosition", rgShapePosition->checkedId());
-    if (cbParentFontIn->isChecked())
-        SetElementProp(c, "ParentFontIn", true);
+    if (auto *cur = dynamic_cast<TAllCurrent *>(c)) {
+        if (cbParentFontIn->isChecked())
+            cur->SetParentFontIn(true);
+        else
+            cur->SetFontIn(&FMemoFontIn);
+    }
     if (lFormat->text() == QStringLiteral("Формат :"))
-        SetElementProp(c, "VFormat", mFormat->toPlainText());
+        SetElementProp(c, "VFormat", MemoText(mFormat, ElementProp(c, "VFormat").toString()));
     SetElementProp(c, "BVShape", cbBVShape->currentIndex());
     SetElementProp(c, "BVStyle", cbBVStyle->currentIndex());
     SetElementProp(c, "FrameSize", seFrame->value());

@@ -41,7 +41,7 @@ TEdMyCompNewForm::TEdMyCompNewForm(QWidget *AOwner, TMyControl *AMyControl, cons
     f->addRow(cbNegative);
     f->addRow(cbTransparent);
     FBody->addLayout(f);
-    buildCaptionPage(true);
+    buildCaptionPage(true, true);
     connect(cbDirection, &QComboBox::currentIndexChanged, this, &TEdMyCompNewForm::DirectionChanged);
 }
 

@@ -14,11 +14,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+QString ShortHint(const QString &Hint)
+{
+    const qsizetype bar = Hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? Hint : Hint.left(bar);
+}
 
 bool ChooseFont(QWidget *Parent, TFont &Font)
 {
@@ -80,7 +87,16 @@ TEdMyControlCompForm::TEdMyControlCompForm(QWidget *AOwner, TMyControl *AMyContr
     FOldTMA = AMyControl->TMA();
     lbTMA->setText(FOldTMA);
     lbHint->setPlainText(AMyControl->MyHint());
-    lbNameTMA->setText(AMyControl->GetSecondHint());
+    TMyControl *c = FMyControl.get();
+    if (FContext.Connected && FContext.AddHint && c->MyControlStyle().contains(mcsTMA) &&
+        c->TMA().size() == 8) {
+        // The signal name as the signal table has it now; the element's own
+        // hint stays what the memo shows until the user changes it.
+        FContext.AddHint(c);
+        lbNameTMA->setText(ShortHint(c->Hint()));
+        c->SetMyHint(MemoText(lbHint, AMyControl->MyHint()));
+    } else
+        lbNameTMA->setText(ShortHint(AMyControl->Hint()));
     // Without the parameter picker (or a connection) nothing can be chosen.
     bbSelect->setEnabled(FContext.Connected && bool(SelectTMAHook()));
     connect(bbSelect, &QPushButton::clicked, this, &TEdMyControlCompForm::SelectClick);
@@ -89,17 +105,24 @@ TEdMyControlCompForm::TEdMyControlCompForm(QWidget *AOwner, TMyControl *AMyContr
         if (on)
             lbHint->setPlainText(lbNameTMA->text());
     });
-    TTempTmp t(this);
+}
+
+void TEdMyControlCompForm::loadState(TTempTmp &Own)
+{
+    // A remembered tick copies nothing into the memos.
     const QSignalBlocker block(cbHint);
-    cbHint->setChecked(t.ReadBool(QStringLiteral("cbHint.Checked"), false));
+    cbHint->setChecked(Own.ReadBool(QStringLiteral("cbHint.Checked"), false));
+    if (cbText)
+        cbText->setChecked(Own.ReadBool(QStringLiteral("cbText.Checked"), false));
 }
 
 TEdMyControlCompForm::~TEdMyControlCompForm()
 {
-    if (!FApplied)
+    if (!FApplied || FOwnSection.isEmpty())
         return;
     try {
         TTempTmp t(this);
+        t.SetSectionName(FOwnSection);
         t.WriteBool(QStringLiteral("cbHint.Checked"), cbHint->isChecked());
         if (cbText)
             t.WriteBool(QStringLiteral("cbText.Checked"), cbText->isChecked());
@@ -113,8 +136,6 @@ void TEdMyControlCompForm::addTextBox()
     cbText->setObjectName(QStringLiteral("cbText"));
     cbText->setToolTip(QStringLiteral("Обновить текст у элемента"));
     static_cast<QGridLayout *>(cbHint->parentWidget()->layout())->addWidget(cbText, 1, 3);
-    TTempTmp t(this);
-    cbText->setChecked(t.ReadBool(QStringLiteral("cbText.Checked"), false));
 }
 
 void TEdMyControlCompForm::SelectClick()
@@ -152,7 +173,7 @@ void TEdMyControlCompForm::bbSaveClick()
     TMyControl *c = FMyControl.get();
     if (c->MyControlStyle().contains(mcsTMA)) {
         c->SetTMA(lbTMA->text());
-        c->SetMyHint(lbHint->toPlainText());
+        c->SetMyHint(MemoText(lbHint, TmpMyControl->MyHint()));
         c->SetHint(c->MyHint());
     }
     TEdObjsForm::bbSaveClick();
@@ -173,15 +194,19 @@ QGroupBox *TEdMyControlCompForm::radioGroup(QVBoxLayout *Page, const QString &Ca
     return box;
 }
 
-void TEdMyControlCompForm::buildCaptionPage(bool WithInside)
+void TEdMyControlCompForm::buildCaptionPage(bool WithInside, bool FigureCaptions)
 {
+    // The figure dialogs caption their groups in their own way.
+    const auto title = [FigureCaptions](const char *Plain, const char *Figure) {
+        return QString::fromUtf8(FigureCaptions ? Figure : Plain);
+    };
     QVBoxLayout *text = pageLayout(QStringLiteral("Текст"));
     mText = new QPlainTextEdit(this);
     mText->setObjectName(QStringLiteral("mText"));
     mText->setToolTip(QStringLiteral("Текст у элемента (max 30 символов)"));
     auto *mc = dynamic_cast<TMyComponent *>(FMyControl.get());
     FMemoFont.Assign(*FMyControl->Font());
-    mText->setFont(FMemoFont.qfont());
+    showCaptionFont();
     if (mc)
         mText->setPlainText(mc->Text());
     text->addWidget(mText);
@@ -189,18 +214,21 @@ void TEdMyControlCompForm::buildCaptionPage(bool WithInside)
                           QStringLiteral("Справа")};
     if (WithInside)
         places << QStringLiteral("Внутри");
-    radioGroup(text, QStringLiteral("Положение"), places, rgAlignText);
-    radioGroup(text, QStringLiteral("Центровка"),
+    radioGroup(text, title("Положение", " Положение "), places, rgAlignText);
+    radioGroup(text, title("Центровка", " Центровка "),
                {QStringLiteral("Слева"), QStringLiteral("Справа"), QStringLiteral("По центру")}, rgAlignment);
-    radioGroup(text, QStringLiteral("Тип текста"),
+    radioGroup(text, title("Тип текста", " Направление "),
                {QStringLiteral("Горизонтальный"), QStringLiteral("Вертикальный")}, rgAlignPosition);
     auto *row = new QHBoxLayout;
     cbHide = new QCheckBox(QStringLiteral("Скрыть"), this);
-    bbFont = new QPushButton(QStringLiteral("Шрифт"), this);
-    cbParentFont = new QCheckBox(QStringLiteral("Шрифт подложки"), this);
+    auto *font = new QGroupBox(title("Шрифт", " Шрифт "), this);
+    auto *fl = new QHBoxLayout(font);
+    bbFont = new QPushButton(QStringLiteral("Шрифт"), font);
+    cbParentFont = new QCheckBox(QStringLiteral("Шрифт подложки"), font);
+    fl->addWidget(bbFont);
+    fl->addWidget(cbParentFont);
     row->addWidget(cbHide);
-    row->addWidget(bbFont);
-    row->addWidget(cbParentFont);
+    row->addWidget(font);
     text->addLayout(row);
     if (mc) {
         if (auto *b = rgAlignText->button(int(mc->AlignText())))
@@ -213,11 +241,19 @@ void TEdMyControlCompForm::buildCaptionPage(bool WithInside)
     connect(cbParentFont, &QCheckBox::toggled, this, [this](bool on) {
         if (on && FParent) {
             FMemoFont.Assign(*FParent->Font());
-            mText->setFont(FMemoFont.qfont());
+            showCaptionFont();
         }
     });
 
     connect(bbFont, &QPushButton::clicked, this, &TEdMyControlCompForm::fontChosen);
+}
+
+void TEdMyControlCompForm::showCaptionFont()
+{
+    mText->setFont(FMemoFont.qfont());
+    QPalette p = mText->palette();
+    p.setColor(QPalette::Text, toQColor(ColorToRGB(FMemoFont.Color())));
+    mText->setPalette(p);
 }
 
 void TEdMyControlCompForm::setCaptionFromSignal(const QString &Text)
@@ -230,7 +266,7 @@ void TEdMyControlCompForm::applyCaptionPage()
 {
     TMyControl *c = FMyControl.get();
     if (auto *mc = dynamic_cast<TMyComponent *>(c)) {
-        mc->SetText(mText->toPlainText());
+        mc->SetText(MemoText(mText, mc->Text()));
         if (rgAlignText->checkedId() >= 0)
             mc->SetAlignText(TAlignText(rgAlignText->checkedId()));
         if (rgAlignPosition->checkedId() >= 0)
@@ -250,5 +286,5 @@ void TEdMyControlCompForm::fontChosen()
     if (!ChooseFont(this, FMemoFont))
         return;
     cbParentFont->setChecked(false);
-    mText->setFont(FMemoFont.qfont());
+    showCaptionFont();
 }

@@ -38,12 +38,14 @@ public:
     QPushButton *bbFont;
 
 protected:
-    void buildCaptionPage(bool WithInside);
+    void buildCaptionPage(bool WithInside, bool FigureCaptions = false);
     // Text, placement, visibility and font into the copy.
     void applyCaptionPage();
     QGroupBox *radioGroup(QVBoxLayout *Page, const QString &Caption, const QStringList &Items,
                           QButtonGroup *&Group);
     void fontChosen();
+    // The caption memo in the font (and its colour) the element would get.
+    void showCaptionFont();
     TFont FMemoFont;
     // Adds "Текст" to the panel (kinds with a caption).
     void addTextBox();
@@ -53,7 +55,11 @@ protected:
 
 private:
     QString FOldTMA;
+    void loadState(TTempTmp &Own) override;
 };
+
+// The short part of a hint: up to the first "|".
+QString ShortHint(const QString &Hint);
 
 // A font dialog on Font; true and Font changed on OK.
 bool ChooseFont(QWidget *Parent, TFont &Font);

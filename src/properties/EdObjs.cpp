@@ -15,12 +15,18 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace
+{
+constexpr int kHelpContext = 58300;
+}
 
 TSelectTMAHook &SelectTMAHook()
 {
@@ -43,6 +49,16 @@ bool SetElementProp(TMyControl *Element, const char *Name, const QVariant &Value
     return true;
 }
 
+QString MemoText(const QPlainTextEdit *Memo, const QString &Original)
+{
+    QString shown = Original;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString text = Memo->toPlainText();
+    if (text == shown)
+        return Original;
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
 void FillColorCombo(QComboBox *Combo, int Index)
 {
     Combo->clear();
@@ -56,9 +72,14 @@ void FillColorCombo(QComboBox *Combo, int Index)
     Combo->setCurrentIndex(Index >= 0 && Index < Combo->count() ? Index : -1);
 }
 
-namespace
+QString TEdObjsForm::SharedSection()
 {
-const char *kSection = "TEdObjsForm";
+    // The family shares the section of its root class.
+    QString name = TempTmpProgramName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    return name + QStringLiteral(".TEdObjsForm");
 }
 
 TEdObjsForm::TEdObjsForm(QWidget *AOwner, TMyControl *AMyControl, const TEditorContext &Context)
@@ -107,22 +128,27 @@ TEdObjsForm::TEdObjsForm(QWidget *AOwner, TMyControl *AMyControl, const TEditorC
     bbSave->setDefault(true);
     bbCancel = new QPushButton(QStringLiteral("Отмена"), this);
     bbCancel->setToolTip(QStringLiteral("Отменить изменения"));
+    bbHelp = new QPushButton(QStringLiteral("Помощь"), this);
     connect(bbSave, &QPushButton::clicked, this, [this] {
         bbSaveClick();
         accept();
     });
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(bbHelp, &QPushButton::clicked, this, [this] {
+        if (FContext.ShowHelp)
+            FContext.ShowHelp(kHelpContext);
+    });
+    bbHelp->setEnabled(bool(FContext.ShowHelp));
     bottom->addWidget(cbDefault);
     bottom->addStretch();
     bottom->addWidget(bbSave);
     bottom->addWidget(bbCancel);
+    bottom->addWidget(bbHelp);
     root->addLayout(bottom);
-
-    {
-        TTempTmp t(this);
-        t.SetSectionName(TempTmpProgramName() + QLatin1Char('.') + QString::fromLatin1(kSection));
-        cbDefault->setChecked(t.ReadBool(QStringLiteral("cbDefault.Checked"), true));
-    }
+    cbDefault->setChecked(true);
+    // The dialogs of the family differ in size and share one section: only
+    // the position is kept.
+    setProperty("BorderStyle", QStringLiteral("bsDialog"));
 
     const int level = FMyControl->MyLevel();
     if (level >= 1 && cbLayer->count() >= level)
@@ -146,13 +172,14 @@ TEdObjsForm::~TEdObjsForm()
         if (FParent->Shape)
             FParent->Shape->Pen()->SetWidth(1);
     }
-    if (FApplied) {
-        try {
-            TTempTmp t(this);
-            t.SetSectionName(TempTmpProgramName() + QLatin1Char('.') + QString::fromLatin1(kSection));
+    // A state file that cannot be written only loses the settings.
+    try {
+        TTempTmp t(this);
+        t.SetSectionName(SharedSection());
+        t.SaveBounds();
+        if (FApplied)
             t.WriteBool(QStringLiteral("cbDefault.Checked"), cbDefault->isChecked());
-        } catch (...) {
-        }
+    } catch (...) {
     }
 }
 
@@ -214,6 +241,15 @@ void TEdObjsForm::finishLayout()
     for (int i = 0; i < Pages->count(); ++i)
         static_cast<QVBoxLayout *>(Pages->widget(i)->layout())->addStretch();
     adjustSize();
+    TTempTmp shared(this);
+    shared.SetSectionName(SharedSection());
+    // Never placed yet: the platform places the dialog.
+    if (shared.ValueExists(shared.SectionName(), QStringLiteral("Left")))
+        shared.LoadBounds();
+    cbDefault->setChecked(shared.ReadBool(QStringLiteral("cbDefault.Checked"), true));
+    TTempTmp own(this);
+    FOwnSection = own.SectionName();
+    loadState(own);
 }
 
 void TEdObjsForm::layerChosen()

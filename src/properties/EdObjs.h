@@ -18,11 +18,13 @@ class IEditHistory;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QVBoxLayout;
 class TMSB;
+class TTempTmp;
 class TMyControl;
 
 // What the editor window gives a dialog beyond the element.
@@ -45,6 +47,11 @@ struct TEditorContext {
     // Adds a chosen signal to the window's signal table.
     std::function<void(const QString &TMA, const QString &Name, const QString &NameAll, const QString &CP)>
         AddToSigTable;
+    // The canvas's hint of an element bound to a signal, from the window's
+    // signal table; false when the table has nothing for it.
+    std::function<bool(TMyControl *Element)> AddHint;
+    // Opens the program's help at a context.
+    std::function<void(int Context)> ShowHelp;
 };
 
 // The signal chosen in the telemetry parameter picker.
@@ -70,6 +77,9 @@ public:
 
     // The dialog class of a kind code; empty when the kind has none.
     static TEditorClass TagToEditorClass(int ATag);
+    // The section of Temp.tmp the whole family keeps its bounds and
+    // "Установить по умолчанию" in.
+    static QString SharedSection();
     // Every kind code that has a dialog.
     static QList<int> EditorTags();
     // The dialog of the element's kind, laid out; null when it has none.
@@ -89,13 +99,17 @@ public:
     QComboBox *cbLayer;
     QSpinBox *seX, *seY, *seW, *seH;
     QCheckBox *cbDefault;
-    QPushButton *bbSave, *bbCancel;
+    QPushButton *bbSave, *bbCancel, *bbHelp;
     QTabWidget *Pages;
 
 protected:
-    // Builds the class's controls after the common ones (called once the
-    // most derived constructor has run).
+    // Lays the dialog out and restores its saved state (called once the
+    // most derived constructor has run, so the class is known).
     void finishLayout();
+    // The states the class keeps in its own section of Temp.tmp.
+    virtual void loadState(TTempTmp &Own) { (void)Own; }
+    // The section of the concrete class; destructors cannot ask the class.
+    QString FOwnSection;
     QWidget *page(const QString &Caption);
     QVBoxLayout *pageLayout(const QString &Caption);
     void setSizeFieldsEnabled(bool On);
@@ -117,6 +131,9 @@ private:
     void layerChosen();
 };
 
+// A memo's text with the line breaks the element texts keep (CR LF), or
+// Original itself while the memo shows it unchanged.
+QString MemoText(const QPlainTextEdit *Memo, const QString &Original);
 // Colour combo of the program's colour list: swatch and name per item.
 void FillColorCombo(QComboBox *Combo, int Index);
 // Published property of an element by name (registry), invalid when absent.

@@ -13,6 +13,7 @@ TEdSAccidForm::TEdSAccidForm(QWidget *AOwner, TMyControl *AMyControl, const TEdi
 
 void TEdSAccidForm::bbSaveClick()
 {
-    SetElementProp(FMyControl.get(), "Caption", mFormat->toPlainText());
+    SetElementProp(FMyControl.get(), "Caption",
+                   MemoText(mFormat, ElementProp(FMyControl.get(), "Caption").toString()));
     TEdCurrentForm::bbSaveClick();
 }

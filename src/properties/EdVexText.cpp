@@ -94,7 +94,7 @@ void TEdVexTextForm::bbSaveClick()
     TMyControl *c = FMyControl.get();
     if (!cbTransparent->isHidden())
         c->SetTransparent(cbTransparent->isChecked());
-    SetElementProp(c, "Caption", mText->toPlainText());
+    SetElementProp(c, "Caption", MemoText(mText, ElementProp(c, "Caption").toString()));
     if (cbParentColor->isChecked())
         c->SetParentColor(true);
     else

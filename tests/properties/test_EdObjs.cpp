@@ -1,6 +1,8 @@
 #include "PropertiesTestSupport.h"
 
+#include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "platform/core/IniFile.h"
 #include "properties/EdCurrent.h"
 #include "properties/EdMyComp.h"
 #include "properties/EdMyCompC2.h"
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +208,18 @@ TEST_F(EdObjsTest, LayerChoiceGatesTheApply)
     EXPECT_EQ(e->MyLevel(), 7);
 }
 
+TEST_F(EdObjsTest, HelpButtonOpensTheDialogsHelpContext)
+{
+    TMyControl *e = canvas.Add(94);
+    auto f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+    EXPECT_FALSE(f->bbHelp->isEnabled()) << "no help without a window to show it";
+    QList<int> shown;
+    ctx.ShowHelp = [&](int Context) { shown << Context; };
+    f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+    f->bbHelp->click();
+    EXPECT_EQ(shown, QList<int>{58300});
+}
+
 TEST_F(EdObjsTest, ScrolledCanvasShowsSchemeCoordinates)
 {
     canvas.box->HorzScrollBar()->SetRange(3000);
@@ -369,6 +384,199 @@ TEST_F(EdObjsTest, SwitchingDeviceTurnsWithoutMoving)
     EXPECT_EQ(d->seH->value(), 30);
     EXPECT_EQ(d->seX->value(), x);
     EXPECT_EQ(d->seY->value(), y);
+}
+
+// The dialogs' state file: bounds and "Установить по умолчанию" shared by the
+// family, the address panel's ticks kept per concrete class.
+class EdObjsStateTest : public EdObjsTest
+{
+protected:
+    void SetUp() override
+    {
+        EdObjsTest::SetUp();
+        saved = TempTmpFileName;
+        TempTmpFileName = dir.filePath(QStringLiteral("Temp.tmp"));
+        setScreenLayoutForTesting({QRect(0, 0, 1920, 1080)});
+    }
+    void TearDown() override
+    {
+        TempTmpFileName = saved;
+        setScreenLayoutForTesting({});
+        EdObjsTest::TearDown();
+    }
+    std::unique_ptr<TEdObjsForm> open(int Kind)
+    {
+        return TEdObjsForm::CreateEd(nullptr, canvas.Add(Kind), ctx);
+    }
+    QString read(const QString &Section, const char *Key) const
+    {
+        TIniFile ini(TempTmpFileName);
+        return ini.ReadString(Section, QString::fromLatin1(Key), QStringLiteral("<none>"));
+    }
+    QTemporaryDir dir;
+    QString saved;
+};
+
+TEST_F(EdObjsStateTest, BoundsAlwaysAndTheDefaultTickOnlyAfterApplyAreSharedByTheFamily)
+{
+    struct Case {
+        int Writer, Reader;
+        bool Applied;
+        QPoint At;
+        bool TickAfter; // what the next dialog of another class shows
+    };
+    const Case cases[] = {
+        {440, 10, true, {120, 90}, false},  // applied: the unticked box is kept
+        {10, 94, false, {300, 200}, false}, // cancelled: the tick stays as it was saved
+        {210, 98, true, {40, 60}, true},
+    };
+    for (const Case &c : cases) {
+        {
+            auto f = open(c.Writer);
+            f->move(c.At);
+            f->cbDefault->setChecked(c.Applied ? c.TickAfter : !c.TickAfter);
+            if (c.Applied)
+                f->bbSaveClick();
+            else
+                f->reject();
+        }
+        auto f = open(c.Reader);
+        EXPECT_EQ(f->pos(), c.At) << c.Writer << " -> " << c.Reader;
+        EXPECT_EQ(f->cbDefault->isChecked(), c.TickAfter) << c.Writer << " -> " << c.Reader;
+    }
+    // One section; the family's sizes differ, so only the position is kept.
+    const QString shared = TEdObjsForm::SharedSection();
+    EXPECT_TRUE(shared.endsWith(QStringLiteral(".TEdObjsForm")));
+    EXPECT_EQ(read(shared, "Left"), QStringLiteral("40"));
+    EXPECT_EQ(read(shared, "Width"), QStringLiteral("<none>"));
+    EXPECT_EQ(read(shared, "cbDefault.Checked"), QStringLiteral("1"));
+}
+
+TEST_F(EdObjsStateTest, FirstOpeningTicksTheDefaultBox)
+{
+    auto f = open(210);
+    EXPECT_TRUE(f->cbDefault->isChecked());
+}
+
+TEST_F(EdObjsStateTest, BoundsFromAnotherInstallationAreFittedToTheDesktop)
+{
+    {
+        TIniFile ini(TempTmpFileName);
+        ini.WriteString(TEdObjsForm::SharedSection(), QStringLiteral("Left"), QStringLiteral("-5000"));
+        ini.WriteString(TEdObjsForm::SharedSection(), QStringLiteral("Top"), QStringLiteral("99999999"));
+        ini.WriteString(TEdObjsForm::SharedSection(), QStringLiteral("cbDefault.Checked"),
+                        QStringLiteral("да"));
+    }
+    auto f = open(440);
+    EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(f->geometry()))
+        << f->geometry().x() << "," << f->geometry().y();
+    EXPECT_TRUE(f->cbDefault->isChecked()) << "a value that is no number keeps the default";
+}
+
+TEST_F(EdObjsStateTest, HintAndTextTicksBelongToTheConcreteClassAndNeedTheApply)
+{
+    // Kind 150's dialog derives from kind 210's: each keeps its own ticks.
+    const struct {
+        int Kind;
+        const char *Class;
+    } kinds[] = {{440, "TEdCurrentForm"}, {150, "TEdMyCompC2Form"}, {170, "TEdMyCompNewForm"}};
+    for (const auto &k : kinds) {
+        {
+            auto f = open(k.Kind);
+            auto *d = static_cast<TEdMyControlCompForm *>(f.get());
+            d->cbHint->setChecked(true);
+            d->cbText->setChecked(true);
+            f->reject();
+        }
+        {
+            auto f = open(k.Kind);
+            auto *d = static_cast<TEdMyControlCompForm *>(f.get());
+            EXPECT_FALSE(d->cbText->isChecked()) << k.Class << ": a cancelled dialog saves no tick";
+            d->cbHint->setChecked(true);
+            d->cbText->setChecked(true);
+            f->bbSaveClick();
+        }
+        auto f = open(k.Kind);
+        auto *d = static_cast<TEdMyControlCompForm *>(f.get());
+        EXPECT_TRUE(d->cbHint->isChecked()) << k.Class;
+        EXPECT_TRUE(d->cbText->isChecked()) << k.Class;
+        const QString own = TempTmpProgramName().section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') +
+                            QString::fromLatin1(k.Class);
+        EXPECT_EQ(read(own, "cbText.Checked"), QStringLiteral("1")) << k.Class;
+    }
+    // A sibling class and the common parent keep their own (unticked) state.
+    auto f = open(210);
+    auto *d = static_cast<TEdMyCompForm *>(f.get());
+    EXPECT_FALSE(d->cbHint->isChecked());
+    EXPECT_FALSE(d->cbText->isChecked());
+    EXPECT_EQ(read(TEdObjsForm::SharedSection(), "cbText.Checked"), QStringLiteral("<none>"));
+}
+
+TEST_F(EdObjsTest, OpeningConnectedTakesTheSignalNameFromTheSignalTable)
+{
+    const QString own = QStringLiteral("своя подсказка");
+    const QString table = QStringLiteral("ПС Северная\r\nВ-110 Т1");
+    struct Case {
+        int Kind;
+        bool Connected;
+        const char *TMA;
+        bool Looked;
+    };
+    const Case cases[] = {
+        {210, true, "12345678", true}, {440, true, "12345678", true}, {210, false, "12345678", false},
+        {435, true, "12345678", true}, {210, true, "", false},        {232, true, "87654321", true},
+    };
+    for (const Case &c : cases) {
+        const QString tma = QString::fromLatin1(c.TMA);
+        TMyControl *e = canvas.Add(c.Kind);
+        e->SetTMA(tma);
+        ASSERT_EQ(e->TMA(), tma) << c.Kind;
+        e->SetMyHint(own + QStringLiteral("|подробно"));
+        const auto before = Snapshot(e);
+        QList<TMyControl *> asked;
+        ctx.Connected = c.Connected;
+        ctx.AddHint = [&](TMyControl *x) {
+            asked << x;
+            x->SetMyHint(table + QStringLiteral("|из таблицы"));
+            return true;
+        };
+        auto f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+        auto *d = static_cast<TEdMyControlCompForm *>(f.get());
+        const auto what = ::testing::Message() << c.Kind << " connected " << c.Connected << " TMA " << c.TMA;
+        ASSERT_EQ(asked.size(), c.Looked ? 1 : 0) << what;
+        if (c.Looked) {
+            EXPECT_EQ(asked[0], f->WorkingCopy()) << what << ": the element waits for the apply";
+        }
+        EXPECT_EQ(d->lbNameTMA->text(), c.Looked ? table : own) << what;
+        EXPECT_EQ(d->lbHint->toPlainText(), own + QStringLiteral("|подробно")) << what;
+        EXPECT_EQ(f->WorkingCopy()->MyHint(), own + QStringLiteral("|подробно")) << what;
+        EXPECT_EQ(Changed(before, Snapshot(e)), QStringList()) << what;
+        // "Подсказка" then takes the name the table gave.
+        d->cbHint->setChecked(false);
+        d->cbHint->setChecked(true);
+        f->bbSaveClick();
+        EXPECT_EQ(e->MyHint(), c.Looked ? table : own) << what << ": line breaks kept as they were";
+    }
+}
+
+TEST_F(EdObjsTest, MemosKeepTheLineBreaksOfUntouchedTextsAndWriteCrLf)
+{
+    TMyControl *e = canvas.Add(210);
+    auto *mc = static_cast<TMyComponent *>(e);
+    mc->SetText(QStringLiteral("Ф-1\nяч. 5"));
+    e->SetMyHint(QStringLiteral("КП\r\nсигнал"));
+    const auto before = Snapshot(e);
+    auto f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+    f->bbSaveClick();
+    EXPECT_EQ(Changed(before, Snapshot(e)), QStringList());
+    f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+    auto *d = static_cast<TEdMyCompForm *>(f.get());
+    d->mText->setPlainText(QStringLiteral("Ф-2\nяч. 6"));
+    d->lbHint->setPlainText(QStringLiteral("КП\nдругой"));
+    f->bbSaveClick();
+    EXPECT_EQ(mc->Text(), QStringLiteral("Ф-2\r\nяч. 6"));
+    EXPECT_EQ(e->MyHint(), QStringLiteral("КП\r\nдругой"));
+    EXPECT_EQ(e->GetSecondHint(), QStringLiteral("другой"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "editor/MouseEdit.h"
 #include "editor/SelComp.h"
 #include "editor/window/Editmnm.h"
+#include "editor/window/ElementHints.h"
 #include "elements/model/LayersGrid.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/OracleSession.h"
@@ -88,6 +89,8 @@ void TEditMnemo::fillEditorContext(TEditorContext &C)
         if (SignTable)
             SignTable->AddToSigTableNew(TMA, Name, NameAll, CP);
     };
+    C.AddHint = [this](TMyControl *Element) { return Add_Hint(Element, SignTable.get()); };
+    C.ShowHelp = [this](int Context) { ShowHelpContext(Context); };
 }
 
 void TEditMnemo::buildPropertyCommands()

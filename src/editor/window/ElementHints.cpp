@@ -42,7 +42,7 @@ bool Add_Hint(TMyControl *Sender, TSignTable *Table)
         return false;
     QString hint = rec.Name;
     if (rec.NameCP != EmptyCPCode)
-        hint = rec.NameCP + QLatin1Char('\n') + rec.Name;
+        hint = rec.NameCP + QStringLiteral("\r\n") + rec.Name;
     Sender->SetMyHint(hint);
     Sender->SetHint(hint);
     takeCP(dynamic_cast<TMyComponent *>(Sender), rec.CP);

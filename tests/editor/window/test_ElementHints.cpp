@@ -29,7 +29,10 @@ TEST(ElementHints, HintsAndControlPointsFromTheSignalTable)
     TLive *a = make("00000001"), *bad = make("00000002"), *c = make("00000003"),
           *own = make("00000003", QStringLiteral("Своя")), *none = make("00000009");
     AddHints(&box, &table, false);
-    EXPECT_EQ(a->MyHint(), QStringLiteral("ПС Южная\nВыключатель Т-1"));
+    EXPECT_EQ(a->MyHint(), QStringLiteral("ПС Южная\r\nВыключатель Т-1"));
+    // The two lines split where the element model splits them.
+    EXPECT_EQ(a->GetFirstHint(), QStringLiteral("ПС Южная"));
+    EXPECT_EQ(a->GetSecondHint(), QStringLiteral("Выключатель Т-1"));
     EXPECT_EQ(a->CIMPart(6), 12);
     // A control-point number that is no integer skips that number only.
     EXPECT_EQ(bad->MyHint(), QStringLiteral("Секция 2"));
