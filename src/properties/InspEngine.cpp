@@ -3,6 +3,7 @@
 #include "addressing/CIM.h"
 #include "editor/MScrBx.h"
 #include "editor/SelComp.h"
+#include "elements/kinds/MyImage.h"
 #include "elements/model/MyComp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
@@ -10,6 +11,7 @@
 #include "platform/vcl/Graphics.h"
 #include "properties/EditHistory.h"
 
+#include <QFileInfo>
 #include <QMap>
 
 #include <algorithm>
@@ -97,6 +99,11 @@ QString PropValueText(const TPersistent *Instance, const TPropInfo &Info)
 std::optional<QVariant> TProp::Value() const
 {
     const QString t = Text;
+    // The frame row stores the name that belongs to the caption.
+    if (MyKind == tkGoto && !EnumArray.isEmpty()) {
+        const int i = cb.indexOf(t);
+        return QVariant(i >= 0 && i < EnumArray.size() ? EnumArray.at(i) : QString());
+    }
     if (Kind == tkUString || Kind == tkString || Kind == tkLString || Kind == tkWString)
         return QVariant(t);
     if (Kind == tkClass || Kind == tkSet)
@@ -111,10 +118,6 @@ std::optional<QVariant> TProp::Value() const
     if (MyKind == tkE_CIM_ID) {
         const int i = cb.indexOf(t);
         return QVariant(qlonglong(i >= 0 ? cbKeys.at(std::size_t(i)) : -1));
-    }
-    if (!EnumArray.isEmpty()) {
-        const int i = cb.indexOf(t);
-        return QVariant(i >= 0 && i < EnumArray.size() ? EnumArray.at(i) : QString());
     }
     const auto readInt = [](const QString &s, bool *ok) -> qlonglong {
         const QString x = s.trimmed();
@@ -213,8 +216,12 @@ void TInspectorEngine::addPropertyRows(TMyControl *Element)
                 copy->Assign(obj);
                 r.ObjClass = std::move(copy);
                 r.Editor = peFont;
-            } else
+            } else {
+                auto copy = std::make_unique<TPictureProperty>();
+                copy->Assign(obj);
+                r.ObjClass = std::move(copy);
                 r.Editor = pePicture;
+            }
         } else if (info->isOrdinal() || info->Kind == tkFloat || info->isString()) {
             r.Text = ValueCaptionOf(PropValueText(Element, *info));
             if (upper == QLatin1String("MYLEVEL")) {
@@ -228,9 +235,9 @@ void TInspectorEngine::addPropertyRows(TMyControl *Element)
                 const qlonglong v = GetPropValue(Element, *info).toLongLong();
                 r.Text = listText(r.cb, v, v);
             } else if (upper == QLatin1String("KADRGO")) {
-                QStringList names;
+                // The names stay with their captions: a chosen caption stores its name.
                 if (KadrTargets)
-                    r.Text = KadrTargets(Element, r.cb, names);
+                    r.Text = KadrTargets(Element, r.cb, r.EnumArray);
             } else if (upper == QLatin1String("E_CIM_BASEVOLTAGE") ||
                        upper == QLatin1String("E_CIM_FGROUPTYPE") ||
                        upper == QLatin1String("E_CIM_EQUIPKIND")) {
@@ -298,6 +305,7 @@ void TInspectorEngine::BuildInspectorItems(TListOfSelect *Select, TListOfSelect 
     ssName.clear();
     KindCombo.clear();
     MyControlName.clear();
+    PictFileName.clear();
     FMyControl = nullptr;
     if (!List || List->Count() == 0)
         return;
@@ -522,6 +530,11 @@ bool TInspectorEngine::ApplyInspectorValue(int Item)
                 if (row.ObjClass && p->getObj)
                     if (TPersistent *target = p->getObj(e))
                         target->Assign(row.ObjClass.get());
+                if (upper == QLatin1String("PICTURE") && !PictFileName.isEmpty())
+                    if (auto *image = dynamic_cast<TMyImage *>(e))
+                        image->SetPictureName(
+                            QFileInfo(QString(PictFileName).replace(QLatin1Char('\\'), QLatin1Char('/')))
+                                .fileName());
             } else {
                 QVariant x = v;
                 if (upper == QLatin1String("SHAPE"))

@@ -110,6 +110,8 @@ public:
     bool ShowAll = false; // "Все" instead of "Только выбранные"
     TPropsSortMode SortMode = psmAlphabetic;
     bool Metric = false; // coordinates in units of 4 pixels
+    // The file last chosen for a picture row; a picture element takes its name.
+    QString PictFileName;
     IEditHistory *History = nullptr;
     // The editor's reaction to a new selection count.
     std::function<void(int Count)> SelectAction;

@@ -3,9 +3,11 @@
 #include "addressing/CIM.h"
 #include "editor/MScrBx.h"
 #include "editor/SelComp.h"
+#include "elements/kinds/MyImage.h"
 #include "elements/model/MyComp.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/vexClasses.h"
 #include "properties/CIM_CodeEditor.h"
 #include "properties/Color.h"
 #include "properties/EdMyControlComp.h"
@@ -16,12 +18,21 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,52 +81,85 @@ TFMyInsp::TFMyInsp(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
 {
     setObjectName(QStringLiteral("FMyInsp"));
     setWindowTitle(QStringLiteral("Групповое редактирование"));
-    auto *root = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // Everything below the caption: rolling the window up hides it.
+    FBody = new QWidget(this);
+    outer->addWidget(FBody);
+    auto *root = new QVBoxLayout(FBody);
     auto *combos = new QHBoxLayout;
-    CB1 = new QComboBox(this);
+    CB1 = new QComboBox(FBody);
     CB1->setToolTip(QStringLiteral("Оставить"));
-    CB2 = new QComboBox(this);
+    CB2 = new QComboBox(FBody);
     CB2->setToolTip(QStringLiteral("Удалить"));
     combos->addWidget(CB1);
     combos->addWidget(CB2);
     root->addLayout(combos);
-    Grid = new QTableWidget(0, 3, this);
+    Grid = new QTableWidget(0, 2, FBody);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->horizontalHeader()->hide();
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     Grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    Grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
-    Grid->setColumnWidth(2, 18);
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 3);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                          QAbstractItemView::AnyKeyPressed);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The keys belong to the value box.
+    Grid->setFocusPolicy(Qt::NoFocus);
     root->addWidget(Grid, 1);
+    Edit1 = new QLineEdit(Grid->viewport());
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFrame(false);
+    Edit1->hide();
+    Edit1->installEventFilter(this);
+    EditBtn = new QToolButton(Grid->viewport());
+    EditBtn->setObjectName(QStringLiteral("EditBtn"));
+    EditBtn->setText(QStringLiteral("…"));
+    EditBtn->setFocusPolicy(Qt::NoFocus);
+    EditBtn->hide();
+    ComboBtn = new QToolButton(Grid->viewport());
+    ComboBtn->setObjectName(QStringLiteral("ComboBtn"));
+    ComboBtn->setArrowType(Qt::DownArrow);
+    ComboBtn->setFocusPolicy(Qt::NoFocus);
+    ComboBtn->hide();
+    LB1 = new QListWidget(this);
+    LB1->setObjectName(QStringLiteral("LB1"));
+    LB1->setWindowFlags(Qt::Popup);
+    LB1->setFrameShape(QFrame::Box);
+    LB1->hide();
     RG_E_F =
-        radios(this, root, QStringLiteral(" Режим работы "),
+        radios(FBody, root, QStringLiteral(" Режим работы "),
                {QStringLiteral("Правка"), QStringLiteral("Фильтр Оставь"), QStringLiteral("Фильтр Добавь")});
     rgSortMode = radios(
-        this, root, QStringLiteral(" Сортировать свойства "),
+        FBody, root, QStringLiteral(" Сортировать свойства "),
         {QStringLiteral("По алфавиту"), QStringLiteral("По группам"), QStringLiteral("Без сортировки")});
-    rbShowMode = radios(this, root, QStringLiteral(" Показывать свойства "),
+    rbShowMode = radios(FBody, root, QStringLiteral(" Показывать свойства "),
                         {QStringLiteral("Только выбранные"), QStringLiteral("Все")});
-    sb1 = new QLabel(this);
+    sb1 = new QLabel(FBody);
     root->addWidget(sb1);
     resize(340, 520);
 
-    connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (!FFilling && item->column() == 1)
-            CommitRow(item->row(), item->text());
-    });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
-        if (row < int(Engine.Rows.size()) && Engine.Rows[std::size_t(row)].Prop &&
-            Engine.Rows[std::size_t(row)].Prop->Editor != peNone && col != 0)
-            RunEditor(row);
+    connect(Grid, &QTableWidget::cellClicked, this, [this](int row) {
+        if (!prop(row))
+            return;
+        SetItemIndex(row);
+        Edit1->setFocus();
+        FTickCount = QDateTime::currentMSecsSinceEpoch();
     });
     connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row >= 0 && row < int(Engine.Rows.size()))
-            LastProp = Engine.Rows[std::size_t(row)].Caption;
+        if (!FFilling && row >= 0 && row != FItemIndex)
+            SetItemIndex(row);
+    });
+    connect(Grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutEditor(); });
+    connect(EditBtn, &QToolButton::clicked, this, &TFMyInsp::EditButtonClick);
+    connect(ComboBtn, &QToolButton::clicked, this, &TFMyInsp::ComboButtonClick);
+    connect(LB1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        Edit1->setText(item->text());
+        Edit1->setModified(true);
+        LB1->hide();
+        Edit1->setFocus();
+        commitEdit();
     });
     connect(RG_E_F, &QButtonGroup::idClicked, this, [this](int id) {
         Engine.Mode = TInspMode(id);
@@ -132,13 +176,18 @@ TFMyInsp::TFMyInsp(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     connect(CB1, &QComboBox::activated, this, [this] {
         Engine.KeepKindInSelection(CB1->currentText());
         Rebuild();
+        Edit1->setFocus();
     });
     connect(CB2, &QComboBox::activated, this, [this] {
         Engine.RemoveKindFromSelection(CB2->currentText());
         Rebuild();
+        Edit1->setFocus();
     });
+    qApp->installEventFilter(this);
     TTempTmp t(this);
     t.LoadBounds();
+    // A window saved rolled up still rolls down to a usable height.
+    DefHeight = height() > 30 ? height() : 520;
 }
 
 TFMyInsp::~TFMyInsp()
@@ -172,6 +221,18 @@ void TFMyInsp::SetStatus(const QString &Text)
     sb1->setText(Text);
 }
 
+void TFMyInsp::ShowForEditing()
+{
+    if (isHidden()) {
+        RG_E_F->button(imEdit)->setChecked(true);
+        Engine.Mode = imEdit;
+        modeChanged();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void TFMyInsp::modeChanged()
 {
     QPalette p = Grid->palette();
@@ -186,70 +247,60 @@ void TFMyInsp::Rebuild()
 {
     if (!FHost.Box)
         return;
+    PictFileName.clear();
     Engine.BuildInspectorItems(FHost.Box->ListOfSelectOld.get(), FHost.Box->ListOfSelect.get(), FHost.Layers);
     ItemsChanged();
+}
+
+TProp *TFMyInsp::prop(int Row) const
+{
+    return Row >= 0 && Row < int(Engine.Rows.size()) ? Engine.Rows[std::size_t(Row)].Prop.get() : nullptr;
 }
 
 void TFMyInsp::fillRow(int r)
 {
     const TInspRow &row = Engine.Rows[std::size_t(r)];
     auto *caption = new QTableWidgetItem(row.Caption);
-    caption->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    caption->setFlags(Qt::ItemIsEnabled);
     Grid->setItem(r, 0, caption);
     if (!row.Prop) {
         QFont f = caption->font();
         f.setBold(true);
         caption->setFont(f);
         caption->setForeground(palette().color(QPalette::Highlight));
-        Grid->setSpan(r, 0, 1, 3);
+        Grid->setSpan(r, 0, 1, 2);
         return;
     }
-    const TProp &p = *row.Prop;
-    auto *value = new QTableWidgetItem(p.Text);
+    auto *value = new QTableWidgetItem(row.Prop->Text);
     value->setForeground(palette().color(QPalette::Highlight));
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (p.Kind != tkClass && p.MyKind != tkNoStored)
-        flags |= Qt::ItemIsEditable;
-    value->setFlags(flags);
+    value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     Grid->setItem(r, 1, value);
-    if (p.Editor != peNone) {
-        auto *b = new QToolButton(Grid);
-        b->setText(QStringLiteral("…"));
-        connect(b, &QToolButton::clicked, this, [this, r] { RunEditor(r); });
-        Grid->setCellWidget(r, 2, b);
-    } else if (!p.cb.isEmpty()) {
-        auto *combo = new QComboBox(Grid);
-        if (p.ColorSwatches)
-            FillColorCombo(combo, p.cb.indexOf(p.Text));
-        else {
-            combo->addItems(p.cb);
-            combo->setCurrentIndex(p.cb.indexOf(p.Text));
-        }
-        combo->setMaxVisibleItems(8);
-        connect(combo, &QComboBox::activated, this, [this, r, combo] { CommitRow(r, combo->currentText()); });
-        Grid->setCellWidget(r, 1, combo);
-    }
 }
 
 void TFMyInsp::ItemsChanged()
 {
-    FFilling = true;
-    Grid->clearSpans();
-    Grid->clearContents();
-    Grid->setRowCount(int(Engine.Rows.size()));
-    for (int r = 0; r < int(Engine.Rows.size()); ++r)
-        fillRow(r);
-    FFilling = false;
-    Grid->setVisible(!Engine.Rows.empty());
+    FItemIndex = -1;
+    {
+        const QScopedValueRollback<bool> filling(FFilling, true);
+        Grid->clearSpans();
+        Grid->clearContents();
+        Grid->setRowCount(int(Engine.Rows.size()));
+        for (int r = 0; r < int(Engine.Rows.size()); ++r)
+            fillRow(r);
+    }
+    Grid->setHidden(Engine.Rows.empty());
+    LB1->hide();
     CB1->clear();
     CB2->clear();
     CB1->addItems(Engine.KindCombo);
     CB2->addItems(Engine.KindCombo);
     CB1->setCurrentIndex(CB1->findText(Engine.MyControlName));
-    CB2->setCurrentIndex(-1);
+    CB2->setCurrentIndex(CB2->findText(Engine.MyControlName));
     const int last = Engine.IndexOfCaption(LastProp);
-    if (last >= 0)
-        Grid->setCurrentCell(last, 1);
+    if (!Engine.Rows.empty())
+        SetItemIndex(last >= 0 ? last : 0);
+    else
+        layoutEditor();
     if (FHost.Box && FHost.Box->ListOfSelect)
         SetStatus(QStringLiteral("Выделено ") + QString::number(FHost.Box->ListOfSelect->Count()));
 }
@@ -259,22 +310,355 @@ int TFMyInsp::RowOfProperty(const QString &Name) const
     return Engine.IndexOfCaption(PropCaptionOf(Name));
 }
 
+void TFMyInsp::SetItemIndex(int Index)
+{
+    if (FFilling || Engine.Rows.empty())
+        return;
+    // A text typed into the row being left is committed first (which may
+    // rebuild the rows in a filter mode).
+    if (FItemIndex >= 0 && prop(FItemIndex) && Edit1->isModified() && !BusyFlag) {
+        commitEdit();
+        if (Engine.Rows.empty())
+            return;
+    }
+    const int n = int(Engine.Rows.size());
+    Index = std::clamp(Index, 0, n - 1);
+    if (!prop(Index)) {
+        int i = Index + 1;
+        while (i < n && !prop(i))
+            ++i;
+        if (i >= n)
+            for (i = Index - 1; i >= 0 && !prop(i); --i) {
+            }
+        Index = i;
+    }
+    LB1->hide();
+    FItemIndex = Index;
+    if (Index < 0) {
+        layoutEditor();
+        return;
+    }
+    const TProp &p = *prop(Index);
+    LastProp = Engine.Rows[std::size_t(Index)].Caption;
+    {
+        const QScopedValueRollback<bool> filling(FFilling, true);
+        Grid->setCurrentCell(Index, 1);
+    }
+    Grid->scrollToItem(Grid->item(Index, 1));
+    FEditText = p.Text;
+    Edit1->setText(p.Text);
+    Edit1->setReadOnly(p.Kind == tkClass);
+    Edit1->selectAll();
+    Edit1->setModified(false);
+    layoutEditor();
+}
+
+void TFMyInsp::layoutEditor()
+{
+    const TProp *p = prop(FItemIndex);
+    const bool shown = p && !Grid->isHidden();
+    const bool editor = shown && p->Editor != peNone;
+    const bool combo = shown && p->HasValueList();
+    Edit1->setVisible(shown);
+    EditBtn->setVisible(editor);
+    ComboBtn->setVisible(combo);
+    if (!shown)
+        return;
+    const QRect cell = Grid->visualRect(Grid->model()->index(FItemIndex, 1));
+    const int top = cell.top() + 1, height = std::max(1, cell.height() - 2);
+    int right = cell.right() + 1;
+    for (QToolButton *b : {EditBtn, ComboBtn})
+        if (!b->isHidden()) {
+            right -= 14;
+            b->setGeometry(right, top, 14, height);
+            --right;
+        }
+    Edit1->setGeometry(cell.left() + 2, top, std::max(1, right - cell.left() - 2), height);
+}
+
+bool TFMyInsp::commitEdit()
+{
+    if (!prop(FItemIndex))
+        return false;
+    return CommitRow(FItemIndex, Edit1->text());
+}
+
+bool TFMyInsp::EditKey(int Key)
+{
+    TProp *p = prop(FItemIndex);
+    if (!p || Grid->isHidden())
+        return false;
+    switch (Key) {
+    case Qt::Key_Backspace:
+        if (!p->HasValueList())
+            return false;
+        Edit1->clear();
+        Edit1->setModified(true);
+        return true;
+    case Qt::Key_Escape:
+        Edit1->setText(FEditText);
+        Edit1->selectAll();
+        Edit1->setModified(false);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int step = Key == Qt::Key_Up ? -1 : 1;
+        int i = FItemIndex + step;
+        if (i >= 0 && i < int(Engine.Rows.size()) && !prop(i))
+            i += step;
+        if (prop(i))
+            SetItemIndex(i);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (p->Editor != peNone)
+            EditButtonClick();
+        else if (Edit1->isModified())
+            commitEdit();
+        Edit1->selectAll();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFMyInsp::EditDblClick()
+{
+    TProp *p = prop(FItemIndex);
+    if (!p || Grid->isHidden())
+        return;
+    if (p->Editor != peNone) {
+        EditButtonClick();
+        return;
+    }
+    if (p->Kind != tkEnumeration || p->cb.isEmpty())
+        return;
+    const int next = (p->cb.indexOf(Edit1->text()) + 1) % int(p->cb.size());
+    Edit1->setText(p->cb.at(next));
+    Edit1->setModified(true);
+    commitEdit();
+}
+
+void TFMyInsp::EditButtonClick()
+{
+    TProp *p = prop(FItemIndex);
+    if (!p || Grid->isHidden() || p->Editor == peNone)
+        return;
+    RunEditor(FItemIndex);
+    Edit1->selectAll();
+}
+
+void TFMyInsp::ComboButtonClick()
+{
+    if (LB1->isVisible()) {
+        LB1->hide();
+        Edit1->setFocus();
+        return;
+    }
+    TProp *p = prop(FItemIndex);
+    if (!p || !p->HasValueList())
+        return;
+    // The jump targets may have changed on the server since the rows were built.
+    if (p->MyKind == tkGoto && Engine.KadrTargets && Engine.FMyControl) {
+        p->cb.clear();
+        p->EnumArray.clear();
+        Engine.KadrTargets(Engine.FMyControl, p->cb, p->EnumArray);
+    }
+    LB1->clear();
+    int widest = 0;
+    for (int i = 0; i < p->cb.size(); ++i) {
+        auto *item = new QListWidgetItem(p->cb.at(i), LB1);
+        if (p->ColorSwatches && ElementColorList && i < ElementColorList->Count()) {
+            QPixmap swatch(8, 12);
+            swatch.fill(toQColor(ColorToRGB(ElementColorList->GetColor(i))));
+            item->setIcon(QIcon(swatch));
+        }
+        widest =
+            std::max(widest, LB1->fontMetrics().horizontalAdvance(p->cb.at(i)) + (p->ColorSwatches ? 12 : 0));
+    }
+    LB1->setCurrentRow(int(p->cb.indexOf(Edit1->text())));
+    const QRect cell = Grid->visualRect(Grid->model()->index(FItemIndex, 1));
+    const QRect r =
+        DropDownRect(int(p->cb.size()), LB1->fontMetrics().height() + 2, widest,
+                     Grid->columnViewportPosition(1), Grid->viewport()->width(), cell.bottom() + 1);
+    QPoint at = Grid->viewport()->mapToGlobal(r.topLeft());
+    if (const QScreen *s = screen())
+        at.setX(std::max(at.x(), s->availableGeometry().left()));
+    LB1->setGeometry(QRect(at, r.size()));
+    LB1->show();
+    LB1->setFocus();
+}
+
+QRect TFMyInsp::DropDownRect(int Count, int ItemHeight, int WidestText, int SplitterPos, int GridWidth,
+                             int Top)
+{
+    const int height = std::min(Count, 8) * (ItemHeight + 1) + 2;
+    const int width = WidestText + (Count >= 9 ? 24 : 8);
+    if (width < SplitterPos)
+        return QRect(SplitterPos + 1, Top, GridWidth - SplitterPos - 1, height);
+    return QRect(GridWidth - width, Top, width, height);
+}
+
+void TFMyInsp::FormDeactivate()
+{
+    if (BusyFlag)
+        return;
+    LB1->hide();
+    const TProp *p = prop(FItemIndex);
+    if (p && Edit1->isModified() && p->Kind != tkSet && p->Kind != tkClass)
+        commitEdit();
+}
+
+void TFMyInsp::ToggleRollUp()
+{
+    if (height() > 30) {
+        FRolledUp = true;
+        LB1->hide();
+        CB1->hide();
+        FBody->hide();
+        setMinimumHeight(0);
+        layout()->activate();
+        resize(width(), 0);
+        return;
+    }
+    FRolledUp = false;
+    FBody->show();
+    // Both combos: a window shown rolled up had hidden them.
+    CB1->show();
+    CB2->show();
+    resize(width(), DefHeight);
+    ItemsChanged();
+}
+
+bool TFMyInsp::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // A click into another window leaves this one: the typed text is
+    // committed before the click can change the selection it was typed for
+    // (X11 tells of the deactivation only after the click).
+    if (Event->type() == QEvent::MouseButtonPress && Watched->isWidgetType() && Edit1->isModified()) {
+        const QWidget *w = static_cast<QWidget *>(Watched)->window();
+        if (w != this && w != LB1)
+            FormDeactivate();
+    }
+    if (Watched == Edit1) {
+        switch (Event->type()) {
+        case QEvent::KeyPress:
+            if (EditKey(static_cast<QKeyEvent *>(Event)->key()))
+                return true;
+            break;
+        case QEvent::MouseButtonPress: {
+            // The row was clicked a moment ago: this click completes a double click.
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (FTickCount && now - FTickCount <= QApplication::doubleClickInterval()) {
+                FTickCount = 0;
+                FLastDblClick = now;
+                EditDblClick();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick: {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (now - FLastDblClick > QApplication::doubleClickInterval()) {
+                FLastDblClick = now;
+                EditDblClick();
+            }
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+bool TFMyInsp::event(QEvent *Event)
+{
+    // Delivered where the program draws the caption; under X11 the window
+    // manager owns it and keeps the double click to itself.
+    if (Event->type() == QEvent::NonClientAreaMouseButtonDblClick) {
+        ToggleRollUp();
+        return true;
+    }
+    return QWidget::event(Event);
+}
+
+void TFMyInsp::changeEvent(QEvent *Event)
+{
+    if (Event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            if (Edit1->isVisible() && Edit1->isEnabled())
+                Edit1->setFocus();
+        } else if (!LB1->isVisible() || QApplication::activePopupWidget() != LB1)
+            FormDeactivate();
+    }
+    QWidget::changeEvent(Event);
+}
+
+void TFMyInsp::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    if (height() < 20) {
+        CB1->hide();
+        CB2->hide();
+    }
+    layoutEditor();
+}
+
+void TFMyInsp::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    if (!Grid->isHidden())
+        layoutEditor();
+}
+
 bool TFMyInsp::CommitRow(int Row, const QString &Text)
 {
-    if (Row < 0 || Row >= int(Engine.Rows.size()) || !Engine.Rows[std::size_t(Row)].Prop)
+    TProp *p = prop(Row);
+    if (!p)
         return false;
-    TProp &p = *Engine.Rows[std::size_t(Row)].Prop;
-    const QString previous = p.Text;
-    p.Text = Text;
-    const bool ok = Engine.ApplyInspectorValue(Row);
-    if (!ok)
-        p.Text = previous;
-    // Filters change the selection: the rows follow it.
-    if (Engine.Mode != imEdit)
-        Rebuild();
-    else
-        ItemsChanged();
+    const QString previous = p->Text;
+    p->Text = Text;
+    LastProp = Engine.Rows[std::size_t(Row)].Caption;
+    bool ok = false;
+    {
+        const QScopedValueRollback<bool> busy(BusyFlag, true);
+        // Whatever the engine does, the rows and the current row come back.
+        auto restore = qScopeGuard([&] {
+            if (!ok)
+                if (TProp *q = prop(Row); q && q == p)
+                    q->Text = previous;
+            Edit1->setModified(false);
+            // Filters change the selection: the rows follow it.
+            if (Engine.Mode != imEdit)
+                Rebuild();
+            else
+                ItemsChanged();
+        });
+        ok = Engine.ApplyInspectorValue(Row);
+    }
     return ok;
+}
+
+bool TFMyInsp::ApplyPicture(int Row, const QString &File)
+{
+    TProp *p = prop(Row);
+    auto *copy = p ? dynamic_cast<TPictureProperty *>(p->ObjClass.get()) : nullptr;
+    if (!copy)
+        return false;
+    // The row's copy changes only once the file has been read.
+    TPicture loaded;
+    if (!loaded.LoadFromFile(File)) {
+        MessageDlgAtMouse(QStringLiteral("Не удалось загрузить картинку из файла \"") + File +
+                              QLatin1Char('"'),
+                          mtError, TMsgDlgButtons{mbOK}, 0);
+        return false;
+    }
+    copy->Picture.Assign(loaded);
+    PictFileName = File;
+    Engine.PictFileName = File;
+    return CommitRow(Row, p->Text);
 }
 
 bool TFMyInsp::RunEditor(int Row)
@@ -283,6 +667,8 @@ bool TFMyInsp::RunEditor(int Row)
         return false;
     TInspRow &row = Engine.Rows[std::size_t(Row)];
     TProp &p = *row.Prop;
+    // Dialogs take the focus away: that is no leaving of the window.
+    const QScopedValueRollback<bool> busy(BusyFlag, true);
     TMyControl *current = Engine.FMyControl;
     TListOfSelect *list = Engine.Selection();
     switch (p.Editor) {
@@ -306,13 +692,27 @@ bool TFMyInsp::RunEditor(int Row)
             return false;
         return CommitRow(Row, p.Text);
     }
-    case peReport:
+    case peReport: {
         if (!FHost.Connected) {
             MessageDlgAtMouse(QStringLiteral("Вы не подключены к базе данных!!!"), mtWarning,
                               TMsgDlgButtons{mbOK}, 0);
             return false;
         }
-        return false;
+        TMain *picker = ReportTemplatePicker();
+        if (!picker->SetSelectedFile(p.Text, p.ReportMode))
+            return false;
+        if (ExecModal(picker) != mrOk || picker->NmsExcelDoc.isEmpty())
+            return false;
+        return CommitRow(Row, picker->NmsExcelDoc);
+    }
+    case pePicture: {
+        const QString file = getOpenFileName(
+            this, QStringLiteral("Открыть картинку"), QFileInfo(PictFileName).path(),
+            QStringLiteral("Картинки (*.bmp *.jpg *.jpeg *.png *.gif *.ico *.emf *.wmf);;Все файлы (*)"));
+        if (file.isEmpty())
+            return false;
+        return ApplyPicture(Row, file);
+    }
     case peTMA: {
         if (!current)
             return false;
@@ -395,7 +795,6 @@ bool TFMyInsp::RunEditor(int Row)
         ItemsChanged();
         return true;
     }
-    case pePicture:
     case peNone:
         break;
     }

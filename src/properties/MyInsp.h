@@ -14,7 +14,10 @@
 class QButtonGroup;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QTableWidget;
+class QToolButton;
 
 // What the editor window gives the inspector.
 struct TInspectorHost {
@@ -41,24 +44,72 @@ public:
     void Rebuild();
     void ItemsChanged();
     void SetStatus(const QString &Text);
+    // Shows the window, in mode "Правка" when it was hidden, and focuses it.
+    void ShowForEditing();
     // Commits a typed text of a row; false when it was refused (the text reverts).
     bool CommitRow(int Row, const QString &Text);
     // Runs the value editor of a row; true when it changed something.
     bool RunEditor(int Row);
     int RowOfProperty(const QString &Name) const;
 
+    // The current row (-1 for none). A group header never becomes current:
+    // the next row of values does (the one before at the end).
+    int ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int Index);
+    // The keys of the value box (Up, Down, Enter, Escape, Backspace); true when taken.
+    bool EditKey(int Key);
+    // A double click on the value box.
+    void EditDblClick();
+    // The buttons at the right end of the current row.
+    void EditButtonClick();
+    void ComboButtonClick();
+    // Where the value list drops down, in grid coordinates: at most 8 items
+    // high, a scroll bar allowance with 9 items or more.
+    static QRect DropDownRect(int Count, int ItemHeight, int WidestText, int SplitterPos, int GridWidth,
+                              int Top);
+    // The window lost the focus to another one.
+    void FormDeactivate();
+    // Loads File into the picture row's copy and applies it to every selected
+    // element; false (with a message) when the file holds no picture.
+    bool ApplyPicture(int Row, const QString &File);
+    // The double click on the caption: rolls the window up to its caption or
+    // down to DefHeight, keeping the current row.
+    void ToggleRollUp();
+    bool RolledUp() const { return FRolledUp; }
+
     TInspectorEngine Engine;
     QTableWidget *Grid;
+    QLineEdit *Edit1;
+    QToolButton *EditBtn, *ComboBtn;
+    QListWidget *LB1;
     QComboBox *CB1, *CB2;
     QButtonGroup *RG_E_F, *rgSortMode, *rbShowMode;
     QLabel *sb1;
     QString LastProp;
     QString PictFileName;
+    int DefHeight = 0;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    bool event(QEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
+    TProp *prop(int Row) const;
     void modeChanged();
     void fillRow(int Row);
+    void layoutEditor();
+    bool commitEdit();
     bool FFilling = false;
+    bool BusyFlag = false;
+    bool FRolledUp = false;
+    qint64 FTickCount = 0; // the last click on a row
+    qint64 FLastDblClick = 0;
+    int FItemIndex = -1;
+    QString FEditText; // the row's text when the box took it (Escape goes back to it)
+    QWidget *FBody;
     TInspectorHost FHost;
 };
 

@@ -1,6 +1,8 @@
+#include "InspHistory.h"
 #include "PropertiesTestSupport.h"
 
 #include "addressing/CIM.h"
+#include "elements/kinds/MyImage.h"
 #include "foundation/VexDialogs.h"
 #include "properties/CIM_CodeEditor.h"
 #include "properties/MyInsp.h"
@@ -10,10 +12,16 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +94,14 @@ TEST_F(MyInspTest, GridShowsTheRowsAndRefusedTextReverts)
     EXPECT_EQ(a->Left(), 56);
     EXPECT_EQ(b->Left(), 56);
     EXPECT_EQ(history.Props.size(), 1u);
+
+    // Nothing selected: no grid, no value box, no keys taken.
+    canvas.box->ListOfSelect->Clear();
+    insp.Rebuild();
+    EXPECT_TRUE(insp.Grid->isHidden());
+    EXPECT_TRUE(insp.Edit1->isHidden());
+    EXPECT_EQ(insp.ItemIndex(), -1);
+    EXPECT_FALSE(insp.EditKey(Qt::Key_Down));
 }
 
 TEST_F(MyInspTest, CIMCodeEditorAppliesToEverySelectedElementAsOneStep)
@@ -184,6 +200,371 @@ TEST_F(MyInspTest, GroupSortingPutsHeadersBeforeEachGroup)
             EXPECT_GE(r.Prop->Group, group);
             group = r.Prop->Group;
         }
+}
+
+void press(QWidget *w, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &down);
+}
+
+// Rows of a layout such as "H a b H c": H a group header, any other word a row.
+void layOut(TFMyInsp &insp, const QString &rows)
+{
+    insp.Engine.Rows.clear();
+    int header = 0;
+    for (const QString &w : rows.split(QLatin1Char(' '))) {
+        if (w == QLatin1String("H")) {
+            insp.Engine.Rows.push_back({QStringLiteral("--- группа ") + QString::number(header++), nullptr});
+            continue;
+        }
+        auto p = std::make_unique<TProp>();
+        p->Kind = tkInteger;
+        p->Text = w;
+        insp.Engine.Rows.push_back({w, std::move(p)});
+    }
+    insp.LastProp.clear();
+    insp.ItemsChanged();
+}
+
+TEST_F(MyInspTest, UpAndDownSkipOneGroupHeader)
+{
+    struct Case {
+        const char *rows;
+        int from, key, to;
+    };
+    const Case cases[] = {
+        {"H a b H c d", 1, Qt::Key_Up, 1},   // first row of the first group stays
+        {"H a b H c d", 4, Qt::Key_Up, 2},   // first row of a later group: last row before
+        {"H a b H c d", 2, Qt::Key_Down, 4}, // last row of a group: the next header skipped
+        {"H a b H c d", 5, Qt::Key_Down, 5}, // the last row stays
+        {"H a b H c d", 1, Qt::Key_Down, 2}, {"H a H b", 3, Qt::Key_Up, 1}, {"a b c", 0, Qt::Key_Up, 0},
+        {"a b c", 2, Qt::Key_Down, 2},       {"a b c", 2, Qt::Key_Up, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.rows) + " from " + std::to_string(c.from));
+        layOut(insp, QString::fromLatin1(c.rows));
+        insp.SetItemIndex(c.from);
+        ASSERT_EQ(insp.ItemIndex(), c.from);
+        press(insp.Edit1, c.key);
+        EXPECT_EQ(insp.ItemIndex(), c.to);
+        EXPECT_EQ(insp.Edit1->text(), insp.Engine.Rows[std::size_t(c.to)].Prop->Text);
+    }
+    // A header never becomes current: the row after it does.
+    layOut(insp, QStringLiteral("H a b H c"));
+    EXPECT_EQ(insp.ItemIndex(), 1) << "the rows open on the first row of values";
+    insp.SetItemIndex(3);
+    EXPECT_EQ(insp.ItemIndex(), 4);
+    EXPECT_FALSE(insp.Edit1->isHidden());
+}
+
+// The first row of an enumeration of "Нет" / "Да".
+int booleanRow(const TFMyInsp &insp)
+{
+    for (int i = 0; i < int(insp.Engine.Rows.size()); ++i)
+        if (const TProp *p = insp.Engine.Rows[std::size_t(i)].Prop.get();
+            p && p->Kind == tkEnumeration &&
+            p->cb == QStringList{QStringLiteral("Нет"), QStringLiteral("Да")})
+            return i;
+    return -1;
+}
+
+TEST_F(MyInspTest, ValueBoxKeysAndDoubleClick)
+{
+    TMyControl *a = canvas.Add(210);
+    TMyControl *b = canvas.Add(210, 100, 40);
+    select({a, b});
+    TScriptedAnswerer answers;
+    const int left = insp.RowOfProperty(QStringLiteral("Left"));
+    insp.SetItemIndex(left);
+    ASSERT_EQ(insp.ItemIndex(), left);
+    EXPECT_TRUE(insp.EditBtn->isHidden());
+    EXPECT_TRUE(insp.ComboBtn->isHidden());
+
+    // Escape gives the text back and applies nothing.
+    insp.Edit1->setText(QStringLiteral("77"));
+    insp.Edit1->setModified(true);
+    press(insp.Edit1, Qt::Key_Escape);
+    EXPECT_EQ(insp.Edit1->text(), QString()) << "the two elements differ";
+    EXPECT_FALSE(insp.Edit1->isModified());
+    // Backspace on a row without a value list edits the text as usual.
+    insp.Edit1->setText(QStringLiteral("77"));
+    insp.Edit1->setCursorPosition(2);
+    press(insp.Edit1, Qt::Key_Backspace);
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("7"));
+    EXPECT_TRUE(history.Props.empty());
+
+    // Enter commits to both elements as one step and stays on the row.
+    insp.Edit1->setText(QStringLiteral("60"));
+    insp.Edit1->setModified(true);
+    press(insp.Edit1, Qt::Key_Return);
+    EXPECT_EQ(a->Left(), 56);
+    EXPECT_EQ(b->Left(), 56);
+    EXPECT_EQ(history.Props.size(), 1u);
+    EXPECT_EQ(insp.ItemIndex(), left);
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("60"));
+    EXPECT_FALSE(insp.Edit1->isModified());
+    // Enter on an unchanged text records nothing more.
+    press(insp.Edit1, Qt::Key_Return);
+    EXPECT_EQ(history.Props.size(), 1u);
+
+    // Leaving a row with a typed text commits it first.
+    const int top = insp.RowOfProperty(QStringLiteral("Top"));
+    insp.SetItemIndex(left);
+    insp.Edit1->setText(QStringLiteral("30"));
+    insp.Edit1->setModified(true);
+    insp.SetItemIndex(top);
+    EXPECT_EQ(a->Left(), 26);
+    EXPECT_EQ(insp.ItemIndex(), top);
+    EXPECT_EQ(history.Props.size(), 2u);
+
+    // Double click steps a Boolean row: Нет -> Да -> Нет, each applied.
+    const int flag = booleanRow(insp);
+    ASSERT_GE(flag, 0);
+    insp.SetItemIndex(flag);
+    EXPECT_FALSE(insp.ComboBtn->isHidden());
+    const QString name = PropNameOfCaption(insp.Engine.Rows[std::size_t(flag)].Caption);
+    const TPropInfo *info = a->ClassType()->FindProperty(name);
+    ASSERT_TRUE(info);
+    const QString first = insp.Edit1->text();
+    const QString other = first == QStringLiteral("Да") ? QStringLiteral("Нет") : QStringLiteral("Да");
+    insp.EditDblClick();
+    EXPECT_EQ(insp.Edit1->text(), other);
+    EXPECT_EQ(GetPropValue(a, *info).toBool(), other == QStringLiteral("Да"));
+    EXPECT_EQ(GetPropValue(b, *info).toBool(), other == QStringLiteral("Да"));
+    insp.EditDblClick();
+    EXPECT_EQ(insp.Edit1->text(), first);
+    EXPECT_EQ(history.Props.size(), 4u);
+    // Backspace on a value list empties the text and flags it for commit.
+    press(insp.Edit1, Qt::Key_Backspace);
+    EXPECT_EQ(insp.Edit1->text(), QString());
+    EXPECT_TRUE(insp.Edit1->isModified());
+    press(insp.Edit1, Qt::Key_Escape);
+
+    // Double click and Enter on a row with an editor run the editor.
+    const int text = insp.RowOfProperty(QStringLiteral("Text"));
+    insp.SetItemIndex(text);
+    EXPECT_FALSE(insp.EditBtn->isHidden());
+    answers.Queue(mrCancel);
+    insp.EditDblClick();
+    answers.QueueDialog([](QDialog *d) {
+        static_cast<TFUpdateText *>(d)->Memo1->setPlainText(QStringLiteral("Q#"));
+        return mrOk;
+    });
+    press(insp.Edit1, Qt::Key_Enter);
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(static_cast<TMyComponent *>(a)->Text(), QStringLiteral("Q"));
+    EXPECT_EQ(insp.ItemIndex(), text);
+}
+
+TEST_F(MyInspTest, LeavingTheWindowCommitsTypedTextButNotOfObjectRows)
+{
+    TMyControl *a = canvas.Add(210);
+    select({a});
+    const int font = insp.RowOfProperty(QStringLiteral("Font"));
+    ASSERT_GE(font, 0);
+    insp.SetItemIndex(font);
+    EXPECT_TRUE(insp.Edit1->isReadOnly());
+    insp.Edit1->setModified(true);
+    insp.FormDeactivate();
+    EXPECT_TRUE(history.Props.empty());
+    press(insp.Edit1, Qt::Key_Escape);
+
+    const int left = insp.RowOfProperty(QStringLiteral("Left"));
+    insp.SetItemIndex(left);
+    insp.Edit1->setText(QStringLiteral("100"));
+    insp.Edit1->setModified(true);
+    insp.FormDeactivate();
+    EXPECT_EQ(a->Left(), 96);
+    ASSERT_EQ(history.Props.size(), 1u);
+    // A click on the canvas commits before the canvas sees it.
+    insp.Edit1->setText(QStringLiteral("120"));
+    insp.Edit1->setModified(true);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(700, 500), QPointF(700, 500), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas.box.get(), &click);
+    EXPECT_EQ(a->Left(), 116);
+    ASSERT_EQ(history.Props.size(), 2u);
+    // A refused text reverts and the row stays current.
+    TScriptedAnswerer answers;
+    insp.Edit1->setText(QStringLiteral("сто"));
+    insp.Edit1->setModified(true);
+    insp.FormDeactivate();
+    EXPECT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("120"));
+    EXPECT_EQ(insp.ItemIndex(), left);
+    EXPECT_EQ(history.Props.size(), 2u);
+}
+
+TEST_F(MyInspTest, DropDownListOffersTheValuesAndCommitsTheChoice)
+{
+    TMyControl *a = canvas.Add(210);
+    TMyControl *b = canvas.Add(210, 100, 40);
+    select({a, b});
+    const int flag = booleanRow(insp);
+    ASSERT_GE(flag, 0);
+    insp.SetItemIndex(flag);
+    insp.ComboButtonClick();
+    ASSERT_TRUE(insp.LB1->isVisible());
+    ASSERT_EQ(insp.LB1->count(), 2);
+    const QString name = PropNameOfCaption(insp.Engine.Rows[std::size_t(flag)].Caption);
+    emit insp.LB1->itemClicked(insp.LB1->item(1));
+    EXPECT_FALSE(insp.LB1->isVisible());
+    const TPropInfo *info = a->ClassType()->FindProperty(name);
+    EXPECT_TRUE(GetPropValue(a, *info).toBool());
+    EXPECT_TRUE(GetPropValue(b, *info).toBool());
+    EXPECT_EQ(history.Props.size(), 1u);
+
+    // Eight items high at most, with a scroll bar allowance from nine items.
+    const QRect twelve = TFMyInsp::DropDownRect(12, 11, 100, 50, 300, 40);
+    EXPECT_EQ(twelve.height(), 8 * 12 + 2);
+    EXPECT_EQ(twelve.width(), 124);
+    EXPECT_EQ(twelve.right() + 1, 300) << "right-aligned with the grid";
+    const QRect narrow = TFMyInsp::DropDownRect(3, 11, 20, 150, 300, 40);
+    EXPECT_EQ(narrow.height(), 3 * 12 + 2);
+    EXPECT_EQ(narrow.left(), 151) << "from the split to the grid's right end";
+    EXPECT_EQ(narrow.right() + 1, 300);
+}
+
+TEST_F(MyInspTest, JumpTargetRowStoresTheNameOfTheChosenCaption)
+{
+    TInspectorHost host;
+    host.Box = canvas.box.get();
+    host.History = &history;
+    host.KadrTargets = [](TMyControl *e, QStringList &captions, QStringList &names) {
+        captions = {QStringLiteral("ПС Северная"), QStringLiteral("ПС Южная")};
+        names = {QStringLiteral("ID12"), QStringLiteral("ID15")};
+        return e->KadrGo() == QLatin1String("ID15") ? captions.at(1) : captions.at(0);
+    };
+    insp.SetHost(host);
+    TMyControl *a = canvas.Add(210);
+    a->SetKadrGo(QStringLiteral("ID12"));
+    insp.rbShowMode->button(1)->click();
+    select({a});
+    const int row = insp.RowOfProperty(QStringLiteral("KadrGo"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(insp.Engine.Rows[std::size_t(row)].Prop->Text, QStringLiteral("ПС Северная"));
+    ASSERT_TRUE(insp.CommitRow(row, QStringLiteral("ПС Южная")));
+    EXPECT_EQ(a->KadrGo(), QStringLiteral("ID15"));
+    insp.SetItemIndex(row);
+    insp.ComboButtonClick();
+    emit insp.LB1->itemClicked(insp.LB1->item(0));
+    EXPECT_EQ(a->KadrGo(), QStringLiteral("ID12"));
+}
+
+TEST_F(MyInspTest, PictureRowLoadsTheFileIntoEveryPictureAsOneUndoStep)
+{
+    EditorHistory editor(canvas.box.get());
+    TInspectorHost host;
+    host.Box = canvas.box.get();
+    host.History = &editor;
+    insp.SetHost(host);
+    auto *a = dynamic_cast<TMyImage *>(canvas.Add(10));
+    auto *b = dynamic_cast<TMyImage *>(canvas.Add(10, 200, 40));
+    ASSERT_TRUE(a && b);
+    a->SetPictureName(QStringLiteral("старая.bmp"));
+    QImage old(3, 3, QImage::Format_RGB32);
+    old.fill(Qt::red);
+    const QString oldFile = dir.filePath(QStringLiteral("старая.png"));
+    ASSERT_TRUE(old.save(oldFile));
+    ASSERT_TRUE(a->Picture()->LoadFromFile(oldFile));
+    select({a, b});
+    const int row = insp.RowOfProperty(QStringLiteral("Picture"));
+    ASSERT_GE(row, 0);
+
+    QImage img(5, 7, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QString file = dir.filePath(QStringLiteral("схема.png"));
+    ASSERT_TRUE(img.save(file));
+    TScriptedAnswerer answers;
+    answers.QueueText(file);
+    ASSERT_TRUE(insp.RunEditor(row));
+    EXPECT_EQ(answers.LastAsked().Kind, dkOpenFile);
+    for (TMyImage *e : {a, b}) {
+        EXPECT_EQ(e->Picture()->Width(), 5);
+        EXPECT_EQ(e->Picture()->Height(), 7);
+        EXPECT_EQ(e->PictureName(), QStringLiteral("схема.png"));
+    }
+    EXPECT_EQ(insp.PictFileName, file);
+    EXPECT_EQ(editor.Steps(), 1);
+
+    ASSERT_TRUE(editor.Hist.Undo());
+    EXPECT_EQ(a->Picture()->Width(), 3);
+    EXPECT_TRUE(b->Picture()->Empty());
+    ASSERT_TRUE(editor.Hist.Redo());
+    EXPECT_EQ(a->Picture()->Width(), 5);
+    EXPECT_EQ(b->Picture()->Height(), 7);
+    ASSERT_TRUE(editor.Hist.Undo());
+
+    // A file that is no picture changes nothing and records nothing.
+    const QString junk = dir.filePath(QStringLiteral("не картинка.png"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    insp.Rebuild();
+    EXPECT_FALSE(insp.ApplyPicture(insp.RowOfProperty(QStringLiteral("Picture")), junk));
+    EXPECT_EQ(answers.LastAsked().DlgType, mtError);
+    EXPECT_EQ(a->Picture()->Width(), 3);
+    EXPECT_TRUE(b->Picture()->Empty());
+    EXPECT_EQ(editor.Steps(), 0);
+    // Cancelling the file dialog changes nothing either.
+    answers.QueueText(QString(), mrCancel);
+    EXPECT_FALSE(insp.RunEditor(insp.RowOfProperty(QStringLiteral("Picture"))));
+    EXPECT_EQ(editor.Steps(), 0);
+}
+
+TEST_F(MyInspTest, RollingUpAndDownKeepsTheCurrentRow)
+{
+    TMyControl *a = canvas.Add(210);
+    select({a});
+    const int top = insp.RowOfProperty(QStringLiteral("Top"));
+    insp.SetItemIndex(top);
+    const int tall = insp.height();
+    ASSERT_GT(tall, 30);
+    EXPECT_EQ(insp.DefHeight, tall);
+
+    QEvent dbl(QEvent::NonClientAreaMouseButtonDblClick);
+    QCoreApplication::sendEvent(&insp, &dbl);
+    EXPECT_TRUE(insp.RolledUp());
+    EXPECT_LE(insp.height(), 30);
+    EXPECT_TRUE(insp.CB1->isHidden());
+    EXPECT_FALSE(insp.Grid->isVisibleTo(&insp));
+
+    insp.ToggleRollUp();
+    EXPECT_FALSE(insp.RolledUp());
+    EXPECT_EQ(insp.height(), tall);
+    EXPECT_FALSE(insp.CB1->isHidden());
+    EXPECT_TRUE(insp.Grid->isVisibleTo(&insp));
+    EXPECT_EQ(insp.ItemIndex(), top);
+    EXPECT_EQ(insp.Edit1->text(), insp.Engine.Rows[std::size_t(top)].Prop->Text);
+}
+
+TEST_F(MyInspTest, ShowingTheHiddenWindowReturnsToEditing)
+{
+    TMyControl *a = canvas.Add(210);
+    select({a});
+    insp.RG_E_F->button(imFilterKeep)->click();
+    ASSERT_EQ(insp.Engine.Mode, imFilterKeep);
+    insp.ShowForEditing();
+    EXPECT_EQ(insp.Engine.Mode, imEdit);
+    EXPECT_TRUE(insp.RG_E_F->button(imEdit)->isChecked());
+    // A visible window keeps its mode.
+    insp.RG_E_F->button(imFilterAdd)->click();
+    insp.ShowForEditing();
+    EXPECT_EQ(insp.Engine.Mode, imFilterAdd);
+    // Shown rolled up, the kind combos stay out of the way.
+    insp.ToggleRollUp();
+    insp.hide();
+    insp.ShowForEditing();
+    EXPECT_LT(insp.height(), 20);
+    EXPECT_TRUE(insp.CB1->isHidden());
+    EXPECT_TRUE(insp.CB2->isHidden());
+    insp.ToggleRollUp();
+    EXPECT_FALSE(insp.CB1->isHidden());
+    EXPECT_FALSE(insp.CB2->isHidden());
+    insp.hide();
 }
 
 } // namespace

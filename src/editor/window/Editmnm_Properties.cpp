@@ -184,9 +184,7 @@ void TEditMnemo::miGroupEditClick()
         };
     }
     insp->Rebuild();
-    insp->show();
-    insp->raise();
-    insp->activateWindow();
+    insp->ShowForEditing();
 }
 
 void TEditMnemo::miGridClick(int Mode)
