@@ -564,14 +564,8 @@ void restoreSnapshot(TControl *Live, const TComponent *Snap, const TRect &Bounds
     if (!e || !Snap)
         return;
     CopyPublishedProperties(Snap, e);
-    if (auto *line = dynamic_cast<TMyPoliLine *>(e))
-        if (auto *from = dynamic_cast<const TMyPoliLine *>(Snap)) {
-            while (line->Count() > 0)
-                line->Delete(line->Count() - 1);
-            for (int i = 0; i < from->Count(); ++i)
-                line->Add(from->GetAPoint(i), from->GetAPointTag(i));
-            line->SetRect();
-        }
+    if (const auto *from = dynamic_cast<const TMyControl *>(Snap))
+        e->CopyStreamData(from);
     if (auto *c = dynamic_cast<TMyComponent *>(e); c && Pict.Right > 0 && Pict.Bottom > 0)
         c->SetPictBounds(Pict.Left, Pict.Top, Pict.Right, Pict.Bottom);
     e->SetBounds(Bounds.Left - s.X, Bounds.Top - s.Y, Bounds.Right, Bounds.Bottom);

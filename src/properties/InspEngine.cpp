@@ -477,7 +477,15 @@ bool TInspectorEngine::ApplyInspectorValue(int Item)
 
     int record = -1;
     if (Mode == imEdit && row.MyKind != tkNoStored && History) {
-        if (row.Kind == tkClass && row.ObjClass)
+        if (upper == QLatin1String("PICTURE") && FList) {
+            // A picture changes with the name it is stored under: whole
+            // elements, so undo gives both back.
+            QList<TMyControl *> elements;
+            for (int i = 0; i < FList->Count(); ++i)
+                if (TMyControl *e = FList->Element(i); e && findProp(e, name))
+                    elements << e;
+            History->AddElementsHistItem(caption, elements);
+        } else if (row.Kind == tkClass && row.ObjClass)
             record = History->AddPropHistItem(name, caption, row.ObjClass.get());
         else
             record = History->AddPropHistItem(

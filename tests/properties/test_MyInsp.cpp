@@ -491,9 +491,13 @@ TEST_F(MyInspTest, PictureRowLoadsTheFileIntoEveryPictureAsOneUndoStep)
     ASSERT_TRUE(editor.Hist.Undo());
     EXPECT_EQ(a->Picture()->Width(), 3);
     EXPECT_TRUE(b->Picture()->Empty());
+    // The name the server stores the picture under comes back with it.
+    EXPECT_EQ(a->PictureName(), QStringLiteral("старая.bmp"));
+    EXPECT_TRUE(b->PictureName().isEmpty());
     ASSERT_TRUE(editor.Hist.Redo());
     EXPECT_EQ(a->Picture()->Width(), 5);
     EXPECT_EQ(b->Picture()->Height(), 7);
+    EXPECT_EQ(b->PictureName(), QStringLiteral("схема.png"));
     ASSERT_TRUE(editor.Hist.Undo());
 
     // A file that is no picture changes nothing and records nothing.

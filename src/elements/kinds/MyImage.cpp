@@ -246,6 +246,14 @@ void TMyImage::WriteState(TWriter *Writer)
     TMyControl::WriteState(Writer);
 }
 
+void TMyImage::CopyStreamData(const TMyControl *From)
+{
+    TMyControl::CopyStreamData(From);
+    // The name the picture is stored under on the server goes with the picture.
+    if (const auto *from = dynamic_cast<const TMyImage *>(From))
+        FPictureName = from->FPictureName;
+}
+
 void TMyImage::DefineProperties(TFiler *Filer)
 {
     TMyControl::DefineProperties(Filer);

@@ -59,6 +59,7 @@ public:
 
     void Assign(const TPersistent *Source) override;
     void DefineProperties(TFiler *Filer) override;
+    void CopyStreamData(const TMyControl *From) override;
     void WriteState(TWriter *Writer) override;
     void Paint() override;
     void SetDirection(TDirection Value) override { (void)Value; }

@@ -732,6 +732,13 @@ void TvexTable::Assign(const TPersistent *Source)
     FGrid->Assign(src->FGrid);
 }
 
+void TvexTable::CopyStreamData(const TMyControl *From)
+{
+    TMyControl::CopyStreamData(From);
+    if (const auto *from = dynamic_cast<const TvexTable *>(From))
+        FGrid->Assign(from->FGrid);
+}
+
 void TvexTable::DefineProperties(TFiler *Filer)
 {
     TMyControl::DefineProperties(Filer);

@@ -144,6 +144,7 @@ public:
 
     void Assign(const TPersistent *Source) override;
     void DefineProperties(TFiler *Filer) override;
+    void CopyStreamData(const TMyControl *From) override;
     void SetParent(TWinControl *Value) override;
     void Invalidate() override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;

@@ -459,6 +459,11 @@ void TMyControl::DefineProperties(TFiler *Filer)
         [this](TWriter *W) { W->WriteString(FSID); }, !FSID.isEmpty());
 }
 
+void TMyControl::CopyStreamData(const TMyControl *From)
+{
+    FSID = From->FSID;
+}
+
 void TMyControl::Notification(TComponent *AComponent, TOperation Operation)
 {
     (void)AComponent;

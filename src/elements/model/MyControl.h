@@ -156,6 +156,10 @@ public:
     // Picture as (left, top, width, height) packed into a TRect.
     virtual TRect GetPictBounds();
     virtual bool AdjustBounds() { return false; }
+    // Takes what the stream carries beside the published properties (the
+    // identifier, points, picture names, table cells); the whole-element undo
+    // relies on it.
+    virtual void CopyStreamData(const TMyControl *From);
 
     // ---- overrides
     void Assign(const TPersistent *Source) override;

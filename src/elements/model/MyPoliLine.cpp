@@ -371,6 +371,19 @@ QString TMyPoliLine::GetValueLabel(double AValue)
     return LineValueLabel(AValue);
 }
 
+void TMyPoliLine::CopyStreamData(const TMyControl *From)
+{
+    TMyCompLive::CopyStreamData(From);
+    const auto *from = dynamic_cast<const TMyPoliLine *>(From);
+    if (!from)
+        return;
+    while (Count() > 0)
+        Delete(Count() - 1);
+    for (int i = 0; i < from->Count(); ++i)
+        Add(from->GetAPoint(i), from->GetAPointTag(i));
+    SetRect();
+}
+
 void TMyPoliLine::DefineProperties(TFiler *Filer)
 {
     TMyCompLive::DefineProperties(Filer);

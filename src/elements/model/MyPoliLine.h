@@ -159,6 +159,7 @@ public:
 
     // ---- overrides
     void DefineProperties(TFiler *Filer) override;
+    void CopyStreamData(const TMyControl *From) override;
     void Assign(const TPersistent *Source) override;
     int MyKind() const override { return FAppointment == plaBus ? 16 : 15; }
     void GetStatusHint(QString &S) override;

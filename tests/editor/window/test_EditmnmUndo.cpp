@@ -13,6 +13,7 @@
 #include "editor/window/UnitInit.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/On_auto.h"
+#include "elements/kinds/vexTable.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
 #include "telemetry/SignTable.h"
@@ -616,6 +617,26 @@ TEST_F(EditmnmUndoTest, ElementsRecordIsOneStep)
     EXPECT_EQ(a->TMA(), QStringLiteral("00000007"));
     EXPECT_EQ(b->MyHint(), QStringLiteral("второй"));
     EXPECT_EQ(b->Left(), rb.Left + 40);
+}
+
+TEST_F(EditmnmUndoTest, ElementsRecordRestoresWhatTheStreamCarriesBesideProperties)
+{
+    auto w = window(QStringLiteral("U16"));
+    TMyControl *live = place(*w, kLive, 100, 100);
+    auto *table = dynamic_cast<TvexTable *>(place(*w, 90, 300, 100));
+    ASSERT_NE(table, nullptr);
+    live->SetSID(QStringLiteral("A1"));
+    table->Grid()->SetCells(0, 0, QStringLiteral("Ввод 1"));
+    IEditHistory &h = *w;
+    h.AddElementsHistItem(QStringLiteral("Свойства"), {live, table});
+    live->SetSID(QStringLiteral("B2"));
+    table->Grid()->SetCells(0, 0, QStringLiteral("Ввод 2"));
+    w->tbUndoClick();
+    EXPECT_EQ(live->SID(), QStringLiteral("A1"));
+    EXPECT_EQ(table->Grid()->Cells(0, 0), QStringLiteral("Ввод 1"));
+    w->tbRedoClick();
+    EXPECT_EQ(live->SID(), QStringLiteral("B2"));
+    EXPECT_EQ(table->Grid()->Cells(0, 0), QStringLiteral("Ввод 2"));
 }
 
 TEST_F(EditmnmUndoTest, ElementsRecordOfAPolylineTheStreamRefuses)
