@@ -1,12 +1,22 @@
 #pragma once
 
-// Answers shared by the editor window tests.
+// Fixtures and answers shared by the editor window tests.
 
+#include "editor/EditorPaths.h"
+#include "editor/window/Editmnm.h"
 #include "editor/window/UNewFile.h"
+#include "editor/window/UnitInit.h"
 #include "foundation/VexDialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 // Answers the scheme parameters dialog with the given fields and OK.
 inline TDialogAnswer newFileAnswer(const QString &file, const QString &shortName, const QString &menu1 = {})
@@ -26,3 +36,50 @@ inline TDialogAnswer newFileAnswer(const QString &file, const QString &shortName
     };
     return a;
 }
+
+// Schemes go to a folder of the test's own and the windows' settings files to
+// its own current folder, which is given back afterwards.
+struct WindowFolderTest : ::testing::Test {
+    QTemporaryDir dir;
+    QTemporaryDir cwd;
+    QString saved = QDir::currentPath();
+    TScriptedAnswerer answers;
+    static void SetUpTestSuite() { initializeUnits(); }
+    void SetUp() override
+    {
+        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
+        QDir::setCurrent(cwd.path());
+    }
+    void TearDown() override { QDir::setCurrent(saved); }
+    // Closes a window's scheme without saving it, then the window.
+    void closeWindow(std::unique_ptr<TEditMnemo> &x)
+    {
+        if (x && x->VPanelExist()) {
+            answers.Queue(mrNo);
+            x->CloseMnemo(false);
+        }
+        x.reset();
+    }
+};
+
+// One editor window, w, made for each test.
+struct OneWindowTest : WindowFolderTest {
+    std::unique_ptr<TEditMnemo> w;
+    void SetUp() override
+    {
+        WindowFolderTest::SetUp();
+        w = std::make_unique<TEditMnemo>();
+    }
+    void TearDown() override
+    {
+        closeWindow(w);
+        WindowFolderTest::TearDown();
+    }
+    // A new empty scheme "SCH" in w; false when none opened.
+    bool newScheme()
+    {
+        answers.Queue(newFileAnswer(QStringLiteral("SCH"), QStringLiteral("Схема")));
+        w->mFileNew->trigger();
+        return w->VPanelExist();
+    }
+};

@@ -50,18 +50,7 @@ struct FakeTopology : TTopologyStore {
 
 // Windows write their layer names, dialog state and server files into the
 // current folder: every test runs in a folder of its own.
-struct EditmnmTest : ::testing::Test {
-    QTemporaryDir dir;
-    QTemporaryDir cwd;
-    QString saved = QDir::currentPath();
-    TScriptedAnswerer answers;
-    static void SetUpTestSuite() { initializeUnits(); }
-    void SetUp() override
-    {
-        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
-        QDir::setCurrent(cwd.path());
-    }
-    void TearDown() override { QDir::setCurrent(saved); }
+struct EditmnmTest : WindowFolderTest {
     QString path(const QString &name) const { return QDir(LocalDir).filePath(name); }
 
     void newScheme(TEditMnemo &w, const QString &file, const QString &shortName, const QString &menu1 = {})

@@ -29,36 +29,13 @@
 namespace
 {
 
-struct MenusTest : ::testing::Test {
-    QTemporaryDir dir;
-    QTemporaryDir cwd;
-    QString saved = QDir::currentPath();
-    TScriptedAnswerer answers;
-    std::unique_ptr<TEditMnemo> w;
-    static void SetUpTestSuite() { initializeUnits(); }
-    void SetUp() override
-    {
-        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
-        QDir::setCurrent(cwd.path());
-        w = std::make_unique<TEditMnemo>();
-    }
+struct MenusTest : OneWindowTest {
     void TearDown() override
     {
-        for (TEditMnemo *x : {w.get(), second.get()})
-            if (x && x->VPanelExist()) {
-                answers.Queue(mrNo);
-                x->CloseMnemo(false);
-            }
-        second.reset();
-        w.reset();
-        QDir::setCurrent(saved);
+        closeWindow(second);
+        OneWindowTest::TearDown();
     }
-    void openScheme()
-    {
-        answers.Queue(newFileAnswer(QStringLiteral("SCH"), QStringLiteral("Схема")));
-        w->mFileNew->trigger();
-        ASSERT_TRUE(w->VPanelExist());
-    }
+    void openScheme() { ASSERT_TRUE(newScheme()); }
     TLine *addLine(int x, int y)
     {
         auto *l = new TLine(w->VScrollBox());

@@ -36,18 +36,7 @@
 namespace
 {
 
-struct EditmnmMouseTest : ::testing::Test {
-    QTemporaryDir dir;
-    QTemporaryDir cwd;
-    QString saved = QDir::currentPath();
-    TScriptedAnswerer answers;
-    static void SetUpTestSuite() { initializeUnits(); }
-    void SetUp() override
-    {
-        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
-        QDir::setCurrent(cwd.path());
-    }
-    void TearDown() override { QDir::setCurrent(saved); }
+struct EditmnmMouseTest : WindowFolderTest {
 
     static void mouse(TMSB *box, QEvent::Type type, int x, int y, Qt::MouseButtons buttons,
                       Qt::KeyboardModifiers mods = Qt::NoModifier)

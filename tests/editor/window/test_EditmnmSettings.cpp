@@ -1,9 +1,10 @@
+#include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
 #include "editor/window/Editmnm.h"
 #include "editor/window/UnitInit.h"
+#include "elements/kinds/Telega.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
-#include "elements/kinds/Telega.h"
 #include "elements/model/ProgramLists.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
@@ -34,22 +35,16 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 }
 
 // Windows keep their settings files in the current folder: each test has one.
-struct SettingsTest : ::testing::Test {
-    QTemporaryDir dir;
-    QTemporaryDir cwd;
-    QString saved = QDir::currentPath();
-    TScriptedAnswerer answers;
-    static void SetUpTestSuite() { initializeUnits(); }
+struct SettingsTest : WindowFolderTest {
     void SetUp() override
     {
-        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
-        QDir::setCurrent(cwd.path());
+        WindowFolderTest::SetUp();
         ResetProgramLists();
         TelegaCross = false;
     }
     void TearDown() override
     {
-        QDir::setCurrent(saved);
+        WindowFolderTest::TearDown();
         ResetProgramLists();
         TelegaCross = false;
     }
@@ -82,7 +77,8 @@ QByteArray carrier(const QByteArray &props)
     return "object TSaveComponent\r\n" + props + "end\r\n";
 }
 
-const QByteArray kLineTemplate = "object TLine\r\n  Left = 10\r\n  Top = 10\r\n  Width = 50\r\n  Height = 9\r\nend\r\n";
+const QByteArray kLineTemplate =
+    "object TLine\r\n  Left = 10\r\n  Top = 10\r\n  Width = 50\r\n  Height = 9\r\nend\r\n";
 const QByteArray kUnknownTemplate = "object TNoSuchElement\r\n  Left = 1\r\nend\r\n";
 
 } // namespace
@@ -134,7 +130,8 @@ TEST_F(SettingsTest, RoundTripOfWindowSwitchesProgramListsAndTemplates)
         ElementColorList = nullptr; // the program's list is made by the file reader
         auto *line = new TLine(nullptr);
         line->SetBounds(10, 10, 60, 9);
-        w.StoredMyComp.emplace_back(ComponentTag(line, QStringLiteral(".")), std::unique_ptr<TComponent>(line));
+        w.StoredMyComp.emplace_back(ComponentTag(line, QStringLiteral(".")),
+                                    std::unique_ptr<TComponent>(line));
     }
     const QByteArray text = readBytes(file);
     ASSERT_TRUE(text.startsWith("object TSaveComponent\r\n")) << text.constData();
@@ -220,29 +217,67 @@ TEST_F(SettingsTest, DamagedFilesKeepWhatWasReadAndLoseNoTemplate)
     struct Case {
         const char *name;
         QByteArray file;
-        const char *message;   // shown while reading
-        int templatesRead;     // templates in the window afterwards
-        bool toolsOn;          // tool bar switched on by the failure
-        int gridMain;          // a setting read before the damage
+        const char *message;    // shown while reading
+        int templatesRead;      // templates in the window afterwards
+        bool toolsOn;           // tool bar switched on by the failure
+        int gridMain;           // a setting read before the damage
         QList<QByteArray> kept; // blocks that the next write must still hold
     } cases[] = {
         {"unknown property of a newer program",
          carrier("  GridMain = 3\r\n  NewerThing = 5\r\n  Tools = False\r\n") + kLineTemplate,
-         "Рекомендуется обновить программу", 1, false, 3, {"object TLine"}},
+         "Рекомендуется обновить программу",
+         1,
+         false,
+         3,
+         {"object TLine"}},
         {"carrier that cannot be parsed",
          "object TSaveComponent\r\n  GridMain = 3\r\n  Tools = ???\r\nend\r\n" + kLineTemplate,
-         "Сбой при восстановлении настроек редактора", 0, true, 5, {kLineTemplate}},
-        {"list that is no list", carrier("  GridMain = 6\r\n  Colors = 12\r\n") + kLineTemplate,
-         "Рекомендуется обновить программу", 1, false, 6, {"object TLine"}},
-        {"value of the wrong kind", carrier("  GridMain = 'шесть'\r\n  GridWidth = 6\r\n") + kLineTemplate,
-         "Рекомендуется обновить программу", 1, false, 5, {"object TLine"}},
-        {"template of an unknown class", carrier("  GridMain = 2\r\n") + kUnknownTemplate + kLineTemplate,
-         "Сбой при восстановлении настроек элементов", 1, false, 2, {kUnknownTemplate, "object TLine"}},
-        {"file cut inside a template", carrier("  GridMain = 2\r\n") + kLineTemplate + "object TLine\r\n  Left = ",
-         "Сбой при восстановлении настроек элементов", 1, false, 2, {"  Left = \r\n"}},
-        {"carrier without a final line break", "object TSaveComponent\r\n  GridMain = 7\r\nend", nullptr, 0, false, 7,
+         "Сбой при восстановлении настроек редактора",
+         0,
+         true,
+         5,
+         {kLineTemplate}},
+        {"list that is no list",
+         carrier("  GridMain = 6\r\n  Colors = 12\r\n") + kLineTemplate,
+         "Рекомендуется обновить программу",
+         1,
+         false,
+         6,
+         {"object TLine"}},
+        {"value of the wrong kind",
+         carrier("  GridMain = 'шесть'\r\n  GridWidth = 6\r\n") + kLineTemplate,
+         "Рекомендуется обновить программу",
+         1,
+         false,
+         5,
+         {"object TLine"}},
+        {"template of an unknown class",
+         carrier("  GridMain = 2\r\n") + kUnknownTemplate + kLineTemplate,
+         "Сбой при восстановлении настроек элементов",
+         1,
+         false,
+         2,
+         {kUnknownTemplate, "object TLine"}},
+        {"file cut inside a template",
+         carrier("  GridMain = 2\r\n") + kLineTemplate + "object TLine\r\n  Left = ",
+         "Сбой при восстановлении настроек элементов",
+         1,
+         false,
+         2,
+         {"  Left = \r\n"}},
+        {"carrier without a final line break",
+         "object TSaveComponent\r\n  GridMain = 7\r\nend",
+         nullptr,
+         0,
+         false,
+         7,
          {}},
-        {"not a component text", "\xFF\xFE garbage", "Сбой при восстановлении настроек редактора", 0, true, 5,
+        {"not a component text",
+         "\xFF\xFE garbage",
+         "Сбой при восстановлении настроек редактора",
+         0,
+         true,
+         5,
          {}},
     };
     const QString file = mainFile();
@@ -268,8 +303,8 @@ TEST_F(SettingsTest, DamagedFilesKeepWhatWasReadAndLoseNoTemplate)
         for (const QByteArray &k : c.kept)
             EXPECT_TRUE(again.contains(k)) << k.constData() << "\n---\n" << again.constData();
         // The file as it was before the write is the backup.
-        EXPECT_EQ(readBytes(QFileInfo(file).path() + QStringLiteral("/") + QFileInfo(file).completeBaseName() +
-                            QStringLiteral(".~fi")),
+        EXPECT_EQ(readBytes(QFileInfo(file).path() + QStringLiteral("/") +
+                            QFileInfo(file).completeBaseName() + QStringLiteral(".~fi")),
                   c.file);
         QFile::remove(file);
     }

@@ -36,18 +36,7 @@ namespace
 
 constexpr int kLive = 420, kLine = 20, kPoly = 15;
 
-struct EditmnmUndoTest : ::testing::Test {
-    QTemporaryDir dir;
-    QTemporaryDir cwd;
-    QString saved = QDir::currentPath();
-    TScriptedAnswerer answers;
-    static void SetUpTestSuite() { initializeUnits(); }
-    void SetUp() override
-    {
-        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
-        QDir::setCurrent(cwd.path());
-    }
-    void TearDown() override { QDir::setCurrent(saved); }
+struct EditmnmUndoTest : WindowFolderTest {
 
     // A window with a new empty scheme.
     std::unique_ptr<TEditMnemo> window(const QString &name)

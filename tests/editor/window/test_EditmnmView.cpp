@@ -31,33 +31,10 @@
 namespace
 {
 
-struct ViewTest : ::testing::Test {
-    QTemporaryDir dir;
-    QTemporaryDir cwd;
-    QString saved = QDir::currentPath();
-    TScriptedAnswerer answers;
-    std::unique_ptr<TEditMnemo> w;
-    static void SetUpTestSuite() { initializeUnits(); }
-    void SetUp() override
-    {
-        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
-        QDir::setCurrent(cwd.path());
-        w = std::make_unique<TEditMnemo>();
-    }
-    void TearDown() override
-    {
-        if (w && w->VPanelExist()) {
-            answers.Queue(mrNo);
-            w->CloseMnemo(false);
-        }
-        w.reset();
-        QDir::setCurrent(saved);
-    }
+struct ViewTest : OneWindowTest {
     void openScheme()
     {
-        answers.Queue(newFileAnswer(QStringLiteral("SCH"), QStringLiteral("Схема")));
-        w->mFileNew->trigger();
-        ASSERT_TRUE(w->VPanelExist());
+        ASSERT_TRUE(newScheme());
         auto *l = new TLine(w->VScrollBox());
         l->SetParent(w->VScrollBox());
         l->SetBounds(40, 40, 900, 9);
@@ -166,8 +143,8 @@ TEST_F(ViewTest, ToolButtonsHavePicturesAndTheirCaptionsAsTips)
             order << (a->objectName().isEmpty() ? w->TBarOpenClose->widgetForAction(a)->objectName()
                                                 : a->objectName());
     const QStringList tail = order.mid(order.indexOf(QStringLiteral("tbAllMove")));
-    EXPECT_EQ(tail, (QStringList{"tbAllMove", "tbMove", "tbCopyTMA", "tbAutoSave", "tbUndo", "tbRedo", "tbPaintGrid",
-                                 "cbScale", "cbLrs"}));
+    EXPECT_EQ(tail, (QStringList{"tbAllMove", "tbMove", "tbCopyTMA", "tbAutoSave", "tbUndo", "tbRedo",
+                                 "tbPaintGrid", "cbScale", "cbLrs"}));
     EXPECT_EQ(order.indexOf(QStringLiteral("tbFileSave")), order.indexOf(QStringLiteral("tbFileOpen")) + 1);
 }
 

@@ -27,35 +27,16 @@
 namespace
 {
 
-struct PropertyCommands : ::testing::Test {
-    QTemporaryDir dir;
-    QTemporaryDir cwd;
-    QString saved = QDir::currentPath();
-    TScriptedAnswerer answers;
-    std::unique_ptr<TEditMnemo> w;
-    static void SetUpTestSuite() { initializeUnits(); }
-    void SetUp() override
-    {
-        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
-        QDir::setCurrent(cwd.path());
-        w = std::make_unique<TEditMnemo>();
-    }
+struct PropertyCommands : OneWindowTest {
     void TearDown() override
     {
         if (MyInsp())
             MyInsp()->hide();
-        if (w && w->VPanelExist()) {
-            answers.Queue(mrNo);
-            w->CloseMnemo(false);
-        }
-        w.reset();
-        QDir::setCurrent(saved);
+        OneWindowTest::TearDown();
     }
     TLine *openScheme()
     {
-        answers.Queue(newFileAnswer(QStringLiteral("SCH"), QStringLiteral("Схема")));
-        w->mFileNew->trigger();
-        if (!w->VPanelExist())
+        if (!newScheme())
             return nullptr;
         auto *l = new TLine(w->VScrollBox());
         l->SetParent(w->VScrollBox());
