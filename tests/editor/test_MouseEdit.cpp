@@ -1,5 +1,6 @@
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
+#include "editor/SchemeClasses.h"
 #include "editor/SelComp.h"
 #include "editor/TuvakShape.h"
 #include "elements/kinds/Live.h"
@@ -46,24 +47,7 @@ const TMetaClass *TZeroPictLive::StaticClass()
 class MouseEditTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerClassesUnit();
-        registerGraphics();
-        registerControls();
-        registerMyControl();
-        registerMyComp();
-        registerLine();
-        registerMyPoliLine();
-        registerTuvakShape();
-        registerMyPoint();
-        registerAny();
-        registerMyScrollBox();
-        registerLive();
-        registerMyImage();
-        registerOff_knf();
-        registerMScrBx();
-    }
+    static void SetUpTestSuite() { registerSchemeClasses(); }
     void SetUp() override
     {
         BuildElementMaps();

@@ -1,5 +1,6 @@
 #include "editor/MScrBx.h"
 #include "editor/MyScrollBox.h"
+#include "editor/SchemeClasses.h"
 #include "editor/TuvakShape.h"
 #include "elements/kinds/Live.h"
 #include "elements/model/Line.h"
@@ -16,15 +17,7 @@ class TuvakShapeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        registerClassesUnit();
-        registerGraphics();
-        registerControls();
-        registerMyControl();
-        registerMyComp();
-        registerLine();
-        registerTuvakShape();
-        registerMyScrollBox();
-        registerMScrBx();
+        registerSchemeClasses();
         box = std::make_unique<TMSB>(nullptr);
         box->resize(300, 200);
     }

@@ -1,4 +1,5 @@
 #include "editor/MScrBx.h"
+#include "editor/SchemeClasses.h"
 #include "foundation/VexDialogs.h"
 #include "properties/Color.h"
 #include "properties/SetGrid.h"
@@ -81,14 +82,7 @@ TEST(ColorForm, ClickPicksAndOtherKeepsThePickerOpen)
 class GridDialog : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerClassesUnit();
-        registerGraphics();
-        registerControls();
-        registerMyScrollBox();
-        registerMScrBx();
-    }
+    static void SetUpTestSuite() { registerSchemeClasses(); }
     TMSB box{nullptr};
 };
 
