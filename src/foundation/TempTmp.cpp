@@ -26,14 +26,19 @@ QString TempTmpProgramName()
     return name;
 }
 
-QString TempTmpSectionName(const QObject *source)
+QString TempTmpSectionName(const QString &className)
 {
-    Q_ASSERT(source);
     QString name = TempTmpProgramName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         name.truncate(dot);
-    return name + QLatin1Char('.') + QString::fromLatin1(source->metaObject()->className());
+    return name + QLatin1Char('.') + className;
+}
+
+QString TempTmpSectionName(const QObject *source)
+{
+    Q_ASSERT(source);
+    return TempTmpSectionName(QString::fromLatin1(source->metaObject()->className()));
 }
 
 namespace

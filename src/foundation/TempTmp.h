@@ -23,6 +23,8 @@ extern const QString LocalTempTmpName;
 // "<program file name without extension>.<class name of source>". A class
 // is known by its meta-object, so forms keeping state declare Q_OBJECT.
 QString TempTmpSectionName(const QObject *source);
+// The section of a class name: the program name without its extension, a point, the name.
+QString TempTmpSectionName(const QString &className);
 // The program file name the section names start with ("mnemoedit").
 QString TempTmpProgramName();
 

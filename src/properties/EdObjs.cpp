@@ -75,11 +75,7 @@ void FillColorCombo(QComboBox *Combo, int Index)
 QString TEdObjsForm::SharedSection()
 {
     // The family shares the section of its root class.
-    QString name = TempTmpProgramName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name.truncate(dot);
-    return name + QStringLiteral(".TEdObjsForm");
+    return TempTmpSectionName(QStringLiteral("TEdObjsForm"));
 }
 
 TEdObjsForm::TEdObjsForm(QWidget *AOwner, TMyControl *AMyControl, const TEditorContext &Context)
