@@ -79,17 +79,22 @@ QStringList baseStatements()
 }
 
 // The CIM classifiers beside the power objects of the base structure; a
-// script of its own, so databases made before it receive the tables too.
+// script of its own, so databases made before it receive the tables too. A
+// dispatch database may hold them already without the record: the script
+// then only records itself.
 QStringList cimStatements()
 {
     QStringList out = {
-        "CREATE TABLE CIM_BASEVOLTAGE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255), CIM_CODE "
+        "CREATE TABLE IF NOT EXISTS CIM_BASEVOLTAGE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255), "
+        "CIM_CODE "
         "VARCHAR(100), VOLTAGE DOUBLE PRECISION, NPP INTEGER)",
-        "CREATE TABLE CIM_EQUIPMENT (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255), ID_TE INTEGER, "
+        "CREATE TABLE IF NOT EXISTS CIM_EQUIPMENT (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255), ID_TE "
+        "INTEGER, "
         "CIM_CODE VARCHAR(100), CIM_PROFILE VARCHAR(255), NPP INTEGER)",
     };
     for (const char *table : {"CIM_TYPE_EQUIPMENT", "CIM_TYPE_FG", "CIM_OBJECT"})
-        out << QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255), CIM_CODE "
+        out << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME "
+                              "VARCHAR(255), CIM_CODE "
                               "VARCHAR(100), NPP INTEGER)")
                    .arg(QLatin1String(table));
     return out;
@@ -113,8 +118,9 @@ QList<TSchemaScript> &registry()
 
 const QRegularExpression &createTableRe()
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+([A-Za-z_][A-Za-z0-9_$#]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?([A-Za-z_][A-Za-z0-9_$#]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 

@@ -266,6 +266,24 @@ TEST_P(SessionTest, SchemaSecondRunChangesNothing)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION = 'SHIFRPSWMD5'"), 1);
 }
 
+TEST_P(SessionTest, ClassifierUpdateRecordsItselfWhereTheTablesAlreadyStand)
+{
+    // A dispatch database that holds the classifier tables without the record
+    // of their update: the update keeps the tables and their rows.
+    query("INSERT INTO CIM_OBJECT (ID, NAME, CIM_CODE, NPP) VALUES (1, 'Подстанция', 'SS', 1)").Execute();
+    query("DELETE FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION LIKE :V")
+        .SetVariable("V", UpdateName(CIMTablesUpdate) + "%");
+    q->Execute();
+    session.Commit();
+    ASSERT_FALSE(UpdateRecorded(session, CIMTablesUpdate));
+    EXPECT_EQ(ApplyMissingSchemaScripts(session), 1);
+    EXPECT_TRUE(UpdateRecorded(session, CIMTablesUpdate));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CIM_OBJECT"), 1);
+    for (const char *t :
+         {"CIM_BASEVOLTAGE", "CIM_EQUIPMENT", "CIM_TYPE_EQUIPMENT", "CIM_TYPE_FG", "CIM_OBJECT"})
+        EXPECT_TRUE(IsSchemaTable(QLatin1String(t))) << t;
+}
+
 TEST_P(SessionTest, ScriptRunsStatementsAndStopsAtError)
 {
     TOracleScript script;
