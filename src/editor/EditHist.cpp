@@ -37,15 +37,6 @@ std::unique_ptr<TPersistent> clonePersistent(const TPersistent *Value)
     return copy;
 }
 
-// The number of an element passed to its detached copy (the element keeps
-// it in the canvas's table until it is freed).
-void copyURI(TMyComponent *Dest, const TMyComponent *Src)
-{
-    Dest->SetLockURI(false);
-    Dest->SetURI(Src->URI());
-    Dest->SetLockURI(Src->LockURI());
-}
-
 QVariant boolAsInt(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Bool)
@@ -413,7 +404,8 @@ std::unique_ptr<TControl> TEditHist::CreateUndoControl(TControl *MyControl) cons
     copy->SetBounds(MyControl->Left() + s.X, MyControl->Top() + s.Y, MyControl->Width(), MyControl->Height());
     if (TMyComponent *c = asComp(copy.get()))
         if (const TMyComponent *src = asComp(MyControl))
-            copyURI(c, src);
+            // The element keeps its number in the canvas's table until it is freed.
+            c->CopyURIOf(src);
     return copy;
 }
 

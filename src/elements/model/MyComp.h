@@ -268,6 +268,9 @@ public:
     void Paint3D(TCanvas *C);
     void FlushURI();
     void TakeURIFrom(TMyComponent *Source);
+    // A detached copy (undo, clipboard) keeps the number and its lock as they
+    // are, whatever the numbering rules of its kind; Source keeps them too.
+    void CopyURIOf(const TMyComponent *Source);
     void GetCorrectionXY(int &X, int &Y) { (void)X, (void)Y; }
     // Caption text and line count as painted (text and CIM line).
     QString CaptionText(int &Lines) const;

@@ -612,6 +612,19 @@ void TMyComponent::FlushURI()
     FMyKindFlags.exclude(mkfResource);
 }
 
+void TMyComponent::CopyURIOf(const TMyComponent *Source)
+{
+    const int old = FURI;
+    FURI = Source->FURI;
+    FLockURI = Source->FLockURI;
+    if (FURI > 0)
+        FMyKindFlags.include(mkfResource);
+    else
+        FMyKindFlags.exclude(mkfResource);
+    if (FURI != old)
+        sendToOwner(WM_URICHANGE, reinterpret_cast<std::intptr_t>(this), old);
+}
+
 void TMyComponent::TakeURIFrom(TMyComponent *Source)
 {
     const int old = FURI;

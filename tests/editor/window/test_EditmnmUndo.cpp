@@ -13,6 +13,7 @@
 #include "editor/window/UnitInit.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/On_auto.h"
+#include "elements/kinds/Trend.h"
 #include "elements/kinds/vexTable.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
@@ -606,6 +607,30 @@ TEST_F(EditmnmUndoTest, ElementsRecordIsOneStep)
     EXPECT_EQ(a->TMA(), QStringLiteral("00000007"));
     EXPECT_EQ(b->MyHint(), QStringLiteral("второй"));
     EXPECT_EQ(b->Left(), rb.Left + 40);
+}
+
+TEST_F(EditmnmUndoTest, UndoOfDeleteKeepsTheNumberOfEveryKind)
+{
+    // A trend is no chain element: its number comes from a file, never from
+    // the numbering, and must survive a delete and its undo all the same.
+    auto w = window(QStringLiteral("U17"));
+    TMyControl *line = place(*w, kLine, 100, 100);
+    auto *trend = dynamic_cast<TMyComponent *>(place(*w, 435, 300, 200));
+    ASSERT_TRUE(line && trend);
+    auto *numbered = dynamic_cast<TMyComponent *>(line);
+    numbered->SetURI(7);
+    const int uri = numbered->URI();
+    ASSERT_EQ(uri, 7);
+    trend->TakeURIFrom(numbered);
+    ASSERT_EQ(trend->URI(), uri);
+    select(*w, {trend});
+    answers.Queue(mrOk);
+    w->mCutClick(w->miDel);
+    ASSERT_TRUE(all<TTrend>(w->VScrollBox()).empty());
+    w->tbUndoClick();
+    const std::vector<TTrend *> back = all<TTrend>(w->VScrollBox());
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->URI(), uri);
 }
 
 TEST_F(EditmnmUndoTest, ElementsRecordRestoresWhatTheStreamCarriesBesideProperties)
