@@ -1,3 +1,4 @@
+#include "CatalogueFolderTest.h"
 #include "platform/core/AnsiText.h"
 #include "properties/InspEngine.h"
 #include "support/TestSupport.h"
@@ -12,20 +13,9 @@
 namespace
 {
 
-class Catalogue : public ::testing::Test
+class Catalogue : public CatalogueFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        saved = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        ResetPropCatalogue();
-    }
-    void TearDown() override
-    {
-        QDir::setCurrent(saved);
-        ResetPropCatalogue();
-    }
     QByteArray file() const
     {
         QFile f(PropCatalogueFileName);

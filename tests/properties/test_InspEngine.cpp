@@ -1,3 +1,4 @@
+#include "CatalogueFolderTest.h"
 #include "PropertiesTestSupport.h"
 
 #include "foundation/VexDialogs.h"
@@ -12,15 +13,13 @@
 namespace
 {
 
-class InspEngineTest : public ::testing::Test
+class InspEngineTest : public CatalogueFolderTest
 {
 protected:
     static void SetUpTestSuite() { registerForPropertyTests(); }
     void SetUp() override
     {
-        saved = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        ResetPropCatalogue();
+        CatalogueFolderTest::SetUp();
         LoadPropCaptions();
         engine.History = &history;
         engine.ShowAll = true;
@@ -28,8 +27,7 @@ protected:
     void TearDown() override
     {
         canvas.box->ListOfSelect->Clear();
-        QDir::setCurrent(saved);
-        ResetPropCatalogue();
+        CatalogueFolderTest::TearDown();
     }
     TListOfSelect *sel() { return canvas.box->ListOfSelect.get(); }
     void select(std::initializer_list<TMyControl *> elements)
@@ -56,8 +54,6 @@ protected:
         engine.Rows[std::size_t(i)].Prop->Text = text;
         return engine.ApplyInspectorValue(i);
     }
-    QTemporaryDir dir;
-    QString saved;
     TestCanvas canvas;
     FakeHistory history;
     TInspectorEngine engine;

@@ -1,3 +1,4 @@
+#include "CatalogueFolderTest.h"
 #include "InspHistory.h"
 #include "PropertiesTestSupport.h"
 
@@ -28,15 +29,13 @@
 namespace
 {
 
-class MyInspTest : public ::testing::Test
+class MyInspTest : public CatalogueFolderTest
 {
 protected:
     static void SetUpTestSuite() { registerForPropertyTests(); }
     void SetUp() override
     {
-        saved = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        ResetPropCatalogue();
+        CatalogueFolderTest::SetUp();
         LoadPropCaptions();
         ResetCIMEditorDefaults();
         initializeCIM();
@@ -57,8 +56,7 @@ protected:
     void TearDown() override
     {
         ClearCIMDictionaries();
-        QDir::setCurrent(saved);
-        ResetPropCatalogue();
+        CatalogueFolderTest::TearDown();
     }
     void select(std::initializer_list<TMyControl *> elements)
     {
@@ -68,8 +66,6 @@ protected:
         }
         insp.Rebuild();
     }
-    QTemporaryDir dir;
-    QString saved;
     TestCanvas canvas;
     FakeHistory history;
     TFMyInsp insp;

@@ -1,3 +1,4 @@
+#include "CatalogueFolderTest.h"
 #include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "properties/InspEngine.h"
@@ -15,20 +16,9 @@
 namespace
 {
 
-class PropEditorSettingTest : public ::testing::Test
+class PropEditorSettingTest : public CatalogueFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        saved = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        ResetPropCatalogue();
-    }
-    void TearDown() override
-    {
-        QDir::setCurrent(saved);
-        ResetPropCatalogue();
-    }
     QStringList fileLines() const
     {
         QFile f(PropCatalogueFileName);
@@ -39,8 +29,6 @@ protected:
             l.removeLast();
         return l;
     }
-    QTemporaryDir dir;
-    QString saved;
     TfmPropEditorSetting w;
 };
 
