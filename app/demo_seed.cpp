@@ -10,8 +10,8 @@
 
 #include "editor/MScrBx.h"
 #include "editor/MapFile.h"
-#include "editor/window/Startup.h"
-#include "editor/window/UnitInit.h"
+#include "window/Startup.h"
+#include "window/UnitInit.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/Off_knf.h"
 #include "elements/kinds/Trans_2.h"

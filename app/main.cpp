@@ -1,5 +1,5 @@
-#include "editor/window/Startup.h"
-#include "editor/window/UnitInit.h"
+#include "window/Startup.h"
+#include "window/UnitInit.h"
 #include "foundation/GuardedApplication.h"
 #include "foundation/db/LoginType.h"
 

@@ -4,7 +4,7 @@
 // scheme box that streams every element it owns.
 
 #include "editor/MScrBx.h"
-#include "editor/window/UnitInit.h"
+#include "window/UnitInit.h"
 #include "elements/model/MyControl.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
-#include "editor/window/Editmnm.h"
-#include "editor/window/UNewFile.h"
-#include "editor/window/UnitInit.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/UnitInit.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
 #include "foundation/VexDialogs.h"

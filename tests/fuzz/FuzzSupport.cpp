@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "editor/window/UnitInit.h"
+#include "window/UnitInit.h"
 #include "foundation/VexDialogs.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Streaming.h"

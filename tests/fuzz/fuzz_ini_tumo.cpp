@@ -2,7 +2,7 @@
 // every value read in each of its forms, stored passwords decoded, and the
 // file rewritten after a change.
 
-#include "editor/window/Startup.h"
+#include "window/Startup.h"
 #include "foundation/db/md5hash.h"
 #include "FuzzSupport.h"
 #include "platform/core/IniFile.h"

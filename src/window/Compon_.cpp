@@ -1,0 +1,394 @@
+#include "window/Compon_.h"
+
+#include "editor/MouseEdit.h"
+#include "elements/kinds/MyImage.h"
+#include "elements/model/Any.h"
+#include "elements/model/Sys_Obj_Utl.h"
+#include "foundation/TempTmp.h"
+#include "foundation/VexDialogs.h"
+#include "platform/vcl/Graphics.h"
+
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <climits>
+
+TF_Comp *F_Comp = nullptr;
+
+namespace
+{
+
+constexpr int ButtonsPerRow = 12;
+
+// A button face: the first letters of the caption on a light tile.
+QIcon captionIcon(const QString &Caption)
+{
+    QPixmap pm(24, 24);
+    pm.fill(QColor(235, 235, 235));
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    QFont f = p.font();
+    f.setPixelSize(9);
+    p.setFont(f);
+    const QStringList words = Caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString t;
+    for (const QString &w : words)
+        if (t.size() < 3)
+            t += w.left(words.size() > 1 ? 1 : 3);
+    p.drawText(pm.rect(), Qt::AlignCenter, t);
+    p.drawRect(0, 0, 23, 23);
+    return QIcon(pm);
+}
+
+struct TButtonRow {
+    const char *Name;
+    const char *Hint;
+    int Kind;
+};
+
+const TButtonRow Buttons[] = {
+    {"tbMouse", "Указатель мыши", 0},
+    {"tbLine", "Линия, Шина", 20},
+    {"tbMyPoliLine", "Кривая Линия", 15},
+    {"tbPoint", "Точка соединения", 30},
+    {"tbText", "Текст", 94},
+    {"tbTable", "Таблица", 90},
+    {"tbInstr", "Инструкция", 96},
+    {"tbMyButton", "Кнопка", 98},
+    {"tbKsn", "КСН", 115},
+    {"tbRvs", "Разрядники", 135},
+    {"tbDgk", "ДГК", 110},
+    {"tbOff_Ground", "Разъединитель и земля", 200},
+    {"tbShOff_Ground", "Заземляющий нож", 205},
+    {"tbTrans_2", "Трансформатор 2 обмотки", 150},
+    {"tbTrans_3", "Трансформатор 3 обмотки", 160},
+    {"tbTrans_LR", "ЛРТ", 165},
+    {"tbTrans_C", "Трансформатор тока", 155},
+    {"tbOff_Knife", "Разъединитель", 210},
+    {"tbLongOff", "Замыкатель", 207},
+    {"tbOn_Off", "Коммутационные аппараты", 232},
+    {"tbMultiSwitch", "Многополюсный переключатель", 235},
+    {"tbLive", "Выключатель", 420},
+    {"tbImage", "Рисунок", 10},
+    {"tbTrend", "Тренд", 435},
+    {"tbMagnAct", "Магнитный пускатель", 170},
+    {"tbDivision", "Раздел линии", 80},
+    {"tbBus_On_Grnd", "Переносное заземление(стационарное)", 203},
+    {"tbKsnEarth", "Земля длинная", 116},
+    {"tbGround", "Земля короткая", 240},
+    {"tbTelega", "Тележка выкатная", 70},
+    {"tbCabel", "Кабельная воронка", 60},
+    {"tbPrez", "Предохранитель", 120},
+    {"tbBsk", "БСК", 105},
+    {"tbGen1", "Генератор", 40},
+    {"tbActivator", "Сдвоенный реактор", 55},
+    {"tbGen2", "Реактор", 50},
+    {"tbCurrent", "Текущее значение", 440},
+    {"tbFigure", "Фигуры", 172},
+    {"tbArmature", "Арматура", 191},
+    {"tbBochka", "Резервуар", 430},
+    {"tbMotor", "Фигуры Живые", 400},
+    {"tbGate", "Задвижка, Вентиль, Клапан", 410},
+    {"tbBAccid", "Аварии", 600},
+    {"tbAny", "Прочее", 500},
+    {"tbOn_Knife", "Размыкающие Ножи", 220},
+};
+
+QStringList words(std::initializer_list<const char *> l)
+{
+    QStringList r;
+    for (const char *s : l)
+        r << QString::fromUtf8(s);
+    return r;
+}
+
+} // namespace
+
+TF_Comp::TF_Comp(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("F_Comp"));
+    setWindowTitle(QStringLiteral("Элементы"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    tlbControls = new QWidget(this);
+    tlbControls->setObjectName(QStringLiteral("tlbControls"));
+    FGrid = new QGridLayout(tlbControls);
+    FGrid->setSpacing(1);
+    FGrid->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(tlbControls);
+
+    for (const TButtonRow &row : Buttons) {
+        // The hint is the kind's caption where the kind table has it.
+        bool found = false;
+        QString hint = MapCaption(ElementTagMap, row.Kind, &found).trimmed();
+        if (!found || row.Kind == 172 || row.Kind == 600) // these take their kind from the menu
+            hint = QString::fromUtf8(row.Hint);
+        addButton(QString::fromLatin1(row.Name), hint, row.Kind);
+    }
+    FButtons.value(QStringLiteral("tbAny"))->setToolTip(QStringLiteral("Прочее"));
+
+    addMenu(FButtons[QStringLiteral("tbLine")],
+            words({"Вертикальная линия", "Горизонтальная линия", "Вертикальная шина", "Горизонтальная шина"}),
+            {2, 0, 3, 1});
+    addMenu(FButtons[QStringLiteral("tbMyPoliLine")], words({"Линия", "Шина"}), {0, 1});
+    addMenu(FButtons[QStringLiteral("tbFigure")],
+            words({"Прямоугольник", "Эллипс", "Ромб", "Трапеция", "Треугольник", "Конденсатор",
+                   "Индуктивная катушка"}),
+            {172, 171, 176, 175, 177, 174, 173});
+    addMenu(FButtons[QStringLiteral("tbOn_Off")],
+            words({"Разъединитель (рубильник)", "Автомат", "Контактор", "Отделитель", "Короткозамыкатель",
+                   "Выключатель нагрузки"}),
+            {0, 1, 2, 3, 4, 5});
+    addMenu(FButtons[QStringLiteral("tbBAccid")],
+            words({"Текстовая авария", "Графическая авария", "Сигнальная авария"}), {600, 610, 615});
+    addMenu(FButtons[QStringLiteral("tbMotor")],
+            words({"Эллипс", "Прямоугольник", "Ромб", "Лыжи", "Пи-фигура", "Выключатель", "Насос"}),
+            {0, 1, 2, 3, 4, 406, 407});
+    addMenu(FButtons[QStringLiteral("tbGate")],
+            words({"Вентиль", "Задвижка", "Задвижка с ЭП", "Обратный Клапан", "Регулирующий Клапан",
+                   "Предохран. Клапан", "Кран Шаровый", "Кран Дисковый", "Клапан Дроссельный",
+                   "Регулятор Давления"}),
+            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    addMenu(FButtons[QStringLiteral("tbArmature")],
+            words({"Фильтр-грязевик", "Расходомерная шайба", "Конденсационный горшок"}), {0, 1, 2});
+    buildUserButtons();
+
+    FButtons[QStringLiteral("tbMouse")]->setChecked(true);
+    PaletteChoice.tbElement = 0;
+    PaletteChoice.Variety = 0;
+    PaletteChoice.OnReturnToPointer = [this] { ChoosePointer(); };
+    adjustSize();
+    // The place the user left it at; a first start opens where the owner puts it.
+    TTempTmp state(this);
+    FBoundsRestored = state.ReadInteger(QStringLiteral("Left"), INT_MIN) != INT_MIN &&
+                      state.ReadInteger(QStringLiteral("Top"), INT_MIN) != INT_MIN;
+    if (FBoundsRestored)
+        state.LoadBounds(40);
+}
+
+void TF_Comp::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FitFormToScreens(this);
+}
+
+TF_Comp::~TF_Comp()
+{
+    TTempTmp::SaveBoundsOnDestroy(this);
+    PaletteChoice.OnReturnToPointer = nullptr;
+    if (F_Comp == this)
+        F_Comp = nullptr;
+}
+
+int TF_Comp::tbElement() const
+{
+    return PaletteChoice.tbElement;
+}
+
+int TF_Comp::Variety() const
+{
+    return PaletteChoice.Variety;
+}
+
+QToolButton *TF_Comp::Button(const QString &Name) const
+{
+    return FButtons.value(Name);
+}
+
+QMenu *TF_Comp::Menu(const QString &ButtonName) const
+{
+    return FMenus.value(ButtonName);
+}
+
+QToolButton *TF_Comp::addButton(const QString &Name, const QString &Hint, int Kind)
+{
+    auto *b = new QToolButton(tlbControls);
+    b->setObjectName(Name);
+    b->setToolTip(Hint);
+    b->setCheckable(true);
+    b->setAutoExclusive(false);
+    b->setIcon(captionIcon(Hint));
+    b->setFixedSize(24, 25);
+    b->setProperty("Tag", Kind);
+    b->setIconSize(QSize(22, 22));
+    // The tool bar wraps: a fixed number of buttons per row.
+    const int n = int(FButtons.size());
+    FGrid->addWidget(b, n / ButtonsPerRow, n % ButtonsPerRow);
+    FButtons.insert(Name, b);
+    connect(b, &QToolButton::clicked, this, [this, b] {
+        if (FMenus.contains(b->objectName()))
+            tbFigureClick(b);
+        else
+            SBMyButtonClick(b);
+    });
+    return b;
+}
+
+QMenu *TF_Comp::addMenu(QToolButton *Button, const QStringList &Items, const QList<int> &Tags)
+{
+    auto *m = new QMenu(this);
+    m->setObjectName(QStringLiteral("pm") + Button->objectName().mid(2));
+    const QString name = Button->objectName();
+    for (int i = 0; i < Items.size(); ++i) {
+        if (name == QLatin1String("tbMotor") && i == 5)
+            m->addSeparator();
+        QAction *a = m->addAction(Items[i]);
+        const int tag = Tags.value(i), pos = i;
+        connect(a, &QAction::triggered, this, [this, name, tag, pos] {
+            QToolButton *b = FButtons.value(name);
+            if (name == QLatin1String("tbFigure") || name == QLatin1String("tbBAccid"))
+                b->setProperty("Tag", tag);
+            else if (name == QLatin1String("tbLine") || name == QLatin1String("tbMotor") ||
+                     name.startsWith(QLatin1String("tbAny")))
+                PaletteChoice.Variety = tag;
+            else
+                PaletteChoice.Variety = pos;
+            SBMyButtonClick(b);
+        });
+    }
+    FMenus.insert(name, m);
+    return m;
+}
+
+void TF_Comp::buildUserButtons()
+{
+    TStringList libs;
+    TCustCompList comps;
+    GetCustomComps(&libs, &comps, nullptr);
+    addMenu(FButtons[QStringLiteral("tbAny")], {}, {});
+    FMenus[QStringLiteral("tbAny")]->setProperty("Tag", 0);
+    QMap<int, QMenu *> byLib{{0, FMenus[QStringLiteral("tbAny")]}};
+    for (int i = 0; i < libs.Count(); ++i) {
+        const int id = int(reinterpret_cast<qintptr>(libs.Objects(i)));
+        QToolButton *b = addButton(QStringLiteral("tbAny%1").arg(id), libs[i], 500);
+        QMenu *m = addMenu(b, {}, {});
+        m->setProperty("Tag", id);
+        byLib[id] = m;
+    }
+    if (libs.Count() > 0 && comps.Count() > 0) {
+        // "Прочее" goes after the library buttons.
+        QToolButton *any = FButtons[QStringLiteral("tbAny")];
+        FGrid->removeWidget(any);
+        const int n = int(FButtons.size());
+        FGrid->addWidget(any, n / ButtonsPerRow, n % ButtonsPerRow);
+    }
+    TAny scratch(nullptr);
+    for (int i = 0; i < comps.Count(); ++i) {
+        const int tag = comps.CustomTag(i);
+        const int lib = comps.GetCompData(i) ? comps.GetCompData(i)->LibID : 0;
+        QMenu *m = byLib.value(lib, byLib[0]);
+        QAction *a = m->addAction(comps[i]);
+        a->setObjectName(QStringLiteral("miAny%1").arg(tag));
+        scratch.SetCustomTag(tag);
+        TBitmap bmp(24, 24);
+        bmp.Canvas()->Brush()->SetColor(clBtnFace);
+        bmp.Canvas()->FillRect(TRect(0, 0, 24, 24));
+        scratch.PaintToBitmap(&bmp, 0);
+        const QIcon icon(QPixmap::fromImage(bmp.image()));
+        a->setIcon(icon);
+        if (m->actions().size() == 1 && lib > 0)
+            if (QToolButton *b = FButtons.value(QStringLiteral("tbAny%1").arg(lib)))
+                b->setIcon(icon);
+        const QString name =
+            m->property("Tag").toInt() > 0 ? QStringLiteral("tbAny%1").arg(lib) : QStringLiteral("tbAny");
+        connect(a, &QAction::triggered, this, [this, tag, name] {
+            PaletteChoice.Variety = tag;
+            SBMyButtonClick(FButtons.value(name));
+        });
+    }
+}
+
+void TF_Comp::SBMyButtonClick(QToolButton *Sender)
+{
+    if (!Sender)
+        return;
+    PaletteChoice.tbElement = Sender->property("Tag").toInt();
+    for (QToolButton *b : std::as_const(FButtons))
+        b->setChecked(b == Sender);
+}
+
+void TF_Comp::ChoosePointer()
+{
+    for (QToolButton *b : std::as_const(FButtons))
+        b->setChecked(b->objectName() == QLatin1String("tbMouse"));
+}
+
+void TF_Comp::tbFigureClick(QToolButton *Sender)
+{
+    FPopupButton = Sender;
+    const QString name = Sender->objectName();
+    if (name == QLatin1String("tbLine")) {
+        PaletteChoice.tbElement = 20;
+        PaletteChoice.Variety = 2;
+    } else if (name == QLatin1String("tbMyPoliLine")) {
+        PaletteChoice.tbElement = 15;
+        PaletteChoice.Variety = 0;
+    } else if (name == QLatin1String("tbMotor")) {
+        PaletteChoice.tbElement = 400;
+        PaletteChoice.Variety = 0;
+    }
+    Sender->setChecked(PaletteChoice.tbElement == Sender->property("Tag").toInt());
+    if (QMenu *m = FMenus.value(name))
+        m->popup(Sender->mapToGlobal(QPoint(Sender->width(), Sender->height())));
+}
+
+void RecreateCompPalette()
+{
+    if (!F_Comp)
+        return;
+    QWidget *owner = F_Comp->parentWidget();
+    const QRect geom = F_Comp->geometry();
+    const bool shown = F_Comp->isVisible();
+    delete F_Comp; // keeps its bounds in the state file
+    F_Comp = new TF_Comp(owner);
+    F_Comp->setGeometry(geom);
+    if (shown)
+        F_Comp->show();
+}
+
+bool LoadPlacedPicture(TMyControl *Element, const QString &File)
+{
+    auto *image = dynamic_cast<TMyImage *>(Element);
+    if (!image)
+        return false;
+    image->SetPictureName(QFileInfo(File).fileName());
+    return image->Picture()->LoadFromFile(File);
+}
+
+TF_NewObj::TF_NewObj(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_NewObj"));
+    setWindowTitle(QStringLiteral("Новое присоединение"));
+    auto *form = new QFormLayout(this);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    form->addRow(QStringLiteral("Наименование:"), Edit1);
+    form->addRow(QStringLiteral("Код:"), Edit2);
+    auto *row = new QHBoxLayout;
+    auto *ok = new QPushButton(QStringLiteral("Применить"), this);
+    ok->setObjectName(QStringLiteral("BitBtn1"));
+    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    form->addRow(row);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TF_NewObj::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Edit1->setFocus();
+}

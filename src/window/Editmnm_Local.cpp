@@ -1,0 +1,494 @@
+// Local scheme files: new, open, save, save as, delete and close.
+
+#include "editor/Compressor.h"
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/WaitCursor.h"
+#include "window/uSortMnemo.h"
+#include "elements/model/MyControl_Stream.h"
+#include "foundation/ErrorOra.h"
+#include "foundation/VexDialogs.h"
+#include "foundation/vexUtils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+
+namespace
+{
+
+const QString kQuote = QStringLiteral("\"");
+
+TTopologyStore BuiltInTopologyStore;
+TTopologyStore *CurrentTopologyStore = &BuiltInTopologyStore;
+
+enum TFileKind { fkBinary, fkText, fkUtf8, fkUnknown };
+
+TFileKind classify(const QByteArray &b)
+{
+    if (b.startsWith("\xEF\xBB\xBF"))
+        return fkUtf8;
+    if (b.isEmpty())
+        return fkUnknown;
+    const unsigned char c = static_cast<unsigned char>(b[0]);
+    if (c == 0xFF || b.startsWith("TPF0") || b.startsWith(QByteArray(4, '\0')))
+        return fkBinary;
+    if (QByteArrayView("oOiI \r\t\v").contains(char(c)))
+        return fkText;
+    return fkUnknown;
+}
+
+} // namespace
+
+bool TTopologyStore::IsTopology(TMyScrollBox *Box, bool CheckValid)
+{
+    return Box->IsTopology(CheckValid);
+}
+
+bool TTopologyStore::SaveTopology(TMyScrollBox *Box, QByteArray &Block)
+{
+    return Box->SaveTopology(Block);
+}
+
+bool TTopologyStore::LoadTopology(TMyScrollBox *Box, const QByteArray &Block)
+{
+    return Box->LoadTopology(Block);
+}
+
+TTopologyStore *TopologyStore()
+{
+    return CurrentTopologyStore;
+}
+
+TTopologyStore *SetTopologyStore(TTopologyStore *Store)
+{
+    TTopologyStore *old = CurrentTopologyStore;
+    CurrentTopologyStore = Store ? Store : &BuiltInTopologyStore;
+    return old == &BuiltInTopologyStore ? nullptr : old;
+}
+
+QString TEditMnemo::SchemePath(const QString &Name, const QString &Ext, bool Report)
+{
+    const QString path = SchemeFilePath(LocalDir, Name, Ext);
+    if (path.isEmpty() && Report)
+        MessageDlgAtMouse(QStringLiteral("Недопустимое имя файла схемы ") + kQuote + Name + kQuote +
+                              QStringLiteral(": файл должен лежать в каталоге ") + kQuote + LocalDir + kQuote,
+                          mtError, mbOK, 0);
+    return path;
+}
+
+void TEditMnemo::FileNew(QAction *Sender)
+{
+    const bool saveAs = Sender == miFSaveAs;
+    if (saveAs && !FScrBox)
+        return;
+    std::unique_ptr<TMSB> fresh;
+    TMSB *box = FScrBox.get();
+    if (!saveAs) {
+        fresh = NewCanvas();
+        box = fresh.get();
+    }
+    {
+        auto dlg = TFNewFile::CreateFNewFile(this, box, false);
+        dlg->HelpContext = 51900;
+        dlg->MaskEdit1->clear();
+        if (ExecModal(dlg.get()) != mrOk)
+            return;
+    }
+    if (!saveAs) {
+        if (!CloseMnemo(true))
+            return;
+        SetVScrollBox(std::move(fresh));
+        box = FScrBox.get();
+    }
+    TMapRecordType rec;
+    rec.MMenu1 = box->MMenu1();
+    rec.MMenu2 = box->MMenu2();
+    rec.DBFName = box->Name();
+    rec.MnmName = box->MnmName();
+    rec.LongName = box->windowTitle();
+    rec.Color = box->Color();
+    rec.Scale = box->Scale();
+    rec.Width = 0;
+    rec.Height = 0;
+    rec.DateTime = MapNow();
+    rec.F_Show = true;
+    box->SetNameBase(rec.DBFName);
+    miTextFormat->setChecked(false);
+    // The table-frame command ("Сгенерировать табличный кадр") is enabled here once it exists.
+    SetupMnemo(rec, miFOpenLoc, false, MakeMnmMenuItemIndex(-1, -1, -2));
+}
+
+void TEditMnemo::miNameClick()
+{
+    if (!FScrBox || !FCurMenuItem)
+        return;
+    TMSB *box = FScrBox.get();
+    {
+        auto dlg = TFNewFile::CreateFNewFile(this, box, true);
+        dlg->HelpContext = 52500;
+        if (ExecModal(dlg.get()) != mrOk)
+            return;
+    }
+    TMnmMenuItem *cur = FCurMenuItem;
+    cur->SetCaption(box->windowTitle());
+    cur->Rec.MnmName = box->MnmName();
+    cur->Rec.LongName = box->windowTitle();
+    cur->Rec.Color = box->Color();
+    cur->Rec.DateTime = MapNow();
+    cur->Rec.F_Show = box->ShowMnm();
+    cur->Rec.MMenu1 = box->MMenu1();
+    cur->Rec.MMenu2 = box->MMenu2();
+    if (TMnmMenuItem *del = MnmMenuItemByIndex(mFileDelete, cur->MnmMenuItemIndex()))
+        del->SetCaption(box->windowTitle());
+    setWindowTitle(box->windowTitle());
+}
+
+void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
+{
+    const QString N = Sender->objectName();
+    const QString path = SchemePath(N, QStringLiteral(".mnm"), true);
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        ShowErrorFmt(QStringLiteral("Файл %s не найден."), {QDir::toNativeSeparators(path)});
+        return;
+    }
+    const QPointer<TMnmMenuItem> item(Sender);
+    if (!CloseMnemo(true))
+        return;
+    // The item may have gone with the closed scheme's entry.
+    if (!item || !item->ParentMenu() || !item->ParentMenu()->actions().contains(item.data()))
+        return;
+    const TMapRecordType rec = Sender->Rec;
+    const TMnmMenuItemIndex index = Sender->MnmMenuItemIndex();
+    const QString caption = Sender->Caption();
+
+    TWaitCursor wait;
+    QFile f(path);
+    bool read = false;
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = f.readAll();
+        f.close();
+        try {
+            TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
+            bool ok = true;
+            switch (classify(bytes)) {
+            case fkBinary:
+                ms.SetBytes(bytes);
+                break;
+            case fkText:
+            case fkUtf8: { // the text form of a scheme with a name Windows-1251 cannot hold
+                TMemoryStream text(bytes);
+                ObjectTextToResource(&text, &ms);
+                ms.SetPosition(0);
+                break;
+            }
+            case fkUnknown: {
+                ms.SetBytes(bytes);
+                TMemoryStreamCompressor c(&ms);
+                c.StreamDeCompress();
+                ok = c.CompressResult() == crOk && classify(ms.Bytes()) == fkBinary;
+                ms.SetPosition(0);
+                break;
+            }
+            }
+            if (ok) {
+                auto box = NewCanvas();
+                ms.MyReadComponentRes(box.get());
+                const TFileKind kind = classify(bytes);
+                miTextFormat->setChecked(kind == fkText || kind == fkUtf8);
+                SetVScrollBox(std::move(box));
+                read = true;
+            }
+        } catch (const std::exception &) {
+            // A broken stream leaves no half-read scheme behind.
+            read = false;
+        }
+    }
+    if (read && FScrBox) {
+        TMSB *box = FScrBox.get();
+        const QString tpg = SchemePath(N, QStringLiteral(".tpg"), false);
+        if (QFileInfo(tpg).isFile()) {
+            QFile t(tpg);
+            if (!t.open(QIODevice::ReadOnly) || !TopologyStore()->LoadTopology(box, t.readAll()))
+                MessageDlgAtMouse(QStringLiteral("Ошибка чтения топологии!"), mtError, mbOK, 0);
+        }
+        box->SetName(N);
+        box->SetNameBase(N);
+        box->SetShowMnm(rec.F_Show);
+        // The stream holds no long name: the catalogue's is the canvas text.
+        box->setWindowTitle(rec.LongName);
+        SetupMnemo(rec, miFOpenLoc, false, index);
+    } else {
+        ShowErrorFmt(QStringLiteral("Не смог открыть схему %s(Файл %s)!"),
+                     {caption, QDir::toNativeSeparators(path)});
+    }
+}
+
+bool TEditMnemo::SaveTopologyFile(const QString &Name)
+{
+    const QString path = SchemePath(Name, QStringLiteral(".tpg"), false);
+    if (path.isEmpty())
+        return false;
+    if (!TopologyStore()->IsTopology(FScrBox.get(), true)) {
+        QFile::remove(path);
+        return true;
+    }
+    QByteArray block;
+    if (!TopologyStore()->SaveTopology(FScrBox.get(), block)) {
+        MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
+        return false;
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !writeAllToDisk(f, block) || !f.commit()) {
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), f.errorString());
+        return false;
+    }
+    return true;
+}
+
+TMnmMenuItem *TEditMnemo::EnsureCurMenuItem()
+{
+    if (FCurMenuItem)
+        return FCurMenuItem;
+    // The entry went (deleted in another window): the scheme gets it back
+    // under its canvas name rather than being dropped without a word.
+    TMSB *box = FScrBox.get();
+    const QString name = box->Name();
+    if (SchemePath(name, QStringLiteral(".mnm"), false).isEmpty()) {
+        MessageDlgAtMouse(QStringLiteral("Схема ") + kQuote + windowTitle() + kQuote +
+                              QStringLiteral(" не имеет записи в каталоге и не может быть сохранена."),
+                          mtError, mbOK, 0);
+        return nullptr;
+    }
+    if (TMnmMenuItem *there = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(miFOpenLoc, name))) {
+        FCurMenuItem = there;
+        return there;
+    }
+    TMapRecordType rec;
+    rec.MMenu1 = box->MMenu1();
+    rec.MMenu2 = box->MMenu2();
+    rec.DBFName = name;
+    rec.MnmName = box->MnmName();
+    rec.LongName = windowTitle();
+    rec.Color = box->Color();
+    rec.Scale = box->Scale();
+    rec.DateTime = MapNow();
+    rec.F_Show = box->ShowMnm();
+    TMnmMenuItemIndex at;
+    NewItemOpenDelete(rec, LocalDir, at, true);
+    FCurMenuItem = MnmMenuItemByIndex(miFOpenLoc, at);
+    return FCurMenuItem;
+}
+
+bool TEditMnemo::miFSaveNewClick()
+{
+    if (!FScrBox)
+        return false;
+    if (!QFileInfo(LocalDir).isDir()) {
+        if (MessageDlgAtMouse(QStringLiteral("Каталог ") + LocalDir +
+                                  QStringLiteral(" не существует. Создать?"),
+                              mtWarning, mbOKCancel, 0) != mrOk ||
+            !QDir().mkpath(LocalDir))
+            return false;
+    }
+    TMnmMenuItem *cur = EnsureCurMenuItem();
+    if (!cur)
+        return false;
+    const QString name = cur->objectName();
+    const QString path = SchemePath(name, QStringLiteral(".mnm"), true);
+    if (path.isEmpty())
+        return false;
+    // Control-point areas plug in here with the server subsystem.
+    AskMissingTopology();
+    TMSB *box = FScrBox.get();
+    // The new content goes to a temporary file beside the scheme first; the
+    // old file becomes the backup only once that is complete, so a failed
+    // save leaves the scheme file as it was.
+    QSaveFile f(path);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly)) {
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), f.errorString());
+        return false;
+    }
+    const int scale = box->Scale();
+    box->SetScale(100);
+    box->setWindowTitle(windowTitle());
+    box->SetName(name);
+    box->SetMnmName(cur->Rec.MnmName);
+    box->SetMMenu1(cur->Rec.MMenu1);
+    box->SetMMenu2(cur->Rec.MMenu2);
+    QByteArray bytes;
+    try {
+        TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
+        ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
+        ms.SetPosition(0);
+        bytes = ms.Bytes();
+        if (miTextFormat->isChecked()) {
+            TMemoryStream text;
+            ObjectResourceToText(&ms, &text);
+            bytes = text.Bytes();
+        }
+    } catch (const std::exception &e) {
+        box->SetScale(scale);
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (!writeAllToDisk(f, bytes)) {
+        box->SetScale(scale);
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), f.errorString());
+        return false; // the temporary file is dropped with f
+    }
+    const QString backup = BackupFileName(path);
+    if (!MakeBackupFile(path)) {
+        box->SetScale(scale);
+        return false;
+    }
+    if (!f.commit()) {
+        const QString why = f.errorString();
+        // Put the old file back where the new one could not go.
+        if (!QFileInfo::exists(path) && QFileInfo::exists(backup))
+            QFile::rename(backup, path);
+        box->SetScale(scale);
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), why);
+        return false;
+    }
+    cur->setEnabled(true);
+    cur->Rec.MnmName = box->MnmName();
+    cur->Rec.DBFName = name;
+    cur->Rec.LongName = windowTitle();
+    cur->Rec.MMenu1 = box->MMenu1();
+    cur->Rec.MMenu2 = box->MMenu2();
+    cur->Rec.Color = box->Color();
+    cur->Rec.Width = box->HorzScrollBar()->Range();
+    cur->Rec.Height = box->VertScrollBar()->Range();
+    cur->Rec.DateTime = MapNow();
+    TMapRecordType rec = cur->Rec;
+    const bool listed = MapMnemo->UpdateMapRec(name, rec);
+    cur->Rec.DateTime = rec.DateTime;
+    // The same scheme's entries in the other windows now have a file.
+    for (int i = 1; i <= 4; ++i)
+        if (TEditMnemo *w = EditMnemoTable[i])
+            if (QAction *a = FindMnemoMenuItem(w->miFOpenLoc, name))
+                a->setEnabled(true);
+    SaveTopologyFile(name);
+    box->SetScale(scale);
+    if (!listed) {
+        // The scheme is on disk, but the catalogue could not take it.
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
+                         QStringLiteral("Unable to write to ") +
+                             QDir::toNativeSeparators(QDir(LocalDir).filePath(QStringLiteral("Map.mmn"))));
+        return false;
+    }
+    return true;
+}
+
+void TEditMnemo::miFSaveAsClick()
+{
+    if (!FScrBox)
+        return;
+    const QString before = FScrBox->Name();
+    FileNew(miFSaveAs);
+    if (FScrBox->Name() == before)
+        return;
+    miFSaveNewClick();
+}
+
+void TEditMnemo::FileDelete(TMnmMenuItem *Sender)
+{
+    const QString N = Sender->objectName();
+    const QString path = SchemePath(N, QStringLiteral(".mnm"), true);
+    if (path.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (MessageDlgAtMouse(QStringLiteral("Внимание! Ссылка ") + kQuote + Sender->Caption() + kQuote +
+                              QStringLiteral(" на файл ") + kQuote + shown + kQuote +
+                              QStringLiteral(" будет удалена!"),
+                          mtWarning, mbOKCancel, 0) != mrOk)
+        return;
+    // A scheme open on this entry, here or in another window of the same
+    // catalogue, is closed first; a close that is refused keeps the entry.
+    for (int i = 1; i <= 4; ++i) {
+        TEditMnemo *w = EditMnemoTable[i];
+        if (!w || !w->FScrBox || !w->FCurMenuItem ||
+            w->FCurMenuItem->objectName().compare(N, Qt::CaseInsensitive) != 0)
+            continue;
+        if (w != this && (!w->MapMnemo || !MapMnemo || w->MapMnemo->Map() != MapMnemo->Map()))
+            continue;
+        if (!w->CloseWindowMnemo(false))
+            return;
+        w->RefreshCommands();
+    }
+    // Closing an unsaved scheme has already dropped its entry.
+    TMnmMenuItem *entry = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(miFOpenLoc, N));
+    if (QFileInfo(path).isFile() && MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown +
+                                                          kQuote + QStringLiteral(" будет удален!"),
+                                                      mtWarning, mbOKCancel, 0) == mrOk)
+        QFile::remove(path); // the topology file stays with its scheme's name
+    if (entry)
+        MapMnemo->DeleteFromMap(entry);
+    RefreshCommands();
+}
+
+void TEditMnemo::miCloseClick()
+{
+    CloseWindowMnemo(true);
+    RefreshCommands();
+}
+
+// ---------------------------------------------------------------- sort
+
+void TEditMnemo::mFileSortClick()
+{
+    if (!MapMnemo)
+        return;
+    const QString current = FCurMenuItem ? FCurMenuItem->objectName() : QString();
+    TfmSortMnemo dlg(this);
+    dlg.SetHelpContext(52400);
+    dlg.CreateTree(miFOpenLoc);
+    if (ExecModal(&dlg) != mrOk)
+        return;
+    TMapFile *map = MapMnemo->Map();
+    // The sections move as they are, dates included; a section the tree does
+    // not show stays behind the sorted ones.
+    const QStringList before = map->GetStrings();
+    QList<QStringList> blocks;
+    for (const QString &line : before) {
+        if (line.startsWith(u'['))
+            blocks.append(QStringList());
+        if (!blocks.isEmpty())
+            blocks.last().append(line);
+    }
+    auto nameOf = [](const QStringList &block) { return block.first().mid(1, block.first().size() - 2); };
+    QStringList sorted;
+    for (QAction *node : dlg.NodesInTreeOrder()) {
+        auto *item = qobject_cast<TMnmMenuItem *>(node);
+        if (!item)
+            continue;
+        for (qsizetype i = 0; i < blocks.size(); ++i)
+            if (nameOf(blocks[i]).compare(item->objectName(), Qt::CaseInsensitive) == 0) {
+                sorted += blocks.takeAt(i);
+                break;
+            }
+    }
+    for (const QStringList &rest : blocks)
+        sorted += rest;
+    map->SetStrings(sorted);
+    if (!map->UpdateFile()) {
+        map->SetStrings(before);
+        ShowErrorDetails(QStringLiteral("Не удалось записать каталог схем"), map->FileName());
+        return;
+    }
+    LoadLocalMenu(LocalDir, false);
+    TMnmMenuItemIndex at;
+    FCurMenuItem = !current.isEmpty() && FindMnemoMenuIndex(miFOpenLoc, current, at)
+                       ? MnmMenuItemByIndex(miFOpenLoc, at)
+                       : nullptr;
+    RefreshCommands();
+}

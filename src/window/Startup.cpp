@@ -1,0 +1,156 @@
+#include "window/Startup.h"
+
+#include "editor/EditorPaths.h"
+#include "window/Editmnm.h"
+#include "elements/model/MyComp.h"
+#include "foundation/VexDialogs.h"
+#include "foundation/db/OracleBase.h"
+#include "platform/core/IniFile.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+std::unique_ptr<QLockFile> InstanceMapping;
+QString InstanceMappingName;
+QWidget *fDCDC = nullptr;
+
+namespace
+{
+
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kQuote = QStringLiteral("\"");
+
+QString expandAgainst(const QString &base, const QString &path)
+{
+    return QDir::cleanPath(QDir(base).absoluteFilePath(normalizePath(path)));
+}
+
+QString lockFileOf(const QString &key)
+{
+    // Hashing keeps the file name short whatever the path; SHA-256 keeps two
+    // folders from meeting.
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("mnemoedit-") + QString::fromLatin1(hash) + QStringLiteral(".lock"));
+}
+
+} // namespace
+
+TStartPaths ReadStartPaths(const QString &currentDir, int defaultDopLine)
+{
+    TIniFile ini(QDir(currentDir).filePath(QStringLiteral("tumo.ini")));
+    TStartPaths p;
+    p.LocalDir = expandAgainst(currentDir,
+                               ini.ReadString(QStringLiteral("Path"), QStringLiteral("LOCAL"), currentDir));
+    p.MapDir = expandAgainst(
+        currentDir, ini.ReadString(QStringLiteral("Path"), QStringLiteral("MAP"), QStringLiteral(".\\MAP")));
+    p.DopLine = ini.ReadInteger(QStringLiteral("Mode"), QStringLiteral("DopLine"), defaultDopLine);
+    return p;
+}
+
+QString InstanceKeyOf(const QString &dir)
+{
+    const QFileInfo info(dir);
+    QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(info.absoluteFilePath());
+    return path + QStringLiteral("Editor_mnemo");
+}
+
+QString InstanceLockFileOf(const QString &dir)
+{
+    return lockFileOf(InstanceKeyOf(dir));
+}
+
+bool ClaimInstanceMapping(const QString &dir)
+{
+    const QString key = InstanceKeyOf(dir);
+    if (InstanceMapping && key == InstanceMappingName)
+        return true;
+    auto lock = std::make_unique<QLockFile>(lockFileOf(key));
+    lock->setStaleLockTime(0); // a lock is stale only when its process is gone
+    if (!lock->tryLock(0))
+        return false;
+    CloseInstanceMapping();
+    InstanceMapping = std::move(lock);
+    InstanceMappingName = key;
+    return true;
+}
+
+void CloseInstanceMapping()
+{
+    if (InstanceMapping)
+        InstanceMapping->unlock();
+    InstanceMapping.reset();
+    InstanceMappingName.clear();
+}
+
+TStartOutcome PrepareStart(const QString &currentDir)
+{
+    const TStartPaths paths = ReadStartPaths(currentDir, ElementBorderWidth);
+    LocalDir = paths.LocalDir;
+    MapDir = paths.MapDir;
+    ElementBorderWidth = paths.DopLine;
+
+    if (!QFileInfo(LocalDir).isDir()) {
+        const QString where = kQuote + QStringLiteral("LOCAL=") + LocalDir + kQuote + QStringLiteral(" !");
+        const TModalResult answer =
+            MessageDlgAtMouse(QStringLiteral("Отсутствует каталог рабочих мнемосхем") + kCRLF + where +
+                                  kCRLF + QStringLiteral("Создать каталог?"),
+                              mtWarning, {mbOK, mbNo, mbHelp}, 48600);
+        if (answer != mrOk)
+            return soRefused;
+        if (!QDir().mkpath(LocalDir) || !QFileInfo(LocalDir).isDir()) {
+            MessageDlgAtMouse(QStringLiteral("Не смог создать каталог рабочих мнемосхем") + kCRLF + where,
+                              mtError, mbOK, 0);
+            return soCreateFailed;
+        }
+    }
+
+    if (!ClaimInstanceMapping(LocalDir))
+        return soOtherInstance;
+    return soRun;
+}
+
+std::unique_ptr<TEditMnemo> CreateFirstForms(const QString &programDir)
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Редактор мнемосхем"));
+    auto main = std::make_unique<TEditMnemo>();
+    main->show();
+
+    fDCDC = nullptr;
+    if (QFileInfo(QDir(programDir).filePath(QStringLiteral("ZulVisio"))).isDir()) {
+        try {
+            // There is no converter to create; the answer changes nothing.
+            MessageDlgAtMouse(QStringLiteral("Будете конвертировать в MS Visio? "), mtInformation,
+                              {mbOK, mbNo}, 0);
+        } catch (...) {
+        }
+    }
+    ShowDBErrors = true;
+    return main;
+}
+
+int RunProgramBlock(QApplication &app)
+{
+    switch (PrepareStart(QDir::currentPath())) {
+    case soRun:
+        break;
+    case soCreateFailed:
+        return 1;
+    case soRefused:
+    case soOtherInstance:
+        return 0;
+    }
+    int rc = 0;
+    {
+        std::unique_ptr<TEditMnemo> main = CreateFirstForms(QCoreApplication::applicationDirPath());
+        app.setQuitOnLastWindowClosed(true);
+        rc = app.exec();
+    }
+    CloseInstanceMapping();
+    return rc;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// Fixtures and answers shared by the editor window tests.
+
+#include "editor/EditorPaths.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/UnitInit.h"
+#include "foundation/VexDialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Answers the scheme parameters dialog with the given fields and OK.
+inline TDialogAnswer newFileAnswer(const QString &file, const QString &shortName, const QString &menu1 = {})
+{
+    TDialogAnswer a;
+    a.OnDialog = [=](QDialog *d) {
+        auto *f = dynamic_cast<TFNewFile *>(d);
+        if (!f)
+            return mrCancel;
+        f->MaskEdit1->setText(file);
+        f->Edit1->setText(shortName);
+        f->menu1->setText(menu1);
+        if (!f->OKBtn->isEnabled())
+            return mrCancel;
+        f->OKBtn->click();
+        return f->result() == QDialog::Accepted ? mrOk : mrCancel;
+    };
+    return a;
+}
+
+// Schemes go to a folder of the test's own and the windows' settings files to
+// its own current folder, which is given back afterwards.
+struct WindowFolderTest : ::testing::Test {
+    QTemporaryDir dir;
+    QTemporaryDir cwd;
+    QString saved = QDir::currentPath();
+    TScriptedAnswerer answers;
+    static void SetUpTestSuite() { initializeUnits(); }
+    void SetUp() override
+    {
+        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
+        QDir::setCurrent(cwd.path());
+    }
+    void TearDown() override { QDir::setCurrent(saved); }
+    // Closes a window's scheme without saving it, then the window.
+    void closeWindow(std::unique_ptr<TEditMnemo> &x)
+    {
+        if (x && x->VPanelExist()) {
+            answers.Queue(mrNo);
+            x->CloseMnemo(false);
+        }
+        x.reset();
+    }
+};
+
+// One editor window, w, made for each test.
+struct OneWindowTest : WindowFolderTest {
+    std::unique_ptr<TEditMnemo> w;
+    void SetUp() override
+    {
+        WindowFolderTest::SetUp();
+        w = std::make_unique<TEditMnemo>();
+    }
+    void TearDown() override
+    {
+        closeWindow(w);
+        WindowFolderTest::TearDown();
+    }
+    // A new empty scheme "SCH" in w; false when none opened.
+    bool newScheme()
+    {
+        answers.Queue(newFileAnswer(QStringLiteral("SCH"), QStringLiteral("Схема")));
+        w->mFileNew->trigger();
+        return w->VPanelExist();
+    }
+};

@@ -1,0 +1,326 @@
+// Local schemes that must not be lost: a save that fails half-way, schemes
+// named in Russian, names that differ only in case, catalogue entries
+// deleted while their scheme is open.
+
+#include "WindowTestSupport.h"
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
+#include "editor/MapFile.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/UnitInit.h"
+#include "elements/model/Line.h"
+#include "elements/model/MyPoliLine.h"
+#include "foundation/GuardedApplication.h"
+#include "foundation/VexDialogs.h"
+#include "foundation/vexClasses.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace
+{
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct LocalTest : ::testing::Test {
+    QTemporaryDir dir;
+    TScriptedAnswerer answers;
+    static void SetUpTestSuite() { initializeUnits(); }
+    void SetUp() override { LocalDir = QFileInfo(dir.path()).canonicalFilePath(); }
+    QString path(const QString &name) const { return QDir(LocalDir).filePath(name); }
+
+    void newScheme(TEditMnemo &w, const QString &file, const QString &shortName)
+    {
+        answers.Queue(newFileAnswer(file, shortName));
+        w.mFileNew->trigger();
+        ASSERT_TRUE(w.VPanelExist());
+        ASSERT_EQ(w.VScrollBox()->Name(), file);
+    }
+    static void addLine(TMSB *box, int x)
+    {
+        auto *l = new TLine(box);
+        l->SetParent(box);
+        l->SetBounds(x, 40, 200, 9);
+    }
+    static TMnmMenuItem *item(QMenu *menu, const QString &name)
+    {
+        return qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(menu, name));
+    }
+    QStringList sections() const
+    {
+        QStringList s;
+        TMapFile(path(QStringLiteral("Map.mmn"))).ReadSections(s);
+        return s;
+    }
+    int errorsAsked() const
+    {
+        int n = 0;
+        for (const TDialogQuestion &q : answers.Asked())
+            n += q.DlgType == mtError;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(LocalTest, AFailedSaveKeepsTheSchemeFileAndTheSchemeOpen)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TMSB *)> spoil; // changes the canvas before the save
+        long long sizeLimit;               // largest file the disk takes, 0 no limit
+    };
+    const Case cases[] = {
+        {"the writer refuses a polyline",
+         [](TMSB *box) {
+             auto *p = new TMyPoliLine(box);
+             p->SetParent(box);
+             p->Add(TPoint{50, 300});
+             p->Add(TPoint{MaxStoredCoord + 10, 300});
+             p->SetRect();
+         },
+         0},
+        {"the disk is full",
+         [](TMSB *box) {
+             for (int i = 0; i < 40; ++i)
+                 addLine(box, 10 + i);
+         },
+         64},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto failing = [&c](const std::function<bool()> &run) {
+            std::optional<testsupport::FileSizeLimit> full;
+            if (c.sizeLimit)
+                full.emplace(c.sizeLimit);
+            return run();
+        };
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Keep"), QStringLiteral("Хранимая"));
+        addLine(w.VScrollBox(), 20);
+        ASSERT_TRUE(w.miFSaveNew->isEnabled());
+        ASSERT_TRUE(w.miFSaveNewClick());
+        const QByteArray good = readBytes(path(QStringLiteral("Keep.mnm")));
+        const QByteArray catalogue = readBytes(path(QStringLiteral("Map.mmn")));
+        ASSERT_FALSE(good.isEmpty());
+
+        c.spoil(w.VScrollBox());
+        const int errors = errorsAsked();
+        EXPECT_FALSE(failing([&w] { return w.miFSaveNewClick(); }));
+        EXPECT_EQ(errorsAsked(), errors + 1); // it says so
+        EXPECT_EQ(readBytes(path(QStringLiteral("Keep.mnm"))), good);
+        EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
+        EXPECT_EQ(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral("Keep")),
+                  (QStringList{QStringLiteral("Keep.mnm")}))
+            << "no backup taken, no temporary file left";
+
+        // "Yes, save" at close while the save still fails: the scheme stays open.
+        answers.Queue(mrYes);
+        EXPECT_FALSE(failing([&w] { return w.CloseMnemo(true); }));
+        EXPECT_TRUE(w.VPanelExist());
+        EXPECT_EQ(readBytes(path(QStringLiteral("Keep.mnm"))), good);
+        answers.Queue(mrNo);
+        EXPECT_TRUE(w.CloseMnemo(true));
+        QFile::remove(path(QStringLiteral("Keep.mnm")));
+        QFile::remove(path(QStringLiteral("Keep.~mn")));
+        QFile::remove(path(QStringLiteral("Map.mmn")));
+    }
+}
+
+TEST_F(LocalTest, ACyrillicSchemeIsCreatedSavedClosedAndOpenedAgain)
+{
+    EXPECT_TRUE(TFNewFile::ValidFileName(QStringLiteral("Схема1")));
+    EXPECT_TRUE(TFNewFile::ValidFileName(QStringLiteral("_ПС")));
+    EXPECT_FALSE(TFNewFile::ValidFileName(QStringLiteral("1Схема")));
+    EXPECT_FALSE(TFNewFile::ValidFileName(QStringLiteral("Схема 1")));
+    {
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Схема1"), QStringLiteral("Подстанция"));
+        addLine(w.VScrollBox(), 30);
+        ASSERT_TRUE(w.miFSaveNewClick());
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("Схема1.mnm"))));
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseWindowMnemo(true));
+    }
+    EXPECT_EQ(sections(), QStringList{QStringLiteral("Схема1")});
+    TEditMnemo w;
+    TMnmMenuItem *open = item(w.miFOpenLoc, QStringLiteral("Схема1"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->isEnabled());
+    open->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    EXPECT_EQ(w.VScrollBox()->Name(), QStringLiteral("Схема1"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Подстанция"));
+    int lines = 0;
+    for (int i = 0; i < w.VScrollBox()->ComponentCount(); ++i)
+        lines += dynamic_cast<TLine *>(w.VScrollBox()->Components(i)) != nullptr;
+    EXPECT_EQ(lines, 1);
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
+}
+
+TEST_F(LocalTest, AnExceptionFromAHandlerIsShownAndTheProgramGoesOn)
+{
+    const int before = errorsAsked();
+    EXPECT_FALSE(
+        DeliverGuarded([]() -> bool { throw EComponentError(QStringLiteral("'x y' is not a valid name")); }));
+    ASSERT_EQ(errorsAsked(), before + 1);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("'x y' is not a valid name"));
+    EXPECT_FALSE(DeliverGuarded([]() -> bool { throw std::runtime_error("boom"); }));
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("boom"));
+    EXPECT_TRUE(DeliverGuarded([] { return true; }));
+    EXPECT_EQ(errorsAsked(), before + 2);
+}
+
+TEST_F(LocalTest, ANameTakenInAnotherCaseIsRefused)
+{
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("test1"), QStringLiteral("Первая"));
+    ASSERT_TRUE(w.miFSaveNewClick());
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseWindowMnemo(true));
+    // A catalogue entry without a file is taken as well.
+    TMapRecordType rec;
+    rec.LongName = QStringLiteral("Без файла");
+    SharedMapFile(path(QStringLiteral("Map.mmn")))->UpdateMapRec(QStringLiteral("Pending"), rec);
+
+    for (const char *name : {"TEST1", "Test1", "test1", "PENDING"}) {
+        EXPECT_TRUE(SchemeNameTaken(LocalDir, QString::fromLatin1(name))) << name;
+        answers.Queue(newFileAnswer(QString::fromLatin1(name), QStringLiteral("Вторая")));
+        w.mFileNew->trigger();
+        EXPECT_FALSE(w.VPanelExist()) << name; // OK stayed disabled
+    }
+    EXPECT_FALSE(SchemeNameTaken(LocalDir, QStringLiteral("test2")));
+    EXPECT_EQ(sections(), (QStringList{QStringLiteral("test1"), QStringLiteral("Pending")}));
+}
+
+TEST_F(LocalTest, DeletingAnEntryClosesItsSchemeEverywhereOrNothing)
+{
+    TEditMnemo w1, w2;
+    newScheme(w1, QStringLiteral("Both"), QStringLiteral("Общая"));
+    ASSERT_TRUE(w1.miFSaveNewClick());
+    item(w2.miFOpenLoc, QStringLiteral("Both"))->trigger();
+    ASSERT_TRUE(w2.VPanelExist());
+
+    // The other window refuses to close: the entry, the file and both schemes stay.
+    answers.Queue(mrOk).Queue(mrNo).Queue(mrCancel);
+    w1.FileDelete(item(w1.mFileDelete, QStringLiteral("Both")));
+    EXPECT_FALSE(w1.VPanelExist());
+    EXPECT_TRUE(w2.VPanelExist());
+    EXPECT_NE(w2.CurMenuItem(), nullptr);
+    EXPECT_EQ(sections(), QStringList{QStringLiteral("Both")});
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Both.mnm"))));
+
+    // The own window's close cancelled: nothing changes.
+    answers.Queue(mrOk).Queue(mrCancel);
+    w2.FileDelete(item(w2.mFileDelete, QStringLiteral("Both")));
+    EXPECT_TRUE(w2.VPanelExist());
+    EXPECT_NE(w2.CurMenuItem(), nullptr);
+    EXPECT_EQ(sections(), QStringList{QStringLiteral("Both")});
+
+    // Closed there: the entry goes from every window; the file is kept on request.
+    answers.Queue(mrOk).Queue(mrNo).Queue(mrCancel);
+    w1.FileDelete(item(w1.mFileDelete, QStringLiteral("Both")));
+    EXPECT_FALSE(w2.VPanelExist());
+    EXPECT_TRUE(sections().isEmpty());
+    EXPECT_EQ(item(w2.miFOpenLoc, QStringLiteral("Both")), nullptr);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Both.mnm"))));
+}
+
+TEST_F(LocalTest, ASaveWithoutACatalogueEntryAddsItAgain)
+{
+    TEditMnemo w1, w2;
+    newScheme(w1, QStringLiteral("Lost"), QStringLiteral("Потерянная"));
+    ASSERT_TRUE(w1.miFSaveNewClick());
+    // An older catalogue writer dropped the entry under the open scheme.
+    w2.MapMnemo->DeleteFromMap(item(w2.miFOpenLoc, QStringLiteral("Lost")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(w1.CurMenuItem(), nullptr);
+    EXPECT_TRUE(sections().isEmpty());
+
+    addLine(w1.VScrollBox(), 50);
+    EXPECT_TRUE(w1.miFSaveNewClick());
+    EXPECT_EQ(sections(), QStringList{QStringLiteral("Lost")});
+    ASSERT_NE(w1.CurMenuItem(), nullptr);
+    EXPECT_TRUE(w1.CurMenuItem()->isEnabled());
+    for (TEditMnemo *w : {&w1, &w2})
+        EXPECT_NE(item(w->miFOpenLoc, QStringLiteral("Lost")), nullptr);
+    TMapRecordType rec;
+    TMapFile(path(QStringLiteral("Map.mmn"))).GetMapRec(QStringLiteral("Lost"), rec);
+    EXPECT_EQ(rec.LongName, QStringLiteral("Потерянная"));
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w1.CloseMnemo(true));
+}
+
+TEST_F(LocalTest, TheParametersDialogSetsBothSchemeFontsAndWindowsStartInMillimetres)
+{
+    TEditMnemo w;
+    EXPECT_TRUE(w.miMetricCoord->isChecked());
+    EXPECT_FALSE(w.miPixelsCoord->isChecked());
+    EXPECT_EQ(w.CoordUnit(), int(cuMetric));
+    w.miPixelsCoord->trigger();
+    EXPECT_EQ(w.CoordUnit(), int(cuPixels));
+    EXPECT_EQ(CurCoordUnit, cuPixels);
+    w.miMetricCoord->trigger();
+    EXPECT_EQ(CurCoordUnit, cuMetric);
+
+    auto chooseFont = [](const QString &family, int size, bool bold) {
+        return [=](QDialog *d) {
+            auto *f = dynamic_cast<QFontDialog *>(d);
+            if (!f)
+                return mrCancel;
+            QFont font(family, size);
+            font.setBold(bold);
+            f->setCurrentFont(font);
+            return mrOk;
+        };
+    };
+    answers.QueueDialog([](QDialog *d) {
+        auto *f = dynamic_cast<TFNewFile *>(d);
+        if (!f)
+            return mrCancel;
+        f->MaskEdit1->setText(QStringLiteral("Fonts"));
+        f->Edit1->setText(QStringLiteral("Шрифты"));
+        f->pnTextFont->click();
+        f->pnPictFont->click();
+        f->OKBtn->click();
+        return f->result() == QDialog::Accepted ? mrOk : mrCancel;
+    });
+    answers.QueueDialog(chooseFont(QStringLiteral("Liberation Serif"), 14, false));
+    answers.QueueDialog(chooseFont(QStringLiteral("Liberation Sans"), 10, true));
+    w.mFileNew->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    TMSB *box = w.VScrollBox();
+    EXPECT_EQ(box->Font()->Size(), 14);
+    EXPECT_FALSE(box->Font()->Style().contains(fsBold));
+    EXPECT_EQ(box->FontIn()->Size(), 10);
+    EXPECT_TRUE(box->FontIn()->Style().contains(fsBold));
+    // Both fonts are stored with the scheme.
+    ASSERT_TRUE(w.miFSaveNewClick());
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseWindowMnemo(true));
+    item(w.miFOpenLoc, QStringLiteral("Fonts"))->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    EXPECT_EQ(w.VScrollBox()->Font()->Size(), 14);
+    EXPECT_EQ(w.VScrollBox()->FontIn()->Size(), 10);
+    EXPECT_TRUE(w.VScrollBox()->FontIn()->Style().contains(fsBold));
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
+}
