@@ -1,0 +1,107 @@
+#include "foundation/WindowFrame.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+QMargins WindowFrameMargins(const QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return {};
+    const auto marginsOf = [](const QWidget *w) -> QMargins {
+        const QWindow *handle = w->windowHandle();
+        return handle && handle->isVisible() ? handle->frameMargins() : QMargins();
+    };
+    if (window->isVisible())
+        return marginsOf(window);
+    // Not on screen yet: its frame will be what the window manager gives the
+    // program's other windows.
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && !(other->windowFlags() & Qt::FramelessWindowHint))
+            if (const QMargins m = marginsOf(other); !m.isNull())
+                return m;
+    return {};
+}
+
+QRect WindowFrameRect(const QWidget *window)
+{
+    if (!window)
+        return {};
+    if (!window->isWindow())
+        return window->geometry();
+    // pos() is the frame's corner; the frame is known once the window is shown.
+    const QMargins m = WindowFrameMargins(window);
+    return QRect(window->pos(), window->size().grownBy(m));
+}
+
+void SetWindowFrameRect(QWidget *window, const QRect &frame)
+{
+    if (!window)
+        return;
+    if (!window->isWindow()) {
+        window->setGeometry(frame);
+        return;
+    }
+    // move() places the frame's corner, resize() the inside.
+    const QSize inner = frame.size().shrunkBy(WindowFrameMargins(window)).expandedTo(QSize(1, 1));
+    window->move(frame.topLeft());
+    window->resize(inner);
+}
+
+namespace
+{
+bool staysOnTop(const QWidget *w)
+{
+    if (w->windowFlags() & Qt::WindowStaysOnTopHint)
+        return true;
+    const QWindow *handle = w->windowHandle();
+    return handle && (handle->flags() & Qt::WindowStaysOnTopHint);
+}
+
+class TDialogLayering : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Shown but not yet on the screen: the window manager takes the layer at mapping.
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && OpensAboveStayOnTop(w))
+                if (QWindow *handle = w->windowHandle())
+                    handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+        }
+        return false;
+    }
+};
+} // namespace
+
+bool OpensAboveStayOnTop(const QWidget *window)
+{
+    if (!window || !window->isWindow() || staysOnTop(window))
+        return false;
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+        return false;
+    for (const QWidget *p = window->parentWidget(); p; p = p->parentWidget())
+        if (p->isWindow() && staysOnTop(p))
+            return true;
+    if (!window->isModal())
+        return false;
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && staysOnTop(other))
+            return true;
+    return false;
+}
+
+void KeepDialogsAboveStayOnTopWindows()
+{
+    static QPointer<TDialogLayering> filter;
+    if (filter || !qApp)
+        return;
+    filter = new TDialogLayering(qApp);
+    qApp->installEventFilter(filter);
+}
