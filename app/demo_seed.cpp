@@ -99,17 +99,22 @@ bool writeDemoScheme(const QString &localDir)
     for (const TBay &bay : bays) {
         const int cx = bay.cx;
         int y = 60 + 4 + b;
+        // The bay is in service: its disconnectors and breaker are on.
+        const auto on = [](TMyCompLive *e) {
+            e->SetOwnValue(1);
+            return e;
+        };
         const int knife1 = y;
-        y = place(new TOff_Knife(&box), cx, y);
+        y = place(on(new TOff_Knife(&box)), cx, y);
         vertical(cx, y, y + 30);
         // The bay runs down the sheet: its breaker stands vertical with it.
         auto *breaker = new TLive(&box);
         breaker->SetShape(ltLiveVertical);
         const int breakerTop = y + 30;
-        y = place(breaker, cx, breakerTop);
+        y = place(on(breaker), cx, breakerTop);
         vertical(cx, y, y + 30);
         const int knife2 = y + 30;
-        y = place(new TOff_Knife(&box), cx, knife2);
+        y = place(on(new TOff_Knife(&box)), cx, knife2);
         text(QString::fromUtf8(bay.bus), cx + 18, knife1 + 4, 8);
         text(QString::fromUtf8(bay.breaker), cx + 18, breakerTop + 8, 8);
         text(QString::fromUtf8(bay.line), cx + 18, knife2 + 4, 8);

@@ -1,5 +1,7 @@
 #include "foundation/WindowFrame.h"
 
+#include "foundation/VexDialogs.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -70,9 +72,16 @@ public:
         // Shown but not yet on the screen: the window manager takes the layer at mapping.
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow() && OpensAboveStayOnTop(w))
+            if (!w->isWindow())
+                return false;
+            if (OpensAboveStayOnTop(w))
                 if (QWindow *handle = w->windowHandle())
                     handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+            // Whatever placed it, the whole window with its title bar comes up on the screens.
+            const Qt::WindowType type = w->windowType();
+            if ((type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
+                !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+                FitFormToScreens(w);
         }
         return false;
     }
@@ -97,7 +106,7 @@ bool OpensAboveStayOnTop(const QWidget *window)
     return false;
 }
 
-void KeepDialogsAboveStayOnTopWindows()
+void KeepWindowsOnScreenAndDialogsOnTop()
 {
     static QPointer<TDialogLayering> filter;
     if (filter || !qApp)

@@ -22,5 +22,6 @@ QMargins WindowFrameMargins(const QWidget *window);
 // window while a stay-on-top window (the palette, the inspector) is shown, so
 // neither hides the dialog the user must answer.
 bool OpensAboveStayOnTop(const QWidget *window);
-// Applies that rule to every window the program shows from now on.
-void KeepDialogsAboveStayOnTopWindows();
+// Applies that rule to every window the program shows from now on, and fits
+// each one, title bar included, on the screens as it comes up.
+void KeepWindowsOnScreenAndDialogsOnTop();

@@ -33,6 +33,14 @@ namespace
 
 constexpr int ButtonsPerRow = 12;
 
+// A button's picture, and the same on a light face while it is pressed.
+void setButtonPicture(QToolButton *Button, const QImage &Picture)
+{
+    QIcon icon(QPixmap::fromImage(Picture));
+    icon.addPixmap(QPixmap::fromImage(PressedPicture(Picture)), QIcon::Normal, QIcon::On);
+    Button->setIcon(icon);
+}
+
 struct TButtonRow {
     const char *Name;
     const char *Hint;
@@ -226,7 +234,7 @@ QToolButton *TF_Comp::addButton(const QString &Name, const QString &Hint, int Ki
     b->setToolTip(Hint);
     b->setCheckable(true);
     b->setAutoExclusive(false);
-    b->setIcon(QIcon(QPixmap::fromImage(PaletteButtonPicture(Kind, Hint))));
+    setButtonPicture(b, PaletteButtonPicture(Kind, Hint));
     b->setFixedSize(PaletteImageWidth + 4, PaletteImageHeight + 4);
     b->setProperty("Tag", Kind);
     b->setIconSize(QSize(PaletteImageWidth, PaletteImageHeight));
@@ -307,7 +315,7 @@ void TF_Comp::buildUserButtons()
         a->setIcon(icon);
         if (m->actions().size() == 1 && lib > 0)
             if (QToolButton *b = FButtons.value(QStringLiteral("tbAny%1").arg(lib)))
-                b->setIcon(icon);
+                setButtonPicture(b, bmp.image());
         const QString name =
             m->property("Tag").toInt() > 0 ? QStringLiteral("tbAny%1").arg(lib) : QStringLiteral("tbAny");
         connect(a, &QAction::triggered, this, [this, tag, name] {
@@ -370,7 +378,9 @@ bool ShowCompPalette(QWidget *Owner)
     const bool made = !F_Comp;
     if (made)
         F_Comp = new TF_Comp(Owner);
-    if (!F_Comp->isVisible())
+    if (F_Comp->isMinimized())
+        F_Comp->showNormal();
+    else if (!F_Comp->isVisible())
         F_Comp->show();
     return made;
 }

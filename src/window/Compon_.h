@@ -56,7 +56,7 @@ extern TF_Comp *F_Comp;
 // Builds the palette again so that the user element buttons follow the library.
 void RecreateCompPalette();
 // Makes the palette, owned by Owner, when there is none yet and shows it when
-// hidden (a window manager may still have closed it). True when it was made.
+// hidden or minimized (a window manager may still offer both). True when it was made.
 bool ShowCompPalette(QWidget *Owner);
 
 class TMyControl;

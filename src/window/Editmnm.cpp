@@ -330,8 +330,8 @@ void TEditMnemo::FormActivate()
     CurCoordUnit = TCoordUnit(FCoordUnit);
     FitFormToScreens(this);
     // A scheme to edit wants its palette, should it have been closed.
-    if (FScrBox && F_Comp && !F_Comp->isVisible())
-        F_Comp->show();
+    if (FScrBox && F_Comp)
+        ShowCompPalette(this);
 }
 
 void TEditMnemo::miCoordUnitClick(QAction *Sender)

@@ -125,6 +125,18 @@ QImage CaptionPicture(const QString &Caption)
     return out;
 }
 
+QImage PressedPicture(const QImage &Picture)
+{
+    QImage out = Picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb face = faceColor().rgb() & 0xFFFFFF, tile = QColor(235, 235, 235).rgb() & 0xFFFFFF;
+    const QRgb pressed = QColor(168, 200, 240).rgb();
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (const QRgb p = out.pixel(x, y) & 0xFFFFFF; p == face || p == tile)
+                out.setPixel(x, y, pressed);
+    return out;
+}
+
 QImage PaletteButtonPicture(int Kind, const QString &Caption)
 {
     if (Kind == 0)

@@ -19,6 +19,9 @@ QImage PointerPicture();
 // The first letters of a caption on a light tile: the face of a kind that
 // cannot be drawn.
 QImage CaptionPicture(const QString &Caption);
+// The picture of a pressed button: the same drawing on a light blue face, so
+// the chosen tool stands out.
+QImage PressedPicture(const QImage &Picture);
 // The picture of a palette button of Kind (0 the pointer), the caption tile
 // where the kind draws nothing.
 QImage PaletteButtonPicture(int Kind, const QString &Caption);

@@ -157,7 +157,7 @@ int RunProgramBlock(QApplication &app)
 {
     // Every dialog speaks the program's language, Qt's own ones too.
     LoadRussianTranslations(app);
-    KeepDialogsAboveStayOnTopWindows();
+    KeepWindowsOnScreenAndDialogsOnTop();
     switch (PrepareStart(QDir::currentPath())) {
     case soRun:
         break;

@@ -489,10 +489,10 @@ TEST_F(ScreenFixture, ADialogNobodyPlacedOpensOnTheMonitorUnderThePointer)
 
 // A dialog the user must answer is never hidden under a stay-on-top window:
 // one opened from such a window stays on top with it, and a modal one stays
-// on top while any such window is shown.
+// on top while any such window is shown. Every window comes up on the screen.
 TEST(DialogLayering, DialogsOpenAboveStayOnTopWindows)
 {
-    KeepDialogsAboveStayOnTopWindows();
+    KeepWindowsOnScreenAndDialogsOnTop();
     QWidget main;
     main.show();
     QWidget palette(&main, Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -523,4 +523,12 @@ TEST(DialogLayering, DialogsOpenAboveStayOnTopWindows)
     }
     EXPECT_FALSE(OpensAboveStayOnTop(&palette)); // already there
     EXPECT_FALSE(OpensAboveStayOnTop(&main));
+
+    // A window placed with its title bar above the screen comes up on it.
+    QWidget stray;
+    stray.resize(300, 200);
+    stray.move(-40, -60);
+    stray.show();
+    QApplication::processEvents();
+    EXPECT_EQ(stray.frameGeometry().topLeft(), QPoint(0, 0));
 }

@@ -239,11 +239,10 @@ TEST_F(EditmnmMouseTest, PaletteShowsTheKindsPicturesAndCannotBeLost)
     // Closed by a window manager anyway: the window shows it again with its scheme.
     F_Comp->close();
     ASSERT_FALSE(F_Comp->isVisible());
+    w.SetCopyOne(false); // the first scheme goes without questions
     answers.Queue(newFileAnswer(QStringLiteral("Pics2"), QStringLiteral("Картинки 2")));
-    answers.Queue(mrNo); // the first scheme is not kept
     w.mFileNew->trigger();
     EXPECT_TRUE(F_Comp->isVisible());
-    w.SetCopyOne(false);
 }
 
 // The palette opens over the top-right corner of the scheme, clear of the
