@@ -15,10 +15,10 @@ QMargins WindowFrameMargins(const QWidget *window)
         const QWindow *handle = w->windowHandle();
         return handle && handle->isVisible() ? handle->frameMargins() : QMargins();
     };
-    if (window->isVisible())
-        return marginsOf(window);
-    // Not on screen yet: its frame will be what the window manager gives the
-    // program's other windows.
+    if (const QWindow *handle = window->windowHandle(); handle && handle->isVisible())
+        return handle->frameMargins();
+    // Not on screen yet (being shown included): its frame will be what the
+    // window manager gives the program's other windows.
     if (window->windowFlags() & Qt::FramelessWindowHint)
         return {};
     for (const QWidget *other : QApplication::topLevelWidgets())
@@ -47,8 +47,16 @@ void SetWindowFrameRect(QWidget *window, const QRect &frame)
         window->setGeometry(frame);
         return;
     }
+    const QMargins m = WindowFrameMargins(window);
+    const QSize inner = frame.size().shrunkBy(m).expandedTo(QSize(1, 1));
+    const QWindow *handle = window->windowHandle();
+    if (window->testAttribute(Qt::WA_WState_Created) && !(handle && handle->isVisible())) {
+        // Being shown, not framed yet: Qt would take the frame's corner for
+        // the inside's, so the inside goes where the frame will leave it.
+        window->setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), inner));
+        return;
+    }
     // move() places the frame's corner, resize() the inside.
-    const QSize inner = frame.size().shrunkBy(WindowFrameMargins(window)).expandedTo(QSize(1, 1));
     window->move(frame.topLeft());
     window->resize(inner);
 }
@@ -77,11 +85,13 @@ public:
             if (OpensAboveStayOnTop(w))
                 if (QWindow *handle = w->windowHandle())
                     handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
-            // Whatever placed it, the whole window with its title bar comes up on the screens.
+            // Whatever placed it, the whole window with its title bar comes up
+            // on the screens. It is placed explicitly: before the window
+            // manager frames it, Qt may take the frame's corner for the inside's.
             const Qt::WindowType type = w->windowType();
             if ((type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
                 !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-                FitFormToScreens(w);
+                SetWindowFrameRect(w, FitRectToDesktop(WindowFrameRect(w), DesktopRect()));
         }
         return false;
     }
