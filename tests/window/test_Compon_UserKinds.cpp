@@ -42,6 +42,7 @@ struct PaletteUserKindsTest : WindowFolderTest {
         if (m)
             for (QAction *a : m->actions())
                 r << a->objectName();
+        r.sort(); // the library keeps its kinds sorted by name
         return r;
     }
 };
@@ -69,7 +70,7 @@ TEST_F(PaletteUserKindsTest, OneButtonPerLibraryNumberAndLibraryZeroIsOther)
         }
     EXPECT_EQ(buttons, 2);
     // Choosing a kind of library 0 chooses "Прочее".
-    palette.Menu(QStringLiteral("tbAny"))->actions().at(0)->trigger();
+    palette.Menu(QStringLiteral("tbAny"))->findChild<QAction *>(QStringLiteral("miAny1"))->trigger();
     EXPECT_TRUE(palette.Button(QStringLiteral("tbAny"))->isChecked());
     EXPECT_EQ(palette.Variety(), 1);
     EXPECT_TRUE(answers.Asked().empty());
