@@ -70,7 +70,9 @@ TEST_F(PaletteUserKindsTest, OneButtonPerLibraryNumberAndLibraryZeroIsOther)
         }
     EXPECT_EQ(buttons, 2);
     // Choosing a kind of library 0 chooses "Прочее".
-    palette.Menu(QStringLiteral("tbAny"))->findChild<QAction *>(QStringLiteral("miAny1"))->trigger();
+    QAction *zero = palette.Menu(QStringLiteral("tbAny"))->findChild<QAction *>(QStringLiteral("miAny1"));
+    ASSERT_NE(zero, nullptr);
+    zero->trigger();
     EXPECT_TRUE(palette.Button(QStringLiteral("tbAny"))->isChecked());
     EXPECT_EQ(palette.Variety(), 1);
     EXPECT_TRUE(answers.Asked().empty());
