@@ -7,6 +7,7 @@
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexDialogs.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -69,6 +70,12 @@ TEST_F(PaletteUserKindsTest, OneButtonPerLibraryNumberAndLibraryZeroIsOther)
             EXPECT_NE(palette.Menu(b->objectName()), nullptr);
         }
     EXPECT_EQ(buttons, 2);
+    if (const QString shot = qEnvironmentVariable("MNEMO_SCREENSHOT"); !shot.isEmpty()) {
+        palette.show();
+        QApplication::processEvents();
+        palette.grab().save(shot);
+        palette.Menu(QStringLiteral("tbAny5"))->grab().save(shot + QStringLiteral(".menu.png"));
+    }
     // Choosing a kind of library 0 chooses "Прочее".
     QAction *zero = palette.Menu(QStringLiteral("tbAny"))->findChild<QAction *>(QStringLiteral("miAny1"));
     ASSERT_NE(zero, nullptr);
