@@ -149,21 +149,22 @@ public:
         if (normal())
             W()->move(W()->pos().x(), std::min(v, DesktopRect().bottom() + 1 - 60));
     }
-    // A size from the file fits the desktop (and is never below a usable one).
-    static int fitSize(int v, int desktop)
+    // A size from the file fits the desktop, or the form's own size where
+    // the desktop is smaller than that, and is never below a usable one.
+    static int fitSize(int v, int desktop, int form)
     {
         constexpr int least = 100;
-        return std::max(least, std::min(v, std::max(least, desktop)));
+        return std::max(least, std::min(v, std::max({least, desktop, form})));
     }
     void SetW(int v)
     {
         if (normal())
-            W()->resize(fitSize(v, DesktopRect().width()), W()->height());
+            W()->resize(fitSize(v, DesktopRect().width(), W()->width()), W()->height());
     }
     void SetH(int v)
     {
         if (normal())
-            W()->resize(W()->width(), fitSize(v, DesktopRect().height()));
+            W()->resize(W()->width(), fitSize(v, DesktopRect().height(), W()->height()));
     }
     bool GetStatusBar() const { return W()->miStatusBar->isChecked(); }
     void SetStatusBar(bool v)

@@ -366,13 +366,16 @@ TEST_F(SettingsTest, ADamagedSettingsBlockLosesNothingOverTwoRuns)
 
 TEST_F(SettingsTest, WindowSizesFromTheFileStayWithinTheDesktop)
 {
+    // On a desktop smaller than the form the form's own size is the limit.
+    const QSize form = TEditMnemo().size();
     const QRect desk = DesktopRect();
+    const int maxW = std::max(desk.width(), form.width()), maxH = std::max(desk.height(), form.height());
     struct Case {
         int w, h;
         int wantW, wantH;
     } cases[] = {
         {640, 480, 640, 480},
-        {100000, 70000, desk.width(), desk.height()},
+        {100000, 70000, maxW, maxH},
         {-20, 0, 100, 100},
     };
     const QString path = mainFile();
