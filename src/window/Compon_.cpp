@@ -316,9 +316,10 @@ void TF_Comp::buildUserButtons()
         });
     }
     if (!undrawable.isEmpty())
-        MessageDlgAtMouse(QStringLiteral("Рисунок пользовательских элементов не читается, в палитре их нет:\r\n") +
-                              undrawable.join(QStringLiteral("\r\n")),
-                          mtWarning, mbOK, 0);
+        MessageDlgAtMouse(
+            QStringLiteral("Рисунок пользовательских элементов не читается, в палитре их нет:\r\n") +
+                undrawable.join(QStringLiteral("\r\n")),
+            mtWarning, mbOK, 0);
 }
 
 void TF_Comp::SBMyButtonClick(QToolButton *Sender)

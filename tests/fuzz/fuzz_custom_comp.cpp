@@ -1,9 +1,9 @@
 // CustomComp.lbr and .ccl files: the user element library with its paint
 // scripts, drawn by the palette once read.
 
+#include "FuzzSupport.h"
 #include "elements/model/Any.h"
 #include "elements/model/Sys_Obj_Utl.h"
-#include "FuzzSupport.h"
 #include "platform/vcl/Graphics.h"
 
 std::vector<QByteArray> FuzzSeeds()
@@ -16,9 +16,16 @@ std::vector<QByteArray> FuzzSeeds()
 
 QStringList FuzzDictionary()
 {
-    return {fuzz::quoted("[Custom Libraries]"), fuzz::quoted("[Custom Components]"), fuzz::quoted("`/;"),
-            fuzz::quoted("; `"), fuzz::quoted("\r\n"), fuzz::quoted("##"), fuzz::quoted("~~"),
-            fuzz::quoted("99"), fuzz::quoted("2147483647"), fuzz::quoted("\xEF\xBB\xBF")};
+    return {fuzz::quoted("[Custom Libraries]"),
+            fuzz::quoted("[Custom Components]"),
+            fuzz::quoted("`/;"),
+            fuzz::quoted("; `"),
+            fuzz::quoted("\r\n"),
+            fuzz::quoted("##"),
+            fuzz::quoted("~~"),
+            fuzz::quoted("99"),
+            fuzz::quoted("2147483647"),
+            fuzz::quoted("\xEF\xBB\xBF")};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)

@@ -3,9 +3,9 @@
 // by name.
 
 #include "WindowTestSupport.h"
-#include "window/Compon_.h"
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexDialogs.h"
+#include "window/Compon_.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -55,7 +55,10 @@ const char *const Circle = "HEIGHT=20|WIDTH=20|ELLIPSE(0;0;20;20)";
 TEST_F(PaletteUserKindsTest, OneButtonPerLibraryNumberAndLibraryZeroIsOther)
 {
     library({{0, "Нулевая"}, {5, "Пятая"}, {5, "Пятая вторая"}, {7, "Седьмая"}},
-            {{1, 0, "Ноль", Circle}, {2, 5, "Пять", Circle}, {3, 7, "Семь", Circle}, {4, 9, "Без библиотеки", Circle}});
+            {{1, 0, "Ноль", Circle},
+             {2, 5, "Пять", Circle},
+             {3, 7, "Семь", Circle},
+             {4, 9, "Без библиотеки", Circle}});
     TF_Comp palette(nullptr);
     EXPECT_EQ(palette.Button(QStringLiteral("tbAny0")), nullptr);
     EXPECT_EQ(items(palette.Menu(QStringLiteral("tbAny"))), QStringList({"miAny1", "miAny4"}));

@@ -381,7 +381,8 @@ TEST_F(SettingsTest, WindowSizesFromTheFileStayWithinTheDesktop)
     const QString path = mainFile();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.w);
-        writeBytes(path, carrier(QStringLiteral("  WindowState = wsNormal\r\n  EditMnemoW = %1\r\n  EditMnemoH = %2\r\n")
+        writeBytes(path, carrier(QStringLiteral(
+                                     "  WindowState = wsNormal\r\n  EditMnemoW = %1\r\n  EditMnemoH = %2\r\n")
                                      .arg(c.w)
                                      .arg(c.h)
                                      .toLatin1()));

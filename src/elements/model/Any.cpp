@@ -90,8 +90,8 @@ std::optional<int> headerInt(const QString &S)
 }
 
 // The line a scheme's read report gives for a script with errors.
-const QString BadScriptMessage =
-    QStringLiteral("Ошибка!!! Описание рисунка пользовательского элемента содержит ошибки: неверное не рисуется.");
+const QString BadScriptMessage = QStringLiteral(
+    "Ошибка!!! Описание рисунка пользовательского элемента содержит ошибки: неверное не рисуется.");
 
 // Texts whose bad statements have been shown: a scheme with many elements of
 // one kind reports once.

@@ -515,7 +515,8 @@ int AddCustomComp(int LibID, const QString &CompName, const QString &Script, TMy
     const int tag = top < CustomTagLimit ? top + 1 : CustomTagLimit + 1;
     if (!CustomTagAllowed(tag, CustomComps)) {
         const QString text =
-            QStringLiteral("Исчерпан лимит количества видов\r\nпользовательских элементов (%1)").arg(CustomTagLimit);
+            QStringLiteral("Исчерпан лимит количества видов\r\nпользовательских элементов (%1)")
+                .arg(CustomTagLimit);
         if (Refusal)
             *Refusal = text;
         else
@@ -667,7 +668,8 @@ QString fileFault(const TStringList *Libs, const TCustCompList *Comps, const TSt
                 .arg(Libs->Strings(i));
     for (int i = 0; i < Comps->Count(); ++i)
         if (Comps->Strings(i).contains(breaks) || Comps->Strings(i).contains(QLatin1Char(';')))
-            return QStringLiteral("Имя элемента \"%1\" содержит \";\" или перевод строки").arg(Comps->Strings(i));
+            return QStringLiteral("Имя элемента \"%1\" содержит \";\" или перевод строки")
+                .arg(Comps->Strings(i));
     // Scripts keep their lines joined by CR LF; a bare CR or LF would change.
     for (int i = 0; i < Scripts->Count(); ++i)
         if (QString(Scripts->Strings(i)).remove(QStringLiteral("\r\n")).contains(breaks))
@@ -682,7 +684,8 @@ void WriteCustomCompsToFile(const QString &FileName, const TStringList *Libs, co
 {
     const QString fault = fileFault(Libs, Comps, Scripts);
     if (!fault.isEmpty())
-        throw EWriteError(QStringLiteral("Библиотека элементов не записана в файл %1:\r\n%2").arg(FileName, fault));
+        throw EWriteError(
+            QStringLiteral("Библиотека элементов не записана в файл %1:\r\n%2").arg(FileName, fault));
     QString out = QStringLiteral("[Custom Libraries]\r\n");
     for (int i = 0; i < Libs->Count(); ++i)
         out += QStringLiteral("%1 = %2\r\n").arg(objInt(Libs, i)).arg(Libs->Strings(i));
@@ -754,8 +757,9 @@ void ReadCustomCompsFromDB(TStringList *Libs, TCustCompList *Comps, TStringList 
             Scripts->AddObject(q.FieldAsString(QStringLiteral("PAINT_SCRIPT")), intObj(tag));
         }
         if (!refused.isEmpty())
-            ShowErrorDetails(QStringLiteral("Пользовательские элементы с недопустимыми номерами не прочитаны"),
-                             refused.join(QStringLiteral("\r\n")));
+            ShowErrorDetails(
+                QStringLiteral("Пользовательские элементы с недопустимыми номерами не прочитаны"),
+                refused.join(QStringLiteral("\r\n")));
     } catch (const std::exception &e) {
         ShowErrorDetails(q.SQLText(), ExceptionText(e));
     }

@@ -120,7 +120,8 @@ TEST_F(AnyTest, HeaderSetsTheValueRangeAndGrid)
 
 TEST_F(AnyTest, AHeaderThatDoesNotReadKeepsTheTextAndRegistersNothing)
 {
-    for (const char *text : {"Grid=6x##HEIGHT=20|WIDTH=20", "ConstrValRange=(a,2)##A~~B", "ConstrValRange=(1,)##A"}) {
+    for (const char *text :
+         {"Grid=6x##HEIGHT=20|WIDTH=20", "ConstrValRange=(a,2)##A~~B", "ConstrValRange=(1,)##A"}) {
         SCOPED_TRACE(text);
         const size_t before = answers.Asked().size();
         TAny e(nullptr);

@@ -288,8 +288,9 @@ TEST_P(LibraryDbTest, NumbersOutsideTheRuleNeitherGoToNorComeFromTheServer)
     // A row another program put there is left out and reported.
     TOracleQuery q;
     q.Session = &session;
-    q.SetSQLText(QStringLiteral("INSERT INTO CUSTOM_COMP (CUSTOM_TAG, LIB_ID, COMP_NAME, PAINT_SCRIPT, KIND_FLAGS) "
-                                "VALUES (:T, 0, 'Чужой', 'HEIGHT=2', 0)"));
+    q.SetSQLText(
+        QStringLiteral("INSERT INTO CUSTOM_COMP (CUSTOM_TAG, LIB_ID, COMP_NAME, PAINT_SCRIPT, KIND_FLAGS) "
+                       "VALUES (:T, 0, 'Чужой', 'HEIGHT=2', 0)"));
     q.DeclareVariable(QStringLiteral("T"), otInteger);
     q.SetVariable(QStringLiteral("T"), 500);
     q.Execute();
@@ -348,7 +349,8 @@ TEST_F(LibraryTest, FilesBreakingTheNumberRuleOrCutInsideAScriptAreRefused)
             ADD_FAILURE() << "read as whole";
         } catch (const EReadError &e) {
             EXPECT_TRUE(e.Message().contains(path("bad.lbr"))) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("строка %1").arg(c.line))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("строка %1").arg(c.line)))
+                << e.Message().toStdString();
         }
         // The loaded library stays as it was.
         EXPECT_EQ(CustomCompCount(), 2);
@@ -394,7 +396,8 @@ TEST_F(LibraryTest, WriterRefusesWhatTheFileCannotHoldAndEncodesTheRest)
         {"library name too long", QString(129, QLatin1Char('L')), "Клапан", "HEIGHT=1", 3, false},
         {"script with a bare line feed", "Лб", "Клапан", "HEIGHT=1\nWIDTH=1", 3, false},
         {"tag 100", "Лб", "Клапан", "HEIGHT=1", 100, false},
-        {"text outside the code page", "Лб Ω", "Клапан ≥ 10 кВ", "TEXTOUT(1;1;\"µΩ≥\")\r\nHEIGHT=1", 3, true, true},
+        {"text outside the code page", "Лб Ω", "Клапан ≥ 10 кВ", "TEXTOUT(1;1;\"µΩ≥\")\r\nHEIGHT=1", 3, true,
+         true},
         {"plain Cyrillic", "Лб", "Клапан №2", "TEXTOUT(1;1;\"Ток\")", 3, true},
     };
     for (const Case &c : cases) {
