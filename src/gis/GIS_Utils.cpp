@@ -170,7 +170,7 @@ static bool parsePair(QStringView item, TGeoPoint &P)
 
 bool StrToGeoPoint(QStringView S, TGeoPoint &P, TGeoBounds &Bounds)
 {
-    if (S.size() < 2)
+    if (S.size() < 2 || !S.startsWith(u'(') || !S.endsWith(u')'))
         return false;
     TGeoPoint p;
     if (!parsePair(S.mid(1, S.size() - 2), p))
@@ -187,13 +187,13 @@ bool StrToGeoPoints(QStringView S, TAGeoPoint &Points, TGeoBounds &Bounds)
         const qsizetype p = rest.indexOf(u"),");
         QStringView item;
         bool last = false;
+        if (!rest.startsWith(u'('))
+            return false;
         if (p >= 0) {
-            if (p < 1)
-                return false;
             item = rest.mid(1, p - 1);
             rest = rest.mid(p + 2);
         } else {
-            if (rest.size() < 2)
+            if (rest.size() < 2 || !rest.endsWith(u')'))
                 return false;
             item = rest.mid(1, rest.size() - 2);
             last = true;
