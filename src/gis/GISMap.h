@@ -53,6 +53,9 @@ struct TGIS_POLYGON : TGIS_OBJECT {
 struct TGIS_POLYLINE : TGIS_OBJECT {
     int RoadID = -1;
     TAGeoPoint GeoPoints;
+    // Points each DATA line of the file brought, so a write-back gives every
+    // line its own part again.
+    std::vector<int> DataCounts;
     TAPoint Points;
 };
 struct TGIS_POINT : TGIS_OBJECT {

@@ -14,6 +14,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <functional>
 
 using namespace gistext;
 
@@ -238,7 +239,9 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                             JoinGeoOutlines(p->GeoPoints, pts);
                         firstRing = false;
                     } else if (kind == mpkPolyline) {
-                        AppendGeoPoints(static_cast<TGIS_POLYLINE *>(o)->GeoPoints, pts);
+                        auto *l = static_cast<TGIS_POLYLINE *>(o);
+                        l->DataCounts.push_back(int(pts.size()));
+                        AppendGeoPoints(l->GeoPoints, pts);
                     } else {
                         static_cast<TGIS_POINT *>(o)->GeoPoint = pts.front();
                     }
@@ -415,20 +418,23 @@ QString TGISMap::SaveObjects(int FileIdx)
     while (ReadMPRecord(F, false))
         if (F.PartKind != mpkPolygon && F.PartKind != mpkPolyline && F.PartKind != mpkPoint)
             WriteMPRecord(F);
-    auto rewrite = [&](const TGIS_OBJECT *o, const QString &coords) {
+    // The text of the n-th DATA line of an object.
+    using TCoords = std::function<QString(int)>;
+    auto rewrite = [&](const TGIS_OBJECT *o, const TCoords &coords) {
         SeekMPFile(F, o->FilePos);
         if (!ReadMPRecord(F, false))
             return;
         PGIS_ObjKindInfo row = GetKindInfo(o->DrawKind, o->Kind);
         const QString numKey = row ? row->ObjNum_Keyword : QString();
         bool numDone = false;
+        int data = 0;
         for (qsizetype i = 0; i < F.Keys.size(); ++i) {
             const QString &k = F.Keys[i];
             if (o->ObjNum >= 0 && !numKey.isEmpty() && k == numKey) {
                 F.Values[i] = QString::number(o->ObjNum);
                 numDone = true;
             } else if (k.startsWith(u"DATA")) {
-                F.Values[i] = coords;
+                F.Values[i] = coords(data++);
             } else if (k.startsWith(u"LABEL")) {
                 F.Values[i] = o->MyLabel;
             }
@@ -441,16 +447,35 @@ QString TGISMap::SaveObjects(int FileIdx)
         WriteMPRecord(F);
     };
     for (const auto &p : FPolygons)
-        if (p->FileIdx == FileIdx)
-            rewrite(p.get(), GeoPointsToStr(p->GeoPoints, int(p->GeoPoints.size()) - 1));
+        if (p->FileIdx == FileIdx) {
+            const QString all = GeoPointsToStr(p->GeoPoints, int(p->GeoPoints.size()) - 1);
+            rewrite(p.get(), [&](int) { return all; });
+        }
     for (int pass = 0; pass < 2; ++pass)
         for (const auto &p : FPolylines)
-            if (p->FileIdx == FileIdx &&
-                ((p->lpDrawSet && p->lpDrawSet->Shape != gsDefault) == (pass == 1)))
-                rewrite(p.get(), GeoPointsToStr(p->GeoPoints, int(p->GeoPoints.size()) - 1));
+            if (p->FileIdx == FileIdx && ((p->lpDrawSet && p->lpDrawSet->Shape != gsDefault) == (pass == 1))) {
+                const TGIS_POLYLINE *l = p.get();
+                std::size_t sum = 0;
+                for (int c : l->DataCounts)
+                    sum += std::size_t(c);
+                rewrite(l, [l, sum](int n) {
+                    // Each DATA line gets back the points it brought; reading
+                    // the lines appends them, so whole lists would double.
+                    if (sum != l->GeoPoints.size() || n >= int(l->DataCounts.size()))
+                        return GeoPointsToStr(l->GeoPoints, int(l->GeoPoints.size()) - 1);
+                    int start = 0;
+                    for (int i = 0; i < n; ++i)
+                        start += l->DataCounts[std::size_t(i)];
+                    TAGeoPoint part;
+                    AppendGeoPointsRange(part, l->GeoPoints, start, l->DataCounts[std::size_t(n)]);
+                    return GeoPointsToStr(part, int(part.size()) - 1);
+                });
+            }
     for (const auto &p : FPoints)
-        if (p->FileIdx == FileIdx)
-            rewrite(p.get(), GeoPointToStr(p->GeoPoint));
+        if (p->FileIdx == FileIdx) {
+            const QString one = GeoPointToStr(p->GeoPoint);
+            rewrite(p.get(), [&](int) { return one; });
+        }
     const QFileInfo fi(name);
     const QString err =
         ReplaceFileKeepingBackup(name, F.Out, fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".~mp")));

@@ -264,6 +264,8 @@ TEST_F(GISMapLoad, SaveObjectsChangesOneLabelOnly)
     auto again = openMap(QStringLiteral("city"));
     EXPECT_EQ(again->ObjectCount(), m->ObjectCount());
     EXPECT_EQ(again->GetPolyline(0)->GeoPoints, m->GetPolyline(0)->GeoPoints);
+    // A polyline of two DATA lines keeps its four points, not eight.
+    EXPECT_EQ(again->GetPolyline(1)->GeoPoints, m->GetPolyline(1)->GeoPoints);
     EXPECT_EQ(again->ObjectByNum(7)->MyLabel, QStringLiteral("Магистраль 1"));
 }
 
