@@ -5,6 +5,11 @@
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/vexClasses.h"
 #include "gis/GISMap.h"
+#include "foundation/VexDialogs.h"
+#include "platform/db/OracleQuery.h"
+#include "platform/db/OracleSession.h"
+
+#include <QFileInfo>
 
 #include <QDir>
 
@@ -14,6 +19,7 @@ TGISUnderlay::TGISUnderlay(TMyScrollBox *Box) : FBox(Box), FMap(std::make_unique
     FMap->SetParent(Box);
     FMap->SendToBack();
     FMap->HintsOn = true;
+    FMap->SetFilePath(MapDir.isEmpty() ? QDir::current().filePath(QStringLiteral("MAP")) : MapDir);
     const TPoint s = Box->ScrollPositions();
     FMap->SetBounds(-s.X, -s.Y, 0, 0);
 }
@@ -85,6 +91,50 @@ TGISMap *CanvasGISMap(TMyScrollBox *Box)
 {
     auto *u = Box ? dynamic_cast<TGISUnderlay *>(Box->GISMap()) : nullptr;
     return u ? u->Map() : nullptr;
+}
+
+void SetupCanvasMap(TMyScrollBox *Box, bool FromServer, TOracleSession *Session)
+{
+    using namespace gistext;
+    TGISMap *m = CanvasGISMap(Box);
+    if (!m)
+        return;
+    if (FromServer && Session && Session->Connected()) {
+        TOracleQuery q;
+        q.Session = Session;
+        TMemoryStream s;
+        const QString goi = GISObjKindsFileName();
+        const int r = LoadGISFileSrv(goi, &q, &s);
+        if (r == 1) {
+            m->UpdateObjKindInfo();
+        } else if (r == 2) {
+            MessageDlgAtMouse(QStringLiteral("Ошибка чтения с сервера файла поддержки") + CRLF + QUOTE +
+                                  QStringLiteral("GISMap.goi") + QUOTE + CRLF + QStringLiteral("Используем локальный файл") +
+                                  CRLF + QUOTE + goi + QUOTE,
+                              mtWarning, {mbOK}, 0);
+            if (!QFileInfo::exists(goi))
+                MessageDlgAtMouse(QStringLiteral("Отсутствует локальный файл поддержки ") + QUOTE +
+                                      QStringLiteral("GISMap.goi") + QUOTE + QStringLiteral("!"),
+                                  mtError, {mbOK}, 0);
+        }
+        for (int i = 0; i < m->FilesCount(); ++i) {
+            const QString file = m->GetFileName(i);
+            if (file.isEmpty())
+                continue; // reported by the loading: a name outside the map folder
+            if (LoadGISFileSrv(file, &q, &s) != 2)
+                continue;
+            const QString bare = QFileInfo(file).fileName();
+            MessageDlgAtMouse(QStringLiteral("Ошибка чтения с сервера файла карты") + CRLF + QUOTE + bare + QUOTE +
+                                  CRLF + QStringLiteral("Используем локальный файл") + CRLF + QUOTE + file + QUOTE,
+                              mtWarning, {mbOK}, 0);
+            if (!QFileInfo::exists(file))
+                MessageDlgAtMouse(QStringLiteral("Отсутствует локальный файл карты ") + QUOTE + bare + QUOTE +
+                                      QStringLiteral("!"),
+                                  mtError, {mbOK}, 0);
+        }
+    }
+    Box->GISMapOpen(false);
+    m->HintsOn = true;
 }
 
 void initializeGIS()

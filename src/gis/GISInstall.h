@@ -32,5 +32,11 @@ private:
 // The map control of a canvas, or null.
 TGISMap *CanvasGISMap(TMyScrollBox *Box);
 
+class TOracleSession;
+// Opens the map under a scheme being set up: with FromServer the kinds file
+// and the map files newer on the server are fetched first (Session), then
+// the map is opened with its hints on.
+void SetupCanvasMap(TMyScrollBox *Box, bool FromServer, TOracleSession *Session);
+
 // Installs the factory and hooks and reads ".\GISMap.goi" of the current folder.
 void initializeGIS();

@@ -249,6 +249,9 @@ public:
     QImage &Frame() { return FDoubleBuffered ? FFrame : FShadow; }
     const QImage &ShadowBitmap() const { return FShadow; }
     int LabelFontSize() const { return FLabelFont.Size(); }
+    // The frame takes the size of the desktop at creation; a changed desktop
+    // (a screen added) gives it a new size.
+    void ResizeFrame(int W, int H);
 
     void Redraw();
     void RedrawLabels();

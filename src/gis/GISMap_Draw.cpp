@@ -89,6 +89,17 @@ TRect boundsOf(const TAPoint &pts)
 
 // ---------------------------------------------------------------- frame
 
+void TGISMap::ResizeFrame(int W, int H)
+{
+    if (W <= 0 || H <= 0)
+        return;
+    FShadow = QImage(W, H, QImage::Format_RGB32);
+    FShadow.fill(Qt::white);
+    if (FDoubleBuffered)
+        FFrame = FShadow.copy();
+    UpdateFrameRect();
+}
+
 void TGISMap::UpdateFrameRect()
 {
     const TPoint s = parentScrolls() ? scrollPos() : TPoint();
