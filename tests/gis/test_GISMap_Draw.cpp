@@ -3,7 +3,9 @@
 
 #include "GISTestSupport.h"
 
+#include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "elements/model/Line.h"
 #include "foundation/VexDialogs.h"
 #include "gis/GISInstall.h"
 
@@ -242,4 +244,49 @@ TEST_F(GISMapDraw, MouseFindsObjectsOnlyWithNoButtonHeld)
     m.Redraw();
     // No district colour for it: the points' fallback yellow.
     EXPECT_EQ(pixel(m, pt.X, pt.Y), TColor(0x00FFFF));
+}
+
+TEST_F(GISMapDraw, SchemeOverItsMap)
+{
+    initializeGIS();
+    writeMap(QStringLiteral("town.mp"),
+             "[POLYGON]\r\nType=0x07\r\nLabel=Park\r\nData0=(55.760,37.600),(55.760,37.640),(55.740,37.640),(55.740,37.600)\r\n[END]\r\n"
+             "[POLYGON]\r\nType=0x05\r\nLabel=Block 1\r\nData0=(55.757,37.605),(55.757,37.612),(55.752,37.612),(55.752,37.605)\r\n[END]\r\n"
+             "[POLYGON]\r\nType=0x05\r\nLabel=Block 2\r\nData0=(55.757,37.615),(55.757,37.625),(55.750,37.625),(55.750,37.615)\r\n[END]\r\n"
+             "[POLYLINE]\r\nType=0x0A\r\nLabel=Main pipe\r\nNumber=1\r\nData0=(55.748,37.600),(55.748,37.630),(55.742,37.640)\r\n[END]\r\n"
+             "[POI]\r\nType=0x2F00\r\nLabel=TK-1\r\nData0=(55.748,37.615)\r\n[END]\r\n");
+    MapDir = mapDir();
+    TMSB box(nullptr);
+    box.resize(800, 600);
+    box.SetColor(clWhite);
+    box.show();
+    box.SetGISMapScale(10000);
+    box.SetGISMapShow({dkPolygon, dkPolyline, dkPoint});
+    box.SetGISMapFileName(QStringLiteral("town"));
+    box.SetUseGISMap(true);
+    box.GISMapOpen(false);
+    TGISMap *map = CanvasGISMap(&box);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->ObjectCount(), 5);
+    EXPECT_GT(map->Width(), 800);
+    // A feeder of the scheme drawn over the map: a bus and two lines.
+    const struct {
+        TLineType Shape;
+        int X, Y, W, H;
+    } lines[] = {{ltHorizontalB, 150, 420, 400, 4}, {ltVerticalB, 250, 420, 4, 120}, {ltVerticalB, 450, 420, 4, 120}};
+    for (const auto &l : lines) {
+        auto *e = new TLine(&box);
+        e->SetShape(l.Shape);
+        e->SetBounds(l.X, l.Y, l.W, l.H);
+        e->SetParent(&box);
+    }
+    box.Repaint();
+    const QImage shot = box.grab().toImage();
+    saveScreen(shot, "scheme-over-map.png");
+    // The park's green lies beneath the scheme.
+    const QRgb c = shot.pixel(5, 5);
+    EXPECT_EQ(qGreen(c), 128);
+    EXPECT_EQ(qRed(c), 0);
+    box.SetUseGISMap(false);
+    MapUnderlayFactory = nullptr;
 }
