@@ -6,6 +6,9 @@
 #include "foundation/vexUtils.h"
 #include "platform/vcl/Graphics.h"
 
+#include <QPainter>
+#include <QPolygon>
+
 #include <cmath>
 
 namespace
@@ -16,6 +19,16 @@ namespace
 bool outlineVisible(const TAPoint &pts, const TRect &r, bool closed)
 {
     if (pts.empty())
+        return false;
+    // Outside the frame's box nothing of the outline can meet the frame.
+    int l = pts[0].X, t = pts[0].Y, rr = l, b = t;
+    for (const TPoint &p : pts) {
+        l = std::min(l, p.X);
+        rr = std::max(rr, p.X);
+        t = std::min(t, p.Y);
+        b = std::max(b, p.Y);
+    }
+    if (rr < r.Left || l > r.Right || b < r.Top || t > r.Bottom)
         return false;
     const TRect incl(r.Left, r.Top, r.Right - 1, r.Bottom - 1);
     for (const TPoint &p : pts)
@@ -128,12 +141,17 @@ void TGISMap::DrawPolygon(TCanvas &C, int Index)
     p->State >> gosVisible;
     if (!visibleKind(p) || !outlineVisible(p->Points, FFrameRect, true))
         return;
-    const TColor c = objectColor(p, 0xC0C0C0);
-    C.Pen()->SetWidth(1);
-    C.Pen()->SetColor(c);
-    C.Brush()->SetStyle(bsSolid);
-    C.Brush()->SetColor(c);
-    C.Polygon(shifted(p->Points, FFrameRect.Left, FFrameRect.Top));
+    // Thousands of polygons per frame: straight onto the painter, filled and
+    // outlined in one colour; the canvas takes its own state back after.
+    const QColor c = toQColor(ColorToRGB(objectColor(p, 0xC0C0C0)));
+    QPainter *qp = C.Handle();
+    qp->setPen(QPen(c, 1));
+    qp->setBrush(c);
+    QPolygon poly(int(p->Points.size()));
+    for (std::size_t i = 0; i < p->Points.size(); ++i)
+        poly[int(i)] = QPoint(p->Points[i].X - FFrameRect.Left, p->Points[i].Y - FFrameRect.Top);
+    qp->drawPolygon(poly);
+    C.Refresh();
     p->State << gosVisible;
 }
 
@@ -145,6 +163,18 @@ void TGISMap::DrawPolyline(TCanvas &C, int Index)
         return;
     const TColor c = objectColor(p, 0x808080);
     const TDrawSet ds = p->lpDrawSet ? *p->lpDrawSet : TDrawSet{gsDefault, c, 1};
+    if (ds.Shape == gsDefault) {
+        QPainter *qp = C.Handle();
+        qp->setPen(QPen(toQColor(ColorToRGB(c)), std::max(1, ds.Size), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        qp->setBrush(Qt::NoBrush);
+        QPolygon line(int(p->Points.size()));
+        for (std::size_t i = 0; i < p->Points.size(); ++i)
+            line[int(i)] = QPoint(p->Points[i].X - FFrameRect.Left, p->Points[i].Y - FFrameRect.Top);
+        qp->drawPolyline(line);
+        C.Refresh();
+        p->State << gosVisible;
+        return;
+    }
     C.Pen()->SetColor(c);
     C.Pen()->SetWidth(ds.Shape == gsDefault ? ds.Size : 2);
     const TAPoint pts = shifted(p->Points, FFrameRect.Left, FFrameRect.Top);
@@ -174,6 +204,21 @@ void TGISMap::DrawPoint(TCanvas &C, int Index)
     if (!visibleKind(p) || !PointInRectIncl(incl, p->Point))
         return;
     const TDrawSet ds = p->lpDrawSet ? *p->lpDrawSet : TDrawSet{gsDefault, 0x00FFFF, 8};
+    if (ds.Shape == gsDefault || ds.Shape == gsSquare || ds.Shape == gsCircle) {
+        // The common symbols straight onto the painter, as the polygons.
+        QPainter *qp = C.Handle();
+        qp->setPen(QPen(Qt::black, 1));
+        qp->setBrush(toQColor(ColorToRGB(objectColor(p, 0x00FFFF))));
+        const TRect r = symbolRect({p->Point.X - FFrameRect.Left, p->Point.Y - FFrameRect.Top}, ds.Size);
+        const QRect q(r.Left, r.Top, std::max(0, r.Right - r.Left - 1), std::max(0, r.Bottom - r.Top - 1));
+        if (ds.Shape == gsCircle)
+            qp->drawEllipse(q);
+        else
+            qp->drawRect(q);
+        C.Refresh();
+        p->State << gosVisible;
+        return;
+    }
     C.Pen()->SetColor(clBlack);
     C.Pen()->SetWidth(1);
     C.Brush()->SetStyle(bsSolid);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <charconv>
 #include <cmath>
 
 void TGeoBounds::Add(const TGeoPoint &P)
@@ -74,8 +75,18 @@ TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat)
 void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat)
 {
     Dst.resize(Src.size());
-    for (std::size_t i = 0; i < Src.size(); ++i)
-        Dst[i] = GeoToPixel(Src[i], Scale, MinLon, MaxLat);
+    const double k = 4000.0 / Scale;
+    // Neighbouring vertices often share a latitude: its degree length is
+    // computed once for them (the same value GeoToPixel computes).
+    double lastLat = 0, lonFactor = MetersPerDegLon(0) * k;
+    for (std::size_t i = 0; i < Src.size(); ++i) {
+        const TGeoPoint &p = Src[i];
+        if (i == 0 || p.Lat != lastLat) {
+            lastLat = p.Lat;
+            lonFactor = MetersPerDegLon(p.Lat);
+        }
+        Dst[i] = {RoundPixel(lonFactor * (p.Lon - MinLon) * k), RoundPixel((MaxLat - p.Lat) * MetersPerDegLat * k)};
+    }
 }
 
 TGeoPoint PixelToGeo(const TPoint &Pt, int Scale, double MinLon, double MaxLat)
@@ -151,11 +162,25 @@ QString GeoPointsToStr(const TAGeoPoint &Points, int High, bool DMS)
     return s;
 }
 
+// "." as the separator whatever the locale; blanks around the number allowed
+// as the text converter of the map files allows them.
 static bool toNumber(QStringView s, double &v)
 {
-    bool ok = false;
-    v = s.toDouble(&ok); // always "." as the separator
-    return ok && std::isfinite(v);
+    s = s.trimmed();
+    char buf[64];
+    if (s.isEmpty() || s.size() >= qsizetype(sizeof buf))
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c > 0x7F)
+            return false;
+        buf[i] = char(c);
+    }
+    const char *b = buf, *e = buf + s.size();
+    if (*b == '+')
+        ++b;
+    const auto r = std::from_chars(b, e, v);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
 }
 
 // One item "lat,lon" without its brackets.

@@ -120,13 +120,13 @@ bool ReadMPRecord(TMPFile &F, bool SkipLoose)
     QString line;
     qsizetype start = 0;
     while (nextLine(F, line, start)) {
-        const QString u = line.toUpper();
         if (known) {
-            if (u.startsWith(u"[END"))
+            if (line.startsWith(u"[END", Qt::CaseInsensitive))
                 return true;
             addKeyValue(F, line, start);
             continue;
         }
+        const QString u = line.toUpper();
         bool header = false;
         for (const Header &h : ReadHeaders)
             if (u == QLatin1String(h.Text)) {
