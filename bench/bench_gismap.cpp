@@ -56,11 +56,14 @@ QString generatedMap()
     while (vertices < 500000) {
         const double lat = 55.5 + rnd.generateDouble() * 0.4, lon = 37.3 + rnd.generateDouble() * 0.6;
         const int kind = n % 10;
-        out += "; object " + QByteArray::number(n) + " of the generated city, surveyed 2026\r\n"
-               "; source: survey sheet 41, district office, checked by the map group; coordinates in WGS 84 degrees, heights omitted\r\n";
+        out += "; object " + QByteArray::number(n) +
+               " of the generated city, surveyed 2026\r\n"
+               "; source: survey sheet 41, district office, checked by the map group; coordinates in WGS 84 "
+               "degrees, heights omitted\r\n";
         if (kind < 5) {
             out += "[POLYGON]\r\nType=0x05\r\nLabel=House " + QByteArray::number(n) +
-                   "\r\nStreetDesc=Builders street\r\nHouseNumber=" + QByteArray::number(n % 200) + "\r\nData0=";
+                   "\r\nStreetDesc=Builders street\r\nHouseNumber=" + QByteArray::number(n % 200) +
+                   "\r\nData0=";
             for (int i = 0; i < 8; ++i) {
                 if (i)
                     out += ',';

@@ -32,7 +32,7 @@ QPointer<TF_CheckFiles> F_CheckFiles;
 
 const std::vector<int> &GISMapScaleMeters()
 {
-    static const std::vector<int> m{1, 2, 5, 10, 20, 25, 50, 75, 100, 200,
+    static const std::vector<int> m{1,   2,   5,   10,   20,   25,   50,   75,   100,  200,
                                     250, 500, 750, 1000, 2000, 2500, 5000, 7500, 10000};
     return m;
 }
@@ -59,13 +59,18 @@ namespace
 QString shapeText(TGISObjShape s, TGISObjDrawKind dk)
 {
     switch (s) {
-    case gsSquare: return QStringLiteral("Квадрат");
-    case gsCircle: return QStringLiteral("Круг");
-    case gsTriangle: return QStringLiteral("Треугольник");
-    case gsRhombus: return QStringLiteral("Ромб");
-    case gsBowTie: return QStringLiteral("Вентиль");
+    case gsSquare:
+        return QStringLiteral("Квадрат");
+    case gsCircle:
+        return QStringLiteral("Круг");
+    case gsTriangle:
+        return QStringLiteral("Треугольник");
+    case gsRhombus:
+        return QStringLiteral("Ромб");
+    case gsBowTie:
+        return QStringLiteral("Вентиль");
     default:
-        return dk == dkPolygon ? QStringLiteral("Полигон")
+        return dk == dkPolygon    ? QStringLiteral("Полигон")
                : dk == dkPolyline ? QStringLiteral("Полилиния")
                                   : QStringLiteral("Квадрат");
     }
@@ -84,7 +89,10 @@ std::vector<TGISObjShape> shapeChoices(TGISObjDrawKind dk)
 class TGridPainter : public QStyledItemDelegate
 {
 public:
-    TGridPainter(QObject *parent, int colorCol, int checkCol) : QStyledItemDelegate(parent), FColor(colorCol), FCheck(checkCol) {}
+    TGridPainter(QObject *parent, int colorCol, int checkCol)
+        : QStyledItemDelegate(parent), FColor(colorCol), FCheck(checkCol)
+    {
+    }
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
     {
         if (i.column() != FColor && i.column() != FCheck) {
@@ -182,7 +190,8 @@ TFGISObjGroups::TFGISObjGroups(QWidget *AOwner) : QDialog(AOwner)
         if (!FFilling && it->column() == colName)
             SetValue(it->row(), colName, it->text());
     });
-    connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
+    connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { SortByColumn(c); });
     auto leave = [this] { CommitEditors(); };
     connect(cbShape, &QComboBox::activated, this, leave);
     connect(cbScale, &QComboBox::activated, this, leave);
@@ -195,13 +204,20 @@ QVariant TFGISObjGroups::kindValue(const RowData &R, int Col) const
 {
     const TGIS_ObjKindInfo *k = R.Kind;
     switch (Col) {
-    case colName: return k->Name;
-    case colShape: return int(k->DrawSet.Shape);
-    case colSize: return k->DrawSet.Size;
-    case colColor: return int(k->DrawSet.Color);
-    case colScale: return k->VisScale;
-    case colLabel: return k->ShowLabel ? 1 : 0;
-    default: return {};
+    case colName:
+        return k->Name;
+    case colShape:
+        return int(k->DrawSet.Shape);
+    case colSize:
+        return k->DrawSet.Size;
+    case colColor:
+        return int(k->DrawSet.Color);
+    case colScale:
+        return k->VisScale;
+    case colLabel:
+        return k->ShowLabel ? 1 : 0;
+    default:
+        return {};
     }
 }
 
@@ -211,15 +227,24 @@ QVariant TFGISObjGroups::Value(int Row, int Col) const
         return {};
     const RowData &r = FRows[std::size_t(Row)];
     switch (Col) {
-    case colChanged: return r.Mask;
-    case colCode: return r.Kind->Kind;
-    case colName: return r.Name;
-    case colShape: return int(r.Shape);
-    case colSize: return r.Size;
-    case colColor: return int(r.Color);
-    case colScale: return r.Scale;
-    case colLabel: return r.Label ? 1 : 0;
-    default: return {};
+    case colChanged:
+        return r.Mask;
+    case colCode:
+        return r.Kind->Kind;
+    case colName:
+        return r.Name;
+    case colShape:
+        return int(r.Shape);
+    case colSize:
+        return r.Size;
+    case colColor:
+        return int(r.Color);
+    case colScale:
+        return r.Scale;
+    case colLabel:
+        return r.Label ? 1 : 0;
+    default:
+        return {};
     }
 }
 
@@ -251,7 +276,8 @@ void TFGISObjGroups::LoadKindInfo()
     for (TGISObjDrawKind dk : {dkPolygon, dkPolyline, dkPoint})
         GetGISObjKindList(list, dk, true, false);
     for (const auto &[name, k] : list)
-        FRows.push_back({k, k->Name, k->DrawSet.Shape, k->DrawSet.Size, k->DrawSet.Color, k->VisScale, k->ShowLabel, 0});
+        FRows.push_back(
+            {k, k->Name, k->DrawSet.Shape, k->DrawSet.Size, k->DrawSet.Color, k->VisScale, k->ShowLabel, 0});
     FFilling = true;
     StringGrid1->setRowCount(RowCount());
     for (int r = 0; r < RowCount(); ++r)
@@ -281,7 +307,8 @@ void TFGISObjGroups::fillRow(int Row)
         Qt::AlignHCenter, false);
     set(colName, d.Name, QVariant::fromValue<void *>(d.Kind), Qt::AlignLeft, true);
     set(colShape, shapeText(d.Shape, d.Kind->DrawKind), int(d.Shape), Qt::AlignHCenter, false);
-    set(colSize, d.Kind->DrawKind == dkPolygon ? QString() : QString::number(d.Size), d.Size, Qt::AlignHCenter, false);
+    set(colSize, d.Kind->DrawKind == dkPolygon ? QString() : QString::number(d.Size), d.Size,
+        Qt::AlignHCenter, false);
     set(colColor, QString(), int(d.Color), Qt::AlignHCenter, false);
     set(colScale, GISVisScaleText(d.Scale), d.Scale, Qt::AlignHCenter, false);
     set(colLabel, QString(), d.Label ? 1 : 0, Qt::AlignHCenter, false);
@@ -296,7 +323,8 @@ void TFGISObjGroups::updateMask(int Row)
     for (int c = colName; c <= colLabel; ++c)
         if (Value(Row, c) != kindValue(d, c))
             d.Mask |= 1 << c;
-    FModiGroups = int(std::count_if(FRows.begin(), FRows.end(), [](const RowData &r) { return r.Mask != 0; }));
+    FModiGroups =
+        int(std::count_if(FRows.begin(), FRows.end(), [](const RowData &r) { return r.Mask != 0; }));
     fillRow(Row);
 }
 
@@ -306,17 +334,28 @@ void TFGISObjGroups::SetValue(int Row, int Col, const QVariant &V)
         return;
     RowData &d = FRows[std::size_t(Row)];
     switch (Col) {
-    case colName: d.Name = V.toString(); break;
-    case colShape: d.Shape = TGISObjShape(V.toInt()); break;
+    case colName:
+        d.Name = V.toString();
+        break;
+    case colShape:
+        d.Shape = TGISObjShape(V.toInt());
+        break;
     case colSize:
         if (d.Kind->DrawKind == dkPolygon)
             return;
         d.Size = V.toInt();
         break;
-    case colColor: d.Color = TColor(V.toInt()); break;
-    case colScale: d.Scale = V.toInt(); break;
-    case colLabel: d.Label = V.toInt() == 1; break;
-    default: return;
+    case colColor:
+        d.Color = TColor(V.toInt());
+        break;
+    case colScale:
+        d.Scale = V.toInt();
+        break;
+    case colLabel:
+        d.Label = V.toInt() == 1;
+        break;
+    default:
+        return;
     }
     updateMask(Row);
 }
@@ -373,7 +412,8 @@ void TFGISObjGroups::CommitEditors()
     const int row = FEditRow;
     if (cbShape->isVisible()) {
         cbShape->hide();
-        if (row >= 0 && cbShape->currentIndex() >= 0 && cbShape->currentData().toInt() != Value(row, colShape).toInt())
+        if (row >= 0 && cbShape->currentIndex() >= 0 &&
+            cbShape->currentData().toInt() != Value(row, colShape).toInt())
             SetValue(row, colShape, cbShape->currentData());
     }
     if (seWidth->isVisible()) {
@@ -383,7 +423,8 @@ void TFGISObjGroups::CommitEditors()
     }
     if (cbScale->isVisible()) {
         cbScale->hide();
-        if (row >= 0 && cbScale->currentIndex() >= 0 && cbScale->currentData().toInt() != Value(row, colScale).toInt())
+        if (row >= 0 && cbScale->currentIndex() >= 0 &&
+            cbScale->currentData().toInt() != Value(row, colScale).toInt())
             SetValue(row, colScale, cbScale->currentData());
     }
 }
@@ -452,7 +493,8 @@ bool TFGISObjGroups::SaveToServer()
             s->Commit();
         } else {
             s->Rollback();
-            MessageDlgAtMouse(QStringLiteral("Файл поддержки \"GISMap.goi\" не сохранён!"), mtError, {mbOK}, 0);
+            MessageDlgAtMouse(QStringLiteral("Файл поддержки \"GISMap.goi\" не сохранён!"), mtError, {mbOK},
+                              0);
             ok = false;
         }
     }
@@ -523,11 +565,15 @@ void TFGISCoordOffs::SetGISMap(TGISMap *Value)
     for (int i = 0; i < n; ++i) {
         const QString name = Value->GetFileName(i);
         FOffset[std::size_t(i)] = GISMapCorrect.GetCorrect(name);
-        const QString cells[] = {QString::number(i + 1), name, QString::number(FOffset[std::size_t(i)].Lat, 'g', 15),
+        const QString cells[] = {QString::number(i + 1), name,
+                                 QString::number(FOffset[std::size_t(i)].Lat, 'g', 15),
                                  QString::number(FOffset[std::size_t(i)].Lon, 'g', 15)};
         for (int c = 0; c < 4; ++c) {
             auto *it = new QTableWidgetItem(cells[c]);
-            it->setTextAlignment((c == 1 ? Qt::AlignLeft : c == 0 ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
+            it->setTextAlignment((c == 1   ? Qt::AlignLeft
+                                  : c == 0 ? Qt::AlignHCenter
+                                           : Qt::AlignRight) |
+                                 Qt::AlignVCenter);
             StringGrid1->setItem(i, c, it);
         }
     }

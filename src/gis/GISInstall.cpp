@@ -3,9 +3,9 @@
 #include "editor/EditorPaths.h"
 #include "editor/Srv.h"
 #include "elements/model/Sys_Obj_Utl.h"
+#include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
 #include "gis/GISMap.h"
-#include "foundation/VexDialogs.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
 
@@ -109,8 +109,8 @@ void SetupCanvasMap(TMyScrollBox *Box, bool FromServer, TOracleSession *Session)
             m->UpdateObjKindInfo();
         } else if (r == 2) {
             MessageDlgAtMouse(QStringLiteral("Ошибка чтения с сервера файла поддержки") + CRLF + QUOTE +
-                                  QStringLiteral("GISMap.goi") + QUOTE + CRLF + QStringLiteral("Используем локальный файл") +
-                                  CRLF + QUOTE + goi + QUOTE,
+                                  QStringLiteral("GISMap.goi") + QUOTE + CRLF +
+                                  QStringLiteral("Используем локальный файл") + CRLF + QUOTE + goi + QUOTE,
                               mtWarning, {mbOK}, 0);
             if (!QFileInfo::exists(goi))
                 MessageDlgAtMouse(QStringLiteral("Отсутствует локальный файл поддержки ") + QUOTE +
@@ -124,8 +124,9 @@ void SetupCanvasMap(TMyScrollBox *Box, bool FromServer, TOracleSession *Session)
             if (LoadGISFileSrv(file, &q, &s) != 2)
                 continue;
             const QString bare = QFileInfo(file).fileName();
-            MessageDlgAtMouse(QStringLiteral("Ошибка чтения с сервера файла карты") + CRLF + QUOTE + bare + QUOTE +
-                                  CRLF + QStringLiteral("Используем локальный файл") + CRLF + QUOTE + file + QUOTE,
+            MessageDlgAtMouse(QStringLiteral("Ошибка чтения с сервера файла карты") + CRLF + QUOTE + bare +
+                                  QUOTE + CRLF + QStringLiteral("Используем локальный файл") + CRLF + QUOTE +
+                                  file + QUOTE,
                               mtWarning, {mbOK}, 0);
             if (!QFileInfo::exists(file))
                 MessageDlgAtMouse(QStringLiteral("Отсутствует локальный файл карты ") + QUOTE + bare + QUOTE +

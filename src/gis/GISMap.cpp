@@ -281,10 +281,10 @@ void TGISMap::RegisterControl(PGIS_OBJECT lpObject, TControlType ControlType)
     if (existing && existing->lpObject && FMakeLog) {
         const PGIS_OBJECT first = existing->lpObject;
         log(QStringLiteral("  Дублирование номера объекта %1").arg(n) + CRLF +
-            QStringLiteral("    Загруженный объект: ") + kindNameOf(first) + u' ' + QUOTE + first->MyLabel + QUOTE +
-            CRLF + QStringLiteral("    из файла ") + QUOTE + GetFileName(first->FileIdx) + QUOTE + CRLF +
-            QStringLiteral("    Загружамый объект: ") + kindNameOf(lpObject) + u' ' + QUOTE + lpObject->MyLabel +
-            QUOTE);
+            QStringLiteral("    Загруженный объект: ") + kindNameOf(first) + u' ' + QUOTE + first->MyLabel +
+            QUOTE + CRLF + QStringLiteral("    из файла ") + QUOTE + GetFileName(first->FileIdx) + QUOTE +
+            CRLF + QStringLiteral("    Загружамый объект: ") + kindNameOf(lpObject) + u' ' + QUOTE +
+            lpObject->MyLabel + QUOTE);
     }
     PGIS_CONTROL entry = ensureControl(n);
     for (PGIS_OBJECT child : entry->APChilds)
@@ -396,15 +396,20 @@ PGIS_OBJECT TGISMap::FindSimilarObject(const TGIS_OBJECT *lpObject, TMapLevels L
         return nullptr;
     auto scan = [&](const auto &list) -> PGIS_OBJECT {
         for (const auto &o : list)
-            if (o.get() != lpObject && !(o->Levels * Levels).empty() && SimilarObjects(o.get(), lpObject, 0.00005))
+            if (o.get() != lpObject && !(o->Levels * Levels).empty() &&
+                SimilarObjects(o.get(), lpObject, 0.00005))
                 return o.get();
         return nullptr;
     };
     switch (lpObject->DrawKind) {
-    case dkPolygon: return scan(FPolygons);
-    case dkPolyline: return scan(FPolylines);
-    case dkPoint: return scan(FPoints);
-    default: return nullptr;
+    case dkPolygon:
+        return scan(FPolygons);
+    case dkPolyline:
+        return scan(FPolylines);
+    case dkPoint:
+        return scan(FPoints);
+    default:
+        return nullptr;
     }
 }
 
@@ -516,13 +521,13 @@ void TGISMap::SetLevels(TMapLevels Value)
     Redraw();
 }
 
-#define GIS_SETTER(Name, Type, Field)                                                                            \
-    void TGISMap::Set##Name(Type Value)                                                                          \
-    {                                                                                                            \
-        if (Value == Field)                                                                                      \
-            return;                                                                                              \
-        Field = Value;                                                                                           \
-        Redraw();                                                                                                \
+#define GIS_SETTER(Name, Type, Field)                                                                        \
+    void TGISMap::Set##Name(Type Value)                                                                      \
+    {                                                                                                        \
+        if (Value == Field)                                                                                  \
+            return;                                                                                          \
+        Field = Value;                                                                                       \
+        Redraw();                                                                                            \
     }
 GIS_SETTER(ShowPolygons, bool, FShowPolygons)
 GIS_SETTER(ShowPolylines, bool, FShowPolylines)

@@ -67,11 +67,20 @@ void drawSymbol(TCanvas &C, TGISObjShape shape, const TRect &r, bool point)
         if (point)
             C.Rectangle(r);
         break;
-    case gsSquare: C.Rectangle(r); break;
-    case gsCircle: C.Ellipse(r); break;
-    case gsTriangle: DrawTriangle(&C, r, 0); break;
-    case gsRhombus: DrawRhombusRect(&C, r); break;
-    default: break;
+    case gsSquare:
+        C.Rectangle(r);
+        break;
+    case gsCircle:
+        C.Ellipse(r);
+        break;
+    case gsTriangle:
+        DrawTriangle(&C, r, 0);
+        break;
+    case gsRhombus:
+        DrawRhombusRect(&C, r);
+        break;
+    default:
+        break;
     }
 }
 
@@ -165,7 +174,8 @@ void TGISMap::DrawPolyline(TCanvas &C, int Index)
     const TDrawSet ds = p->lpDrawSet ? *p->lpDrawSet : TDrawSet{gsDefault, c, 1};
     if (ds.Shape == gsDefault) {
         QPainter *qp = C.Handle();
-        qp->setPen(QPen(toQColor(ColorToRGB(c)), std::max(1, ds.Size), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        qp->setPen(
+            QPen(toQColor(ColorToRGB(c)), std::max(1, ds.Size), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         qp->setBrush(Qt::NoBrush);
         QPolygon line(int(p->Points.size()));
         for (std::size_t i = 0; i < p->Points.size(); ++i)
@@ -319,10 +329,20 @@ void TGISMap::UpdateObjDrawSet(PGIS_OBJECT lpObject, TGISObjShape AShape, TColor
     MakeOwnDrawSet(lpObject);
     *lpObject->lpDrawSet = {AShape, AColor, AWidth};
     switch (lpObject->DrawKind) {
-    case dkPolygon: if (FShowPolygons) UpdatePolygon(lpObject->DrawIdx); break;
-    case dkPolyline: if (FShowPolylines) UpdatePolyline(lpObject->DrawIdx); break;
-    case dkPoint: if (FShowPoints) UpdatePoint(lpObject->DrawIdx); break;
-    default: break;
+    case dkPolygon:
+        if (FShowPolygons)
+            UpdatePolygon(lpObject->DrawIdx);
+        break;
+    case dkPolyline:
+        if (FShowPolylines)
+            UpdatePolyline(lpObject->DrawIdx);
+        break;
+    case dkPoint:
+        if (FShowPoints)
+            UpdatePoint(lpObject->DrawIdx);
+        break;
+    default:
+        break;
     }
     MyInvalidate();
 }
@@ -370,7 +390,8 @@ void PolylineLabelPlace(const TAPoint &Points, const TDrawSet &DrawSet, int W, i
     Angle = 0;
     if (DrawSet.Shape >= gsSquare && DrawSet.Shape <= gsRhombus) {
         const TPoint m = PolylineMidPoint(Points);
-        R = Rect(m.X + DrawSet.Size / 2, m.Y + DrawSet.Size / 2, m.X + DrawSet.Size / 2 + W, m.Y + DrawSet.Size / 2 + H);
+        R = Rect(m.X + DrawSet.Size / 2, m.Y + DrawSet.Size / 2, m.X + DrawSet.Size / 2 + W,
+                 m.Y + DrawSet.Size / 2 + H);
         return;
     }
     auto segLen = [](const TPoint &a, const TPoint &b) {
@@ -427,7 +448,8 @@ void DrawPolylineLabel(TCanvas *Canvas, const TRect &FrameRect, const TGIS_POLYL
     const TSize s = textSize(Canvas, lpObject->MyLabel);
     TRect r;
     int angle = 0;
-    PolylineLabelPlace(lpObject->Points, lpObject->lpDrawSet ? *lpObject->lpDrawSet : TDrawSet{}, s.cx, s.cy, r, angle);
+    PolylineLabelPlace(lpObject->Points, lpObject->lpDrawSet ? *lpObject->lpDrawSet : TDrawSet{}, s.cx, s.cy,
+                       r, angle);
     OffsetRect(r, -FrameRect.Left, -FrameRect.Top);
     if (angle != 0)
         DrawTextRotated(Canvas, angle, lpObject->MyLabel, r, LabelFlags);
@@ -476,7 +498,8 @@ PGIS_POLYGON TGISMap::FindPolygon(int X, int Y) const
 {
     for (auto it = FPolygons.rbegin(); it != FPolygons.rend(); ++it) {
         const TGIS_POLYGON *p = it->get();
-        if (visibleKind(p) && !p->Points.empty() && PointInPolygon({X, Y}, p->Points, int(p->Points.size()) - 1))
+        if (visibleKind(p) && !p->Points.empty() &&
+            PointInPolygon({X, Y}, p->Points, int(p->Points.size()) - 1))
             return it->get();
     }
     return nullptr;

@@ -107,7 +107,9 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                 continue;
             if (RecMapProc && RecMapProc(kind, key, value, obj.get()))
                 continue;
-            auto fault = [&] { logFault(FileName, MPLineNumber(F, F.LinePos[std::size_t(i)]), key + u'=' + value); };
+            auto fault = [&] {
+                logFault(FileName, MPLineNumber(F, F.LinePos[std::size_t(i)]), key + u'=' + value);
+            };
             int n = 0;
             switch (kind) {
             case mpkCountries:
@@ -132,11 +134,12 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
             case mpkCities: {
                 auto &list = kind == mpkRegions ? FRegions : FCities;
                 const QString own = kind == mpkRegions ? QStringLiteral("REGION") : QStringLiteral("CITY");
-                const QString parent = kind == mpkRegions ? QStringLiteral("COUNTRYIDX") : QStringLiteral("REGIONIDX");
+                const QString parent =
+                    kind == mpkRegions ? QStringLiteral("COUNTRYIDX") : QStringLiteral("REGIONIDX");
                 if (key.startsWith(parent)) {
                     int p = 0;
-                    if (!toInt(key.mid(parent.size()), n) || !toInt(value, p) || n < 1 || n > int(list.size()) ||
-                        !list[std::size_t(n - 1)].Rec.Valid) {
+                    if (!toInt(key.mid(parent.size()), n) || !toInt(value, p) || n < 1 ||
+                        n > int(list.size()) || !list[std::size_t(n - 1)].Rec.Valid) {
                         fault(); // a reference to an entry not read
                         break;
                     }
@@ -294,7 +297,8 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
         const double k = GeoOutlineSizeKey(p->GeoPoints);
         keyed.emplace_back(k, std::move(p));
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         FPolygons[i] = std::move(keyed[i].second);
         FPolygons[i]->DrawIdx = int(i);
@@ -326,7 +330,8 @@ void TGISMap::LoadMapFromFile()
             continue;
         }
         if (!QFileInfo(name).isFile()) {
-            const QString msg = QStringLiteral("Не найден файл карты ") + QUOTE + name + QUOTE + QStringLiteral("!");
+            const QString msg =
+                QStringLiteral("Не найден файл карты ") + QUOTE + name + QUOTE + QStringLiteral("!");
             error(msg);
             log(msg);
             continue;
@@ -343,12 +348,14 @@ void TGISMap::LoadMapFromFile()
             ok = LoadMPFile(name, i);
         }
         if (ok) {
-            log(QStringLiteral("Загружен за ") + QTime(0, 0).addMSecs(int(timer.elapsed())).toString(QStringLiteral("h:mm:ss.zzz")));
+            log(QStringLiteral("Загружен за ") +
+                QTime(0, 0).addMSecs(int(timer.elapsed())).toString(QStringLiteral("h:mm:ss.zzz")));
             offsets[std::size_t(i)] = GISMapCorrect.GetCorrect(name);
             const TGeoPoint &d = offsets[std::size_t(i)];
             anyOffset = anyOffset || d.Lat != 0 || d.Lon != 0 || d.H != 0;
         } else {
-            const QString msg = QStringLiteral("Ошибка открытия файла ") + QUOTE + name + QUOTE + QStringLiteral("!");
+            const QString msg =
+                QStringLiteral("Ошибка открытия файла ") + QUOTE + name + QUOTE + QStringLiteral("!");
             error(msg);
             log(msg);
         }
@@ -377,7 +384,8 @@ void TGISMap::LoadMapFromFile()
 void TGISMap::WriteStatistics()
 {
     const QString stars(72, u'*');
-    FLog << QString() << stars << QString(25, u' ') + QStringLiteral("СТАТИСТИКА") + QString(37, u' ') << stars;
+    FLog << QString() << stars << QString(25, u' ') + QStringLiteral("СТАТИСТИКА") + QString(37, u' ')
+         << stars;
     const struct {
         const char *Head;
         TGISObjDrawKind Kind;
@@ -453,7 +461,8 @@ QString TGISMap::SaveObjects(int FileIdx)
         }
     for (int pass = 0; pass < 2; ++pass)
         for (const auto &p : FPolylines)
-            if (p->FileIdx == FileIdx && ((p->lpDrawSet && p->lpDrawSet->Shape != gsDefault) == (pass == 1))) {
+            if (p->FileIdx == FileIdx &&
+                ((p->lpDrawSet && p->lpDrawSet->Shape != gsDefault) == (pass == 1))) {
                 const TGIS_POLYLINE *l = p.get();
                 std::size_t sum = 0;
                 for (int c : l->DataCounts)
@@ -477,8 +486,8 @@ QString TGISMap::SaveObjects(int FileIdx)
             rewrite(p.get(), [&](int) { return one; });
         }
     const QFileInfo fi(name);
-    const QString err =
-        ReplaceFileKeepingBackup(name, F.Out, fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".~mp")));
+    const QString err = ReplaceFileKeepingBackup(
+        name, F.Out, fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".~mp")));
     CloseMPFile(F);
     QGuiApplication::restoreOverrideCursor();
     return err;

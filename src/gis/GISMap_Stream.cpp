@@ -277,7 +277,8 @@ bool TGISMap::LoadMapFromStream(TGISMapStream *MStream)
         if (!r.count(n, 20))
             return false;
         for (int i = 0; i < n && r.ok; ++i) {
-            const int nameLen = r.i32(), idx = r.i32(), parent = r.i32(), fileIdx = r.i32(), filePos = r.i32();
+            const int nameLen = r.i32(), idx = r.i32(), parent = r.i32(), fileIdx = r.i32(),
+                      filePos = r.i32();
             const QString name = r.text(nameLen);
             if (!r.ok || !place(*list, idx))
                 return false;

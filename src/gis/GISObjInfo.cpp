@@ -59,20 +59,28 @@ bool isSectionLine(const QString &trimmedUpper)
 TGISObjDrawKind drawKindOf(Section s)
 {
     switch (s) {
-    case secPolygon: return dkPolygon;
-    case secPolyline: return dkPolyline;
-    case secPoint: return dkPoint;
-    default: return dkNone;
+    case secPolygon:
+        return dkPolygon;
+    case secPolyline:
+        return dkPolyline;
+    case secPoint:
+        return dkPoint;
+    default:
+        return dkNone;
     }
 }
 
 TGISKindTable *tableOf(TGISObjDrawKind dk)
 {
     switch (dk) {
-    case dkPolygon: return &PolygonKinds;
-    case dkPolyline: return &PolylineKinds;
-    case dkPoint: return &PointKinds;
-    default: return nullptr;
+    case dkPolygon:
+        return &PolygonKinds;
+    case dkPolyline:
+        return &PolylineKinds;
+    case dkPoint:
+        return &PointKinds;
+    default:
+        return nullptr;
     }
 }
 
@@ -99,12 +107,18 @@ int storedCode(TGISObjDrawKind dk, int code)
 QString shapeOption(TGISObjShape s)
 {
     switch (s) {
-    case gsSquare: return QStringLiteral("; F=SQUARE");
-    case gsCircle: return QStringLiteral("; F=CIRCLE");
-    case gsTriangle: return QStringLiteral("; F=TRIANGLE");
-    case gsRhombus: return QStringLiteral("; F=RHOMBUS");
-    case gsBowTie: return QStringLiteral("; F=BOW_TIE");
-    default: return {};
+    case gsSquare:
+        return QStringLiteral("; F=SQUARE");
+    case gsCircle:
+        return QStringLiteral("; F=CIRCLE");
+    case gsTriangle:
+        return QStringLiteral("; F=TRIANGLE");
+    case gsRhombus:
+        return QStringLiteral("; F=RHOMBUS");
+    case gsBowTie:
+        return QStringLiteral("; F=BOW_TIE");
+    default:
+        return {};
     }
 }
 
@@ -205,7 +219,8 @@ bool ParseGISKindRow(const QString &Line, TGISObjDrawKind DrawKind, TGIS_ObjKind
 QString FormatGISKindRow(const TGIS_ObjKindInfo &Row)
 {
     const bool point = Row.DrawKind == dkPoint;
-    QString s = QStringLiteral("0x") + QStringLiteral("%1").arg(Row.Kind, point ? 4 : 2, 16, QLatin1Char('0')).toUpper();
+    QString s = QStringLiteral("0x") +
+                QStringLiteral("%1").arg(Row.Kind, point ? 4 : 2, 16, QLatin1Char('0')).toUpper();
     s += QStringLiteral(" (");
     if (Row.DrawSet.Color == -1) {
         s += QStringLiteral("-1,-1,-1");
@@ -319,11 +334,13 @@ void ReloadGISObjKinds()
     std::vector<TGISKindsFault> faults;
     const QString name = GISObjKindsFileName();
     if (!LoadGISObjKinds(name, &faults))
-        MessageDlgAtMouse(QStringLiteral("Ошибка открытия файла ") + QUOTE + name + QUOTE + QStringLiteral("!"),
+        MessageDlgAtMouse(QStringLiteral("Ошибка открытия файла ") + QUOTE + name + QUOTE +
+                              QStringLiteral("!"),
                           mtError, {mbOK}, 0);
     if (faults.empty())
         return;
-    QString msg = QStringLiteral("В файле ") + QUOTE + name + QUOTE + QStringLiteral(" пропущены ошибочные строки:");
+    QString msg =
+        QStringLiteral("В файле ") + QUOTE + name + QUOTE + QStringLiteral(" пропущены ошибочные строки:");
     for (std::size_t i = 0; i < faults.size() && i < 10; ++i)
         msg += CRLF + QStringLiteral("строка %1: ").arg(faults[i].Line) + faults[i].Text.left(120);
     if (faults.size() > 10)
@@ -334,10 +351,14 @@ void ReloadGISObjKinds()
 PGIS_ObjKindInfo DefaultKindInfo(TGISObjDrawKind DrawKind)
 {
     switch (DrawKind) {
-    case dkPolygon: return &DefaultPolygon;
-    case dkPolyline: return &DefaultPolyline;
-    case dkPoint: return &DefaultPoint;
-    default: return nullptr;
+    case dkPolygon:
+        return &DefaultPolygon;
+    case dkPolyline:
+        return &DefaultPolyline;
+    case dkPoint:
+        return &DefaultPoint;
+    default:
+        return nullptr;
     }
 }
 
@@ -442,7 +463,7 @@ QString SaveGISObjKindRows(const QString &FileName, const std::vector<int> &Poly
     const std::vector<QByteArray> lines = splitKeepingEnds(f.readAll());
     f.close();
     auto changed = [&](Section s, int code) {
-        const std::vector<int> *list = s == secPolygon ? &PolygonCodes
+        const std::vector<int> *list = s == secPolygon    ? &PolygonCodes
                                        : s == secPolyline ? &PolylineCodes
                                        : s == secPoint    ? &PointCodes
                                                           : nullptr;
@@ -457,10 +478,13 @@ QString SaveGISObjKindRows(const QString &FileName, const std::vector<int> &Poly
             section = sectionOf(u, section);
         int code = 0;
         if (!line.startsWith(u';') && u.startsWith(u"0X") &&
-            toInteger(line.trimmed().section(u' ', 0, 0).section(u'(', 0, 0), code) && changed(section, code)) {
+            toInteger(line.trimmed().section(u' ', 0, 0).section(u'(', 0, 0), code) &&
+            changed(section, code)) {
             const TGISObjDrawKind dk = drawKindOf(section);
             if (PGIS_ObjKindInfo row = tableOf(dk)->Find(storedCode(dk, code))) {
-                QByteArray end = raw.mid(raw.size() - (raw.endsWith("\r\n") ? 2 : raw.endsWith('\n') ? 1 : 0));
+                QByteArray end = raw.mid(raw.size() - (raw.endsWith("\r\n") ? 2
+                                                       : raw.endsWith('\n') ? 1
+                                                                            : 0));
                 out += toAnsi(FormatGISKindRow(*row)) + end;
                 continue;
             }
@@ -468,5 +492,6 @@ QString SaveGISObjKindRows(const QString &FileName, const std::vector<int> &Poly
         out += raw;
     }
     QFileInfo fi(FileName);
-    return ReplaceFileKeepingBackup(FileName, out, fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".~goi")));
+    return ReplaceFileKeepingBackup(FileName, out,
+                                    fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".~goi")));
 }

@@ -1,8 +1,8 @@
 #include "gis/GIS_Utils.h"
 
 #include <algorithm>
-#include <climits>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 void TGeoBounds::Add(const TGeoPoint &P)
@@ -85,7 +85,8 @@ void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, 
             lastLat = p.Lat;
             lonFactor = MetersPerDegLon(p.Lat);
         }
-        Dst[i] = {RoundPixel(lonFactor * (p.Lon - MinLon) * k), RoundPixel((MaxLat - p.Lat) * MetersPerDegLat * k)};
+        Dst[i] = {RoundPixel(lonFactor * (p.Lon - MinLon) * k),
+                  RoundPixel((MaxLat - p.Lat) * MetersPerDegLat * k)};
     }
 }
 

@@ -15,24 +15,42 @@ struct Header {
     TFMP_PartKind Kind;
 };
 constexpr Header ReadHeaders[] = {
-    {"[IMG ID]", mpkIMG_ID},      {"[COUNTRIES]", mpkCountries}, {"[REGIONS]", mpkRegions},
-    {"[CITIES]", mpkCities},      {"[POLYGON]", mpkPolygon},     {"[RNG80]", mpkPolygon},
-    {"[POLYLINE]", mpkPolyline},  {"[RNG40]", mpkPolyline},      {"[POI]", mpkPoint},
-    {"[RNG10]", mpkPoint},        {"[RNG20]", mpkPoint},         {"[DISTRICT]", mpkDistrict},
+    {"[IMG ID]", mpkIMG_ID},     {"[COUNTRIES]", mpkCountries}, {"[REGIONS]", mpkRegions},
+    {"[CITIES]", mpkCities},     {"[POLYGON]", mpkPolygon},     {"[RNG80]", mpkPolygon},
+    {"[POLYLINE]", mpkPolyline}, {"[RNG40]", mpkPolyline},      {"[POI]", mpkPoint},
+    {"[RNG10]", mpkPoint},       {"[RNG20]", mpkPoint},         {"[DISTRICT]", mpkDistrict},
 };
 
 void headerOf(TFMP_PartKind k, const char *&head, const char *&end)
 {
     switch (k) {
-    case mpkIMG_ID: head = "[IMG ID]", end = "[END-IMG ID]"; return;
-    case mpkCountries: head = "[COUNTRIES]", end = "[END-COUNTRIES]"; return;
-    case mpkRegions: head = "[REGIONS]", end = "[END-REGIONS]"; return;
-    case mpkCities: head = "[CITIES]", end = "[END-CITIES]"; return;
-    case mpkPolygon: head = "[POLYGON]", end = "[END]"; return;
-    case mpkPolyline: head = "[POLYLINE]", end = "[END]"; return;
-    case mpkPoint: head = "[POI]", end = "[END]"; return;
-    case mpkDistrict: head = "[DISTRICT]", end = "[END-DISTRICT]"; return;
-    default: head = end = nullptr; return;
+    case mpkIMG_ID:
+        head = "[IMG ID]", end = "[END-IMG ID]";
+        return;
+    case mpkCountries:
+        head = "[COUNTRIES]", end = "[END-COUNTRIES]";
+        return;
+    case mpkRegions:
+        head = "[REGIONS]", end = "[END-REGIONS]";
+        return;
+    case mpkCities:
+        head = "[CITIES]", end = "[END-CITIES]";
+        return;
+    case mpkPolygon:
+        head = "[POLYGON]", end = "[END]";
+        return;
+    case mpkPolyline:
+        head = "[POLYLINE]", end = "[END]";
+        return;
+    case mpkPoint:
+        head = "[POI]", end = "[END]";
+        return;
+    case mpkDistrict:
+        head = "[DISTRICT]", end = "[END-DISTRICT]";
+        return;
+    default:
+        head = end = nullptr;
+        return;
     }
 }
 

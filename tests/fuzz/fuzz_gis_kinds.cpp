@@ -12,9 +12,26 @@ std::vector<QByteArray> FuzzSeeds()
     QByteArray text = "; kinds\r\n.POLYGON\r\n";
     TGIS_ObjKindInfo rows[] = {
         {5, QStringLiteral("Квартал"), dkPolygon, 0, {}, {}, {gsDefault, 0xC8C8C8, 1}, {ml0}, true, 0},
-        {10, QStringLiteral("Труба"), dkPolyline, 0, QStringLiteral("NUMBER"), QStringLiteral("OWNER"),
-         {gsBowTie, -1, 3}, {ml1, ml2}, false, 50000},
-        {0x8001, QStringLiteral("Камера"), dkPoint, 0, QStringLiteral("NUM"), {}, {gsCircle, 0xFF, 120}, {}, true, 0}};
+        {10,
+         QStringLiteral("Труба"),
+         dkPolyline,
+         0,
+         QStringLiteral("NUMBER"),
+         QStringLiteral("OWNER"),
+         {gsBowTie, -1, 3},
+         {ml1, ml2},
+         false,
+         50000},
+        {0x8001,
+         QStringLiteral("Камера"),
+         dkPoint,
+         0,
+         QStringLiteral("NUM"),
+         {},
+         {gsCircle, 0xFF, 120},
+         {},
+         true,
+         0}};
     text += toAnsi(FormatGISKindRow(rows[0])) + "\r\n.POLYLINE\r\n";
     text += toAnsi(FormatGISKindRow(rows[1])) + "\r\n.POINT\r\n";
     text += toAnsi(FormatGISKindRow(rows[2])) + "\r\n.SPEC_TYPES\r\nTYPEKEYWORD=KIND\r\ncamera=0x2F10\r\n";
@@ -25,8 +42,8 @@ QStringList FuzzDictionary()
 {
     QStringList d;
     for (const char *w : {".POLYGON", ".POLYLINE", ".POINT", ".SPEC_TYPES", "0x", "; W=", "; S=", "; L=",
-                          "; F=CIRCLE", "; F=BOW_TIE", "; LBL", "; N=", "; OWN=", "-1,-1,-1", "TYPEKEYWORD=",
-                          "$FF", "2147483647", "-2147483648", "0x7FFFFFFF"})
+                          "; F=CIRCLE", "; F=BOW_TIE", "; LBL", "; N=", "; OWN=", "-1,-1,-1",
+                          "TYPEKEYWORD=", "$FF", "2147483647", "-2147483648", "0x7FFFFFFF"})
         d << fuzz::quoted(w);
     return d;
 }

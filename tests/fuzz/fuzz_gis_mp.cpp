@@ -38,17 +38,18 @@ void loadKinds()
 std::vector<QByteArray> FuzzSeeds()
 {
     loadKinds();
-    const QByteArray text = "; seed\r\n[IMG ID]\r\nName=Seed\r\n[END-IMG ID]\r\n"
-                            "[COUNTRIES]\r\nCountry1=Russia~[0x1d]RU\r\n[END-COUNTRIES]\r\n"
-                            "[REGIONS]\r\nRegion1=Region\r\nCountryIdx1=1\r\n[END-REGIONS]\r\n"
-                            "[CITIES]\r\nCity1=City\r\nRegionIdx1=1\r\n[END-CITIES]\r\n"
-                            "[DISTRICT]\r\nNUM=2\r\nNAME=North\r\nCOLOR=255\r\n[END-DISTRICT]\r\n.DISTRICT_002\r\n"
-                            "[POLYGON]\r\nType=0x05\r\nLabel=A\r\nData0=(55.0,37.0),(55.0,37.1),(55.1,37.1)\r\n"
-                            "Data1=(55.2,37.2),(55.2,37.3),(55.3,37.3)\r\n[END]\r\n"
-                            "[RNG40]\r\nType=0x0A\r\nNumber=7\r\nOwner=9\r\nData0=(55.05,37.0),(55.05,37.2)\r\n[END]\r\n"
-                            "[POLYLINE]\r\nType=0x0B\r\nData0=(55.06,37.0),(55.06,37.2)\r\n[END]\r\n"
-                            "[POI]\r\nKind=camera\r\nData0=(55.07,37.05)\r\n[END]\r\n"
-                            "[POI]\r\nType=0x2F00\r\nNum=9\r\nData0=(55.08,37.05)\r\n[END]\r\n";
+    const QByteArray text =
+        "; seed\r\n[IMG ID]\r\nName=Seed\r\n[END-IMG ID]\r\n"
+        "[COUNTRIES]\r\nCountry1=Russia~[0x1d]RU\r\n[END-COUNTRIES]\r\n"
+        "[REGIONS]\r\nRegion1=Region\r\nCountryIdx1=1\r\n[END-REGIONS]\r\n"
+        "[CITIES]\r\nCity1=City\r\nRegionIdx1=1\r\n[END-CITIES]\r\n"
+        "[DISTRICT]\r\nNUM=2\r\nNAME=North\r\nCOLOR=255\r\n[END-DISTRICT]\r\n.DISTRICT_002\r\n"
+        "[POLYGON]\r\nType=0x05\r\nLabel=A\r\nData0=(55.0,37.0),(55.0,37.1),(55.1,37.1)\r\n"
+        "Data1=(55.2,37.2),(55.2,37.3),(55.3,37.3)\r\n[END]\r\n"
+        "[RNG40]\r\nType=0x0A\r\nNumber=7\r\nOwner=9\r\nData0=(55.05,37.0),(55.05,37.2)\r\n[END]\r\n"
+        "[POLYLINE]\r\nType=0x0B\r\nData0=(55.06,37.0),(55.06,37.2)\r\n[END]\r\n"
+        "[POI]\r\nKind=camera\r\nData0=(55.07,37.05)\r\n[END]\r\n"
+        "[POI]\r\nType=0x2F00\r\nNum=9\r\nData0=(55.08,37.05)\r\n[END]\r\n";
     const QString path = QDir(mapFolder()).filePath(QStringLiteral("seed.mp"));
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -67,11 +68,12 @@ std::vector<QByteArray> FuzzSeeds()
 QStringList FuzzDictionary()
 {
     QStringList d;
-    for (const char *w : {"[POLYGON]", "[POLYLINE]", "[POI]", "[RNG40]", "[RNG80]", "[RNG10]", "[END]",
-                          "[COUNTRIES]", "[REGIONS]", "[CITIES]", "[DISTRICT]", "[END-DISTRICT]", ".DISTRICT_",
-                          "Type=0x", "Data0=", "Data1=", "Label=", "CityIdx=", "DistrictNum=", "RoadID=",
-                          "Number=", "Owner=", "Num=", "Kind=camera", "COUNTRYIDX", "REGIONIDX", "NUM=",
-                          "NAME=", "COLOR=", "),(", "\r\n", "2147483647", "-2147483648", "1e308"})
+    for (const char *w :
+         {"[POLYGON]",   "[POLYLINE]", "[POI]",       "[RNG40]",    "[RNG80]",        "[RNG10]",    "[END]",
+          "[COUNTRIES]", "[REGIONS]",  "[CITIES]",    "[DISTRICT]", "[END-DISTRICT]", ".DISTRICT_", "Type=0x",
+          "Data0=",      "Data1=",     "Label=",      "CityIdx=",   "DistrictNum=",   "RoadID=",    "Number=",
+          "Owner=",      "Num=",       "Kind=camera", "COUNTRYIDX", "REGIONIDX",      "NUM=",       "NAME=",
+          "COLOR=",      "),(",        "\r\n",        "2147483647", "-2147483648",    "1e308"})
         d << fuzz::quoted(w);
     return d;
 }

@@ -17,7 +17,8 @@ std::vector<QByteArray> FuzzSeeds()
             "[REGIONS]\r\nRegion1=Region\r\nCountryIdx1=2\r\n[END-REGIONS]\r\n"
             "[CITIES]\r\nCity1=City\r\nRegionIdx1=1\r\n[END-CITIES]\r\n"
             "[DISTRICT]\r\nNUM=1\r\nNAME=North\r\nCOLOR=255\r\n[END-DISTRICT]\r\n"
-            "[POLYGON]\r\nType=5\r\nLabel=A\r\nHouseNumber=1\r\nData0=(55.0,37.0),(55.0,37.1),(55.1,37.1)\r\n[END]\r\n"
+            "[POLYGON]\r\nType=5\r\nLabel=A\r\nHouseNumber=1\r\nData0=(55.0,37.0),(55.0,37.1),(55.1,37.1)"
+            "\r\n[END]\r\n"
             "[POLYLINE]\r\nType=10\r\nRoadID=3\r\nData0=(55.05,37.0),(55.05,37.2)\r\n[END]\r\n"
             "[POI]\r\nType=0x2F00\r\nData0=(55.07,37.05)\r\n[END]\r\n");
     f.close();

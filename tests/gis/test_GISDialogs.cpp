@@ -105,7 +105,8 @@ TEST_F(GISDialogs, ObjectGroupsEditApplyAndSave)
     EXPECT_EQ(f.ModiGroups(), 0);
     QByteArray expected = Kinds;
     expected.replace("0x05 (200,200,200; L=1) Block", "0x05 (-1,-1,-1; L=1) Block");
-    expected.replace("0x0A (255,0,0; W=3; LBL; N=NUMBER) Main pipe", "0x0A (255,0,0; W=3; N=NUMBER) Main pipe");
+    expected.replace("0x0A (255,0,0; W=3; LBL; N=NUMBER) Main pipe",
+                     "0x0A (255,0,0; W=3; N=NUMBER) Main pipe");
     EXPECT_EQ(readFile(goi), expected);
     // The saved file reads back to the same kinds.
     ASSERT_TRUE(LoadGISObjKinds(goi));

@@ -118,9 +118,11 @@ TEST_F(GISMapDraw, PolygonsMeetingTheFrameAreDrawn)
     box.VertScrollBar()->SetPosition(500);
     const int w = map.Frame().width(), h = map.Frame().height(), o = 500;
     // Only the closing edge crosses the frame.
-    addPolygon(map, 5, {{o + w - 200, o + h + 100}, {o + w + 100, o + h + 100}, {o + w + 100, o + h - 200}}, 100000);
+    addPolygon(map, 5, {{o + w - 200, o + h + 100}, {o + w + 100, o + h + 100}, {o + w + 100, o + h - 200}},
+               100000);
     // A polygon larger than the frame, around its top.
-    addPolygon(map, 7, {{o - 50, o - 50}, {o + w + 50, o - 50}, {o + w + 50, o + 30}, {o - 50, o + 30}}, 100000);
+    addPolygon(map, 7, {{o - 50, o - 50}, {o + w + 50, o - 50}, {o + w + 50, o + 30}, {o - 50, o + 30}},
+               100000);
     map.SetScale(20000);
     map.SetScale(100000);
     box.HorzScrollBar()->SetPosition(500);
@@ -130,7 +132,8 @@ TEST_F(GISMapDraw, PolygonsMeetingTheFrameAreDrawn)
     EXPECT_EQ(pixel(map, w - 20, h - 20), TColor(0xC8C8C8));
     EXPECT_EQ(pixel(map, w / 2, 5), clWhite); // the park is not drawn at 100000
     map.SetScale(20000);
-    const TRect park = GetGISObjectBounds(map.GetPolygon(0)->Kind == 7 ? map.GetPolygon(0) : map.GetPolygon(1));
+    const TRect park =
+        GetGISObjectBounds(map.GetPolygon(0)->Kind == 7 ? map.GetPolygon(0) : map.GetPolygon(1));
     box.HorzScrollBar()->SetPosition(park.Left + 100);
     box.VertScrollBar()->SetPosition(park.Top + 10);
     map.Redraw();
@@ -250,10 +253,14 @@ TEST_F(GISMapDraw, SchemeOverItsMap)
 {
     initializeGIS();
     writeMap(QStringLiteral("town.mp"),
-             "[POLYGON]\r\nType=0x07\r\nLabel=Park\r\nData0=(55.760,37.600),(55.760,37.640),(55.740,37.640),(55.740,37.600)\r\n[END]\r\n"
-             "[POLYGON]\r\nType=0x05\r\nLabel=Block 1\r\nData0=(55.757,37.605),(55.757,37.612),(55.752,37.612),(55.752,37.605)\r\n[END]\r\n"
-             "[POLYGON]\r\nType=0x05\r\nLabel=Block 2\r\nData0=(55.757,37.615),(55.757,37.625),(55.750,37.625),(55.750,37.615)\r\n[END]\r\n"
-             "[POLYLINE]\r\nType=0x0A\r\nLabel=Main pipe\r\nNumber=1\r\nData0=(55.748,37.600),(55.748,37.630),(55.742,37.640)\r\n[END]\r\n"
+             "[POLYGON]\r\nType=0x07\r\nLabel=Park\r\nData0=(55.760,37.600),(55.760,37.640),(55.740,37.640),("
+             "55.740,37.600)\r\n[END]\r\n"
+             "[POLYGON]\r\nType=0x05\r\nLabel=Block "
+             "1\r\nData0=(55.757,37.605),(55.757,37.612),(55.752,37.612),(55.752,37.605)\r\n[END]\r\n"
+             "[POLYGON]\r\nType=0x05\r\nLabel=Block "
+             "2\r\nData0=(55.757,37.615),(55.757,37.625),(55.750,37.625),(55.750,37.615)\r\n[END]\r\n"
+             "[POLYLINE]\r\nType=0x0A\r\nLabel=Main "
+             "pipe\r\nNumber=1\r\nData0=(55.748,37.600),(55.748,37.630),(55.742,37.640)\r\n[END]\r\n"
              "[POI]\r\nType=0x2F00\r\nLabel=TK-1\r\nData0=(55.748,37.615)\r\n[END]\r\n");
     MapDir = mapDir();
     TMSB box(nullptr);
@@ -273,7 +280,8 @@ TEST_F(GISMapDraw, SchemeOverItsMap)
     const struct {
         TLineType Shape;
         int X, Y, W, H;
-    } lines[] = {{ltHorizontalB, 150, 420, 400, 4}, {ltVerticalB, 250, 420, 4, 120}, {ltVerticalB, 450, 420, 4, 120}};
+    } lines[] = {
+        {ltHorizontalB, 150, 420, 400, 4}, {ltVerticalB, 250, 420, 4, 120}, {ltVerticalB, 450, 420, 4, 120}};
     for (const auto &l : lines) {
         auto *e = new TLine(&box);
         e->SetShape(l.Shape);

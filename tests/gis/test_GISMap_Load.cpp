@@ -142,13 +142,14 @@ TEST_F(GISMapLoad, PolygonRingsJoinAndTheLargestComesFirst)
 
 TEST_F(GISMapLoad, ControlObjects)
 {
-    writeMap(QStringLiteral("ctl.mp"), "[POI]\r\nType=0x2F01\r\nNum=3\r\nOwner=5\r\nData0=(55.1,37.1)\r\n[END]\r\n"
-                                       "[POI]\r\nType=0x2F01\r\nNum=5\r\nData0=(55.2,37.2)\r\n[END]\r\n"
-                                       "[POI]\r\nType=0x2F01\r\nNum=10\r\nLabel=A\r\nData0=(55.3,37.3)\r\n[END]\r\n"
-                                       "[POI]\r\nType=0x2F01\r\nNum=11\r\nData0=(55.3,37.3)\r\n[END]\r\n"
-                                       "[POI]\r\nType=0x2F01\r\nNum=2000000000\r\nData0=(55.4,37.4)\r\n[END]\r\n"
-                                       "[POI]\r\nType=0x2F01\r\nNum=7\r\nLabel=First\r\nData0=(55.5,37.5)\r\n[END]\r\n"
-                                       "[POI]\r\nType=0x2F01\r\nNum=7\r\nLabel=Second\r\nData0=(55.6,37.6)\r\n[END]\r\n");
+    writeMap(QStringLiteral("ctl.mp"),
+             "[POI]\r\nType=0x2F01\r\nNum=3\r\nOwner=5\r\nData0=(55.1,37.1)\r\n[END]\r\n"
+             "[POI]\r\nType=0x2F01\r\nNum=5\r\nData0=(55.2,37.2)\r\n[END]\r\n"
+             "[POI]\r\nType=0x2F01\r\nNum=10\r\nLabel=A\r\nData0=(55.3,37.3)\r\n[END]\r\n"
+             "[POI]\r\nType=0x2F01\r\nNum=11\r\nData0=(55.3,37.3)\r\n[END]\r\n"
+             "[POI]\r\nType=0x2F01\r\nNum=2000000000\r\nData0=(55.4,37.4)\r\n[END]\r\n"
+             "[POI]\r\nType=0x2F01\r\nNum=7\r\nLabel=First\r\nData0=(55.5,37.5)\r\n[END]\r\n"
+             "[POI]\r\nType=0x2F01\r\nNum=7\r\nLabel=Second\r\nData0=(55.6,37.6)\r\n[END]\r\n");
     auto m = openMap(QStringLiteral("ctl.mp"), true);
     // The child came before its owner.
     PGIS_CONTROL owner = m->ControlByNum(5);
@@ -226,14 +227,16 @@ TEST_F(GISMapLoad, StatisticsOfTheLog)
         pipes += "[POLYLINE]\r\nType=0x0A\r\nData0=(55.1,37.1),(55.2,37.2)\r\n[END]\r\n";
     pipes += "[POI]\r\nKind=tank\r\nData0=(55.1,37.1)\r\n[END]\r\n";
     writeMap(QStringLiteral("a.mp"), pipes);
-    writeMap(QStringLiteral("b.mp"), "[POLYGON]\r\nType=0x05\r\nData0=(55.0,37.0),(55.0,37.1),(55.1,37.1)\r\n[END]\r\n");
+    writeMap(QStringLiteral("b.mp"),
+             "[POLYGON]\r\nType=0x05\r\nData0=(55.0,37.0),(55.0,37.1),(55.1,37.1)\r\n[END]\r\n");
     auto m = openMap(QStringLiteral("a+b"), true);
     const QStringList log = logLines();
     const int head = int(log.indexOf(QString(25, u' ') + QStringLiteral("СТАТИСТИКА") + QString(37, u' ')));
     ASSERT_GT(head, 0);
     EXPECT_EQ(log[head - 1], QString(72, u'*'));
     EXPECT_EQ(log[head - 2], QString());
-    EXPECT_TRUE(log.contains(QStringLiteral("  0x000A (   10)  Main pipe") + QString(41, u'.') + QStringLiteral(" 12")));
+    EXPECT_TRUE(log.contains(QStringLiteral("  0x000A (   10)  Main pipe") + QString(41, u'.') +
+                             QStringLiteral(" 12")));
     EXPECT_TRUE(log.contains(QStringLiteral("Полилинии: всего 12")));
     EXPECT_TRUE(log.contains(QStringLiteral("0x8000 (32768)(1)")));
     EXPECT_EQ(log.filter(QStringLiteral("Загружаю файл карты")).size(), 2);
@@ -246,17 +249,18 @@ TEST_F(GISMapLoad, SaveObjectsChangesOneLabelOnly)
     m->GetPolyline(0)->MyLabel = QStringLiteral("Магистраль 1");
     ASSERT_EQ(m->SaveObjects(0), QString());
     const QByteArray saved = readFile(path);
-    QByteArray expected = "; city map\r\n[IMG ID]\r\nNAME=City\r\n[END-IMG ID]\r\n"
-                          "[COUNTRIES]\r\nCOUNTRY1=Russia~[0x1d]RUS\r\n[END-COUNTRIES]\r\n"
-                          "[REGIONS]\r\nREGION1=Moscow region\r\nCOUNTRYIDX1=1\r\n[END-REGIONS]\r\n"
-                          "[DISTRICT]\r\nNUM=2\r\nNAME=North\r\nCOLOR=255\r\n[END-DISTRICT]\r\n"
-                          ".DISTRICT_004\r\n"
-                          "; a park\r\n[POLYGON]\r\nTYPE=0x07\r\nLABEL=Park\r\n"
-                          "DATA0=(55.750000,37.600000),(55.750000,37.620000),(55.740000,37.620000),(55.740000,37.600000)\r\n"
-                          "[END]\r\n"
-                          "[POLYLINE]\r\nTYPE=0x0A\r\nLABEL=" +
-                          toAnsi(QStringLiteral("Магистраль 1")) +
-                          "\r\nNUMBER=7\r\nDATA0=(55.745000,37.600000),(55.745000,37.620000)\r\n[END]\r\n";
+    QByteArray expected =
+        "; city map\r\n[IMG ID]\r\nNAME=City\r\n[END-IMG ID]\r\n"
+        "[COUNTRIES]\r\nCOUNTRY1=Russia~[0x1d]RUS\r\n[END-COUNTRIES]\r\n"
+        "[REGIONS]\r\nREGION1=Moscow region\r\nCOUNTRYIDX1=1\r\n[END-REGIONS]\r\n"
+        "[DISTRICT]\r\nNUM=2\r\nNAME=North\r\nCOLOR=255\r\n[END-DISTRICT]\r\n"
+        ".DISTRICT_004\r\n"
+        "; a park\r\n[POLYGON]\r\nTYPE=0x07\r\nLABEL=Park\r\n"
+        "DATA0=(55.750000,37.600000),(55.750000,37.620000),(55.740000,37.620000),(55.740000,37.600000)\r\n"
+        "[END]\r\n"
+        "[POLYLINE]\r\nTYPE=0x0A\r\nLABEL=" +
+        toAnsi(QStringLiteral("Магистраль 1")) +
+        "\r\nNUMBER=7\r\nDATA0=(55.745000,37.600000),(55.745000,37.620000)\r\n[END]\r\n";
     EXPECT_TRUE(saved.startsWith(expected)) << saved.toStdString();
     EXPECT_FALSE(saved.contains("trailing comment"));
     EXPECT_EQ(readFile(QDir(mapDir()).filePath(QStringLiteral("city.~mp"))), City);

@@ -24,15 +24,16 @@ namespace
 const QByteArray Small = "[POLYGON]\r\nType=0x05\r\nLabel=A\r\nHouseNumber=1\r\n"
                          "Data0=(55.0,37.0),(55.0,37.1),(55.1,37.1),(55.1,37.0)\r\n[END]\r\n";
 
-const QByteArray Town = toAnsi(QStringLiteral("[COUNTRIES]\r\nCountry3=Россия~[0x1d]RU\r\n[END-COUNTRIES]\r\n"
-                        "[REGIONS]\r\nRegion2=Область\r\nCountryIdx2=3\r\n[END-REGIONS]\r\n"
-                        "[CITIES]\r\nCity1=Город\r\nRegionIdx1=2\r\n[END-CITIES]\r\n"
-                        "[DISTRICT]\r\nNUM=2\r\nNAME=Север\r\nCOLOR=255\r\n[END-DISTRICT]\r\n"
-                        "[POLYGON]\r\nType=0x07\r\nLabel=Парк\r\nStreetDesc=Ленина\r\nHouseNumber=5а\r\n"
-                        "CityIdx=1\r\nData0=(55.75,37.60),(55.75,37.62),(55.74,37.62)\r\n[END]\r\n"
-                        "[POLYLINE]\r\nType=0x0A\r\nNumber=12\r\nRoadID=4\r\nLabel=Труба\r\n"
-                        "Data1=(55.745,37.60),(55.745,37.62)\r\n[END]\r\n"
-                        "[POI]\r\nType=0x2F01\r\nNum=13\r\nOwner=12\r\nData0=(55.748,37.61)\r\n[END]\r\n"));
+const QByteArray Town =
+    toAnsi(QStringLiteral("[COUNTRIES]\r\nCountry3=Россия~[0x1d]RU\r\n[END-COUNTRIES]\r\n"
+                          "[REGIONS]\r\nRegion2=Область\r\nCountryIdx2=3\r\n[END-REGIONS]\r\n"
+                          "[CITIES]\r\nCity1=Город\r\nRegionIdx1=2\r\n[END-CITIES]\r\n"
+                          "[DISTRICT]\r\nNUM=2\r\nNAME=Север\r\nCOLOR=255\r\n[END-DISTRICT]\r\n"
+                          "[POLYGON]\r\nType=0x07\r\nLabel=Парк\r\nStreetDesc=Ленина\r\nHouseNumber=5а\r\n"
+                          "CityIdx=1\r\nData0=(55.75,37.60),(55.75,37.62),(55.74,37.62)\r\n[END]\r\n"
+                          "[POLYLINE]\r\nType=0x0A\r\nNumber=12\r\nRoadID=4\r\nLabel=Труба\r\n"
+                          "Data1=(55.745,37.60),(55.745,37.62)\r\n[END]\r\n"
+                          "[POI]\r\nType=0x2F01\r\nNum=13\r\nOwner=12\r\nData0=(55.748,37.61)\r\n[END]\r\n"));
 
 QByteArray streamOf(TGISMap &m)
 {
@@ -117,7 +118,8 @@ TEST_F(GISMapStream, TruncatedAndHostileStreamsLoadNothing)
     const struct {
         int At;
         qint32 Value;
-    } hostile[] = {{32, 0x7FFFFFFF}, {48, 0x7FFFFFFF}, {56, -1}, {60, -5}, {64, 0x7FFFFFF0}, {68, 0x7FFFFFFF}};
+    } hostile[] = {{32, 0x7FFFFFFF}, {48, 0x7FFFFFFF}, {56, -1},
+                   {60, -5},         {64, 0x7FFFFFF0}, {68, 0x7FFFFFFF}};
     for (const auto &h : hostile) {
         QByteArray b = good;
         qToLittleEndian<qint32>(h.Value, b.data() + h.At);

@@ -73,7 +73,8 @@ TEST(GISCoordinateTexts, ListsAppendAndExtendTheBounds)
     EXPECT_EQ(c.MaxLon, 37);
     EXPECT_EQ(GeoPointsToStr(q, 1), QStringLiteral("(55.000000,37.000000),(56.000000,36.000000)"));
     // Malformed texts are refused, never half-read as other numbers.
-    for (const char16_t *bad : {u"(55,5,37.1)", u"(55.5, 37.1),(x,1)", u"55.5,37.1", u"()", u"(1.0,nan)", u""}) {
+    for (const char16_t *bad :
+         {u"(55,5,37.1)", u"(55.5, 37.1),(x,1)", u"55.5,37.1", u"()", u"(1.0,nan)", u""}) {
         TAGeoPoint r;
         TGeoBounds rb;
         EXPECT_FALSE(StrToGeoPoints(bad, r, rb)) << QString::fromUtf16(bad).toStdString();
