@@ -12,6 +12,7 @@
 #include "elements/model/LayersGrid.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "gis/GISInstall.h"
 #include "telemetry/SignTable.h"
 
 #include <QActionGroup>
@@ -448,7 +449,10 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     // The canvas text (its widget title) is the scheme's long name.
     const QString caption = box->windowTitle();
     setWindowTitle(caption);
-    // The map underlay plugs in here; a scheme opens at 100 %.
+    // The map underlay: newer files from the server, then the map itself.
+    if (box->UseGISMap())
+        SetupCanvasMap(box, FromServer, FOracleBase ? FOracleBase->ADatabase : nullptr);
+    // A scheme opens at 100 %.
     setupCanvasView(box);
     if (Index.ItemIndex == -2) {
         TMnemoGrid *g = box->Grid();
