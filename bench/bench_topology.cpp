@@ -76,7 +76,7 @@ void BM_TopologyBuild(benchmark::State &state)
 }
 BENCHMARK(BM_TopologyBuild)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// One bus with Feeders vertical lines down from it, 4 pixels apart: every
+// One bus with Feeders vertical lines down from it, 10 pixels apart: every
 // feeder joins the bus, so the bus holds thousands of line joins.
 std::unique_ptr<TMSB> makeBusWithFeeders(int feeders)
 {
@@ -90,13 +90,13 @@ std::unique_ptr<TMSB> makeBusWithFeeders(int feeders)
     };
     auto *bus = new TLine(box.get());
     bus->SetShape(ltHorizontalB);
-    bus->SetBounds(0, 0, feeders * 4 + 20, 3);
-    bus->SetPictBounds(0, 0, feeders * 4 + 20, 3);
+    bus->SetBounds(0, 0, feeders * 10 + 20, 3);
+    bus->SetPictBounds(0, 0, feeders * 10 + 20, 3);
     numbered(bus);
     for (int f = 0; f < feeders; ++f) {
         auto *line = new TLine(box.get());
         line->SetShape(ltVerticalA);
-        line->SetBounds(10 + f * 4, 2, 1, 80);
+        line->SetBounds(10 + f * 10, 2, 1, 80);
         line->SetPictBounds(0, 0, 1, 80);
         numbered(line);
     }

@@ -11,6 +11,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace
 {
 constexpr std::uint8_t currentVersion = 0x11;
@@ -175,10 +177,6 @@ bool TSchemeTopology::ReadTopology(const QByteArray &Block, qsizetype &Pos, QStr
         if (n < 0 || std::int64_t(n) * 4 + 4 > r.remaining())
             throw TBlockFail{noTrailer};
         const int elements = FHost.ResourceCount();
-        // The topology is never longer than the element table it was built
-        // from: a longer block is not this scheme's.
-        if (n > elements)
-            throw TBlockFail{badItemCount(n)};
         auto element = [&](std::int32_t uri) -> TMyComponent * {
             TMyComponent *e = uri > 0 && uri <= elements ? FHost.GetResource(uri - 1) : nullptr;
             if (!e)
@@ -186,16 +184,19 @@ bool TSchemeTopology::ReadTopology(const QByteArray &Block, qsizetype &Pos, QStr
             return e;
         };
         const qsizetype areaSize = version < currentVersion ? 17 : 20;
-        TTopology t(static_cast<std::size_t>(n));
+        // Slots beyond the element table can only be empty (an item there
+        // names no element): none is allocated for them.
+        TTopology t(static_cast<std::size_t>(std::min(n, elements)));
         for (std::int32_t k = 0; k < n; ++k) {
             const std::int32_t uri = r.int32(noTrailer);
             if (uri <= 0)
                 continue;
             if (uri > n)
                 throw TBlockFail{noResource(uri)};
+            TMyComponent *e = element(uri); // also keeps uri within the slots
             TTopoItem &it = t[std::size_t(uri - 1)];
             it = TTopoItem();
-            it.Resource = element(uri);
+            it.Resource = e;
             const std::int32_t sc = r.int32(badSections(uri));
             if (sc <= 0 || std::int64_t(sc) * (areaSize + 4) > r.remaining())
                 throw TBlockFail{badSections(uri)};
@@ -232,6 +233,10 @@ bool TSchemeTopology::ReadTopology(const QByteArray &Block, qsizetype &Pos, QStr
                 }
             }
         }
+        // The topology is never longer than the element table it was built
+        // from: a longer block is not this scheme's.
+        if (n > elements)
+            throw TBlockFail{badItemCount(n)};
         if (r.int32(noTrailer) != trailer)
             throw TBlockFail{noTrailer};
         // A join must lead to a section the block holds.

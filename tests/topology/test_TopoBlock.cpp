@@ -215,7 +215,8 @@ TEST_F(TopoBlock, BadBlocksFailWithTheirMessageAndLeaveNoTopology)
         {"join to an empty slot", good.left(65) + QByteArray(4, 0) + good.right(4),
          QStringLiteral("Соединение с элементом вне топологии. URI: 1, URI соединения: 2")},
         // More slots than the scheme has elements: not this scheme's block.
-        {"item count above the element table", with(4, 100) + QByteArray(400, 0),
+        {"item count above the element table",
+         with(4, 100).chopped(4) + QByteArray(98 * 4, 0) + good.right(4),
          QStringLiteral("Неверное количество элементов топологии: 100")},
         // Coordinates no scheme holds (the area at 20, the join place at 48).
         {"area beyond any scheme", with(20, 0x7fffffff),

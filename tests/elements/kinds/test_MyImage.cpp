@@ -301,6 +301,9 @@ TEST_F(MyImageTest, PictureFormats)
     EXPECT_EQ(messages.Items().size(), 1);
     EXPECT_TRUE(messages.Items().at(0).contains(QStringLiteral("метафайл")));
     box = std::move(back);
+    TScriptedAnswerer answers;
+    answers.SetDefaultAnswer({mrOk, {}, {}, {}}); // the file exists: overwritten with the same bytes
     write();
+    EXPECT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(fileBytes(folder + QStringLiteral("v.wmf")), wmf);
 }

@@ -15,7 +15,7 @@ protected:
         registerKindsForTests();
         box = makeBox();
         box->SetColor(clWhite);
-        b = new TOn_Auto(box.get());
+        b = new TGISOn_Auto(box.get());
         b->SetName(QStringLiteral("B1"));
         b->SetBounds(30, 30, 15, 24);
         b->SetParent(box.get());
