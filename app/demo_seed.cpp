@@ -10,6 +10,7 @@
 
 #include "editor/MScrBx.h"
 #include "editor/MapFile.h"
+#include "window/Editmnm.h"
 #include "window/Startup.h"
 #include "window/UnitInit.h"
 #include "elements/kinds/Current.h"
@@ -152,6 +153,107 @@ bool writeDemoScheme(const QString &localDir)
     return map.UpdateMapRec(name, rec);
 }
 
+// Control points, signal kinds and a parameter of every signal type, so that
+// "Выбрать" finds something; only into a database without parameters.
+void seedTelemetry(TOracleSession &s)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM MAIN"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) > 0)
+        return;
+    const QString divisions[][2] = {{"1", "Южные электрические сети"}, {"2", "Северные электрические сети"}};
+    for (const auto &d : divisions)
+        exec(s, QStringLiteral("INSERT INTO NAME_DIVISION (DIVISION, NAME) VALUES (:D, :N)"),
+             {{QStringLiteral("D"), d[0].toInt()}, {QStringLiteral("N"), d[1]}});
+    const QString cps[][3] = {{"12", "ПС Южная 110 кВ", "1"}, {"14", "ПС Заречная 35 кВ", "1"},
+                              {"21", "ПС Северная 220 кВ", "2"}};
+    for (const auto &c : cps)
+        exec(s, QStringLiteral("INSERT INTO CIM_NAME_CP (CP, NAME, DIVISION) VALUES (:C, :N, :D)"),
+             {{QStringLiteral("C"), c[0].toInt()}, {QStringLiteral("N"), c[1]}, {QStringLiteral("D"), c[2].toInt()}});
+    const QString types[][2] = {{"0", "Телесигнализация"}, {"1", "Телеизмерения текущие"},
+                                {"2", "Телеизмерения интегральные"}, {"3", "Телеуправление"},
+                                {"4", "Дифференцируемые"}, {"5", "Оборудование"}, {"6", "Интегрируемые"},
+                                {"7", "Усредняемые"}, {"8", "Расчетные"}, {"9", "Служебные"}};
+    for (const auto &t : types)
+        exec(s, QStringLiteral("INSERT INTO NAME_TYPE (ID_TYPE, NAME) VALUES (:T, :N)"),
+             {{QStringLiteral("T"), t[0].toInt()}, {QStringLiteral("N"), t[1]}});
+    const QString kinds[][3] = {{"5", "Выключатели", "0"},  {"6", "Разъединители", "0"},
+                                {"12", "Токи", "1"},        {"13", "Напряжения", "1"},
+                                {"20", "Счетчики энергии", "2"}, {"30", "Команды ТУ", "3"},
+                                {"40", "Скорость изменения", "4"}, {"500", "Трансформаторы", "5"},
+                                {"60", "Энергия за сутки", "6"}, {"70", "Средние токи", "7"},
+                                {"80", "Балансы", "8"},     {"910", "Связь с КП", "9"}};
+    for (const auto &k : kinds)
+        exec(s, QStringLiteral("INSERT INTO NAME_KND (KIND, NAME, ID_TYPE) VALUES (:K, :N, :T)"),
+             {{QStringLiteral("K"), k[0].toInt()}, {QStringLiteral("N"), k[1]}, {QStringLiteral("T"), k[2].toInt()}});
+    const QString alarms[] = {"Игнорировать Данное Событие", "Записать в Журнал", "Записать в Журнал и вывести на Экран",
+                              "Записать в Журнал, вывести на Экран и Звук1"};
+    for (int i = 0; i < 4; ++i)
+        exec(s, QStringLiteral("INSERT INTO ALARM (CODE_, NAME_) VALUES (:C, :N)"),
+             {{QStringLiteral("C"), i}, {QStringLiteral("N"), alarms[i]}});
+    const QString colours[][3] = {{"0", "255", "110 кВ"}, {"1", "16711680", "35 кВ"}, {"2", "32768", "10 кВ"}};
+    for (const auto &c : colours)
+        exec(s, QStringLiteral("INSERT INTO COLORS (CODE_, VALUE_, NAME_) VALUES (:C, :V, :N)"),
+             {{QStringLiteral("C"), c[0].toInt()}, {QStringLiteral("V"), c[1].toInt()}, {QStringLiteral("N"), c[2]}});
+    exec(s, QStringLiteral("INSERT INTO USER_GROUP (ID, NAME) VALUES (1, 'Диспетчеры')"));
+    exec(s, QStringLiteral("INSERT INTO NAME_SHEMA (ID_CODE, NAME) VALUES (0, 'Нормальная схема')"));
+    struct Param {
+        const char *TMA, *Name;
+        int CP, Kind;
+        double Val;
+    };
+    const Param params[] = {
+        {"00000012", "Выключатель Q1 110 кВ", 12, 5, 1},  {"00000013", "Разъединитель QS1", 12, 6, 0},
+        {"00000014", "Выключатель Q2 35 кВ", 14, 5, 0},  {"00000021", "Выключатель Q1 220 кВ", 21, 5, 1},
+        {"10000012", "Ток фазы А ВЛ-110", 12, 12, 50.0122}, {"10000013", "Напряжение шин 110 кВ", 12, 13, 114.7},
+        {"10000021", "Ток фазы А ВЛ-220", 21, 12, 320},   {"20000012", "Энергия активная", 12, 20, 15320},
+        {"30000012", "ТУ выключателя Q1", 12, 30, 0},     {"40000012", "Скорость изменения тока", 12, 40, 0.5},
+        {"10000500", "Трансформатор Т1", 12, 500, 0},     {"60000012", "Энергия за сутки", 12, 60, 1200},
+        {"70000012", "Средний ток ВЛ-110", 12, 70, 48},   {"80000012", "Баланс ПС Южная", 12, 80, 2.5},
+        {"90000012", "Связь с КП ПС Южная", 12, 910, 1},
+    };
+    for (const Param &p : params)
+        exec(s,
+             QStringLiteral("INSERT INTO MAIN (TMA, NAME, CP, H_CP, KIND, SOFT_VAL, HARD_VAL, HARD_MIN, HARD_MAX, "
+                            "SOFT_MIN, SOFT_MAX, QUALITY, ACTION_ON, ACTION_OFF, NUM_BUS, COD_VOLTAGE, F_WRITING) "
+                            "VALUES (:T, :N, :C, :C, :K, :V, :HV, 0, 4095, 0, 100, 0, 3, 1, 1283, 0, 'T')"),
+             {{QStringLiteral("T"), QString::fromLatin1(p.TMA)},
+              {QStringLiteral("N"), QString::fromUtf8(p.Name)},
+              {QStringLiteral("C"), p.CP},
+              {QStringLiteral("K"), p.Kind},
+              {QStringLiteral("V"), p.Val},
+              {QStringLiteral("HV"), 2048}});
+    exec(s, QStringLiteral("INSERT INTO TMA_TU (TMA, TU) VALUES ('00000012', '3012.001.01')"));
+    exec(s, QStringLiteral("INSERT INTO HARD_TMA (TMA, H_TMA, IDFORMULA) VALUES ('10000012', '012.1.17', 0)"));
+    exec(s, QStringLiteral("INSERT INTO DIFFERENC_TMA (TMA, D_TMA) VALUES ('40000012', '10000012')"));
+    exec(s, QStringLiteral("INSERT INTO AVERAGE_TMA (TMA, A_TMA, DEPTH) VALUES ('70000012', '10000012', 15)"));
+    exec(s, QStringLiteral("INSERT INTO BAL_FORM (BAL_CODE, FORMULA, COMMENT_, PRIOR_) "
+                           "VALUES ('80000012', '@10000012 - @10000021', 'Небаланс токов', 0)"));
+    exec(s, QStringLiteral("INSERT INTO BALANS (BAL_CODE, TMA, NUM, SIGN) VALUES ('80000012', '10000012', 0, '^')"));
+    exec(s, QStringLiteral("INSERT INTO BALANS (BAL_CODE, TMA, NUM, SIGN) VALUES ('80000012', '10000021', 1, '-')"));
+    exec(s, QStringLiteral("INSERT INTO TRANS (TMA, MODEL, S_NOM, U_1, U_2, KIND) "
+                           "VALUES ('10000500', 'ТДН-16000/110', 16, 115, 11, 2)"));
+    exec(s, QStringLiteral("INSERT INTO SHEMA (CODE, TMA, SOFT_VAL) VALUES (0, '00000012', 1)"));
+    exec(s, QStringLiteral("INSERT INTO PASSPORT (TMA, PASSPORT_) VALUES ('00000012', 'Заменён в 2019 году')"));
+    // Switching devices take switching signals and telecontrol, transformers
+    // their own kind and measurements, a current value every measurement,
+    // every other element kind every signal kind.
+    const QList<int> switching = {5, 6, 30}, transformer = {500, 12, 13}, values = {12, 13, 20, 40, 60, 70, 80},
+                     all = {5, 6, 12, 13, 20, 30, 40, 500, 60, 70, 80, 910};
+    for (const auto &tag : SignalKindTagCodes()) {
+        const QList<int> &kinds = QList<int>{420, 210, 200, 205, 207, 232, 235, 120, 203}.contains(tag) ? switching
+                                  : (tag == 150 || tag == 160)                                        ? transformer
+                                  : tag == 440                                                        ? values
+                                                                                                      : all;
+        for (int kind : kinds)
+            exec(s, QStringLiteral("INSERT INTO TAG_KIND (TAG, KIND) VALUES (:T, :K)"),
+                 {{QStringLiteral("T"), tag}, {QStringLiteral("K"), kind}});
+    }
+    s.Commit();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -175,6 +277,7 @@ int main(int argc, char **argv)
         TFOracleBase base(nullptr, folder);
         TOracleSession &s = *base.ADatabase;
         s.LogOn();
+        seedTelemetry(s);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

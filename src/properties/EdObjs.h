@@ -56,7 +56,7 @@ struct TEditorContext {
 
 // The signal chosen in the telemetry parameter picker.
 struct TPickedSignal {
-    QString SelectedTMA, EditNameSelectedTMA, Name_TMA_, CP_;
+    QString SelectedTMA, EditNameSelectedTMA, Name_TMA_, CP_, Kind_, ID_OBJECT_;
 };
 // The telemetry parameter picker, installed by the telemetry subsystem;
 // without it "Выбрать" stays disabled. Kind: the element's kind code as

@@ -204,6 +204,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildViewCommands();
     buildPropertyCommands();
     buildEditCommands();
+    buildTelemetryCommands();
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());

@@ -13,9 +13,18 @@
 #include <QHash>
 #include <QPointer>
 
+#include <QList>
+#include <QPair>
+
 #include <memory>
 #include <vector>
 
+
+// The element tags whose signal kinds "Виды си&гналов..." edits: caption and
+// kind code, the user kinds (+ 500) after the built-in ones.
+QList<QPair<QString, int>> SignalKindTags();
+// The built-in element kind codes of that list, in its order.
+QList<int> SignalKindTagCodes();
 class QAction;
 class QComboBox;
 class QThread;
@@ -342,6 +351,10 @@ public:
     // Opens the help file at Context (0: its contents).
     void ShowHelpContext(int Context);
 
+    // ---- telemetry commands (Editmnm_Telemetry.cpp)
+    // The Debug menu "Отладка", made with its visibility item on first use.
+    QMenu *DebugMenu();
+    void buildTelemetryCommands();
     // ---- property editors (Editmnm_Properties.cpp)
     IEditHistory *EditHistory();
     void fillEditorContext(TEditorContext &C);

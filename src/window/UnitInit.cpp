@@ -5,7 +5,11 @@
 #include "elements/model/MyPoliLine.h"
 #include "elements/model/ProgramLists.h"
 #include "elements/model/Sys_Obj_Utl.h"
+#include "foundation/VexDialogs.h"
 #include "gis/GISInstall.h"
+#include "properties/EdObjs.h"
+#include "telemetry/TmaProcedures.h"
+#include "telemetry/Tma_sel.h"
 
 #include <clocale>
 
@@ -24,6 +28,21 @@ void initializeUnits()
     initializeSys_Obj_Utl();
     // The CIM dictionaries of the local copy, and the element's CIM codes.
     initializeCIM();
+    // The server's telemetry procedures, and the picker behind "Выбрать".
+    RegisterTelemetryProcedures();
+    SelectTMAHook() = [](const QString &Kind, const QString &TMA, TPickedSignal &Picked) {
+        TSelectTMAForm *f = SelectTMAForm();
+        f->SetVisKnd(Kind, TMA);
+        if (ExecModal(f) != mrOk)
+            return false;
+        Picked.SelectedTMA = f->SelectedTMA;
+        Picked.EditNameSelectedTMA = f->EditNameSelectedTMA;
+        Picked.Name_TMA_ = f->Name_TMA_;
+        Picked.CP_ = f->CP_;
+        Picked.Kind_ = f->Kind_;
+        Picked.ID_OBJECT_ = f->ID_OBJECT_;
+        return true;
+    };
     // Polylines show their points until the user switches them off.
     ShowPoliPoints = true;
 

@@ -111,7 +111,8 @@ TEST_F(ViewTest, MenuItemsStandInTheirMenusWithTheirShortcuts)
     // The top menus in their order.
     QStringList top;
     for (QAction *a : w->menuBar()->actions())
-        top << a->text();
+        if (a->isVisible())
+            top << a->text();
     EXPECT_EQ(top, (QStringList{"&Файл", "&Правка", "&Вид", "&Сервис", "&Настройки", "&?"}));
     // The form's states before the first refresh.
     EXPECT_TRUE(w->miWarnNotTopo->isChecked());

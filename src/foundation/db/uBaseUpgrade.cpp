@@ -221,7 +221,7 @@ void TfmBaseUpgrade::bbUpgradeClick()
     QStringList lines;
     const TSchemaScript *own = SchemaScriptFor(number);
     if (own) {
-        for (const QString &st : SchemaStatements(*own, FOracleBase->ADatabase->Engine()))
+        for (const QString &st : SchemaStatements(*own, *FOracleBase->ADatabase))
             lines << st + QLatin1Char(';');
     } else {
         const QString file = getOpenFileName(this, QStringLiteral("Укажите файл обновления"),
@@ -250,7 +250,7 @@ void TfmBaseUpgrade::bbUpgradeClick()
         QStringList reserveLines = lines;
         if (own) {
             reserveLines.clear();
-            for (const QString &st : SchemaStatements(*own, FOracleBase->BDatabase->Engine()))
+            for (const QString &st : SchemaStatements(*own, *FOracleBase->BDatabase))
                 reserveLines << st + QLatin1Char(';');
         }
         if (!runScript(FOracleBase->BDatabase, reserveLines)) {

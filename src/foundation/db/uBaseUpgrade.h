@@ -17,7 +17,7 @@ class QWidget;
 class TOracleScript;
 class TOracleSession;
 
-inline constexpr int BaseUpdateCount = 132;
+inline constexpr int BaseUpdateCount = 133;
 // Which updates count as present (index = update number).
 extern std::array<bool, BaseUpdateCount> BaseUpdateFlags;
 

@@ -111,7 +111,11 @@ QList<TSchemaScript> &registry()
         cim.Number = CIMTablesUpdate;
         cim.Records = {CIMTablesUpdate};
         cim.Statements = cimStatements();
-        return QList<TSchemaScript>{base, cim};
+        TSchemaScript telemetry;
+        telemetry.Number = TelemetryTablesUpdate;
+        telemetry.Records = {TelemetryTablesUpdate};
+        telemetry.Statements = TelemetryTablesStatements();
+        return QList<TSchemaScript>{base, cim, telemetry};
     }();
     return scripts;
 }
@@ -131,6 +135,37 @@ const QRegularExpression &createSequenceRe()
             "^\\s*CREATE\\s+SEQUENCE\\s+([A-Za-z_][A-Za-z0-9_$#]*)(\\s+START\\s+WITH\\s+(\\d+))?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
+}
+
+// "CREATE VIEW IF NOT EXISTS name AS ...": PostgreSQL has no such form.
+const QRegularExpression &createViewIfRe()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*CREATE\\s+VIEW\\s+IF\\s+NOT\\s+EXISTS\\s+([A-Za-z_][A-Za-z0-9_$#]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// "ALTER TABLE t ADD COLUMN IF NOT EXISTS c ...": SQLite has no such form.
+const QRegularExpression &addColumnIfRe()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+([A-Za-z_][A-Za-z0-9_$#]*)\\s+ADD\\s+COLUMN\\s+IF\\s+NOT\\s+"
+                       "EXISTS\\s+([A-Za-z_][A-Za-z0-9_$#]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// The statement without its guard, for the engine that lacks the form.
+QString unguarded(const QString &st, TDbEngine engine)
+{
+    static const QRegularExpression guard(QStringLiteral("\\s+IF\\s+NOT\\s+EXISTS\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (engine == TDbEngine::PostgreSQL && createViewIfRe().match(st).hasMatch())
+        return QString(st).replace(guard, QString());
+    if (engine == TDbEngine::SQLite && addColumnIfRe().match(st).hasMatch())
+        return QString(st).replace(guard, QString());
+    return st;
 }
 
 } // namespace
@@ -196,7 +231,7 @@ QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine)
             }
             continue;
         }
-        QString s = st;
+        QString s = unguarded(st, engine);
         if (engine == TDbEngine::PostgreSQL) {
             static const QRegularExpression blob(QStringLiteral("\\bBLOB\\b"));
             static const QRegularExpression clob(QStringLiteral("\\bCLOB\\b"));
@@ -218,9 +253,35 @@ QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine)
     return out;
 }
 
+QStringList SchemaStatements(const TSchemaScript &script, TOracleSession &session)
+{
+    TSchemaScript present = script;
+    present.Statements.clear();
+    for (const QString &st : script.Statements) {
+        const auto view = createViewIfRe().match(st);
+        if (view.hasMatch() && session.Engine() == TDbEngine::PostgreSQL &&
+            EngineTableExists(session, view.captured(1)))
+            continue;
+        const auto column = addColumnIfRe().match(st);
+        if (column.hasMatch() && session.Engine() == TDbEngine::SQLite) {
+            // The session's dictionary views may not exist yet in a new file.
+            TOracleQuery q;
+            q.Session = &session;
+            q.SetSQLText(QStringLiteral("SELECT 1 FROM pragma_table_info(:T) WHERE UPPER(name) = :C"));
+            q.SetVariable(QStringLiteral("T"), column.captured(1).toUpper());
+            q.SetVariable(QStringLiteral("C"), column.captured(2).toUpper());
+            q.Execute();
+            if (!q.Eof())
+                continue;
+        }
+        present.Statements << st;
+    }
+    return SchemaStatements(present, session.Engine());
+}
+
 void ApplySchemaScript(TOracleSession &session, const TSchemaScript &script)
 {
-    const QStringList statements = SchemaStatements(script, session.Engine());
+    const QStringList statements = SchemaStatements(script, session);
     session.beginWrite();
     try {
         for (const QString &st : statements) {

@@ -20,6 +20,10 @@ struct TSchemaScript {
 
 // The update that brings the CIM classifier tables.
 constexpr int CIMTablesUpdate = 130;
+// The update that brings the telemetry definition tables.
+constexpr int TelemetryTablesUpdate = 131;
+// Its statements (neutral dialect; "IF NOT EXISTS" on every object).
+QStringList TelemetryTablesStatements();
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);
@@ -34,7 +38,10 @@ QList<TSchemaScript> SchemaScripts();
 const TSchemaScript *SchemaScriptFor(int updateNumber);
 
 // The statements of a script for an engine, its SCRIPT_HISTORY inserts last.
+// A view or a column "IF NOT EXISTS" that an engine cannot guard itself is
+// written plainly here; the session form drops it where it exists.
 QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine);
+QStringList SchemaStatements(const TSchemaScript &script, TOracleSession &session);
 // Runs a script in one transaction and commits; raises EOracleError (rolled back).
 void ApplySchemaScript(TOracleSession &session, const TSchemaScript &script);
 // Runs every built-in script whose updates are not all recorded; the number run.

@@ -43,6 +43,8 @@ protected:
 TEST_P(CommonDMTest, ServiceSymbolsFallBackWithoutTheirTable)
 {
     ASSERT_TRUE(ConnectSession(base->ADatabase, false));
+    // A database without the placards' table.
+    exec(base->ADatabase, "DROP TABLE NAME_TRANSP");
     TDMCommon dm;
     dm.ImageList1.Images << QPixmap(8, 8);
     dm.CreImageList();

@@ -146,6 +146,8 @@ TEST_P(DBUtilsTest, NewTmaCodes)
     // Prefix "10", control point 1: codes "10001nnn".
     for (const char *tma : {"10001000", "10001001", "10001005", "20001003"})
         exec(base->ADatabase, "INSERT INTO MAIN (TMA) VALUES (:T)", {{"T", tma}});
+    // Control points numbered as text: the CP part has three digits.
+    CPIsNumber = false;
     int min = 1, max = 1;
     EXPECT_FALSE(GetLegalTmaRange(1, 1, min, max));
     EXPECT_EQ(min, 0);

@@ -138,6 +138,8 @@ TEST_P(OracleBaseTest, AfterLogOn)
         TOracleSession s;
         s.LogonDatabase = mainDb->logon();
         s.LogOn();
+        // A dispatch database keeps its own table in place of our view.
+        exec(&s, "DROP VIEW NAME_CP");
         exec(&s, "CREATE TABLE NAME_CP (CP INTEGER, NAME VARCHAR(60))");
     }
     ASSERT_TRUE(ConnectSession(base->ADatabase, true));

@@ -13,11 +13,11 @@ namespace
 
 const QList<int> editorUpdates = {66, 75, 77, 80, 83, 91, 93, 96, 110, 115, 121, 124, 126, 128, 129};
 
-void registerOwnScript131()
+void registerOwnScript132()
 {
     TSchemaScript s;
-    s.Number = 131;
-    s.Records = {131};
+    s.Number = 132;
+    s.Records = {132};
     s.Statements = {"CREATE TABLE TEST_LATER (A INTEGER, B VARCHAR(10))"};
     RegisterSchemaScript(s);
 }
@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        UnregisterSchemaScript(131);
+        UnregisterSchemaScript(132);
         FoundationDbTest::TearDown();
     }
 };
@@ -115,16 +115,16 @@ TEST_P(UpgradeTest, NothingMissingShowsNothing)
 
 TEST_P(UpgradeTest, OwnScriptRunsFromTheDialog)
 {
-    registerOwnScript131();
+    registerOwnScript132();
     queueUpgradeClick();
     answers.Queue(mrOk); // "Обновление структуры БД успешно завершено."
-    EXPECT_TRUE(CheckBaseUpdates({66, 131}));
+    EXPECT_TRUE(CheckBaseUpdates({66, 132}));
     ASSERT_EQ(answers.Asked().size(), 2u);
     EXPECT_EQ(answers.Asked()[0].Kind, dkForm);
     EXPECT_EQ(answers.Asked()[1].Text, "Обновление структуры БД успешно завершено.");
     EXPECT_TRUE(EngineTableExists(*base->ADatabase, "TEST_LATER"));
-    EXPECT_TRUE(UpdateRecorded(*base->ADatabase, 131));
-    EXPECT_TRUE(CheckBaseUpdates({131}));
+    EXPECT_TRUE(UpdateRecorded(*base->ADatabase, 132));
+    EXPECT_TRUE(CheckBaseUpdates({132}));
     EXPECT_EQ(answers.Asked().size(), 2u);
 }
 
@@ -201,27 +201,27 @@ protected:
 
 TEST_P(UpgradeMirrorTest, OwnScriptReachesTheReserveOrEndsMirroring)
 {
-    registerOwnScript131();
+    registerOwnScript132();
     queueUpgradeClick();
     answers.Queue(mrOk);
-    EXPECT_TRUE(CheckBaseUpdates({131}));
+    EXPECT_TRUE(CheckBaseUpdates({132}));
     EXPECT_TRUE(MirrorToReserve);
     EXPECT_TRUE(EngineTableExists(*base->BDatabase, "TEST_LATER"));
 }
 
 TEST_P(UpgradeMirrorTest, ReserveFailureIsReported)
 {
-    registerOwnScript131();
+    registerOwnScript132();
     exec(base->BDatabase, "CREATE TABLE TEST_LATER (X INTEGER)");
     queueUpgradeClick();
     answers.Queue(mrOk); // reserve error box
     answers.Queue(mrOk); // success box
-    EXPECT_TRUE(CheckBaseUpdates({131}));
+    EXPECT_TRUE(CheckBaseUpdates({132}));
     EXPECT_FALSE(MirrorToReserve);
     EXPECT_EQ(answers.Asked()[1].Text, "Ошибка обновления структуры БД на резервном сервере!\r\n"
                                        "Переходим на работу с одним сервером.\r\n"
                                        "После завершения необходимо выровнять базы данных!");
-    EXPECT_TRUE(UpdateRecorded(*base->ADatabase, 131));
+    EXPECT_TRUE(UpdateRecorded(*base->ADatabase, 132));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EmptyDatabaseTest, DBTEST_ENGINES);

@@ -1,0 +1,160 @@
+#pragma once
+
+// The parameter property frame "TTMAProp": every property of one telemetry
+// parameter on tab pages, loaded by SMPropertyClick. In this program it lives
+// only inside the parameter picker as a preview: its save commands, immediate
+// commands and formula tools are there but not offered.
+
+#include "telemetry/TmaDefs.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTableWidget;
+class QListWidget;
+class TFCheckTree;
+class TfrExtCheckTree;
+class TOracleQuery;
+
+class TTMAProp : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TTMAProp(QWidget *owner = nullptr);
+    ~TTMAProp() override;
+
+    // Loads the parameter into every page; an empty address does nothing.
+    void SMPropertyClick(const QString &TMA, int TabNum);
+    // Refills the lookup lists.
+    void RefreshCB();
+    // Character classes of formula texts.
+    void SetSetStack();
+    // Enables the controls of the active page (AccessGR stays false here).
+    void EnabledActivePage();
+    // The passport page is the active one: its grid follows the parameter.
+    void ShowPasport();
+
+    QString FTMA;
+    TTypeTMA TypeTMA = TTypeTMA::None;
+    double Day_Time = 0;
+    int F_HandVal = 0;
+    int Tab_Num = 0;
+    int vKind = 0;
+    QString ObjConnect;
+    QString EHard_Old, EKvitIn_Old;
+    int CBFormHard_Old = 0, CBFormInd_Old = 0;
+    bool AccessGR = false;
+    QString Figures, Letters, Operation, LogicOp, LogicC, AdOp, Brackets, AllSymbol, OthersSymbol,
+        AllSymbolNoIF;
+
+    TFCheckTree *PCP = nullptr;
+    TfrExtCheckTree *PGAC = nullptr;
+
+    // Pages.
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TSGeneral = nullptr, *TSProperty = nullptr, *TSControllCP = nullptr, *TSBalans = nullptr,
+            *TSAdd = nullptr, *TSMetrology = nullptr, *tsPasport = nullptr, *TSNormSHQ = nullptr,
+            *tsValidStates = nullptr, *tsGenAlarmContent = nullptr;
+    // "Общие".
+    QWidget *Panel4 = nullptr, *Panel5 = nullptr, *Panel7 = nullptr, *Panel2 = nullptr;
+    QLineEdit *ETMA = nullptr, *ENameTMA = nullptr, *edTopolog = nullptr;
+    QComboBox *CBKind = nullptr, *CBObject = nullptr, *CBCP = nullptr, *CBConnect = nullptr, *cbColor = nullptr;
+    QPushButton *Button9 = nullptr, *Button10 = nullptr, *Button11 = nullptr;
+    QSpinBox *seNBus = nullptr, *seNP = nullptr;
+    QToolButton *sbLinkTopolog = nullptr;
+    QComboBox *CBOn = nullptr, *CBOff = nullptr;
+    QToolButton *PlayBtn1 = nullptr, *StopBtn1 = nullptr, *RecordBtn1 = nullptr;
+    QToolButton *PlayBtn2 = nullptr, *StopBtn2 = nullptr, *RecordBtn2 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QListWidget *clbGroup = nullptr;
+    QCheckBox *F_WRITING = nullptr, *F_HOUR = nullptr, *F_DETAIL = nullptr, *F_Day = nullptr,
+              *F_DIFNORM_WR = nullptr;
+    QPushButton *sbHandInput = nullptr;
+    QCheckBox *F_HAND = nullptr, *F_INTEGRAL = nullptr, *F_COUNT = nullptr, *F_DIFFERENC = nullptr;
+    QWidget *PanelDifferenc = nullptr, *PanelAverage = nullptr, *PanelIntegral = nullptr;
+    QLineEdit *EDifferenc = nullptr, *EAverage = nullptr, *EIntegral = nullptr;
+    // "Аппаратные привязки".
+    QWidget *Panel14 = nullptr, *Panel1 = nullptr, *Panel16 = nullptr;
+    QLineEdit *ESoftValue = nullptr, *EVal = nullptr, *EDateTime = nullptr, *EDateTimemls = nullptr,
+              *EQuantum = nullptr, *EPrice = nullptr, *EOffset = nullptr, *ME_Day_Interval = nullptr,
+              *ME_Time_Interval = nullptr, *EHardMin = nullptr, *EHardMax = nullptr, *EMin = nullptr,
+              *EMax = nullptr, *EUMin = nullptr, *EUMax = nullptr, *EDeltaTime = nullptr,
+              *ETimeProtection = nullptr;
+    QLabel *LPrice = nullptr, *LOffset = nullptr, *LHardScale = nullptr, *LSoftScale = nullptr,
+           *LTolerance = nullptr, *LCountAverage = nullptr;
+    QToolButton *sbLimits = nullptr;
+    QSpinBox *seCountAverage = nullptr;
+    QLineEdit *EHard = nullptr, *ETu = nullptr, *EKvitIn = nullptr, *EKvitOut = nullptr, *ETalbor = nullptr;
+    QComboBox *CBFormHard = nullptr, *CBFormInd = nullptr, *CBFormQual = nullptr;
+    QToolButton *sbHardTMA = nullptr, *sbTUAddress = nullptr, *sbKvitOut = nullptr, *sbTalbor = nullptr;
+    QCheckBox *cbDisableTU = nullptr;
+    struct TRetrGroup {
+        QLineEdit *eRetr = nullptr, *EHardMinRetr = nullptr, *EHardMaxRetr = nullptr;
+        QComboBox *CBFormRetr = nullptr;
+        QCheckBox *cbRetr = nullptr, *CBCountRetr = nullptr;
+        QSpinBox *SELengthRetr = nullptr;
+        QToolButton *sbRetr = nullptr;
+    };
+    std::array<TRetrGroup, 7> Retr;
+    QLineEdit *EMinRetr = nullptr, *EMaxRetr = nullptr;
+    QCheckBox *CBSave = nullptr;
+    // "Составляющие".
+    QTreeWidget *BalansList = nullptr;
+    QPlainTextEdit *E_Formula = nullptr, *M_Comment = nullptr;
+    QToolButton *TB_SelTMA = nullptr;
+    // "Дополнительно".
+    QWidget *Panel6 = nullptr;
+    QCheckBox *CBAddInfo = nullptr;
+    QList<QLineEdit *> TransEdits; // one per column of TRANS, named after it
+    // "Метрология".
+    QLineEdit *ME_Date_Begin = nullptr, *ME_Date_ = nullptr, *ME_Date_End = nullptr, *ME_Count_On_Off = nullptr,
+              *ME_Max_On_Off = nullptr;
+    // "Паспорт".
+    QTableWidget *PasspGrid = nullptr;
+    // "Схема НР и Достоверность".
+    QRadioButton *RBOn = nullptr, *RBOff = nullptr, *RBOnOff = nullptr;
+    QComboBox *cbNormSchema = nullptr;
+    QLabel *LShema = nullptr, *LVid = nullptr, *LTech = nullptr, *LQuality = nullptr, *LKindQuality = nullptr;
+    QPushButton *sbResetQuality = nullptr, *sbResetQualityCP = nullptr;
+    // "Зависимость состояний".
+    QTreeWidget *OffLinkList = nullptr, *OnLinkList = nullptr;
+    // The button panel, hidden in the picker.
+    QWidget *Panel10 = nullptr;
+    QPushButton *BBSave = nullptr, *BBRefr = nullptr, *BBExit = nullptr, *BBSaveRefr = nullptr;
+
+    // The code kept as item data of a "code=name" list.
+    static void SelectCode(QComboBox *Combo, const QVariant &Code);
+
+private:
+    void buildGeneral();
+    void buildProperty();
+    void buildOtherPages();
+    void clearPages();
+    void layoutScale();
+    void loadMain(const QString &TMA);
+    void loadSatellites(const QString &TMA);
+    void loadByType(const QString &TMA);
+    void loadLinkList(QTreeWidget *List, const QString &TMA, int Val);
+    void refreshKindPages();
+    void CBObjectChange();
+    void cbNormSchemaChange();
+    // Runs a reading statement through the wrapper; false when it failed.
+    static bool open(TOracleQuery &Q);
+
+    QString FQualityGroups;
+};
+
+// "Сигнал отсутствует в MAIN!" is the frame's own message.
+extern const char *const SignalMissingText;

@@ -1,0 +1,266 @@
+// The parameter picker on both engines: kind lists of tags, the tree and its
+// lists, opening on an address, the choice and its codes.
+
+#include "TelemetryFixture.h"
+
+#include "telemetry/PropTma.h"
+#include "telemetry/SignTable.h"
+#include "telemetry/TmaQueries.h"
+#include "telemetry/Tma_sel.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace
+{
+
+QTreeWidgetItem *child(QTreeWidgetItem *n, const QString &adr)
+{
+    n->setExpanded(true);
+    for (int i = 0; i < n->childCount(); ++i)
+        if (TSelectTMAForm::NodeAdr(n->child(i)) == adr)
+            return n->child(i);
+    return nullptr;
+}
+
+QStringList listAdrs(const TSelectTMAForm &f)
+{
+    QStringList out;
+    for (int i = 0; i < f.ListView->topLevelItemCount(); ++i)
+        out << f.ListView->topLevelItem(i)->text(1);
+    return out;
+}
+
+} // namespace
+
+class SelectTMATest : public TelemetryDbTest
+{
+};
+
+TEST_P(SelectTMATest, TagKindListsAndImages)
+{
+    EXPECT_EQ(TSelectTMAForm::TagKindList("120"), "5|12|");
+    EXPECT_EQ(TSelectTMAForm::TagKindList(""), "");
+    EXPECT_EQ(TSelectTMAForm::TagKindList("4"), "");
+    EXPECT_EQ(TSelectTMAForm::TagKindList("1' OR '1'='1"), "");
+    EXPECT_EQ(TSelectTMAForm::NodeImage(tnParam, "0"), 2);
+    EXPECT_EQ(TSelectTMAForm::NodeImage(tnParam, "9"), 11);
+    EXPECT_EQ(TSelectTMAForm::NodeImage(tnDivision, "1"), 28);
+    EXPECT_TRUE(answers.Asked().empty()) << askedTexts().join("|").toStdString();
+}
+
+TEST_P(SelectTMATest, OpenOnAddressWarnsOfAbsentAndNotAllowedAddresses)
+{
+    TSelectTMAForm f;
+    const struct {
+        QString tag, tma, warning;
+    } cases[] = {
+        {"", "99999999", "Адрес \"99999999\"\r\nОтсутствует в базе данных!"},
+        {"", "1' OR '1'='1", "Адрес \"1' OR '1'='1\"\r\nОтсутствует в базе данных!"},
+        {"120", "00000089", "Адрес \"00000089\"\r\nИмеет недопустимый тип!"},
+        // Its control point belongs to no known division.
+        {"", "00000099", "Адрес \"00000099\"\r\nИмеет недопустимый тип!"},
+    };
+    for (const auto &c : cases) {
+        const size_t before = answers.Asked().size();
+        answers.Queue(mrOk);
+        f.SetVisKnd(c.tag, c.tma);
+        ASSERT_EQ(answers.Asked().size(), before + 1) << c.tma.toStdString();
+        EXPECT_EQ(answers.LastAsked().Text, c.warning);
+        EXPECT_EQ(answers.LastAsked().Kind, dkMessage) << "no SQL error box";
+        EXPECT_EQ(answers.LastAsked().DlgType, mtWarning);
+    }
+}
+
+TEST_P(SelectTMATest, OpensOnAnAddressInBothModes)
+{
+    TSelectTMAForm f;
+    f.SetVisKnd("120", "00000012");
+    QTreeWidgetItem *n = f.TreeView1->currentItem();
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(TSelectTMAForm::NodeKind(n), tnParam);
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n), "00000012");
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()), "5");
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()->parent()), "12");
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()->parent()->parent()), "1");
+    EXPECT_TRUE(f.ptma->isVisibleTo(&f)) << "a parameter shows its pages";
+    EXPECT_EQ(f.FTMAProp->ETMA->text(), "00000012");
+
+    f.RadioButton1->setChecked(true);
+    EXPECT_EQ(f.TreeView1->topLevelItem(0)->text(0), "По сигналам");
+    f.SetVisKnd("120", "10000001");
+    n = f.TreeView1->currentItem();
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n), "10000001");
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()), "12");                       // control point
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()->parent()), "1");              // division
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()->parent()->parent()), "12");   // kind
+}
+
+TEST_P(SelectTMATest, TreeAndListsFollowTheKindsOfTheTag)
+{
+    TSelectTMAForm f;
+    f.SetVisKnd("120", "");
+    QTreeWidgetItem *root = f.TreeView1->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "По предприятиям");
+    // The division of control point 30 is unknown; division 2 has only kind 5.
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem *cp = child(child(root, "1"), "12");
+    ASSERT_NE(cp, nullptr);
+    cp->setExpanded(true);
+    QStringList kinds;
+    for (int i = 0; i < cp->childCount(); ++i)
+        kinds << TSelectTMAForm::NodeAdr(cp->child(i));
+    EXPECT_EQ(kinds, (QStringList{"5", "12"})) << "kind 89, 300, 500 and 910 are not allowed";
+    // The list of a control point shows its parameters of every allowed kind.
+    f.TreeView1->setCurrentItem(cp);
+    EXPECT_TRUE(f.ListView->isVisibleTo(&f));
+    QStringList adrs = listAdrs(f);
+    adrs.sort();
+    EXPECT_EQ(adrs, (QStringList{"00000012", "10000001", "10000002", "20000001"}));
+    // A parameter without a name is listed with an empty caption.
+    EXPECT_EQ(f.ListView->findItems("10000002", Qt::MatchExactly, 1).value(0)->text(0), "");
+
+    f.RadioButton1->setChecked(true);
+    root = f.TreeView1->topLevelItem(0);
+    QStringList top;
+    for (int i = 0; i < root->childCount(); ++i)
+        top << TSelectTMAForm::NodeAdr(root->child(i));
+    EXPECT_EQ(top, (QStringList{"5", "12"}));
+    // Below a kind the divisions, below them control points, then parameters.
+    QTreeWidgetItem *k5 = child(root, "5");
+    QTreeWidgetItem *d1 = child(k5, "1");
+    ASSERT_NE(d1, nullptr);
+    QStringList cps;
+    d1->setExpanded(true);
+    for (int i = 0; i < d1->childCount(); ++i)
+        cps << TSelectTMAForm::NodeAdr(d1->child(i));
+    EXPECT_EQ(cps, (QStringList{"112", "12"})) << "ordered by name";
+    f.TreeView1->setCurrentItem(k5);
+    EXPECT_EQ(listAdrs(f), (QStringList{"2", "1"})) << "divisions of the kind, by name";
+}
+
+TEST_P(SelectTMATest, AnEqualKindListKeepsTheTree)
+{
+    TSelectTMAForm f;
+    f.SetVisKnd("120", "00000012");
+    QTreeWidgetItem *before = f.TreeView1->currentItem();
+    ASSERT_NE(before, nullptr);
+    f.SetVisKnd("121", "");
+    EXPECT_EQ(f.TreeView1->currentItem(), before) << "the same kinds: no rebuild";
+    f.SetVisKnd("130", "");
+    EXPECT_NE(TSelectTMAForm::NodeKind(f.TreeView1->currentItem()), tnParam) << "other kinds: rebuilt";
+    // With "Показывать все сигналы" every tag counts as none.
+    f.chbAll->setChecked(true);
+    f.SetVisKnd("130", "");
+    EXPECT_EQ(f.VisKnd(), "");
+    EXPECT_EQ(f.TreeView1->topLevelItem(0)->childCount(), 2);
+}
+
+TEST_P(SelectTMATest, ChoosingNodesSetsTheirCodes)
+{
+    TSelectTMAForm f;
+    f.SetVisKnd("", "");
+    QTreeWidgetItem *root = f.TreeView1->topLevelItem(0);
+    QTreeWidgetItem *cp = child(child(root, "1"), "12");
+    QTreeWidgetItem *kind = child(cp, "5");
+    ASSERT_NE(kind, nullptr);
+    const struct {
+        QTreeWidgetItem *node;
+        QString code, name;
+    } cases[] = {
+        {child(root, "1"), "DIV1", " Предприятие \"Южные сети\""},
+        {cp, "OBJ12", " Объект \"ПС Южная\""},
+        {kind, "OBJ12KND5", " Объект \"ПС Южная\" Вид Сигнала \"Выключатели\""},
+    };
+    for (const auto &c : cases) {
+        f.TreeView1->setCurrentItem(c.node);
+        f.ListView->setProperty("FocusedLast", false);
+        f.setResult(0);
+        f.SelectSign();
+        EXPECT_EQ(f.KindSelectedTMA, c.code);
+        EXPECT_EQ(f.NameSelectedTMA, c.name);
+        EXPECT_EQ(f.result(), 0) << "a division, control point or kind keeps the form open";
+    }
+    f.RadioButton1->setChecked(true);
+    QTreeWidgetItem *division = child(child(f.TreeView1->topLevelItem(0), "5"), "1");
+    f.TreeView1->setCurrentItem(division);
+    f.SelectSign();
+    EXPECT_EQ(f.KindSelectedTMA, "KND5DIV1");
+
+    // A parameter closes the form with its names.
+    QTreeWidgetItem *param = child(child(division, "12"), "00000012");
+    ASSERT_NE(param, nullptr);
+    f.TreeView1->setCurrentItem(param);
+    f.SelectSign();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.KindSelectedTMA, "TMA00000012");
+    EXPECT_EQ(f.SelectedTMA, "00000012");
+    EXPECT_EQ(f.EditNameSelectedTMA, "ПС Южная\r\nВыключатель Q1");
+    EXPECT_EQ(f.NameSelectedTMA, " ПС Южная Выключатель Q1");
+    EXPECT_EQ(f.Name_TMA_, "Выключатель Q1");
+    EXPECT_EQ(f.Name_CP_, "ПС Южная");
+    EXPECT_EQ(f.CP_, "12");
+    EXPECT_EQ(f.Kind_, "5");
+
+    // What "Выбрать" hands to the signal table of the window.
+    TSignTable table(4);
+    table.AddToSigTableNew(f.SelectedTMA, f.Name_TMA_, f.EditNameSelectedTMA, f.CP_);
+    TSignRec r;
+    table.GetValue_("00000012", r);
+    EXPECT_EQ(r.NameCP, "ПС Южная");
+    EXPECT_EQ(r.CP, "12");
+}
+
+TEST_P(SelectTMATest, AChoiceWithoutItsRowKeepsNothingOfTheLastOne)
+{
+    TSelectTMAForm f;
+    f.SetVisKnd("", "00000012");
+    f.ListView->setProperty("FocusedLast", false);
+    f.SelectSign();
+    ASSERT_EQ(f.CP_, "12");
+    // The parameter vanished from the server after the tree was loaded.
+    f.SetVisKnd("", "00000007");
+    run("DELETE FROM MAIN WHERE TMA = '00000007'");
+    f.setResult(0);
+    f.SelectSign();
+    EXPECT_EQ(f.result(), 0) << "no row, no OK";
+    EXPECT_TRUE(f.CP_.isEmpty());
+    EXPECT_TRUE(f.Kind_.isEmpty());
+    EXPECT_TRUE(f.Name_TMA_.isEmpty());
+    EXPECT_TRUE(f.EditNameSelectedTMA.isEmpty());
+}
+
+TEST_P(SelectTMATest, ListChoiceAndSorting)
+{
+    TSelectTMAForm f;
+    f.SetVisKnd("", "");
+    QTreeWidgetItem *cp = child(child(f.TreeView1->topLevelItem(0), "1"), "12");
+    f.TreeView1->setCurrentItem(cp);
+    // "Выбрать" with the focus in a list without a selection does nothing.
+    f.ListView->setProperty("FocusedLast", true);
+    f.ListView->clearSelection();
+    f.SelectSign();
+    EXPECT_EQ(f.result(), 0);
+    // Addresses sort as text, a second click reverses.
+    f.ListViewColumnClick(1);
+    QStringList adrs = listAdrs(f);
+    QStringList sorted = adrs;
+    sorted.sort();
+    EXPECT_EQ(adrs, sorted);
+    f.ListViewColumnClick(1);
+    std::reverse(sorted.begin(), sorted.end());
+    EXPECT_EQ(listAdrs(f), sorted);
+    // A list item that is a parameter is the choice.
+    QTreeWidgetItem *item = f.ListView->findItems("10000001", Qt::MatchExactly, 1).value(0);
+    ASSERT_NE(item, nullptr);
+    item->setSelected(true);
+    f.SelectSign();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.SelectedTMA, "10000001");
+    EXPECT_EQ(f.EditNameSelectedTMA, "ПС Южная\r\nТок фазы А");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SelectTMATest, DBTEST_ENGINES);
