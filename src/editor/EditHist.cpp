@@ -528,16 +528,15 @@ TMyControl *TEditHist::placeCopy(const TControl *Copy, TPoint Shift, bool Restor
     auto *e = dynamic_cast<TMyControl *>(made.get());
     if (!e)
         return nullptr;
-    // Read as a scheme file reads it, so it streams as the copy does; what
-    // a reader takes from beside the stream (a picture's name) is copied.
+    // Read as a scheme file reads it, so it streams as the copy does.
     const auto *from = dynamic_cast<const TMyControl *>(Copy);
     if (!from || !streamInto(from, e)) {
         made.reset(Copy->ClassType()->CreateComponent(nullptr));
         e = static_cast<TMyControl *>(made.get());
         e->Assign(Copy);
+        if (from)
+            e->CopyStreamData(from);
     }
-    if (from)
-        e->CopyStreamData(from);
     // The number comes from the canvas: a new one, or the copy's when it
     // comes back (restoreCopies); a name only where no other has it.
     if (TMyComponent *c = asComp(e))
