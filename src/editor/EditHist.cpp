@@ -212,15 +212,25 @@ namespace
 {
 // A copy of an element through its stream: every stored property and the
 // element's own stream data (points, pictures).
+// What the stream carries of From, read into To, a fresh element without
+// owner; false when the stream refuses From.
+bool streamInto(const TMyControl *From, TComponent *To)
+{
+    try {
+        TMemoryStream s;
+        s.WriteComponent(const_cast<TMyControl *>(From));
+        s.SetPosition(0);
+        s.ReadComponent(To);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 std::unique_ptr<TComponent> snapshot(TMyControl *Element)
 {
     std::unique_ptr<TComponent> copy(Element->ClassType()->CreateComponent(nullptr));
-    try {
-        TMemoryStream s;
-        s.WriteComponent(Element);
-        s.SetPosition(0);
-        s.ReadComponent(copy.get());
-    } catch (const std::exception &) {
+    if (!streamInto(Element, copy.get())) {
         // An element the stream refuses (too many points) is copied as a
         // whole instead, so the recording editor never fails.
         copy.reset(Element->ClassType()->CreateComponent(nullptr));
@@ -266,26 +276,53 @@ std::vector<TPoint> TEditHist::canvasPoints(TMyPoliLine *Line) const
 {
     std::vector<TPoint> r;
     const TPoint s = scroll();
-    for (int i = 0; i < Line->Count(); ++i) {
-        const TPoint p = Line->GetAPoint(i);
-        r.emplace_back(p.X + Line->Left() + s.X, p.Y + Line->Top() + s.Y);
-    }
+    const std::vector<TPoint> pts = fullPoints(Line);
+    // At another zoom the 100 % rectangle gives the place on the canvas.
+    const TPoint origin = zoomed(Line) ? Line->ReadInitValues().TopLeft()
+                                       : TPoint(Line->Left() + s.X, Line->Top() + s.Y);
+    for (const TPoint &p : pts)
+        r.emplace_back(p.X + origin.X, p.Y + origin.Y);
+    return r;
+}
+
+bool TEditHist::zoomed(TMyPoliLine *Line) const
+{
+    return FBox && FBox->Scale() != 100 && FBox->Scale() > 0 && int(Line->InitPoints().size()) == Line->Count();
+}
+
+std::vector<TPoint> TEditHist::fullPoints(TMyPoliLine *Line) const
+{
+    if (zoomed(Line))
+        return Line->InitPoints();
+    std::vector<TPoint> r;
+    for (int i = 0; i < Line->Count(); ++i)
+        r.push_back(Line->GetAPoint(i));
     return r;
 }
 
 void TEditHist::AddPointHistItem(TEditAction Action, TMyPoliLine *AMyPolyLine, TPoint APoint, int PointNo)
 {
-    if (!IsPointEditAction(Action) || !AMyPolyLine)
+    if (!IsPointEditAction(Action) || !AMyPolyLine || AMyPolyLine->Count() < 2)
         return;
     TEditHistRec &r = open(Action);
     r.ControlList.emplace_back(AMyPolyLine);
+    // Everything in 100 % values, as replay runs at 100 % only: the points
+    // the last zoom change kept, and a new point scaled as they are.
+    const std::vector<TPoint> pts = fullPoints(AMyPolyLine);
+    const int z = FBox ? FBox->Scale() : 100;
+    const int last = int(pts.size()) - 1;
     // The reference point the replay uses: redo of an insertion runs on the
     // points before it, where the point before index 0 clamps to point 0.
-    TPoint ref = PointNo <= 0 ? AMyPolyLine->GetAPoint(1) : AMyPolyLine->GetAPoint(PointNo - 1);
+    TPoint ref = PointNo <= 0 ? pts[1] : pts[std::size_t(std::min(PointNo - 1, last))];
     if (Action == EA::edInsPoint && PointNo <= 0)
-        ref = AMyPolyLine->GetAPoint(0);
-    r.Point_dx = APoint.X - ref.X;
-    r.Point_dy = APoint.Y - ref.Y;
+        ref = pts[0];
+    TPoint at = APoint;
+    if (Action != EA::edInsPoint && PointNo >= 0 && PointNo <= last)
+        at = pts[std::size_t(PointNo)];
+    else if (zoomed(AMyPolyLine))
+        at = TPoint(MulDiv(APoint.X, 100, z), MulDiv(APoint.Y, 100, z));
+    r.Point_dx = at.X - ref.X;
+    r.Point_dy = at.Y - ref.Y;
     r.Point_no = PointNo;
     r.PointsBefore = canvasPoints(AMyPolyLine);
     UpdateUndoCaptions();
@@ -398,8 +435,14 @@ void TEditHist::AddMirrorHistItem(bool LeftRight, int Axis)
 
 std::unique_ptr<TControl> TEditHist::CreateUndoControl(TControl *MyControl) const
 {
-    std::unique_ptr<TControl> copy(static_cast<TControl *>(MyControl->ClassType()->CreateComponent(nullptr)));
-    copy->Assign(MyControl);
+    // Through the stream: every stored property, not only those Assign copies.
+    std::unique_ptr<TControl> copy;
+    if (auto *e = dynamic_cast<TMyControl *>(MyControl)) {
+        copy.reset(static_cast<TControl *>(snapshot(e).release()));
+    } else {
+        copy.reset(static_cast<TControl *>(MyControl->ClassType()->CreateComponent(nullptr)));
+        copy->Assign(MyControl);
+    }
     const TPoint s = scroll();
     copy->SetBounds(MyControl->Left() + s.X, MyControl->Top() + s.Y, MyControl->Width(), MyControl->Height());
     if (TMyComponent *c = asComp(copy.get()))
@@ -440,8 +483,20 @@ void TEditHist::ClearEditHistory()
 
 void TEditHist::ReplaceHistControl(const TControl *Old, TControl *New, int FromIndex, int ToIndex)
 {
+    ReplaceHistControls({{Old, New}}, FromIndex, ToIndex);
+}
+
+void TEditHist::ReplaceHistControls(const TControlMap &Map, int FromIndex, int ToIndex)
+{
+    if (Map.empty())
+        return;
     FromIndex = std::max(FromIndex, 1);
     ToIndex = std::min(ToIndex, kEditHistMax);
+    auto swap = [&Map](TGuard<TControl> &g) {
+        if (auto it = Map.find(g.get()); it != Map.end())
+            g = TGuard<TControl>(it->second);
+    };
+    // One pass over each record, whatever the number of elements.
     for (int i = FromIndex; i <= ToIndex; ++i) {
         TEditHistRec &r = FEditHistory[std::size_t(i)];
         switch (InForceAction(r.Action)) {
@@ -449,70 +504,126 @@ void TEditHist::ReplaceHistControl(const TControl *Old, TControl *New, int FromI
             break;
         case EA::edProperty:
             for (TControlPropItem &item : r.PropItems)
-                if (item.MyControl.get() == Old) {
-                    item.MyControl = TGuard<TControl>(New);
-                    break;
-                }
+                swap(item.MyControl);
             break;
         case EA::edAlign:
             for (TAlignHistItem &item : r.AlignItems)
-                if (item.Control.get() == Old) {
-                    item.Control = TGuard<TControl>(New);
-                    break;
-                }
+                swap(item.Control);
             break;
         case EA::edScaleLctn:
             for (TScaleHistItem &item : r.ScaleItems)
-                if (item.Control.get() == Old) {
-                    item.Control = TGuard<TControl>(New);
-                    break;
-                }
+                swap(item.Control);
             break;
         default:
             for (TGuard<TControl> &g : r.ControlList)
-                if (g.get() == Old) {
-                    g = TGuard<TControl>(New);
-                    break;
-                }
+                swap(g);
             break;
         }
     }
 }
 
-TMyControl *TEditHist::restoreElement(TControl *Copy)
+TMyControl *TEditHist::placeCopy(const TControl *Copy, TPoint Shift, bool Restoring)
 {
-    auto *e = dynamic_cast<TMyControl *>(Copy->ClassType()->CreateComponent(FBox));
+    std::unique_ptr<TComponent> made(Copy->ClassType()->CreateComponent(nullptr));
+    auto *e = dynamic_cast<TMyControl *>(made.get());
     if (!e)
         return nullptr;
-    e->Assign(Copy);
+    // Read as a scheme file reads it, so it streams as the copy does.
+    const auto *from = dynamic_cast<const TMyControl *>(Copy);
+    if (!from || !streamInto(from, e)) {
+        made.reset(Copy->ClassType()->CreateComponent(nullptr));
+        e = static_cast<TMyControl *>(made.get());
+        e->Assign(Copy);
+        if (from)
+            e->CopyStreamData(from);
+    }
+    // The number comes from the canvas: a new one, or the copy's when it
+    // comes back (restoreCopies); a name only where no other has it.
+    if (TMyComponent *c = asComp(e))
+        c->FlushURI();
+    if (!Restoring || (!e->Name().isEmpty() && FBox->FindComponent(e->Name())))
+        e->SetName(QString());
+    FBox->InsertComponent(std::move(made));
     e->SetParent(FBox);
     if (OnInstall)
         OnInstall(e);
     const TPoint s = scroll();
-    e->SetBounds(Copy->Left() - s.X, Copy->Top() - s.Y, Copy->Width(), Copy->Height());
-    FBox->SetChildOrder(e, 0);
-    if (TMyComponent *c = asComp(e))
-        if (TMyComponent *src = asComp(Copy)) {
-            c->TakeURIFrom(src);
-            c->SetLockURI(src->LockURI());
-        }
+    e->SetBounds(Copy->Left() + Shift.X - s.X, Copy->Top() + Shift.Y - s.Y, Copy->Width(), Copy->Height());
     e->SaveInitValues(s);
     return e;
 }
 
-// Entry of R (a live element) becomes its detached copy; the element is freed.
-void TEditHist::replaceByCopy(TEditHistRec &R, std::size_t Entry, int From, int To)
+std::vector<TMyControl *> TEditHist::PlaceCopies(const std::vector<const TControl *> &Copies, TPoint Shift)
 {
-    TControl *e = R.ControlList[Entry].get();
-    if (!e)
-        return;
-    std::unique_ptr<TControl> copy = CreateUndoControl(e);
-    ReplaceHistControl(e, copy.get(), From, To);
-    if (auto *m = dynamic_cast<TMyControl *>(e); m && m->Select() && OnUnselect)
-        OnUnselect(m);
-    R.ControlList[Entry] = TGuard<TControl>(copy.get());
-    R.Copies.push_back(std::move(copy));
-    e->Free();
+    std::vector<TMyControl *> placed;
+    if (!FBox)
+        return placed;
+    placed.reserve(Copies.size());
+    for (const TControl *c : Copies)
+        if (TMyControl *e = placeCopy(c, Shift, false))
+            placed.push_back(e);
+    FBox->SetChildrenOrder(placed);
+    return placed;
+}
+
+void TEditHist::restoreCopies(TEditHistRec &R, int From, int To)
+{
+    TControlMap moved;
+    std::vector<TMyControl *> placed;
+    // The numbers come from the copies, not from the numbering of new elements.
+    const bool autoURI = FBox->AutoSetURI();
+    FBox->SetAutoSetURI(false);
+    for (TGuard<TControl> &g : R.ControlList) {
+        TControl *copy = g.get();
+        if (!copy)
+            continue;
+        TMyControl *e = placeCopy(copy, TPoint(0, 0), true);
+        if (!e)
+            continue;
+        if (TMyComponent *c = asComp(e))
+            if (TMyComponent *src = asComp(copy)) {
+                // A number another element took meanwhile is not taken back.
+                const int n = FBox->FreeURIFor(c, src->URI());
+                if (n == src->URI())
+                    c->TakeURIFrom(src);
+                else
+                    c->TakeURI(n);
+                c->SetLockURI(src->LockURI());
+            }
+        moved.emplace(copy, e);
+        g = TGuard<TControl>(e);
+        placed.push_back(e);
+    }
+    FBox->SetAutoSetURI(autoURI);
+    FBox->SetChildrenOrder(placed);
+    ReplaceHistControls(moved, From, To);
+    std::erase_if(R.Copies, [&moved](const std::unique_ptr<TControl> &c) { return moved.contains(c.get()); });
+}
+
+void TEditHist::detachElements(TEditHistRec &R, std::size_t First, int From, int To)
+{
+    TControlMap moved;
+    std::vector<TControl *> leaving;
+    std::vector<TMyControl *> selected;
+    for (std::size_t i = First; i < R.ControlList.size(); ++i) {
+        TGuard<TControl> &g = R.ControlList[i];
+        TControl *e = g.get();
+        if (!e)
+            continue;
+        std::unique_ptr<TControl> copy = CreateUndoControl(e);
+        moved.emplace(e, copy.get());
+        if (auto *m = dynamic_cast<TMyControl *>(e); m && m->Select())
+            selected.push_back(m);
+        g = TGuard<TControl>(copy.get());
+        R.Copies.push_back(std::move(copy));
+        leaving.push_back(e);
+    }
+    ReplaceHistControls(moved, From, To);
+    // Selected elements leave the selection in one step.
+    if (!selected.empty() && OnUnselect)
+        OnUnselect(selected);
+    for (TControl *e : leaving)
+        e->Free();
 }
 
 void TEditHist::setProperty(TControl *Element, const TEditHistRec &R, const QVariant &Value,
@@ -619,9 +730,21 @@ bool TEditHist::pointsAsExpected(const TEditHistRec &R, bool Undoing) const
     return Undoing ? sameBut(now, before) : now == before;
 }
 
+bool TEditHist::pointsReplayable(const TEditHistRec &R, bool Undoing) const
+{
+    // A freed polyline leaves nothing to replay: the step passes, as any
+    // step whose elements are gone. Points changed since by an unrecorded
+    // command stop the step where it is.
+    if (R.ControlList.empty() || !R.ControlList[0].get())
+        return true;
+    return pointsAsExpected(R, Undoing);
+}
+
 void TEditHist::applyPoint(TEditHistRec &R, bool Insert)
 {
     auto *line = dynamic_cast<TMyPoliLine *>(R.ControlList[0].get());
+    if (!line)
+        return;
     if (Insert) {
         const TPoint r0 = line->GetAPoint(R.Point_no - 1);
         line->Insert(R.Point_no, TPoint(r0.X + R.Point_dx, r0.Y + R.Point_dy), ptOrdinar);
@@ -635,6 +758,8 @@ void TEditHist::applyPoint(TEditHistRec &R, bool Insert)
 void TEditHist::movePoint(TEditHistRec &R)
 {
     auto *line = dynamic_cast<TMyPoliLine *>(R.ControlList[0].get());
+    if (!line)
+        return;
     const TPoint r0 = R.Point_no < 1 ? line->GetAPoint(1) : line->GetAPoint(R.Point_no - 1);
     const TPoint c = line->GetAPoint(R.Point_no);
     line->SetAPoint(R.Point_no, TPoint(r0.X + R.Point_dx, r0.Y + R.Point_dy));
@@ -713,21 +838,10 @@ bool TEditHist::Undo()
     const TPoint s = scroll();
     switch (r.Action) {
     case EA::edDelete:
-        for (TGuard<TControl> &g : r.ControlList) {
-            TControl *copy = g.get();
-            if (!copy)
-                continue;
-            TMyControl *e = restoreElement(copy);
-            if (!e)
-                continue;
-            ReplaceHistControl(copy, e, 1, R - 1);
-            g = TGuard<TControl>(e);
-            std::erase_if(r.Copies, [copy](const std::unique_ptr<TControl> &c) { return c.get() == copy; });
-        }
+        restoreCopies(r, 1, R - 1);
         break;
     case EA::edPaste:
-        for (std::size_t i = 0; i < r.ControlList.size(); ++i)
-            replaceByCopy(r, i, R + 1, FEditHistCount);
+        detachElements(r, 0, R + 1, FEditHistCount);
         break;
     case EA::edBounds:
         shiftBounds(r, -1, s);
@@ -743,16 +857,19 @@ bool TEditHist::Undo()
         repaint();
         break;
     case EA::edDelPoint:
-        if (pointsAsExpected(r, true))
-            applyPoint(r, true);
+        if (!pointsReplayable(r, true))
+            return false;
+        applyPoint(r, true);
         break;
     case EA::edInsPoint:
-        if (pointsAsExpected(r, true))
-            applyPoint(r, false);
+        if (!pointsReplayable(r, true))
+            return false;
+        applyPoint(r, false);
         break;
     case EA::edMovePoint:
-        if (pointsAsExpected(r, true))
-            movePoint(r);
+        if (!pointsReplayable(r, true))
+            return false;
+        movePoint(r);
         break;
     case EA::edSepPolyline: {
         auto *line = dynamic_cast<TMyPoliLine *>(r.ControlList[0].get());
@@ -760,7 +877,7 @@ bool TEditHist::Undo()
         if (!line || !tail)
             break;
         // The part split off leaves as a copy that later records may name.
-        replaceByCopy(r, 1, R + 1, FEditHistCount);
+        detachElements(r, 1, R + 1, FEditHistCount);
         for (const TPoint &o : r.Offsets) {
             const TPoint last = line->GetAPoint(line->Count() - 1);
             line->Add(TPoint(last.X + o.X, last.Y + o.Y), ptOrdinar);
@@ -817,21 +934,10 @@ bool TEditHist::Redo()
     const TPoint s = scroll();
     switch (r.Action) {
     case EA::edUndoDelete:
-        for (std::size_t i = 0; i < r.ControlList.size(); ++i)
-            replaceByCopy(r, i, 1, R - 1);
+        detachElements(r, 0, 1, R - 1);
         break;
     case EA::edUndoPaste:
-        for (TGuard<TControl> &g : r.ControlList) {
-            TControl *copy = g.get();
-            if (!copy)
-                continue;
-            TMyControl *e = restoreElement(copy);
-            if (!e)
-                continue;
-            ReplaceHistControl(copy, e, R + 1, FEditHistCount);
-            g = TGuard<TControl>(e);
-            std::erase_if(r.Copies, [copy](const std::unique_ptr<TControl> &c) { return c.get() == copy; });
-        }
+        restoreCopies(r, R + 1, FEditHistCount);
         break;
     case EA::edUndoBounds:
         shiftBounds(r, 1, s);
@@ -847,16 +953,19 @@ bool TEditHist::Redo()
         repaint();
         break;
     case EA::edUndoDelPoint:
-        if (pointsAsExpected(r, false))
-            applyPoint(r, false);
+        if (!pointsReplayable(r, false))
+            return false;
+        applyPoint(r, false);
         break;
     case EA::edUndoInsPoint:
-        if (pointsAsExpected(r, false))
-            applyPoint(r, true);
+        if (!pointsReplayable(r, false))
+            return false;
+        applyPoint(r, true);
         break;
     case EA::edUndoMovePoint:
-        if (pointsAsExpected(r, false))
-            movePoint(r);
+        if (!pointsReplayable(r, false))
+            return false;
+        movePoint(r);
         break;
     case EA::edUndoSepPolyline: {
         auto *line = dynamic_cast<TMyPoliLine *>(r.ControlList[0].get());

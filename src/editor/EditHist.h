@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TControl;
@@ -137,8 +138,8 @@ public:
     // ---- hooks of the window
     // A restored or recreated element gets the window's handlers and layer visibility.
     std::function<void(TMyControl *Element)> OnInstall;
-    // The element leaves the selection before it is freed.
-    std::function<void(TMyControl *Element)> OnUnselect;
+    // Elements leave the selection before they are freed.
+    std::function<void(const std::vector<TMyControl *> &Elements)> OnUnselect;
     // After undo and redo, when the current element is selected.
     std::function<void()> OnMyInsp;
     // The captions changed.
@@ -177,6 +178,13 @@ public:
     void FreeEditHistItem(int Index);
     void ClearEditHistory();
     void ReplaceHistControl(const TControl *Old, TControl *New, int FromIndex, int ToIndex);
+    // Every reference of the map's keys in records FromIndex..ToIndex
+    // becomes the value: one pass for a whole command.
+    using TControlMap = std::unordered_map<const TControl *, TControl *>;
+    void ReplaceHistControls(const TControlMap &Map, int FromIndex, int ToIndex);
+    // New elements of the canvas from detached copies (the clipboard's),
+    // moved by Shift, installed by the window and put in layer order.
+    std::vector<TMyControl *> PlaceCopies(const std::vector<const TControl *> &Copies, TPoint Shift);
     // False when nothing was undone (or redone).
     bool Undo();
     bool Redo();
@@ -190,14 +198,23 @@ private:
     TEditHistRec &open(TEditAction Action);
     TPoint scroll() const;
     int toFull(int Value) const;
-    TMyControl *restoreElement(TControl *Copy);
-    void replaceByCopy(TEditHistRec &R, std::size_t Entry, int From, int To);
+    TMyControl *placeCopy(const TControl *Copy, TPoint Shift, bool Restoring);
+    // The copies of R come back as elements with their numbers; references
+    // in records From..To follow.
+    void restoreCopies(TEditHistRec &R, int From, int To);
+    // Entries First.. of R (live elements) become detached copies and the
+    // elements are freed; references in records From..To follow.
+    void detachElements(TEditHistRec &R, std::size_t First, int From, int To);
     void setProperty(TControl *Element, const TEditHistRec &R, const QVariant &Value,
                      const TPersistent *Object);
     void applyPoint(TEditHistRec &R, bool Insert);
     void movePoint(TEditHistRec &R);
     bool pointsAsExpected(const TEditHistRec &R, bool Undoing) const;
+    bool pointsReplayable(const TEditHistRec &R, bool Undoing) const;
+    // A polyline's points in 100 % canvas coordinates, and relative to it.
     std::vector<TPoint> canvasPoints(TMyPoliLine *Line) const;
+    std::vector<TPoint> fullPoints(TMyPoliLine *Line) const;
+    bool zoomed(TMyPoliLine *Line) const;
     void undoElements(TEditHistRec &R, bool Undoing);
     void repaint();
     void afterStep();

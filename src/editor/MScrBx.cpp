@@ -10,7 +10,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <map>
+#include <unordered_set>
 
 VCL_IMPLEMENT_CLASS(TMSB)
 
@@ -51,7 +53,7 @@ QString StatusCoordText(int SchemeX, int SchemeY)
 
 int SnapToGridPlusOne(int Value, int Grid)
 {
-    if (Grid <= 0)
+    if (!IsGridStep(Grid))
         return Value;
     // The nearest k * Grid + 1 (halves up): a vertex on its place stays
     // there on the smallest drag.
@@ -147,26 +149,70 @@ int orderKey(const TMyControl *c)
 
 void TMSB::SetChildOrder(TComponent *Child, int)
 {
-    auto *child = dynamic_cast<TMyControl *>(Child);
-    if (!child || child->Parent() != this)
+    if (auto *child = dynamic_cast<TMyControl *>(Child))
+        SetChildrenOrder({child});
+}
+
+void TMSB::SetChildrenOrder(const std::vector<TMyControl *> &Children)
+{
+    std::unordered_set<const TControl *> moving;
+    std::vector<TMyControl *> batch;
+    for (TMyControl *c : Children)
+        if (c && c->Parent() == this && moving.insert(c).second)
+            batch.push_back(c);
+    if (batch.empty())
         return;
-    const int key = orderKey(child);
-    const std::vector<TControl *> &list = ControlList();
-    int target = -1;
-    for (int i = 0; i < int(list.size()); ++i) {
-        auto *e = dynamic_cast<TMyControl *>(list[std::size_t(i)]);
-        if (e && e != child && orderKey(e) > key) {
-            target = i;
-            break;
-        }
+    // The other children, and the greatest key of the elements up to each:
+    // an element goes before the first element of a greater key, which is
+    // where that running maximum first exceeds its key.
+    std::vector<TControl *> rest;
+    std::vector<int> runMax;
+    rest.reserve(ControlList().size());
+    runMax.reserve(ControlList().size());
+    int m = INT_MIN;
+    for (TControl *c : ControlList()) {
+        if (moving.contains(c))
+            continue;
+        if (auto *e = dynamic_cast<TMyControl *>(c))
+            m = std::max(m, orderKey(e));
+        rest.push_back(c);
+        runMax.push_back(m);
     }
-    const int cur = IndexOfControl(child);
-    if (target < 0)
-        target = ControlCount() - 1;
-    else if (cur < target)
-        --target; // the child leaves its place before the one it goes to
-    SetControlIndex(child, target);
-    child->Invalidate();
+    struct Place {
+        std::size_t gap;
+        int key;
+        TMyControl *c;
+    };
+    std::vector<Place> places;
+    places.reserve(batch.size());
+    for (TMyControl *c : batch) {
+        const int key = orderKey(c);
+        const auto gap = std::size_t(std::upper_bound(runMax.begin(), runMax.end(), key) - runMax.begin());
+        places.push_back({gap, key, c});
+    }
+    // Placed one after another, those that meet in one gap end sorted by
+    // key, the earlier first among equal keys.
+    std::stable_sort(places.begin(), places.end(), [](const Place &a, const Place &b) {
+        return a.gap != b.gap ? a.gap < b.gap : a.key < b.key;
+    });
+    std::vector<TControl *> order;
+    order.reserve(ControlList().size());
+    std::size_t j = 0;
+    for (std::size_t i = 0; i <= rest.size(); ++i) {
+        for (; j < places.size() && places[j].gap == i; ++j)
+            order.push_back(places[j].c);
+        if (i < rest.size())
+            order.push_back(rest[i]);
+    }
+    SetControlOrder(std::move(order));
+    // Many elements repaint the view at once rather than each its own area.
+    constexpr std::size_t manyElements = 64;
+    if (batch.size() > manyElements) {
+        Invalidate();
+        return;
+    }
+    for (TMyControl *c : batch)
+        c->Invalidate();
 }
 
 // ---------------------------------------------------------------- selection and drags

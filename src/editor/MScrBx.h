@@ -55,6 +55,8 @@ public:
     // Moves an element before the first element whose key (MyKind or MyLevel
     // shl 10) is greater than its own, else to the top; Order is ignored.
     void SetChildOrder(TComponent *Child, int Order);
+    // Each of Children in turn as SetChildOrder would place it, in one pass.
+    void SetChildrenOrder(const std::vector<TMyControl *> &Children);
 
     // ---- selection and drags
     std::unique_ptr<TListOfSelect> ListOfSelect;

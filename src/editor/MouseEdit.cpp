@@ -98,7 +98,7 @@ int orientationValue(int Kind, bool Horizontal, TMyKindFlags Flags)
 
 int TMouseEdit::SnapOffset(int r, int Grid, int a)
 {
-    if (Grid <= 0)
+    if (!IsGridStep(Grid))
         return 0;
     // The nearest grid line (halves up), plus a: a point already on its
     // place stays there on the smallest drag.
@@ -235,6 +235,7 @@ void TMouseEdit::CompMouseDown(TPersistent *Sender, TMouseButton Button, TShiftS
                     r.Index = f.PointNo;
                     record(r);
                     line->Delete(f.PointNo);
+                    keepFullPoints(line);
                     line->Invalidate();
                 }
             } else {
@@ -246,6 +247,7 @@ void TMouseEdit::CompMouseDown(TPersistent *Sender, TMouseButton Button, TShiftS
                 r.Index = index;
                 record(r);
                 line->Insert(index, TPoint(X, Y));
+                keepFullPoints(line);
                 line->Invalidate();
             }
             return;
@@ -483,7 +485,9 @@ void TMouseEdit::CompMouseMove(TPersistent *Sender, TShiftState Shift, int X, in
         }
         w = std::max(w, 10);
         hh = std::max(hh, 10);
-        if (snap) {
+        // Each end rounds to the grid of its own direction, when there is one.
+        const bool across = FEndTag == 3 || FEndTag == 4 ? IsGridStep(GW) : IsGridStep(GH);
+        if (snap && across) {
             const int D = ElementBorderWidth, b = 2 * D;
             switch (FEndTag) {
             case 3:
@@ -653,13 +657,8 @@ void TMouseEdit::ApplyPaletteVariety(TMyControl *Element)
             p->SetAppointment(v == 1 ? plaBus : plaLine);
         break;
     case 20:
-        if (auto *l = dynamic_cast<TLine *>(Element)) {
-            l->SetShape(TLineType(std::clamp(v, 0, 3)));
-            // The bounds turn with the line when the new shape lies the other way.
-            const bool vertical = l->TypeHV() == hvVertical;
-            if (vertical == (l->PctWidth() > l->PctHeight()))
-                l->SetPictBounds(l->PctLeft(), l->PctTop(), l->PctHeight(), l->PctWidth());
-        }
+        if (auto *l = dynamic_cast<TLine *>(Element))
+            applyLineVariety(l, v);
         break;
     case 171:
     case 172:
@@ -712,6 +711,22 @@ void finishPlacing(TMouseEdit *Ed, TMSB *Box, TMyControl *E)
 }
 } // namespace
 
+void TMouseEdit::keepFullPoints(TMyPoliLine *Line) const
+{
+    // The 100 % points follow a change made at another zoom, or the next
+    // zoom change brings back the old ones.
+    Line->SaveInitValues(TPoint(FBox->PositionHSB(), FBox->PositionVSB()));
+}
+
+void TMouseEdit::applyLineVariety(TLine *Line, int Variety)
+{
+    Line->SetShape(TLineType(std::clamp(Variety, 0, 3)));
+    // The bounds turn with the line when the new shape lies the other way.
+    const bool vertical = Line->TypeHV() == hvVertical;
+    if (vertical == (Line->PctWidth() > Line->PctHeight()))
+        Line->SetPictBounds(Line->PctLeft(), Line->PctTop(), Line->PctHeight(), Line->PctWidth());
+}
+
 void TMouseEdit::applyTemplate(TMyControl *Element)
 {
     if (!TemplateFor)
@@ -745,6 +760,12 @@ TMyControl *TMouseEdit::sb_Click(int X, int Y, const std::vector<TPoint> *PolyPo
     }
     ApplyPaletteVariety(e);
     applyTemplate(e);
+    // A stored line keeps its look, but lies the way the palette's variety says.
+    if (auto *l = dynamic_cast<TLine *>(e); l && kind == 20) {
+        const bool vertical = PaletteChoice.Variety == ltVerticalA || PaletteChoice.Variety == ltVerticalB;
+        if (vertical != (l->TypeHV() == hvVertical))
+            applyLineVariety(l, PaletteChoice.Variety);
+    }
     if (!picture.isEmpty() && LoadPicture && !LoadPicture(e, picture)) {
         delete e;
         return nullptr;

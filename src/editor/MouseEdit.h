@@ -139,6 +139,8 @@ private:
     void record(TEditRecord R);
     bool topoPress(TMyControl *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void applyTemplate(TMyControl *Element);
+    static void applyLineVariety(TLine *Line, int Variety);
+    void keepFullPoints(TMyPoliLine *Line) const;
     void setGestureCursor(int Cursor);
     void startVertexDrag(TMyPoliLine *Line, int X, int Y);
     void endDrag(TMyControl *Sender);

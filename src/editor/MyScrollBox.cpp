@@ -719,7 +719,8 @@ const QImage *TMnemoGrid::CreateBitmap()
     // than allocate without bound from values read from a file.
     constexpr int maxTile = 4096;
     const qint64 tileW = qint64(FGridWidth) * FGridMain, tileH = qint64(FGridHeight) * FGridMain;
-    if (FGridWidth <= 0 || FGridHeight <= 0 || FGridMain <= 0 || tileW > maxTile || tileH > maxTile) {
+    if (!IsGridStep(FGridWidth) || !IsGridStep(FGridHeight) || FGridMain <= 0 || tileW > maxTile ||
+        tileH > maxTile) {
         FBitmap = QImage();
         return nullptr;
     }
@@ -778,6 +779,19 @@ TMyComponent *TMyScrollBox::GetResource(int Index) const
     if (Index < 0 || Index >= ResourceCount())
         return nullptr;
     return FResources[std::size_t(Index)];
+}
+
+int TMyScrollBox::FreeURIFor(const TMyComponent *Element, int Wanted) const
+{
+    if (Wanted <= 0)
+        return Wanted;
+    const TMyComponent *holder = GetResource(Wanted - 1);
+    if (!holder || holder == Element)
+        return Wanted;
+    const int own = Element ? Element->URI() : 0;
+    if (own > 0 && GetResource(own - 1) == Element)
+        return own;
+    return ResourceCount() + 1;
 }
 
 namespace

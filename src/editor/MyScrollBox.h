@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -56,6 +57,15 @@ extern std::function<std::unique_ptr<TMapUnderlay>(TMyScrollBox *Box)> MapUnderl
 
 // The editing grid of a canvas: a tile of GridMain x GridMain small cells
 // that the editor canvas repeats over its background.
+// The smallest grid step. A step below it means no grid: no snap, no tile,
+// no rounding; the grid's setters (dialog, settings, scheme stream) keep
+// every step at least this.
+constexpr int MinGridStep = 1;
+inline bool IsGridStep(int Step)
+{
+    return Step >= MinGridStep;
+}
+
 class TMnemoGrid : public TPersistent
 {
     VCL_DECLARE_CLASS(TMnemoGrid, TPersistent)
@@ -64,9 +74,9 @@ public:
     int GridMain() const { return FGridMain; }
     void SetGridMain(int Value) { store(FGridMain, Value); }
     int GridWidth() const { return FGridWidth; }
-    void SetGridWidth(int Value) { store(FGridWidth, Value); }
+    void SetGridWidth(int Value) { store(FGridWidth, std::max(Value, MinGridStep)); }
     int GridHeight() const { return FGridHeight; }
-    void SetGridHeight(int Value) { store(FGridHeight, Value); }
+    void SetGridHeight(int Value) { store(FGridHeight, std::max(Value, MinGridStep)); }
     int GridDWidth() const { return FGridDWidth; }
     void SetGridDWidth(int Value) { store(FGridDWidth, Value); }
     int GridDHeight() const { return FGridDHeight; }
@@ -251,6 +261,10 @@ public:
     // ---- element numbers: slot N - 1 holds the element numbered N, or null
     int ResourceCount() const override { return int(FResources.size()); }
     TMyComponent *GetResource(int Index) const override;
+    // The number an element that comes back (undo, redo) may carry: Wanted
+    // when no other element holds it, else a free one, so that no two
+    // elements share a number.
+    int FreeURIFor(const TMyComponent *Element, int Wanted) const;
     // Number newly inserted elements (off after creation).
     bool AutoSetURI() const { return FAutoSetURI; }
     void SetAutoSetURI(bool Value) { FAutoSetURI = Value; }

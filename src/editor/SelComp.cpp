@@ -100,12 +100,13 @@ TMyControl *TListOfSelect::Element(int Index) const
 
 bool TListOfSelect::Contains(const TControl *Control) const
 {
-    return std::find(FItems.begin(), FItems.end(), Control) != FItems.end();
+    return FIndex.contains(Control);
 }
 
 void TListOfSelect::Clear()
 {
     FItems.clear();
+    FIndex.clear();
 }
 
 void TListOfSelect::hideFrame()
@@ -114,20 +115,33 @@ void TListOfSelect::hideFrame()
     SetAsContainer(false);
 }
 
+void TListOfSelect::add(TControl *Control)
+{
+    if (FIndex.insert(Control).second)
+        FItems.push_back(Control);
+}
+
+void TListOfSelect::remove(TControl *Control)
+{
+    if (FIndex.erase(Control) == 0)
+        return;
+    auto it = std::find(FItems.begin(), FItems.end(), Control);
+    if (it != FItems.end())
+        FItems.erase(it);
+}
+
 int TListOfSelect::AddSel(TControl *Control)
 {
     hideFrame();
-    if (dynamic_cast<TMyControl *>(Control) && !Contains(Control))
-        FItems.push_back(Control);
+    if (dynamic_cast<TMyControl *>(Control))
+        add(Control);
     return Count();
 }
 
 int TListOfSelect::RemoveSel(TControl *Control)
 {
     hideFrame();
-    auto it = std::find(FItems.begin(), FItems.end(), Control);
-    if (it != FItems.end())
-        FItems.erase(it);
+    remove(Control);
     return Count();
 }
 
@@ -135,12 +149,10 @@ int TListOfSelect::SetSel(TControl *Control, bool Act)
 {
     hideFrame();
     if (Act) {
-        if (Control && !Contains(Control))
-            FItems.push_back(Control);
+        if (Control)
+            add(Control);
     } else {
-        auto it = std::find(FItems.begin(), FItems.end(), Control);
-        if (it != FItems.end())
-            FItems.erase(it);
+        remove(Control);
     }
     return Count();
 }

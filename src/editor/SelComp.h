@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TControl;
@@ -107,6 +108,10 @@ public:
 private:
     void hideFrame();
     std::vector<TControl *> FItems;
+    // The same elements, to tell membership at once on large selections.
+    std::unordered_set<const TControl *> FIndex;
+    void add(TControl *Control);
+    void remove(TControl *Control);
     void findCrossings();
     bool FAsContainer = false;
     TMyScrollBox *FCanvas = nullptr;

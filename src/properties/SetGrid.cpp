@@ -71,8 +71,8 @@ void TFSetGrid::SetGridXY(TMSB *VSB)
     Status_ = 1;
     attach(false);
     SEM->setMaximum(1000);
-    SEX->setMaximum(1000);
-    SEY->setMaximum(1000);
+    SEX->setRange(MinGridStep, 1000);
+    SEY->setRange(MinGridStep, 1000);
     LX->setText(QStringLiteral("Размер сетки по горизонтали :"));
     LY->setText(QStringLiteral("Размер сетки по вертикали :"));
     for (QWidget *w :
@@ -97,8 +97,8 @@ void TFSetGrid::SetGridColor(TMSB *VSB)
     resize(260, height());
     LX->setText(QStringLiteral("Цвет сетки основной :"));
     LY->setText(QStringLiteral("Цвет сетки дополнительной :"));
-    SEX->setMaximum(15);
-    SEY->setMaximum(15);
+    SEX->setRange(0, 15);
+    SEY->setRange(0, 15);
     // Grey levels 0..15 are bits 4..7 of the colour.
     SEX->setValue((VSB->Grid()->GridColorB() >> 4) & 0x0F);
     SEY->setValue((VSB->Grid()->GridColorS() >> 4) & 0x0F);

@@ -273,8 +273,7 @@ TEditMnemo::~TEditMnemo()
         FOracleBase->ADatabase->OnChange = nullptr;
         FOracleBase->BDatabase->OnChange = nullptr;
     }
-    ClearEditHistory();
-    FScrBox.reset();
+    dropCanvas();
     ForgetMnemoLock(FLockMnemoId);
     // Every window writes its layer names; the last one closed wins.
     TLayersList layers;
@@ -410,7 +409,17 @@ void TEditMnemo::FileExit()
 
 void TEditMnemo::SetVScrollBox(std::unique_ptr<TMSB> Box)
 {
+    // The mouse editing of the old canvas writes into it when it goes.
+    FMouseEdit.reset();
     FScrBox = std::move(Box);
+}
+
+void TEditMnemo::dropCanvas()
+{
+    ClearEditHistory();
+    // The mouse editing unhooks itself from the canvas: it goes first.
+    FMouseEdit.reset();
+    FScrBox.reset();
 }
 
 std::unique_ptr<TMSB> TEditMnemo::NewCanvas()
@@ -584,9 +593,7 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         MapMnemo->DeleteFromMap(FCurMenuItem);
         FCurMenuItem = nullptr;
     }
-    ClearEditHistory();
-    FMouseEdit.reset();
-    FScrBox.reset();
+    dropCanvas();
     if (FLockMnemoId > 0 && !StructureOutdated)
         LockMnemo(FLockMnemoId, false);
     RefreshCommands();

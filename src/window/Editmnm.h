@@ -459,6 +459,8 @@ private:
     friend class TMapMnemo;
     void FormActivate();
     void SetVScrollBox(std::unique_ptr<TMSB> Box);
+    // Empties the history and frees the mouse editing, then the canvas.
+    void dropCanvas();
     std::unique_ptr<TMSB> NewCanvas();
     QString SchemePath(const QString &Name, const QString &Ext, bool Report);
     bool SaveTopologyFile(const QString &Name);

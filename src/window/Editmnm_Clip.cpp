@@ -76,6 +76,23 @@ std::vector<TMSB *> GetEditMnemos()
 
 // ---------------------------------------------------------------- commands
 
+namespace
+{
+// A copy made without its signal: no address and no CIM codes, as an
+// element that never had them.
+void dropSignal(TControl *Copy)
+{
+    auto *e = dynamic_cast<TMyControl *>(Copy);
+    if (!e)
+        return;
+    if (e->MyControlStyle().contains(mcsTMA))
+        e->SetTMA(QString());
+    if (auto *c = dynamic_cast<TMyComponent *>(e))
+        for (int i = 1; i <= 6; ++i)
+            c->SetCIMPart(i, 0);
+}
+} // namespace
+
 void TEditMnemo::selectionDone(int Count)
 {
     TListOfSelect *sel = FScrBox ? FScrBox->ListOfSelect.get() : nullptr;
@@ -107,39 +124,33 @@ void TEditMnemo::mCutClick(QAction *Sender)
     if (!del)
         FMyControlList->ClearObj();
     TEditHistRec *rec = remove ? FEditHist->AddEditHistItem(TEditAction::edDelete, false) : nullptr;
-    const TPoint s(box->PositionHSB(), box->PositionVSB());
     const TPoint shift = dupl ? TPoint(box->Grid()->GridWidth(), box->Grid()->GridHeight()) : TPoint(0, 0);
-    // Freeing an element takes it out of the selection: walk a copy.
+    // A copy keeps its signal only when cut or asked to.
+    const bool noTMA = !cut && !miCopyTMA->isChecked();
+    // The selection empties first: freeing then touches no list.
     const std::vector<TControl *> items = sel->Items();
+    for (TControl *c : items)
+        if (auto *e = dynamic_cast<TMyControl *>(c))
+            e->SetSelect(false);
+    sel->Clear();
+    TEditHist::TControlMap moved;
     for (TControl *c : items) {
-        auto *e = dynamic_cast<TMyControl *>(c);
         if (!del) {
-            std::unique_ptr<TControl> copy(static_cast<TControl *>(c->ClassType()->CreateComponent(nullptr)));
-            auto *ce = dynamic_cast<TMyControl *>(copy.get());
-            const bool noTMA = !cut && !miCopyTMA->isChecked();
-            if (ce && noTMA) {
-                TMyControlStyle st = ce->MyControlStyle();
-                st.include(mcsNoAssignTMA);
-                ce->SetMyControlStyle(st);
-            }
-            copy->Assign(c);
-            if (ce && noTMA) {
-                TMyControlStyle st = ce->MyControlStyle();
-                st.exclude(mcsNoAssignTMA);
-                ce->SetMyControlStyle(st);
-            }
-            copy->SetBounds(c->Left() + s.X + shift.X, c->Top() + s.Y + shift.Y, c->Width(), c->Height());
+            // The clipboard keeps what the stream keeps, in canvas coordinates.
+            std::unique_ptr<TControl> copy = FEditHist->CreateUndoControl(c);
+            copy->SetBounds(copy->Left() + shift.X, copy->Top() + shift.Y, copy->Width(), copy->Height());
+            if (noTMA)
+                dropSignal(copy.get());
             FMyControlList->AddObj(std::move(copy));
         }
-        if (remove) {
-            TControl *undo = FEditHist->AddUndoControl(rec, c);
-            FEditHist->ReplaceHistControl(c, undo, 1, FEditHist->FEditHistUndoItem - 1);
-            c->Free();
-        } else if (e) {
-            e->SetSelect(false);
-        }
+        if (remove)
+            moved.emplace(c, FEditHist->AddUndoControl(rec, c));
     }
-    sel->Clear();
+    if (remove) {
+        FEditHist->ReplaceHistControls(moved, 1, FEditHist->FEditHistUndoItem - 1);
+        for (TControl *c : items)
+            c->Free();
+    }
     selectionDone(0);
     if (!del)
         ClipboardList = FMyControlList.get();
@@ -158,27 +169,14 @@ void TEditMnemo::mPasteClick(const TPoint *At)
     TPoint offset(0, 0);
     if (At)
         offset = TPoint(At->X + s.X - ClipboardList->MinLeft(), At->Y + s.Y - ClipboardList->MinTop());
-    TLayersList layers;
-    if (cbLrs->count() > 0)
-        GetLayerItems(layers);
-    for (int i = 0; i < ClipboardList->Count(); ++i) {
-        TControl *item = ClipboardList->Items(i);
-        auto *e = dynamic_cast<TMyControl *>(item->ClassType()->CreateComponent(box));
-        if (!e)
-            continue;
+    std::vector<const TControl *> copies;
+    copies.reserve(std::size_t(ClipboardList->Count()));
+    for (int i = 0; i < ClipboardList->Count(); ++i)
+        copies.push_back(ClipboardList->Items(i));
+    for (TMyControl *e : FEditHist->PlaceCopies(copies, offset)) {
         rec->ControlList.emplace_back(e);
-        e->Assign(item);
         e->SetSelect(true);
         sel->AddSel(e);
-        e->SetParent(box);
-        if (FMouseEdit)
-            FMouseEdit->InstallHandlers(e);
-        if (cbLrs->count() > 0)
-            e->SetVisSend(&layers);
-        e->SetBounds(item->Left() + offset.X - s.X, item->Top() + offset.Y - s.Y, item->Width(),
-                     item->Height());
-        box->SetChildOrder(e, 0);
-        e->SaveInitValues(s);
     }
     if (box->Shape)
         box->Shape->BringToFront();

@@ -113,9 +113,12 @@ void TEditMnemo::setupEditHistory(TMSB *Box)
             E->SetVisSend(&layers);
         }
     };
-    FEditHist->OnUnselect = [this, Box](TMyControl *E) {
-        E->SetSelect(false);
-        selectionDone(Box->ListOfSelect->SetSel(E, false));
+    FEditHist->OnUnselect = [this, Box](const std::vector<TMyControl *> &Elements) {
+        for (TMyControl *E : Elements) {
+            E->SetSelect(false);
+            Box->ListOfSelect->SetSel(E, false);
+        }
+        selectionDone(Box->ListOfSelect->Count());
     };
     TEditHist *hist = FEditHist.get();
     FMouseEdit->OnEdit = [this, hist](const TEditRecord &R) {

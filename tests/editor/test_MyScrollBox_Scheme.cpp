@@ -256,9 +256,13 @@ TEST_F(SchemeTest, GridTileFollowsTheScrollPosition)
     EXPECT_EQ(QColor(box->ClientImage().pixel(8, 5)), small);
     EXPECT_EQ(QColor(box->ClientImage().pixel(40, 5)), major);
 
-    // Sizes that give no sensible tile paint no grid instead of failing.
+    // Sizes that give no sensible tile paint no grid instead of failing; a
+    // size below one is kept at one.
     box->Grid()->SetGridWidth(0);
+    EXPECT_EQ(box->Grid()->GridWidth(), MinGridStep);
+    box->Grid()->SetGridMain(0);
     EXPECT_EQ(box->Grid()->CreateBitmap(), nullptr);
+    box->Grid()->SetGridMain(5);
     box->Grid()->SetGridWidth(1000000);
     EXPECT_EQ(box->Grid()->CreateBitmap(), nullptr);
 }
@@ -486,6 +490,46 @@ TEST_F(SchemeTest, ChildOrderPutsAnElementAboveLowerLayersAndKinds)
     box->SetChildOrder(p, 0);
     EXPECT_EQ(box->IndexOfControl(p), box->IndexOfControl(a) - 1);
     (void)b;
+}
+
+TEST_F(SchemeTest, ChildrenOrderOfABatchIsThatOfOneAfterAnother)
+{
+    // Layer and kind of the elements already there (in no order) and of those added.
+    const int there[][2] = {{3, 20}, {1, 420}, {3, 15}, {2, 20}, {1, 20}, {4, 15}};
+    const int added[][2] = {{2, 15}, {3, 420}, {1, 20}, {5, 20}, {2, 15}, {0, 420}, {3, 20}, {4, 15}};
+    auto make = [](TMSB *b, const int (&lk)[2], int tag) -> TMyControl * {
+        TMyControl *e = lk[1] == 15    ? static_cast<TMyControl *>(new TMyPoliLine(b))
+                        : lk[1] == 420 ? static_cast<TMyControl *>(new TLive(b))
+                                       : new TLine(b);
+        e->SetMyLevel(lk[0]);
+        e->SetTag(tag);
+        e->SetParent(b);
+        return e;
+    };
+    auto order = [](TMSB *b) {
+        std::vector<int> tags;
+        for (TControl *c : b->ControlList())
+            if (dynamic_cast<TMyControl *>(c))
+                tags.push_back(int(c->Tag()));
+        return tags;
+    };
+    TMSB *one = box.get();
+    auto batch = std::make_unique<TMSB>(nullptr);
+    for (TMSB *b : {one, batch.get()}) {
+        int tag = 0;
+        for (const auto &lk : there)
+            make(b, lk, ++tag);
+    }
+    std::vector<TMyControl *> placed;
+    int tag = 100;
+    for (const auto &lk : added) {
+        ++tag;
+        one->SetChildOrder(make(one, lk, tag), 0);
+        placed.push_back(make(batch.get(), lk, tag));
+    }
+    batch->SetChildrenOrder(placed);
+    EXPECT_EQ(order(batch.get()), order(one));
+    EXPECT_EQ(order(one).size(), std::size(there) + std::size(added));
 }
 
 TEST_F(SchemeTest, CoordinatesBetweenElementsAndTheScheme)

@@ -160,7 +160,9 @@ void registervexBtn()
     });
     RegisterClass(TvexButtonAll::StaticClass());
     publishProperties<TvexButton>([](TPublisher<TvexButton> &p) {
-        p.boolean("AutoSize", &TvexButton::AutoSize, &TvexButton::SetAutoSize).defaultValue(0);
+        // Always written: the constructor sets True, so a False left out
+        // would read back as True.
+        p.boolean("AutoSize", &TvexButton::AutoSize, &TvexButton::SetAutoSize).noDefault();
     });
     RegisterClass(TvexButton::StaticClass());
     RegisterClass(TvexInstr::StaticClass());

@@ -268,6 +268,8 @@ public:
     void Paint3D(TCanvas *C);
     void FlushURI();
     void TakeURIFrom(TMyComponent *Source);
+    // Takes a number the canvas hands out, announced as TakeURIFrom announces it.
+    void TakeURI(int Value);
     // A detached copy (undo, clipboard) keeps the number and its lock as they
     // are, whatever the numbering rules of its kind; Source keeps them too.
     void CopyURIOf(const TMyComponent *Source);

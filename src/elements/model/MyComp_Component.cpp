@@ -627,14 +627,19 @@ void TMyComponent::CopyURIOf(const TMyComponent *Source)
 
 void TMyComponent::TakeURIFrom(TMyComponent *Source)
 {
-    const int old = FURI;
+    int n = 0;
     if (Source) {
-        FURI = Source->FURI;
+        n = Source->FURI;
         Source->FURI = 0;
         Source->FMyKindFlags.exclude(mkfResource);
-    } else {
-        FURI = 0;
     }
+    TakeURI(n);
+}
+
+void TMyComponent::TakeURI(int Value)
+{
+    const int old = FURI;
+    FURI = std::max(Value, 0);
     if (FURI > 0)
         FMyKindFlags.include(mkfResource);
     else

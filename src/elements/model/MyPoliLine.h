@@ -108,6 +108,8 @@ public:
     // ---- public
     int Count() const { return FCount; }
     const TAPoint &Points() const { return FAPoint; }
+    // The points at 100 %, as the last SaveInitValues kept them.
+    const TAPoint &InitPoints() const { return FAPointInit; }
     const TAPointTag &PointTags() const { return FAPointTag; }
     int CrossArcCount() const { return FCrossArc; }
     int LineNo() const { return FLineNo; }

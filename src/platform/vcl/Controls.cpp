@@ -576,6 +576,18 @@ void TWinControl::SetControlIndex(TControl *AControl, int Index)
     FControls.insert(FControls.begin() + Index, AControl);
 }
 
+void TWinControl::SetControlOrder(std::vector<TControl *> Order)
+{
+    if (Order.size() != FControls.size())
+        return;
+    std::vector<TControl *> a = Order, b = FControls;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    if (a != b)
+        return;
+    FControls = std::move(Order);
+}
+
 void TWinControl::InsertControl(TControl *AControl)
 {
     FControls.push_back(AControl);

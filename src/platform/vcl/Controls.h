@@ -412,6 +412,9 @@ public:
     const std::vector<TControl *> &ControlList() const { return FControls; }
     int IndexOfControl(const TControl *AControl) const;
     void SetControlIndex(TControl *AControl, int Index);
+    // All children in a new order at once; ignored unless Order holds
+    // exactly the children.
+    void SetControlOrder(std::vector<TControl *> Order);
 
     // The topmost visible child under P (client coordinates) that takes the
     // point (CM_HITTEST); disabled children count only with AllowDisabled.
