@@ -268,13 +268,16 @@ void TF_Comp::buildUserButtons()
     FMenus[QStringLiteral("tbAny")]->setProperty("Tag", 0);
     QMap<int, QMenu *> byLib{{0, FMenus[QStringLiteral("tbAny")]}};
     for (int i = 0; i < libs.Count(); ++i) {
+        // Library 0 is "Прочее" itself; one button serves one library number.
         const int id = int(reinterpret_cast<qintptr>(libs.Objects(i)));
+        if (byLib.contains(id))
+            continue;
         QToolButton *b = addButton(QStringLiteral("tbAny%1").arg(id), libs[i], 500);
         QMenu *m = addMenu(b, {}, {});
         m->setProperty("Tag", id);
         byLib[id] = m;
     }
-    if (libs.Count() > 0 && comps.Count() > 0) {
+    if (byLib.size() > 1 && comps.Count() > 0) {
         // "Прочее" goes after the library buttons.
         QToolButton *any = FButtons[QStringLiteral("tbAny")];
         FGrid->removeWidget(any);
@@ -282,9 +285,16 @@ void TF_Comp::buildUserButtons()
         FGrid->addWidget(any, n / ButtonsPerRow, n % ButtonsPerRow);
     }
     TAny scratch(nullptr);
+    QStringList undrawable;
     for (int i = 0; i < comps.Count(); ++i) {
         const int tag = comps.CustomTag(i);
         const int lib = comps.GetCompData(i) ? comps.GetCompData(i)->LibID : 0;
+        QString kindName, script;
+        TCustCompData data;
+        if (GetCustomComp(tag, kindName, script, data) && !ReadPaintScriptHeader(script).Readable) {
+            undrawable << comps[i];
+            continue;
+        }
         QMenu *m = byLib.value(lib, byLib[0]);
         QAction *a = m->addAction(comps[i]);
         a->setObjectName(QStringLiteral("miAny%1").arg(tag));
@@ -305,6 +315,11 @@ void TF_Comp::buildUserButtons()
             SBMyButtonClick(FButtons.value(name));
         });
     }
+    if (!undrawable.isEmpty())
+        MessageDlgAtMouse(
+            QStringLiteral("Рисунок пользовательских элементов не читается, в палитре их нет:\r\n") +
+                undrawable.join(QStringLiteral("\r\n")),
+            mtWarning, mbOK, 0);
 }
 
 void TF_Comp::SBMyButtonClick(QToolButton *Sender)

@@ -259,6 +259,8 @@ public:
     void SyncConnection();
     void UpdateConnectHint();
     void OpenCmdLineScheme();
+    // The server's user element library becomes the local file's.
+    void takeServerLibrary();
     void SessionChange(TOracleSession *Sender);
     // The check of "Регистрация на сервере": this window wants to be connected.
     bool ConnectChecked() const { return FConnectChecked; }
@@ -496,6 +498,10 @@ private:
     // Template blocks of the settings file that could not be read: written
     // back as they were, so nothing is lost on the next write.
     QList<QByteArray> FUnreadTemplates;
+    // The settings block of the file as read when it could not be read: it
+    // is written back in place of this window's settings, so nothing of it
+    // (the program-wide lists above all) is lost.
+    QByteArray FUnreadSettings;
     friend class TSaveComponent;
 };
 

@@ -3,8 +3,10 @@
 // the watch over the second server and the scheme named on the command line.
 
 #include "addressing/CIM.h"
+#include "elements/model/Sys_Obj_Utl.h"
 #include "editor/MScrBx.h"
 #include "editor/SrvCommands.h"
+#include "window/Compon_.h"
 #include "window/Editmnm.h"
 #include "window/ElementHints.h"
 #include "window/UChangeSRV.h"
@@ -18,6 +20,7 @@
 #include "platform/db/OracleQuery.h"
 #include "telemetry/SignTable.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -194,6 +197,9 @@ void TEditMnemo::SyncConnection()
             toggleConnect();
         // The group inspector is refreshed here once it exists.
         if (isMain && wanted && main->Connected()) {
+            // Without a local library the server's becomes the local one.
+            if (!QFileInfo::exists(CustomCompFileName()))
+                takeServerLibrary();
             // A complete load refreshes the local copy; an interrupted one
             // (reported by the query) leaves the file as it was.
             if (LoadCIMDictionaries())
@@ -204,6 +210,17 @@ void TEditMnemo::SyncConnection()
     // user element library) come with their commands; a silent reconnection
     // will ask nothing.
     RefreshCommands();
+}
+
+void TEditMnemo::takeServerLibrary()
+{
+    LoadCustomCompsFromDB();
+    try {
+        SaveCustomCompsToFile(CustomCompFileName());
+    } catch (const Exception &e) {
+        ShowErrorDetails(QStringLiteral("Библиотека пользовательских элементов не сохранена"), e.Message());
+    }
+    RecreateCompPalette();
 }
 
 void TEditMnemo::OpenCmdLineScheme()

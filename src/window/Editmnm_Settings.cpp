@@ -149,15 +149,22 @@ public:
         if (normal())
             W()->move(W()->pos().x(), std::min(v, DesktopRect().bottom() + 1 - 60));
     }
+    // A size from the file fits the desktop, or the form's own size where
+    // the desktop is smaller than that, and is never below a usable one.
+    static int fitSize(int v, int desktop, int form)
+    {
+        constexpr int least = 100;
+        return std::max(least, std::min(v, std::max({least, desktop, form})));
+    }
     void SetW(int v)
     {
         if (normal())
-            W()->resize(v, W()->height());
+            W()->resize(fitSize(v, DesktopRect().width(), W()->width()), W()->height());
     }
     void SetH(int v)
     {
         if (normal())
-            W()->resize(W()->width(), v);
+            W()->resize(W()->width(), fitSize(v, DesktopRect().height(), W()->height()));
     }
     bool GetStatusBar() const { return W()->miStatusBar->isChecked(); }
     void SetStatusBar(bool v)
@@ -466,10 +473,17 @@ bool TEditMnemo::SaveSettings()
     const QString path = SettingsFileName();
     QByteArray text;
     try {
-        const auto carrier = TSaveComponent::CreateSaveComp(this);
-        TMemoryStream ms;
-        ms.WriteComponent(carrier.get());
-        text = ObjectBinaryToText(ms.Bytes());
+        if (!FUnreadSettings.isEmpty()) {
+            // The block that could not be read goes back as it came.
+            text = FUnreadSettings;
+            if (!text.endsWith('\n'))
+                text += "\r\n";
+        } else {
+            const auto carrier = TSaveComponent::CreateSaveComp(this);
+            TMemoryStream ms;
+            ms.WriteComponent(carrier.get());
+            text = ObjectBinaryToText(ms.Bytes());
+        }
         for (const auto &[key, templ] : StoredMyComp) {
             TMemoryStream one;
             one.WriteComponent(templ.get());
@@ -527,6 +541,7 @@ void TEditMnemo::applyFirstStartSettings()
 void TEditMnemo::RestoreSettings()
 {
     FUnreadTemplates.clear();
+    FUnreadSettings.clear();
     const QString path = SettingsFileName();
     if (!QFileInfo::exists(path)) {
         applyFirstStartSettings();
@@ -551,7 +566,10 @@ void TEditMnemo::RestoreSettings()
         ShowErrorDetails(QStringLiteral("Сбой при восстановлении настроек редактора"), QString::fromUtf8(e.what()));
         miTools->setChecked(true);
         miToolsClick(false);
-        // No template is read; they are kept for the next write.
+        // Nothing of the file is lost: the block and the templates, none of
+        // them read, are kept for the next write.
+        if (!blocks.isEmpty() && lineOpens(blocks.first().left(blocks.first().indexOf('\n')).trimmed()))
+            FUnreadSettings = blocks.first();
         FUnreadTemplates = blocks.mid(1);
         return;
     }

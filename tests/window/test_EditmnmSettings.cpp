@@ -336,3 +336,59 @@ TEST_F(SettingsTest, ASecondWindowStartsBesideTheCurrentOneWithTheMainGrid)
     EXPECT_TRUE(second.TBarOpenClose->isVisibleTo(&second));
     CurEditMnemo = nullptr;
 }
+
+TEST_F(SettingsTest, ADamagedSettingsBlockLosesNothingOverTwoRuns)
+{
+    // The program-wide lists follow the damage, so none of them is read.
+    const QByteArray file = "object TSaveComponent\r\n  GridMain = 3\r\n  Tools = ???\r\n"
+                            "  Colors = (\r\n    'Keep me'\r\n    1234567)\r\n"
+                            "  DistrictColors = (\r\n    'North'\r\n    7654321)\r\nend\r\n" +
+                            kLineTemplate;
+    const QString path = mainFile();
+    const QString backup = QFileInfo(path).path() + QStringLiteral("/") + QFileInfo(path).completeBaseName() +
+                           QStringLiteral(".~fi");
+    writeBytes(path, file);
+    answers.SetDefaultAnswer(TDialogAnswer{mrOk, {}, {}, {}});
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        {
+            TEditMnemo w;
+            EXPECT_TRUE(askedAnything(QStringLiteral("Сбой при восстановлении настроек редактора")));
+        }
+        for (const QString &f : {path, backup}) {
+            const QByteArray text = readBytes(f);
+            EXPECT_TRUE(text.contains("'Keep me'") && text.contains("1234567")) << f.toStdString();
+            EXPECT_TRUE(text.contains("7654321")) << f.toStdString();
+            EXPECT_TRUE(text.contains("object TLine")) << f.toStdString();
+        }
+    }
+}
+
+TEST_F(SettingsTest, WindowSizesFromTheFileStayWithinTheDesktop)
+{
+    // On a desktop smaller than the form the form's own size is the limit.
+    const QSize form = TEditMnemo().size();
+    const QRect desk = DesktopRect();
+    const int maxW = std::max(desk.width(), form.width()), maxH = std::max(desk.height(), form.height());
+    struct Case {
+        int w, h;
+        int wantW, wantH;
+    } cases[] = {
+        {640, 480, 640, 480},
+        {100000, 70000, maxW, maxH},
+        {-20, 0, 100, 100},
+    };
+    const QString path = mainFile();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.w);
+        writeBytes(path, carrier(QStringLiteral(
+                                     "  WindowState = wsNormal\r\n  EditMnemoW = %1\r\n  EditMnemoH = %2\r\n")
+                                     .arg(c.w)
+                                     .arg(c.h)
+                                     .toLatin1()));
+        TEditMnemo w;
+        EXPECT_EQ(w.width(), c.wantW);
+        EXPECT_EQ(w.height(), c.wantH);
+        w.DirAndExeName = QDir::current().filePath(QStringLiteral("scratch"));
+    }
+}

@@ -19,6 +19,7 @@
 #include "window/uSortMnemo.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
+#include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/uBaseUpgrade.h"
 #include "platform/core/IniFile.h"
@@ -557,6 +558,60 @@ TEST_P(EditmnmServerTest, ReconnectLogsOnAgainWithoutTheForm)
     EXPECT_FALSE(ReconnectPending);
     EXPECT_EQ(answers.Asked().size(), asked); // no log-on form, no question
     EXPECT_EQ(LoginUserName, "Иванов");
+}
+
+TEST_P(EditmnmServerTest, ConnectionWithoutALocalLibraryTakesTheServers)
+{
+    exec(base->ADatabase, "INSERT INTO CUSTOM_LIBS (LIB_ID, LIB_NAME) VALUES (3, 'Насосная')");
+    exec(base->ADatabase,
+         "INSERT INTO CUSTOM_COMP (CUSTOM_TAG, LIB_ID, COMP_NAME, PAINT_SCRIPT, KIND_FLAGS) VALUES "
+         "(7, 3, 'Насос', 'HEIGHT=20|WIDTH=20\r\nELLIPSE(0;0;20;20)', 0)");
+    struct Case {
+        const char *name;
+        QByteArray local; // the local file before the connection, none when empty
+    } cases[] = {
+        {"no local file", {}},
+        {"a local file of its own", "[Custom Libraries]\r\n\r\n[Custom Components]\r\n"},
+    };
+    const QString file = QDir::current().filePath(CustomCompFileName());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        CustomComps->Clear();
+        CustomScripts->Clear();
+        CustomLibs->Clear();
+        if (!c.local.isEmpty()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.local);
+        }
+        TEditMnemo &w = window();
+        connect(w);
+        if (!c.local.isEmpty()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.local);
+            EXPECT_EQ(CustomCompCount(), 0);
+        } else {
+            EXPECT_EQ(CustomCompCount(), 1);
+            TStringList libs, scripts;
+            TCustCompList comps;
+            ReadCustomCompsFromFile(file, &libs, &comps, &scripts);
+            ASSERT_EQ(comps.Count(), 1);
+            EXPECT_EQ(comps[0], QStringLiteral("Насос"));
+            EXPECT_EQ(comps.CustomTag(0), 7);
+            EXPECT_EQ(libs[0], QStringLiteral("Насосная"));
+            EXPECT_EQ(scripts[0], QStringLiteral("HEIGHT=20|WIDTH=20\r\nELLIPSE(0;0;20;20)"));
+            // The scheme files need no copy of the server's scripts now.
+            EXPECT_TRUE(CustomKindPersisted(7, scripts[0]));
+        }
+        w.miConnectClick();
+        w.SyncMethod();
+        windows.clear();
+    }
+    CustomComps->Clear();
+    CustomScripts->Clear();
+    CustomLibs->Clear();
 }
 
 TEST_P(EditmnmServerTest, SilentReconnectChecksTheUserAgain)

@@ -1,5 +1,6 @@
 #include "elements/model/Any.h"
 
+#include "elements/model/MyControl_Stream.h"
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 VCL_IMPLEMENT_CLASS(TAny)
 
@@ -79,14 +81,17 @@ bool isValueKeyword(int Keyword)
     return Keyword <= kwPenWidth;
 }
 
-int strictInt(const QString &S)
+// An integer of the script header; none when the text is no integer.
+std::optional<int> headerInt(const QString &S)
 {
     bool ok = false;
     const int v = S.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(S.trimmed()));
-    return v;
+    return ok ? std::optional<int>(v) : std::nullopt;
 }
+
+// The line a scheme's read report gives for a script with errors.
+const QString BadScriptMessage = QStringLiteral(
+    "Ошибка!!! Описание рисунка пользовательского элемента содержит ошибки: неверное не рисуется.");
 
 // Texts whose bad statements have been shown: a scheme with many elements of
 // one kind reports once.
@@ -116,6 +121,36 @@ double TAny::StrToFloat_(const QString &S)
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
     return v;
+}
+
+TPaintScriptHeader ReadPaintScriptHeader(const QString &Text)
+{
+    TPaintScriptHeader h;
+    int sep = Text.indexOf(QStringLiteral("##"));
+    if (sep < 1)
+        sep = Text.indexOf(QStringLiteral("@@"));
+    if (sep < 1)
+        return h;
+    h.Present = true;
+    h.BodyStart = sep + 2;
+    for (const QString &item : Text.left(sep).split(QLatin1Char(';'))) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = item.left(eq).trimmed();
+        const QString value = item.mid(eq + 1).trimmed();
+        if (key == QLatin1String("ConstrValRange")) {
+            const QString inner = value.mid(1, value.size() - 2);
+            const int comma = inner.indexOf(QLatin1Char(','));
+            h.Min = headerInt(comma >= 0 ? inner.left(comma) : inner);
+            h.Max = headerInt(comma >= 0 ? inner.mid(comma + 1) : QString());
+            h.Readable = h.Readable && h.Min && h.Max;
+        } else if (key == QLatin1String("Grid")) {
+            h.Grid = headerInt(value);
+            h.Readable = h.Readable && h.Grid;
+        }
+    }
+    return h;
 }
 
 bool ParsePaintStatement(const QString &Statement, TPaintStatement &Out, bool &Bad)
@@ -256,25 +291,63 @@ void TAny::SetCustomTag(int Value)
 
 void TAny::SetPaintText(const QString &Value)
 {
-    if (FCustomTag > 0 || Value == FPaintText)
+    if (Value == FPaintText)
         return;
+    if (FCustomTag > 0) {
+        // A scheme carries the script of a kind that the library here may
+        // lack or hold with another picture: the text it carries wins.
+        if (!FReader)
+            return;
+        FCustomTag = 0;
+    }
     const int tag = CustomTagOfScript(Value);
     if (tag > 0) {
         SetCustomTag(tag);
         return;
     }
+    FCustomTag = 0;
+    FKindLabel = QStringLiteral("Прочее");
+    // Parsed before registering: a script with errors stays the element's own
+    // and never becomes a library kind.
+    ParsePaintText(Value);
+    if (!FScriptReadable || FBadStatements > 0)
+        return;
     TMyKindFlags f = FMyKindFlags;
     f.exclude(mkfLive);
     f.exclude(mkfResource);
-    const int added =
-        AddCustomComp(0, QStringLiteral("<Новый элемент %1>").arg(MaxCustomTag() + 1), Value, f);
-    if (added > 0) {
+    const bool collect = FReader && IsSchemeFiler(FReader);
+    QString refusal;
+    const int added = AddCustomComp(0, QStringLiteral("<Новый элемент %1>").arg(MaxCustomTag() + 1), Value, f,
+                                    collect ? &refusal : nullptr);
+    if (added > 0)
         SetCustomTag(added);
+    else if (!refusal.isEmpty())
+        AddStreamMessage(FReader, refusal);
+}
+
+void TAny::ReadState(TReader *Reader)
+{
+    TReader *const outer = FReader;
+    FReader = Reader;
+    try {
+        TMyCompLiveNew::ReadState(Reader);
+    } catch (...) {
+        FReader = outer;
+        throw;
+    }
+    FReader = outer;
+}
+
+void TAny::reportScript(const QString &Text, const QString &Message)
+{
+    if (FReader && IsSchemeFiler(FReader)) {
+        AddStreamMessage(FReader, Message);
         return;
     }
-    FCustomTag = 0;
-    FKindLabel = QStringLiteral("Прочее");
-    ParsePaintText(Value);
+    if (reportedScripts().contains(Text))
+        return;
+    reportedScripts().insert(Text);
+    MessageDlgAtMouse(QStringLiteral("Ошибка!!!"), mtError, {mbOK}, 0);
 }
 
 void TAny::SetNegative(bool Value)
@@ -327,30 +400,24 @@ void TAny::ParsePaintText(const QString &Text)
     FPaintText = Text;
     FBadStatements = 0;
 
-    int sep = Text.indexOf(QStringLiteral("##"));
-    if (sep < 1)
-        sep = Text.indexOf(QStringLiteral("@@"));
-    QString body = Text;
-    if (sep >= 1) {
-        const QString header = Text.left(sep);
-        body = Text.mid(sep + 2);
-        for (const QString &item : header.split(QLatin1Char(';'))) {
-            const int eq = item.indexOf(QLatin1Char('='));
-            if (eq < 0)
-                continue;
-            const QString key = item.left(eq).trimmed();
-            const QString value = item.mid(eq + 1).trimmed();
-            if (key == QLatin1String("ConstrValRange")) {
-                const QString inner = value.mid(1, value.size() - 2);
-                const int comma = inner.indexOf(QLatin1Char(','));
-                const int lo = strictInt(comma >= 0 ? inner.left(comma) : inner);
-                const int hi = strictInt(comma >= 0 ? inner.mid(comma + 1) : QString());
-                FMinConstrValue = lo;
-                FMaxConstrValue = hi;
-            } else if (key == QLatin1String("Grid")) {
-                FGrid = strictInt(value);
-            }
+    const TPaintScriptHeader h = ReadPaintScriptHeader(Text);
+    FScriptReadable = h.Readable;
+    if (!FScriptReadable) {
+        FPaint_.resize(1);
+        FParsed.resize(1);
+        FBadStatements = 1;
+        reportScript(Text, BadScriptMessage);
+        Invalidate();
+        return;
+    }
+    const QString body = h.Present ? Text.mid(h.BodyStart) : Text;
+    if (h.Present) {
+        if (h.Min) {
+            FMinConstrValue = *h.Min;
+            FMaxConstrValue = *h.Max;
         }
+        if (h.Grid)
+            FGrid = *h.Grid;
     } else {
         FMinConstrValue = 0;
         FMaxConstrValue =
@@ -380,10 +447,8 @@ void TAny::ParsePaintText(const QString &Text)
                 ++FBadStatements;
         }
     }
-    if (FBadStatements > 0 && !reportedScripts().contains(Text)) {
-        reportedScripts().insert(Text);
-        MessageDlgAtMouse(QStringLiteral("Ошибка!!!"), mtError, {mbOK}, 0);
-    }
+    if (FBadStatements > 0)
+        reportScript(Text, BadScriptMessage);
     Invalidate();
 }
 
@@ -671,8 +736,11 @@ void registerAny()
 {
     publishProperties<TAny>([](TPublisher<TAny> &p) {
         p.integer("CustomTag", &TAny::CustomTag, &TAny::SetCustomTag).defaultValue(0);
+        // A scheme keeps every script the stored library lacks, so it reads
+        // back with its drawing anywhere.
         p.string("PaintText", &TAny::PaintText, &TAny::SetPaintText).storedIf<TAny>([](const TAny *a) {
-            return a->CustomTag() == 0;
+            return a->CustomTag() == 0 ||
+                   (!a->PaintText().isEmpty() && !CustomKindPersisted(a->CustomTag(), a->PaintText()));
         });
         p.integer("NColor2", &TAny::NColor2, &TAny::SetNColor2).noDefault();
         p.integer("NColor3", &TAny::NColor3, &TAny::SetNColor3).noDefault();

@@ -6,6 +6,7 @@
 
 #include "elements/model/MyComp.h"
 
+#include <optional>
 #include <vector>
 
 class TBitmap;
@@ -61,11 +62,18 @@ public:
     void TestPaintText(const QString &Value);
     // Statements of the last parse that were refused (shown once per text).
     int BadStatementCount() const { return FBadStatements; }
+    // False when the script's header does not read: the element draws nothing
+    // of it but keeps its text.
+    bool ScriptReadable() const { return FScriptReadable; }
+    void ReadState(TReader *Reader) override;
 
 protected:
     void WMSetColors(TMessage &Message) override;
 
 private:
+    // A problem of the script being set: collected into the report of the
+    // scheme being read, else shown once per text.
+    void reportScript(const QString &Text, const QString &Message);
     void ParsePaintText(const QString &Text);
     void RunParts(TCanvas *C, double Value);
     void RunPart(TCanvas *C, const TPaintPart &Part);
@@ -85,8 +93,20 @@ private:
     bool FNegative = false;
     int FGrid = 0;
     int FBadStatements = 0;
+    bool FScriptReadable = true;
+    TReader *FReader = nullptr; // while the element is read from a stream
     QString FOnClickName;
 };
+
+// The header of a paint script (the items before "##" or "@@"). A header
+// item that is no integer makes the whole script unreadable.
+struct TPaintScriptHeader {
+    bool Present = false;
+    bool Readable = true;
+    int BodyStart = 0; // where the parts begin when Present
+    std::optional<int> Min, Max, Grid;
+};
+TPaintScriptHeader ReadPaintScriptHeader(const QString &Text);
 
 // Parses one statement; false for a statement that does nothing or is refused
 // (Bad set when refused: a number that does not read, a zero design size).

@@ -9,6 +9,8 @@
 #include "platform/db/OracleSession.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -402,6 +404,27 @@ bool endsScript(const QString &Line)
     return Line.contains(QStringLiteral("`/"));
 }
 
+// The scripts of the library as last read from or written to storage.
+QHash<int, QString> &persistedScripts()
+{
+    static QHash<int, QString> h;
+    return h;
+}
+
+void rememberPersisted()
+{
+    QHash<int, QString> &h = persistedScripts();
+    h.clear();
+    for (int i = 0; i < CustomScripts->Count(); ++i)
+        h.insert(objInt(CustomScripts, i), CustomScripts->Strings(i));
+}
+
+// "File, line N: text" of a damaged library file.
+QString atLine(const QString &FileName, int Line, const QString &Text)
+{
+    return QStringLiteral("Файл %1, строка %2: %3").arg(FileName).arg(Line).arg(Text);
+}
+
 } // namespace
 
 TStringList *CustomLibs = &LibsList;
@@ -455,19 +478,61 @@ bool GetCustomComp(int CustomTag, QString &CompName, QString &Script, TCustCompD
     return true;
 }
 
-int AddCustomComp(int LibID, const QString &CompName, const QString &Script, TMyKindFlags KindFlags)
+bool CustomTagAllowed(int Tag, const TCustCompList *Comps)
 {
-    const int tag = CustomComps->Count() == 0 ? 1 : MaxCustomTag() + 1;
-    if (500 + tag >= 600) {
-        MessageDlgAtMouse(
-            QStringLiteral("Исчерпан лимит количества видов\r\nпользовательских элементов (%1)").arg(99),
-            mtError, {mbOK}, 0);
+    return Tag >= 1 && Tag <= CustomTagLimit && (!Comps || Comps->IndexOfObject(intObj(Tag)) < 0);
+}
+
+namespace
+{
+QString tagFault(int Tag, const QString &Name)
+{
+    return QStringLiteral("Недопустимый номер %1 пользовательского элемента \"%2\": номер должен быть "
+                          "от 1 до %3 и не повторяться")
+        .arg(Tag)
+        .arg(Name)
+        .arg(CustomTagLimit);
+}
+} // namespace
+
+QString CustomTagsFault(const TCustCompList *Comps)
+{
+    TCustCompList seen;
+    for (int i = 0; i < Comps->Count(); ++i) {
+        const int tag = Comps->CustomTag(i);
+        if (!CustomTagAllowed(tag, &seen))
+            return tagFault(tag, Comps->Strings(i));
+        seen.AddComp(Comps->Strings(i), tag, 0, {});
+    }
+    return {};
+}
+
+int AddCustomComp(int LibID, const QString &CompName, const QString &Script, TMyKindFlags KindFlags,
+                  QString *Refusal)
+{
+    // Free lower numbers are not reused; a list past the limit gives no number.
+    const int top = MaxCustomTag();
+    const int tag = top < CustomTagLimit ? top + 1 : CustomTagLimit + 1;
+    if (!CustomTagAllowed(tag, CustomComps)) {
+        const QString text =
+            QStringLiteral("Исчерпан лимит количества видов\r\nпользовательских элементов (%1)")
+                .arg(CustomTagLimit);
+        if (Refusal)
+            *Refusal = text;
+        else
+            MessageDlgAtMouse(text, mtError, {mbOK}, 0);
         return -1;
     }
     CustomComps->AddComp(CompName, tag, LibID, KindFlags);
     CustomScripts->AddObject(Script, intObj(tag));
     CustomComps->AppendCustomKinds();
     return tag;
+}
+
+bool CustomKindPersisted(int CustomTag, const QString &Script)
+{
+    const auto it = persistedScripts().constFind(CustomTag);
+    return it != persistedScripts().constEnd() && *it == Script;
 }
 
 void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCompList *Comps,
@@ -479,7 +544,9 @@ void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCo
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EInOutError(QStringLiteral("Ошибка чтения файла %1").arg(FileName));
-    QString text = fromAnsi(bytes);
+    // A byte order mark: the writer's UTF-8 form for text outside the code page.
+    static const QByteArray bom("\xEF\xBB\xBF");
+    QString text = bytes.startsWith(bom) ? QString::fromUtf8(bytes.mid(bom.size())) : fromAnsi(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -491,9 +558,19 @@ void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCo
     enum { stNone, stLibs, stKinds, stScript } state = stNone;
     int tag = 0;
     int kindIndex = -1;
+    int kindLine = 0;
     QString script;
     bool firstLine = true;
+    int lineNo = 0;
+    auto number = [&](const QString &Text) {
+        try {
+            return strictInt(Text);
+        } catch (const EConvertError &e) {
+            throw EConvertError(atLine(FileName, lineNo, e.Message()));
+        }
+    };
     for (const QString &line : std::as_const(lines)) {
+        ++lineNo;
         if (state != stScript || tag < 1) {
             if (line == QLatin1String("[Custom Libraries]")) {
                 state = stLibs;
@@ -513,7 +590,7 @@ void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCo
             const int eq = line.indexOf(QLatin1Char('='));
             if (eq < 0)
                 break;
-            const int id = strictInt(line.left(eq));
+            const int id = number(line.left(eq));
             libs.AddObject(line.mid(eq + 1).trimmed().left(128), intObj(id));
             break;
         }
@@ -524,10 +601,13 @@ void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCo
             const int ob = line.indexOf(QLatin1Char('{'));
             const int cb = line.indexOf(QLatin1Char('}'));
             const int sc = line.indexOf(QLatin1Char(';'), eq);
-            tag = strictInt(ob >= 0 ? line.left(ob) : line.left(eq));
-            const int lib = strictInt(ob >= 0 && cb > ob ? line.mid(ob + 1, cb - ob - 1) : QString());
+            tag = number(ob >= 0 ? line.left(ob) : line.left(eq));
+            const int lib = number(ob >= 0 && cb > ob ? line.mid(ob + 1, cb - ob - 1) : QString());
             const QString name = (sc >= 0 ? line.mid(eq + 1, sc - eq - 1) : line.mid(eq + 1)).trimmed();
+            if (!CustomTagAllowed(tag, &comps))
+                throw EReadError(atLine(FileName, lineNo, tagFault(tag, name)));
             kindIndex = comps.AddComp(name, tag, lib, TMyKindFlags{});
+            kindLine = lineNo;
             if (line.contains(ScriptQuote) && tag > 0) {
                 script.clear();
                 firstLine = true;
@@ -549,13 +629,18 @@ void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCo
                 const int sc = line.indexOf(QLatin1Char(';'), p + 2);
                 if (sc == p + 2 && kindIndex >= 0)
                     comps.GetCompData(kindIndex)->KindFlags =
-                        IntToKindFlags(strictInt(line.mid(sc + 1).trimmed().left(255)));
+                        IntToKindFlags(number(line.mid(sc + 1).trimmed().left(255)));
             }
             state = stKinds;
             tag = 0;
             break;
         }
     }
+    // A file cut inside a script is damaged, not a shorter library.
+    if (state == stScript)
+        throw EReadError(atLine(FileName, kindLine,
+                                QStringLiteral("описание рисунка элемента \"%1\" не закончено: файл обрезан")
+                                    .arg(comps.Strings(kindIndex))));
     Libs->Assign(libs);
     Comps->Assign(comps);
     Scripts->Assign(scripts);
@@ -564,12 +649,43 @@ void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCo
 void LoadCustomCompsFromFile(const QString &FileName)
 {
     ReadCustomCompsFromFile(FileName, CustomLibs, CustomComps, CustomScripts);
+    rememberPersisted();
     CustomComps->AppendCustomKinds();
 }
+
+namespace
+{
+// What the file cannot hold as it is, as a message; empty when it can.
+QString fileFault(const TStringList *Libs, const TCustCompList *Comps, const TStringList *Scripts)
+{
+    const QString tags = CustomTagsFault(Comps);
+    if (!tags.isEmpty())
+        return tags;
+    const QRegularExpression breaks(QStringLiteral("[\r\n]"));
+    for (int i = 0; i < Libs->Count(); ++i)
+        if (Libs->Strings(i).contains(breaks) || Libs->Strings(i).size() > 128)
+            return QStringLiteral("Имя библиотеки \"%1\" длиннее 128 знаков или содержит перевод строки")
+                .arg(Libs->Strings(i));
+    for (int i = 0; i < Comps->Count(); ++i)
+        if (Comps->Strings(i).contains(breaks) || Comps->Strings(i).contains(QLatin1Char(';')))
+            return QStringLiteral("Имя элемента \"%1\" содержит \";\" или перевод строки")
+                .arg(Comps->Strings(i));
+    // Scripts keep their lines joined by CR LF; a bare CR or LF would change.
+    for (int i = 0; i < Scripts->Count(); ++i)
+        if (QString(Scripts->Strings(i)).remove(QStringLiteral("\r\n")).contains(breaks))
+            return QStringLiteral("Описание рисунка элемента номер %1 содержит перевод строки без CR LF")
+                .arg(objInt(Scripts, i));
+    return {};
+}
+} // namespace
 
 void WriteCustomCompsToFile(const QString &FileName, const TStringList *Libs, const TCustCompList *Comps,
                             const TStringList *Scripts)
 {
+    const QString fault = fileFault(Libs, Comps, Scripts);
+    if (!fault.isEmpty())
+        throw EWriteError(
+            QStringLiteral("Библиотека элементов не записана в файл %1:\r\n%2").arg(FileName, fault));
     QString out = QStringLiteral("[Custom Libraries]\r\n");
     for (int i = 0; i < Libs->Count(); ++i)
         out += QStringLiteral("%1 = %2\r\n").arg(objInt(Libs, i)).arg(Libs->Strings(i));
@@ -586,14 +702,17 @@ void WriteCustomCompsToFile(const QString &FileName, const TStringList *Libs, co
         out += lines.join(QStringLiteral("\r\n"));
         out += QStringLiteral("\r\n`/;%1\r\n").arg(KindFlagsToInt(d ? d->KindFlags : TMyKindFlags{}));
     }
+    const QByteArray bytes =
+        isAnsiRepresentable(out) ? toAnsi(out) : QByteArray("\xEF\xBB\xBF") + out.toUtf8();
     QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toAnsi(out)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit())
         throw EInOutError(QStringLiteral("Не удалось записать файл %1").arg(FileName));
 }
 
 void SaveCustomCompsToFile(const QString &FileName)
 {
     WriteCustomCompsToFile(FileName, CustomLibs, CustomComps, CustomScripts);
+    rememberPersisted();
 }
 
 namespace
@@ -625,13 +744,22 @@ void ReadCustomCompsFromDB(TStringList *Libs, TCustCompList *Comps, TStringList 
                             intObj(q.FieldAsInteger(QStringLiteral("LIB_ID"))));
         q.SetSQLText(QStringLiteral("SELECT * FROM CUSTOM_COMP ORDER BY CUSTOM_TAG"));
         q.Execute();
+        QStringList refused;
         for (; !q.Eof(); q.Next()) {
             const int tag = q.FieldAsInteger(QStringLiteral("CUSTOM_TAG"));
-            Comps->AddComp(q.FieldAsString(QStringLiteral("COMP_NAME")), tag,
-                           q.FieldAsInteger(QStringLiteral("LIB_ID")),
+            const QString name = q.FieldAsString(QStringLiteral("COMP_NAME"));
+            if (!CustomTagAllowed(tag, Comps)) {
+                refused << tagFault(tag, name);
+                continue;
+            }
+            Comps->AddComp(name, tag, q.FieldAsInteger(QStringLiteral("LIB_ID")),
                            IntToKindFlags(q.FieldAsInteger(QStringLiteral("KIND_FLAGS"))));
             Scripts->AddObject(q.FieldAsString(QStringLiteral("PAINT_SCRIPT")), intObj(tag));
         }
+        if (!refused.isEmpty())
+            ShowErrorDetails(
+                QStringLiteral("Пользовательские элементы с недопустимыми номерами не прочитаны"),
+                refused.join(QStringLiteral("\r\n")));
     } catch (const std::exception &e) {
         ShowErrorDetails(q.SQLText(), ExceptionText(e));
     }
@@ -639,7 +767,11 @@ void ReadCustomCompsFromDB(TStringList *Libs, TCustCompList *Comps, TStringList 
 
 void LoadCustomCompsFromDB(TOracleSession *Session)
 {
-    ReadCustomCompsFromDB(CustomLibs, CustomComps, CustomScripts, Session);
+    TOracleSession *db = mainSession(Session);
+    if (!db || !db->Connected())
+        return;
+    ReadCustomCompsFromDB(CustomLibs, CustomComps, CustomScripts, db);
+    rememberPersisted();
     CustomComps->AppendCustomKinds();
 }
 
@@ -650,6 +782,10 @@ bool writeLibraryOn(TOracleSession *db, const TStringList *Libs, const TCustComp
 {
     if (!db || !db->Connected())
         return false;
+    if (const QString fault = CustomTagsFault(Comps); !fault.isEmpty()) {
+        ShowErrorDetails(QStringLiteral("Библиотека элементов не записана на сервер"), fault);
+        return false;
+    }
     // One transaction: a failed statement leaves the old library whole.
     TOracleQuery q;
     q.Session = db;
@@ -741,6 +877,7 @@ void initializeSys_Obj_Utl()
     CustomLibs->Clear();
     CustomComps->Clear();
     CustomScripts->Clear();
+    persistedScripts().clear();
     CustomComps->SetSorted(false);
     if (QFile::exists(CustomCompFileName())) {
         try {
@@ -761,4 +898,5 @@ void finalizeSys_Obj_Utl()
     CustomLibs->Clear();
     CustomComps->Clear();
     CustomScripts->Clear();
+    persistedScripts().clear();
 }

@@ -110,24 +110,45 @@ int MaxCustomLibID();
 // The tag of the script whose text equals Script exactly, or -1.
 int CustomTagOfScript(const QString &Script);
 bool GetCustomComp(int CustomTag, QString &CompName, QString &Script, TCustCompData &Data);
-// Registers a new user kind; its tag, or -1 (with a message) at the limit of 99.
-int AddCustomComp(int LibID, const QString &CompName, const QString &Script, TMyKindFlags KindFlags);
+
+// The rule of a user kind's number, shared by every reader and writer of the
+// library: 1..CustomTagLimit and not taken by another kind of Comps.
+constexpr int CustomTagLimit = 99;
+bool CustomTagAllowed(int Tag, const TCustCompList *Comps);
+// The first kind of Comps that breaks the rule, as a message; empty when none.
+QString CustomTagsFault(const TCustCompList *Comps);
+
+// Registers a new user kind; its tag, or -1 at the limit of 99 kinds. The
+// refusal is shown, or handed to Refusal when given.
+int AddCustomComp(int LibID, const QString &CompName, const QString &Script, TMyKindFlags KindFlags,
+                  QString *Refusal = nullptr);
+
+// Whether kind CustomTag with Script is in the library as last read from or
+// written to the library file or the server: a scheme needs no copy of such
+// a script, every other one it keeps itself.
+bool CustomKindPersisted(int CustomTag, const QString &Script);
 
 // Library text file. Reading raises EInOutError for a file that cannot be
-// read and EConvertError for a number that does not convert; the given
-// lists are then left as they were.
+// read, EConvertError for a number that does not convert and EReadError for
+// a damaged file (a number outside the rule, a script without its end line),
+// naming the file and the line; the given lists are then left as they were.
 void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCompList *Comps,
                              TStringList *Scripts);
 void LoadCustomCompsFromFile(const QString &FileName);
 // Written beside the old file and renamed over it; EInOutError on failure.
+// A library the file cannot hold as it is (a number outside the rule, a name
+// with ";" or a line break, a script with a bare CR or LF) raises EWriteError
+// and nothing is written. Text outside Windows-1251 makes the file UTF-8
+// with a byte order mark, as scheme texts are written.
 void WriteCustomCompsToFile(const QString &FileName, const TStringList *Libs, const TCustCompList *Comps,
                             const TStringList *Scripts);
 void SaveCustomCompsToFile(const QString &FileName);
 
 // Server tables CUSTOM_LIBS and CUSTOM_COMP on Session (the main session when
-// null). Reading reports an error once with the query text. Writing replaces
-// both tables in one transaction: false after a failure, which is reported
-// and leaves the old library on the server.
+// null). Reading reports an error once with the query text; rows whose number
+// breaks the rule are left out and reported. Writing replaces both tables in
+// one transaction: false after a failure or a number outside the rule, which
+// is reported and leaves the old library on the server.
 void ReadCustomCompsFromDB(TStringList *Libs, TCustCompList *Comps, TStringList *Scripts,
                            TOracleSession *Session = nullptr);
 void LoadCustomCompsFromDB(TOracleSession *Session = nullptr);

@@ -1,8 +1,15 @@
 #include "ElementTestSupport.h"
 
+#include "editor/MScrBx.h"
 #include "elements/model/Any.h"
+#include "elements/model/MyControl_Stream.h"
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexDialogs.h"
+#include "platform/core/AnsiText.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -109,8 +116,37 @@ TEST_F(AnyTest, HeaderSetsTheValueRangeAndGrid)
     EXPECT_EQ(any->GetPaintPart(1), QStringLiteral("p1"));
     EXPECT_EQ(any->GetPaintPart(5), QStringLiteral("p5"));
     EXPECT_EQ(any->GetPaintPart(6), QString());
-    // A header value that is not a number reaches the caller.
-    EXPECT_THROW(any->TestPaintText(QStringLiteral("Grid=x##A")), EConvertError);
+}
+
+TEST_F(AnyTest, AHeaderThatDoesNotReadKeepsTheTextAndRegistersNothing)
+{
+    for (const char *text :
+         {"Grid=6x##HEIGHT=20|WIDTH=20", "ConstrValRange=(a,2)##A~~B", "ConstrValRange=(1,)##A"}) {
+        SCOPED_TRACE(text);
+        const size_t before = answers.Asked().size();
+        TAny e(nullptr);
+        EXPECT_NO_THROW(e.SetPaintText(QString::fromLatin1(text)));
+        EXPECT_FALSE(e.ScriptReadable());
+        EXPECT_EQ(e.PaintText(), QString::fromLatin1(text));
+        EXPECT_EQ(e.CustomTag(), 0);
+        EXPECT_EQ(e.KindLabel(), QStringLiteral("Прочее"));
+        EXPECT_EQ(CustomCompCount(), 0) << "no half-registered kind";
+        // Reported like a bad statement, once per text.
+        ASSERT_EQ(answers.Asked().size(), before + 1);
+        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка!!!"));
+        TAny again(nullptr);
+        again.SetPaintText(QString::fromLatin1(text));
+        EXPECT_EQ(answers.Asked().size(), before + 1);
+        // It draws nothing of the script.
+        TBitmap bmp(20, 20);
+        bmp.Canvas()->Brush()->SetColor(clWhite);
+        bmp.Canvas()->FillRect(TRect(0, 0, 20, 20));
+        EXPECT_NO_THROW(e.PaintToBitmap(&bmp, 0));
+    }
+    // A script with a bad statement stays the element's own as well.
+    any->SetPaintText(QStringLiteral("HEIGHT=20|WIDTH=zz"));
+    EXPECT_EQ(any->CustomTag(), 0);
+    EXPECT_EQ(CustomCompCount(), 0);
 }
 
 TEST_F(AnyTest, NumbersOfTheLanguage)
@@ -181,4 +217,181 @@ TEST_F(AnyTest, MirroringTwiceRestores)
     any->MirrorLeftRight();
     EXPECT_FALSE(any->Negative());
     EXPECT_EQ(any->Direction(), pp90);
+}
+
+// ---------------------------------------------------------------- own scripts in the scheme stream
+
+namespace
+{
+
+// A scheme root that writes the elements it owns, in creation order.
+class TAnyScheme : public TMSB
+{
+    VCL_DECLARE_CLASS(TAnyScheme, TMSB)
+public:
+    explicit TAnyScheme(TComponent *owner) : TMSB(owner) {}
+    void GetChildren(const TGetChildProc &Proc, TComponent *Root) override
+    {
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (Components(i)->Owner() == Root)
+                Proc(Components(i));
+    }
+};
+VCL_IMPLEMENT_CLASS(TAnyScheme)
+
+class AnySchemeTest : public AnyTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AnyTest::SetUpTestSuite();
+        registerMScrBx();
+        RegisterClass(TAnyScheme::StaticClass());
+    }
+    static QByteArray write(TComponent *root)
+    {
+        TMyMemoryStream s;
+        s.MyWriteComponentRes(QStringLiteral("TMSB"), root);
+        return s.Bytes();
+    }
+    static std::unique_ptr<TAnyScheme> read(const QByteArray &bytes)
+    {
+        auto root = std::make_unique<TAnyScheme>(nullptr);
+        TMyMemoryStream s;
+        s.SetBytes(bytes);
+        s.MyReadComponentRes(root.get());
+        return root;
+    }
+    static TAny *add(TMSB *root, const QString &name, const QString &script)
+    {
+        auto *e = new TAny(root);
+        e->SetName(name);
+        e->SetParent(root);
+        e->SetBounds(10, 10, 40, 40);
+        e->SetPaintText(script);
+        return e;
+    }
+    static QImage picture(TAny *e)
+    {
+        TBitmap bmp(40, 40);
+        bmp.Canvas()->Brush()->SetColor(clWhite);
+        bmp.Canvas()->FillRect(TRect(0, 0, 40, 40));
+        e->PaintToBitmap(&bmp, 0);
+        return bmp.image().copy();
+    }
+    static void clearLibrary()
+    {
+        CustomLibs->Clear();
+        CustomComps->Clear();
+        CustomScripts->Clear();
+        CustomComps->AppendCustomKinds();
+    }
+    QTemporaryDir dir;
+};
+
+const QString OwnScript =
+    QStringLiteral("HEIGHT=20|WIDTH=20|BRUSH.COLOR=$FF|PEN.COLOR=$FF|ELLIPSE(0;0;20;20)");
+const QString OtherScript =
+    QStringLiteral("HEIGHT=20|WIDTH=20|BRUSH.COLOR=$FF00|PEN.COLOR=$FF00|RECTANGLE(0;0;20;20)");
+
+} // namespace
+
+TEST_F(AnySchemeTest, OwnScriptKeepsItsDrawingWhereverTheSchemeIsRead)
+{
+    TAnyScheme root(nullptr);
+    TAny *own = add(&root, QStringLiteral("A1"), OwnScript);
+    ASSERT_EQ(own->CustomTag(), 1); // a kind in memory only
+    const QImage drawn = picture(own);
+    const QByteArray bytes = write(&root);
+
+    struct Case {
+        const char *name;
+        std::function<void()> library; // the library of the reading program
+    } cases[] = {
+        {"same session", [] {}},
+        {"restart, library never saved", [] { clearLibrary(); }},
+        {"library whose kind 1 draws another picture",
+         [] {
+             clearLibrary();
+             AddCustomComp(0, QStringLiteral("Чужой"), OtherScript, {});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.library();
+        const auto back = read(bytes);
+        auto *e = dynamic_cast<TAny *>(back->FindComponent(QStringLiteral("A1")));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->PaintText(), OwnScript);
+        EXPECT_GT(e->CustomTag(), 0);
+        EXPECT_NE(e->KindLabel(), QStringLiteral("<Неизвестный элемент>"));
+        EXPECT_EQ(picture(e), drawn);
+        // Read again and written again, the scheme still carries the script.
+        EXPECT_TRUE(write(back.get()).contains(toAnsi(OwnScript)));
+    }
+}
+
+TEST_F(AnySchemeTest, AKindTheStoredLibraryHoldsIsWrittenByNumberOnly)
+{
+    TAnyScheme root(nullptr);
+    add(&root, QStringLiteral("A1"), OwnScript);
+    EXPECT_TRUE(write(&root).contains("PaintText"));
+    SaveCustomCompsToFile(dir.filePath(QStringLiteral("CustomComp.lbr")));
+    EXPECT_FALSE(write(&root).contains("PaintText"));
+    // The library read back from the file is the stored one as well.
+    clearLibrary();
+    LoadCustomCompsFromFile(dir.filePath(QStringLiteral("CustomComp.lbr")));
+    const auto back = read(write(&root));
+    auto *e = dynamic_cast<TAny *>(back->FindComponent(QStringLiteral("A1")));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->CustomTag(), 1);
+    EXPECT_EQ(e->PaintText(), OwnScript);
+    EXPECT_FALSE(write(back.get()).contains("PaintText"));
+}
+
+TEST_F(AnySchemeTest, OneReportPerSchemeReadAndNoJunkKinds)
+{
+    // 150 own scripts with one bad number each, 120 good ones, 2 that do not read.
+    TAnyScheme root(nullptr);
+    QStringList bad, good;
+    for (int i = 0; i < 150; ++i)
+        bad << QStringLiteral("HEIGHT=20|WIDTH=%1x|ELLIPSE(0;0;20;20)").arg(i);
+    for (int i = 0; i < 120; ++i)
+        good << QStringLiteral("HEIGHT=20|WIDTH=20|ELLIPSE(0;0;%1;20)").arg(i);
+    QStringList unreadable{QStringLiteral("Grid=6x##HEIGHT=20"), QStringLiteral("Grid=7x##HEIGHT=20")};
+    int n = 0;
+    for (const QStringList *list : {&bad, &good, &unreadable})
+        for (const QString &script : *list) {
+            auto *e = new TAny(&root);
+            e->SetName(QStringLiteral("A%1").arg(++n));
+            e->SetParent(&root);
+            e->TestPaintText(script); // the element's own, no library kind
+        }
+    const QByteArray bytes = write(&root);
+    clearLibrary();
+
+    const size_t before = answers.Asked().size();
+    const auto back = read(bytes);
+    ASSERT_EQ(answers.Asked().size(), before + 1) << "one summary of the read";
+    const QString report = answers.LastAsked().Text;
+    EXPECT_TRUE(report.contains(QStringLiteral("Ошибка!!!")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Исчерпан лимит количества видов")));
+    // Only scripts without errors became kinds, up to the limit.
+    EXPECT_EQ(CustomCompCount(), 99);
+    n = 0;
+    int kinds = 0;
+    for (const QStringList *list : {&bad, &good, &unreadable})
+        for (const QString &script : *list) {
+            auto *e = dynamic_cast<TAny *>(back->FindComponent(QStringLiteral("A%1").arg(++n)));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->PaintText(), script) << n;
+            if (list != &good) {
+                EXPECT_EQ(e->CustomTag(), 0) << n;
+            }
+            kinds += e->CustomTag() > 0;
+        }
+    EXPECT_EQ(kinds, 99); // the rest of the good ones keep their own scripts
+    // Read again, the same single report.
+    read(bytes);
+    EXPECT_EQ(answers.Asked().size(), before + 2);
 }

@@ -271,4 +271,164 @@ TEST_P(LibraryDbTest, ReplacesTheTablesWholeOrNotAtAll)
     EXPECT_EQ(comps2.CustomTag(0), 4);
 }
 
+TEST_P(LibraryDbTest, NumbersOutsideTheRuleNeitherGoToNorComeFromTheServer)
+{
+    TStringList libs, scripts;
+    TCustCompList comps;
+    comps.AddComp(QStringLiteral("Котёл"), 4, 0, {});
+    scripts.AddObject(QStringLiteral("HEIGHT=1"), reinterpret_cast<void *>(qintptr(4)));
+    ASSERT_TRUE(WriteCustomCompsToDB(&libs, &comps, &scripts, &session));
+    for (int bad : {0, 100}) {
+        TCustCompList comps2;
+        comps2.AddComp(QStringLiteral("Плохой"), bad, 0, {});
+        const size_t before = answers.Asked().size();
+        EXPECT_FALSE(WriteCustomCompsToDB(&libs, &comps2, &scripts, &session)) << bad;
+        EXPECT_EQ(answers.Asked().size(), before + 1) << bad;
+    }
+    // A row another program put there is left out and reported.
+    TOracleQuery q;
+    q.Session = &session;
+    q.SetSQLText(
+        QStringLiteral("INSERT INTO CUSTOM_COMP (CUSTOM_TAG, LIB_ID, COMP_NAME, PAINT_SCRIPT, KIND_FLAGS) "
+                       "VALUES (:T, 0, 'Чужой', 'HEIGHT=2', 0)"));
+    q.DeclareVariable(QStringLiteral("T"), otInteger);
+    q.SetVariable(QStringLiteral("T"), 500);
+    q.Execute();
+    session.Commit();
+    const size_t before = answers.Asked().size();
+    TStringList libs2, scripts2;
+    TCustCompList comps2;
+    ReadCustomCompsFromDB(&libs2, &comps2, &scripts2, &session);
+    ASSERT_EQ(comps2.Count(), 1);
+    EXPECT_EQ(comps2.CustomTag(0), 4);
+    EXPECT_EQ(scripts2.Count(), 1);
+    ASSERT_EQ(answers.Asked().size(), before + 1);
+    EXPECT_TRUE(answers.LastAsked().Details.contains(QStringLiteral("Чужой")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LibraryDbTest, DBTEST_ENGINES);
+
+// ---------------------------------------------------------------- one number rule, damaged files
+
+namespace
+{
+void writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST_F(LibraryTest, FilesBreakingTheNumberRuleOrCutInsideAScriptAreRefused)
+{
+    TStringList libs, scripts;
+    TCustCompList comps;
+    fill(libs, comps, scripts);
+    SetCustomComps(&libs, &comps, &scripts);
+    const QByteArray head = "[Custom Libraries]\r\n1 = A\r\n\r\n[Custom Components]\r\n";
+    const QByteArray good = "4{1} = Good; `\r\nHEIGHT=1\r\n`/;0\r\n";
+    struct Case {
+        const char *name;
+        QByteArray body;
+        int line; // the line the message names
+    } cases[] = {
+        {"tag 0", good + "0{1} = Zero; `\r\nHEIGHT=1\r\n`/;0\r\n", 8},
+        {"tag 100", "100{1} = Hundred;\r\n", 5},
+        {"tag below zero", "-3{1} = Minus;\r\n", 5},
+        {"largest integer", "2147483647{1} = Top;\r\n", 5},
+        {"duplicate", good + "4{1} = Again; `\r\nHEIGHT=2\r\n`/;0\r\n", 8},
+        {"cut inside a script", good + "5{1} = Cut; `\r\nHEIGHT=1\r\nWIDTH=1\r\n", 8},
+        {"cut right after the kind line", "5{1} = Cut; `\r\n", 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("bad.lbr"), head + c.body);
+        try {
+            LoadCustomCompsFromFile(path("bad.lbr"));
+            ADD_FAILURE() << "read as whole";
+        } catch (const EReadError &e) {
+            EXPECT_TRUE(e.Message().contains(path("bad.lbr"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("строка %1").arg(c.line)))
+                << e.Message().toStdString();
+        }
+        // The loaded library stays as it was.
+        EXPECT_EQ(CustomCompCount(), 2);
+        EXPECT_EQ(MaxCustomTag(), 7);
+    }
+}
+
+TEST_F(LibraryTest, AddCustomCompNeverGivesANumberOutsideTheRule)
+{
+    // A list past the limit (set from outside) gets no new kind, no negative one.
+    for (int top : {99, 1000, 2147483647}) {
+        CustomComps->Clear();
+        CustomScripts->Clear();
+        CustomComps->AddComp(QStringLiteral("Верхний"), top, 0, {});
+        QString refusal;
+        EXPECT_EQ(AddCustomComp(0, QStringLiteral("Новый"), QStringLiteral("X"), {}, &refusal), -1) << top;
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("Исчерпан лимит"))) << top;
+        EXPECT_EQ(CustomCompCount(), 1) << top;
+    }
+    EXPECT_TRUE(answers.Asked().empty()); // handed over, not shown
+    struct Case {
+        int tag;
+        bool allowed;
+    } cases[] = {{0, false}, {1, true}, {99, true}, {100, false}, {-1, false}, {5, false} /* taken */};
+    CustomComps->Clear();
+    CustomComps->AddComp(QStringLiteral("Пятый"), 5, 0, {});
+    for (const Case &c : cases)
+        EXPECT_EQ(CustomTagAllowed(c.tag, CustomComps), c.allowed) << c.tag;
+}
+
+TEST_F(LibraryTest, WriterRefusesWhatTheFileCannotHoldAndEncodesTheRest)
+{
+    struct Case {
+        const char *name;
+        QString lib, comp, script;
+        int tag;
+        bool written;
+        bool utf8 = false; // written as UTF-8 with a byte order mark
+    } cases[] = {
+        {"name with a semicolon", "Лб", "Клапан; двойной", "HEIGHT=1", 3, false},
+        {"name with a line break", "Лб", "Клапан\r\nдвойной", "HEIGHT=1", 3, false},
+        {"library name with a line break", "Лб\nвторая", "Клапан", "HEIGHT=1", 3, false},
+        {"library name too long", QString(129, QLatin1Char('L')), "Клапан", "HEIGHT=1", 3, false},
+        {"script with a bare line feed", "Лб", "Клапан", "HEIGHT=1\nWIDTH=1", 3, false},
+        {"tag 100", "Лб", "Клапан", "HEIGHT=1", 100, false},
+        {"text outside the code page", "Лб Ω", "Клапан ≥ 10 кВ", "TEXTOUT(1;1;\"µΩ≥\")\r\nHEIGHT=1", 3, true,
+         true},
+        {"plain Cyrillic", "Лб", "Клапан №2", "TEXTOUT(1;1;\"Ток\")", 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("lib.ccl"));
+        QFile::remove(file);
+        writeFile(file, "old");
+        TStringList libs, scripts;
+        TCustCompList comps;
+        libs.AddObject(c.lib, reinterpret_cast<void *>(qintptr(1)));
+        comps.AddComp(c.comp, c.tag, 1, {});
+        scripts.AddObject(c.script, reinterpret_cast<void *>(qintptr(c.tag)));
+        if (!c.written) {
+            EXPECT_THROW(WriteCustomCompsToFile(file, &libs, &comps, &scripts), EWriteError);
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("old"));
+            continue;
+        }
+        WriteCustomCompsToFile(file, &libs, &comps, &scripts);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll().startsWith("\xEF\xBB\xBF"), c.utf8);
+        }
+        TStringList libs2, scripts2;
+        TCustCompList comps2;
+        ReadCustomCompsFromFile(file, &libs2, &comps2, &scripts2);
+        ASSERT_EQ(comps2.Count(), 1);
+        EXPECT_EQ(libs2[0], c.lib);
+        EXPECT_EQ(comps2[0], c.comp);
+        EXPECT_EQ(scripts2[0], c.script);
+    }
+}
