@@ -55,9 +55,9 @@ int intField(const TOracleQuery &Q, const QString &Name)
 {
     const qint64 v = Q.Field(Name).AsLargeInt();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw EOracleError(1438, QStringLiteral("ORA-01438: value larger than specified precision (%1 = %2)")
-                                     .arg(Name)
-                                     .arg(v));
+        throw EOracleError(
+            1438,
+            QStringLiteral("ORA-01438: value larger than specified precision (%1 = %2)").arg(Name).arg(v));
     return int(v);
 }
 
@@ -251,9 +251,9 @@ bool LoadCIMDictionaries()
         run("SELECT * FROM CIM_EQUIPMENT ORDER BY NPP",
             [&] {
                 const int id = intField(q, QStringLiteral("ID"));
-                const TCIM_Equipment rec{id, q.FieldAsString(QStringLiteral("CIM_CODE")),
-                                         intField(q, QStringLiteral("NPP")), intField(q, QStringLiteral("ID_TE")),
-                                         q.FieldAsString(QStringLiteral("CIM_PROFILE"))};
+                const TCIM_Equipment rec{
+                    id, q.FieldAsString(QStringLiteral("CIM_CODE")), intField(q, QStringLiteral("NPP")),
+                    intField(q, QStringLiteral("ID_TE")), q.FieldAsString(QStringLiteral("CIM_PROFILE"))};
                 CIMEquipments.Add(q.FieldAsString(QStringLiteral("NAME")), id, rec);
             }) &&
         run("SELECT * FROM CIM_TYPE_EQUIPMENT ORDER BY NPP", [&] { qual(CIMTypeEquipments); }) &&

@@ -232,9 +232,9 @@ void TEdMyControlCompForm::buildCaptionPage(bool WithInside, bool FigureCaptions
     text->addLayout(row);
     if (mc) {
         // A stored value without a button checks none and is kept.
-        for (auto [group, value] : {std::pair{rgAlignText, int(mc->AlignText())},
-                                    std::pair{rgAlignment, int(mc->Alignment())},
-                                    std::pair{rgAlignPosition, int(mc->AlignPosition())}})
+        for (auto [group, value] :
+             {std::pair{rgAlignText, int(mc->AlignText())}, std::pair{rgAlignment, int(mc->Alignment())},
+              std::pair{rgAlignPosition, int(mc->AlignPosition())}})
             if (QAbstractButton *b = group->button(value))
                 b->setChecked(true);
         cbHide->setChecked(!mc->TxtVisible());

@@ -547,8 +547,8 @@ bool TInspectorEngine::ApplyInspectorValue(int Item)
             bool ok = false;
             const qlonglong n = x.toLongLong(&ok);
             if (upper == QLatin1String("URI") && ok && uriTakenByOther(e, n)) {
-                MessageDlgAtMouse(QStringLiteral("Номер %1 уже есть у другого элемента схемы").arg(n), mtError,
-                                  TMsgDlgButtons{mbOK}, 0);
+                MessageDlgAtMouse(QStringLiteral("Номер %1 уже есть у другого элемента схемы").arg(n),
+                                  mtError, TMsgDlgButtons{mbOK}, 0);
                 return false;
             }
             if (!ok || !PropOrdInRange(*p, n)) {

@@ -226,9 +226,10 @@ bool TfmPropEditorSetting::tbApplyClick()
         props.push_back(p);
     }
     if (const QString twice = DuplicateCaption(props); !twice.isEmpty()) {
-        MessageDlgAtMouse(QStringLiteral("Название \"") + twice +
-                              QStringLiteral("\" уже дано другому свойству. Названия свойств не должны повторяться."),
-                          mtError, TMsgDlgButtons{mbOK}, 0);
+        MessageDlgAtMouse(
+            QStringLiteral("Название \"") + twice +
+                QStringLiteral("\" уже дано другому свойству. Названия свойств не должны повторяться."),
+            mtError, TMsgDlgButtons{mbOK}, 0);
         return false;
     }
     if (!SavePropCaptions(props)) {

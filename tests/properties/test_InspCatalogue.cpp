@@ -150,7 +150,8 @@ TEST_F(Catalogue, ACaptionNamesOneProperty)
     write(QStringLiteral("(+)Text = [04]Подпись\r\n(+)MyHint = [04]подпись\r\n(+)Caption = [08]Подпись\r\n"));
     LoadPropCaptions();
     EXPECT_EQ(PropCaptionOf(QStringLiteral("Text")), QStringLiteral("Подпись"));
-    const QString hint = PropCaptionOf(QStringLiteral("MyHint")), caption = PropCaptionOf(QStringLiteral("Caption"));
+    const QString hint = PropCaptionOf(QStringLiteral("MyHint")),
+                  caption = PropCaptionOf(QStringLiteral("Caption"));
     EXPECT_EQ(PropNameOfCaption(hint), QStringLiteral("MyHint"));
     EXPECT_EQ(PropNameOfCaption(caption), QStringLiteral("Caption"));
     QSet<QString> seen;
