@@ -12,9 +12,11 @@
 #include "editor/MapFile.h"
 #include "window/Startup.h"
 #include "window/UnitInit.h"
+#include "elements/kinds/Current.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/Off_knf.h"
 #include "elements/kinds/Trans_2.h"
+#include "elements/kinds/vexText.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/db/OracleBase.h"
@@ -70,22 +72,65 @@ bool writeDemoScheme(const QString &localDir)
         e->SetBounds(cx - e->Width() / 2, top, e->Width(), e->Height());
         return top + e->Height();
     };
+    // Captions and texts as a substation scheme carries them.
+    auto text = [&box](const QString &caption, int left, int top, int size, bool bold = false) {
+        auto *t = new TvexText(&box);
+        t->SetParent(&box);
+        t->Font()->SetSize(size);
+        if (bold)
+            t->Font()->SetStyle(TFontStyles{fsBold});
+        t->SetCaption(caption);
+        t->SetBounds(left, top, t->Width(), t->Height());
+        t->AdjustBounds();
+        return t;
+    };
+    text(QStringLiteral("ПС Южная 110 кВ"), 80, 8, 14, true);
+    text(QStringLiteral("1 СШ 110 кВ"), 570, 52, 9);
     auto *bus = new TLine(&box);
     bus->SetParent(&box);
     bus->SetBounds(80, 60, 480 + 2 * b, 4 + 2 * b);
     bus->SetPictBounds(b, b, 480, 4);
-    for (int cx : {200, 440}) {
+    struct TBay {
+        int cx;
+        const char *bus, *breaker, *line, *name;
+    };
+    const TBay bays[] = {{200, "ШР-1", "В-1 110", "ТР-1", "Т-1 110/10 кВ"},
+                         {440, "ШР-2", "В-2 110", "ЛР-2", "ВЛ 110 кВ Северная"}};
+    for (const TBay &bay : bays) {
+        const int cx = bay.cx;
         int y = 60 + 4 + b;
-        y = place(new TOff_Knife(&box), cx, y);
+        // The bay is in service: its disconnectors and breaker are on.
+        const auto on = [](TMyCompLive *e) {
+            e->SetOwnValue(1);
+            return e;
+        };
+        const int knife1 = y;
+        y = place(on(new TOff_Knife(&box)), cx, y);
         vertical(cx, y, y + 30);
-        y = place(new TLive(&box), cx, y + 30);
+        // The bay runs down the sheet: its breaker stands vertical with it.
+        auto *breaker = new TLive(&box);
+        breaker->SetShape(ltLiveVertical);
+        const int breakerTop = y + 30;
+        y = place(on(breaker), cx, breakerTop);
         vertical(cx, y, y + 30);
-        y = place(new TOff_Knife(&box), cx, y + 30);
+        const int knife2 = y + 30;
+        y = place(on(new TOff_Knife(&box)), cx, knife2);
+        text(QString::fromUtf8(bay.bus), cx + 18, knife1 + 4, 8);
+        text(QString::fromUtf8(bay.breaker), cx + 18, breakerTop + 8, 8);
+        text(QString::fromUtf8(bay.line), cx + 18, knife2 + 4, 8);
         if (cx == 200) {
             vertical(cx, y, y + 30);
-            place(new TTrans_2(&box), cx, y + 30);
+            const int bottom = place(new TTrans_2(&box), cx, y + 30);
+            text(QString::fromUtf8(bay.name), cx - 50, bottom + 8, 9, true);
         } else {
             vertical(cx, y, y + 160); // the outgoing line
+            text(QString::fromUtf8(bay.name), cx - 70, y + 168, 9, true);
+            // The power the line carries, as the telemetry shows it.
+            auto *power = new TCurrent(&box);
+            power->SetParent(&box);
+            power->SetOwnValue(42.7);
+            power->SetBounds(cx + 18, y + 60, power->Width(), power->Height());
+            text(QStringLiteral("P, МВт"), cx + 18, y + 40, 8);
         }
     }
     const QString longName = QStringLiteral("ПС Южная 110 кВ");

@@ -1,6 +1,7 @@
 // The topology of generated schemes of buses, feeder lines and breakers:
 // building (at 2,500, 5,000 and 10,000 elements, to show it grows about
-// linearly), writing and reading the block, and the check.
+// linearly, and a bus with 5,000 feeders), writing and reading the block,
+// and the check.
 
 #include "editor/MScrBx.h"
 #include "elements/kinds/Off_knf.h"
@@ -74,6 +75,43 @@ void BM_TopologyBuild(benchmark::State &state)
     state.counters["elements"] = double(box->ResourceCount());
 }
 BENCHMARK(BM_TopologyBuild)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One bus with Feeders vertical lines down from it, 10 pixels apart: every
+// feeder joins the bus, so the bus holds thousands of line joins.
+std::unique_ptr<TMSB> makeBusWithFeeders(int feeders)
+{
+    registerAll();
+    auto box = std::make_unique<TMSB>(nullptr);
+    box->resize(1280, 1024);
+    int uri = 0;
+    auto numbered = [&](TMyComponent *e) {
+        e->SetParent(box.get());
+        e->SetURI(++uri);
+    };
+    auto *bus = new TLine(box.get());
+    bus->SetShape(ltHorizontalB);
+    bus->SetBounds(0, 0, feeders * 10 + 20, 3);
+    bus->SetPictBounds(0, 0, feeders * 10 + 20, 3);
+    numbered(bus);
+    for (int f = 0; f < feeders; ++f) {
+        auto *line = new TLine(box.get());
+        line->SetShape(ltVerticalA);
+        line->SetBounds(10 + f * 10, 2, 1, 80);
+        line->SetPictBounds(0, 0, 1, 80);
+        numbered(line);
+    }
+    return box;
+}
+
+void BM_TopologyBuildBusWithFeeders(benchmark::State &state)
+{
+    static std::unique_ptr<TMSB> box = makeBusWithFeeders(int(state.range(0)));
+    for (auto _ : state)
+        box->BuildTopo();
+    const TTopoSection *bus = box->Topology()->SectionOf(box->GetResource(0), 0);
+    state.counters["bus joins"] = bus ? bus->JoinCount : 0;
+}
+BENCHMARK(BM_TopologyBuildBusWithFeeders)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_TopologySave(benchmark::State &state)
 {

@@ -315,11 +315,14 @@ bool TMouseEdit::topoPress(TMyControl *Sender, TMouseButton Button, TShiftState 
             OnTraceBusToBus(c, TPoint(X, Y));
         return true;
     }
-    if (!IsChainResource(c) || Shift.contains(ssCtrl))
+    if (!IsChainResource(c))
         return true;
-    if (SelectTopo)
-        SelectChainElements(false);
-    topo->HideChain();
+    // With Ctrl the shown chains stay and this one is added to them.
+    if (!Shift.contains(ssCtrl)) {
+        if (SelectTopo)
+            SelectChainElements(false);
+        topo->HideChain();
+    }
     // The members take the chain colour, the open ends the break colour: the
     // colour "Выделять" selects by.
     const TChainPath path = Shift.contains(ssShift) ? chpPowerFrom

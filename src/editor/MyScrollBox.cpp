@@ -914,7 +914,12 @@ void TMyScrollBox::BuildTopo()
 bool TMyScrollBox::LoadTopology(const QByteArray &Block)
 {
     FTopoInvalidate = false;
-    return FTopology.LoadTopology(Block);
+    const bool ok = FTopology.LoadTopology(Block);
+    // A block whose areas the drawing no longer gives is kept but stale:
+    // the next save asks for a build instead of storing it again.
+    if (ok)
+        FTopoInvalidate = !FTopology.MatchesDrawing();
+    return ok;
 }
 
 void TMyScrollBox::AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp,
@@ -1195,9 +1200,10 @@ void registerMyScrollBox()
         p.enumeration(
              "BorderStyle", [](const B *) { return bsNone; }, [](B *, TBorderStyle) {})
             .defaultValue(bsNone);
-        // The default is the colour a canvas starts with, so an omitted colour
-        // reads back as the colour that was written.
-        p.color("Color", &B::Color, &B::SetColor).defaultValue(clBtnFace).storedIf<B>([](const B *b) {
+        // As the framework streams a scroll box: no default, so every colour
+        // of its own (clBtnFace and clWindow too) is written while the
+        // background does not follow the window.
+        p.color("Color", &B::Color, &B::SetColor).noDefault().storedIf<B>([](const B *b) {
             return !b->ParentColor();
         });
         p.object("Font", [](const B *b) { return b->Font(); }).storedIf<B>([](const B *b) {

@@ -14,6 +14,7 @@
 #include "platform/db/OracleQuery.h"
 
 #include <functional>
+#include <map>
 
 bool StructureOutdated = false;
 bool SendWebPictures = false;
@@ -136,6 +137,47 @@ bool heldByMe(const TMnemoLock &Lock)
     return Lock.User == LoginUserName && Lock.Comp == GetComputerNameStr();
 }
 
+// The scheme locks the windows of this program hold, by each window's lock
+// field: one user on one computer shares one lock row between his windows,
+// so the row is cleared only when the last of them lets go.
+struct THeldLock {
+    QString Database;
+    int Id = 0;
+};
+std::map<const int *, THeldLock> &heldLocks()
+{
+    static std::map<const int *, THeldLock> held;
+    return held;
+}
+
+QString lockDatabase()
+{
+    TOracleSession *main = mainSession();
+    return main ? main->DisplayDatabase() : QString();
+}
+
+void holdLock(int &LockMnemoId, int Id)
+{
+    LockMnemoId = Id;
+    heldLocks()[&LockMnemoId] = THeldLock{lockDatabase(), Id};
+}
+
+void letGoLock(int &LockMnemoId)
+{
+    LockMnemoId = 0;
+    heldLocks().erase(&LockMnemoId);
+}
+
+// Whether a window of this program other than the one of Self holds scheme Id.
+bool heldByOtherWindow(int Id, const int *Self)
+{
+    const QString db = lockDatabase();
+    for (const auto &[holder, lock] : heldLocks())
+        if (holder != Self && lock.Id == Id && lock.Database == db)
+            return true;
+    return false;
+}
+
 // A lock statement on the main session, then on the second while mirroring
 // (which copies the main server's outcome), committed as the query wrappers
 // commit. The rows touched on the main server, or -1 after a reported error.
@@ -204,11 +246,37 @@ bool takeLock(int Id, bool ReuseOwn)
 
 bool CheckMnemoLock(int Id, int EditMnemoCount, int &LockMnemoId)
 {
+    // Another window of this program editing the scheme is met as another
+    // user would be: told, and with full rights asked; who opens it anyway
+    // shares the lock, so it stays until both windows let go.
+    if (heldByOtherWindow(Id, &LockMnemoId)) {
+        TMnemoLock lock;
+        try {
+            lock = ReadMnemoLock(mainSession(), Id);
+        } catch (const std::exception &) {
+            lock.Found = false;
+        }
+        if (!lock.Found || lock.User.isEmpty()) {
+            lock.User = LoginUserName;
+            lock.Comp = GetComputerNameStr();
+        }
+        const QString msg = lockHolderText(lock);
+        if (!UserIsAdmin) {
+            MessageDlgAtMouse(msg, mtWarning, mbOK, 0);
+            return false;
+        }
+        if (MessageDlgAtMouse(msg + CRLF + QStringLiteral("Всё равно открыть?"), mtWarning, mbYesNo, 0) !=
+            mrYes)
+            return false;
+        if (heldByMe(lock))
+            holdLock(LockMnemoId, Id);
+        return true;
+    }
     // The lock this user left on this computer is his again only while he has
     // one editor window: with two, the other window may be editing it.
     const bool reuseOwn = EditMnemoCount == 1;
     if (DBWriteEnabled && takeLock(Id, reuseOwn)) {
-        LockMnemoId = Id;
+        holdLock(LockMnemoId, Id);
         return true;
     }
     TMnemoLock lock;
@@ -237,7 +305,13 @@ bool LockMnemo(int Id, bool Lock, int &LockMnemoId)
     if (Lock) {
         if (!takeLock(Id, true))
             return false;
-        LockMnemoId = Id;
+        holdLock(LockMnemoId, Id);
+        return true;
+    }
+    // Another window of this program still edits the scheme: the row keeps
+    // the lock, only this window lets go.
+    if (heldByOtherWindow(Id, &LockMnemoId)) {
+        letGoLock(LockMnemoId);
         return true;
     }
     // Only this user's lock from this computer is cleared: after an
@@ -253,11 +327,16 @@ bool LockMnemo(int Id, bool Lock, int &LockMnemoId)
         });
     if (rows < 0)
         return false;
-    LockMnemoId = 0;
+    letGoLock(LockMnemoId);
     return true;
 }
 
-bool ConfirmSaveOverLock(int Id)
+void ForgetMnemoLock(int &LockMnemoId)
+{
+    heldLocks().erase(&LockMnemoId);
+}
+
+bool ConfirmSaveOverLock(int Id, const int *LockHolder)
 {
     TMnemoLock lock;
     try {
@@ -266,7 +345,9 @@ bool ConfirmSaveOverLock(int Id)
         // The save itself meets and reports the failing server.
         return true;
     }
-    if (!lock.Found || lock.User.isEmpty() || heldByMe(lock))
+    // Another window of this program editing the scheme counts as another user.
+    const bool otherWindow = heldByOtherWindow(Id, LockHolder);
+    if (!lock.Found || lock.User.isEmpty() || (heldByMe(lock) && !otherWindow))
         return true;
     return MessageDlgAtMouse(lockHolderText(lock) + CRLF + QStringLiteral("Всё равно сохранить?"), mtWarning,
                              mbYesNo, 0) == mrYes;
@@ -276,6 +357,16 @@ bool UnlockMnemos(int LockMnemoId)
 {
     TTuvakQuery q;
     QString sql = QStringLiteral("UPDATE MAP SET LOCK_USER=NULL, LOCK_COMP=NULL WHERE IDMNEMO<>:ID");
+    // The schemes other windows of this program edit keep their locks too.
+    const QString db = lockDatabase();
+    int n = 0;
+    for (const auto &[holder, lock] : heldLocks())
+        if (lock.Database == db && lock.Id > 0 && lock.Id != LockMnemoId) {
+            const QString var = QStringLiteral("HELD%1").arg(n++);
+            sql += QStringLiteral(" AND IDMNEMO<>:") + var;
+            q.DeclareVariable(var, otInteger);
+            q.SetVariable(var, lock.Id);
+        }
     if (!UserIsAdmin) {
         sql += QStringLiteral(" AND LOCK_USER=:U");
         q.SetVariable(QStringLiteral("U"), LoginUserName);
@@ -469,13 +560,14 @@ QString SchemeMissingText(int Id)
     return QStringLiteral("Схема не сохранена. На сервере отсутствует таблица ID%1").arg(Id);
 }
 
-int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &LongName, bool SendWebPictures)
+int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &LongName, bool SendWebPictures,
+                       const int *LockHolder)
 {
     TOracleSession *main = mainSession();
     if (!main)
         return -1;
     // Every question comes before the first write.
-    if (!New && SrvCopyOne && !StructureOutdated && !ConfirmSaveOverLock(Id))
+    if (!New && SrvCopyOne && !StructureOutdated && !ConfirmSaveOverLock(Id, LockHolder))
         return -1;
     const TSrvSaveAnswers answers = AskSrvSaveQuestions(Canvas);
     const QString failed = QStringLiteral("Не смог внести изменения в %1!") + CRLF + QStringLiteral("%2");

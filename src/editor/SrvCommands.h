@@ -37,18 +37,30 @@ TMnemoLock ReadMnemoLock(TOracleSession *Session, int Id);
 // holds the lock. Not committed; raises on a database error.
 bool TakeMnemoLock(TOracleSession *Session, int Id, const QString &User, const QString &Comp, bool ReuseOwn);
 
+// A window's LockMnemoId field also names the window to the locks: the
+// windows of this program that hold one scheme share its lock row, and the
+// row is cleared only when the last of them lets go.
+//
 // Whether the scheme may be opened, taking its lock at once: it was free, or
 // left locked by this user on this computer while one window is open (then
 // LockMnemoId := Id), or it is another's and a user with full rights opens it
-// anyway (no lock taken, LockMnemoId unchanged).
+// anyway (no lock taken, LockMnemoId unchanged). Another window of this
+// program holding it is met as another user: told, or with full rights asked,
+// and the window that opens it anyway shares the lock (LockMnemoId := Id).
 bool CheckMnemoLock(int Id, int EditMnemoCount, int &LockMnemoId);
 // Takes (Lock) or clears this user's lock of a scheme, mirrored and committed;
-// clearing leaves another user's lock alone. LockMnemoId follows the lock held.
+// clearing leaves another user's lock alone and the row locked while another
+// window of this program holds it. LockMnemoId follows the lock held.
 bool LockMnemo(int Id, bool Lock, int &LockMnemoId);
-// Before a save over scheme Id: true when nobody else holds its lock, or the
-// user confirms saving anyway (the lock is advisory).
-bool ConfirmSaveOverLock(int Id);
-// "Разблокировать мнемосхемы": every lock but the window's own scheme's; a user
+// A window going away without closing its scheme: its share of a lock is
+// dropped from this program's list; the row itself is left as a crash leaves it.
+void ForgetMnemoLock(int &LockMnemoId);
+// Before a save over scheme Id: true when nobody else (another user, or a
+// window of this program other than the one of LockHolder) holds its lock, or
+// the user confirms saving anyway (the lock is advisory).
+bool ConfirmSaveOverLock(int Id, const int *LockHolder = nullptr);
+// "Разблокировать мнемосхемы": every lock but those of the schemes windows of
+// this program hold; a user
 // without full rights over schemes releases only his own locks.
 bool UnlockMnemos(int LockMnemoId);
 
@@ -85,7 +97,8 @@ int SaveMnemoToSrv(TOracleSession *Session, TMyScrollBox *Canvas, bool New, int 
 // and reported on a failure, the second server then untouched), then, while
 // mirroring, the second session in a transaction of its own with the main
 // server's number. The number on the main server, or -1.
-int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &LongName, bool SendWebPictures);
+int SaveMnemoToServers(TMyScrollBox *Canvas, bool New, int Id, const QString &LongName, bool SendWebPictures,
+                       const int *LockHolder = nullptr);
 
 // Writes the menu order (pairs of IDMNEMO and NUM, the node index of the sort
 // dialog's tree) to the main server only and commits; on a failure rolls back

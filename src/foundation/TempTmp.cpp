@@ -1,6 +1,7 @@
 #include "foundation/TempTmp.h"
 
 #include "foundation/VexDialogs.h"
+#include "foundation/WindowFrame.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -57,9 +58,11 @@ bool isMdiChild(const QWidget *w)
            qobject_cast<const QMdiSubWindow *>(w->parentWidget()) != nullptr;
 }
 
+// Bounds in the file are a window's outer frame, as the Windows programs of
+// the system keep them: kept and restored so, the title bar lands where it was.
 QRect boundsOf(const QWidget *w)
 {
-    return w->geometry();
+    return WindowFrameRect(w);
 }
 
 QString stateName(Qt::WindowStates s)
@@ -104,6 +107,11 @@ bool IsSizeableForm(const QWidget *form)
 
 TTempTmp::TTempTmp(QObject *source)
     : TIniFile(resolvedFileName()), FSectionName(TempTmpSectionName(source)), FSource(source)
+{
+}
+
+TTempTmp::TTempTmp(QObject *source, const QString &fileName)
+    : TIniFile(fileName), FSectionName(TempTmpSectionName(source)), FSource(source)
 {
 }
 
@@ -183,7 +191,7 @@ void TTempTmp::LoadBounds(int)
         width = std::clamp(width, 0, QWIDGETSIZE_MAX);
         height = std::clamp(height, 0, QWIDGETSIZE_MAX);
     }
-    control->setGeometry(left, top, width, height);
+    SetWindowFrameRect(control, QRect(left, top, width, height));
 
     if (form) {
         const QString name = ReadString(QStringLiteral("WindowState"), QStringLiteral("wsNormal"));
@@ -215,9 +223,9 @@ void TTempTmp::SaveBounds()
         const Qt::WindowStates state = control->windowState();
         if (state & (Qt::WindowMinimized | Qt::WindowMaximized)) {
             WriteString(QStringLiteral("WindowState"), stateName(state));
-            // The bounds the window returns to.
+            // The bounds the window returns to, with its frame.
             if (control->normalGeometry().isValid())
-                r = control->normalGeometry();
+                r = control->normalGeometry().marginsAdded(WindowFrameMargins(control));
         } else {
             DeleteKey(QStringLiteral("WindowState"));
         }

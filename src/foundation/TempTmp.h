@@ -33,6 +33,8 @@ class TTempTmp : public TIniFile
 public:
     // source must not be null.
     explicit TTempTmp(QObject *source);
+    // The same on another state file (the Temp.tmp of the current folder).
+    TTempTmp(QObject *source, const QString &fileName);
 
     const QString &SectionName() const { return FSectionName; }
     void SetSectionName(const QString &name) { FSectionName = name; }

@@ -1,5 +1,6 @@
 #include "foundation/VexDialogs.h"
 
+#include "foundation/WindowFrame.h"
 #include "platform/vcl/Controls.h"
 
 #include <QAction>
@@ -316,40 +317,25 @@ QRect FitRectToDesktop(int left, int top, int width, int height, const QRect &de
     return QRect(int(l), int(t), int(w), int(h));
 }
 
-namespace
-{
-QRect formRect(QWidget *form)
-{
-    return QRect(form->pos(), form->size());
-}
-
-void setFormRect(QWidget *form, const QRect &r)
-{
-    if (r.topLeft() != form->pos())
-        form->move(r.topLeft());
-    if (r.size() != form->size())
-        form->resize(r.size());
-}
-} // namespace
-
 void MoveFormToMouse(QWidget *form)
 {
     if (!form || MonitorCount() < 2)
         return;
-    const QRect r = formRect(form);
+    const QRect r = WindowFrameRect(form);
     const QRect moved = MoveRectToPoint(r, MousePos());
     if (moved != r)
-        setFormRect(form, moved);
+        SetWindowFrameRect(form, moved);
 }
 
 void FitFormToScreens(QWidget *form)
 {
     if (!form)
         return;
-    const QRect r = formRect(form);
+    // The whole frame, title bar included, goes on the desktop.
+    const QRect r = WindowFrameRect(form);
     const QRect fitted = FitRectToDesktop(r, DesktopRect());
     if (fitted != r)
-        setFormRect(form, fitted);
+        SetWindowFrameRect(form, fitted);
 }
 
 void SetFormDesktopMonitor(QWidget *) {}

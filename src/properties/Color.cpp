@@ -2,7 +2,9 @@
 
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/WindowFrame.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -10,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <climits>
 
 namespace
 {
@@ -60,6 +64,12 @@ void paintPanel(QWidget *w, TColor c, const QString &text, TColor textColor)
         l->setText(text);
 }
 
+// The names of the grid's sixteen colours, in its order.
+const char *const kGridNames[] = {"Чёрный",      "Тёмно-красный", "Зелёный",      "Оливковый",
+                                  "Тёмно-синий", "Пурпурный",     "Сине-зелёный", "Серый",
+                                  "Серебристый", "Красный",       "Салатовый",    "Жёлтый",
+                                  "Синий",       "Фуксия",        "Голубой",      "Белый"};
+
 // Each of red, green and blue becomes 0 where the panel's byte is 128 or more, else 255.
 TColor contrastOf(TColor c)
 {
@@ -71,6 +81,51 @@ TColor contrastOf(TColor c)
 const char *kSection = "ColorForm";
 
 } // namespace
+
+QString ColorCaption(TColor Color)
+{
+    const auto &grid = TColorForm::GridColors();
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        if (grid[i] == Color)
+            return QString::fromUtf8(kGridNames[i]);
+    for (const SystemColour &s : kSystemColours)
+        if (s.color == Color)
+            return QString::fromUtf8(s.hint);
+    if ((quint32(Color) >> 24) != 0)
+        return ColorToString(Color); // a special value (clNone, clDefault)
+    return QStringLiteral("#%1%2%3")
+        .arg(GetRValue(Color), 2, 16, QLatin1Char('0'))
+        .arg(GetGValue(Color), 2, 16, QLatin1Char('0'))
+        .arg(GetBValue(Color), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+bool ColorFromCaption(const QString &Text, TColor &Color)
+{
+    const QString t = Text.trimmed();
+    if (t.isEmpty())
+        return false;
+    const auto &grid = TColorForm::GridColors();
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        if (t.compare(QString::fromUtf8(kGridNames[i]), Qt::CaseInsensitive) == 0) {
+            Color = grid[i];
+            return true;
+        }
+    for (const SystemColour &s : kSystemColours)
+        if (t.compare(QString::fromUtf8(s.hint), Qt::CaseInsensitive) == 0) {
+            Color = s.color;
+            return true;
+        }
+    if (t.startsWith(QLatin1Char('#')) && t.size() == 7) {
+        bool ok = false;
+        const uint rgb = t.mid(1).toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        Color = RGBColor(int(rgb >> 16), int(rgb >> 8), int(rgb));
+        return true;
+    }
+    return StringToColor(t, Color);
+}
 
 const std::vector<TColor> &TColorForm::GridColors()
 {
@@ -95,6 +150,7 @@ TColorForm::TColorForm(QWidget *parent) : QDialog(parent)
         auto *b = new QPushButton(this);
         b->setFixedSize(28, 28);
         paintPanel(b, colours[std::size_t(i)], {}, clBlack);
+        b->setToolTip(ColorCaption(colours[std::size_t(i)]));
         connect(b, &QPushButton::clicked, this, [this, i] { pick(GridColors()[std::size_t(i)]); });
         GridButtons.push_back(b);
         grid->addWidget(b, i / 4, i % 4);
@@ -141,12 +197,17 @@ TColorForm::TColorForm(QWidget *parent) : QDialog(parent)
     root->addLayout(buttons);
     adjustSize();
 
-    TIniFile ini(LocalTempTmpName);
-    const QString sec = QString::fromLatin1(kSection);
-    setGeometry(ini.ReadInteger(sec, QStringLiteral("Left"), x()),
-                ini.ReadInteger(sec, QStringLiteral("Top"), y()),
-                ini.ReadInteger(sec, QStringLiteral("Width"), width()),
-                ini.ReadInteger(sec, QStringLiteral("Height"), height()));
+    // Where the user left it; a first opening stands over the window it was
+    // opened from. The bounds are the outer frame, fitted on the screens.
+    TTempTmp state(this, LocalTempTmpName);
+    state.SetSectionName(QString::fromLatin1(kSection));
+    if (state.ReadInteger(QStringLiteral("Left"), INT_MIN) != INT_MIN &&
+        state.ReadInteger(QStringLiteral("Top"), INT_MIN) != INT_MIN)
+        state.LoadBounds(40);
+    else if (parent)
+        SetWindowFrameRect(this, QRect(parent->window()->frameGeometry().center() -
+                                           QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2),
+                                       frameGeometry().size()));
     FitFormToScreens(this);
 }
 
@@ -154,12 +215,9 @@ TColorForm::~TColorForm()
 {
     // A state file that cannot be written only loses the position.
     try {
-        TIniFile ini(LocalTempTmpName);
-        const QString sec = QString::fromLatin1(kSection);
-        ini.WriteInteger(sec, QStringLiteral("Left"), x());
-        ini.WriteInteger(sec, QStringLiteral("Top"), y());
-        ini.WriteInteger(sec, QStringLiteral("Width"), width());
-        ini.WriteInteger(sec, QStringLiteral("Height"), height());
+        TTempTmp state(this, LocalTempTmpName);
+        state.SetSectionName(QString::fromLatin1(kSection));
+        state.SaveBounds();
     } catch (...) {
     }
 }
@@ -202,9 +260,11 @@ void TColorForm::otherColor()
     SetColor(RGBColor(c.red(), c.green(), c.blue()));
 }
 
-int ExecuteColorForm(TColor &Color)
+int ExecuteColorForm(TColor &Color, QWidget *Parent)
 {
-    TColorForm f;
+    // Owned by the window it is opened from, so it opens above that window
+    // (a stay-on-top inspector included), never hidden beneath it.
+    TColorForm f(Parent ? Parent : QApplication::activeWindow());
     f.SetColor(Color);
     const int r = ExecModal(&f);
     if (r == mrOk)

@@ -40,6 +40,14 @@ private:
     int FForeground = -1;
 };
 
-// Creates the picker preset with Color, shows it modally and on OK writes the
-// chosen colour back; returns the modal result.
-int ExecuteColorForm(TColor &Color);
+// How the picker names a colour to the user: a grid colour or a system colour
+// by its Russian name, any other as "#RRGGBB", as the colour dialog writes it.
+QString ColorCaption(TColor Color);
+// The colour a text names: a caption of ColorCaption (any letter case), or a
+// colour as files write it ("clRed", "$000000FF", a decimal number).
+bool ColorFromCaption(const QString &Text, TColor &Color);
+
+// Creates the picker preset with Color over Parent (the active window when
+// none), shows it modally and on OK writes the chosen colour back; returns
+// the modal result.
+int ExecuteColorForm(TColor &Color, QWidget *Parent = nullptr);

@@ -1,5 +1,7 @@
 #include "properties/InspEngine.h"
 
+#include "properties/Color.h"
+
 #include "addressing/CIM.h"
 #include "editor/MScrBx.h"
 #include "editor/SelComp.h"
@@ -36,9 +38,10 @@ bool isGeometry(const QString &Upper)
            Upper == QLatin1String("PCTWIDTH") || Upper == QLatin1String("PCTHEIGHT");
 }
 
+// A colour as the colour picker names it to the user.
 QString hexColor(qlonglong v)
 {
-    return QLatin1Char('$') + QString::number(quint32(v), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    return ColorCaption(TColor(v));
 }
 
 // Index into a value list: below 0 the first caption, beyond it "[v] Нет в списке".
@@ -139,6 +142,12 @@ std::optional<QVariant> TProp::Value() const
     if (MyKind == tkE_CIM_ID) {
         const int i = cb.indexOf(t);
         return QVariant(qlonglong(i >= 0 ? cbKeys.at(std::size_t(i)) : -1));
+    }
+    if (MyKind == tkColor || Editor == peColor) {
+        TColor c = 0;
+        if (!ColorFromCaption(t, c))
+            return std::nullopt;
+        return QVariant(qlonglong(c));
     }
     const auto readInt = [](const QString &s, bool *ok) -> qlonglong {
         const QString x = s.trimmed();

@@ -675,7 +675,7 @@ bool TFMyInsp::RunEditor(int Row)
     case peColor: {
         const std::optional<QVariant> v = p.Value();
         TColor c = v ? TColor(v->toLongLong()) : clBlack;
-        if (ExecuteColorForm(c) != mrOk)
+        if (ExecuteColorForm(c, this) != mrOk)
             return false;
         p.SetValue(qlonglong(c));
         return CommitRow(Row, p.Text);

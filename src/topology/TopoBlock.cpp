@@ -11,6 +11,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace
 {
 constexpr std::uint8_t currentVersion = 0x11;
@@ -92,6 +94,33 @@ QString badJoins(int uri)
 {
     return QStringLiteral("Неверное количество соединений. URI: ") + QString::number(uri);
 }
+QString badItemCount(int n)
+{
+    return QStringLiteral("Неверное количество элементов топологии: ") + QString::number(n);
+}
+QString otherSections(int uri)
+{
+    return QStringLiteral("Количество топологических секций не совпадает со схемой. URI: ") +
+           QString::number(uri);
+}
+QString badArea(int uri)
+{
+    return QStringLiteral("Неверные координаты топологической секции. URI: ") + QString::number(uri);
+}
+QString badPlace(int uri)
+{
+    return QStringLiteral("Неверные координаты соединения. URI: ") + QString::number(uri);
+}
+QString joinOutside(int uri, int joined)
+{
+    return QStringLiteral("Соединение с элементом вне топологии. URI: ") + QString::number(uri) +
+           QStringLiteral(", URI соединения: ") + QString::number(joined);
+}
+QString badJoinSection(int uri, int joined)
+{
+    return QStringLiteral("Неверный номер секции соединения. URI: ") + QString::number(uri) +
+           QStringLiteral(", URI соединения: ") + QString::number(joined);
+}
 } // namespace
 
 bool TSchemeTopology::SaveTopology(QByteArray &Out) const
@@ -104,7 +133,7 @@ bool TSchemeTopology::SaveTopology(QByteArray &Out) const
         b.append(char(currentVersion));
         putInt(b, std::int32_t(FTopology.size()));
         for (const TTopoItem &it : FTopology) {
-            if (!it.Resource || it.Resource->URI() <= 0) {
+            if (!it.Resource || it.Resource->URI() <= 0 || it.SectionCount <= 0) {
                 putInt(b, 0);
                 continue;
             }
@@ -155,30 +184,35 @@ bool TSchemeTopology::ReadTopology(const QByteArray &Block, qsizetype &Pos, QStr
             return e;
         };
         const qsizetype areaSize = version < currentVersion ? 17 : 20;
-        TTopology t(static_cast<std::size_t>(n));
+        // Slots beyond the element table can only be empty (an item there
+        // names no element): none is allocated for them.
+        TTopology t(static_cast<std::size_t>(std::min(n, elements)));
         for (std::int32_t k = 0; k < n; ++k) {
             const std::int32_t uri = r.int32(noTrailer);
             if (uri <= 0)
                 continue;
             if (uri > n)
                 throw TBlockFail{noResource(uri)};
+            TMyComponent *e = element(uri); // also keeps uri within the slots
             TTopoItem &it = t[std::size_t(uri - 1)];
             it = TTopoItem();
-            it.Resource = element(uri);
+            it.Resource = e;
             const std::int32_t sc = r.int32(badSections(uri));
             if (sc <= 0 || std::int64_t(sc) * (areaSize + 4) > r.remaining())
                 throw TBlockFail{badSections(uri)};
+            if (sc != TopoSectionCount(it.Resource))
+                throw TBlockFail{otherSections(uri)};
             it.SectionCount = sc;
             it.Sections.resize(std::size_t(sc));
             for (TTopoSection &s : it.Sections) {
                 if (version < currentVersion) {
-                    s.TopoArea.Rect = r.rect(noTrailer, badSections(uri));
+                    s.TopoArea.Rect = r.rect(noTrailer, badArea(uri));
                     s.TopoArea.LinePosition = TLinePosition(r.byte(noTrailer));
                 } else {
                     s.TopoArea.LinePosition = TLinePosition(r.byte(noTrailer));
                     for (std::uint8_t &p : s.TopoArea.Padding)
                         p = r.byte(noTrailer);
-                    s.TopoArea.Rect = r.rect(noTrailer, badSections(uri));
+                    s.TopoArea.Rect = r.rect(noTrailer, badArea(uri));
                 }
                 if (s.TopoArea.LinePosition > lpDiagonal)
                     s.TopoArea.LinePosition = lpUnknown;
@@ -194,11 +228,15 @@ bool TSchemeTopology::ReadTopology(const QByteArray &Block, qsizetype &Pos, QStr
                 for (std::int32_t j = 0; j < jc; ++j) {
                     s.JoinResources[std::size_t(j)] = element(r.int32(noTrailer));
                     s.JoinSections[std::size_t(j)] = r.int32(noTrailer);
-                    s.JoinPlaces[std::size_t(j)] = r.rect(noTrailer, badJoins(uri));
+                    s.JoinPlaces[std::size_t(j)] = r.rect(noTrailer, badPlace(uri));
                     s.JoinTopoSigns[std::size_t(j)] = TTopoSigns::fromInt(r.byte(noTrailer));
                 }
             }
         }
+        // The topology is never longer than the element table it was built
+        // from: a longer block is not this scheme's.
+        if (n > elements)
+            throw TBlockFail{badItemCount(n)};
         if (r.int32(noTrailer) != trailer)
             throw TBlockFail{noTrailer};
         // A join must lead to a section the block holds.
@@ -208,9 +246,10 @@ bool TSchemeTopology::ReadTopology(const QByteArray &Block, qsizetype &Pos, QStr
                     const TMyComponent *e = s.JoinResources[std::size_t(j)];
                     const int uri = e->URI();
                     const int sec = s.JoinSections[std::size_t(j)];
-                    if (uri > n || t[std::size_t(uri - 1)].Resource != e || sec < 0 ||
-                        sec >= t[std::size_t(uri - 1)].SectionCount)
-                        throw TBlockFail{badSections(uri)};
+                    if (uri > n || t[std::size_t(uri - 1)].Resource != e)
+                        throw TBlockFail{joinOutside(it.Resource->URI(), uri)};
+                    if (sec < 0 || sec >= t[std::size_t(uri - 1)].SectionCount)
+                        throw TBlockFail{badJoinSection(it.Resource->URI(), uri)};
                 }
         FTopology = std::move(t);
         Pos = r.pos();
@@ -239,4 +278,25 @@ bool TSchemeTopology::LoadTopology(const QByteArray &Block, qsizetype *Pos)
     if (!ok)
         MessageDlgAtMouse(error, mtError, mbOKCancel, 0);
     return ok;
+}
+
+bool TSchemeTopology::MatchesDrawing() const
+{
+    bool same = true;
+    FHost.RunAtFullScale([&] {
+        for (const TTopoItem &it : FTopology) {
+            if (!it.Resource)
+                continue;
+            for (int q = 0; q < it.SectionCount && same; ++q) {
+                TTopoArea now;
+                TLinePoints lp;
+                GetTopoArea(it.Resource, q, now, lp);
+                const TTopoArea &was = it.Sections[std::size_t(q)].TopoArea;
+                same = now.LinePosition == was.LinePosition && now.Rect == was.Rect;
+            }
+            if (!same)
+                return;
+        }
+    });
+    return same;
 }

@@ -6,14 +6,13 @@
 #include "topology/TopoWait.h"
 #include "topology/Topology.h"
 
+#include "elements/kinds/MultiSwitch.h"
 #include "elements/model/MyComp.h"
 #include "foundation/vexUtils.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-
-std::function<TRect(const TMyComponent *Switch, int Pole)> MultiSwitchPolePctRect;
 
 namespace
 {
@@ -79,11 +78,12 @@ bool meets(const TRect &a, const TRect &b)
 // A multi-pole switch passes only through its active pole and the common pole 0.
 bool poleHitsPlace(const TMyComponent *Switch, const TRect &Place, const TPoint &ScrollPos)
 {
-    if (!MultiSwitchPolePctRect)
+    auto *ms = const_cast<TMultiSwitch *>(dynamic_cast<const TMultiSwitch *>(Switch));
+    if (!ms)
         return true;
     const int pole = int(std::lround(ownValue(Switch)));
     for (int p : {pole, 0}) {
-        TRect r = MultiSwitchPolePctRect(Switch, p);
+        TRect r = ms->PolePctRect(p);
         OffsetRect(r, Switch->Left() + ScrollPos.X, Switch->Top() + ScrollPos.Y);
         if (!IsRectEmpty(r) && meets(r, Place))
             return true;

@@ -6,6 +6,8 @@
 #include "elements/model/MyPoliLine.h"
 #include "foundation/vexUtils.h"
 
+#include <algorithm>
+
 int TSchemeTopology::GetSectionCount(const TMyComponent *AResource) const
 {
     const TTopoItem *it = ItemOf(AResource);
@@ -189,7 +191,8 @@ void TSchemeTopology::GetRelBus(TMyComponent *ALine, TMyComponent *&Bus1, TMyCom
                                 TMyComponent *&MyPoint1, TMyComponent *&MyPoint2) const
 {
     Bus1 = Bus2 = MyPoint1 = MyPoint2 = nullptr;
-    getRelBus(ALine, nullptr, Bus1, Bus2, MyPoint1, MyPoint2, 0);
+    std::vector<const TMyComponent *> visited;
+    getRelBus(ALine, nullptr, Bus1, Bus2, MyPoint1, MyPoint2, visited, 0);
 }
 
 namespace
@@ -202,17 +205,19 @@ bool onlyCross(TTopoSigns s)
 {
     return s == TTopoSigns{tsCrossLine};
 }
-// Rings of collinear lines would lead the search round for ever.
+// Each line is searched once per question (rings and cliques of collinear
+// lines would lead the search round for ever); the depth bounds the stack.
 constexpr int maxRelBusDepth = 64;
 } // namespace
 
 void TSchemeTopology::getRelBus(TMyComponent *ALine, const TMyComponent *FromLine, TMyComponent *&Bus1,
                                 TMyComponent *&Bus2, TMyComponent *&MyPoint1, TMyComponent *&MyPoint2,
-                                int Depth) const
+                                std::vector<const TMyComponent *> &Visited, int Depth) const
 {
     const TTopoItem *li = ItemOf(ALine);
-    if (!li || Depth > maxRelBusDepth)
+    if (!li || Depth > maxRelBusDepth || std::find(Visited.begin(), Visited.end(), ALine) != Visited.end())
         return;
+    Visited.push_back(ALine);
     auto found = [&](TMyComponent *bus) {
         if (!Bus1) {
             Bus1 = bus;
@@ -278,7 +283,7 @@ void TSchemeTopology::getRelBus(TMyComponent *ALine, const TMyComponent *FromLin
                 }
             if (!other || other == FromLine)
                 continue;
-            getRelBus(other, ALine, Bus1, Bus2, MyPoint1, MyPoint2, Depth + 1);
+            getRelBus(other, ALine, Bus1, Bus2, MyPoint1, MyPoint2, Visited, Depth + 1);
             if (Bus2 && Bus2 == Bus1) {
                 Bus2 = nullptr;
                 MyPoint2 = nullptr;
@@ -297,7 +302,7 @@ void TSchemeTopology::getRelBus(TMyComponent *ALine, const TMyComponent *FromLin
             const TTopoSection *ys = SectionOf(y, s.JoinSections[std::size_t(j)]);
             if (!ys || ys->TopoArea.LinePosition != s.TopoArea.LinePosition)
                 continue;
-            getRelBus(y, ALine, Bus1, Bus2, MyPoint1, MyPoint2, Depth + 1);
+            getRelBus(y, ALine, Bus1, Bus2, MyPoint1, MyPoint2, Visited, Depth + 1);
             if (Bus2 && Bus2 != Bus1 && Bus2->GetFirstHint() != Bus1->GetFirstHint())
                 return;
             Bus2 = nullptr;

@@ -59,9 +59,7 @@ void TSchemeTopology::ReplaceResource(const TMyComponent *From, TMyComponent *To
     }
 }
 
-namespace
-{
-int sectionCountOf(const TMyComponent *E)
+int TopoSectionCount(const TMyComponent *E)
 {
     if (E->MyTag_() == 15)
         if (auto p = dynamic_cast<const TMyPoliLine *>(E))
@@ -69,6 +67,8 @@ int sectionCountOf(const TMyComponent *E)
     return 1;
 }
 
+namespace
+{
 bool isPolyline(const TMyComponent *E)
 {
     return E->MyTag_() == 15 && dynamic_cast<const TMyPoliLine *>(E);
@@ -93,8 +93,11 @@ TRect areaBox(const TTopoArea &A)
 void TSchemeTopology::fillItem(int Slot, TMyComponent *E)
 {
     TTopoItem &it = FTopology[std::size_t(Slot)];
-    it.Resource = E;
-    it.SectionCount = sectionCountOf(E);
+    // An element without sections (a polyline of one point) keeps its slot
+    // empty: a block holds no item the reader would have to refuse.
+    const int count = TopoSectionCount(E);
+    it.Resource = count > 0 ? E : nullptr;
+    it.SectionCount = count > 0 ? count : 0;
     it.Sections.assign(std::size_t(it.SectionCount), TTopoSection());
 }
 
@@ -417,6 +420,8 @@ void TSchemeTopology::BuildTopo()
                 continue;
             fillItem(i, E);
             TTopoItem &it = FTopology[std::size_t(i)];
+            if (!it.Resource)
+                continue;
             points[std::size_t(i)].resize(std::size_t(it.SectionCount));
             for (int q = 0; q < it.SectionCount; ++q) {
                 GetTopoArea(E, q, it.Sections[std::size_t(q)].TopoArea,
@@ -564,35 +569,49 @@ void TSchemeTopology::JoinIsolatedElements()
 
 void TSchemeTopology::SplitLinesAtElements()
 {
+    using TTarget = std::pair<const TMyComponent *, int>;
+    std::vector<TTarget> lines;
+    std::vector<TTarget> seen;
     for (TTopoItem &it : FTopology) {
         TMyComponent *E = it.Resource;
         if (!E || it.Sections.empty() || !IsChainResource(E) || IsLineKind(E))
             continue;
         const TTopoSection &s0 = it.Sections[0];
         const TRect eRect = s0.TopoArea.Rect;
-        auto split = [&](int from, int to) {
-            TTopoSection *lj = const_cast<TTopoSection *>(
-                SectionOf(s0.JoinResources[std::size_t(from)], s0.JoinSections[std::size_t(from)]));
-            if (!lj)
-                return;
-            const int d = FindJoin(*lj, s0.JoinResources[std::size_t(to)], s0.JoinSections[std::size_t(to)]);
-            if (d < 0)
-                return;
-            if (!IsLineJointKind(E) && !RectInRect(lj->JoinPlaces[std::size_t(d)], eRect))
-                return;
-            lj->JoinTopoSigns[std::size_t(d)] = TTopoSigns();
-            const int back = FindJoin(*lj, E, 0);
-            if (back >= 0)
-                lj->JoinTopoSigns[std::size_t(back)].exclude(tsUponLine);
-        };
+        lines.clear();
+        for (int j = 0; j < s0.JoinCount; ++j)
+            if (IsLineOrBusKind(s0.JoinResources[std::size_t(j)]))
+                lines.emplace_back(s0.JoinResources[std::size_t(j)], s0.JoinSections[std::size_t(j)]);
+        if (lines.size() < 2)
+            continue;
+        std::sort(lines.begin(), lines.end());
+        // Each line section the element joins loses its direct joins to the
+        // other line sections the element joins: walking the line's own joins
+        // keeps a bus with thousands of feeders linear.
         for (int j = 0; j < s0.JoinCount; ++j) {
-            if (!IsLineOrBusKind(s0.JoinResources[std::size_t(j)]))
+            const TTarget own(s0.JoinResources[std::size_t(j)], s0.JoinSections[std::size_t(j)]);
+            if (!IsLineOrBusKind(own.first))
                 continue;
-            for (int k = j + 1; k < s0.JoinCount; ++k) {
-                if (!IsLineOrBusKind(s0.JoinResources[std::size_t(k)]))
+            TTopoSection *lj = const_cast<TTopoSection *>(SectionOf(own.first, own.second));
+            if (!lj)
+                continue;
+            seen.clear();
+            int back = -2;
+            for (int d = 0; d < lj->JoinCount; ++d) {
+                const TTarget to(lj->JoinResources[std::size_t(d)], lj->JoinSections[std::size_t(d)]);
+                if (to == own || !std::binary_search(lines.begin(), lines.end(), to))
                     continue;
-                split(j, k);
-                split(k, j);
+                // Only the first join to a section counts, as FindJoin finds it.
+                if (std::find(seen.begin(), seen.end(), to) != seen.end())
+                    continue;
+                seen.push_back(to);
+                if (!IsLineJointKind(E) && !RectInRect(lj->JoinPlaces[std::size_t(d)], eRect))
+                    continue;
+                lj->JoinTopoSigns[std::size_t(d)] = TTopoSigns();
+                if (back == -2)
+                    back = FindJoin(*lj, E, 0);
+                if (back >= 0)
+                    lj->JoinTopoSigns[std::size_t(back)].exclude(tsUponLine);
             }
         }
     }
@@ -629,8 +648,8 @@ void TSchemeTopology::AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyCo
     if (FTopology.empty() || !BaseComp || !JoinComp || !ItemOf(BaseComp) || JoinComp->URI() != 0 ||
         !CanJoinKinds(BaseComp, JoinComp))
         return;
-    if (BaseSection < 0 || BaseSection >= sectionCountOf(BaseComp) || JoinSection < 0 ||
-        JoinSection >= sectionCountOf(JoinComp))
+    if (BaseSection < 0 || BaseSection >= TopoSectionCount(BaseComp) || JoinSection < 0 ||
+        JoinSection >= TopoSectionCount(JoinComp))
         return;
     FHost.RunAtFullScale([&] {
         const int number = int(FTopology.size()) + 1;

@@ -105,6 +105,9 @@ bool IsBusTraceNode(const TMyControl *C);
 std::vector<bool> &BusTraceNodeKinds();
 
 TLinePosition ElementLinePosition(const TMyControl *C);
+// Sections the element has in the topology: a polyline's segments, else 1.
+// A polyline of fewer than two points has none and takes no slot.
+int TopoSectionCount(const TMyComponent *E);
 int MaxWindingVoltage(const TMyControl *C);
 int MinWindingVoltage(const TMyControl *C);
 // Whether the element is of the named class or derives from it; kinds that
@@ -152,10 +155,6 @@ void SetUseTPLServer(bool Value);
 // Called once on the first switch-on (the server console plugs in here).
 extern std::function<void()> OnFirstTPLServerUse;
 
-// The pole rectangle (element coordinates) of a multi-pole switch; set by the
-// unit of that kind. Without it every pole passes.
-extern std::function<TRect(const TMyComponent *Switch, int Pole)> MultiSwitchPolePctRect;
-
 // ---------------------------------------------------------------- the topology of a canvas
 
 class TSchemeTopology
@@ -188,6 +187,9 @@ public:
     bool LoadTopology(const QByteArray &Block, qsizetype *Pos = nullptr);
     // As LoadTopology but the message is returned instead of shown.
     bool ReadTopology(const QByteArray &Block, qsizetype &Pos, QString &Error);
+    // Whether every section's area is what the drawing gives now: a block
+    // read for a scheme whose elements moved or changed kind is stale.
+    bool MatchesDrawing() const;
 
     // ---- the check: true when the log has neither error nor remark
     bool CheckTopo(const QString &LogFileName, int &ErrCount, int &WarnCount);
@@ -244,7 +246,8 @@ private:
     void traceChain(TMyComponent *Comp, int Section, TChainPath Path, TTopoColorCode ColorCode1,
                     TTopoColorCode ColorCode2, const TPoint &Entry);
     void getRelBus(TMyComponent *ALine, const TMyComponent *FromLine, TMyComponent *&Bus1,
-                   TMyComponent *&Bus2, TMyComponent *&MyPoint1, TMyComponent *&MyPoint2, int Depth) const;
+                   TMyComponent *&Bus2, TMyComponent *&MyPoint1, TMyComponent *&MyPoint2,
+                   std::vector<const TMyComponent *> &Visited, int Depth) const;
     void fillItem(int Slot, TMyComponent *E);
 
     ITopoHost &FHost;

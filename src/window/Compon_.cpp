@@ -1,5 +1,7 @@
 #include "window/Compon_.h"
 
+#include "window/PaletteImages.h"
+
 #include "editor/MouseEdit.h"
 #include "elements/kinds/MyImage.h"
 #include "elements/model/Any.h"
@@ -8,10 +10,12 @@
 #include "foundation/VexDialogs.h"
 #include "platform/vcl/Graphics.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,24 +33,12 @@ namespace
 
 constexpr int ButtonsPerRow = 12;
 
-// A button face: the first letters of the caption on a light tile.
-QIcon captionIcon(const QString &Caption)
+// A button's picture, and the same on a light face while it is pressed.
+void setButtonPicture(QToolButton *Button, const QImage &Picture)
 {
-    QPixmap pm(24, 24);
-    pm.fill(QColor(235, 235, 235));
-    QPainter p(&pm);
-    p.setPen(Qt::black);
-    QFont f = p.font();
-    f.setPixelSize(9);
-    p.setFont(f);
-    const QStringList words = Caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString t;
-    for (const QString &w : words)
-        if (t.size() < 3)
-            t += w.left(words.size() > 1 ? 1 : 3);
-    p.drawText(pm.rect(), Qt::AlignCenter, t);
-    p.drawRect(0, 0, 23, 23);
-    return QIcon(pm);
+    QIcon icon(QPixmap::fromImage(Picture));
+    icon.addPixmap(QPixmap::fromImage(PressedPicture(Picture)), QIcon::Normal, QIcon::On);
+    Button->setIcon(icon);
 }
 
 struct TButtonRow {
@@ -113,10 +105,16 @@ QStringList words(std::initializer_list<const char *> l)
 
 } // namespace
 
-TF_Comp::TF_Comp(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+// No border icons: the palette cannot be closed, only moved.
+TF_Comp::TF_Comp(QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("F_Comp"));
     setWindowTitle(QStringLiteral("Элементы"));
+    // The chosen tool stands out plainly from the others.
+    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; padding: 0px; }"
+                                 "QToolButton:hover { border: 1px solid #7a9cc6; }"
+                                 "QToolButton:checked { background: #a8c8f0; border: 2px solid #1f4f96; }"));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     tlbControls = new QWidget(this);
@@ -181,6 +179,26 @@ void TF_Comp::showEvent(QShowEvent *event)
     FitFormToScreens(this);
 }
 
+void TF_Comp::closeEvent(QCloseEvent *event)
+{
+    // A window manager that still offers to close it is refused: without the
+    // palette nothing could be placed.
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
+void TF_Comp::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && PaletteChoice.tbElement != 0) {
+        PaletteChoice.ReturnToPointer();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 TF_Comp::~TF_Comp()
 {
     TTempTmp::SaveBoundsOnDestroy(this);
@@ -216,10 +234,10 @@ QToolButton *TF_Comp::addButton(const QString &Name, const QString &Hint, int Ki
     b->setToolTip(Hint);
     b->setCheckable(true);
     b->setAutoExclusive(false);
-    b->setIcon(captionIcon(Hint));
-    b->setFixedSize(24, 25);
+    setButtonPicture(b, PaletteButtonPicture(Kind, Hint));
+    b->setFixedSize(PaletteImageWidth + 4, PaletteImageHeight + 4);
     b->setProperty("Tag", Kind);
-    b->setIconSize(QSize(22, 22));
+    b->setIconSize(QSize(PaletteImageWidth, PaletteImageHeight));
     // The tool bar wraps: a fixed number of buttons per row.
     const int n = int(FButtons.size());
     FGrid->addWidget(b, n / ButtonsPerRow, n % ButtonsPerRow);
@@ -299,15 +317,15 @@ void TF_Comp::buildUserButtons()
         QAction *a = m->addAction(comps[i]);
         a->setObjectName(QStringLiteral("miAny%1").arg(tag));
         scratch.SetCustomTag(tag);
-        TBitmap bmp(24, 24);
+        TBitmap bmp(PaletteImageWidth, PaletteImageHeight);
         bmp.Canvas()->Brush()->SetColor(clBtnFace);
-        bmp.Canvas()->FillRect(TRect(0, 0, 24, 24));
+        bmp.Canvas()->FillRect(TRect(0, 0, PaletteImageWidth, PaletteImageHeight));
         scratch.PaintToBitmap(&bmp, 0);
         const QIcon icon(QPixmap::fromImage(bmp.image()));
         a->setIcon(icon);
         if (m->actions().size() == 1 && lib > 0)
             if (QToolButton *b = FButtons.value(QStringLiteral("tbAny%1").arg(lib)))
-                b->setIcon(icon);
+                setButtonPicture(b, bmp.image());
         const QString name =
             m->property("Tag").toInt() > 0 ? QStringLiteral("tbAny%1").arg(lib) : QStringLiteral("tbAny");
         connect(a, &QAction::triggered, this, [this, tag, name] {
@@ -368,6 +386,18 @@ void RecreateCompPalette()
     F_Comp->setGeometry(geom);
     if (shown)
         F_Comp->show();
+}
+
+bool ShowCompPalette(QWidget *Owner)
+{
+    const bool made = !F_Comp;
+    if (made)
+        F_Comp = new TF_Comp(Owner);
+    if (F_Comp->isMinimized())
+        F_Comp->showNormal();
+    else if (!F_Comp->isVisible())
+        F_Comp->show();
+    return made;
 }
 
 bool LoadPlacedPicture(TMyControl *Element, const QString &File)

@@ -36,6 +36,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QToolButton *addButton(const QString &Name, const QString &Hint, int Kind);
@@ -53,6 +55,9 @@ private:
 extern TF_Comp *F_Comp;
 // Builds the palette again so that the user element buttons follow the library.
 void RecreateCompPalette();
+// Makes the palette, owned by Owner, when there is none yet and shows it when
+// hidden or minimized (a window manager may still offer both). True when it was made.
+bool ShowCompPalette(QWidget *Owner);
 
 class TMyControl;
 // A picture element placed from the palette takes the chosen file: its name

@@ -12,6 +12,7 @@
 #include "elements/model/LayersGrid.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "gis/GISInstall.h"
 #include "telemetry/SignTable.h"
 
 #include <QActionGroup>
@@ -273,6 +274,7 @@ TEditMnemo::~TEditMnemo()
     }
     ClearEditHistory();
     FScrBox.reset();
+    ForgetMnemoLock(FLockMnemoId);
     // Every window writes its layer names; the last one closed wins.
     TLayersList layers;
     GetLayerItems(layers);
@@ -328,6 +330,9 @@ void TEditMnemo::FormActivate()
     CurEditMnemo = this;
     CurCoordUnit = TCoordUnit(FCoordUnit);
     FitFormToScreens(this);
+    // A scheme to edit wants its palette, should it have been closed.
+    if (FScrBox && F_Comp)
+        ShowCompPalette(this);
 }
 
 void TEditMnemo::miCoordUnitClick(QAction *Sender)
@@ -444,7 +449,10 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     // The canvas text (its widget title) is the scheme's long name.
     const QString caption = box->windowTitle();
     setWindowTitle(caption);
-    // The map underlay plugs in here; a scheme opens at 100 %.
+    // The map underlay: newer files from the server, then the map itself.
+    if (box->UseGISMap())
+        SetupCanvasMap(box, FromServer, FOracleBase ? FOracleBase->ADatabase : nullptr);
+    // A scheme opens at 100 %.
     setupCanvasView(box);
     if (Index.ItemIndex == -2) {
         TMnemoGrid *g = box->Grid();
@@ -537,14 +545,15 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
         ShowMessageAtMouse(QStringLiteral("Не удалось прочитать картинку ") + kQuote + File + kQuote);
         return false;
     };
-    // One palette for the program, made with the first scheme.
+    // One palette for the program, made with the first scheme and shown
+    // again with every scheme, should a window manager have closed it.
     if (!F_Comp) {
         F_Comp = new TF_Comp(EditMnemoTable[1] ? static_cast<QWidget *>(EditMnemoTable[1]) : this);
         // Where the user left it; a first start puts it over the scheme's corner.
         if (!F_Comp->BoundsRestored())
             placePalette(F_Comp);
-        F_Comp->show();
     }
+    ShowCompPalette(this);
 }
 
 bool TEditMnemo::CloseMnemo(bool AskMissing)

@@ -3,6 +3,9 @@
 #include "window/Editmnm.h"
 #include "foundation/VexDialogs.h"
 
+#include "editor/MouseEdit.h"
+#include "foundation/VexDialogs.h"
+
 #include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
@@ -127,6 +130,12 @@ void TEditMnemo::keyPressEvent(QKeyEvent *event)
         const int ctx = HelpContextOf(w ? static_cast<QObject *>(w) : this);
         if (ctx)
             ShowHelpContext(ctx);
+        event->accept();
+        return;
+    }
+    // Escape puts a chosen tool down: the pointer again, as in any drawing program.
+    if (event->key() == Qt::Key_Escape && PaletteChoice.tbElement != 0) {
+        PaletteChoice.ReturnToPointer();
         event->accept();
         return;
     }

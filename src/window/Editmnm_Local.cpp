@@ -240,14 +240,19 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name)
         QFile::remove(path);
         return true;
     }
+    // The scheme file is already new: a topology file that cannot follow it
+    // goes, so no block of the old drawing stays beside the new one.
     QByteArray block;
     if (!TopologyStore()->SaveTopology(FScrBox.get(), block)) {
+        QFile::remove(path);
         MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
         return false;
     }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || !writeAllToDisk(f, block) || !f.commit()) {
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), f.errorString());
+        const QString why = f.errorString();
+        QFile::remove(path);
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why);
         return false;
     }
     return true;

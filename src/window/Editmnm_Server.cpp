@@ -236,7 +236,7 @@ void TEditMnemo::miFSaveClick(TMnmMenuItem *Sender)
     {
         TWaitCursor wait;
         SrvCopyOne = FCopyOne;
-        id = SaveMnemoToServers(FScrBox.get(), isNew, id, rec.LongName, SendWebPictures);
+        id = SaveMnemoToServers(FScrBox.get(), isNew, id, rec.LongName, SendWebPictures, &FLockMnemoId);
         SrvCopyOne = true;
     }
     if (id < 0)

@@ -47,6 +47,13 @@ QString scaleCaption(int Metres)
     return QString::number(Metres / 1000.0, 'g', 6) + QStringLiteral("км");
 }
 
+// The words of the zoom list that fit the scheme into the window.
+bool isZoomWord(const QString &Text)
+{
+    return Text == QStringLiteral("По ширине") || Text == QStringLiteral("По высоте") ||
+           Text == QStringLiteral("Целиком");
+}
+
 // The zoom box: Enter completes the per cent sign; in map mode it only offers
 // its list.
 class TScaleKeys : public QObject
@@ -97,7 +104,13 @@ void TEditMnemo::buildViewCommands()
          {QStringLiteral("По ширине"), QStringLiteral("По высоте"), QStringLiteral("Целиком")})
         cbScale->addItem(s);
     cbScale->setCurrentIndex(-1);
-    cbScale->lineEdit()->installEventFilter(new TScaleKeys(this));
+    // Typed digits stay as typed: no completion to a list item behind the user's back.
+    cbScale->setCompleter(nullptr);
+    // Keys reach the box first, which hands them to its line edit directly:
+    // both are watched.
+    auto *keys = new TScaleKeys(this);
+    cbScale->installEventFilter(keys);
+    cbScale->lineEdit()->installEventFilter(keys);
     connect(cbScale->lineEdit(), &QLineEdit::textEdited, this, [this] { cbScaleChange(); });
     connect(cbScale, &QComboBox::textActivated, this, [this] { cbScaleChange(); });
 
@@ -278,10 +291,13 @@ bool TEditMnemo::cbScaleKeyPress(int Key)
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return false;
     QLineEdit *e = cbScale->lineEdit();
-    if (!e->text().endsWith(u'%')) {
+    const QString text = e->text();
+    if (!text.endsWith(u'%') && !isZoomWord(text))
         e->insert(QStringLiteral("%"));
-        cbScaleChange();
-    }
+    // Enter applies what the box holds, a number or a word of the list; a
+    // number outside the zoom range is refused and the zoom in force shown again.
+    cbScaleChange();
+    TimerScale->start();
     return true;
 }
 
@@ -311,6 +327,7 @@ void TEditMnemo::cbScaleChange()
             TimerScale->start();
             return;
         }
+        // Out of range: SetScaleValue leaves the zoom and the box is rewritten.
         ApplyScale(v);
         return;
     }
@@ -320,8 +337,7 @@ void TEditMnemo::cbScaleChange()
         hr = FScrBox->HorzScrollBar()->Range();
         vr = FScrBox->VertScrollBar()->Range();
     };
-    if (text == QStringLiteral("По ширине") || text == QStringLiteral("По высоте") ||
-        text == QStringLiteral("Целиком")) {
+    if (isZoomWord(text)) {
         if (!FScrBox)
             return;
         ApplyScale(100);

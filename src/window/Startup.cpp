@@ -4,6 +4,7 @@
 #include "window/Editmnm.h"
 #include "elements/model/MyComp.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/WindowFrame.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/core/IniFile.h"
 
@@ -11,7 +12,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLockFile>
+#include <QTranslator>
 
 std::unique_ptr<QLockFile> InstanceMapping;
 QString InstanceMappingName;
@@ -134,8 +138,26 @@ std::unique_ptr<TEditMnemo> CreateFirstForms(const QString &programDir)
     return main;
 }
 
+bool LoadRussianTranslations(QCoreApplication &app)
+{
+    const QString name = QStringLiteral("qtbase_ru");
+    if (app.findChild<QTranslator *>(name, Qt::FindDirectChildrenOnly))
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    translator->setObjectName(name);
+    translator->setParent(&app);
+    app.installTranslator(translator.release());
+    return true;
+}
+
 int RunProgramBlock(QApplication &app)
 {
+    // Every dialog speaks the program's language, Qt's own ones too.
+    LoadRussianTranslations(app);
+    KeepWindowsOnScreenAndDialogsOnTop();
     switch (PrepareStart(QDir::currentPath())) {
     case soRun:
         break;

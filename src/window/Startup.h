@@ -10,6 +10,7 @@
 #include <memory>
 
 class QApplication;
+class QCoreApplication;
 class QLockFile;
 class QWidget;
 class TEditMnemo;
@@ -55,6 +56,10 @@ TStartOutcome PrepareStart(const QString &currentDir);
 // The windows: application title, the first editor window (shown), the
 // Visio question when "ZulVisio" exists in programDir.
 std::unique_ptr<TEditMnemo> CreateFirstForms(const QString &programDir);
+
+// Qt's own texts (the colour, font and file dialogs, the standard buttons)
+// in Russian, from Debian's Qt translations; false when they are missing.
+bool LoadRussianTranslations(QCoreApplication &app);
 
 // The whole program block after the unit initialisations; returns the
 // process exit code.

@@ -5,6 +5,7 @@
 #include "elements/model/MyPoliLine.h"
 #include "elements/model/ProgramLists.h"
 #include "elements/model/Sys_Obj_Utl.h"
+#include "gis/GISInstall.h"
 
 #include <clocale>
 
@@ -16,6 +17,9 @@ void initializeUnits()
     registerSchemeClasses();
     registerSaveComponent();
     ResetProgramLists();
+    // The map: its kinds file ".\GISMap.goi" (whose kinds join the element
+    // kinds below), the canvas underlay and the storage hooks.
+    initializeGIS();
     // The kind maps, then the user element library of the working folder.
     initializeSys_Obj_Utl();
     // The CIM dictionaries of the local copy, and the element's CIM codes.

@@ -605,6 +605,30 @@ TEST_F(MouseEditTopoTest, ClicksShowHideAndSelectTheChain)
     EXPECT_EQ(bus->BoundsRect(), busBefore);
 }
 
+TEST_F(MouseEditTopoTest, CtrlClickAddsAChainToTheShownOnes)
+{
+    TLine *apart = hline(50, 400, 200);
+    apart->SetURI(3);
+    box->BuildTopo();
+    ed->SelectTopo = true;
+    const TPoint onBus = at(bus, 4 + 20, 6), onApart = at(apart, 4 + 20, 6);
+    click(onBus.X, onBus.Y);
+    ASSERT_EQ(bus->NTopoColor(), TopoColorChain);
+    click(onApart.X, onApart.Y, Qt::ControlModifier);
+    EXPECT_EQ(bus->NTopoColor(), TopoColorChain);
+    EXPECT_EQ(feeder->NTopoColor(), TopoColorChain);
+    EXPECT_EQ(apart->NTopoColor(), TopoColorChain);
+    EXPECT_EQ(box->Topology()->ShowChainList().size(), 2u);
+    EXPECT_TRUE(bus->Select());
+    EXPECT_TRUE(apart->Select());
+    // Without Ctrl the shown chains make way for the new one.
+    click(onApart.X, onApart.Y);
+    EXPECT_EQ(bus->NTopoColor(), 0);
+    EXPECT_FALSE(bus->Select());
+    EXPECT_EQ(apart->NTopoColor(), TopoColorChain);
+    EXPECT_EQ(box->Topology()->ShowChainList().size(), 1u);
+}
+
 TEST_F(MouseEditTopoTest, ContainerFrameMarksWhereTheLinesCrossIt)
 {
     // A knife on a line: the line runs out through the left and right edges.

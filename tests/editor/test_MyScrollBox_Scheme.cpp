@@ -335,7 +335,8 @@ TEST_F(SchemeTest, RootColourAndPropertyOrderRoundTrip)
         {"standard", clBtnFace, true, nullptr, nullptr},
         {"window colour chosen", clWindow, false, "  Color = clWindow", "  ParentColor = False"},
         {"white chosen", clWhite, false, "  Color = clWhite", "  ParentColor = False"},
-        {"button face chosen", clBtnFace, false, nullptr, "  ParentColor = False"},
+        // The scroll box rule: stored whenever the colour is the canvas's own.
+        {"button face chosen", clBtnFace, false, "  Color = clBtnFace", "  ParentColor = False"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -346,6 +346,75 @@ TEST_P(SrvTest, LockRefusesOrWarnsAndGiveBackFrees)
     EXPECT_EQ(text(base->ADatabase, lockUser), QStringLiteral("petrov"));
 }
 
+TEST_P(SrvTest, TwoWindowsOfOneProgramShareTheLockUntilTheLastLetsGo)
+{
+    start();
+    connectAll();
+    auto s = scheme(5);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0);
+    const QString lockUser = QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(id);
+
+    // Window A opens the scheme; window B, without full rights, is told as a
+    // second user would be, even though it is the same user on this computer.
+    login(QStringLiteral("ivanov"), false);
+    int a = 0, b = 0;
+    ASSERT_TRUE(CheckMnemoLock(id, 2, a));
+    EXPECT_EQ(a, id);
+    answers.Queue(mrOk);
+    EXPECT_FALSE(CheckMnemoLock(id, 2, b));
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("работает пользователь 'ivanov'")));
+    EXPECT_EQ(b, 0);
+    // A window that is the only one open is still warned while another holds it.
+    answers.Queue(mrOk);
+    EXPECT_FALSE(CheckMnemoLock(id, 1, b));
+
+    // With full rights B opens it anyway and shares the lock.
+    login(QStringLiteral("ivanov"), true);
+    answers.Queue(mrYes);
+    ASSERT_TRUE(CheckMnemoLock(id, 2, b));
+    EXPECT_EQ(b, id);
+    // A save over the scheme from either window is asked, not silently the last word.
+    for (int *holder : {&a, &b}) {
+        answers.Queue(mrNo);
+        const size_t asked = answers.Asked().size();
+        EXPECT_FALSE(ConfirmSaveOverLock(id, holder));
+        ASSERT_EQ(answers.Asked().size(), asked + 1);
+        EXPECT_TRUE(answers.LastAsked().Text.endsWith(QStringLiteral("Всё равно сохранить?")));
+    }
+    // B gives it back ("Вернуть" keeps the lock of the scheme it shows).
+    ASSERT_TRUE(LockMnemo(id, true, b));
+
+    // "Разблокировать мнемосхемы" from a third window leaves the held scheme locked.
+    const int other = AddMapSrv(base->ADatabase, -1);
+    exec(base->ADatabase,
+         QStringLiteral("UPDATE MAP SET LOCK_USER='petrov', LOCK_COMP='PC' WHERE IDMNEMO=:ID"),
+         {{"ID", other}});
+    ASSERT_TRUE(UnlockMnemos(0));
+    EXPECT_EQ(text(base->ADatabase, lockUser), QStringLiteral("ivanov"));
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MAP WHERE LOCK_USER IS NOT NULL")),
+              1);
+
+    // B closes: A still edits, the lock stays; A closes: the scheme is free.
+    ASSERT_TRUE(LockMnemo(id, false, b));
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(text(base->ADatabase, lockUser), QStringLiteral("ivanov"));
+    login(QStringLiteral("petrov"), false);
+    answers.Queue(mrOk);
+    int c = 0;
+    EXPECT_FALSE(CheckMnemoLock(id, 1, c));
+    login(QStringLiteral("ivanov"), false);
+    ASSERT_TRUE(LockMnemo(id, false, a));
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MAP WHERE LOCK_USER IS NOT NULL")),
+              0);
+    // Once both let go, the only window is not warned about its own scheme any more.
+    const size_t asked = answers.Asked().size();
+    ASSERT_TRUE(CheckMnemoLock(id, 1, a));
+    EXPECT_EQ(answers.Asked().size(), asked);
+    ASSERT_TRUE(LockMnemo(id, false, a));
+}
+
 TEST_P(SrvTest, UnlockReleasesOthersLocksOnlyForFullRights)
 {
     start();

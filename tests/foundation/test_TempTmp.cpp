@@ -1,7 +1,9 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/WindowFrame.h"
 #include "platform/core/AnsiText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -185,6 +187,58 @@ TEST_F(TempTmpTest, FormIsBroughtBackInsideTheDesktop)
     EXPECT_EQ(form.geometry(), QRect(0, 0, 1920, 1080));
 }
 
+// The file keeps a window's outer frame: saved and restored, a window lands
+// where it was with its title bar, and bounds from another installation put
+// the whole frame, title bar included, on the screen.
+TEST_F(TempTmpTest, BoundsAreTheOuterFrameAndTheTitleBarLandsOnTheScreen)
+{
+    TFSizeable shown;
+    shown.resize(400, 300);
+    shown.move(100, 120);
+    shown.show();
+    QApplication::processEvents();
+    const QRect frame = shown.frameGeometry();
+    ASSERT_NE(frame.size(), shown.size()) << "the platform draws no frame";
+    {
+        TTempTmp t(&shown);
+        t.SaveBounds();
+        EXPECT_EQ(t.ReadInteger(QStringLiteral("Left"), 0), frame.x());
+        EXPECT_EQ(t.ReadInteger(QStringLiteral("Top"), 0), frame.y());
+        EXPECT_EQ(t.ReadInteger(QStringLiteral("Width"), 0), frame.width());
+        EXPECT_EQ(t.ReadInteger(QStringLiteral("Height"), 0), frame.height());
+    }
+    struct Case {
+        int left, top, width, height;
+        QRect frame; // where the window's frame lands
+    } cases[] = {
+        {frame.x(), frame.y(), frame.width(), frame.height(), frame},
+        {-50, -40, 500, 400, QRect(0, 0, 500, 400)},        // title bar above the screen
+        {1800, 1000, 500, 400, QRect(1420, 680, 500, 400)}, // hanging off the corner
+        {200, 0, 500, 400, QRect(200, 0, 500, 400)},        // the frame's top on the screen's top
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
+        TFSizeable form;
+        {
+            TTempTmp t(&form);
+            t.WriteInteger(QStringLiteral("Left"), c.left);
+            t.WriteInteger(QStringLiteral("Top"), c.top);
+            t.WriteInteger(QStringLiteral("Width"), c.width);
+            t.WriteInteger(QStringLiteral("Height"), c.height);
+            t.LoadBounds(40);
+        }
+        form.show();
+        QApplication::processEvents();
+        EXPECT_EQ(form.frameGeometry(), c.frame);
+        EXPECT_GE(form.geometry().top(), form.frameGeometry().top());
+    }
+    // Fitting a shown window fits its frame.
+    shown.move(-30, -30);
+    FitFormToScreens(&shown);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.frameGeometry().topLeft(), QPoint(0, 0));
+}
+
 TEST_F(TempTmpTest, ChildControlKeepsAllFourValuesAndIsNeverClamped)
 {
     TFSizeable form;
@@ -252,13 +306,16 @@ TEST_F(TempTmpTest, MaximizedFormSavesItsStateAndRestoredBounds)
     TFSizeable form;
     form.setGeometry(100, 80, 500, 300);
     form.show();
+    QApplication::processEvents();
+    // The bounds it returns to, as its outer frame.
+    const QRect normal = form.frameGeometry();
     form.setWindowState(Qt::WindowMaximized);
     {
         TTempTmp t(&form);
         t.SaveBounds();
         EXPECT_EQ(t.ReadString(QStringLiteral("WindowState"), QString()), QStringLiteral("wsMaximized"));
-        EXPECT_EQ(t.ReadInteger(QStringLiteral("Width"), 0), 500);
-        EXPECT_EQ(t.ReadInteger(QStringLiteral("Left"), 0), 100);
+        EXPECT_EQ(t.ReadInteger(QStringLiteral("Width"), 0), normal.width());
+        EXPECT_EQ(t.ReadInteger(QStringLiteral("Left"), 0), normal.x());
     }
     TFSizeable next;
     {

@@ -1,4 +1,5 @@
 #include "foundation/VexDialogs.h"
+#include "foundation/WindowFrame.h"
 #include "platform/vcl/Controls.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -483,4 +485,50 @@ TEST_F(ScreenFixture, ADialogNobodyPlacedOpensOnTheMonitorUnderThePointer)
     placed.move(10, 20);
     placeDialog(&placed);
     EXPECT_EQ(placed.pos(), QPoint(10, 20));
+}
+
+// A dialog the user must answer is never hidden under a stay-on-top window:
+// one opened from such a window stays on top with it, and a modal one stays
+// on top while any such window is shown. Every window comes up on the screen.
+TEST(DialogLayering, DialogsOpenAboveStayOnTopWindows)
+{
+    KeepWindowsOnScreenAndDialogsOnTop();
+    QWidget main;
+    main.show();
+    QWidget palette(&main, Qt::Tool | Qt::WindowStaysOnTopHint);
+    palette.show();
+    QApplication::processEvents();
+    const auto onTop = [](QWidget *w) {
+        return w->windowHandle() && (w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    };
+    struct Case {
+        const char *what;
+        bool fromPalette, modal, paletteShown, above;
+    } cases[] = {
+        {"modal dialog of the main window", false, true, true, true},
+        {"dialog opened from the palette", true, false, true, true},
+        {"plain dialog of the main window", false, false, true, false},
+        {"modal dialog with the palette hidden", false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        palette.setVisible(c.paletteShown);
+        QDialog dialog(c.fromPalette ? &palette : &main);
+        dialog.setModal(c.modal);
+        EXPECT_EQ(OpensAboveStayOnTop(&dialog), c.above);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(onTop(&dialog), c.above);
+        dialog.hide();
+    }
+    EXPECT_FALSE(OpensAboveStayOnTop(&palette)); // already there
+    EXPECT_FALSE(OpensAboveStayOnTop(&main));
+
+    // A window placed with its title bar above the screen comes up on it.
+    QWidget stray;
+    stray.resize(300, 200);
+    stray.move(-40, -60);
+    stray.show();
+    QApplication::processEvents();
+    EXPECT_EQ(stray.frameGeometry().topLeft(), QPoint(0, 0));
 }

@@ -4,10 +4,13 @@
 #include "properties/Color.h"
 #include "properties/SetGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,61 @@ TEST(ColorForm, ClickPicksAndOtherKeepsThePickerOpen)
     EXPECT_EQ(ExecuteColorForm(c), mrCancel);
     EXPECT_EQ(seen, RGBColor(10, 20, 30));
     EXPECT_EQ(c, clRed);
+}
+
+// Colours read as the picker names them: grid and system colours by their
+// Russian names, others as the colour dialog writes them; every name reads back.
+TEST(ColorForm, ColoursReadAsThePickerNamesThem)
+{
+    struct Case {
+        TColor color;
+        const char *caption;
+    } cases[] = {{clRed, "Красный"},        {clBlack, "Чёрный"},    {clWhite, "Белый"},
+                 {clBtnFace, "Фон кнопок"}, {clWindow, "Фон окна"}, {RGBColor(0x12, 0xAB, 0xFF), "#12ABFF"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(ColorCaption(c.color), QString::fromUtf8(c.caption));
+        TColor back = 1;
+        ASSERT_TRUE(ColorFromCaption(QString::fromUtf8(c.caption).toLower(), back));
+        EXPECT_EQ(back, c.color);
+    }
+    // What files write still reads, anything else is refused.
+    TColor c = 0;
+    EXPECT_TRUE(ColorFromCaption(QStringLiteral("clRed"), c));
+    EXPECT_EQ(c, clRed);
+    EXPECT_TRUE(ColorFromCaption(QStringLiteral("$00FF0000"), c));
+    EXPECT_EQ(c, clBlue);
+    for (const char *bad : {"", "Бирюзово-лиловый", "#12AB", "#GGGGGG"})
+        EXPECT_FALSE(ColorFromCaption(QString::fromUtf8(bad), c)) << bad;
+    // The grid names its colours the same way.
+    TColorForm f;
+    EXPECT_EQ(f.GridButtons[9]->toolTip(), QStringLiteral("Красный"));
+}
+
+// Opened from a window, the picker belongs to it (so it opens above it, a
+// stay-on-top inspector included) and stands over it, not in a screen corner.
+TEST(ColorForm, OpensOverTheWindowItIsOpenedFrom)
+{
+    QTemporaryDir dir;
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QWidget inspector(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    inspector.setGeometry(300, 150, 200, 250);
+    inspector.show();
+    QApplication::processEvents();
+    TScriptedAnswerer answers;
+    QWidget *parent = nullptr;
+    QRect frame;
+    answers.QueueDialog([&](QDialog *d) {
+        parent = d->parentWidget();
+        frame = d->frameGeometry();
+        return mrCancel;
+    });
+    TColor c = clRed;
+    ExecuteColorForm(c, &inspector);
+    EXPECT_EQ(parent, &inspector);
+    EXPECT_TRUE(frame.contains(inspector.frameGeometry().center())) << frame.x() << "," << frame.y();
+    QDir::setCurrent(saved);
 }
 
 class GridDialog : public ::testing::Test

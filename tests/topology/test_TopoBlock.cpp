@@ -211,14 +211,25 @@ TEST_F(TopoBlock, BadBlocksFailWithTheirMessageAndLeaveNoTopology)
         {"huge join count", with(36, 0x7ffffff0), QStringLiteral("Неверное количество соединений. URI: 1")},
         {"join to an unknown element", with(40, 77), QStringLiteral("Не найден ресурс URI: 77")},
         {"join to a missing section", with(44, 5),
-         QStringLiteral("Неверное количество топологических секций. URI: 2")},
+         QStringLiteral("Неверный номер секции соединения. URI: 1, URI соединения: 2")},
+        {"join to an empty slot", good.left(65) + QByteArray(4, 0) + good.right(4),
+         QStringLiteral("Соединение с элементом вне топологии. URI: 1, URI соединения: 2")},
+        // More slots than the scheme has elements: not this scheme's block.
+        {"item count above the element table",
+         with(4, 100).chopped(4) + QByteArray(98 * 4, 0) + good.right(4),
+         QStringLiteral("Неверное количество элементов топологии: 100")},
         // Coordinates no scheme holds (the area at 20, the join place at 48).
         {"area beyond any scheme", with(20, 0x7fffffff),
-         QStringLiteral("Неверное количество топологических секций. URI: 1")},
+         QStringLiteral("Неверные координаты топологической секции. URI: 1")},
         {"area at the negative end", with(32, -0x7fffffff - 1),
-         QStringLiteral("Неверное количество топологических секций. URI: 1")},
+         QStringLiteral("Неверные координаты топологической секции. URI: 1")},
         {"join place beyond any scheme", with(56, 4 * MaxStreamCoord + 1),
-         QStringLiteral("Неверное количество соединений. URI: 1")},
+         QStringLiteral("Неверные координаты соединения. URI: 1")},
+        // A line's item holding three sections comes from another drawing.
+        {"section count of another drawing",
+         good.left(12) + QByteArray::fromHex("03000000") + (good.mid(16, 20) + QByteArray(4, 0)).repeated(3) +
+             good.mid(65),
+         QStringLiteral("Количество топологических секций не совпадает со схемой. URI: 1")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,6 +274,65 @@ TEST_F(TopoBlock, AJoinToADeletedElementFails)
     answers.Queue(mrOk);
     EXPECT_FALSE(box->LoadTopology(b));
     EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Не найден ресурс URI: 2"));
+}
+
+TEST_F(TopoBlock, APolylineOfOnePointKeepsAnEmptySlotAndTheBlockReadsBack)
+{
+    hLine(1, 0, 50, 200);
+    TMyPoliLine *dot = poly(2, {{40, 50}});
+    poly(3, {{100, 0}, {100, 50}, {160, 50}});
+    ASSERT_EQ(dot->SectionCount(), 0);
+    box->BuildTopo();
+    EXPECT_EQ(topo().ItemOf(dot), nullptr);
+    QByteArray b;
+    ASSERT_TRUE(box->SaveTopology(b));
+    EXPECT_EQ(intAt(b, 8 + 32 + 25 * section(box->GetResource(0)).JoinCount), 0); // slot 2 empty
+    TScriptedAnswerer answers;
+    ASSERT_TRUE(box->LoadTopology(b));
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_TRUE(box->IsTopology(true));
+    QByteArray again;
+    ASSERT_TRUE(box->SaveTopology(again));
+    EXPECT_EQ(again, b);
+}
+
+TEST_F(TopoBlock, ABlockOfAnotherDrawingIsRefusedOrStale)
+{
+    // Scheme A: a polyline of two segments and a line.
+    TMyPoliLine *a1 = poly(1, {{0, 50}, {100, 50}, {100, 150}});
+    TLine *a2 = hLine(2, 100, 150, 100);
+    box->BuildTopo();
+    QByteArray blockA;
+    ASSERT_TRUE(box->SaveTopology(blockA));
+    ASSERT_TRUE(box->LoadTopology(blockA));
+    EXPECT_TRUE(box->IsTopology(true));
+
+    // Scheme B holds a straight line where A had the polyline: refused.
+    delete a1;
+    hLine(1, 0, 50, 100);
+    {
+        TScriptedAnswerer answers;
+        answers.Queue(mrOk);
+        EXPECT_FALSE(box->LoadTopology(blockA));
+        EXPECT_FALSE(box->IsTopology(false));
+        EXPECT_EQ(answers.LastAsked().Text,
+                  QStringLiteral("Количество топологических секций не совпадает со схемой. URI: 1"));
+    }
+    // The same counts but elements elsewhere or of another kind: read, but
+    // stale, so that the next save asks for a build instead of storing it.
+    delete box->GetResource(0);
+    poly(1, {{0, 50}, {100, 50}, {100, 150}});
+    ASSERT_TRUE(box->LoadTopology(blockA));
+    EXPECT_TRUE(box->IsTopology(true));
+    a2->SetLeft(a2->Left() + 7);
+    ASSERT_TRUE(box->LoadTopology(blockA));
+    EXPECT_TRUE(box->IsTopology(false));
+    EXPECT_FALSE(box->IsTopology(true));
+    // A breaker where the line was: the same rectangle, another kind.
+    delete a2;
+    place<TOff_Knife>(2, 100, 150, 100, 1);
+    ASSERT_TRUE(box->LoadTopology(blockA));
+    EXPECT_FALSE(box->IsTopology(true));
 }
 
 } // namespace

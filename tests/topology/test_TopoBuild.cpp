@@ -133,6 +133,21 @@ TEST_F(TopoBuild, BreakerOnALineBreaksItAndOneNearAnEndIsJoined)
     EXPECT_NE(signs(other, k2), -1);
 }
 
+TEST_F(TopoBuild, LinesMeetingInsideAnElementJoinOnlyThroughIt)
+{
+    TLine *a = hLine(1, 0, 50, 100);
+    TLine *b = hLine(2, 100, 50, 100);
+    auto *k = place<TOff_Knife>(3, 90, 40, 20, 20);
+    TLine *c = hLine(4, 0, 150, 100);
+    TLine *d = hLine(5, 100, 150, 100);
+    box->BuildTopo();
+    EXPECT_EQ(signs(a, b), 0);
+    EXPECT_EQ(signs(b, a), 0);
+    EXPECT_EQ(signs(a, k) & sUpon, 0);
+    EXPECT_EQ(signs(b, k) & sUpon, 0);
+    EXPECT_EQ(signs(c, d), sChain); // no element between them
+}
+
 TEST_F(TopoBuild, BreakersJoinOnlyEndToEnd)
 {
     struct Case {

@@ -3,6 +3,7 @@
 
 #include "TopoTestSupport.h"
 
+#include "elements/kinds/MultiSwitch.h"
 #include "foundation/vexUtils.h"
 
 namespace
@@ -192,6 +193,44 @@ TEST_F(TopoChain, BusesAtTheEndsOfALine)
         EXPECT_EQ(p2, nullptr);
         EXPECT_EQ(topo().FindCommonResource(line, b1, -1), nullptr);
     }
+}
+
+TEST_F(TopoChain, TheBusSearchEndsOnACliqueOfCollinearLines)
+{
+    // Four lines lying along each other all join each other; one bus at the
+    // end of the first, none further: every line is searched once.
+    TLine *bus = vLine(1, 0, 0, 100, true);
+    std::vector<TLine *> lines;
+    for (int i = 0; i < 4; ++i)
+        lines.push_back(hLine(i + 2, i * 10, 50, 100));
+    box->BuildTopo();
+    ASSERT_EQ(signs(lines[0], lines[3]), sChain);
+    TMyComponent *bus1, *bus2, *p1, *p2;
+    topo().GetRelBus(lines[0], bus1, bus2, p1, p2);
+    EXPECT_EQ(bus1, bus);
+    EXPECT_EQ(bus2, nullptr);
+}
+
+TEST_F(TopoChain, AMultiPoleSwitchPassesOnlyItsPoleAndTheCommonOne)
+{
+    // Poles of a 32 x 32 switch: the common one in the middle of the left
+    // side, poles 1..3 down the right side.
+    TLine *feed = hLine(1, 0, 116, 100);
+    auto *ms = place<TMultiSwitch>(2, 100, 100, 32, 32);
+    TLine *out[4] = {nullptr, hLine(3, 132, 102, 100), hLine(4, 132, 116, 100), hLine(5, 132, 130, 100)};
+    box->BuildTopo();
+    for (int p = 1; p <= 3; ++p)
+        ASSERT_NE(signs(ms, out[p]), -1) << p;
+    ms->SetOwnValue(3);
+    topo().ShowChain(feed, onPicture(feed, 5), chpAll, TopoColorChain, TopoColorBreak);
+    EXPECT_EQ(colour(ms), TopoColorChain);
+    EXPECT_EQ(colour(out[3]), TopoColorChain);
+    EXPECT_EQ(colour(out[1]), 0);
+    EXPECT_EQ(colour(out[2]), 0);
+    ms->SetOwnValue(1);
+    topo().RefreshChain(false);
+    EXPECT_EQ(colour(out[1]), TopoColorChain);
+    EXPECT_EQ(colour(out[3]), 0);
 }
 
 } // namespace

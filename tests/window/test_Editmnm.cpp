@@ -38,7 +38,7 @@ struct FakeTopology : TTopologyStore {
     bool SaveTopology(TMyScrollBox *, QByteArray &Block) override
     {
         Block = "TOPO";
-        return true;
+        return !failSave;
     }
     bool LoadTopology(TMyScrollBox *, const QByteArray &Block) override
     {
@@ -46,6 +46,7 @@ struct FakeTopology : TTopologyStore {
         return true;
     }
     QByteArray loaded;
+    bool failSave = false;
 };
 
 // Windows write their layer names, dialog state and server files into the
@@ -178,6 +179,17 @@ TEST_F(EditmnmTest, SaveWritesSchemeCatalogueBackupAndTopologyBeside)
     w.miFSaveNew->trigger();
     EXPECT_EQ(readBytes(path(QStringLiteral("Sch2.~mn"))), first);
     EXPECT_EQ(w.CurMenuItem()->Rec.MnmName, QStringLiteral("Короткое"));
+
+    // A topology that cannot be written after the scheme was: the old
+    // topology file does not stay beside the new scheme.
+    topo.failSave = true;
+    answers.Queue(mrOk);
+    w.miFSaveNew->trigger();
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла топологии!"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Sch2.tpg"))));
+    topo.failSave = false;
+    w.miFSaveNew->trigger();
+    EXPECT_EQ(readBytes(path(QStringLiteral("Sch2.tpg"))), QByteArray("TOPO"));
 
     // Without a topology a stale topology file goes.
     SetTopologyStore(nullptr);

@@ -9,6 +9,7 @@
 #include "editor/SelComp.h"
 #include "window/Compon_.h"
 #include "window/Editmnm.h"
+#include "window/PaletteImages.h"
 #include "window/UnitInit.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/MyImage.h"
@@ -23,10 +24,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -170,6 +173,76 @@ TEST_F(EditmnmMouseTest, DrawSelectMoveAndSave)
     EXPECT_EQ(all<TLive>(back)[0]->BoundsRect(), b->BoundsRect());
     w.SetCopyOne(false);
     w2.SetCopyOne(false);
+}
+
+// The palette cannot be lost: it has no close button, and a window manager
+// that closes it anyway sees it back with the scheme. Each button carries the
+// picture its kind draws, a rebuild keeps them, and Escape puts a chosen tool down.
+TEST_F(EditmnmMouseTest, PaletteShowsTheKindsPicturesAndCannotBeLost)
+{
+    TEditMnemo w;
+    w.resize(900, 700);
+    w.show();
+    answers.Queue(newFileAnswer(QStringLiteral("Pics"), QStringLiteral("Картинки")));
+    w.mFileNew->trigger();
+    ASSERT_NE(F_Comp, nullptr);
+    EXPECT_FALSE(F_Comp->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(F_Comp->windowFlags() & Qt::CustomizeWindowHint);
+
+    const auto pictureOf = [](const QString &name) {
+        QToolButton *b = F_Comp->Button(name);
+        return b ? b->icon()
+                       .pixmap(QSize(PaletteImageWidth, PaletteImageHeight))
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32)
+                 : QImage();
+    };
+    // Buttons of kinds with a class show what an element of the kind draws.
+    struct Case {
+        const char *button;
+        int kind;
+    } cases[] = {{"tbLive", 420},    {"tbOff_Knife", 210}, {"tbTrans_2", 150},
+                 {"tbText", 94},     {"tbCurrent", 440},   {"tbGround", 240},
+                 {"tbTrans_3", 160}, {"tbPrez", 120},      {"tbGen1", 40}};
+    QSet<qint64> distinct;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        const QImage drawn = KindPicture(c.kind);
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_EQ(pictureOf(QString::fromLatin1(c.button)), drawn.convertToFormat(QImage::Format_RGB32));
+        EXPECT_NE(drawn, CaptionPicture(F_Comp->Button(QString::fromLatin1(c.button))->toolTip()));
+        distinct.insert(drawn.cacheKey() ^ qHashBits(drawn.constBits(), size_t(drawn.sizeInBytes())));
+    }
+    EXPECT_EQ(distinct.size(), qsizetype(std::size(cases)));
+    EXPECT_EQ(pictureOf(QStringLiteral("tbMouse")), PointerPicture());
+
+    // A rebuild for a changed library keeps every picture.
+    QMap<QString, QImage> before;
+    for (QToolButton *b : F_Comp->findChildren<QToolButton *>())
+        before.insert(b->objectName(), pictureOf(b->objectName()));
+    RecreateCompPalette();
+    ASSERT_NE(F_Comp, nullptr);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        SCOPED_TRACE(qPrintable(it.key()));
+        EXPECT_EQ(pictureOf(it.key()), it.value());
+    }
+
+    // Escape in the scheme gives the pointer back.
+    F_Comp->SBMyButtonClick(F_Comp->Button(QStringLiteral("tbLive")));
+    ASSERT_EQ(PaletteChoice.tbElement, 420);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w.VScrollBox()->viewport(), &esc);
+    EXPECT_EQ(PaletteChoice.tbElement, 0);
+    EXPECT_TRUE(F_Comp->Button(QStringLiteral("tbMouse"))->isChecked());
+    EXPECT_FALSE(F_Comp->Button(QStringLiteral("tbLive"))->isChecked());
+
+    // Closed by a window manager anyway: the window shows it again with its scheme.
+    F_Comp->close();
+    ASSERT_FALSE(F_Comp->isVisible());
+    w.SetCopyOne(false); // the first scheme goes without questions
+    answers.Queue(newFileAnswer(QStringLiteral("Pics2"), QStringLiteral("Картинки 2")));
+    w.mFileNew->trigger();
+    EXPECT_TRUE(F_Comp->isVisible());
 }
 
 // The palette opens over the top-right corner of the scheme, clear of the

@@ -249,6 +249,52 @@ TEST_F(ViewTest, TheZoomBoxTakesNumbersAndWordsAndRefusesWhatIsOutOfRange)
     EXPECT_EQ(w->VScrollBox()->Scale(), 200);
 }
 
+// Keys reach the box itself, as a user's do (the box hands them on to its
+// line edit): a typed zoom is applied on Enter, anything else refused with
+// the zoom in force shown again.
+TEST_F(ViewTest, AZoomTypedIntoTheBoxAndEnteredIsAppliedOrRefused)
+{
+    openScheme();
+    w->show();
+    settle();
+    const auto press = [this](int code, const QString &text) {
+        QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(w->cbScale, &down);
+        QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QApplication::sendEvent(w->cbScale, &up);
+    };
+    struct Case {
+        const char *typed;
+        bool pasted; // set as a whole, as a paste does
+        int zoom;
+        const char *box;
+    } cases[] = {
+        {"120", false, 120, "120%"}, {"abc%", true, 120, "120%"}, {"abc%", false, 120, "120%"},
+        {"4", false, 120, "120%"},   {"801", false, 120, "120%"}, {"75%", false, 75, "75%"},
+        {"5", false, 5, "5%"},       {"800", false, 800, "800%"}, {"По ширине", true, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->cbScale->lineEdit()->clear();
+        const QString typed = QString::fromUtf8(c.typed);
+        if (c.pasted)
+            w->cbScale->lineEdit()->setText(typed);
+        else
+            for (const QChar ch : typed)
+                press(ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown, QString(ch));
+        press(Qt::Key_Return, QStringLiteral("\r"));
+        settle();
+        if (!c.box) {
+            // A word of the list fits the scheme: some zoom in range, shown in the box.
+            EXPECT_GE(w->VScrollBox()->Scale(), 5);
+            EXPECT_EQ(w->cbScale->currentText(), QString::number(w->VScrollBox()->Scale()) + u'%');
+            continue;
+        }
+        EXPECT_EQ(w->VScrollBox()->Scale(), c.zoom);
+        EXPECT_EQ(w->cbScale->currentText(), QString::fromUtf8(c.box));
+    }
+}
+
 TEST_F(ViewTest, CustomZoomTakesOnlyWholeNumbersFromFiveToEightHundred)
 {
     openScheme();

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -215,4 +216,25 @@ TEST(UnitInit, RegistersTheStreamableClassesAndTheGlobalTables)
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.1f", 2.5);
     EXPECT_STREQ(buf, "2.5");
+}
+
+// Qt's own dialogs speak Russian: the colour dialog's buttons and titles, the
+// file dialog, the standard buttons.
+TEST(StartupTranslations, QtsOwnTextsAreRussian)
+{
+    ASSERT_TRUE(LoadRussianTranslations(*QCoreApplication::instance()));
+    EXPECT_TRUE(LoadRussianTranslations(*QCoreApplication::instance())); // once is enough
+    struct Case {
+        const char *context, *text;
+    } cases[] = {{"QColorDialog", "Select Color"},
+                 {"QColorDialog", "&Basic colors"},
+                 {"QFileDialog", "Look in:"},
+                 {"QPlatformTheme", "Cancel"},
+                 {"QFontDialog", "Select Font"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString t = QCoreApplication::translate(c.context, c.text);
+        EXPECT_NE(t, QString::fromLatin1(c.text));
+        EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")))) << qPrintable(t);
+    }
 }

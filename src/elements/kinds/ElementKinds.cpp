@@ -24,7 +24,7 @@
 #include "elements/kinds/OffOn.h"
 #include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/Off_knf.h"
-#include "elements/kinds/On_auto.h"
+#include "elements/kinds/GISOn_Auto.h"
 #include "elements/kinds/On_knife.h"
 #include "elements/kinds/Prez.h"
 #include "elements/kinds/Rvs.h"
@@ -66,7 +66,7 @@ void registerElementKinds()
     registerCurrent();
     registerSaccid();
     registerBaccid();
-    registerOn_auto();
+    registerGISOn_Auto();
     registerMultiSwitch();
     registerPrez();
     registerTelega();

@@ -44,13 +44,6 @@ QString PictureSideFile(const QString &Folder, const QString &Name)
 
 namespace
 {
-QByteArray fileBytes(const QString &Path, bool &Ok)
-{
-    QFile f(Path);
-    Ok = f.open(QIODevice::ReadOnly);
-    return Ok ? f.readAll() : QByteArray();
-}
-
 bool writeFileBytes(const QString &Path, const QByteArray &Bytes)
 {
     // Through a temporary file: a failed write leaves the old file whole.
@@ -271,32 +264,18 @@ void TMyImage::writePictureName(TWriter *Writer)
         QString name = QFileInfo(QString(FPictureName).replace(u'\\', u'/')).fileName();
         if (PictureSideFile(folder, name).isEmpty())
             name = freeName(folder, QStringLiteral("picture.bmp"));
-        const QByteArray bytes = pic.Graphic()->SaveToBytes();
-        QString path = PictureSideFile(folder, name);
-        bool write = true;
-        if (!path.isEmpty() && QFileInfo::exists(path)) {
-            bool ok = false;
-            const QByteArray old = fileBytes(path, ok);
-            if (ok && old == bytes) {
-                write = false;
-            } else if (MessageDlgAtMouse(QStringLiteral("Файл картинки ") + folder + name +
-                                             QStringLiteral(" существует. Перезаписать?"),
-                                         mtConfirmation, mbOKCancel, 0) != mrOk) {
-                // The other file stays; this picture goes to a free name
-                // that the stream then names.
-                name = freeName(folder, name);
-                path = PictureSideFile(folder, name);
-            }
-        }
-        if (write) {
-            if (path.isEmpty() || !writeFileBytes(path, bytes))
-                AddStreamMessage(Writer, QStringLiteral("Файл картинки ") + folder + name +
-                                             QStringLiteral(" не записан!"));
-            else
-                FPictureName = name;
-        } else {
+        const QString path = PictureSideFile(folder, name);
+        // An existing file is overwritten only on the user's word, whatever
+        // it holds; otherwise it stays and the stream keeps naming it.
+        const bool write = path.isEmpty() || !QFileInfo::exists(path) ||
+                           MessageDlgAtMouse(QStringLiteral("Файл картинки ") + folder + name +
+                                                 QStringLiteral(" существует. Перезаписать?"),
+                                             mtConfirmation, mbOKCancel, 0) == mrOk;
+        if (write && (path.isEmpty() || !writeFileBytes(path, pic.Graphic()->SaveToBytes())))
+            AddStreamMessage(Writer, QStringLiteral("Файл картинки ") + folder + name +
+                                         QStringLiteral(" не записан!"));
+        else
             FPictureName = name;
-        }
     }
     Writer->WriteString(FPictureName);
 }
@@ -317,8 +296,10 @@ void TMyImage::readPictureName(TReader *Reader)
         return;
     }
     if (!QFileInfo(path).isFile()) {
-        AddStreamMessage(Reader, QStringLiteral("Файл картинки ") + folder + FPictureName +
-                                     QStringLiteral(" отсутствует!"));
+        // Asked at once as a confirmation; the answer changes nothing.
+        MessageDlgAtMouse(QStringLiteral("Файл картинки ") + folder + FPictureName +
+                              QStringLiteral(" отсутствует!"),
+                          mtConfirmation, mbOKCancel, 0);
         return;
     }
     if (!FPicture.Picture.LoadFromFile(path)) {

@@ -191,5 +191,4 @@ void registerOn_auto()
         p.color("Bord2Color", &TOn_Auto::Bord2Color, &TOn_Auto::SetBord2Color);
         p.integer("VidFig", &TOn_Auto::VidFig, &TOn_Auto::SetVidFig);
     });
-    RegisterClass(TOn_Auto::StaticClass());
 }

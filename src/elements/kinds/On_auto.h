@@ -44,4 +44,5 @@ private:
     QString FCaption;
 };
 
+// Publishes the banner's properties; the class streams as TGISOn_Auto.
 void registerOn_auto();

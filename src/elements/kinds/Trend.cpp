@@ -750,6 +750,7 @@ void registerTrend()
         p.color("ColorBackground", &T::ColorBackground, &T::SetColorBackground);
         p.integer("WidthGraph", &T::WidthGraph, &T::SetWidthGraph);
         p.integer("Interval", &T::Interval, &T::SetInterval);
+        p.redeclare("NColor1").notStored();
         p.set("TrendType", &T::TrendType, &T::SetTrendType);
     });
     RegisterClass(T::StaticClass());

@@ -154,9 +154,8 @@ void registervexBtn()
 {
     registervexText();
     publishProperties<TvexButtonAll>([](TPublisher<TvexButtonAll> &p) {
-        // Kept through save and load: readers that do not know it on a
-        // button read it as the text property it is and stay opaque-safe.
-        p.redeclare("Transparent").defaultValue(0);
+        // Never stored: a button always loads opaque.
+        p.redeclare("Transparent").defaultValue(0).notStored();
         p.event("OnClick", &TvexButtonAll::OnClickName, &TvexButtonAll::SetOnClickName);
     });
     RegisterClass(TvexButtonAll::StaticClass());

@@ -30,6 +30,10 @@ public:
         setFocusPolicy(Qt::ClickFocus);
         horizontalHeader()->setMinimumSectionSize(1);
         verticalHeader()->setMinimumSectionSize(1);
+        // A cell text is placed as aligned and clipped to its cell, never
+        // shortened with an ellipsis or wrapped.
+        setTextElideMode(Qt::ElideNone);
+        setWordWrap(false);
         connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
             FGrid->CellEdited(item->column(), item->row(), item->text());
         });

@@ -262,6 +262,12 @@ void RegisterClasses(std::initializer_list<TClass> classes)
         RegisterClass(c);
 }
 
+void RegisterClassAlias(TClass cls, const QString &Alias)
+{
+    if (cls)
+        classRegistry().insert(Alias.toLower(), cls);
+}
+
 void UnRegisterClass(TClass cls)
 {
     if (!cls)
@@ -276,6 +282,7 @@ QList<TClass> RegisteredClasses()
 {
     QList<TClass> all = classRegistry().values();
     std::sort(all.begin(), all.end(), [](TClass a, TClass b) { return a->ClassName() < b->ClassName(); });
+    all.erase(std::unique(all.begin(), all.end()), all.end()); // aliases name a class twice
     return all;
 }
 

@@ -357,10 +357,12 @@ void RegisterClass(TClass cls);
 // Names a handler the class publishes; a stream may name it as an event value.
 void PublishMethod(TClass cls, const QString &name);
 void RegisterClasses(std::initializer_list<TClass> classes);
+// Streams naming Alias create cls (a class that took over a stored name).
+void RegisterClassAlias(TClass cls, const QString &Alias);
 void UnRegisterClass(TClass cls);
 TClass GetClass(const QString &name);  // null when not registered (case-insensitive)
 TClass FindClass(const QString &name); // throws EClassNotFound "Class %s not found"
-// Every registered class, sorted by name.
+// Every registered class once, sorted by name.
 QList<TClass> RegisteredClasses();
 
 // ---------------------------------------------------------------------------

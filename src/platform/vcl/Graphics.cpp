@@ -1155,6 +1155,22 @@ TSize TCanvas::TextExtent(const QString &text)
     return {textWidth(text), metrics().height()};
 }
 
+void TCanvas::drawOrientedText(int X, int Y, const QString &text)
+{
+    const QFontMetrics &fm = metrics();
+    FPainter->setPen(rgbOf(FFont.Color()));
+    FPenValid = false;
+    if (FFont.Orientation() % 3600 == 0) {
+        FPainter->drawText(QPoint(X, Y + fm.ascent()), text);
+        return;
+    }
+    const QTransform saved = FPainter->transform();
+    FPainter->translate(X, Y);
+    FPainter->rotate(-FFont.Orientation() / 10.0);
+    FPainter->drawText(QPoint(0, fm.ascent()), text);
+    FPainter->setTransform(saved);
+}
+
 void TCanvas::TextOut(int X, int Y, const QString &text)
 {
     if (FRecording)
@@ -1163,26 +1179,20 @@ void TCanvas::TextOut(int X, int Y, const QString &text)
     const int width = textWidth(text);
     if (painterReady()) {
         applyFont();
-        const QTransform saved = FPainter->transform();
-        const bool rotated = FFont.Orientation() % 3600 != 0;
-        int ox = X, oy = Y;
-        if (rotated) {
-            FPainter->translate(X, Y);
-            FPainter->rotate(-FFont.Orientation() / 10.0);
-            ox = oy = 0;
-        }
         const auto mode = FPainter->compositionMode();
         if (mode != QPainter::CompositionMode_SourceOver)
             FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (FBrush.Style() == bsSolid)
-            FPainter->fillRect(QRect(ox, oy, width, fm.height()), rgbOf(FBrush.Color()));
-        FPainter->setPen(rgbOf(FFont.Color()));
-        FPenValid = false;
-        FPainter->drawText(QPoint(ox, oy + fm.ascent()), text);
+        if (FBrush.Style() == bsSolid) {
+            // The background box turns with the text.
+            const QTransform saved = FPainter->transform();
+            FPainter->translate(X, Y);
+            FPainter->rotate(-FFont.Orientation() / 10.0);
+            FPainter->fillRect(QRect(0, 0, width, fm.height()), rgbOf(FBrush.Color()));
+            FPainter->setTransform(saved);
+        }
+        drawOrientedText(X, Y, text);
         if (mode != QPainter::CompositionMode_SourceOver)
             FPainter->setCompositionMode(mode);
-        if (rotated)
-            FPainter->setTransform(saved);
     }
     FPenPos = {X + width, Y};
 }
@@ -1194,14 +1204,13 @@ void TCanvas::TextRect(const TRect &r, int X, int Y, const QString &text)
     if (!painterReady())
         return;
     applyFont();
-    const QFontMetrics &fm = metrics();
     FPainter->save();
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     FPainter->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()), Qt::IntersectClip);
     if (FBrush.Style() != bsClear)
         FPainter->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), rgbOf(FBrush.Color()));
-    FPainter->setPen(rgbOf(FFont.Color()));
-    FPainter->drawText(QPoint(X, Y + fm.ascent()), text);
+    // The clip stays the upright rectangle; the text turns with the font.
+    drawOrientedText(X, Y, text);
     FPainter->restore();
     FPenValid = FBrushValid = FFontValid = false;
 }

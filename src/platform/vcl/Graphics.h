@@ -433,6 +433,9 @@ private:
     std::unique_ptr<QFontMetrics> FMetrics;
     QHash<QString, int> FWidths; // text widths in the current font (captions repeat)
     int textWidth(const QString &text);
+    // Draws text from (X, Y) along the font's orientation, the pen set to the
+    // font colour; the painter's transform is left as it was.
+    void drawOrientedText(int X, int Y, const QString &text);
 };
 
 // ---------------------------------------------------------------------------

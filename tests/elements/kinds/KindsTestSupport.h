@@ -16,7 +16,7 @@
 #include "elements/kinds/OffOn.h"
 #include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/Off_knf.h"
-#include "elements/kinds/On_auto.h"
+#include "elements/kinds/GISOn_Auto.h"
 #include "elements/kinds/On_knife.h"
 #include "elements/kinds/Prez.h"
 #include "elements/kinds/Saccid.h"

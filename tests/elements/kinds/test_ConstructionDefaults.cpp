@@ -18,8 +18,8 @@ const QSet<QString> &knownExceptions()
         // Every element sets the cursor 999 over the control default 0.
         QStringLiteral("*.Cursor"),
         // The banner is created red, with its own white bold Arial.
-        QStringLiteral("TOn_Auto.Color"),
-        QStringLiteral("TOn_Auto.ParentFont"),
+        QStringLiteral("TGISOn_Auto.Color"),
+        QStringLiteral("TGISOn_Auto.ParentFont"),
         // The opening blades are created lime.
         QStringLiteral("TOn_Knife.Color"),
         QStringLiteral("TOn_Knife.ParentColor"),

@@ -222,6 +222,20 @@ TEST_F(CurrentTest, Drawing)
     }
 }
 
+TEST_F(CurrentTest, AVerticalValueIsDrawn)
+{
+    e->SetBVShape(bsBox);
+    e->setTypeTMA(1);
+    e->SetclState({clsVisible});
+    e->SetOwnValue(5);
+    const int flat = countColor(box.get(), e, e->GetPictRect(), clBlack);
+    ASSERT_GT(flat, 10);
+    e->SetShapeAlignPosition(apVertical);
+    const TRect p = e->GetPictRect();
+    ASSERT_GT(p.Height(), p.Width());
+    EXPECT_GT(countColor(box.get(), e, p, clBlack), flat / 2);
+}
+
 TEST_F(CurrentTest, TooSmallToDrawStillShowsSelection)
 {
     e->SetBVShape(bsBox);

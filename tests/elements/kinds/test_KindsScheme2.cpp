@@ -82,7 +82,7 @@ void fillScheme(TMSB *box)
     word->SetCaption(QStringLiteral("АВР"));
     word->SetOwnValue(1);
     for (int f : {0, 1, 2, 3, 4, 5}) {
-        auto *b = put<TOn_Auto>(box, 280 + 22 * f, y, name("Banner"));
+        auto *b = put<TGISOn_Auto>(box, 280 + 22 * f, y, name("Banner"));
         b->SetVidFig(f);
         b->SetCaption(QStringLiteral("З"));
     }
@@ -152,6 +152,8 @@ TEST(KindsScheme2, PaletteCodesGiveTheirClasses)
     }
     // Only streams know these two.
     EXPECT_NE(GetClass(QStringLiteral("TBochkaNew")), nullptr);
-    EXPECT_NE(GetClass(QStringLiteral("TOn_Auto")), nullptr);
+    // Banners are stored as TGISOn_Auto; records of earlier builds still read.
+    EXPECT_EQ(GetClass(QStringLiteral("TGISOn_Auto")), TGISOn_Auto::StaticClass());
+    EXPECT_EQ(GetClass(QStringLiteral("TOn_Auto")), TGISOn_Auto::StaticClass());
     EXPECT_EQ(GetClassByKind(800), nullptr);
 }

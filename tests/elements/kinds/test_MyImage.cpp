@@ -130,11 +130,18 @@ TEST_F(MyImageTest, MissingFileKeepsElementWithOneCollectedWarning)
     QFile::remove(folder + QStringLiteral("b.bmp"));
 
     TScriptedAnswerer answers;
+    answers.Queue(mrCancel); // the answer changes nothing
     auto back = read(bytes, nullptr, true);
-    // One box after the whole read, naming both files.
-    ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("a.bmp отсутствует")));
-    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("b.bmp отсутствует")));
+    // A confirmation with OK and Cancel for each missing file.
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    int i = 0;
+    for (const char *file : {"a.bmp", "b.bmp"}) {
+        const auto &q = answers.Asked()[std::size_t(i++)];
+        EXPECT_EQ(q.Text, QStringLiteral("Файл картинки ") + folder + QString::fromLatin1(file) +
+                              QStringLiteral(" отсутствует!"));
+        EXPECT_EQ(q.DlgType, mtConfirmation);
+        EXPECT_EQ(q.Buttons, mbOKCancel);
+    }
     for (const char *name : {"P1", "P2"}) {
         auto *e = dynamic_cast<TMyImage *>(back->FindComponent(QString::fromLatin1(name)));
         ASSERT_TRUE(e) << name;
@@ -174,45 +181,42 @@ TEST_F(MyImageTest, HostilePictureNamesAreRefused)
     }
 }
 
-TEST_F(MyImageTest, ExistingFileOfOtherContentAsksFirst)
+TEST_F(MyImageTest, AnExistingFileIsOverwrittenOnlyOnOk)
 {
     const QString side = folder + QStringLiteral("pic.bmp");
     const QByteArray other("BMother content");
     struct Case {
+        const char *what;
+        bool sameBytes;
         TModalResult answer;
-        bool overwritten;
     };
-    for (const Case c : {Case{mrOk, true}, Case{mrCancel, false}}) {
-        SCOPED_TRACE(int(c.answer));
+    const Case cases[] = {{"other bytes, OK", false, mrOk},
+                          {"other bytes, Cancel", false, mrCancel},
+                          {"same bytes, OK", true, mrOk},
+                          {"same bytes, Cancel", true, mrCancel}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         box = makeBox();
-        QFile::remove(folder + QStringLiteral("pic_1.bmp"));
-        writeFile(side, other);
+        for (const QString &f : QDir(folder).entryList(QDir::Files))
+            QFile::remove(folder + f);
         auto *e = addPicture(QStringLiteral("pic.bmp"), Qt::green);
+        const QByteArray own = e->SavePictureData();
+        const QByteArray before = c.sameBytes ? own : other;
+        writeFile(side, before);
         TScriptedAnswerer answers;
         answers.Queue(c.answer);
         const QByteArray bytes = write();
         ASSERT_EQ(answers.Asked().size(), 1u);
         EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Файл картинки ") + folder +
                                                 QStringLiteral("pic.bmp существует. Перезаписать?"));
-        if (c.overwritten) {
-            EXPECT_NE(fileBytes(side), other);
-            EXPECT_EQ(e->PictureName(), QStringLiteral("pic.bmp"));
-        } else {
-            // The other file stays; the picture and the stream go to a free name.
-            EXPECT_EQ(fileBytes(side), other);
-            EXPECT_EQ(e->PictureName(), QStringLiteral("pic_1.bmp"));
-            EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("pic_1.bmp")));
-            EXPECT_TRUE(schemeText(bytes).contains(QStringLiteral("pic_1.bmp")));
-            auto back = read(bytes);
-            auto *r = dynamic_cast<TMyImage *>(back->FindComponent(QStringLiteral("P1")));
-            ASSERT_TRUE(r);
-            EXPECT_EQ(r->Picture()->Graphic()->image().pixelColor(1, 1), QColor(Qt::green));
-        }
+        EXPECT_EQ(answers.LastAsked().DlgType, mtConfirmation);
+        EXPECT_EQ(answers.LastAsked().Buttons, mbOKCancel);
+        EXPECT_EQ(fileBytes(side), c.answer == mrOk ? own : before);
+        // No second file, and the stream keeps naming the picture's file.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("pic.bmp")});
+        EXPECT_EQ(e->PictureName(), QStringLiteral("pic.bmp"));
+        EXPECT_TRUE(schemeText(bytes).contains(QStringLiteral("pic.bmp")));
     }
-    // The same content again: nothing to ask.
-    TScriptedAnswerer answers;
-    write();
-    EXPECT_TRUE(answers.Asked().empty());
 }
 
 TEST_F(MyImageTest, CopyInMemoryKeepsPictureData)
@@ -297,6 +301,9 @@ TEST_F(MyImageTest, PictureFormats)
     EXPECT_EQ(messages.Items().size(), 1);
     EXPECT_TRUE(messages.Items().at(0).contains(QStringLiteral("метафайл")));
     box = std::move(back);
+    TScriptedAnswerer answers;
+    answers.SetDefaultAnswer({mrOk, {}, {}, {}}); // the file exists: overwritten with the same bytes
     write();
+    EXPECT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(fileBytes(folder + QStringLiteral("v.wmf")), wmf);
 }

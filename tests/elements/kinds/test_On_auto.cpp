@@ -15,7 +15,7 @@ protected:
         registerKindsForTests();
         box = makeBox();
         box->SetColor(clWhite);
-        b = new TOn_Auto(box.get());
+        b = new TGISOn_Auto(box.get());
         b->SetName(QStringLiteral("B1"));
         b->SetBounds(30, 30, 15, 24);
         b->SetParent(box.get());
@@ -133,7 +133,7 @@ TEST_F(BannerTest, AssignAndRoundTrip)
     const int figs[] = {0, 1, 2, 3, 4, 5, 7};
     int i = 0;
     for (int f : figs) {
-        auto *a = new TOn_Auto(box.get());
+        auto *a = new TGISOn_Auto(box.get());
         a->SetName(QStringLiteral("V%1").arg(f));
         a->SetBounds(60 + 20 * i++, 60, 15, 24);
         a->SetParent(box.get());
@@ -145,6 +145,7 @@ TEST_F(BannerTest, AssignAndRoundTrip)
     const QByteArray first = writeScheme(box.get());
     const QString text = schemeText(first);
     EXPECT_TRUE(text.contains(QStringLiteral("VidFig = 7")));
+    EXPECT_TRUE(text.contains(QStringLiteral("object V4: TGISOn_Auto")));
     EXPECT_TRUE(text.contains(QStringLiteral("Color = clRed")));
     auto back = readScheme(first);
     auto *v = dynamic_cast<TOn_Auto *>(back->FindComponent(QStringLiteral("V4")));
@@ -159,4 +160,27 @@ TEST_F(BannerTest, AssignAndRoundTrip)
     EXPECT_EQ(copy.VidFig(), 4);
     EXPECT_EQ(copy.Bord1Color(), TestYellow);
     EXPECT_EQ(copy.Caption(), QStringLiteral("З4"));
+}
+
+TEST_F(BannerTest, RecordsOfEarlierBuildsAreReadAndStoredAsTGISOn_Auto)
+{
+    // Earlier builds wrote banners as TOn_Auto records.
+    delete b;
+    for (int f : {0, 3, 5}) {
+        auto *a = new TOn_Auto(box.get());
+        a->SetName(QStringLiteral("V%1").arg(f));
+        a->SetBounds(60 + 20 * f, 60, 15, 24);
+        a->SetParent(box.get());
+        a->SetVidFig(f);
+    }
+    const QByteArray old = writeScheme(box.get());
+    ASSERT_TRUE(schemeText(old).contains(QStringLiteral("object V3: TOn_Auto")));
+    auto back = readScheme(old);
+    auto *v = dynamic_cast<TGISOn_Auto *>(back->FindComponent(QStringLiteral("V3")));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->VidFig(), 3);
+    const QByteArray now = writeScheme(back.get());
+    EXPECT_EQ(schemeText(now), QString(schemeText(old)).replace(QStringLiteral(": TOn_Auto"),
+                                                                 QStringLiteral(": TGISOn_Auto")));
+    EXPECT_EQ(GetClass(QStringLiteral("TOn_Auto")), TGISOn_Auto::StaticClass());
 }

@@ -189,7 +189,9 @@ TEST_F(TrendTest, StreamRoundTrip)
     t->SetTrendType(TTrendTypeSet{V_Left, V_Bottom});
     t->SetInterval(250);
     t->SetColorGraph(clRed);
+    t->SetNColor1(5);
     const QByteArray bytes = writeScheme(box.get());
+    EXPECT_FALSE(schemeText(bytes).contains(QStringLiteral("NColor1"))); // not stored here
     auto back = readScheme(bytes);
     auto *r = dynamic_cast<TTrend *>(back->FindComponent(QStringLiteral("Tr1")));
     ASSERT_TRUE(r);

@@ -73,6 +73,29 @@ TEST_F(vexTableTest, NewTableAndItsGridWindow)
     EXPECT_TRUE(w->isVisibleTo(box->viewport()));
 }
 
+TEST_F(vexTableTest, ALongCellTextIsCentredAndClippedNotElided)
+{
+    TvexTable *t = place();
+    TvexTableGrid *g = t->Grid();
+    g->SetTextAlignment(taCenter);
+    g->SetColWidths(1, 30);
+    g->SetCells(1, 1, QStringLiteral("ШШШШШШШШШШШШШШ"));
+    QTableWidget *w = g->Widget();
+    ASSERT_TRUE(w);
+    const QRect cell = w->visualRect(w->model()->index(1, 1));
+    const QImage img = w->viewport()->grab().toImage();
+    // Wider than its cell, the text runs over both edges into the clip:
+    // ink in the first and last columns, where an elided text leaves a margin.
+    auto inkAt = [&](int x) {
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            n += qGray(img.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GT(inkAt(cell.left()) + inkAt(cell.left() + 1), 0);
+    EXPECT_GT(inkAt(cell.right() - 1) + inkAt(cell.right() - 2), 0);
+}
+
 TEST_F(vexTableTest, TitleHeightAndFitting)
 {
     TvexTable *t = place();

@@ -123,6 +123,23 @@ TEST_F(vexTextTest, BlanksNeverWrapAndVerticalSwaps)
     EXPECT_EQ(spaced->AngleRotate(), 1);
 }
 
+TEST_F(vexTextTest, VerticalCaptionsAreDrawnUpwards)
+{
+    box->SetColor(clWhite);
+    auto *t = make<TvexText>(QStringLiteral("Ввод 10"));
+    t->Font()->SetColor(clBlack);
+    t->SetLeft(20);
+    t->SetTop(20);
+    const TRect flat(0, 0, t->Width(), t->Height());
+    const int ink = countColor(box.get(), t, flat, clBlack);
+    ASSERT_GT(ink, 20);
+    t->SetShapeAlignPosition(apVertical);
+    const TRect upright(0, 0, t->Width(), t->Height());
+    ASSERT_GT(upright.Height(), upright.Width());
+    // About as much ink as written across, all of it inside the turned box.
+    EXPECT_GT(countColor(box.get(), t, upright, clBlack), ink / 2);
+}
+
 TEST_F(vexTextTest, ButtonMeasuresLargerThanLabel)
 {
     auto *label = make<TvexText>(QStringLiteral("Пуск"));
@@ -187,7 +204,7 @@ TEST_F(vexTextTest, ButtonClicksOnceWhenReleasedInside)
     EXPECT_FALSE(btn->Dragging());
 }
 
-TEST_F(vexTextTest, StreamKeepsCaptionsAndButtonTransparency)
+TEST_F(vexTextTest, StreamKeepsCaptionsAndButtonsLoadOpaque)
 {
     auto *t = make<TvexText>(QStringLiteral("Подстанция|Южная"));
     t->SetName(QStringLiteral("T1"));
@@ -217,7 +234,8 @@ TEST_F(vexTextTest, StreamKeepsCaptionsAndButtonTransparency)
     EXPECT_EQ(t2->StringDistance(), 3);
     EXPECT_EQ(t2->ShapeAlignPosition(), apVertical);
     EXPECT_EQ(t2->Width(), t->Width());
-    EXPECT_TRUE(b2->Transparent());
+    EXPECT_FALSE(b2->Transparent()); // never stored
+    EXPECT_FALSE(text.contains(QStringLiteral("Transparent"))) << text.toStdString();
     EXPECT_TRUE(b2->AutoSize());
     EXPECT_EQ(b2->KadrGo(), QStringLiteral("схема1"));
     EXPECT_FALSE(i2->Transparent());

@@ -246,22 +246,30 @@ TEST(Graphics, NothingIsAntialiased)
 
 TEST(Graphics, RotatedTextGoesUpFromTheReferencePoint)
 {
-    Surface s(80, 120);
-    s.canvas->Brush()->SetStyle(bsClear);
-    s.canvas->Font()->SetName(QStringLiteral("Arial"));
-    s.canvas->Font()->SetSize(10);
-    const QString text = QStringLiteral("ABCDEF");
-    const TSize ext = s.canvas->TextExtent(text);
-    s.canvas->Font()->SetOrientation(900);
-    s.canvas->TextOut(20, 100, text);
-    const TRect box = s.inkBox();
-    // Turned a quarter counter-clockwise: the cell lies right of X and above Y.
-    EXPECT_GE(box.Left, 20);
-    EXPECT_LE(box.Right, 20 + ext.cy);
-    EXPECT_LE(box.Bottom, 100);
-    EXPECT_GE(box.Top, 100 - ext.cx - 1);
-    EXPECT_GT(box.Height(), box.Width());
-    EXPECT_GT(box.Height(), ext.cx - 4);
+    // TextOut and TextRect (clipped to the upright cell the turned text
+    // covers) both honour the font's orientation.
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "TextRect" : "TextOut");
+        Surface s(80, 120);
+        s.canvas->Brush()->SetStyle(bsClear);
+        s.canvas->Font()->SetName(QStringLiteral("Arial"));
+        s.canvas->Font()->SetSize(10);
+        const QString text = QStringLiteral("ABCDEF");
+        const TSize ext = s.canvas->TextExtent(text);
+        s.canvas->Font()->SetOrientation(900);
+        if (clipped)
+            s.canvas->TextRect(TRect(20, 100 - ext.cx - 1, 20 + ext.cy, 100), 20, 100, text);
+        else
+            s.canvas->TextOut(20, 100, text);
+        const TRect box = s.inkBox();
+        // Turned a quarter counter-clockwise: the cell lies right of X and above Y.
+        EXPECT_GE(box.Left, 20);
+        EXPECT_LE(box.Right, 20 + ext.cy);
+        EXPECT_LE(box.Bottom, 100);
+        EXPECT_GE(box.Top, 100 - ext.cx - 1);
+        EXPECT_GT(box.Height(), box.Width());
+        EXPECT_GT(box.Height(), ext.cx - 4);
+    }
 }
 
 TEST(Graphics, DrawTextTurnsLinesWithTheFont)

@@ -1,0 +1,155 @@
+// The city map: loading a large Polish-format file (about 25 MB, 500,000
+// vertices), reprojecting it at a new scale, drawing a 1920 x 1080 frame
+// and writing the binary map stream.
+
+#include "BenchSupport.h"
+#include "foundation/vexClasses.h"
+#include "gis/GISMap.h"
+#include "gis/GISObjInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace
+{
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+// Blocks (polygons of 8 vertices), streets and pipes (polylines of 12) and
+// chambers (points) over 0.4 x 0.6 degrees of a city.
+QString generatedMap()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    bench::registerAll();
+    QFile kinds(QDir(folder().path()).filePath(QStringLiteral("GISMap.goi")));
+    kinds.open(QIODevice::WriteOnly);
+    kinds.write(".POLYGON\r\n0x05 (200,200,200; L=1; LBL) Block\r\n0x07 (0,160,0) Park\r\n"
+                ".POLYLINE\r\n0x0A (255,0,0; W=3; LBL; N=NUMBER) Main pipe\r\n0x02 (90,90,90; W=2) Street\r\n"
+                ".POINT\r\n0x2F00 (-1,-1,-1; F=CIRCLE; W=8; LBL) Chamber\r\n");
+    kinds.close();
+    LoadGISObjKinds(kinds.fileName());
+    QDir().mkpath(QDir(folder().path()).filePath(QStringLiteral("MAP")));
+    path = QDir(folder().path()).filePath(QStringLiteral("MAP/city.mp"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QRandomGenerator rnd(41);
+    QByteArray out;
+    out.reserve(28 << 20);
+    long vertices = 0;
+    int n = 0;
+    auto coord = [&](double lat, double lon) {
+        char b[40];
+        std::snprintf(b, sizeof b, "(%.6f,%.6f)", lat, lon);
+        out += b;
+    };
+    while (vertices < 500000) {
+        const double lat = 55.5 + rnd.generateDouble() * 0.4, lon = 37.3 + rnd.generateDouble() * 0.6;
+        const int kind = n % 10;
+        out += "; object " + QByteArray::number(n) +
+               " of the generated city, surveyed 2026\r\n"
+               "; source: survey sheet 41, district office, checked by the map group; coordinates in WGS 84 "
+               "degrees, heights omitted\r\n";
+        if (kind < 5) {
+            out += "[POLYGON]\r\nType=0x05\r\nLabel=House " + QByteArray::number(n) +
+                   "\r\nStreetDesc=Builders street\r\nHouseNumber=" + QByteArray::number(n % 200) +
+                   "\r\nData0=";
+            for (int i = 0; i < 8; ++i) {
+                if (i)
+                    out += ',';
+                coord(lat + 0.0004 * (i / 4), lon + 0.0006 * ((i % 4) / 2) + 0.0001 * i);
+            }
+            vertices += 8;
+        } else if (kind < 9) {
+            out += "[POLYLINE]\r\nType=" + QByteArray(kind < 7 ? "0x0A" : "0x02") + "\r\nLabel=Main " +
+                   QByteArray::number(n) + "\r\nNumber=" + QByteArray::number(n) + "\r\nData0=";
+            for (int i = 0; i < 12; ++i) {
+                if (i)
+                    out += ',';
+                coord(lat + 0.0002 * i, lon + 0.0003 * i);
+            }
+            vertices += 12;
+        } else {
+            out += "[POI]\r\nType=0x2F00\r\nLabel=TK-" + QByteArray::number(n) + "\r\nData0=";
+            coord(lat, lon);
+            vertices += 1;
+        }
+        out += "\r\n[END]\r\n\r\n";
+        ++n;
+    }
+    f.write(out);
+    return path;
+}
+
+std::unique_ptr<TGISMap> loadedMap()
+{
+    const QString p = generatedMap();
+    auto m = std::make_unique<TGISMap>(nullptr);
+    m->SetFilePath(QFileInfo(p).path());
+    m->SetFileName(QStringLiteral("city"));
+    m->LoadMapFromFile();
+    return m;
+}
+
+void BM_LoadMpFile(benchmark::State &state)
+{
+    const QString p = generatedMap();
+    for (auto _ : state) {
+        auto m = loadedMap();
+        benchmark::DoNotOptimize(m->ObjectCount());
+    }
+    state.counters["MB"] = double(QFileInfo(p).size()) / (1 << 20);
+}
+BENCHMARK(BM_LoadMpFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Reproject(benchmark::State &state)
+{
+    auto m = loadedMap();
+    m->SetRedrawOnScale(false);
+    int scale = 100000;
+    for (auto _ : state) {
+        scale = scale == 100000 ? 50000 : 100000;
+        m->SetScale(scale);
+    }
+}
+BENCHMARK(BM_Reproject)->Unit(benchmark::kMillisecond);
+
+void BM_Frame1920x1080(benchmark::State &state)
+{
+    auto m = loadedMap();
+    m->ResizeFrame(1920, 1080);
+    m->SetScale(50000);
+    m->SetShowPolygonLabels(solAll);
+    for (auto _ : state)
+        m->Redraw();
+}
+BENCHMARK(BM_Frame1920x1080)->Unit(benchmark::kMillisecond);
+
+void BM_StreamWrite(benchmark::State &state)
+{
+    auto m = loadedMap();
+    TGISMapStream s;
+    for (auto _ : state) {
+        m->SaveMapToStream(&s);
+        benchmark::DoNotOptimize(s.Size());
+    }
+    state.counters["MB"] = double(s.Size()) / (1 << 20);
+}
+BENCHMARK(BM_StreamWrite)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runMain(argc, argv);
+}

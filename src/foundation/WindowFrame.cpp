@@ -1,0 +1,126 @@
+#include "foundation/WindowFrame.h"
+
+#include "foundation/VexDialogs.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+QMargins WindowFrameMargins(const QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return {};
+    const auto marginsOf = [](const QWidget *w) -> QMargins {
+        const QWindow *handle = w->windowHandle();
+        return handle && handle->isVisible() ? handle->frameMargins() : QMargins();
+    };
+    if (const QWindow *handle = window->windowHandle(); handle && handle->isVisible())
+        return handle->frameMargins();
+    // Not on screen yet (being shown included): its frame will be what the
+    // window manager gives the program's other windows.
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && !(other->windowFlags() & Qt::FramelessWindowHint))
+            if (const QMargins m = marginsOf(other); !m.isNull())
+                return m;
+    return {};
+}
+
+QRect WindowFrameRect(const QWidget *window)
+{
+    if (!window)
+        return {};
+    if (!window->isWindow())
+        return window->geometry();
+    // pos() is the frame's corner; the frame is known once the window is shown.
+    const QMargins m = WindowFrameMargins(window);
+    return QRect(window->pos(), window->size().grownBy(m));
+}
+
+void SetWindowFrameRect(QWidget *window, const QRect &frame)
+{
+    if (!window)
+        return;
+    if (!window->isWindow()) {
+        window->setGeometry(frame);
+        return;
+    }
+    const QMargins m = WindowFrameMargins(window);
+    const QSize inner = frame.size().shrunkBy(m).expandedTo(QSize(1, 1));
+    const QWindow *handle = window->windowHandle();
+    if (window->testAttribute(Qt::WA_WState_Created) && !(handle && handle->isVisible())) {
+        // Being shown, not framed yet: Qt would take the frame's corner for
+        // the inside's, so the inside goes where the frame will leave it.
+        window->setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), inner));
+        return;
+    }
+    // move() places the frame's corner, resize() the inside.
+    window->move(frame.topLeft());
+    window->resize(inner);
+}
+
+namespace
+{
+bool staysOnTop(const QWidget *w)
+{
+    if (w->windowFlags() & Qt::WindowStaysOnTopHint)
+        return true;
+    const QWindow *handle = w->windowHandle();
+    return handle && (handle->flags() & Qt::WindowStaysOnTopHint);
+}
+
+class TDialogLayering : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Shown but not yet on the screen: the window manager takes the layer at mapping.
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (!w->isWindow())
+                return false;
+            if (OpensAboveStayOnTop(w))
+                if (QWindow *handle = w->windowHandle())
+                    handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+            // Whatever placed it, the whole window with its title bar comes up
+            // on the screens. It is placed explicitly: before the window
+            // manager frames it, Qt may take the frame's corner for the inside's.
+            const Qt::WindowType type = w->windowType();
+            if ((type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
+                !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+                SetWindowFrameRect(w, FitRectToDesktop(WindowFrameRect(w), DesktopRect()));
+        }
+        return false;
+    }
+};
+} // namespace
+
+bool OpensAboveStayOnTop(const QWidget *window)
+{
+    if (!window || !window->isWindow() || staysOnTop(window))
+        return false;
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+        return false;
+    for (const QWidget *p = window->parentWidget(); p; p = p->parentWidget())
+        if (p->isWindow() && staysOnTop(p))
+            return true;
+    if (!window->isModal())
+        return false;
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && staysOnTop(other))
+            return true;
+    return false;
+}
+
+void KeepWindowsOnScreenAndDialogsOnTop()
+{
+    static QPointer<TDialogLayering> filter;
+    if (filter || !qApp)
+        return;
+    filter = new TDialogLayering(qApp);
+    qApp->installEventFilter(filter);
+}

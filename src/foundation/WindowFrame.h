@@ -1,0 +1,27 @@
+#pragma once
+
+// Windows as the window manager frames them: bounds of the outer frame, title
+// bar included, and the layer a dialog opens in beside stay-on-top windows.
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+// A window's outer frame, title bar included, as the window manager draws it
+// (before the window is first shown, with the frame the program's other
+// windows have); a child widget's geometry.
+QRect WindowFrameRect(const QWidget *window);
+// Places a window so that its outer frame covers frame.
+void SetWindowFrameRect(QWidget *window, const QRect &frame);
+// What the window manager's frame adds around a window's inner area.
+QMargins WindowFrameMargins(const QWidget *window);
+
+// Whether a window about to be shown must stay on top as well: a dialog
+// opened from a stay-on-top window (or one of its dialogs), and every modal
+// window while a stay-on-top window (the palette, the inspector) is shown, so
+// neither hides the dialog the user must answer.
+bool OpensAboveStayOnTop(const QWidget *window);
+// Applies that rule to every window the program shows from now on, and fits
+// each one, title bar included, on the screens as it comes up.
+void KeepWindowsOnScreenAndDialogsOnTop();

@@ -1,0 +1,648 @@
+// Drawing of the map into its frame, labels, hit tests and the mouse.
+
+#include "gis/GISMap.h"
+
+#include "foundation/VexDialogs.h"
+#include "foundation/vexUtils.h"
+#include "platform/vcl/Graphics.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+
+namespace
+{
+
+// The polygon or polyline touches the frame: a vertex in it, an edge across
+// it, or (for a polygon) the frame's corner inside it.
+bool outlineVisible(const TAPoint &pts, const TRect &r, bool closed)
+{
+    if (pts.empty())
+        return false;
+    // Outside the frame's box nothing of the outline can meet the frame.
+    int l = pts[0].X, t = pts[0].Y, rr = l, b = t;
+    for (const TPoint &p : pts) {
+        l = std::min(l, p.X);
+        rr = std::max(rr, p.X);
+        t = std::min(t, p.Y);
+        b = std::max(b, p.Y);
+    }
+    if (rr < r.Left || l > r.Right || b < r.Top || t > r.Bottom)
+        return false;
+    const TRect incl(r.Left, r.Top, r.Right - 1, r.Bottom - 1);
+    for (const TPoint &p : pts)
+        if (PointInRectIncl(incl, p))
+            return true;
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        if (SegmentIntersectsRect(r, pts[i - 1], pts[i]))
+            return true;
+    if (closed) {
+        // The closing edge counts as much as the others.
+        if (pts.size() > 2 && SegmentIntersectsRect(r, pts.back(), pts.front()))
+            return true;
+        return PointInPolygon({r.Left, r.Top}, pts, int(pts.size()) - 1);
+    }
+    return false;
+}
+
+TAPoint shifted(const TAPoint &pts, int dx, int dy)
+{
+    TAPoint r(pts.size());
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        r[i] = {pts[i].X - dx, pts[i].Y - dy};
+    return r;
+}
+
+TRect symbolRect(const TPoint &c, int size)
+{
+    const int l = c.X - size / 2, t = c.Y - size / 2;
+    return {l, t, l + size, t + size};
+}
+
+void drawSymbol(TCanvas &C, TGISObjShape shape, const TRect &r, bool point)
+{
+    switch (shape) {
+    case gsDefault:
+        if (point)
+            C.Rectangle(r);
+        break;
+    case gsSquare:
+        C.Rectangle(r);
+        break;
+    case gsCircle:
+        C.Ellipse(r);
+        break;
+    case gsTriangle:
+        DrawTriangle(&C, r, 0);
+        break;
+    case gsRhombus:
+        DrawRhombusRect(&C, r);
+        break;
+    default:
+        break;
+    }
+}
+
+constexpr unsigned LabelFlags = DT_NOPREFIX | DT_NOCLIP | DT_VCENTER | DT_CENTER;
+
+TSize textSize(TCanvas *C, const QString &text)
+{
+    TRect r(0, 0, 0, 0);
+    C->DrawText(text, r, DT_CALCRECT | DT_NOPREFIX);
+    return {r.Right - r.Left, r.Bottom - r.Top};
+}
+
+TRect boundsOf(const TAPoint &pts)
+{
+    if (pts.empty())
+        return {};
+    TRect r(pts[0].X, pts[0].Y, pts[0].X, pts[0].Y);
+    for (const TPoint &p : pts) {
+        r.Left = std::min(r.Left, p.X);
+        r.Top = std::min(r.Top, p.Y);
+        r.Right = std::max(r.Right, p.X);
+        r.Bottom = std::max(r.Bottom, p.Y);
+    }
+    return r;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- frame
+
+void TGISMap::ResizeFrame(int W, int H)
+{
+    if (W <= 0 || H <= 0)
+        return;
+    FShadow = QImage(W, H, QImage::Format_RGB32);
+    FShadow.fill(Qt::white);
+    if (FDoubleBuffered)
+        FFrame = FShadow.copy();
+    UpdateFrameRect();
+}
+
+void TGISMap::UpdateFrameRect()
+{
+    const TPoint s = parentScrolls() ? scrollPos() : TPoint();
+    FFrameRect = Bounds(s.X, s.Y, FShadow.width(), FShadow.height());
+}
+
+bool TGISMap::visibleKind(const TGIS_OBJECT *o) const
+{
+    if ((o->Levels * FLevels).empty())
+        return false;
+    PGIS_ObjKindInfo k = GetKindInfo(o->DrawKind, o->Kind);
+    return !(k && k->VisScale > 0 && k->VisScale < FScale);
+}
+
+TColor TGISMap::objectColor(const TGIS_OBJECT *o, TColor Fallback) const
+{
+    const TColor own = o->lpDrawSet ? o->lpDrawSet->Color : -1;
+    if (own == -1 || FUseDistrColors)
+        return districtColorOr(o->DistrictNum, Fallback);
+    return own;
+}
+
+void TGISMap::DrawPolygon(TCanvas &C, int Index)
+{
+    TGIS_POLYGON *p = FPolygons[std::size_t(Index)].get();
+    p->State >> gosVisible;
+    if (!visibleKind(p) || !outlineVisible(p->Points, FFrameRect, true))
+        return;
+    // Thousands of polygons per frame: straight onto the painter, filled and
+    // outlined in one colour; the canvas takes its own state back after.
+    const QColor c = toQColor(ColorToRGB(objectColor(p, 0xC0C0C0)));
+    QPainter *qp = C.Handle();
+    qp->setPen(QPen(c, 1));
+    qp->setBrush(c);
+    QPolygon poly(int(p->Points.size()));
+    for (std::size_t i = 0; i < p->Points.size(); ++i)
+        poly[int(i)] = QPoint(p->Points[i].X - FFrameRect.Left, p->Points[i].Y - FFrameRect.Top);
+    qp->drawPolygon(poly);
+    C.Refresh();
+    p->State << gosVisible;
+}
+
+void TGISMap::DrawPolyline(TCanvas &C, int Index)
+{
+    TGIS_POLYLINE *p = FPolylines[std::size_t(Index)].get();
+    p->State >> gosVisible;
+    if (!visibleKind(p) || !outlineVisible(p->Points, FFrameRect, false))
+        return;
+    const TColor c = objectColor(p, 0x808080);
+    const TDrawSet ds = p->lpDrawSet ? *p->lpDrawSet : TDrawSet{gsDefault, c, 1};
+    if (ds.Shape == gsDefault) {
+        QPainter *qp = C.Handle();
+        qp->setPen(
+            QPen(toQColor(ColorToRGB(c)), std::max(1, ds.Size), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        qp->setBrush(Qt::NoBrush);
+        QPolygon line(int(p->Points.size()));
+        for (std::size_t i = 0; i < p->Points.size(); ++i)
+            line[int(i)] = QPoint(p->Points[i].X - FFrameRect.Left, p->Points[i].Y - FFrameRect.Top);
+        qp->drawPolyline(line);
+        C.Refresh();
+        p->State << gosVisible;
+        return;
+    }
+    C.Pen()->SetColor(c);
+    C.Pen()->SetWidth(ds.Shape == gsDefault ? ds.Size : 2);
+    const TAPoint pts = shifted(p->Points, FFrameRect.Left, FFrameRect.Top);
+    C.Polyline(pts);
+    p->State << gosVisible;
+    if (ds.Shape == gsDefault || pts.empty())
+        return;
+    if (ds.Shape == gsBowTie) {
+        if (pts.size() < 2)
+            return;
+        TAPoint bow;
+        BowTiePoints(pts[0], pts[1], ds.Size, 0.4, bow);
+        C.Polyline(bow);
+        return;
+    }
+    C.Pen()->SetWidth(1);
+    C.Brush()->SetStyle(bsSolid);
+    C.Brush()->SetColor(c);
+    drawSymbol(C, ds.Shape, symbolRect(PolylineMidPoint(pts), ds.Size), false);
+}
+
+void TGISMap::DrawPoint(TCanvas &C, int Index)
+{
+    TGIS_POINT *p = FPoints[std::size_t(Index)].get();
+    p->State >> gosVisible;
+    const TRect incl(FFrameRect.Left, FFrameRect.Top, FFrameRect.Right - 1, FFrameRect.Bottom - 1);
+    if (!visibleKind(p) || !PointInRectIncl(incl, p->Point))
+        return;
+    const TDrawSet ds = p->lpDrawSet ? *p->lpDrawSet : TDrawSet{gsDefault, 0x00FFFF, 8};
+    if (ds.Shape == gsDefault || ds.Shape == gsSquare || ds.Shape == gsCircle) {
+        // The common symbols straight onto the painter, as the polygons.
+        QPainter *qp = C.Handle();
+        qp->setPen(QPen(Qt::black, 1));
+        qp->setBrush(toQColor(ColorToRGB(objectColor(p, 0x00FFFF))));
+        const TRect r = symbolRect({p->Point.X - FFrameRect.Left, p->Point.Y - FFrameRect.Top}, ds.Size);
+        const QRect q(r.Left, r.Top, std::max(0, r.Right - r.Left - 1), std::max(0, r.Bottom - r.Top - 1));
+        if (ds.Shape == gsCircle)
+            qp->drawEllipse(q);
+        else
+            qp->drawRect(q);
+        C.Refresh();
+        p->State << gosVisible;
+        return;
+    }
+    C.Pen()->SetColor(clBlack);
+    C.Pen()->SetWidth(1);
+    C.Brush()->SetStyle(bsSolid);
+    C.Brush()->SetColor(objectColor(p, 0x00FFFF));
+    const TPoint at{p->Point.X - FFrameRect.Left, p->Point.Y - FFrameRect.Top};
+    drawSymbol(C, ds.Shape, symbolRect(at, ds.Size), true);
+    p->State << gosVisible;
+}
+
+void TGISMap::RebuildFrame()
+{
+    UpdateFrameRect();
+    {
+        TCanvas C(&FShadow);
+        C.Brush()->SetStyle(bsSolid);
+        C.Brush()->SetColor(Color());
+        C.FillRect(Rect(0, 0, FShadow.width(), FShadow.height()));
+        if (FShowPolygons)
+            for (int i = 0; i < PolygonCount(); ++i)
+                DrawPolygon(C, i);
+        if (FShowPolylines)
+            for (int i = 0; i < PolylineCount(); ++i)
+                DrawPolyline(C, i);
+        if (FShowPoints)
+            for (int i = 0; i < PointCount(); ++i)
+                DrawPoint(C, i);
+        DrawLabels(C);
+    }
+    DoFrameRebuilt();
+}
+
+void TGISMap::Redraw()
+{
+    RebuildFrame();
+    Invalidate();
+}
+
+void TGISMap::RedrawLabels()
+{
+    TCanvas C(&Frame());
+    DrawLabels(C);
+}
+
+void TGISMap::MyInvalidate()
+{
+    if (Showing())
+        Repaint();
+}
+
+void TGISMap::Paint()
+{
+    if (FRedrawOnScroll && parentScrolls()) {
+        const TPoint s = scrollPos();
+        if (s.X != FFrameRect.Left || s.Y != FFrameRect.Top)
+            RebuildFrame();
+    }
+    if (FDoubleBuffered)
+        FFrame = FShadow.copy();
+    DoFrameReady();
+    const QImage &f = Frame();
+    Canvas()->DrawImage(FFrameRect, f, Rect(0, 0, f.width(), f.height()));
+}
+
+void TGISMap::UpdatePolygon(int Index)
+{
+    if (Index < 0 || Index >= PolygonCount())
+        return;
+    TCanvas C(&FShadow);
+    DrawPolygon(C, Index);
+    MyInvalidate();
+}
+
+void TGISMap::UpdatePolyline(int Index)
+{
+    if (Index < 0 || Index >= PolylineCount())
+        return;
+    TCanvas C(&FShadow);
+    DrawPolyline(C, Index);
+    MyInvalidate();
+}
+
+void TGISMap::UpdatePoint(int Index)
+{
+    if (Index < 0 || Index >= PointCount())
+        return;
+    TCanvas C(&FShadow);
+    DrawPoint(C, Index);
+    MyInvalidate();
+}
+
+void TGISMap::UpdateObjDrawSet(PGIS_OBJECT lpObject, TGISObjShape AShape, TColor AColor, int AWidth)
+{
+    if (!lpObject)
+        return;
+    const TDrawSet cur = lpObject->lpDrawSet ? *lpObject->lpDrawSet : TDrawSet{};
+    if (cur.Shape == AShape && cur.Color == AColor && cur.Size == AWidth)
+        return;
+    MakeOwnDrawSet(lpObject);
+    *lpObject->lpDrawSet = {AShape, AColor, AWidth};
+    switch (lpObject->DrawKind) {
+    case dkPolygon:
+        if (FShowPolygons)
+            UpdatePolygon(lpObject->DrawIdx);
+        break;
+    case dkPolyline:
+        if (FShowPolylines)
+            UpdatePolyline(lpObject->DrawIdx);
+        break;
+    case dkPoint:
+        if (FShowPoints)
+            UpdatePoint(lpObject->DrawIdx);
+        break;
+    default:
+        break;
+    }
+    MyInvalidate();
+}
+
+void TGISMap::ChangeObjColor(PGIS_OBJECT lpObject, TColor AColor)
+{
+    if (!lpObject)
+        return;
+    const TDrawSet cur = lpObject->lpDrawSet ? *lpObject->lpDrawSet : TDrawSet{};
+    UpdateObjDrawSet(lpObject, cur.Shape, AColor, cur.Size);
+}
+
+// ---------------------------------------------------------------- labels
+
+void DrawPolygonLabel(TCanvas *Canvas, const TRect &FrameRect, const TGIS_POLYGON *lpObject)
+{
+    if (lpObject->MyLabel.isEmpty() || lpObject->Points.empty())
+        return;
+    const TSize s = textSize(Canvas, lpObject->MyLabel);
+    const TPoint c = PolygonCenter(lpObject->Points);
+    TRect r(c.X - s.cx / 2, c.Y - s.cy / 2, 0, 0);
+    r.Right = r.Left + s.cx;
+    r.Bottom = r.Top + s.cy;
+    if (!RectInRect(r, boundsOf(lpObject->Points)))
+        return;
+    OffsetRect(r, -FrameRect.Left, -FrameRect.Top);
+    Canvas->DrawText(lpObject->MyLabel, r, LabelFlags);
+}
+
+void DrawPointLabel(TCanvas *Canvas, const TRect &FrameRect, const TGIS_POINT *lpObject)
+{
+    if (lpObject->MyLabel.isEmpty())
+        return;
+    const TSize s = textSize(Canvas, lpObject->MyLabel);
+    const int size = lpObject->lpDrawSet ? lpObject->lpDrawSet->Size : 8;
+    TRect r(lpObject->Point.X + size / 2, lpObject->Point.Y + size / 2, 0, 0);
+    r.Right = r.Left + s.cx;
+    r.Bottom = r.Top + s.cy;
+    OffsetRect(r, -FrameRect.Left, -FrameRect.Top);
+    Canvas->DrawText(lpObject->MyLabel, r, LabelFlags);
+}
+
+void PolylineLabelPlace(const TAPoint &Points, const TDrawSet &DrawSet, int W, int H, TRect &R, int &Angle)
+{
+    Angle = 0;
+    if (DrawSet.Shape >= gsSquare && DrawSet.Shape <= gsRhombus) {
+        const TPoint m = PolylineMidPoint(Points);
+        R = Rect(m.X + DrawSet.Size / 2, m.Y + DrawSet.Size / 2, m.X + DrawSet.Size / 2 + W,
+                 m.Y + DrawSet.Size / 2 + H);
+        return;
+    }
+    auto segLen = [](const TPoint &a, const TPoint &b) {
+        const double dx = std::abs(b.X - a.X), dy = std::abs(b.Y - a.Y);
+        return dx == 0 ? dy : dy == 0 ? dx : std::sqrt(dx * dx + dy * dy);
+    };
+    double total = 0;
+    for (std::size_t i = 1; i < Points.size(); ++i)
+        total += segLen(Points[i - 1], Points[i]);
+    TPoint p1 = Points.empty() ? TPoint() : Points[0], p2 = p1;
+    double run = 0;
+    for (std::size_t i = 1; i < Points.size(); ++i) {
+        run += segLen(Points[i - 1], Points[i]);
+        p1 = Points[i - 1];
+        p2 = Points[i];
+        if (run > total / 2)
+            break;
+    }
+    if (p2.X < p1.X)
+        std::swap(p1, p2);
+    const int dx = std::abs(p2.X - p1.X), dy = std::abs(p2.Y - p1.Y);
+    const double e = segLen(p1, p2);
+    int left = 0, top = 0;
+    if (dy == 0) {
+        top = p1.Y - H - 2;
+        left = p1.X + (dx - W) / 2;
+    } else if (dx == 0) {
+        Angle = 900;
+        left = p1.X - H - 2;
+        top = std::max(p1.Y, p2.Y) - (dy - W) / 2;
+    } else {
+        const double t = std::atan(double(dy) / dx) * 180 / 3.14159265358979323846 * 10;
+        const double o = 0.5 - W / (2 * e), tt = (H + 2) / e;
+        int u, v;
+        if (p1.Y < p2.Y) {
+            Angle = -RoundPixel(t);
+            u = RoundPixel(dy * o);
+            v = RoundPixel(dy * tt);
+        } else {
+            Angle = RoundPixel(t);
+            u = -RoundPixel(dy * o);
+            v = -RoundPixel(dy * tt);
+        }
+        top = p1.Y + u - RoundPixel(dx * tt);
+        left = p1.X + v + RoundPixel(dx * o);
+    }
+    R = Rect(left, top, left + W, top + H);
+}
+
+void DrawPolylineLabel(TCanvas *Canvas, const TRect &FrameRect, const TGIS_POLYLINE *lpObject)
+{
+    if (lpObject->MyLabel.isEmpty() || lpObject->Points.empty())
+        return;
+    const TSize s = textSize(Canvas, lpObject->MyLabel);
+    TRect r;
+    int angle = 0;
+    PolylineLabelPlace(lpObject->Points, lpObject->lpDrawSet ? *lpObject->lpDrawSet : TDrawSet{}, s.cx, s.cy,
+                       r, angle);
+    OffsetRect(r, -FrameRect.Left, -FrameRect.Top);
+    if (angle != 0)
+        DrawTextRotated(Canvas, angle, lpObject->MyLabel, r, LabelFlags);
+    else
+        Canvas->DrawText(lpObject->MyLabel, r, LabelFlags);
+}
+
+void TGISMap::DrawLabels(TCanvas &C)
+{
+    C.SetFont(FLabelFont);
+    if (FLabelFont.Size() < 4)
+        return;
+    C.Brush()->SetStyle(bsClear);
+    auto wanted = [](const TGIS_OBJECT *o, TShowObjectLabel mode) {
+        if (!o->State.contains(gosVisible))
+            return false;
+        if (mode == solSelected) {
+            PGIS_ObjKindInfo k = GetKindInfo(o->DrawKind, o->Kind);
+            return k && k->ShowLabel;
+        }
+        return true;
+    };
+    if (FShowPolygons && FShowPolygonLabels != solNone)
+        for (const auto &p : FPolygons) {
+            DoLabelBrush(&C, p.get());
+            if (wanted(p.get(), FShowPolygonLabels))
+                DrawPolygonLabel(&C, FFrameRect, p.get());
+        }
+    if (FShowPolylines && FShowPolylineLabels != solNone)
+        for (const auto &p : FPolylines) {
+            DoLabelBrush(&C, p.get());
+            if (wanted(p.get(), FShowPolylineLabels))
+                DrawPolylineLabel(&C, FFrameRect, p.get());
+        }
+    if (FShowPoints && FShowPointLabels != solNone)
+        for (const auto &p : FPoints) {
+            DoLabelBrush(&C, p.get());
+            if (wanted(p.get(), FShowPointLabels))
+                DrawPointLabel(&C, FFrameRect, p.get());
+        }
+}
+
+// ---------------------------------------------------------------- hit tests
+
+PGIS_POLYGON TGISMap::FindPolygon(int X, int Y) const
+{
+    for (auto it = FPolygons.rbegin(); it != FPolygons.rend(); ++it) {
+        const TGIS_POLYGON *p = it->get();
+        if (visibleKind(p) && !p->Points.empty() &&
+            PointInPolygon({X, Y}, p->Points, int(p->Points.size()) - 1))
+            return it->get();
+    }
+    return nullptr;
+}
+
+PGIS_POLYLINE TGISMap::FindPolyline(int X, int Y) const
+{
+    const TPoint pt{X, Y};
+    for (auto it = FPolylines.rbegin(); it != FPolylines.rend(); ++it) {
+        const TGIS_POLYLINE *p = it->get();
+        if (!visibleKind(p) || p->Points.empty())
+            continue;
+        const TDrawSet ds = p->lpDrawSet ? *p->lpDrawSet : TDrawSet{};
+        if (ds.Shape != gsDefault) {
+            const TRect r = symbolRect(PolylineMidPoint(p->Points), ds.Size);
+            if (X >= r.Left && X <= r.Right && Y >= r.Top && Y <= r.Bottom)
+                return it->get();
+            continue;
+        }
+        for (std::size_t i = 1; i < p->Points.size(); ++i)
+            if (PointOnSegment(pt, p->Points[i - 1], p->Points[i], ds.Size))
+                return it->get();
+    }
+    return nullptr;
+}
+
+PGIS_POINT TGISMap::FindGISPoint(int X, int Y) const
+{
+    for (const auto &p : FPoints) {
+        const int h = (p->lpDrawSet ? p->lpDrawSet->Size : 8) / 2;
+        if (visibleKind(p.get()) && std::abs(p->Point.X - X) <= h && std::abs(p->Point.Y - Y) <= h)
+            return p.get();
+    }
+    return nullptr;
+}
+
+PGIS_POINT TGISMap::FindGISPoint(const TGeoPoint &GeoPoint) const
+{
+    for (auto it = FPoints.rbegin(); it != FPoints.rend(); ++it) {
+        const TGIS_POINT *p = it->get();
+        const int h = (p->lpDrawSet ? p->lpDrawSet->Size : 8) / 2;
+        if (visibleKind(p) && std::fabs(p->GeoPoint.Lat - GeoPoint.Lat) <= PixelsToLatSpan(h, FScale) &&
+            std::fabs(p->GeoPoint.Lon - GeoPoint.Lon) <= PixelsToLonSpan(h, FScale, GeoPoint.Lat))
+            return it->get();
+    }
+    return nullptr;
+}
+
+TRect GetGISObjectBounds(const TGIS_OBJECT *lpObject)
+{
+    if (!lpObject)
+        return {};
+    const int size = lpObject->lpDrawSet ? lpObject->lpDrawSet->Size : 1;
+    const TGISObjShape shape = lpObject->lpDrawSet ? lpObject->lpDrawSet->Shape : gsDefault;
+    switch (lpObject->DrawKind) {
+    case dkPolygon:
+        return boundsOf(static_cast<const TGIS_POLYGON *>(lpObject)->Points);
+    case dkPolyline: {
+        const TAPoint &pts = static_cast<const TGIS_POLYLINE *>(lpObject)->Points;
+        if (shape >= gsSquare && shape <= gsRhombus)
+            return symbolRect(PolylineMidPoint(pts), size);
+        if (shape == gsBowTie && pts.size() >= 2) {
+            TAPoint bow;
+            BowTiePoints(pts[0], pts[1], size, 0.4, bow);
+            TRect r = boundsOf(bow);
+            r.Right += 2;
+            r.Bottom += 2;
+            return r;
+        }
+        TRect r = boundsOf(pts);
+        InflateRect(r, size / 2, size / 2);
+        return r;
+    }
+    case dkPoint:
+        return symbolRect(static_cast<const TGIS_POINT *>(lpObject)->Point, size);
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------- mouse
+
+QString TGISMap::ActiveObjectHint() const
+{
+    QStringList lines;
+    auto add = [&](const TGIS_OBJECT *o, const QString *house) {
+        if (!o)
+            return;
+        PGIS_ObjKindInfo k = GetKindInfo(o->DrawKind, o->Kind);
+        QString s = k ? k->Name : QString();
+        if (!o->MyLabel.isEmpty())
+            s += QStringLiteral(": ") + o->MyLabel;
+        QString addr = o->StreetDesc;
+        if (house && !house->isEmpty())
+            addr += (addr.isEmpty() ? QString() : QStringLiteral(", ")) + *house;
+        if (!addr.isEmpty())
+            s += QStringLiteral(" (") + addr + u')';
+        lines << s;
+    };
+    add(FActivePoint, FActivePoint ? &FActivePoint->HouseNumber : nullptr);
+    add(FActivePolyline, nullptr);
+    add(FActivePolygon, FActivePolygon ? &FActivePolygon->HouseNumber : nullptr);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void TGISMap::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (HintsOn)
+        HideMyHint(true);
+    TControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TGISMap::MouseMove(TShiftState Shift, int X, int Y)
+{
+    if (HintsOn)
+        HideMyHint(false);
+    FActivePolygon = nullptr;
+    FActivePolyline = nullptr;
+    FActivePoint = nullptr;
+    const bool held = Shift.contains(ssLeft) || Shift.contains(ssRight) || Shift.contains(ssMiddle);
+    if (!held) {
+        if (FShowPoints)
+            FActivePoint = FindGISPoint(X, Y);
+        if (!FActivePoint && FShowPolylines)
+            FActivePolyline = FindPolyline(X, Y);
+        if (!FActivePolyline && FShowPolygons)
+            FActivePolygon = FindPolygon(X, Y);
+    }
+    TControl::MouseMove(Shift, X, Y);
+    if (!held && HintsOn) {
+        SetHint(ActiveObjectHint());
+        ShowMyHint(this);
+    }
+}
+
+void TGISMap::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TGISMap::CMMouseLeave(TMessage &Message)
+{
+    TControl::CMMouseLeave(Message);
+    if (HintsOn)
+        HideMyHint(true);
+}

@@ -1,0 +1,321 @@
+#include "gis/GIS_Utils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+void TGeoBounds::Add(const TGeoPoint &P)
+{
+    if (!Valid) {
+        MinLat = MaxLat = P.Lat;
+        MinLon = MaxLon = P.Lon;
+        Valid = true;
+        return;
+    }
+    MinLat = std::min(MinLat, P.Lat);
+    MaxLat = std::max(MaxLat, P.Lat);
+    MinLon = std::min(MinLon, P.Lon);
+    MaxLon = std::max(MaxLon, P.Lon);
+}
+
+void TGeoBounds::Add(const TAGeoPoint &Points)
+{
+    for (const TGeoPoint &p : Points)
+        Add(p);
+}
+
+std::uint8_t MapLevelsToByte(TMapLevels Levels)
+{
+    std::uint8_t b = 0;
+    for (int i = 0; i < 8; ++i)
+        if (Levels.contains(TMapLevel(i)))
+            b |= std::uint8_t(1u << i);
+    return b;
+}
+
+TMapLevels ByteToMapLevels(std::uint8_t Value)
+{
+    TMapLevels l;
+    for (int i = 0; i < 8; ++i)
+        if (Value & (1u << i))
+            l << TMapLevel(i);
+    return l;
+}
+
+TGeoPoint MakeGeoPoint(double Lat, double Lon, double H)
+{
+    return {Lat, Lon, H};
+}
+
+double MetersPerDegLon(double Lat)
+{
+    return std::cos(Lat * DegToRad) * EquatorRadius * DegToRad;
+}
+
+int RoundPixel(double Value)
+{
+    if (!(Value == Value))
+        return 0;
+    const double r = std::nearbyint(Value); // the default mode rounds halves to even
+    if (r >= double(INT_MAX))
+        return INT_MAX;
+    if (r <= double(INT_MIN))
+        return INT_MIN;
+    return int(r);
+}
+
+TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat)
+{
+    const double k = 4000.0 / Scale;
+    return {RoundPixel(MetersPerDegLon(P.Lat) * (P.Lon - MinLon) * k),
+            RoundPixel((MaxLat - P.Lat) * MetersPerDegLat * k)};
+}
+
+void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat)
+{
+    Dst.resize(Src.size());
+    const double k = 4000.0 / Scale;
+    // Neighbouring vertices often share a latitude: its degree length is
+    // computed once for them (the same value GeoToPixel computes).
+    double lastLat = 0, lonFactor = MetersPerDegLon(0) * k;
+    for (std::size_t i = 0; i < Src.size(); ++i) {
+        const TGeoPoint &p = Src[i];
+        if (i == 0 || p.Lat != lastLat) {
+            lastLat = p.Lat;
+            lonFactor = MetersPerDegLon(p.Lat);
+        }
+        Dst[i] = {RoundPixel(lonFactor * (p.Lon - MinLon) * k),
+                  RoundPixel((MaxLat - p.Lat) * MetersPerDegLat * k)};
+    }
+}
+
+TGeoPoint PixelToGeo(const TPoint &Pt, int Scale, double MinLon, double MaxLat)
+{
+    TGeoPoint g;
+    g.Lat = MaxLat - double(Scale) * Pt.Y / (MetersPerDegLat * 4000.0);
+    g.Lon = double(Scale) * Pt.X / (MetersPerDegLon(g.Lat) * 4000.0) + MinLon;
+    return g;
+}
+
+int LonSpanToPixels(int Scale, double Lat, double DeltaLon)
+{
+    return RoundPixel(MetersPerDegLon(Lat) * DeltaLon * 4000.0 / Scale);
+}
+
+int LatSpanToPixels(int Scale, double DeltaLat)
+{
+    return RoundPixel(DeltaLat * MetersPerDegLat * 4000.0 / Scale);
+}
+
+double PixelsToLonSpan(int Pixels, int Scale, double Lat)
+{
+    return double(Pixels) * Scale / (MetersPerDegLon(Lat) * 4000.0);
+}
+
+double PixelsToLatSpan(int Pixels, int Scale)
+{
+    return double(Pixels) * Scale / (MetersPerDegLat * 4000.0);
+}
+
+double GeoDistance(const TGeoPoint &A, const TGeoPoint &B)
+{
+    const double dLon = std::fabs(A.Lon - B.Lon);
+    const double x = (dLon * MetersPerDegLon(A.Lat) + dLon * MetersPerDegLon(B.Lat)) / 2;
+    const double y = std::fabs(A.Lat - B.Lat) * MetersPerDegLat;
+    return std::sqrt(x * x + y * y);
+}
+
+void DegToDMS(double X, int &D, int &M, double &S)
+{
+    D = int(std::trunc(X));
+    const double t = (X - D) * 60;
+    M = int(std::trunc(t));
+    S = (t - M) * 60;
+}
+
+static QString dmsText(double x)
+{
+    int d = 0, m = 0;
+    double s = 0;
+    DegToDMS(x, d, m, s);
+    return QStringLiteral("%1°%2'%3''").arg(d).arg(m).arg(QString::number(s, 'f', 2));
+}
+
+QString GeoPointToStr(const TGeoPoint &P, bool DMS)
+{
+    // QString::number ignores the locale: "." always.
+    if (DMS)
+        return u'(' + dmsText(P.Lat) + u',' + dmsText(P.Lon) + u')';
+    return u'(' + QString::number(P.Lat, 'f', 6) + u',' + QString::number(P.Lon, 'f', 6) + u')';
+}
+
+QString GeoPointsToStr(const TAGeoPoint &Points, int High, bool DMS)
+{
+    QString s;
+    const int last = std::min(High, int(Points.size()) - 1);
+    s.reserve((last + 1) * 23);
+    for (int i = 0; i <= last; ++i) {
+        if (i > 0)
+            s += u',';
+        s += GeoPointToStr(Points[std::size_t(i)], DMS);
+    }
+    return s;
+}
+
+// "." as the separator whatever the locale; blanks around the number allowed
+// as the text converter of the map files allows them.
+static bool toNumber(QStringView s, double &v)
+{
+    s = s.trimmed();
+    char buf[64];
+    if (s.isEmpty() || s.size() >= qsizetype(sizeof buf))
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c > 0x7F)
+            return false;
+        buf[i] = char(c);
+    }
+    const char *b = buf, *e = buf + s.size();
+    if (*b == '+')
+        ++b;
+    const auto r = std::from_chars(b, e, v);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
+
+// One item "lat,lon" without its brackets.
+static bool parsePair(QStringView item, TGeoPoint &P)
+{
+    const qsizetype c = item.indexOf(u',');
+    if (c < 0)
+        return false;
+    P = {};
+    return toNumber(item.left(c), P.Lat) && toNumber(item.mid(c + 1), P.Lon);
+}
+
+bool StrToGeoPoint(QStringView S, TGeoPoint &P, TGeoBounds &Bounds)
+{
+    if (S.size() < 2 || !S.startsWith(u'(') || !S.endsWith(u')'))
+        return false;
+    TGeoPoint p;
+    if (!parsePair(S.mid(1, S.size() - 2), p))
+        return false;
+    P = p;
+    Bounds.Add(p);
+    return true;
+}
+
+bool StrToGeoPoints(QStringView S, TAGeoPoint &Points, TGeoBounds &Bounds)
+{
+    QStringView rest = S;
+    for (;;) {
+        const qsizetype p = rest.indexOf(u"),");
+        QStringView item;
+        bool last = false;
+        if (!rest.startsWith(u'('))
+            return false;
+        if (p >= 0) {
+            item = rest.mid(1, p - 1);
+            rest = rest.mid(p + 2);
+        } else {
+            if (rest.size() < 2 || !rest.endsWith(u')'))
+                return false;
+            item = rest.mid(1, rest.size() - 2);
+            last = true;
+        }
+        TGeoPoint g;
+        if (!parsePair(item, g))
+            return false;
+        Points.push_back(g);
+        Bounds.Add(g);
+        if (last)
+            return true;
+    }
+}
+
+void AppendGeoPoints(TAGeoPoint &Dst, const TAGeoPoint &Src)
+{
+    Dst.insert(Dst.end(), Src.begin(), Src.end());
+}
+
+void AppendGeoPointsRange(TAGeoPoint &Dst, const TAGeoPoint &Src, int Start, int Count)
+{
+    if (Start < 0 || Start >= int(Src.size()) || Count <= 0)
+        return;
+    Count = std::min(Count, int(Src.size()) - Start);
+    Dst.insert(Dst.end(), Src.begin() + Start, Src.begin() + Start + Count);
+}
+
+void OffsetGeoPoint(TGeoPoint &P, double DLat, double DLon, double DH)
+{
+    P.Lat += DLat;
+    P.Lon += DLon;
+    P.H += DH;
+}
+
+void OffsetGeoPoints(TAGeoPoint &Points, double DLat, double DLon, double DH)
+{
+    for (TGeoPoint &p : Points)
+        OffsetGeoPoint(p, DLat, DLon, DH);
+}
+
+void FindNearestVertices(const TAGeoPoint &A, const TAGeoPoint &B, int &I, int &J)
+{
+    I = J = 0;
+    if (A.empty() || B.empty())
+        return;
+    double best = GeoDistance(A[0], B[0]);
+    for (std::size_t i = 0; i < A.size(); ++i)
+        for (std::size_t j = 0; j < B.size(); ++j) {
+            const double d = GeoDistance(A[i], B[j]);
+            if (d < best) {
+                best = d;
+                I = int(i);
+                J = int(j);
+            }
+        }
+}
+
+void JoinGeoOutlines(TAGeoPoint &A, const TAGeoPoint &B)
+{
+    if (B.empty())
+        return;
+    if (A.empty()) {
+        A = B;
+        return;
+    }
+    int i = 0, j = 0;
+    FindNearestVertices(A, B, i, j);
+    TAGeoPoint r;
+    r.reserve(A.size() + B.size() + 2);
+    AppendGeoPointsRange(r, A, 0, i + 1);
+    AppendGeoPointsRange(r, B, j, int(B.size()) - j);
+    AppendGeoPointsRange(r, B, 0, j + 1);
+    AppendGeoPointsRange(r, A, i, int(A.size()) - i);
+    A = std::move(r);
+}
+
+double GeoOutlineSizeKey(const TAGeoPoint &A)
+{
+    const std::size_t n = A.size();
+    if (n < 2)
+        return 0;
+    double s = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TGeoPoint &prev = A[(i + n - 1) % n];
+        const TGeoPoint &next = A[(i + 1) % n];
+        s += std::fabs((next.Lat - prev.Lat) * A[i].Lon);
+    }
+    return s / 2;
+}
+
+bool SameGeoPoints(const TAGeoPoint &A, const TAGeoPoint &B, double Tol)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+        if (std::fabs(A[i].Lat - B[i].Lat) > Tol || std::fabs(A[i].Lon - B[i].Lon) > Tol)
+            return false;
+    return true;
+}

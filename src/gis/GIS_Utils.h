@@ -1,0 +1,74 @@
+#pragma once
+
+// Geographic coordinates of the map underlay: the map's own flat projection
+// anchored at its north-west corner, distances, the coordinate texts of the
+// map files and the little outline arithmetic the loader needs.
+
+#include "editor/MyScrollBox.h"
+#include "foundation/VexTypes.h"
+
+#include <QString>
+
+#include <vector>
+
+// Texts of the map messages.
+namespace gistext
+{
+inline const QChar QUOTE{u'"'};
+inline const QString CRLF = QStringLiteral("\r\n");
+} // namespace gistext
+
+struct TGeoPoint {
+    double Lat = 0;
+    double Lon = 0;
+    double H = 0;
+    friend bool operator==(const TGeoPoint &, const TGeoPoint &) = default;
+};
+using TAGeoPoint = std::vector<TGeoPoint>;
+
+// Bounds of the coordinates read so far; empty until the first point.
+struct TGeoBounds {
+    double MinLat = 0, MaxLat = 0, MinLon = 0, MaxLon = 0;
+    bool Valid = false;
+    void Add(const TGeoPoint &P);
+    void Add(const TAGeoPoint &Points);
+};
+
+inline constexpr double EquatorRadius = 6378137.0;
+inline constexpr double MetersPerDegLat = 110946.2576173445;
+inline constexpr double DegToRad = 3.14159265358979323846 / 180.0;
+
+std::uint8_t MapLevelsToByte(TMapLevels Levels);
+TMapLevels ByteToMapLevels(std::uint8_t Value);
+
+TGeoPoint MakeGeoPoint(double Lat, double Lon, double H = 0);
+double MetersPerDegLon(double Lat);
+// Round to nearest, halves to even, clamped to the int range.
+int RoundPixel(double Value);
+TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat);
+void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat);
+TGeoPoint PixelToGeo(const TPoint &Pt, int Scale, double MinLon, double MaxLat);
+int LonSpanToPixels(int Scale, double Lat, double DeltaLon);
+int LatSpanToPixels(int Scale, double DeltaLat);
+double PixelsToLonSpan(int Pixels, int Scale, double Lat);
+double PixelsToLatSpan(int Pixels, int Scale);
+double GeoDistance(const TGeoPoint &A, const TGeoPoint &B);
+void DegToDMS(double X, int &D, int &M, double &S);
+
+// "(55.750000,37.600000)", "." as separator whatever the locale.
+QString GeoPointToStr(const TGeoPoint &P, bool DMS = false);
+QString GeoPointsToStr(const TAGeoPoint &Points, int High, bool DMS = false);
+// The readers return false on a malformed text; points read before the
+// fault stay appended.
+bool StrToGeoPoint(QStringView S, TGeoPoint &P, TGeoBounds &Bounds);
+bool StrToGeoPoints(QStringView S, TAGeoPoint &Points, TGeoBounds &Bounds);
+
+void AppendGeoPoints(TAGeoPoint &Dst, const TAGeoPoint &Src);
+void AppendGeoPointsRange(TAGeoPoint &Dst, const TAGeoPoint &Src, int Start, int Count);
+void OffsetGeoPoint(TGeoPoint &P, double DLat, double DLon, double DH);
+void OffsetGeoPoints(TAGeoPoint &Points, double DLat, double DLon, double DH);
+void FindNearestVertices(const TAGeoPoint &A, const TAGeoPoint &B, int &I, int &J);
+// A becomes A[0..I] B[J..] B[0..J] A[I..] through the nearest vertices.
+void JoinGeoOutlines(TAGeoPoint &A, const TAGeoPoint &B);
+double GeoOutlineSizeKey(const TAGeoPoint &A);
+bool SameGeoPoints(const TAGeoPoint &A, const TAGeoPoint &B, double Tol);

@@ -1,0 +1,38 @@
+#pragma once
+
+// Records of Polish-format map files (".mp"): the reader splits a file into
+// records (header, key/value lines, the loose lines before them), the writer
+// puts a record back in the form the map programs read.
+
+#include "gis/GISMap.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <vector>
+
+struct TMPFile {
+    QByteArray Data; // the whole file read
+    qsizetype Pos = 0;
+    bool InOpen = false;
+    QByteArray Out; // the file written, CR LF lines in ANSI
+    bool OutOpen = false;
+    int RecordPos = 0;
+    TFMP_PartKind PartKind = mpkUndefined;
+    int LineCount = 0;
+    QStringList Keys;
+    QStringList Values;
+    // Byte position of each key/value line, for fault reports.
+    std::vector<qsizetype> LinePos;
+    QStringList Others;
+};
+
+bool IsMPFile(const QString &FileName);
+// Mode 0 reads the file; 1 starts an empty output beside reading nothing.
+bool OpenMPFile(TMPFile &F, const QString &FileName, int Mode);
+void SeekMPFile(TMPFile &F, qsizetype Pos);
+bool ReadMPRecord(TMPFile &F, bool SkipLoose);
+bool WriteMPRecord(TMPFile &F);
+void CloseMPFile(TMPFile &F);
+// The 1-based line number of a byte position of the file read.
+int MPLineNumber(const TMPFile &F, qsizetype Pos);

@@ -1,0 +1,300 @@
+// The map control drawn: pixel probes of its frame, scale changes around the
+// view centre, label sizes and places, hit tests and the mouse.
+
+#include "GISTestSupport.h"
+
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
+#include "elements/model/Line.h"
+#include "foundation/VexDialogs.h"
+#include "gis/GISInstall.h"
+
+#include <gtest/gtest.h>
+
+using namespace gistest;
+
+namespace
+{
+
+// The map is anchored at 56 N, 37 E by a hidden point on level 7, so pixel
+// positions at a scale give the coordinates of test objects.
+constexpr double BaseLat = 56.0, BaseLon = 37.0;
+
+TGeoPoint at(int x, int y, int scale)
+{
+    return PixelToGeo({x, y}, scale, BaseLon, BaseLat);
+}
+
+void anchor(TGISMap &m)
+{
+    for (TGeoPoint g : {TGeoPoint{BaseLat, BaseLon, 0}, TGeoPoint{55.0, 39.0, 0}}) {
+        auto p = std::make_unique<TGIS_POINT>();
+        p->DrawKind = dkPoint;
+        p->Kind = 999;
+        p->GeoPoint = g;
+        p->Levels = {ml7};
+        p->lpDrawSet = &DefaultKindInfo(dkPoint)->DrawSet;
+        m.AddObject(std::move(p));
+    }
+}
+
+TGIS_POLYGON *addPolygon(TGISMap &m, int kind, const std::vector<TPoint> &pixels, int scale,
+                         const QString &label = {})
+{
+    auto p = std::make_unique<TGIS_POLYGON>();
+    p->DrawKind = dkPolygon;
+    p->Kind = kind;
+    p->MyLabel = label;
+    for (const TPoint &q : pixels)
+        p->GeoPoints.push_back(at(q.X, q.Y, scale));
+    PGIS_ObjKindInfo row = GetPolygonKindInfo(kind);
+    p->lpDrawSet = &row->DrawSet;
+    p->Levels = TMapLevels{ml0} + row->Levels;
+    TGIS_POLYGON *r = p.get();
+    m.AddObject(std::move(p));
+    return r;
+}
+
+TColor pixel(TGISMap &m, int x, int y)
+{
+    const QRgb c = m.Frame().pixel(x, y);
+    return TColor(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+}
+
+void saveScreen(const QImage &img, const char *name)
+{
+    const QByteArray dir = qgetenv("MNEMO_SCREENS_DIR");
+    if (!dir.isEmpty())
+        img.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+class GISMapDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        loadKinds();
+        m.SetColor(clWhite);
+        anchor(m);
+    }
+    TGISMap m{nullptr};
+};
+
+TEST_F(GISMapDraw, KindsWithAVisibleScaleAreDrawnUpToIt)
+{
+    m.SetScale(50000);
+    addPolygon(m, 7, {{100, 100}, {300, 100}, {300, 300}, {100, 300}}, 50000);
+    const struct {
+        int Scale;
+        bool Drawn;
+    } cases[] = {{50000, true}, {50001, false}, {20000, true}, {100000, false}};
+    for (const auto &c : cases) {
+        m.SetScale(c.Scale);
+        m.Redraw();
+        const TRect b = GetGISObjectBounds(m.GetPolygon(0));
+        const int x = (b.Left + b.Right) / 2, y = (b.Top + b.Bottom) / 2;
+        EXPECT_EQ(pixel(m, x, y), c.Drawn ? TColor(0x008000) : clWhite) << c.Scale;
+        EXPECT_EQ(m.FindPolygon(x, y) != nullptr, c.Drawn) << c.Scale;
+    }
+}
+
+TEST_F(GISMapDraw, PolygonsMeetingTheFrameAreDrawn)
+{
+    // The frame starts at the scroll position of the canvas, (500, 500).
+    initializeGIS();
+    TMSB box(nullptr);
+    box.resize(800, 600);
+    box.show();
+    box.SetGISMapScale(100000);
+    box.SetUseGISMap(true);
+    TGISMap &map = *CanvasGISMap(&box);
+    map.SetColor(clWhite);
+    anchor(map);
+    box.HorzScrollBar()->SetRange(40000);
+    box.VertScrollBar()->SetRange(40000);
+    box.HorzScrollBar()->SetPosition(500);
+    box.VertScrollBar()->SetPosition(500);
+    const int w = map.Frame().width(), h = map.Frame().height(), o = 500;
+    // Only the closing edge crosses the frame.
+    addPolygon(map, 5, {{o + w - 200, o + h + 100}, {o + w + 100, o + h + 100}, {o + w + 100, o + h - 200}},
+               100000);
+    // A polygon larger than the frame, around its top.
+    addPolygon(map, 7, {{o - 50, o - 50}, {o + w + 50, o - 50}, {o + w + 50, o + 30}, {o - 50, o + 30}},
+               100000);
+    map.SetScale(20000);
+    map.SetScale(100000);
+    box.HorzScrollBar()->SetPosition(500);
+    box.VertScrollBar()->SetPosition(500);
+    map.Redraw();
+    ASSERT_EQ(map.FrameRect().Left, o);
+    EXPECT_EQ(pixel(map, w - 20, h - 20), TColor(0xC8C8C8));
+    EXPECT_EQ(pixel(map, w / 2, 5), clWhite); // the park is not drawn at 100000
+    map.SetScale(20000);
+    const TRect park =
+        GetGISObjectBounds(map.GetPolygon(0)->Kind == 7 ? map.GetPolygon(0) : map.GetPolygon(1));
+    box.HorzScrollBar()->SetPosition(park.Left + 100);
+    box.VertScrollBar()->SetPosition(park.Top + 10);
+    map.Redraw();
+    EXPECT_EQ(pixel(map, 5, 5), TColor(0x008000));
+    box.SetUseGISMap(false);
+    MapUnderlayFactory = nullptr;
+}
+
+TEST_F(GISMapDraw, ScaleChangeKeepsTheViewCentre)
+{
+    initializeGIS();
+    TMSB box(nullptr);
+    box.resize(800, 600);
+    box.show();
+    box.SetGISMapScale(100000);
+    box.SetUseGISMap(true);
+    TGISMap *map = CanvasGISMap(&box);
+    ASSERT_NE(map, nullptr);
+    anchor(*map);
+    box.HorzScrollBar()->SetRange(40000);
+    box.VertScrollBar()->SetRange(40000);
+    const int w = box.ClientWidth(), h = box.ClientHeight();
+    box.HorzScrollBar()->SetPosition(3000 - w / 2);
+    box.VertScrollBar()->SetPosition(2000 - h / 2);
+    map->Redraw();
+    map->SetScale(50000);
+    EXPECT_EQ(box.ScrollPositions(), TPoint(6000 - w / 2, 4000 - h / 2));
+    box.SetUseGISMap(false);
+    MapUnderlayFactory = nullptr;
+}
+
+TEST_F(GISMapDraw, LabelFontFollowsTheScale)
+{
+    const struct {
+        int Scale;
+        int Size;
+    } cases[] = {{1250, 12}, {2500, 10}, {5000, 8}, {20000, 4}, {25000, 3}};
+    for (const auto &c : cases) {
+        m.SetScale(c.Scale);
+        EXPECT_EQ(m.LabelFontSize(), c.Size) << c.Scale;
+    }
+    // Labels of all polygons at 2500; none at 25000 (font below 4).
+    for (int scale : {2500, 25000}) {
+        m.SetScale(scale);
+        addPolygon(m, 5, {{100, 100}, {400, 100}, {400, 200}, {100, 200}}, scale, QStringLiteral("Квартал"));
+        m.SetShowPolygonLabels(solNone);
+        m.Redraw();
+        const QImage without = m.Frame().copy();
+        m.SetShowPolygonLabels(solSelected); // kind 5 has no LBL
+        m.Redraw();
+        EXPECT_EQ(m.Frame(), without) << scale;
+        m.SetShowPolygonLabels(solAll);
+        m.Redraw();
+        EXPECT_EQ(m.Frame() != without, scale == 2500) << scale;
+        if (scale == 2500)
+            saveScreen(m.Frame().copy(0, 0, 500, 300), "map-label.png");
+        m.Close();
+        anchor(m);
+    }
+}
+
+TEST_F(GISMapDraw, PolylineLabelPlaces)
+{
+    const struct {
+        TAPoint Points;
+        TRect Rect;
+        int Angle;
+    } cases[] = {
+        {{{100, 50}, {300, 50}}, Rect(170, 34, 230, 48), 0},
+        {{{300, 50}, {100, 50}}, Rect(170, 34, 230, 48), 0},
+        {{{100, 50}, {100, 250}}, Rect(84, 180, 144, 194), 900},
+    };
+    for (const auto &c : cases) {
+        TRect r;
+        int angle = 0;
+        PolylineLabelPlace(c.Points, TDrawSet{}, 60, 14, r, angle);
+        EXPECT_EQ(r, c.Rect);
+        EXPECT_EQ(angle, c.Angle);
+    }
+    TRect r;
+    int angle = 0;
+    PolylineLabelPlace({{100, 50}, {300, 150}}, TDrawSet{}, 60, 14, r, angle);
+    EXPECT_EQ(angle, -266);
+    PolylineLabelPlace({{100, 50}, {300, 50}}, TDrawSet{gsCircle, 0, 8}, 60, 14, r, angle);
+    EXPECT_EQ(r, Rect(204, 54, 264, 68));
+}
+
+TEST_F(GISMapDraw, MouseFindsObjectsOnlyWithNoButtonHeld)
+{
+    auto p = std::make_unique<TGIS_POINT>();
+    p->DrawKind = dkPoint;
+    p->Kind = 0x2F00;
+    p->GeoPoint = at(200, 200, 100000);
+    p->Levels = {ml0};
+    p->lpDrawSet = &GetPointKindInfo(0x2F00)->DrawSet;
+    p->MyLabel = QStringLiteral("Камера 1");
+    m.AddObject(std::move(p));
+    addPolygon(m, 5, {{100, 100}, {300, 100}, {300, 300}, {100, 300}}, 100000, QStringLiteral("Дом"));
+    const TPoint pt = m.GetPoint(2)->Point;
+    m.Perform(WM_MOUSEMOVE, 0, mouseParam(pt.X + 5, pt.Y - 5));
+    EXPECT_EQ(m.ActivePoint(), m.GetPoint(2));
+    EXPECT_EQ(m.ActivePolyline(), nullptr);
+    EXPECT_EQ(m.ActivePolygon(), m.GetPolygon(0));
+    m.HintsOn = true;
+    m.Perform(WM_MOUSEMOVE, 0, mouseParam(pt.X + 5, pt.Y - 5));
+    EXPECT_TRUE(m.Hint().contains(QStringLiteral("Chamber: Камера 1")));
+    m.Perform(WM_MOUSEMOVE, TShiftState{ssLeft}.toInt(), mouseParam(pt.X, pt.Y));
+    EXPECT_EQ(m.ActivePoint(), nullptr);
+    EXPECT_EQ(m.ActivePolygon(), nullptr);
+    // A point symbol is drawn in its kind's shape, centred on the point.
+    m.Redraw();
+    // No district colour for it: the points' fallback yellow.
+    EXPECT_EQ(pixel(m, pt.X, pt.Y), TColor(0x00FFFF));
+}
+
+TEST_F(GISMapDraw, SchemeOverItsMap)
+{
+    initializeGIS();
+    writeMap(QStringLiteral("town.mp"),
+             "[POLYGON]\r\nType=0x07\r\nLabel=Park\r\nData0=(55.760,37.600),(55.760,37.640),(55.740,37.640),("
+             "55.740,37.600)\r\n[END]\r\n"
+             "[POLYGON]\r\nType=0x05\r\nLabel=Block "
+             "1\r\nData0=(55.757,37.605),(55.757,37.612),(55.752,37.612),(55.752,37.605)\r\n[END]\r\n"
+             "[POLYGON]\r\nType=0x05\r\nLabel=Block "
+             "2\r\nData0=(55.757,37.615),(55.757,37.625),(55.750,37.625),(55.750,37.615)\r\n[END]\r\n"
+             "[POLYLINE]\r\nType=0x0A\r\nLabel=Main "
+             "pipe\r\nNumber=1\r\nData0=(55.748,37.600),(55.748,37.630),(55.742,37.640)\r\n[END]\r\n"
+             "[POI]\r\nType=0x2F00\r\nLabel=TK-1\r\nData0=(55.748,37.615)\r\n[END]\r\n");
+    MapDir = mapDir();
+    TMSB box(nullptr);
+    box.resize(800, 600);
+    box.SetColor(clWhite);
+    box.show();
+    box.SetGISMapScale(10000);
+    box.SetGISMapShow({dkPolygon, dkPolyline, dkPoint});
+    box.SetGISMapFileName(QStringLiteral("town"));
+    box.SetUseGISMap(true);
+    box.GISMapOpen(false);
+    TGISMap *map = CanvasGISMap(&box);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->ObjectCount(), 5);
+    EXPECT_GT(map->Width(), 800);
+    // A feeder of the scheme drawn over the map: a bus and two lines.
+    const struct {
+        TLineType Shape;
+        int X, Y, W, H;
+    } lines[] = {
+        {ltHorizontalB, 150, 420, 400, 4}, {ltVerticalB, 250, 420, 4, 120}, {ltVerticalB, 450, 420, 4, 120}};
+    for (const auto &l : lines) {
+        auto *e = new TLine(&box);
+        e->SetShape(l.Shape);
+        e->SetBounds(l.X, l.Y, l.W, l.H);
+        e->SetParent(&box);
+    }
+    box.Repaint();
+    const QImage shot = box.grab().toImage();
+    saveScreen(shot, "scheme-over-map.png");
+    // The park's green lies beneath the scheme.
+    const QRgb c = shot.pixel(5, 5);
+    EXPECT_EQ(qGreen(c), 128);
+    EXPECT_EQ(qRed(c), 0);
+    box.SetUseGISMap(false);
+    MapUnderlayFactory = nullptr;
+}

@@ -1,0 +1,113 @@
+// The map's projection, coordinate texts and outline arithmetic.
+
+#include "gis/GIS_Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <clocale>
+
+TEST(GISProjection, PixelsOfTheMapCorner)
+{
+    const double maxLat = 56.0, minLon = 37.0;
+    EXPECT_EQ(GeoToPixel({maxLat, minLon, 0}, 100000, minLon, maxLat), TPoint(0, 0));
+    EXPECT_EQ(GeoToPixel({maxLat - 0.01, minLon, 0}, 100000, minLon, maxLat), TPoint(0, 44));
+}
+
+TEST(GISProjection, DegreeOfLongitudeNarrowsToTheNorth)
+{
+    const struct {
+        double Lat;
+        int Pixels;
+    } cases[] = {{55.75, 2506}, {60.0, 2226}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(LonSpanToPixels(100000, c.Lat, 1.0), c.Pixels) << c.Lat;
+        EXPECT_EQ(GeoToPixel({c.Lat, 38.0, 0}, 100000, 37.0, c.Lat).X, c.Pixels) << c.Lat;
+    }
+}
+
+TEST(GISProjection, InverseAndRounding)
+{
+    const TGeoPoint p{55.7512, 37.6183, 0};
+    for (int scale : {1000, 100000, 500000}) {
+        const TGeoPoint q = PixelToGeo(GeoToPixel(p, scale, 37.0, 56.0), scale, 37.0, 56.0);
+        EXPECT_LE(std::abs(q.Lat - p.Lat), PixelsToLatSpan(1, scale) / 2 + 1e-12) << scale;
+        EXPECT_LE(std::abs(q.Lon - p.Lon), PixelsToLonSpan(1, scale, p.Lat) / 2 + 1e-12) << scale;
+    }
+    // Halves go to the even pixel.
+    EXPECT_EQ(RoundPixel(2.5), 2);
+    EXPECT_EQ(RoundPixel(3.5), 4);
+    EXPECT_EQ(RoundPixel(1e300), INT_MAX);
+}
+
+TEST(GISCoordinateTexts, RoundTripUnderACommaLocale)
+{
+    const char *old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "ru_RU.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::Russian));
+    TGeoPoint p;
+    TGeoBounds b;
+    ASSERT_TRUE(StrToGeoPoint(u"(55.123456,37.654321)", p, b));
+    EXPECT_DOUBLE_EQ(p.Lat, 55.123456);
+    EXPECT_DOUBLE_EQ(p.Lon, 37.654321);
+    EXPECT_EQ(p.H, 0);
+    EXPECT_EQ(GeoPointToStr(p), QStringLiteral("(55.123456,37.654321)"));
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(GISCoordinateTexts, ListsAppendAndExtendTheBounds)
+{
+    TAGeoPoint pts{{1, 1, 0}};
+    TGeoBounds b;
+    ASSERT_TRUE(StrToGeoPoints(u"(1.5,2.5),(3.5,4.5)", pts, b));
+    EXPECT_EQ(pts.size(), 3u);
+    TGeoBounds c;
+    TAGeoPoint q;
+    ASSERT_TRUE(StrToGeoPoints(u"(55.0,37.0),(56.0,36.0)", q, c));
+    EXPECT_EQ(c.MinLat, 55);
+    EXPECT_EQ(c.MaxLat, 56);
+    EXPECT_EQ(c.MinLon, 36);
+    EXPECT_EQ(c.MaxLon, 37);
+    EXPECT_EQ(GeoPointsToStr(q, 1), QStringLiteral("(55.000000,37.000000),(56.000000,36.000000)"));
+    // Malformed texts are refused, never half-read as other numbers.
+    for (const char16_t *bad :
+         {u"(55,5,37.1)", u"(55.5, 37.1),(x,1)", u"55.5,37.1", u"()", u"(1.0,nan)", u""}) {
+        TAGeoPoint r;
+        TGeoBounds rb;
+        EXPECT_FALSE(StrToGeoPoints(bad, r, rb)) << QString::fromUtf16(bad).toStdString();
+    }
+    TAGeoPoint r;
+    TGeoBounds rb;
+    EXPECT_FALSE(StrToGeoPoints(u"(55,5;37.1)", r, rb));
+    EXPECT_FALSE(StrToGeoPoints(u"(1.0,2.0),(3.0,x)", r, rb));
+    EXPECT_EQ(r.size(), 1u); // what was read before the fault stays
+}
+
+TEST(GISOutlines, JoinThroughTheNearestVertices)
+{
+    // A ring a0..a3 and a ring b0..b2 whose nearest pair is a2-b1.
+    const TAGeoPoint a{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    const TAGeoPoint b{{1.5, 2, 0}, {1.1, 1.1, 0}, {2, 1.5, 0}};
+    TAGeoPoint j = a;
+    JoinGeoOutlines(j, b);
+    const TAGeoPoint expected{a[0], a[1], a[2], b[1], b[2], b[0], b[1], a[2], a[3]};
+    EXPECT_EQ(j, expected);
+}
+
+TEST(GISOutlines, SizeKeyAndRanges)
+{
+    EXPECT_EQ(GeoOutlineSizeKey({}), 0);
+    EXPECT_EQ(GeoOutlineSizeKey({{1, 1, 0}}), 0);
+    EXPECT_EQ(GeoOutlineSizeKey({{1, 1, 0}, {2, 2, 0}}), 0);
+    EXPECT_GT(GeoOutlineSizeKey({{0, 1, 0}, {2, 1, 0}, {2, 3, 0}, {0, 3, 0}}),
+              GeoOutlineSizeKey({{0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}));
+    TAGeoPoint d;
+    AppendGeoPointsRange(d, {{1, 1, 0}, {2, 2, 0}}, 1, 5);
+    AppendGeoPointsRange(d, {{1, 1, 0}}, 3, 1);
+    EXPECT_EQ(d.size(), 1u);
+    EXPECT_EQ(MapLevelsToByte(ByteToMapLevels(5)), 5);
+    EXPECT_NEAR(GeoDistance({55, 37, 0}, {55.001, 37, 0}), 110.946, 0.001);
+}
