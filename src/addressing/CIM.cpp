@@ -3,11 +3,13 @@
 #include "elements/model/MyComp.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/core/IniFile.h"
+#include "platform/db/DbHelpers.h"
 
 #include <QFileInfo>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 TCIMDictionary<TCIM_BaseVoltage> CIMBaseVoltages;
 TCIMDictionary<TCIM_Equipment> CIMEquipments;
@@ -39,9 +41,35 @@ QString fileText(const QString &v)
     return v.size() >= 2 ? v.mid(1, v.size() - 2) : QString();
 }
 
-QString quoted(const QString &s)
+// A text of the file stays on its line: a line break would start a new
+// entry (or a section) when the file is read.
+QString quoted(QString s)
 {
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// An integer column that fits an int; a larger number is refused, not cut.
+int intField(const TOracleQuery &Q, const QString &Name)
+{
+    const qint64 v = Q.Field(Name).AsLargeInt();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw EOracleError(
+            1438,
+            QStringLiteral("ORA-01438: value larger than specified precision (%1 = %2)").arg(Name).arg(v));
+    return int(v);
+}
+
+// The voltage of a class in kV, kept in volts.
+int voltsField(const TOracleQuery &Q, const QString &Name)
+{
+    const double v = Q.FieldAsFloat(Name) * 1000;
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<int>::max())
+        throw EOracleError(1438, QStringLiteral("ORA-01438: value larger than specified precision (%1 = %2)")
+                                     .arg(Name)
+                                     .arg(Q.FieldAsFloat(Name)));
+    return roundHalfAway(v);
 }
 
 } // namespace
@@ -181,53 +209,66 @@ bool SaveCIMQualFile(const QString &FileName)
 bool LoadCIMDictionaries()
 {
     ClearCIMDictionaries();
+    // A database without the classifier tables (their update declined) has
+    // nothing to load: the local copy stays, and nothing is reported.
+    TOracleSession *session = FOracleBase ? FOracleBase->ADatabase : nullptr;
+    try {
+        if (!session || !EngineTableExists(*session, QStringLiteral("CIM_BASEVOLTAGE")))
+            return false;
+    } catch (const std::exception &) {
+        return false;
+    }
     TTuvakQuery q;
-    // Walks one statement; false when it or a fetch failed (reported by the query).
+    // Walks one statement; false when it, a fetch or the reading of a row
+    // failed (each reported with the statement).
     const auto run = [&q](const char *sql, const std::function<void()> &row) {
         q.SetSQLText(QString::fromLatin1(sql));
         if (!q.TuvakExecSQL(false))
             return false;
         while (!q.Eof()) {
-            row();
+            if (!ReportedQueryStep(q, QStringLiteral("LoadCIMDictionaries"), row))
+                return false;
             if (!q.TuvakNext())
                 return false;
         }
         return true;
     };
     const auto qual = [&q](TCIMDictionary<TCIM_QualData> &d) {
-        const int id = q.FieldAsInteger(QStringLiteral("ID"));
+        const int id = intField(q, QStringLiteral("ID"));
         d.Add(q.FieldAsString(QStringLiteral("NAME")), id,
-              {id, q.FieldAsString(QStringLiteral("CIM_CODE")), q.FieldAsInteger(QStringLiteral("NPP"))});
+              {id, q.FieldAsString(QStringLiteral("CIM_CODE")), intField(q, QStringLiteral("NPP"))});
     };
     int npp = 0;
     const bool done =
         run("SELECT * FROM CIM_BASEVOLTAGE ORDER BY NPP",
             [&] {
-                const int id = q.FieldAsInteger(QStringLiteral("ID"));
-                CIMBaseVoltages.Add(q.FieldAsString(QStringLiteral("NAME")), id,
-                                    {id, q.FieldAsString(QStringLiteral("CIM_CODE")),
-                                     q.FieldAsInteger(QStringLiteral("NPP")),
-                                     roundHalfAway(q.FieldAsFloat(QStringLiteral("VOLTAGE")) * 1000)});
+                const int id = intField(q, QStringLiteral("ID"));
+                const TCIM_BaseVoltage rec{id, q.FieldAsString(QStringLiteral("CIM_CODE")),
+                                           intField(q, QStringLiteral("NPP")),
+                                           voltsField(q, QStringLiteral("VOLTAGE"))};
+                CIMBaseVoltages.Add(q.FieldAsString(QStringLiteral("NAME")), id, rec);
             }) &&
         run("SELECT * FROM CIM_EQUIPMENT ORDER BY NPP",
             [&] {
-                const int id = q.FieldAsInteger(QStringLiteral("ID"));
-                CIMEquipments.Add(q.FieldAsString(QStringLiteral("NAME")), id,
-                                  {id, q.FieldAsString(QStringLiteral("CIM_CODE")),
-                                   q.FieldAsInteger(QStringLiteral("NPP")),
-                                   q.FieldAsInteger(QStringLiteral("ID_TE")),
-                                   q.FieldAsString(QStringLiteral("CIM_PROFILE"))});
+                const int id = intField(q, QStringLiteral("ID"));
+                const TCIM_Equipment rec{
+                    id, q.FieldAsString(QStringLiteral("CIM_CODE")), intField(q, QStringLiteral("NPP")),
+                    intField(q, QStringLiteral("ID_TE")), q.FieldAsString(QStringLiteral("CIM_PROFILE"))};
+                CIMEquipments.Add(q.FieldAsString(QStringLiteral("NAME")), id, rec);
             }) &&
         run("SELECT * FROM CIM_TYPE_EQUIPMENT ORDER BY NPP", [&] { qual(CIMTypeEquipments); }) &&
         run("SELECT * FROM CIM_TYPE_FG ORDER BY NPP", [&] { qual(CIMTypeFGs); }) &&
         run("SELECT * FROM CIM_NAME_CP_V ORDER BY ID_CIM_OBJ, NAME",
             [&] {
-                const int cp = q.FieldAsInteger(QStringLiteral("CP"));
-                CIMNameCPs.Add(q.FieldAsString(QStringLiteral("NAME")), cp,
-                               {cp, q.FieldAsString(QStringLiteral("CIM_CODE")), ++npp,
-                                q.FieldAsInteger(QStringLiteral("DIVISION")),
-                                q.FieldAsInteger(QStringLiteral("ID_CIM_RG")),
-                                q.FieldAsInteger(QStringLiteral("ID_CIM_OBJ"))});
+                const int cp = intField(q, QStringLiteral("CP"));
+                const TCIM_NameCP rec{cp,
+                                      q.FieldAsString(QStringLiteral("CIM_CODE")),
+                                      npp + 1,
+                                      intField(q, QStringLiteral("DIVISION")),
+                                      intField(q, QStringLiteral("ID_CIM_RG")),
+                                      intField(q, QStringLiteral("ID_CIM_OBJ"))};
+                CIMNameCPs.Add(q.FieldAsString(QStringLiteral("NAME")), cp, rec);
+                ++npp;
             }) &&
         run("SELECT * FROM CIM_OBJECT ORDER BY NPP", [&] { qual(CIMObjects); });
     CIMDictionariesLoaded = done;

@@ -1,6 +1,7 @@
 #include "properties/CIM_CodeEditor.h"
 
 #include "addressing/CIM.h"
+#include "properties/EdObjs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,9 +33,16 @@ void fillCombo(QComboBox *Combo, const std::vector<TKeyedName> &Items)
     Combo->setCurrentIndex(-1);
 }
 
+// A key the dictionary does not list stays, shown as unknown, so that an
+// unchanged code is written back as it was.
 void selectKey(QComboBox *Combo, int Key)
 {
-    Combo->setCurrentIndex(Combo->findData(Key));
+    int i = Combo->findData(Key);
+    if (i < 0 && Key != 0) {
+        Combo->addItem(QStringLiteral("[%1] Нет в списке").arg(Key), Key);
+        i = Combo->count() - 1;
+    }
+    Combo->setCurrentIndex(i);
 }
 
 int keyOf(const QComboBox *Combo)
@@ -74,12 +82,26 @@ TFCP_Editor::TFCP_Editor(QWidget *parent) : QDialog(parent)
     root->addLayout(f);
     cbDefault = new QCheckBox(QStringLiteral("Использовать по умолчанию"), this);
     root->addWidget(cbDefault);
-    root->addWidget(okCancel(this));
+    QDialogButtonBox *buttons = okCancel(this);
+    root->addWidget(buttons);
+    // OK stands for a chosen object: without one it would clear the point.
+    QPushButton *ok = nullptr;
+    for (QAbstractButton *b : buttons->buttons())
+        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+            ok = qobject_cast<QPushButton *>(b);
+    connect(cbObject, &QComboBox::currentIndexChanged, this, [this, ok] {
+        if (ok)
+            ok->setEnabled(cbObject->currentIndex() >= 0);
+    });
+    if (ok)
+        ok->setEnabled(false);
     fillCombo(cbObjectKind, CIMNames(CIMObjects));
     fillObjects(GetCIMObjectOfCP(gRemembered.CP));
     cbDefault->setChecked(gRemembered.CPDefault);
     if (gRemembered.CPDefault)
         SetCP(gRemembered.CP);
+    if (ok)
+        ok->setEnabled(cbObject->currentIndex() >= 0);
     connect(cbObjectKind, &QComboBox::activated, this, [this] { fillObjects(keyOf(cbObjectKind)); });
 }
 
@@ -229,14 +251,37 @@ void TFCIM_CodeEditor::SetCIMCode(int ACP, int ABaseVoltage, int AFGroupType, in
     selectKey(cbObject, ACP);
     selectKey(cbBaseVoltage, ABaseVoltage);
     selectKey(cbFGroupType, AFGroupType);
-    seFGroupNum->setValue(AFGroupNum);
+    SetSpinKeeping(seFGroupNum, 0, 999999, AFGroupNum);
     const int type = GetCIMEquipmentType(AEquipKind);
     selectKey(cbEquipType, type);
     fillEquipments(type);
     selectKey(cbEquipKind, AEquipKind);
-    seEquipNum->setValue(AEquipNum);
+    SetSpinKeeping(seEquipNum, 0, 999999, AEquipNum);
     FFilling = false;
     recompute();
+}
+
+void TFCIM_CodeEditor::ShowCIMCode(const int Parts[6], const bool Mixed[6])
+{
+    SetCIMCode(Parts[0], Parts[1], Parts[2], Parts[3], Parts[4], Parts[5]);
+    FFilling = true;
+    // Parts the elements do not share show nothing.
+    for (auto [i, combo] : {std::pair{0, cbObject}, std::pair{1, cbBaseVoltage}, std::pair{2, cbFGroupType},
+                            std::pair{4, cbEquipKind}})
+        if (Mixed[i])
+            combo->setCurrentIndex(-1);
+    FFilling = false;
+    recompute();
+    GetCIMCode(FShown);
+    for (bool &c : FCleared)
+        c = false;
+}
+
+bool TFCIM_CodeEditor::PartChanged(int Index) const
+{
+    int now[6];
+    GetCIMCode(now);
+    return Index >= 0 && Index < 6 && (FCleared[Index] || now[Index] != FShown[Index]);
 }
 
 void TFCIM_CodeEditor::GetCIMCode(int Parts[6]) const
@@ -262,6 +307,8 @@ void TFCIM_CodeEditor::bbClearClick()
         c->setCurrentIndex(-1);
     seFGroupNum->setValue(0);
     seEquipNum->setValue(0);
+    for (bool &c : FCleared)
+        c = true;
     FFilling = false;
     recompute();
 }

@@ -39,6 +39,11 @@ public:
                     int AEquipNum);
     // CP, base voltage, group type, group number, equipment, equipment number.
     void GetCIMCode(int Parts[6]) const;
+    // Shows the code of several elements (Parts in the order of GetCIMCode);
+    // a part they do not share shows nothing. PartChanged then tells the
+    // parts the user changed since, which alone are applied.
+    void ShowCIMCode(const int Parts[6], const bool Mixed[6]);
+    bool PartChanged(int Index) const;
     void SetObjectsEnabled(bool On);
     void bbClearClick();
 
@@ -52,6 +57,8 @@ private:
     void fillEquipments(int Type);
     void recompute();
     bool FFilling = false;
+    int FShown[6] = {0, 0, 0, 0, 0, 0};
+    bool FCleared[6] = {false, false, false, false, false, false};
 };
 
 // Clears the editors' remembered defaults (a new run).

@@ -77,13 +77,12 @@ TEdCurrentForm::TEdCurrentForm(QWidget *AOwner, TMyControl *AMyControl, const TE
                          QStringLiteral("Линия вверху"), QStringLiteral("Линия внизу"),
                          QStringLiteral("Линия слева"), QStringLiteral("Линия справа"),
                          QStringLiteral("<Без рамки>")});
-    cbBVShape->setCurrentIndex(ElementProp(c, "BVShape").toInt());
+    SetComboKeeping(cbBVShape, ElementProp(c, "BVShape").toInt());
     cbBVStyle = new QComboBox(this);
     cbBVStyle->addItems({QStringLiteral("Края углублены"), QStringLiteral("Края приподняты")});
-    cbBVStyle->setCurrentIndex(ElementProp(c, "BVStyle").toInt());
+    SetComboKeeping(cbBVStyle, ElementProp(c, "BVStyle").toInt());
     seFrame = new QSpinBox(this);
-    seFrame->setRange(0, 10);
-    seFrame->setValue(ElementProp(c, "FrameSize").toInt());
+    SetSpinKeeping(seFrame, 0, 10, ElementProp(c, "FrameSize").toInt());
     ff->addRow(QStringLiteral("Вид :"), cbBVShape);
     ff->addRow(QStringLiteral("Стиль :"), cbBVStyle);
     ff->addRow(QStringLiteral("Отступ :"), seFrame);
@@ -186,8 +185,10 @@ void TEdCurrentForm::bbSaveClick()
     }
     if (lFormat->text() == QStringLiteral("Формат :"))
         SetElementProp(c, "VFormat", MemoText(mFormat, ElementProp(c, "VFormat").toString()));
-    SetElementProp(c, "BVShape", cbBVShape->currentIndex());
-    SetElementProp(c, "BVStyle", cbBVStyle->currentIndex());
+    if (cbBVShape->currentIndex() >= 0)
+        SetElementProp(c, "BVShape", cbBVShape->currentIndex());
+    if (cbBVStyle->currentIndex() >= 0)
+        SetElementProp(c, "BVStyle", cbBVStyle->currentIndex());
     SetElementProp(c, "FrameSize", seFrame->value());
     TEdMyControlCompForm::bbSaveClick();
 }

@@ -41,7 +41,7 @@ TEdMyCompForm::TEdMyCompForm(QWidget *AOwner, TMyControl *AMyControl, const TEdi
         for (int i = 0; i <= last && i < names->size(); ++i)
             cbShape->addItem(names->at(i));
     FPos = FMyControl->ShapeValue();
-    cbShape->setCurrentIndex(FPos);
+    SetComboKeeping(cbShape, FPos);
     cbShape->setEnabled(FPos != -1);
     form->addRow(QStringLiteral("Вид :"), cbShape);
     cbColor = new QComboBox(this);

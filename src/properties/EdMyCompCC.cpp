@@ -9,8 +9,7 @@ TEdMyCompCCForm::TEdMyCompCCForm(QWidget *AOwner, TMyControl *AMyControl, const 
 {
     seCircles = new QSpinBox(this);
     seCircles->setObjectName(QStringLiteral("seCircles"));
-    seCircles->setRange(1, 3);
-    seCircles->setValue(ElementProp(FMyControl.get(), "CircleCount").toInt());
+    SetSpinKeeping(seCircles, 1, 3, ElementProp(FMyControl.get(), "CircleCount").toInt());
     auto *f = new QFormLayout;
     f->addRow(QStringLiteral("Количество обмоток:"), seCircles);
     FBody->addLayout(f);

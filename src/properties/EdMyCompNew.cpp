@@ -22,15 +22,14 @@ TEdMyCompNewForm::TEdMyCompNewForm(QWidget *AOwner, TMyControl *AMyControl, cons
         for (int i = 0; i <= last && i < names->size(); ++i)
             cbDirection->addItem(names->at(i));
     FPos = int(c->Direction());
-    cbDirection->setCurrentIndex(FPos);
+    SetComboKeeping(cbDirection, FPos);
     cbDirection->setEnabled(c->hvType(TShapeValue(0)) != hvNo);
     cbColor = new QComboBox(this);
     auto *cc = dynamic_cast<TMyControlComp *>(c);
     FillColorCombo(cbColor, cc ? cc->NColor1() : -1);
     sePenWidth = new QSpinBox(this);
     sePenWidth->setObjectName(QStringLiteral("sePenWidth"));
-    sePenWidth->setRange(0, 100);
-    sePenWidth->setValue(ElementProp(c, "PenWidth").toInt());
+    SetSpinKeeping(sePenWidth, 0, 100, ElementProp(c, "PenWidth").toInt());
     cbNegative = new QCheckBox(QStringLiteral("Отразить"), this);
     cbNegative->setChecked(ElementProp(c, "Negative").toBool());
     cbTransparent = new QCheckBox(QStringLiteral("Прозрачная"), this);

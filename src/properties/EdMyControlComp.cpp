@@ -231,10 +231,12 @@ void TEdMyControlCompForm::buildCaptionPage(bool WithInside, bool FigureCaptions
     row->addWidget(font);
     text->addLayout(row);
     if (mc) {
-        if (auto *b = rgAlignText->button(int(mc->AlignText())))
-            b->setChecked(true);
-        rgAlignment->button(int(mc->Alignment()))->setChecked(true);
-        rgAlignPosition->button(int(mc->AlignPosition()))->setChecked(true);
+        // A stored value without a button checks none and is kept.
+        for (auto [group, value] :
+             {std::pair{rgAlignText, int(mc->AlignText())}, std::pair{rgAlignment, int(mc->Alignment())},
+              std::pair{rgAlignPosition, int(mc->AlignPosition())}})
+            if (QAbstractButton *b = group->button(value))
+                b->setChecked(true);
         cbHide->setChecked(!mc->TxtVisible());
     }
     cbParentFont->setChecked(FMyControl->ParentFont());

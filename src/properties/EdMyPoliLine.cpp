@@ -20,7 +20,7 @@ TEdMyPoliLineForm::TEdMyPoliLineForm(QWidget *AOwner, TMyControl *AMyControl, co
     seSize->setObjectName(QStringLiteral("seSize"));
     seSize->setRange(1, 100);
     if (auto *p = dynamic_cast<TMyPoliLine *>(FMyControl.get()))
-        seSize->setValue(p->Size());
+        SetSpinKeeping(seSize, 1, 100, p->Size());
     cbColor = new QComboBox(this);
     cbColor->setObjectName(QStringLiteral("cbColor"));
     auto *cc = dynamic_cast<TMyControlComp *>(FMyControl.get());

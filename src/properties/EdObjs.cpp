@@ -69,6 +69,17 @@ void FillColorCombo(QComboBox *Combo, int Index)
             swatch.fill(toQColor(ColorToRGB(ElementColorList->GetColor(i))));
             Combo->addItem(QIcon(swatch), ElementColorList->Strings(i));
         }
+    SetComboKeeping(Combo, Index);
+}
+
+void SetSpinKeeping(QSpinBox *Spin, int Low, int High, int Value)
+{
+    Spin->setRange(std::min(Low, Value), std::max(High, Value));
+    Spin->setValue(Value);
+}
+
+void SetComboKeeping(QComboBox *Combo, int Index)
+{
     Combo->setCurrentIndex(Index >= 0 && Index < Combo->count() ? Index : -1);
 }
 
@@ -199,15 +210,13 @@ void TEdObjsForm::showPosition()
         w = mc->PctWidth();
         h = mc->PctHeight();
     }
-    seX->setRange(-scrollX(), 2147483640);
-    seY->setRange(-scrollY(), 2147483640);
+    // The scheme file holds coordinates up to MaxStreamCoord: a position
+    // beyond it could not be read back.
+    SetSpinKeeping(seX, -scrollX(), MaxStreamCoord, x + scrollX());
+    SetSpinKeeping(seY, -scrollY(), MaxStreamCoord, y + scrollY());
     // An element smaller than the fields' lower bound keeps its size.
-    seW->setRange(std::min(1, w), 1000000);
-    seH->setRange(std::min(1, h), 1000000);
-    seX->setValue(x + scrollX());
-    seY->setValue(y + scrollY());
-    seW->setValue(w);
-    seH->setValue(h);
+    SetSpinKeeping(seW, 1, MaxStreamCoord, w);
+    SetSpinKeeping(seH, 1, MaxStreamCoord, h);
 }
 
 void TEdObjsForm::setSizeFieldsEnabled(bool On)
@@ -281,10 +290,11 @@ void TEdObjsForm::bbSaveClick()
             style.exclude(mcsAssignDef);
             t->SetMyControlStyle(style);
         }
-    // One step of the undo history, recorded before the element changes.
+    // The element's own state (without a dialog's highlight) first: the undo
+    // step records it before the element changes.
+    restoreElement();
     if (FContext.History)
         FContext.History->AddElementsHistItem(windowTitle(), {TmpMyControl});
-    restoreElement();
     TmpMyControl->Assign(c);
     if (layerChanged) {
         if (FContext.ApplyLayers)

@@ -136,6 +136,12 @@ private:
 QString MemoText(const QPlainTextEdit *Memo, const QString &Original);
 // Colour combo of the program's colour list: swatch and name per item.
 void FillColorCombo(QComboBox *Combo, int Index);
+// A spin box over Low..High that shows a stored value beyond them too, so an
+// unchanged apply writes back what the element holds.
+void SetSpinKeeping(QSpinBox *Spin, int Low, int High, int Value);
+// Selects the combo item of a stored index; none when the combo has no such
+// item (then the stored value is kept).
+void SetComboKeeping(QComboBox *Combo, int Index);
 // Published property of an element by name (registry), invalid when absent.
 QVariant ElementProp(const TMyControl *Element, const char *Name);
 bool SetElementProp(TMyControl *Element, const char *Name, const QVariant &Value);

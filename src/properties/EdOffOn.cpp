@@ -15,7 +15,7 @@ TEdOffOnForm::TEdOffOnForm(QWidget *AOwner, TMyControl *AMyControl, const TEdito
     cbFigure->addItems({QStringLiteral("Рубильник"), QStringLiteral("Автомат"), QStringLiteral("Контактор"),
                         QStringLiteral("Отделитель"), QStringLiteral("Короткозамыкатель"),
                         QStringLiteral("Выключатель нагрузки")});
-    cbFigure->setCurrentIndex(ElementProp(FMyControl.get(), "OnOffType").toInt());
+    SetComboKeeping(cbFigure, ElementProp(FMyControl.get(), "OnOffType").toInt());
     cbBorder = new QCheckBox(QStringLiteral("Объемный"), this);
     if (auto *mc = dynamic_cast<TMyComponent *>(FMyControl.get()))
         cbBorder->setChecked(mc->Border());
@@ -27,7 +27,8 @@ TEdOffOnForm::TEdOffOnForm(QWidget *AOwner, TMyControl *AMyControl, const TEdito
 
 void TEdOffOnForm::bbSaveClick()
 {
-    SetElementProp(FMyControl.get(), "OnOffType", cbFigure->currentIndex());
+    if (cbFigure->currentIndex() >= 0)
+        SetElementProp(FMyControl.get(), "OnOffType", cbFigure->currentIndex());
     if (auto *mc = dynamic_cast<TMyComponent *>(FMyControl.get()))
         mc->SetBorder(cbBorder->isChecked());
     TEdMyCompNewForm::bbSaveClick();

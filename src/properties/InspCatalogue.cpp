@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 std::vector<TPropCompName> PropCaptions;
 std::vector<TPropCompName> ValueCaptions;
@@ -412,15 +413,39 @@ TPropCompName valueEntry(const QString &line)
     return v;
 }
 
-bool writeLinesAtomically(const QString &FileName, const QByteArray &Head, const QStringList &Lines)
+const QByteArray kUtf8Signature("\xEF\xBB\xBF");
+
+// The whole file in one encoding: the one it has (UTF-8 when it starts with
+// the signature), ANSI for a new file. Written beside and renamed over it.
+bool writeCatalogue(const QStringList &Lines)
 {
-    QSaveFile f(FileName);
+    bool utf8 = false;
+    if (QFile old(PropCatalogueFileName); old.open(QIODevice::ReadOnly))
+        utf8 = old.read(kUtf8Signature.size()) == kUtf8Signature;
+    QSaveFile f(PropCatalogueFileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    QByteArray out = Head;
+    QByteArray out = utf8 ? kUtf8Signature : QByteArray();
     for (const QString &l : Lines)
-        out += toAnsi(l) + "\r\n";
+        out += (utf8 ? l.toUtf8() : toAnsi(l)) + "\r\n";
     return writeAllToDisk(f, out) && f.commit();
+}
+
+// A row is found by its caption: a later entry whose caption an earlier one
+// already has (in any letter case) gets its property name added.
+void makeCaptionsDistinct()
+{
+    QSet<QString> seen;
+    for (TPropCompName &p : PropCaptions) {
+        if (p.Name.isEmpty())
+            continue;
+        QString caption = p.Name;
+        for (int n = 2; seen.contains(caption.toLower()); ++n)
+            caption = p.Name + QStringLiteral(" (") + p.NameProp +
+                      (n > 2 ? QLatin1Char(' ') + QString::number(n - 1) : QString()) + QLatin1Char(')');
+        p.Name = caption;
+        seen.insert(caption.toLower());
+    }
 }
 
 } // namespace
@@ -478,6 +503,7 @@ void LoadBuiltinCatalogue()
         } else if (line.contains(QLatin1Char(',')))
             ValueCaptions.push_back(valueEntry(line));
     }
+    makeCaptionsDistinct();
     gComplete = true;
 }
 
@@ -510,6 +536,7 @@ void LoadPropCaptions()
     }
     if (!gComplete)
         AppendMissingCatalogue();
+    makeCaptionsDistinct();
 }
 
 void AppendMissingCatalogue()
@@ -552,14 +579,25 @@ void AppendMissingCatalogue()
     }
     // The whole file is written again beside the old one and renamed over
     // it, so a failed write never leaves half a catalogue.
-    QFile old(PropCatalogueFileName);
-    QByteArray head;
-    if (old.open(QIODevice::ReadOnly)) {
-        head = old.readAll();
-        if (!head.isEmpty() && !head.endsWith('\n'))
-            head += "\r\n";
+    bool ok = false;
+    QStringList lines = readAnsiLines(PropCatalogueFileName, &ok);
+    if (!ok)
+        lines.clear();
+    writeCatalogue(lines + add);
+}
+
+QString DuplicateCaption(const std::vector<TPropCompName> &Props)
+{
+    QSet<QString> seen;
+    for (const TPropCompName &p : Props) {
+        const QString key = p.Name.trimmed().toLower();
+        if (key.isEmpty())
+            continue;
+        if (seen.contains(key))
+            return p.Name.trimmed();
+        seen.insert(key);
     }
-    writeLinesAtomically(PropCatalogueFileName, head, add);
+    return {};
 }
 
 bool SavePropCaptions(const std::vector<TPropCompName> &Props)
@@ -569,7 +607,7 @@ bool SavePropCaptions(const std::vector<TPropCompName> &Props)
         lines << propertyLine(p);
     for (const TPropCompName &v : ValueCaptions)
         lines << valueLine(v);
-    if (!writeLinesAtomically(PropCatalogueFileName, {}, lines))
+    if (!DuplicateCaption(Props).isEmpty() || !writeCatalogue(lines))
         return false;
     PropCaptions = Props;
     for (std::size_t i = 0; i < PropCaptions.size(); ++i)

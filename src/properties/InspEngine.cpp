@@ -76,6 +76,27 @@ const TPropInfo *findProp(const TPersistent *E, const QString &Name)
     return E->ClassType()->FindProperty(Name);
 }
 
+bool sameValueType(const TPropInfo &A, const TPropInfo &B)
+{
+    if (A.Kind != B.Kind || A.IsBoolean != B.IsBoolean)
+        return false;
+    if (A.Kind == tkEnumeration || A.Kind == tkSet)
+        return A.Enum == B.Enum || (A.Enum && B.Enum && A.Enum->Names == B.Enum->Names);
+    return A.HasRange == B.HasRange && A.MinValue == B.MinValue && A.MaxValue == B.MaxValue;
+}
+
+// Another element of the canvas that holds topology number N.
+bool uriTakenByOther(TMyControl *E, qlonglong N)
+{
+    auto *canvas = N > 0 ? dynamic_cast<TComponent *>(E->Owner()) : nullptr;
+    if (!canvas)
+        return false;
+    for (int i = 0; i < canvas->ComponentCount(); ++i)
+        if (auto *c = dynamic_cast<TMyComponent *>(canvas->Components(i)); c && c != E && c->URI() == N)
+            return true;
+    return false;
+}
+
 int scrollOf(TMyControl *E, bool Horizontal)
 {
     const TPoint p = E->ParentScrollPos();
@@ -331,16 +352,27 @@ void TInspectorEngine::BuildInspectorItems(TListOfSelect *Select, TListOfSelect 
         QStringList captions;
         for (const TPropInfo *p : e->ClassType()->Properties())
             captions << PropCaptionOf(p->Name);
-        for (TInspRow &r : Rows)
-            if (!captions.contains(r.Caption))
+        for (TInspRow &r : Rows) {
+            if (!captions.contains(r.Caption)) {
                 r.Prop->DelItem = true;
+                continue;
+            }
+            // One row, one value type: a number means the same member in
+            // every kind or the row is not offered.
+            const QString name = PropNameOfCaption(r.Caption);
+            const TPropInfo *mine = findProp(FMyControl, name), *other = findProp(e, name);
+            if (mine && other && !sameValueType(*mine, *other))
+                r.Prop->DelItem = true;
+        }
     }
     for (TInspRow &r : Rows) {
         const QString name = PropNameOfCaption(r.Caption);
         if (ssName.size() > 1 && (name.compare(QLatin1String("Shape"), Qt::CaseInsensitive) == 0 ||
                                   name.compare(QLatin1String("KadrGo"), Qt::CaseInsensitive) == 0))
             r.Prop->DelItem = true;
-        if (List->Count() > 1 && name.compare(QLatin1String("TMA"), Qt::CaseInsensitive) == 0)
+        // An address and a topology number belong to one element each.
+        if (List->Count() > 1 && (name.compare(QLatin1String("TMA"), Qt::CaseInsensitive) == 0 ||
+                                  name.compare(QLatin1String("URI"), Qt::CaseInsensitive) == 0))
             r.Prop->DelItem = true;
     }
     Rows.erase(std::remove_if(Rows.begin(), Rows.end(), [](const TInspRow &r) { return r.Prop->DelItem; }),
@@ -483,12 +515,65 @@ bool TInspectorEngine::ApplyInspectorValue(int Item)
         upper == QLatin1String("MYLEVEL") || row.MyKind == tkE_CIM_ID)
         compare = QString::number(v.toLongLong());
     const int factor = Metric && isGeometry(upper) ? 4 : 1;
+    const bool editing = Mode == imEdit && FList;
+    const bool stored = row.MyKind != tkNoStored && row.Kind != tkSet && row.Kind != tkClass;
+
+    // The value element E receives (positions are kept relative to the
+    // canvas and the picture, a text through the caption rule).
+    const auto elementValue = [&](TMyControl *e, const TPropInfo &p) -> QVariant {
+        if (upper == QLatin1String("LEFT") || upper == QLatin1String("TOP")) {
+            const bool left = upper == QLatin1String("LEFT");
+            qlonglong n = v.toLongLong() * factor - scrollOf(e, left);
+            if (auto *c = dynamic_cast<TMyComponent *>(e))
+                n -= left ? c->PctLeft() : c->PctTop();
+            return n;
+        }
+        if (isGeometry(upper))
+            return v.toLongLong() * factor;
+        if (upper == QLatin1String("TEXT")) {
+            const QString T = v.toString(), S = PropValueText(e, p);
+            const int ht = T.indexOf(QLatin1Char('#')), hs = S.indexOf(QLatin1Char('#'));
+            if (ht >= 0) {
+                const QString T1 = T.left(ht), T2 = T.mid(ht + 1);
+                return hs >= 0 ? S.left(hs) + T1 + T2 + S.mid(hs + 1) : T1 + S + T2;
+            }
+            if (hs >= 0)
+                return S.left(hs) + T + S.mid(hs + 1);
+        }
+        return v;
+    };
+    // Every element must be able to hold its value (and the file to read
+    // it back) before anything changes.
+    if (editing && stored)
+        for (int i = 0; i < FList->Count(); ++i) {
+            TMyControl *e = FList->Element(i);
+            const TPropInfo *p = e ? findProp(e, name) : nullptr;
+            if (!p || !p->hasSetter() || !p->isOrdinal())
+                continue;
+            const QVariant x = elementValue(e, *p);
+            if (x.typeId() == QMetaType::QString)
+                continue; // member names are checked by the setter's own list
+            bool ok = false;
+            const qlonglong n = x.toLongLong(&ok);
+            if (upper == QLatin1String("URI") && ok && uriTakenByOther(e, n)) {
+                MessageDlgAtMouse(QStringLiteral("Номер %1 уже есть у другого элемента схемы").arg(n),
+                                  mtError, TMsgDlgButtons{mbOK}, 0);
+                return false;
+            }
+            if (!ok || !PropOrdInRange(*p, n)) {
+                MessageDlgAtMouse(QStringLiteral("Задано неверное значение свойства \"") + caption +
+                                      QLatin1Char('"'),
+                                  mtError, TMsgDlgButtons{mbOK}, 0);
+                return false;
+            }
+        }
 
     int record = -1;
     if (Mode == imEdit && row.MyKind != tkNoStored && History) {
-        if (upper == QLatin1String("PICTURE") && FList) {
-            // A picture changes with the name it is stored under: whole
-            // elements, so undo gives both back.
+        // A picture changes with the name it is stored under, a text differs
+        // per element: whole elements, so undo and redo give back what each
+        // element had and received.
+        if ((upper == QLatin1String("PICTURE") || upper == QLatin1String("TEXT")) && FList) {
             QList<TMyControl *> elements;
             for (int i = 0; i < FList->Count(); ++i)
                 if (TMyControl *e = FList->Element(i); e && findProp(e, name))
@@ -496,6 +581,10 @@ bool TInspectorEngine::ApplyInspectorValue(int Item)
             History->AddElementsHistItem(caption, elements);
         } else if (row.Kind == tkClass && row.ObjClass)
             record = History->AddPropHistItem(name, caption, row.ObjClass.get());
+        else if (row.Kind == tkSet)
+            // The states the elements receive, not the typed names.
+            record = History->AddPropHistItem(name, caption, row.Kind,
+                                              QVariant(qlonglong(LiveStateOfText(row.Text).toInt())));
         else
             record = History->AddPropHistItem(
                 name, caption, row.Kind,
@@ -553,28 +642,11 @@ bool TInspectorEngine::ApplyInspectorValue(int Item)
                             QFileInfo(QString(PictFileName).replace(QLatin1Char('\\'), QLatin1Char('/')))
                                 .fileName());
             } else {
-                QVariant x = v;
+                const QVariant x = elementValue(e, *p);
                 if (upper == QLatin1String("SHAPE"))
                     AdjustBoundsForOrientation(v.toInt(), false, e);
                 else if (upper == QLatin1String("DIRECTION"))
                     AdjustBoundsForOrientation(v.toInt(), true, e);
-                if (upper == QLatin1String("LEFT") || upper == QLatin1String("TOP")) {
-                    const bool left = upper == QLatin1String("LEFT");
-                    qlonglong n = v.toLongLong() * factor - scrollOf(e, left);
-                    if (auto *c = dynamic_cast<TMyComponent *>(e))
-                        n -= left ? c->PctLeft() : c->PctTop();
-                    x = n;
-                } else if (isGeometry(upper))
-                    x = v.toLongLong() * factor;
-                else if (upper == QLatin1String("TEXT")) {
-                    const QString T = v.toString(), S = PropValueText(e, *p);
-                    const int ht = T.indexOf(QLatin1Char('#')), hs = S.indexOf(QLatin1Char('#'));
-                    if (ht >= 0) {
-                        const QString T1 = T.left(ht), T2 = T.mid(ht + 1);
-                        x = hs >= 0 ? S.left(hs) + T1 + T2 + S.mid(hs + 1) : T1 + S + T2;
-                    } else if (hs >= 0)
-                        x = S.left(hs) + T + S.mid(hs + 1);
-                }
                 if (row.MyKind != tkNoStored && p->hasSetter())
                     SetPropValue(e, *p, x);
             }
@@ -635,10 +707,15 @@ void ApplyLiveStateText(TMyControl *Control, const QString &Text)
     auto *live = dynamic_cast<TMyCompLive *>(Control);
     if (!live)
         return;
+    live->SetclState(TSetCompLiveState());
+    live->SetclState(LiveStateOfText(Text));
+}
+
+TSetCompLiveState LiveStateOfText(const QString &Text)
+{
     TSetCompLiveState s;
-    live->SetclState(s);
     if (Text.trimmed().isEmpty())
-        return;
+        return s;
     s.include(clsVisible);
     static const QStringList names = {
         QStringLiteral("clshandhard"),        QStringLiteral("clshand"),       QStringLiteral("clshandgraph"),
@@ -654,7 +731,7 @@ void ApplyLiveStateText(TMyControl *Control, const QString &Text)
         if (i >= 0)
             s.include(TCompLiveState(clsHandHard + i));
     }
-    live->SetclState(s);
+    return s;
 }
 
 // ---------------------------------------------------------------- kind filters

@@ -5,6 +5,7 @@
 // with their values, and a typed value applied to every selected element as
 // one undo record, or used to narrow or widen the selection.
 
+#include "elements/model/MyComp.h"
 #include "elements/model/MyControl_Types.h"
 #include "platform/vcl/Classes.h"
 
@@ -42,8 +43,11 @@ void LoadPropCaptions();
 void LoadBuiltinCatalogue();
 // Appends the built-in entries the file lacks to the arrays and to the file.
 void AppendMissingCatalogue();
+// The first caption of Props that an earlier entry already has, letter case
+// ignored (a row is found by its caption); empty when all differ.
+QString DuplicateCaption(const std::vector<TPropCompName> &Props);
 // Writes the file anew: Props in the given order, then ValueCaptions. The
-// old file stays whole when the write fails (false).
+// old file stays whole when the write fails or two captions collide (false).
 bool SavePropCaptions(const std::vector<TPropCompName> &Props);
 // The built-in lines.
 const QStringList &BuiltinCatalogueLines();
@@ -145,6 +149,8 @@ private:
 ThvType AdjustBoundsForOrientation(int Value, bool IsDirection, TMyControl *Control);
 // clState from a comma-separated list of state names.
 void ApplyLiveStateText(TMyControl *Control, const QString &Text);
+// The states such a list names (clsVisible with any of them).
+TSetCompLiveState LiveStateOfText(const QString &Text);
 // The value of a property as the catalogue names it: member names of
 // enumerations ("True", "taCenter"), numbers, texts, sets.
 QString PropValueText(const TPersistent *Instance, const TPropInfo &Info);

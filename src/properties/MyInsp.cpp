@@ -753,7 +753,8 @@ bool TFMyInsp::RunEditor(int Row)
             same = same && static_cast<TMyComponent *>(c)->CIMPart(6) == first->CIMPart(6);
         if (same)
             ed.SetCP(first->CIMPart(6));
-        if (ExecModal(&ed) != mrOk)
+        // No object chosen is no answer: nothing changes.
+        if (ExecModal(&ed) != mrOk || ed.CP() == 0)
             return false;
         if (FHost.History)
             FHost.History->AddElementsHistItem(row.Caption, comps);
@@ -773,25 +774,39 @@ bool TFMyInsp::RunEditor(int Row)
         TFCIM_CodeEditor ed(this);
         ed.setWindowTitle(QStringLiteral("CIM код ") + current->GetSecondHint());
         ed.SetObjectsEnabled(!FHost.Connected || current->TMA().isEmpty());
-        ed.SetCIMCode(first->CIMPart(6), first->CIMPart(1), first->CIMPart(2), first->CIMPart(3),
-                      first->CIMPart(4), first->CIMPart(5));
+        // The editor's parts in its order: control point, then parts 1 to 5.
+        const auto partOf = [](const TMyComponent *c, int i) { return c->CIMPart(i == 0 ? 6 : i); };
+        const QList<TMyControl *> comps = selectedComponents(list);
+        int shown[6];
+        bool mixed[6];
+        for (int i = 0; i < 6; ++i) {
+            shown[i] = partOf(first, i);
+            mixed[i] = false;
+            for (TMyControl *c : comps)
+                mixed[i] = mixed[i] || partOf(static_cast<TMyComponent *>(c), i) != shown[i];
+        }
+        ed.ShowCIMCode(shown, mixed);
         if (ExecModal(&ed) != mrOk)
             return false;
         int parts[6];
         ed.GetCIMCode(parts);
-        // A group editor: every selected component takes the code, as one step.
-        const QList<TMyControl *> comps = selectedComponents(list);
+        bool any = false;
+        for (int i = 0; i < 6; ++i)
+            any = any || ed.PartChanged(i);
+        if (!any)
+            return false;
+        // A group editor: every selected component takes the parts the user
+        // changed and keeps the others, as one step.
         if (FHost.History)
             FHost.History->AddElementsHistItem(row.Caption, comps);
         for (TMyControl *c : comps) {
             auto *mc = static_cast<TMyComponent *>(c);
-            mc->SetCIMPart(6, parts[0]);
-            for (int i = 1; i <= 5; ++i)
-                mc->SetCIMPart(i, parts[i]);
+            for (int i = 0; i < 6; ++i)
+                if (ed.PartChanged(i))
+                    mc->SetCIMPart(i == 0 ? 6 : i, parts[i]);
             mc->Invalidate();
         }
         Engine.RefreshInspectorValues();
-        p.Text = ed.CodeLabel->text();
         ItemsChanged();
         return true;
     }

@@ -225,6 +225,13 @@ bool TfmPropEditorSetting::tbApplyClick()
         p.Visible = sgPropList->item(r, 3)->text() == QStringLiteral("+");
         props.push_back(p);
     }
+    if (const QString twice = DuplicateCaption(props); !twice.isEmpty()) {
+        MessageDlgAtMouse(
+            QStringLiteral("Название \"") + twice +
+                QStringLiteral("\" уже дано другому свойству. Названия свойств не должны повторяться."),
+            mtError, TMsgDlgButtons{mbOK}, 0);
+        return false;
+    }
     if (!SavePropCaptions(props)) {
         MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + PropCatalogueFileName, mtError,
                           TMsgDlgButtons{mbOK}, 0);

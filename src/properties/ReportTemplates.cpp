@@ -253,10 +253,16 @@ bool TMain::SetSelectedFile(const QString &NDoc, int OutForm)
     if (q.TuvakOpen() && !q.Eof())
         folder = q.FieldAsInteger(QStringLiteral("OWNERDOC"));
     QTreeWidgetItem *n = folder == -1 ? FRoot : nodeOf(folder);
-    if (tvxls->currentItem() == (n ? n : FRoot))
+    // A folder the tree does not know opens the root, where the document
+    // is not listed.
+    if (!n) {
+        n = FRoot;
+        folder = -1;
+    }
+    if (tvxls->currentItem() == n)
         ListFolder(folder);
     else
-        tvxls->setCurrentItem(n ? n : FRoot);
+        tvxls->setCurrentItem(n);
     for (int i = 0; i < lv->topLevelItemCount(); ++i)
         if (lv->topLevelItem(i)->data(0, NumberRole).toInt() == number)
             lv->setCurrentItem(lv->topLevelItem(i));

@@ -122,6 +122,27 @@ TEST_F(CIMFile, RoundTripKeepsOrderKeysNamesAndFields)
     EXPECT_EQ(ComposeCIMCode(7, 3, 4, 2, 6, 1), QStringLiteral("PS7.110.Q2.XQF1"));
 }
 
+TEST_F(CIMFile, LineBreaksInTextsStayOnTheirLine)
+{
+    fillSample();
+    // A break would start a section header or an entry of its own when read.
+    CIMTypeFGs.Add(QStringLiteral("Ячейка\r\n[CIM_OBJECT]"), 8, {8, QStringLiteral("Q\nR"), 2});
+    CIMTypeFGs.Add(QStringLiteral("Секция\rшин"), 9, {9, QStringLiteral("S"), 3});
+    ASSERT_TRUE(SaveCIMQualFile(path()));
+    ClearCIMDictionaries();
+    ASSERT_TRUE(LoadCIMQualFile(path()));
+    ASSERT_EQ(CIMTypeFGs.Count(), 3);
+    EXPECT_EQ(CIMTypeFGs[1].Name, QStringLiteral("Ячейка [CIM_OBJECT]"));
+    EXPECT_EQ(CIMTypeFGs[1].Rec.Code, QStringLiteral("Q R"));
+    EXPECT_EQ(CIMTypeFGs[2].Name, QStringLiteral("Секция шин"));
+    EXPECT_EQ(CIMTypeFGs[2].Key, 9);
+    // The sections after it are all there.
+    EXPECT_EQ(CIMTypeEquipments.Count(), 1);
+    EXPECT_EQ(CIMEquipments.Count(), 1);
+    EXPECT_EQ(CIMNameCPs.Count(), 1);
+    EXPECT_EQ(CIMObjects.Count(), 1);
+}
+
 TEST_F(CIMFile, ReadsHandWrittenLinesAsTheProgramCutsThem)
 {
     write(QStringLiteral("ID=1; NAME='before any section'; CIM_CODE='Z'; NPP=1;\r\n"

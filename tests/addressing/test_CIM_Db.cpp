@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 namespace
 {
 
@@ -86,6 +88,52 @@ TEST_P(CIMDb, InterruptedLoadLeavesTheLocalFileAsItWas)
          "CREATE TABLE CIM_OBJECT (ID INTEGER, NAME VARCHAR(100), CIM_CODE VARCHAR(20), NPP INTEGER)");
     ASSERT_TRUE(LoadCIMDictionaries());
     EXPECT_EQ(CIMNameCPs.Count(), 3);
+}
+
+TEST_P(CIMDb, ARowThatCannotBeReadEndsTheLoadReported)
+{
+    struct Case {
+        const char *What;
+        std::vector<const char *> Statements, Restore;
+    } cases[] = {
+        {"a voltage beyond the integer volts",
+         {"UPDATE CIM_BASEVOLTAGE SET VOLTAGE = 10000000 WHERE ID = 4"},
+         {"UPDATE CIM_BASEVOLTAGE SET VOLTAGE = 220 WHERE ID = 4"}},
+        {"a table of an older layout",
+         {"DROP TABLE CIM_EQUIPMENT",
+          "CREATE TABLE CIM_EQUIPMENT (ID INTEGER, NAME VARCHAR(100), CIM_CODE VARCHAR(20), NPP INTEGER, "
+          "ID_TE INTEGER)",
+          "INSERT INTO CIM_EQUIPMENT (ID, NAME, CIM_CODE, NPP, ID_TE) VALUES (6, 'Выключатель', 'QF', 1, 5)"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(LoadCIMDictionaries());
+        for (const char *sql : c.Statements)
+            exec(base->ADatabase, sql);
+        const std::size_t asked = answers.Asked().size();
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = LoadCIMDictionaries());
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(CIMDictionariesLoaded);
+        ASSERT_EQ(answers.Asked().size(), asked + 1) << "reported once";
+        EXPECT_TRUE(answers.Asked().back().Details.contains(QStringLiteral("CIM_"))) << "with its statement";
+        for (const auto &v : CIMBaseVoltages)
+            EXPECT_GT(v.Rec.Voltage, 0);
+        for (const char *sql : c.Restore)
+            exec(base->ADatabase, sql);
+    }
+}
+
+TEST_P(CIMDb, ADatabaseWithoutTheClassifierTablesLoadsNothingAndSaysNothing)
+{
+    // The update that makes them was declined: every connection stays quiet.
+    exec(base->ADatabase, "DROP TABLE CIM_BASEVOLTAGE");
+    const std::size_t asked = answers.Asked().size();
+    for (int connection = 0; connection < 2; ++connection)
+        EXPECT_FALSE(LoadCIMDictionaries());
+    EXPECT_EQ(answers.Asked().size(), asked);
+    EXPECT_FALSE(CIMDictionariesLoaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CIMDb, DBTEST_ENGINES);

@@ -143,4 +143,51 @@ TEST_F(Catalogue, FailedSaveKeepsTheOldFile)
     EXPECT_NE(PropCaptions[0].Name, QStringLiteral("Новое")) << "the catalogue in memory stays with the file";
 }
 
+TEST_F(Catalogue, ACaptionNamesOneProperty)
+{
+    // Two entries with one caption (also in another letter case): the first
+    // keeps it, the later gets one of its own, so a row writes what it shows.
+    write(QStringLiteral("(+)Text = [04]Подпись\r\n(+)MyHint = [04]подпись\r\n(+)Caption = [08]Подпись\r\n"));
+    LoadPropCaptions();
+    EXPECT_EQ(PropCaptionOf(QStringLiteral("Text")), QStringLiteral("Подпись"));
+    const QString hint = PropCaptionOf(QStringLiteral("MyHint")),
+                  caption = PropCaptionOf(QStringLiteral("Caption"));
+    EXPECT_EQ(PropNameOfCaption(hint), QStringLiteral("MyHint"));
+    EXPECT_EQ(PropNameOfCaption(caption), QStringLiteral("Caption"));
+    QSet<QString> seen;
+    for (const TPropCompName &p : PropCaptions)
+        EXPECT_FALSE(seen.contains(p.Name.toLower())) << p.NameProp.toStdString();
+    for (const TPropCompName &p : PropCaptions)
+        seen.insert(p.Name.toLower());
+
+    // Saving refuses two entries with one caption.
+    std::vector<TPropCompName> props = PropCaptions;
+    props[1].Name = props[0].Name.toUpper();
+    EXPECT_EQ(DuplicateCaption(props), props[1].Name);
+    const QByteArray before = file();
+    EXPECT_FALSE(SavePropCaptions(props));
+    EXPECT_EQ(file(), before);
+}
+
+TEST_F(Catalogue, AFileWithTheUtf8SignatureStaysInOneEncoding)
+{
+    {
+        QFile f(PropCatalogueFileName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF" + QStringLiteral("(+)Text = [04]Подпись\r\nTrue , Истина\r\n").toUtf8());
+    }
+    LoadPropCaptions();
+    const QByteArray after = file();
+    EXPECT_TRUE(after.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(after.contains(QStringLiteral("(+)MyLevel").toUtf8()));
+    EXPECT_TRUE(after.contains(QStringLiteral("_Слой").toUtf8())) << "the appended lines in UTF-8 too";
+    // The next run reads every caption as written.
+    ResetPropCatalogue();
+    LoadPropCaptions();
+    EXPECT_EQ(PropCaptionOf(QStringLiteral("Text")), QStringLiteral("Подпись"));
+    EXPECT_EQ(PropCaptionOf(QStringLiteral("MyLevel")), QStringLiteral("_Слой"));
+    EXPECT_EQ(ValueCaptionOf(QStringLiteral("True")), QStringLiteral("Истина"));
+    EXPECT_EQ(file(), after);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -167,7 +169,93 @@ TEST_F(MyInspTest, TextEditorAndPowerObjectEditorWriteTheirValues)
     EXPECT_EQ(a->CIMPart(6), 7);
     EXPECT_EQ(b->CIMPart(6), 7);
     EXPECT_EQ(a->CP_Name(), QStringLiteral("ПС Северная"));
+    // The text step and the power-object step.
+    EXPECT_EQ(history.ElementRecords.size(), 2u);
+}
+
+TEST_F(MyInspTest, PowerObjectEditorWithoutAChoiceChangesNothing)
+{
+    auto *a = static_cast<TMyComponent *>(canvas.Add(210));
+    auto *b = static_cast<TMyComponent *>(canvas.Add(210, 100, 40));
+    a->SetCIMPart(6, 7);
+    select({a, b});
+    TScriptedAnswerer answers;
+    answers.QueueDialog([](QDialog *d) {
+        auto *ok = d->findChild<QDialogButtonBox *>()->buttons().at(0);
+        EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+        EXPECT_FALSE(ok->isEnabled()) << "no object chosen";
+        static_cast<TFCP_Editor *>(d)->SetCP(7);
+        EXPECT_TRUE(ok->isEnabled());
+        static_cast<TFCP_Editor *>(d)->cbObject->setCurrentIndex(-1);
+        EXPECT_FALSE(ok->isEnabled());
+        return mrOk; // as if it were pressed all the same
+    });
+    EXPECT_FALSE(insp.RunEditor(insp.RowOfProperty(QStringLiteral("CP_Name"))));
+    EXPECT_EQ(a->CIMPart(6), 7);
+    EXPECT_EQ(b->CIMPart(6), 0);
+    EXPECT_TRUE(history.ElementRecords.empty());
+}
+
+TEST_F(MyInspTest, CIMCodeEditorAppliesOnlyChangedPartsAndKeepsUnknownKeys)
+{
+    auto *a = static_cast<TMyComponent *>(canvas.Add(210));
+    auto *b = static_cast<TMyComponent *>(canvas.Add(210, 100, 40));
+    // Parts 6 (control point) and 1..5; b holds keys no dictionary lists.
+    const int partsA[7] = {0, 3, 4, 2, 6, 1, 7}, partsB[7] = {0, 99, 4, 5, 66, 1, 77};
+    for (int i = 1; i <= 6; ++i) {
+        a->SetCIMPart(i, partsA[i]);
+        b->SetCIMPart(i, partsB[i]);
+    }
+    const auto row = [this] { return insp.RowOfProperty(QStringLiteral("CIM_Code")); };
+    TScriptedAnswerer answers;
+
+    // One element with unknown keys: shown as unknown, an unchanged OK keeps them.
+    select({b});
+    answers.QueueDialog([](QDialog *d) {
+        auto *ed = static_cast<TFCIM_CodeEditor *>(d);
+        EXPECT_TRUE(ed->cbBaseVoltage->currentText().contains(QStringLiteral("99")));
+        EXPECT_TRUE(ed->cbBaseVoltage->currentText().contains(QStringLiteral("Нет в списке")));
+        EXPECT_TRUE(ed->cbObject->currentText().contains(QStringLiteral("77")));
+        EXPECT_TRUE(ed->cbEquipKind->currentText().contains(QStringLiteral("66")));
+        return mrOk;
+    });
+    ASSERT_GE(row(), 0);
+    EXPECT_FALSE(insp.RunEditor(row()));
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(b->CIMPart(i), partsB[i]) << i;
+    EXPECT_TRUE(history.ElementRecords.empty());
+
+    // Two elements: the shared group type shows, the others stay blank;
+    // changing the equipment number changes only that part of each.
+    canvas.box->ListOfSelect->Clear();
+    select({a, b});
+    answers.QueueDialog([](QDialog *d) {
+        auto *ed = static_cast<TFCIM_CodeEditor *>(d);
+        EXPECT_EQ(ed->cbFGroupType->currentText(), QStringLiteral("Ячейка"));
+        EXPECT_EQ(ed->cbBaseVoltage->currentIndex(), -1);
+        EXPECT_EQ(ed->cbObject->currentIndex(), -1);
+        ed->seEquipNum->setValue(3);
+        return mrOk;
+    });
+    ASSERT_TRUE(insp.RunEditor(row()));
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(a->CIMPart(i), i == 5 ? 3 : partsA[i]) << i;
+        EXPECT_EQ(b->CIMPart(i), i == 5 ? 3 : partsB[i]) << i;
+    }
     EXPECT_EQ(history.ElementRecords.size(), 1u);
+
+    // Numbers beyond the editor's fields are shown and kept.
+    a->SetCIMPart(3, 2000000);
+    canvas.box->ListOfSelect->Clear();
+    select({a});
+    answers.QueueDialog([](QDialog *d) {
+        EXPECT_EQ(static_cast<TFCIM_CodeEditor *>(d)->seFGroupNum->value(), 2000000);
+        static_cast<TFCIM_CodeEditor *>(d)->cbFGroupType->setCurrentIndex(-1);
+        return mrOk;
+    });
+    ASSERT_TRUE(insp.RunEditor(row()));
+    EXPECT_EQ(a->CIMPart(3), 2000000);
+    EXPECT_EQ(a->CIMPart(2), 0);
 }
 
 TEST_F(MyInspTest, ReportAndAddressEditorsNeedTheDatabase)

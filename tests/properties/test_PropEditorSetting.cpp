@@ -86,4 +86,18 @@ TEST_F(PropEditorSettingTest, FailedSaveIsReportedAndTheFileStaysWhole)
     EXPECT_EQ(fileLines(), before);
 }
 
+TEST_F(PropEditorSettingTest, ACaptionGivenTwiceIsRefused)
+{
+    w.tbLoadProgListClick();
+    ASSERT_TRUE(w.tbApplyClick());
+    const QStringList before = fileLines();
+    // Another letter case is the same caption.
+    w.sgPropList->item(1, 1)->setText(w.sgPropList->item(0, 1)->text().toUpper());
+    TScriptedAnswerer answers;
+    EXPECT_FALSE(w.tbApplyClick());
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_TRUE(answers.Asked()[0].Text.contains(w.sgPropList->item(1, 1)->text()));
+    EXPECT_EQ(fileLines(), before);
+}
+
 } // namespace

@@ -77,6 +77,20 @@ TEST_P(ReportTemplatesDb, TreeListAndPreselection)
     EXPECT_EQ(m.NmsExcelDoc, QString());
 }
 
+TEST_P(ReportTemplatesDb, ADocumentInAnUnknownFolderAskedForAtTheRootSelectsNothing)
+{
+    TMain m;
+    ASSERT_TRUE(m.SetSelectedFile(QString(), 0));
+    QTreeWidgetItem *root = m.tvxls->topLevelItem(0);
+    ASSERT_EQ(m.tvxls->currentItem(), root);
+    ASSERT_TRUE(m.SetSelectedFile(QStringLiteral("12"), 0));
+    EXPECT_EQ(m.tvxls->currentItem(), root);
+    EXPECT_EQ(listed(m),
+              (QStringList{QStringLiteral("Отчёты|Папка"), QStringLiteral("Сводка|Excel шаблон")}));
+    EXPECT_EQ(m.NmsExcelDoc, QString());
+    EXPECT_FALSE(m.sbReport->isEnabled());
+}
+
 TEST_P(ReportTemplatesDb, ModesHaveTheirOwnTablesAndNumbersAreNoSql)
 {
     TMain m;

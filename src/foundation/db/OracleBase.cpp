@@ -126,6 +126,11 @@ bool reportedStep(TOracleQuery &query, const QString &where, const std::function
 
 } // namespace
 
+bool ReportedQueryStep(TOracleQuery &Query, const QString &Where, const std::function<void()> &Step)
+{
+    return reportedStep(Query, Where, Step);
+}
+
 void ReportReserveFailure(const QString &Message, const QString &SQL)
 {
     // Shown whatever ShowDBErrors says: the databases now differ.

@@ -85,6 +85,10 @@ bool IsReadOnlySQL(const QString &SQL);
 // The report of a failed write on the reserve server (mirroring is then off).
 void ReportReserveFailure(const QString &Message, const QString &SQL);
 
+// Runs Step (reading a row of Query, say); an error is reported like a
+// failed statement of Query, with its text, and answered with false.
+bool ReportedQueryStep(TOracleQuery &Query, const QString &Where, const std::function<void()> &Step);
+
 class TTuvakQuery : public TOracleQuery
 {
     Q_OBJECT

@@ -718,6 +718,18 @@ QVariant GetPropValue(const TPersistent *Instance, const TPropInfo &Info)
     return {};
 }
 
+bool PropOrdInRange(const TPropInfo &Info, std::int64_t Value)
+{
+    if (Info.Kind == tkEnumeration && Info.Enum && !Info.IsBoolean)
+        return Value >= 0 && Value < Info.Enum->Names.size();
+    if (Info.HasRange && (Info.Kind == tkInteger || Info.Kind == tkInt64)) {
+        // An unsigned 32-bit value lands in an Integer as its signed twin.
+        const std::int64_t held = Info.Kind == tkInteger ? std::int32_t(std::uint32_t(Value)) : Value;
+        return held >= Info.MinValue && held <= Info.MaxValue;
+    }
+    return true;
+}
+
 void SetPropValue(TPersistent *Instance, const TPropInfo &Info, const QVariant &Value)
 {
     auto invalid = [] { return EPropertyError(QStringLiteral("Invalid property value")); };
@@ -746,14 +758,14 @@ void SetPropValue(TPersistent *Instance, const TPropInfo &Info, const QVariant &
             }
             bool ok = false;
             v = s.toLongLong(&ok);
-            if (!ok)
+            if (!ok || !PropOrdInRange(Info, v))
                 throw invalid();
             Info.setOrd(Instance, v);
             return;
         }
         bool ok = false;
         qlonglong v = Value.toLongLong(&ok);
-        if (!ok)
+        if (!ok || !PropOrdInRange(Info, v))
             throw invalid();
         Info.setOrd(Instance, v);
         return;

@@ -575,8 +575,13 @@ TPropPath FindPropPath(TPersistent *Instance, const QString &Path);
 // Value of an ordinal, float, string or event property as a QVariant
 // (qlonglong, double, QString); an owned object is not a value (invalid).
 QVariant GetPropValue(const TPersistent *Instance, const TPropInfo &Info);
+// Whether an ordinal value is one the property can hold and the stream can
+// read back: an enumeration one of its members, a ranged integer within its
+// range (an Integer as its signed 32-bit twin). Other ordinals: always.
+bool PropOrdInRange(const TPropInfo &Info, std::int64_t Value);
 // Sets from a QVariant; enumerations and sets also accept member names
-// (a set as "[a, b]"), colours and cursors their identifiers.
+// (a set as "[a, b]"), colours and cursors their identifiers. A value
+// PropOrdInRange refuses raises EPropertyError and leaves the property.
 void SetPropValue(TPersistent *Instance, const TPropInfo &Info, const QVariant &Value);
 // Whether the writer would write it: has a setter or is an object, stored
 // condition holds and the value differs from its default.

@@ -1086,12 +1086,8 @@ void TReader::readPropValue(TPersistent *Instance, const TPropInfo &Info)
                                            v > std::numeric_limits<std::uint32_t>::max()))
                 throw EPropertyError(msgInvalidValue);
         }
-        if (Info.HasRange) {
-            // An unsigned 32-bit value lands in an Integer as its signed twin.
-            const std::int64_t held = Info.Kind == tkInteger ? std::int32_t(std::uint32_t(v)) : v;
-            if (held < Info.MinValue || held > Info.MaxValue)
-                throw EPropertyError(msgInvalidValue);
-        }
+        if (!PropOrdInRange(Info, v))
+            throw EPropertyError(msgInvalidValue);
         Info.setOrd(Instance, v);
         return;
     }
