@@ -32,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchDb.h"
 #include "BenchSupport.h"
 
 using bench::registerAll;
@@ -58,46 +59,6 @@ std::unique_ptr<TBenchBox> makeScheme()
     }
     return box;
 }
-
-// A database of its own: an SQLite file, or a new database on the server.
-struct BenchDb {
-    QTemporaryDir dir;
-    QString logon;
-    QString admin, name;
-    explicit BenchDb(TDbEngine engine)
-    {
-        if (engine == TDbEngine::SQLite) {
-            logon = dir.filePath(QStringLiteral("bench.sqlite"));
-            return;
-        }
-        admin = qEnvironmentVariable("MNEMO_TEST_PG");
-        name = QStringLiteral("b_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(20));
-        run(QStringLiteral("CREATE DATABASE %1").arg(name));
-        QUrl url(admin);
-        url.setPath(QLatin1Char('/') + name);
-        logon = url.toString();
-    }
-    ~BenchDb()
-    {
-        if (!name.isEmpty())
-            run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    }
-    void run(const QString &sql)
-    {
-        const QString conn = QStringLiteral("bench_admin");
-        {
-            QUrl url(admin);
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-            db.setHostName(url.host());
-            db.setPort(url.port(5432));
-            db.setUserName(url.userName());
-            db.setDatabaseName(url.path().mid(1));
-            if (db.open())
-                QSqlQuery(db).exec(sql);
-        }
-        QSqlDatabase::removeDatabase(conn);
-    }
-};
 
 // The program's own share of a save: stream, compression, row values.
 double ownSaveSeconds(TBenchBox *box)

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchDb.h"
 #include "BenchSupport.h"
 
 namespace
@@ -28,44 +29,6 @@ namespace
 
 constexpr int ParamCount = 100000;
 constexpr int PerCP = 5000;
-
-struct BenchDb {
-    QTemporaryDir dir;
-    QString logon, admin, name;
-    explicit BenchDb(TDbEngine engine)
-    {
-        if (engine == TDbEngine::SQLite) {
-            logon = dir.filePath(QStringLiteral("bench.sqlite"));
-            return;
-        }
-        admin = qEnvironmentVariable("MNEMO_TEST_PG");
-        name = QStringLiteral("t_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(20));
-        run(QStringLiteral("CREATE DATABASE %1").arg(name));
-        QUrl url(admin);
-        url.setPath(QLatin1Char('/') + name);
-        logon = url.toString();
-    }
-    ~BenchDb()
-    {
-        if (!name.isEmpty())
-            run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    }
-    void run(const QString &sql)
-    {
-        const QString conn = QStringLiteral("bench_admin");
-        {
-            QUrl url(admin);
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-            db.setHostName(url.host());
-            db.setPort(url.port(5432));
-            db.setUserName(url.userName());
-            db.setDatabaseName(url.path().mid(1));
-            if (db.open())
-                QSqlQuery(db).exec(sql);
-        }
-        QSqlDatabase::removeDatabase(conn);
-    }
-};
 
 void exec(TOracleSession &s, const QString &sql)
 {

@@ -1,0 +1,50 @@
+#pragma once
+// A database of its own for a benchmark: an SQLite file in a temporary folder,
+// or a new database on the PostgreSQL server that MNEMO_TEST_PG names.
+
+#include "platform/db/DbSchema.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUuid>
+
+struct BenchDb {
+    QTemporaryDir dir;
+    QString logon;
+    QString admin, name;
+    explicit BenchDb(TDbEngine engine)
+    {
+        if (engine == TDbEngine::SQLite) {
+            logon = dir.filePath(QStringLiteral("bench.sqlite"));
+            return;
+        }
+        admin = qEnvironmentVariable("MNEMO_TEST_PG");
+        name = QStringLiteral("b_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(20));
+        run(QStringLiteral("CREATE DATABASE %1").arg(name));
+        QUrl url(admin);
+        url.setPath(QLatin1Char('/') + name);
+        logon = url.toString();
+    }
+    ~BenchDb()
+    {
+        if (!name.isEmpty())
+            run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    }
+    void run(const QString &sql)
+    {
+        const QString conn = QStringLiteral("bench_admin");
+        {
+            QUrl url(admin);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
+            db.setHostName(url.host());
+            db.setPort(url.port(5432));
+            db.setUserName(url.userName());
+            db.setDatabaseName(url.path().mid(1));
+            if (db.open())
+                QSqlQuery(db).exec(sql);
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
+};
