@@ -97,6 +97,16 @@ public:
     }
     // A count of records of at least MinSize bytes each.
     bool count(int n, qsizetype minSize) { return n >= 0 && need(0) && qsizetype(n) <= left() / minSize; }
+    // N points of 24 bytes each, refused when the stream cannot hold them.
+    bool geoPoints(int n, TAGeoPoint &points)
+    {
+        if (!count(n, 24))
+            return false;
+        points.resize(std::size_t(n));
+        for (TGeoPoint &g : points)
+            g = geo();
+        return true;
+    }
 };
 
 void writeHead(Writer &w, const TGIS_OBJECT *o, int labelLen, int streetLen)
@@ -303,11 +313,8 @@ bool TGISMap::LoadMapFromStream(TGISMapStream *MStream)
         o->MyLabel = r.text(h.LabelLen);
         o->StreetDesc = r.text(h.StreetLen);
         o->HouseNumber = r.text(houseLen);
-        if (!r.count(n, 24))
+        if (!r.geoPoints(n, o->GeoPoints))
             return false;
-        o->GeoPoints.resize(std::size_t(n));
-        for (TGeoPoint &g : o->GeoPoints)
-            g = r.geo();
         objects.push_back(std::move(o));
     }
     if (!r.count(nPolylines, 48))
@@ -321,11 +328,8 @@ bool TGISMap::LoadMapFromStream(TGISMapStream *MStream)
         applyHead(o.get(), h);
         o->MyLabel = r.text(h.LabelLen);
         o->StreetDesc = r.text(h.StreetLen);
-        if (!r.count(n, 24))
+        if (!r.geoPoints(n, o->GeoPoints))
             return false;
-        o->GeoPoints.resize(std::size_t(n));
-        for (TGeoPoint &g : o->GeoPoints)
-            g = r.geo();
         objects.push_back(std::move(o));
     }
     if (!r.count(nPoints, 72))
