@@ -406,6 +406,8 @@ void TEditHist::AddScaleLctnHistItem(int kX, int kY)
             item.Width = c->Width();
             item.Height = c->Height();
         }
+        if (auto *pl = dynamic_cast<TMyPoliLine *>(c))
+            item.Points.assign(pl->Points().begin(), pl->Points().begin() + pl->Count());
         r.ScaleItems.push_back(std::move(item));
     };
     if (FBox && FBox->ListOfSelect && FBox->ListOfSelect->Count() > 0) {
@@ -794,7 +796,20 @@ void swapScale(TEditHistRec &r, TPoint s)
             TScaleHistItem now;
             now.X = c->Left() + s.X;
             now.Y = c->Top() + s.Y;
-            if (TMyComponent *m = asComp(c)) {
+            if (auto *pl = dynamic_cast<TMyPoliLine *>(c); pl && !item.Points.empty()) {
+                now.Points.assign(pl->Points().begin(), pl->Points().begin() + pl->Count());
+                now.Width = pl->PctWidth();
+                now.Height = pl->PctHeight();
+                // Scaling keeps the count and the tags; only positions come
+                // back. Each step may refit the line, which keeps client
+                // positions: the points are placed by those.
+                const TPoint origin(item.X - s.X, item.Y - s.Y);
+                for (int i = 0; i < std::min(pl->Count(), int(item.Points.size())); ++i) {
+                    const TPoint p = item.Points[std::size_t(i)];
+                    pl->SetAPoint(i, TPoint(origin.X + p.X - pl->Left(), origin.Y + p.Y - pl->Top()));
+                }
+                c->SetBounds(item.X - s.X, item.Y - s.Y, c->Width(), c->Height());
+            } else if (TMyComponent *m = asComp(c)) {
                 now.Width = m->PctWidth();
                 now.Height = m->PctHeight();
                 m->SetPictBounds(m->PctLeft(), m->PctTop(), item.Width, item.Height);
@@ -810,6 +825,7 @@ void swapScale(TEditHistRec &r, TPoint s)
             item.Y = now.Y;
             item.Width = now.Width;
             item.Height = now.Height;
+            item.Points = std::move(now.Points);
         }
 }
 

@@ -92,6 +92,8 @@ struct TAlignHistItem {
 struct TScaleHistItem {
     TGuard<TControl> Control;
     int X = 0, Y = 0, Width = 0, Height = 0;
+    // A polyline's points: scaling changes their spacing.
+    std::vector<TPoint> Points;
 };
 
 struct TEditHistRec {

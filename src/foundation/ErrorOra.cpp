@@ -194,6 +194,13 @@ void ShowErrorDetails(const QString &msg, const QString &details)
 int InputNumber(const QString &caption, const QString &prompt, int value, int minValue, int maxValue,
                 int increment)
 {
+    InputNumberQuery(caption, prompt, value, minValue, maxValue, increment);
+    return value;
+}
+
+bool InputNumberQuery(const QString &caption, const QString &prompt, int &value, int minValue, int maxValue,
+                      int increment)
+{
     QDialog form(QApplication::activeWindow());
     form.setObjectName(QStringLiteral("InputNumberForm"));
     form.setWindowTitle(caption);
@@ -246,12 +253,13 @@ int InputNumber(const QString &caption, const QString &prompt, int value, int mi
     TDialogAnswer answer;
     const TModalResult mr = ExecQuestion(&form, q, &answer);
     if (mr != mrOk)
-        return value;
+        return false;
     if (CurrentDialogAnswerer() && !answer.OnDialog && !answer.Text.isNull())
         edit->setText(answer.Text);
     edit->RefreshValue();
     // Halves away from zero.
-    return int(std::lround(edit->Value()));
+    value = int(std::lround(edit->Value()));
+    return true;
 }
 
 // ---------------------------------------------------------------- notice window

@@ -63,6 +63,10 @@ void ShowErrorDetails(const QString &msg, const QString &details);
 // range is clamped; a fraction is rounded half away from zero.
 int InputNumber(const QString &caption, const QString &prompt, int value, int minValue, int maxValue,
                 int increment);
+// The same asking that tells a cancel: false, value unchanged, when the user
+// cancels; else value takes the answer.
+bool InputNumberQuery(const QString &caption, const QString &prompt, int &value, int minValue, int maxValue,
+                      int increment);
 
 // The notice window of a long operation. Each call makes a window of its own;
 // the record closes it (CloseWaitWindow, or when the record is dropped).

@@ -205,6 +205,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildPropertyCommands();
     buildEditCommands();
     buildTelemetryCommands();
+    buildArrangeCommands();
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
@@ -530,6 +531,7 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
     };
     // The undo history takes each finished edit here.
     setupEditHistory(Box);
+    setupArrangeHooks(Box);
     Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
     // After a zoom the current window's refresher gets a pulse.
     Box->OnScaleChanged = [] {

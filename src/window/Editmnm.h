@@ -8,6 +8,8 @@
 #include "editor/MnemoMenus.h"
 #include "foundation/vexClasses.h"
 #include "properties/EditHistory.h"
+#include "platform/core/Geometry.h"
+#include "platform/vcl/Classes.h"
 
 #include <QMainWindow>
 #include <QHash>
@@ -16,6 +18,7 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +29,7 @@ QList<QPair<QString, int>> SignalKindTags();
 // The built-in element kind codes of that list, in its order.
 QList<int> SignalKindTagCodes();
 class QAction;
+class QDialog;
 class QComboBox;
 class QThread;
 class QTimer;
@@ -439,6 +443,51 @@ public:
     void AddControlPropItem(int Record, TMyControl *MyControl, const QString &PropName) override;
     void AddElementsHistItem(const QString &Caption, const QList<TMyControl *> &Elements) override;
 
+    // ---- rearranging the drawing (Editmnm_Arrange.cpp)
+    // The element and point context menu, rebuilt before every showing, and
+    // the context menu of a table element.
+    QMenu *PopupMenuEd = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *miAlign = nullptr;
+    QAction *tbAlign = nullptr;
+    // The last amounts of "Расширить вправо" and "Расширить вниз".
+    int dX__ = 0, dY__ = 0;
+    // The element the context menu was opened on (null when gone) and where,
+    // in canvas client coordinates.
+    TMyControl *PopupComponent() const;
+    TPoint PopupPoint() const { return FPopupPoint; }
+    void ShowElementPopup(TControl *Control, int X, int Y);
+    void ShowPointPopup(TMyControl *Line, int X, int Y);
+    void ShowTablePopup(TMyControl *Table, int X, int Y);
+    // Runs the command of a menu item or of its context-menu copy.
+    void RunArrangeCommand(QAction *Sender);
+    // The twelve align commands by their item names ("miAlignLeft" ...).
+    void AlignSelected(const QString &Name);
+    void tbAlignClick();
+    // Sets "Выровнять" and its tool button.
+    void SetAlignChecked(bool Value);
+    void miAlignGridClick(bool SelectedOnly);
+    void miAlignPoliLineClick();
+    void miMirrorClick(bool LeftRight);
+    // 1 up, 2 down, 3 left, 4 right.
+    void miShiftClick(int Direction);
+    void miExtendClick(bool Vertical);
+    void ExtendScheme(bool Vertical, int From, int Delta);
+    void ScaleLocations(bool ByX, bool ByY);
+    void miMakeContainerClick(bool Make);
+    // Split at the current point; Tail: at its next repetition.
+    void miSepPoliLineClick(bool Tail);
+    void miDelPoliPointClick();
+    void miCrossLineStdClick();
+    void miCrossLineArcClick();
+    // Selected: "Объединить смежные линии (выделенные)".
+    void miMergeLinesClick(bool Selected);
+    void miConvToPolyClick();
+    void PopupMenu2Popup();
+    void miGridStateChange(QAction *Sender);
+    void miAdjustBoundsClick();
+    void miPopupOldHintClick();
+
 private:
     std::unique_ptr<TEditHist> FEditHist;
     std::unique_ptr<TMyControlList> FMyControlList;
@@ -446,6 +495,17 @@ private:
     void refreshEditCommands();
     void setupEditHistory(TMSB *Box);
     void selectionDone(int Count);
+    void buildArrangeCommands();
+    void refreshArrangeCommands();
+    void setupArrangeHooks(TMSB *Box);
+    // A context-menu copy of the window's command Name; null when the
+    // window lacks it.
+    QAction *popupCopy(QMenu *Menu, const QString &Name, bool Icon);
+    TGuard<TControl> FPopupComponent;
+    TPoint FPopupPoint;
+    QHash<QString, std::function<void(QAction *)>> FArrangeCommands;
+    // "Выровнять участки полилинии", made once.
+    QPointer<QDialog> FAlignPoliLine;
 
 public:
 

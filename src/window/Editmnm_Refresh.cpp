@@ -137,6 +137,7 @@ void TEditMnemo::RefreshCommands()
 {
     ApplyCommandState(CommandState());
     refreshEditCommands();
+    refreshArrangeCommands();
 }
 
 void TEditMnemo::SessionChange(TOracleSession *Sender)
