@@ -44,6 +44,37 @@ QVariant boolAsInt(const QVariant &v)
     return v;
 }
 
+// What aligning may change beside the position: picture size, points.
+void alignShape(TControl *c, TPoint &Pict, std::vector<TPoint> &Points)
+{
+    if (TMyComponent *m = asComp(c))
+        Pict = TPoint(m->PctWidth(), m->PctHeight());
+    Points.clear();
+    if (auto *pl = dynamic_cast<TMyPoliLine *>(c))
+        Points.assign(pl->Points().begin(), pl->Points().begin() + pl->Count());
+}
+
+// Puts a picture size and points back for an element at client (X, Y).
+// Each point step may refit the line, which keeps client positions.
+void restoreAlignShape(TControl *c, int X, int Y, TPoint Pict, const std::vector<TPoint> &Points)
+{
+    auto *pl = dynamic_cast<TMyPoliLine *>(c);
+    if (pl && !Points.empty()) {
+        const TPoint o(X - c->Left(), Y - c->Top());
+        std::vector<TPoint> client;
+        for (const TPoint &p : Points)
+            client.emplace_back(c->Left() + o.X + p.X, c->Top() + o.Y + p.Y);
+        for (int i = 0; i < std::min(pl->Count(), int(client.size())); ++i) {
+            const TPoint q(client[std::size_t(i)].X - pl->Left(), client[std::size_t(i)].Y - pl->Top());
+            if (q != pl->GetAPoint(i))
+                pl->SetAPoint(i, q);
+        }
+        return;
+    }
+    if (TMyComponent *m = asComp(c); m && Pict != TPoint(m->PctWidth(), m->PctHeight()))
+        m->SetPictBounds(m->PctLeft(), m->PctTop(), Pict.X, Pict.Y);
+}
+
 } // namespace
 
 QString EditHistCaption(const TEditHistRec &R, bool Undo)
@@ -352,6 +383,9 @@ void TEditHist::AddAlignHistItem(bool ForAll)
         item.Control = TGuard<TControl>(c);
         item.OldX = item.NewX = toFull(c->Left() + s.X);
         item.OldY = item.NewY = toFull(c->Top() + s.Y);
+        alignShape(c, item.OldPict, item.OldPoints);
+        item.NewPict = item.OldPict;
+        item.NewPoints = item.OldPoints;
         r.AlignItems.push_back(std::move(item));
     };
     if (FBox && ForAll) {
@@ -375,6 +409,7 @@ void TEditHist::AfterAlignHistItem()
         if (TControl *c = item.Control.get()) {
             item.NewX = toFull(c->Left() + s.X);
             item.NewY = toFull(c->Top() + s.Y);
+            alignShape(c, item.NewPict, item.NewPoints);
         }
 }
 
@@ -905,6 +940,7 @@ bool TEditHist::Undo()
     case EA::edAlign:
         for (TAlignHistItem &item : r.AlignItems)
             if (TControl *c = item.Control.get()) {
+                restoreAlignShape(c, item.OldX - s.X, item.OldY - s.Y, item.OldPict, item.OldPoints);
                 c->SetBounds(item.OldX - s.X, item.OldY - s.Y, c->Width(), c->Height());
                 if (auto *e = dynamic_cast<TMyControl *>(c))
                     e->SaveInitValues(s);
@@ -1012,6 +1048,7 @@ bool TEditHist::Redo()
     case EA::edUndoAlign:
         for (TAlignHistItem &item : r.AlignItems)
             if (TControl *c = item.Control.get()) {
+                restoreAlignShape(c, item.NewX - s.X, item.NewY - s.Y, item.NewPict, item.NewPoints);
                 c->SetBounds(item.NewX - s.X, item.NewY - s.Y, c->Width(), c->Height());
                 if (auto *e = dynamic_cast<TMyControl *>(c))
                     e->SaveInitValues(s);

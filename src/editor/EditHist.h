@@ -87,6 +87,10 @@ struct TControlPropItem {
 struct TAlignHistItem {
     TGuard<TControl> Control;
     int OldX = 0, OldY = 0, NewX = 0, NewY = 0;
+    // Aligning to the grid also rounds line lengths and snaps polyline
+    // points: the picture size and the points of each state.
+    TPoint OldPict, NewPict;
+    std::vector<TPoint> OldPoints, NewPoints;
 };
 
 struct TScaleHistItem {

@@ -290,8 +290,15 @@ void TEditMnemo::ShowElementPopup(TControl *Control, int X, int Y)
     FPopupComponent = TGuard<TControl>(e);
     PopupMenuEd->clear();
     const int selected = box->ListOfSelect->Count();
-    auto enabled = [this](const char *name) {
-        QAction *a = FindCommand(QLatin1String(name));
+    // A hidden action reads as disabled: the hidden templates have their rules here.
+    const TCommandState state = CommandState();
+    auto enabled = [this, &state](const char *name) {
+        const QLatin1String n(name);
+        if (n == QLatin1String("miHorzExtend") || n == QLatin1String("miVertExtend"))
+            return state.S;
+        if (n == QLatin1String("miPopupOldHint"))
+            return state.D;
+        QAction *a = FindCommand(n);
         return a && a->isEnabled();
     };
     auto copy = [this](const char *name, bool icon = true) { return popupCopy(PopupMenuEd, QLatin1String(name), icon); };

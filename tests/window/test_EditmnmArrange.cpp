@@ -13,6 +13,7 @@
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl_Stream.h"
 #include "elements/model/MyPoliLine.h"
+#include "platform/core/AnsiText.h"
 #include "platform/vcl/Streaming.h"
 
 #include <QApplication>
@@ -56,11 +57,15 @@ struct EditmnmArrangeTest : OneWindowTest {
         }
         w->RefreshCommands();
     }
-    QByteArray stream()
+    // The scheme as its stream gives it, in the text form.
+    std::string stream()
     {
         TMyMemoryStream s;
         s.MyWriteComponentRes(QStringLiteral("TMSB"), box());
-        return s.Bytes();
+        TMemoryStream in, text;
+        in.SetBytes(s.Bytes());
+        ObjectResourceToText(&in, &text);
+        return fromAnsi(text.Bytes()).toStdString();
     }
     QStringList menuNames(QMenu *m)
     {
@@ -283,10 +288,10 @@ TEST_F(EditmnmArrangeTest, RecordedCommandsUndoAndRedoExactly)
     };
     for (const Case &c : cases) {
         fresh();
-        const QByteArray before = stream();
+        const std::string before = stream();
         const int n = records();
         c.Command();
-        const QByteArray after = stream();
+        const std::string after = stream();
         ASSERT_EQ(records(), n + 1) << c.What;
         EXPECT_NE(after, before) << c.What;
         EXPECT_EQ(w->miUndo->text(), QString::fromUtf8(c.Undo)) << c.What;
@@ -326,7 +331,7 @@ TEST_F(EditmnmArrangeTest, CancelledOrBadAmountsChangeAndRecordNothing)
 {
     TMyControl *a = place(kLine, 113, 127);
     place(kLine, 260, 180);
-    const QByteArray before = stream();
+    const std::string before = stream();
     const int n = records();
     struct Case {
         const char *What;
@@ -433,20 +438,22 @@ TEST_F(EditmnmArrangeTest, UndoAfterConversionMergingAndCrossingsTouchesNothingG
             p = x;
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->TMA(), QStringLiteral("01000009"));
-    const QByteArray before = stream();
+    const std::string before = stream();
     w->tbUndoClick(); // the shift of the freed line: nothing to move
     EXPECT_EQ(stream(), before);
 
     // A point record, then hops change the line: its undo is refused.
-    TMyPoliLine *h = polyline({{0, 100}, {300, 100}, {300, 200}}, 50, 400);
-    polyline({{150, 0}, {150, 200}}, 120, 350);
-    w->ShowPointPopup(h, 0, 0);
+    polyline({{0, 100}, {300, 100}, {300, 200}}, 50, 400);
+    TMyPoliLine *v = polyline({{150, 0}, {150, 100}, {150, 200}}, 120, 350);
+    w->ShowPointPopup(v, 0, 0);
     w->PopupMenuEd->hide();
-    box()->CurPointNo = 2;
+    box()->CurPointNo = 1;
     w->miDelPoliPointClick();
+    ASSERT_EQ(v->Count(), 2);
     answers.Queue(mrYes); // build the topology
     w->miCrossLineArcClick();
-    const QByteArray hopped = stream();
+    ASSERT_EQ(v->Count(), 8); // the later line takes the hop
+    const std::string hopped = stream();
     w->tbUndoClick();
     EXPECT_EQ(stream(), hopped);
 }
