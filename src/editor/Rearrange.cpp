@@ -555,6 +555,16 @@ TPoint centreOf(const TRect &R)
     return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
 }
 
+// Points on the straight way between their neighbours go (the last three
+// are not looked at), then nearly straight segments are made straight.
+void tidyMerged(TMyPoliLine *Result)
+{
+    for (int i = 0; i < Result->Count() - 3; ++i)
+        if (PointOnSegment(Result->GetAPoint(i + 1), Result->GetAPoint(i), Result->GetAPoint(i + 2), 0))
+            Result->Delete(i + 1);
+    AlignPoliline(Result, 8, 8);
+}
+
 class TMerger
 {
 public:
@@ -720,6 +730,7 @@ TMergeResult MergeLines(TMyScrollBox *Box, const std::vector<TControl *> *Select
         if (other && other != basePoly && basePoly->MergeWith(other)) {
             other->TakeURIFrom(nullptr);
             other->Free();
+            tidyMerged(basePoly);
             res.Result = basePoly;
             res.Merged = 2;
             return res;
@@ -783,11 +794,7 @@ TMergeResult MergeLines(TMyScrollBox *Box, const std::vector<TControl *> *Select
         if (TTopoItem *item = Box->Topology()->ItemOf(c); item && sec < int(item->Sections.size()))
             item->Sections[std::size_t(sec)].Tag = tstOccuped;
 
-    // Clean-up: points on the straight way between their neighbours go.
-    for (int i = 0; i < result->Count() - 3; ++i)
-        if (PointOnSegment(result->GetAPoint(i + 1), result->GetAPoint(i), result->GetAPoint(i + 2), 0))
-            result->Delete(i + 1);
-    AlignPoliline(result, 8, 8);
+    tidyMerged(result);
 
     result->SetDopLine(ElementBorderWidth);
     result->SetHint(BaseLine->Hint());

@@ -415,14 +415,30 @@ TEST_F(Rearrange, AStaleTopologyStopsTheMergeAndFreesNothing)
 
 TEST_F(Rearrange, TwoSelectedTouchingPolylinesJoinDirectly)
 {
-    TMyPoliLine *a = poly(1, {{0, 0}, {100, 0}});
-    TMyPoliLine *b = poly(2, {{100, 0}, {100, 100}});
-    const std::vector<TControl *> sel = {a, b};
-    const TMergeResult r = MergeLines(box.get(), &sel, a);
-    ASSERT_EQ(r.Result, a);
-    EXPECT_EQ(points(a), (std::vector<TPoint>{{0, 0}, {100, 0}, {100, 100}}));
-    EXPECT_EQ(elements(), 1);
-    EXPECT_EQ(box->GetResource(1), nullptr);
+    struct Case {
+        std::vector<TPoint> A, B, Result;
+    };
+    const Case cases[] = {
+        {{{100, 100}, {200, 100}}, {{200, 100}, {200, 200}}, {{100, 100}, {200, 100}, {200, 200}}},
+        // A point on the straight way goes; the last three points are kept.
+        {{{100, 100}, {105, 100}}, {{105, 100}, {110, 100}, {110, 110}}, {{100, 100}, {110, 100}, {110, 110}}},
+        {{{100, 100}, {100, 110}}, {{100, 110}, {100, 120}}, {{100, 100}, {100, 110}, {100, 120}}},
+    };
+    for (const Case &c : cases) {
+        TMyPoliLine *a = poly(1, {});
+        for (const TPoint &p : c.A)
+            a->Add(TPoint(p.X - a->Left(), p.Y - a->Top()));
+        TMyPoliLine *b = poly(2, {});
+        for (const TPoint &p : c.B)
+            b->Add(TPoint(p.X - b->Left(), p.Y - b->Top()));
+        const std::vector<TControl *> sel = {a, b};
+        const TMergeResult r = MergeLines(box.get(), &sel, a);
+        ASSERT_EQ(r.Result, a);
+        EXPECT_EQ(points(a), c.Result);
+        EXPECT_EQ(elements(), 1);
+        EXPECT_EQ(box->GetResource(1), nullptr);
+        a->Free();
+    }
 }
 
 TEST_F(Rearrange, ABusLineBecomesATwoPointBusPolyline)
@@ -445,4 +461,31 @@ TEST_F(Rearrange, ABusLineBecomesATwoPointBusPolyline)
     EXPECT_EQ(p->TMA(), QStringLiteral("01000004"));
     EXPECT_EQ(p->Hint(), QStringLiteral("Шина 1 с.ш."));
     EXPECT_EQ(elements(), 1);
+}
+
+TEST_F(Rearrange, DegeneratePolylinesNeitherCrashNorLoop)
+{
+    TMyPoliLine *none = poly(1, {});
+    TMyPoliLine *one = poly(2, {{50, 50}});
+    TMyPoliLine *same = poly(3, {{80, 80}, {80, 80}, {80, 80}});
+    TMyPoliLine *cross = poly(4, {{0, 80}, {200, 80}});
+    for (TMyPoliLine *p : {none, one, same, cross})
+        p->SetTMA(QStringLiteral("01000005"));
+    box->BuildTopo();
+    AddCrossArcs(box.get());
+    RemoveCrossArcs(box.get());
+    for (TMyPoliLine *p : {none, one, same}) {
+        AlignPoliline(p, 8, 8);
+        AlignPointPoliline(p, 8, 8);
+    }
+    EXPECT_EQ(SplitPolyline(none, 0), nullptr);
+    EXPECT_EQ(SplitPolyline(one, 0), nullptr);
+    TMyPoliLine *rest = SplitPolyline(same, 1);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(same->Count() + rest->Count(), 4);
+    const TMergeResult r = MergeLines(box.get(), nullptr, one);
+    EXPECT_TRUE(r.Result == nullptr || r.Error.isEmpty());
+    ExtendScheme(box.get(), true, 60, 10);
+    ScaleLocations(box.get(), 150, 150);
+    EXPECT_GE(elements(), 3);
 }
