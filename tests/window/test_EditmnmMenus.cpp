@@ -186,13 +186,16 @@ TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)
     EXPECT_EQ(markers->menuAction()->text(), QStringLiteral("Создать маркер"));
     QStringList edit = namesIn(w->mEdit);
     EXPECT_EQ(edit.mid(edit.indexOf(QStringLiteral("miAllMove"))),
-              (QStringList{"miAllMove", "miMove", "miMyInsp", "miFind", "miFindNext", "miGoTo", "N68"}));
+              (QStringList{"miAllMove", "miMove", "miHorzExtend", "miVertExtend", "miScaleHorzLocation",
+                           "miScaleVertLocation", "miMyInsp", "miCrossLineStd", "miCrossLineArc", "miFind",
+                           "miFindNext", "miGoTo", "N68"}));
     // Placed before a later item that was there first.
-    auto *container = new QAction(w.get());
-    container->setObjectName(QStringLiteral("miMakeContainer"));
-    ASSERT_TRUE(w->PlaceMenuItem(container));
-    edit = namesIn(w->mEdit);
-    EXPECT_EQ(edit.indexOf(QStringLiteral("miMakeContainer")) + 1, edit.indexOf(QStringLiteral("mCut")));
+    auto *shortCIM = new QAction(w.get());
+    shortCIM->setObjectName(QStringLiteral("miShowShortCIM"));
+    ASSERT_TRUE(w->PlaceMenuItem(shortCIM));
+    const QStringList view = namesIn(w->mOptions);
+    EXPECT_EQ(view.indexOf(QStringLiteral("miShowShortCIM")) - 1, view.indexOf(QStringLiteral("miShowAnchorPoints")));
+    EXPECT_LT(view.indexOf(QStringLiteral("miShowShortCIM")), view.indexOf(QStringLiteral("miScale")));
 
     auto *lupa = new QAction(w.get());
     lupa->setObjectName(QStringLiteral("tbLupa"));

@@ -805,8 +805,9 @@ TEST_F(EditmnmUndoTest, MenuItemsInPlaceWithShortcuts)
     for (QAction *a : w.mEdit->actions())
         names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    const QStringList want{"mSelectAll", "mInvertAll", "mUnSelectAll", "-",      "mCut",   "mCopy",
-                           "mPaste",     "miDupl",     "miDel",        "miUndo", "miRedo", "-"};
+    const QStringList want{"mSelectAll", "mInvertAll", "mUnSelectAll", "-",    "miMakeContainer", "miFreeContainer",
+                           "-",          "mCut",       "mCopy",        "mPaste", "miDupl",          "miDel",
+                           "miUndo",     "miRedo",     "-"};
     EXPECT_EQ(names.mid(0, want.size()), want);
     for (const Item &i : items) {
         auto *a = w.findChild<QAction *>(QLatin1String(i.Name));

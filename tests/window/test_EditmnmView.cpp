@@ -144,7 +144,7 @@ TEST_F(ViewTest, ToolButtonsHavePicturesAndTheirCaptionsAsTips)
             order << (a->objectName().isEmpty() ? w->TBarOpenClose->widgetForAction(a)->objectName()
                                                 : a->objectName());
     const QStringList tail = order.mid(order.indexOf(QStringLiteral("tbAllMove")));
-    EXPECT_EQ(tail, (QStringList{"tbAllMove", "tbMove", "tbCopyTMA", "tbAutoSave", "tbUndo", "tbRedo",
+    EXPECT_EQ(tail, (QStringList{"tbAllMove", "tbMove", "tbAlign", "tbCopyTMA", "tbAutoSave", "tbUndo", "tbRedo",
                                  "tbPaintGrid", "cbScale", "cbLrs"}));
     EXPECT_EQ(order.indexOf(QStringLiteral("tbFileSave")), order.indexOf(QStringLiteral("tbFileOpen")) + 1);
 }
