@@ -519,9 +519,11 @@ void TPrintPreview_form::resizeEvent(QResizeEvent *Event)
 void TPrintPreview_form::FullButtonClick()
 {
     fullmode = true;
-    const int h = std::max(10, sb->viewport()->height() - 65);
+    // The scroll box's own rectangle: laid out before the form is first shown.
+    const QRect client = sb->contentsRect();
+    const int h = std::max(10, client.height() - 65);
     const int w = h * PrintOut->FHorzRes / PrintOut->FVertRes;
-    PaintArea->setGeometry((sb->viewport()->width() - w) / 2, 30, w, h);
+    PaintArea->setGeometry(std::max(0, (client.width() - w) / 2), 30, w, h);
 }
 
 void TPrintPreview_form::WidthButtonClick()

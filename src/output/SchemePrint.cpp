@@ -300,10 +300,7 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
                             for (const QString &l : lines)
                                 w = std::max(w, cv.TextWidth(l));
                             const int X0 = PW - r(10) - m - w, Y0 = PH - r(20) - m;
-                            cv.Brush()->SetStyle(bsSolid);
-                            cv.Brush()->SetColor(clWhite);
                             cv.Rectangle(X0, Y0, PW - m, PH - m);
-                            cv.Brush()->SetStyle(bsClear);
                             for (int i = 0; i < int(lines.size()); ++i)
                                 cv.TextOut(X0 + r(5), Y0 + r(4 + 5 * i) - TH, lines[i]);
                         }
