@@ -104,7 +104,11 @@ TEST_F(GridPrinterTest, FooterPartsGoLeftCentreAndRight)
     printer.PrintOptions.DateFormat = QStringLiteral("dd.mm.yyyy");
     const QStringList pages = printed();
     ASSERT_EQ(pages.size(), 1);
-    const QString footer = pages[0].split(QLatin1Char('\n'), Qt::SkipEmptyParts).last();
+    // The footer is the page's last line of text.
+    QString footer;
+    for (const QString &line : pages[0].split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            footer = line;
     const int left = int(footer.indexOf(QStringLiteral("итог")));
     const int date = int(footer.indexOf(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}"))));
     const int page = int(footer.indexOf(QStringLiteral("Стр. 1")));
@@ -118,6 +122,7 @@ TEST_F(GridPrinterTest, FooterPartsGoLeftCentreAndRight)
 
 TEST_F(GridPrinterTest, MissingLogoAndNoPrinter)
 {
+    grid.setColumnCount(2);
     grid.setRowCount(3);
     printer.PrintOptions.Logo = dir.filePath(QStringLiteral("нет.bmp"));
     EXPECT_EQ(printed().size(), 1);

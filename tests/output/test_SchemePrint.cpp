@@ -119,8 +119,8 @@ TEST_F(SheetsTest, GuidesFrameAndStampGoWhereTheSheetLies)
         EXPECT_EQ(lineAt(W / 3, W / 3, 0, 3), !lastRow);
         EXPECT_EQ(lineAt(W / 3, W / 3, H - 4, H - 1), lastRow);
         const QString text = pdfText(pdf(), sheet);
-        EXPECT_EQ(text.contains(QStringLiteral("Исп.: ")), sheet == 4);
-        EXPECT_EQ(text.contains(QStringLiteral("Дата: ")), sheet == 4);
+        EXPECT_EQ(text.contains(QStringLiteral("Исп.:")), sheet == 4);
+        EXPECT_EQ(text.contains(QStringLiteral("Время:")), sheet == 4);
         EXPECT_EQ(text.contains(QStringLiteral("ПС Южная")), sheet == 4);
     }
 }
@@ -226,8 +226,9 @@ TEST_F(PrintFixture, OnePageFitsTheSchemeAndPutsEverythingBack)
         answers.Queue(question);
         const std::size_t before = answers.Asked().size();
         PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
-        // A4 at 100 dpi is 827 pixels wide: 3000 - 4 pixels fit at 27 %.
-        EXPECT_EQ(scaleAsked, 27);
+        // The wide scheme prints landscape, 1169 pixels wide at 100 dpi:
+        // 3000 - 4 pixels fit at 39 %.
+        EXPECT_EQ(scaleAsked, 39);
         EXPECT_EQ(box->Scale(), 150);
         EXPECT_EQ(box->HSP(), 7);
         EXPECT_EQ(box->VSP(), 9);
@@ -236,8 +237,9 @@ TEST_F(PrintFixture, OnePageFitsTheSchemeAndPutsEverythingBack)
         EXPECT_EQ(QFile::exists(c.File), !c.Fails);
         const bool reported = answers.Asked().size() > before + 2;
         EXPECT_EQ(reported, c.Fails);
-        if (reported)
+        if (reported) {
             EXPECT_TRUE(answers.LastAsked().Text.contains(c.File));
+        }
     }
 }
 
