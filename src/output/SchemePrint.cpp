@@ -83,14 +83,14 @@ private:
     TSchemePrintOptions FOptions;
 };
 
-// The printable extent of the scheme at the current scale.
+// The printable extent of the scheme at the current scale: its picture's.
 int schemeWidth(TMyScrollBox *Box)
 {
-    return std::max(1, Box->HorzScrollBar()->Range() - ElementBorderWidth);
+    return SchemePictureSize(Box).width();
 }
 int schemeHeight(TMyScrollBox *Box)
 {
-    return std::max(1, Box->VertScrollBar()->Range() - ElementBorderWidth);
+    return SchemePictureSize(Box).height();
 }
 
 } // namespace

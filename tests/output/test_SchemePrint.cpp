@@ -298,3 +298,29 @@ TEST_F(PrintFixture, UnwritablePictureIsNamed)
     EXPECT_TRUE(answers.LastAsked().Text.contains(file));
     EXPECT_EQ(answers.LastAsked().DlgType, mtError);
 }
+
+TEST_F(PrintFixture, PagesWiderThanSixteenBitsPlaceEverySheet)
+{
+    // A plotter page of 70,000 pixels at 4 dots per millimetre.
+    TPrinterCaps caps;
+    caps.HorzRes = caps.PhysicalWidth = 70000;
+    caps.VertRes = caps.PhysicalHeight = 1000;
+    caps.HorzSize = 17500;
+    caps.VertSize = 250;
+    caps.LogPixelsX = caps.LogPixelsY = 102;
+    setPrinterCapsForTesting(caps);
+    Probe *first = add(clRed, Rect(0, 0, 100, 100));
+    Probe *second = add(clBlue, Rect(70010, 0, 70100, 100));
+    int firstPaints = 0, secondPaints = 0;
+    first->OnPaint = [&firstPaints] { ++firstPaints; };
+    second->OnPaint = [&secondPaints] { ++secondPaints; };
+    answerDialog([](TExtendedPrintDialog *) {
+        ProgramPrinter().setPrintRange(QPrinter::PageRange);
+        ProgramPrinter().setFromTo(2, 2);
+    });
+    answers.Queue(mrOk);
+    PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
+    EXPECT_EQ(answers.Asked()[1].Text, QStringLiteral("Горизонталь - 2 лист.\r\nВертикаль - 1 лист.\r\nПечатать? "));
+    EXPECT_EQ(firstPaints, 0);
+    EXPECT_EQ(secondPaints, 1);
+}
