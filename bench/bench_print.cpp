@@ -93,7 +93,9 @@ void BM_PrintSheetsToPdf(benchmark::State &state)
     job.LastPage = 16;
     for (auto _ : state)
         job.PrintThemePages(QStringLiteral("ПС"));
-    state.counters["sheets"] = 16;
+    // The question names the sheet counts the job printed.
+    if (!answers.Asked().empty())
+        state.SetLabel(answers.LastAsked().Text.simplified().toStdString());
 }
 BENCHMARK(BM_PrintSheetsToPdf)->Unit(benchmark::kMillisecond);
 
