@@ -83,6 +83,23 @@ TEST_F(PreviewTest, PictureAndCellSizesGiveTheScale)
     EXPECT_NEAR(po->GetScale(), 1.0, 0.001);
 }
 
+TEST_F(PreviewTest, DraggingTheHandleCornerScalesThePicture)
+{
+    TStretchHandle *handle = po->form()->StretchHandle;
+    ASSERT_EQ(handle->Attached().size(), 1u);
+    const QSize start = panel()->size();
+    const QPoint corner(handle->width() - 2, handle->height() - 2);
+    const int d = start.height() / 4;
+    mouse(handle, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    mouse(handle, QEvent::MouseMove, corner + QPoint(d, d), Qt::LeftButton);
+    mouse(handle, QEvent::MouseButtonRelease, corner + QPoint(d, d), Qt::NoButton);
+    // The sides keep their proportion: a quarter larger each way.
+    EXPECT_NEAR(panel()->height(), start.height() + d, 1);
+    EXPECT_NEAR(double(panel()->width()) / panel()->height(), double(start.width()) / start.height(), 0.02);
+    EXPECT_NEAR(po->GetScale(), double(start.height() + d) / start.height(), 0.02);
+    EXPECT_EQ(panel()->pos(), QPoint(2, 2));
+}
+
 TEST_F(PreviewTest, PageOutsideTheRangeHidesTheArea)
 {
     for (int page : {0, 2}) {
