@@ -18,6 +18,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QStringList>
+
+class QDateTime;
 
 #include <algorithm>
 #include <functional>
@@ -258,6 +261,15 @@ public:
     // Picture of the scheme made for export; kept with the box once made.
     std::unique_ptr<TBitmap> Btmp;
 
+    // ---- printing and pictures
+    // Prints the scheme through the printer the printing subsystem installs
+    // (SchemePrinter); AName names the print settings, DocName heads the stamp.
+    void PrintMnemo(const QString &AName, const QString &DocName);
+    // The whole scheme less the element border (DopLine) in Btmp, with a
+    // frame and the stamp when Ramka; the box keeps the bitmap. Raises when
+    // no picture of that size can be made.
+    TBitmap *ThemeToBmp(const QString &DocName, bool Ramka);
+
     // ---- element numbers: slot N - 1 holds the element numbered N, or null
     int ResourceCount() const override { return int(FResources.size()); }
     TMyComponent *GetResource(int Index) const override;
@@ -432,3 +444,12 @@ private:
 };
 
 void registerMyScrollBox();
+
+// The four lines of the stamp of a printed scheme and of its picture.
+QStringList SchemeStampLines(const QString &DocName, const QDateTime &Now);
+// The size of the scheme's picture: its extent less the element border.
+QSize SchemePictureSize(TMyScrollBox *Box);
+// The scheme's picture on a canvas at its origin, with a frame and the stamp when Ramka.
+void PaintSchemePicture(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka, const QDateTime &Now);
+// The print command of a box; the printing subsystem installs it at start-up.
+extern std::function<void(TMyScrollBox *Box, const QString &AName, const QString &DocName)> SchemePrinter;

@@ -10,6 +10,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/DbHelpers.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
 
@@ -766,25 +767,23 @@ bool MakeSchemeJpeg(TMyScrollBox *Canvas, TMemoryStream *Stream)
     const bool switchStatic = hooks.ShowStatic && hooks.StaticShown && !hooks.StaticShown(Canvas);
     if (switchStatic)
         hooks.ShowStatic(Canvas, true);
-    const int w = qMax(1, Canvas->HorzScrollBar()->Range());
-    const int h = qMax(1, Canvas->VertScrollBar()->Range());
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        Canvas->PaintTo(p, 0, 0, w, h);
-    }
     bool ok = false;
-    for (int quality : {100, 75, 60}) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (image.save(&buffer, "JPEG", quality)) {
-            Stream->Clear();
-            Stream->WriteBytes(bytes);
-            ok = true;
-            break;
+    try {
+        // The web picture is the printed picture without a name and frame.
+        const QImage image = Canvas->ThemeToBmp(QString(), false)->image();
+        for (int quality : {100, 75, 60}) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (image.save(&buffer, "JPEG", quality)) {
+                Stream->Clear();
+                Stream->WriteBytes(bytes);
+                ok = true;
+                break;
+            }
         }
+    } catch (const std::exception &e) {
+        ShowErrorDetails(QStringLiteral("Рисунок схемы не сделан"), ExceptionText(e));
     }
     if (switchStatic)
         hooks.ShowStatic(Canvas, false);

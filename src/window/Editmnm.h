@@ -6,6 +6,7 @@
 
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
+#include "output/PageDialog.h"
 #include "foundation/vexClasses.h"
 #include "properties/EditHistory.h"
 #include "platform/core/Geometry.h"
@@ -363,6 +364,12 @@ public:
     IEditHistory *EditHistory();
     void fillEditorContext(TEditorContext &C);
     void buildPropertyCommands();
+    // ---- printing (Editmnm_Print.cpp)
+    void buildPrintCommands();
+    void miPrintClick();
+    void miPageParamClick();
+    // Page settings of printing, made on first use, freed with the window.
+    std::unique_ptr<TPageSettings> FPageSettings;
     void miGroupEditClick();
     // "Размер сетки..." (1) and "Яркость сетки..." (2).
     void miGridClick(int Mode);

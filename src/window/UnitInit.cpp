@@ -7,6 +7,7 @@
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexDialogs.h"
 #include "gis/GISInstall.h"
+#include "output/SchemePrint.h"
 #include "properties/EdObjs.h"
 #include "telemetry/TmaProcedures.h"
 #include "telemetry/Tma_sel.h"
@@ -43,6 +44,8 @@ void initializeUnits()
         Picked.ID_OBJECT_ = f->ID_OBJECT_;
         return true;
     };
+    // The canvas's print command.
+    registerSchemePrinting();
     // Polylines show their points until the user switches them off.
     ShowPoliPoints = true;
 

@@ -1,0 +1,393 @@
+#include "output/SchemePrint.h"
+
+#include "editor/MyScrollBox.h"
+#include "elements/model/MyComp.h"
+#include "foundation/VexDialogs.h"
+#include "foundation/vexUtils.h"
+#include "output/Print_preview.h"
+#include "output/Printer_Set.h"
+#include "output/Printers.h"
+#include "platform/db/OracleSession.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+
+// What a print job changes on the canvas, put back on every way out.
+class TBoxStateKeeper
+{
+public:
+    explicit TBoxStateKeeper(TMyScrollBox *Box)
+        : FBox(Box), FScale(Box->Scale()), FHSP(Box->HSP()), FVSP(Box->VSP()),
+          FPos(Box->ScrollPositions())
+    {
+    }
+    ~TBoxStateKeeper()
+    {
+        FBox->SetScale(FScale);
+        FBox->SetHSP(FHSP);
+        FBox->SetVSP(FVSP);
+        FBox->HorzScrollBar()->SetPosition(FPos.X);
+        FBox->VertScrollBar()->SetPosition(FPos.Y);
+    }
+    TBoxStateKeeper(const TBoxStateKeeper &) = delete;
+    TBoxStateKeeper &operator=(const TBoxStateKeeper &) = delete;
+
+private:
+    TMyScrollBox *FBox;
+    int FScale, FHSP, FVSP;
+    TPoint FPos;
+};
+
+// The job's colours: white background and the inverted monochrome switch.
+class TBoxColourKeeper
+{
+public:
+    TBoxColourKeeper(TMyScrollBox *Box, const TSchemePrintOptions &Options)
+        : FBox(Box), FColor(Box->Color()), FOptions(Options)
+    {
+        if (FOptions.Transparent)
+            FBox->SetColor(clWhite);
+        if (FOptions.Mono) {
+            PrintColorMode = !PrintColorMode;
+            FBox->ColorChanged();
+        }
+    }
+    ~TBoxColourKeeper()
+    {
+        if (FOptions.Transparent)
+            FBox->SetColor(FColor);
+        if (FOptions.Mono) {
+            PrintColorMode = !PrintColorMode;
+            FBox->ColorChanged();
+        }
+    }
+    TBoxColourKeeper(const TBoxColourKeeper &) = delete;
+    TBoxColourKeeper &operator=(const TBoxColourKeeper &) = delete;
+
+private:
+    TMyScrollBox *FBox;
+    TColor FColor;
+    TSchemePrintOptions FOptions;
+};
+
+// The printable extent of the scheme at the current scale: its picture's.
+int schemeWidth(TMyScrollBox *Box)
+{
+    return SchemePictureSize(Box).width();
+}
+int schemeHeight(TMyScrollBox *Box)
+{
+    return SchemePictureSize(Box).height();
+}
+
+} // namespace
+
+TSchemePrintOptions SchemePrintOptions(const TExtendedPrintDialog &Dialog)
+{
+    TSchemePrintOptions o;
+    o.Mono = Dialog.rb2->isChecked();
+    o.Transparent = Dialog.rb3->isChecked();
+    o.OnePage = Dialog.chk1->isChecked();
+    o.Frame = Dialog.chk2->isChecked();
+    o.Preview = Dialog.chk3->isChecked();
+    o.Guides = Dialog.chk4->isChecked();
+    o.ToFile = Dialog.PrintToFile();
+    return o;
+}
+
+void PrintMnemo(TMyScrollBox *Box, const QString &AName, const QString &DocName)
+{
+    TPrinter_Set *ps = Printer_Set();
+    ps->Name_Program = AName;
+    TExtendedPrintDialog *d = ps->PrintDialog1;
+    d->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    d->setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (d->minPage() == 0 || d->maxPage() == 0)
+        d->setMinMax(d->minPage() == 0 ? 1 : d->minPage(), d->maxPage() == 0 ? 100 : d->maxPage());
+    QPrinter &printer = ProgramPrinter();
+    if (PrinterInstalled())
+        printer.setPageOrientation(Box->VertScrollBar()->Range() < Box->HorzScrollBar()->Range()
+                                       ? QPageLayout::Landscape
+                                       : QPageLayout::Portrait);
+    if (!ps->Print_Dialog_())
+        return;
+    const TSchemePrintOptions options = SchemePrintOptions(*d);
+    TSchemePrintJob job(Box, printer, options);
+    switch (printer.printRange()) {
+    case QPrinter::AllPages:
+        job.FirstPage = 1;
+        job.LastPage = INT_MAX; // every sheet of the grid
+        break;
+    case QPrinter::Selection:
+    case QPrinter::CurrentPage:
+        job.FirstPage = job.LastPage = 1;
+        break;
+    case QPrinter::PageRange:
+        job.FirstPage = std::max(1, printer.fromPage());
+        job.LastPage = std::max(job.FirstPage, printer.toPage());
+        break;
+    }
+    {
+        const TBoxStateKeeper state(Box);
+        const TBoxColourKeeper colours(Box, options);
+        try {
+            if (options.ToFile)
+                job.SaveThemePicture(DocName);
+            else
+                job.PrintThemePages(DocName);
+        } catch (const std::exception &e) {
+            const QString text =
+                options.ToFile ? ExceptionText(e)
+                               : QStringLiteral("Печать на принтер \"%1\" не выполнена:\r\n%2")
+                                     .arg(PrinterTarget(printer), ExceptionText(e));
+            MessageDlgAtMouse(text, mtError, {mbOK}, 0);
+        }
+    }
+    d->SetPrintToFile(false);
+}
+
+TSchemePrintJob::TSchemePrintJob(TMyScrollBox *Box, QPrinter &Printer, const TSchemePrintOptions &Options)
+    : FBox(Box), FPrinter(Printer), FOptions(Options)
+{
+}
+
+void TSchemePrintJob::PrintThemePages(const QString &DocName)
+{
+    Printer_Set()->Name_Program = FBox->Name();
+    const TBoxStateKeeper keep(FBox);
+    const int saved = FBox->Scale();
+    const TPrinterCaps c = PrinterCaps(FPrinter);
+    const int PW = c.HorzRes, PH = c.VertRes;
+    if (PW <= 0 || PH <= 0 || c.HorzSize <= 0 || c.VertSize <= 0)
+        throw Exception(QStringLiteral("Принтер не сообщил размеров листа"));
+    const double dpm = std::max(double(PW) / c.HorzSize, double(PH) / c.VertSize);
+    int Cols = 1, Rows = 1;
+    double h = 1;
+    if (FOptions.OnePage) {
+        FBox->SetScale(100);
+        const double kx = double(c.HorzRes) / schemeWidth(FBox);
+        // The frame keeps 20 mm free for the stamp.
+        const double ky = FOptions.Frame ? (c.VertRes - dpm * 5 * 4) / schemeHeight(FBox)
+                                         : double(c.VertRes) / std::max(1, FBox->VertScrollBar()->Range());
+        FBox->SetScale(CeilEps(std::min(kx, ky) * 100) - 1);
+        FBox->SetHSP(0);
+        FBox->SetVSP(0);
+    } else {
+        // One scheme pixel at 100 % prints as a quarter of a millimetre.
+        h = dpm / 4;
+        FBox->SetScale(int(FBox->Scale() * h));
+        Cols = CeilEps(double(schemeWidth(FBox)) / PW);
+        Rows = CeilEps(double(schemeHeight(FBox)) / PH);
+    }
+    if (FOptions.Preview) {
+        FBox->SetScale(Cols < Rows ? FBox->Scale() / Rows : FBox->Scale() / Cols);
+        std::shared_ptr<QPicture> mf;
+        try {
+            mf = ThemeBmpToMetafile(FBox->ThemeToBmp(DocName, false));
+        } catch (const std::exception &e) {
+            MessageDlgAtMouse(ExceptionText(e), mtError, {mbOK}, 0);
+        }
+        if (mf) {
+            TPrintout printout;
+            printout.ClearPrintBuff();
+            printout.AddSplitters(Cols, Rows);
+            printout.add_metafile(1, mf, 0, 0);
+            if (printout.Preview() != 1)
+                return;
+            const double s = printout.GetScale();
+            if (FOptions.OnePage)
+                FBox->SetScale(CeilEps(s * FBox->Scale()) - 1);
+            else
+                FBox->SetScale(CeilEps(s * saved));
+        } else {
+            FBox->SetScale(saved);
+            if (MessageDlgAtMouse(QStringLiteral("Предпросмотр не возможен по техническим причинам\r\nПечатать?"),
+                                  mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+                return;
+        }
+        FBox->SetScale(int(FBox->Scale() * h));
+        Cols = std::max(1, CeilEps(double(schemeWidth(FBox)) / PW));
+        Rows = std::max(1, CeilEps(double(schemeHeight(FBox)) / PH));
+    } else {
+        const QString question = QStringLiteral("Горизонталь - ") + QString::number(Cols) +
+                                 QStringLiteral(" лист.\r\n") + QStringLiteral("Вертикаль - ") +
+                                 QString::number(Rows) + QStringLiteral(" лист.\r\n") +
+                                 QStringLiteral("Печатать? ");
+        if (MessageDlgAtMouse(question, mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
+            return;
+    }
+    PrintThemeSheets(DocName, Cols, Rows, FirstPage, LastPage);
+}
+
+void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Rows, int FromPage, int ToPage)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const TPrinterCaps caps = PrinterCaps(FPrinter);
+    const int PW = caps.HorzRes, PH = caps.VertRes;
+    const double dpmm = double(PW) / std::max(1, caps.HorzSize);
+    const auto r = [dpmm](double mm) { return CeilEps(dpmm * mm); };
+    FPrinter.setDocName(FBox->MnmName());
+    // The copies are printed here, the whole set per copy.
+    const int copies = std::max(1, FPrinter.copyCount());
+    FPrinter.setCopyCount(1);
+    QPainter painter;
+    if (!painter.begin(&FPrinter)) {
+        FPrinter.setCopyCount(copies);
+        throw Exception(QStringLiteral("Принтер не начал печать"));
+    }
+    TCanvas cv;
+    cv.SetHandle(&painter);
+    const int TH = cv.TextHeight(QStringLiteral("Йу"));
+    bool first = true;
+    try {
+        for (int j = 0; j < copies; ++j)
+            for (int row = 1; row <= Rows; ++row)
+                for (int col = 1; col <= Cols; ++col) {
+                    const int n = (row - 1) * Cols + col;
+                    if (n < FromPage || n > ToPage)
+                        continue;
+                    if (!first && !FPrinter.newPage())
+                        throw Exception(QStringLiteral("Принтер не начал новый лист"));
+                    first = false;
+                    cv.Brush()->SetStyle(bsSolid);
+                    cv.Brush()->SetColor(FBox->Color());
+                    cv.FillRect(Rect(0, 0, PW, PH));
+                    FBox->PaintTo(painter, (col - 1) * PW, (row - 1) * PH, PW, PH);
+                    cv.Pen()->SetColor(clBlack);
+                    cv.Brush()->SetStyle(bsClear);
+                    if (FOptions.Guides) {
+                        cv.Pen()->SetWidth(CeilEps(dpmm / 10));
+                        const int L = r(5);
+                        const TPoint corners[4][3] = {
+                            {Point(0, L), Point(0, 0), Point(L, 0)},
+                            {Point(PW - L, 0), Point(PW, 0), Point(PW, L)},
+                            {Point(PW, PH - L), Point(PW, PH), Point(PW - L, PH)},
+                            {Point(L, PH), Point(0, PH), Point(0, PH - L)}};
+                        for (const auto &corner : corners)
+                            cv.Polyline(corner);
+                    }
+                    if (FOptions.Frame) {
+                        cv.Pen()->SetWidth(CeilEps(dpmm / 2));
+                        const int m = CeilEps(dpmm / 4);
+                        const auto line = [&cv](int x1, int y1, int x2, int y2) {
+                            cv.MoveTo(x1, y1);
+                            cv.LineTo(x2, y2);
+                        };
+                        if (col == 1)
+                            line(m, m, m, PH - m);
+                        if (col == Cols)
+                            line(PW - m, m, PW - m, PH - m);
+                        if (row == 1)
+                            line(m, m, PW - m, m);
+                        if (row == Rows)
+                            line(m, PH - m, PW - m, PH - m);
+                        if (col == Cols && row == Rows) {
+                            const QStringList lines = SchemeStampLines(DocName, now);
+                            int w = 0;
+                            for (const QString &l : lines)
+                                w = std::max(w, cv.TextWidth(l));
+                            const int X0 = PW - r(10) - m - w, Y0 = PH - r(20) - m;
+                            cv.Rectangle(X0, Y0, PW - m, PH - m);
+                            for (int i = 0; i < int(lines.size()); ++i)
+                                cv.TextOut(X0 + r(5), Y0 + r(4 + 5 * i) - TH, lines[i]);
+                        }
+                    }
+                    cv.Pen()->SetWidth(1);
+                }
+    } catch (...) {
+        cv.SetHandle(nullptr);
+        painter.end();
+        FPrinter.setCopyCount(copies);
+        throw;
+    }
+    cv.SetHandle(nullptr);
+    const bool ended = painter.end();
+    FPrinter.setCopyCount(copies);
+    if (!ended || FPrinter.printerState() == QPrinter::Error)
+        throw Exception(QStringLiteral("Принтер не завершил печать"));
+}
+
+bool TSchemePrintJob::SaveThemePicture(const QString &DocName)
+{
+    QString file = getSaveFileName(nullptr, QStringLiteral("Сохранить рисунок схемы"), QString(),
+                                   QStringLiteral("Картинки (*.bmp);;Рисунок SVG (*.svg)"));
+    if (file.isEmpty())
+        return false;
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix != QLatin1String("bmp") && suffix != QLatin1String("svg"))
+        file += QStringLiteral(".bmp");
+    const auto fail = [&file](const QString &why) {
+        return Exception(QStringLiteral("Рисунок не записан в файл \"%1\":\r\n%2").arg(file, why));
+    };
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw fail(out.errorString());
+    if (QFileInfo(file).suffix().toLower() == QLatin1String("svg")) {
+        const QSize size = SchemePictureSize(FBox);
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(DocName);
+        QPainter p;
+        if (!p.begin(&svg))
+            throw fail(QStringLiteral("рисунок SVG не начат"));
+        TCanvas cv;
+        cv.SetHandle(&p);
+        PaintSchemePicture(FBox, cv, DocName, FOptions.Frame, QDateTime::currentDateTime());
+        cv.SetHandle(nullptr);
+        p.end();
+    } else {
+        const QByteArray bytes = FBox->ThemeToBmp(DocName, FOptions.Frame)->SaveToBytes();
+        if (out.write(bytes) != bytes.size())
+            throw fail(out.errorString());
+    }
+    if (!out.commit())
+        throw fail(out.errorString());
+    return true;
+}
+
+std::shared_ptr<QPicture> ThemeBmpToMetafile(const TBitmap *Bmp)
+{
+    try {
+        if (!Bmp || Bmp->Empty())
+            throw Exception(QStringLiteral("Нет рисунка схемы"));
+        QImage img = Bmp->image().convertToFormat(QImage::Format_ARGB32);
+        if (img.isNull())
+            throw Exception(QStringLiteral("Недостаточно памяти для рисунка схемы"));
+        // White is transparent, so the sheet grid shows through.
+        for (int y = 0; y < img.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
+                    line[x] = 0;
+        }
+        auto pic = std::make_shared<QPicture>();
+        QPainter p(pic.get());
+        p.drawImage(0, 0, img);
+        p.end();
+        pic->setBoundingRect(img.rect());
+        return pic;
+    } catch (const std::exception &e) {
+        MessageDlgAtMouse(ExceptionText(e), mtError, {mbOK}, 0);
+        return nullptr;
+    }
+}
+
+void registerSchemePrinting()
+{
+    SchemePrinter = PrintMnemo;
+}

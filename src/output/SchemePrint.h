@@ -1,0 +1,54 @@
+#pragma once
+
+// Printing a scheme: on sheets at a quarter millimetre per pixel or fitted to
+// one sheet, with cutting guides, frame and stamp and an optional preview;
+// or, when the dialog asks for a file, the scheme saved as a picture.
+
+#include <QString>
+
+#include <memory>
+
+class QPicture;
+class QPrinter;
+class TBitmap;
+class TExtendedPrintDialog;
+class TMyScrollBox;
+
+// What the print dialog's options tab chose.
+struct TSchemePrintOptions {
+    bool Mono = false;        // "Чёрно-белая": the monochrome switch inverted for the job
+    bool Transparent = false; // "Прозрачный": a white background
+    bool OnePage = false;     // "Одна страница"
+    bool Frame = false;       // "Рамка": frame lines and the stamp
+    bool Preview = false;     // "Предпросмотр"
+    bool Guides = false;      // "Нарезка листов"
+    bool ToFile = false;      // save a picture instead of printing
+};
+TSchemePrintOptions SchemePrintOptions(const TExtendedPrintDialog &Dialog);
+
+// The print command of a canvas (installed as SchemePrinter).
+void PrintMnemo(TMyScrollBox *Box, const QString &AName, const QString &DocName);
+
+// One print job of a canvas on a printer.
+class TSchemePrintJob
+{
+public:
+    TSchemePrintJob(TMyScrollBox *Box, QPrinter &Printer, const TSchemePrintOptions &Options);
+    // Sheet range; sheets are numbered row by row from 1.
+    int FirstPage = 1, LastPage = 1;
+    // Page count, scale and preview, then the sheets; the scale comes back on every way out.
+    void PrintThemePages(const QString &DocName);
+    void PrintThemeSheets(const QString &DocName, int Cols, int Rows, int FromPage, int ToPage);
+    // The picture export; false when the user cancelled.
+    bool SaveThemePicture(const QString &DocName);
+
+private:
+    TMyScrollBox *FBox;
+    QPrinter &FPrinter;
+    TSchemePrintOptions FOptions;
+};
+
+// The scheme picture for the preview: white shows the sheets through.
+std::shared_ptr<QPicture> ThemeBmpToMetafile(const TBitmap *Bmp);
+
+void registerSchemePrinting();
