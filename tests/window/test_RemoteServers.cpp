@@ -46,8 +46,10 @@ protected:
         TOracleSession other;
         other.LogonDatabase = reserveDb->logon();
         other.LogOn();
-        exec(&other, "INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, WENABLED) VALUES (1, 'Иванов', 'pw', 10, 'T')");
-        exec(&other, "INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, WENABLED) VALUES (2, 'Петров', 'pw', 30, 'T')");
+        PasswordsHashed = true;
+        for (auto [tab, name, group] : {std::tuple{1, "Иванов", 10}, {2, "Петров", 30}})
+            exec(&other, "INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, WENABLED) VALUES (:T, :N, :P, :G, 'T')",
+                 {{"T", tab}, {"N", QString::fromUtf8(name)}, {"P", PasswordHash("pw", true)}, {"G", group}});
         exec(&other, "INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (10, 27)");
         other.LogOff();
         config.ServerIndex = 3;
@@ -73,7 +75,7 @@ TEST_P(RemoteConnect, ConnectsOnlyAUserWithTheRightToChangeSchemes)
     EXPECT_FALSE(RemoteSession(3)->Connected());
 
     LoginUserName = QStringLiteral("Иванов");
-    ASSERT_TRUE(ConnectRemoteServer(config, true));
+    ASSERT_TRUE(ConnectRemoteServer(config, true)) << askedTexts().join("|").toStdString();
     TOracleSession *s = RemoteSession(3);
     EXPECT_TRUE(s->Connected());
     EXPECT_EQ(s->objectName(), QStringLiteral("NORTH")) << "the key of its pairs";
