@@ -31,7 +31,8 @@ void exec(TOracleSession &s, const QString &sql)
 
 QString numbers(int last)
 {
-    return QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) ").arg(last);
+    return QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) ")
+        .arg(last);
 }
 
 void fill(TOracleSession &s)
@@ -41,10 +42,12 @@ void fill(TOracleSession &s)
     exec(s, QStringLiteral("INSERT INTO CIM_NAME_CP (CP, NAME, DIVISION) ") + numbers(CPs) +
                 QStringLiteral("SELECT I, 'ПС ' || CAST(I AS VARCHAR(10)), 1 + I % 10 FROM N"));
     exec(s, QStringLiteral("INSERT INTO C_POINTS (ID_POINT, CP, NAME) ") + numbers(Points) +
-                QStringLiteral("SELECT I, 1 + I % %1, 'Присоединение ' || CAST(I AS VARCHAR(10)) FROM N").arg(CPs));
-    exec(s, QStringLiteral("INSERT INTO C_COUNTS (ID_COUNT, ID_COUNT_TYPE, NAME, ID_COUNT_REAL_TYPE, ID_PO) ") +
-                numbers(Devices) +
-                QStringLiteral("SELECT I, 1, 'Устройство ' || CAST(I AS VARCHAR(10)), 104, I % 2 FROM N"));
+                QStringLiteral("SELECT I, 1 + I % %1, 'Присоединение ' || CAST(I AS VARCHAR(10)) FROM N")
+                    .arg(CPs));
+    exec(s,
+         QStringLiteral("INSERT INTO C_COUNTS (ID_COUNT, ID_COUNT_TYPE, NAME, ID_COUNT_REAL_TYPE, ID_PO) ") +
+             numbers(Devices) +
+             QStringLiteral("SELECT I, 1, 'Устройство ' || CAST(I AS VARCHAR(10)), 104, I % 2 FROM N"));
     exec(s, QStringLiteral("INSERT INTO C_POINTS_COUNTS (ID_POINT, ID_COUNT) ") + numbers(Devices) +
                 QStringLiteral("SELECT 1 + I % %1, I FROM N").arg(Points));
     s.Commit();

@@ -162,8 +162,8 @@ void FillDeviceTree(QObject *, QTreeWidget *Tree, bool WithPoints, bool WithDevi
     try {
         q.Execute();
         for (; !q.Eof(); q.Next())
-            cps[q.FieldAsString(QStringLiteral("DIVISION"))].emplace_back(q.FieldAsString(QStringLiteral("CP")),
-                                                                        q.FieldAsString(QStringLiteral("NAME")));
+            cps[q.FieldAsString(QStringLiteral("DIVISION"))].emplace_back(
+                q.FieldAsString(QStringLiteral("CP")), q.FieldAsString(QStringLiteral("NAME")));
     } catch (const std::exception &e) {
         reportError("FillDeviceTree", e, q.SQLText());
         cpsRead = false;
@@ -186,9 +186,10 @@ void FillDeviceTree(QObject *, QTreeWidget *Tree, bool WithPoints, bool WithDevi
     }
     bool devicesRead = pointsRead && WithDevices;
     if (devicesRead) {
-        q.SetSQLText(QLatin1String(kDevicesSql) +
-                     QStringLiteral(", C_POINTS_COUNTS.ID_POINT\nFROM C_POINTS_COUNTS, C_COUNTS\n"
-                                    "WHERE C_POINTS_COUNTS.ID_COUNT = C_COUNTS.ID_COUNT\nORDER BY C_COUNTS.NAME"));
+        q.SetSQLText(
+            QLatin1String(kDevicesSql) +
+            QStringLiteral(", C_POINTS_COUNTS.ID_POINT\nFROM C_POINTS_COUNTS, C_COUNTS\n"
+                           "WHERE C_POINTS_COUNTS.ID_COUNT = C_COUNTS.ID_COUNT\nORDER BY C_COUNTS.NAME"));
         try {
             q.Execute();
             for (; !q.Eof(); q.Next())
@@ -225,7 +226,8 @@ void FillDeviceTree(QObject *, QTreeWidget *Tree, bool WithPoints, bool WithDevi
     }
 }
 
-void AddPointNodes(QObject *, QTreeWidgetItem *Node, QTreeWidget *Tree, bool WithDevices, bool WithPlaceholder)
+void AddPointNodes(QObject *, QTreeWidgetItem *Node, QTreeWidget *Tree, bool WithDevices,
+                   bool WithPlaceholder)
 {
     const TDeviceNodeData *d = DeviceNodeData(Node);
     if (!d)
@@ -238,7 +240,8 @@ void AddPointNodes(QObject *, QTreeWidgetItem *Node, QTreeWidget *Tree, bool Wit
     try {
         q.Execute();
         for (; !q.Eof(); q.Next())
-            rows.push_back({q.FieldAsInteger(QStringLiteral("ID_POINT")), q.FieldAsString(QStringLiteral("NAME"))});
+            rows.push_back(
+                {q.FieldAsInteger(QStringLiteral("ID_POINT")), q.FieldAsString(QStringLiteral("NAME"))});
     } catch (const std::exception &e) {
         reportError("AddPointNodes", e, q.SQLText());
         return;
@@ -261,8 +264,9 @@ void AddDeviceNodes(QObject *, QTreeWidgetItem *Node, QTreeWidget *)
     TOracleQuery q;
     q.Session = session();
     q.SetSQLText(QLatin1String(kDevicesSql) +
-                 QStringLiteral("\nFROM C_POINTS_COUNTS, C_COUNTS\nWHERE C_POINTS_COUNTS.ID_COUNT = C_COUNTS.ID_COUNT\n"
-                                "AND C_POINTS_COUNTS.ID_POINT = :CUR_ID_POINT\nORDER BY NAME"));
+                 QStringLiteral(
+                     "\nFROM C_POINTS_COUNTS, C_COUNTS\nWHERE C_POINTS_COUNTS.ID_COUNT = C_COUNTS.ID_COUNT\n"
+                     "AND C_POINTS_COUNTS.ID_POINT = :CUR_ID_POINT\nORDER BY NAME"));
     q.SetVariable(QStringLiteral("CUR_ID_POINT"), d->PointID);
     try {
         q.Execute();

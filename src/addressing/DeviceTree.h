@@ -13,13 +13,13 @@ class QTreeWidget;
 class TOracleSession;
 
 struct TDeviceNodeData {
-    quint8 Level = 0;   // 0 root, 1 division, 2 control point, 3 metering point, 4 device
-    QString NodeCode;   // division or control-point code, at most 10 characters
-    int PointID = 0;    // ID_POINT of a metering point
-    int DeviceID = 0;   // ID_COUNT of a device
-    int DeviceType = 0; // ID_COUNT_TYPE
+    quint8 Level = 0;       // 0 root, 1 division, 2 control point, 3 metering point, 4 device
+    QString NodeCode;       // division or control-point code, at most 10 characters
+    int PointID = 0;        // ID_POINT of a metering point
+    int DeviceID = 0;       // ID_COUNT of a device
+    int DeviceType = 0;     // ID_COUNT_TYPE
     int DeviceRealType = 0; // ID_COUNT_REAL_TYPE: the protocol page
-    int HasPO = 0;      // 1 when the device's ID_PO is positive
+    int HasPO = 0;          // 1 when the device's ID_PO is positive
 };
 
 // A node and its record; the record goes with the node.

@@ -58,8 +58,10 @@ const TIecType kIecTypes[] = {
     {"31", "M_DP_TB_1", "Двухэлементная информация с меткой времени CP56Время2а"},
     {"32", "M_ST_TB_1", "Информация о положении отпаек с меткой времени CP56Время2а"},
     {"33", "M_BO_TB_1", "Строка из 32 бит с меткой времени CP56Время2а"},
-    {"34", "M_ME_TD_1", "Значение измеряемой величины, нормализованное значение с меткой времени CP56Время2а"},
-    {"35", "M_ME_TE_1", "Значение измеряемой величины, масштабированное значение с меткой времени CP56Время2а"},
+    {"34", "M_ME_TD_1",
+     "Значение измеряемой величины, нормализованное значение с меткой времени CP56Время2а"},
+    {"35", "M_ME_TE_1",
+     "Значение измеряемой величины, масштабированное значение с меткой времени CP56Время2а"},
     {"36", "M_ME_TF_1",
      "Значение измеряемой величины, короткий формат с плавающей запятой с меткой времени CP56Время2а"},
     {"37", "M_IT_TB_1", "Интегральная сумма с меткой времени CP56Время2а"},
@@ -76,8 +78,8 @@ const TIecType kIecTypes[] = {
     {"60", "C_RC_NA_1", "Команда пошагового регулирования с временной меткой"},
 };
 
-const char *const kRtuTypes[] = {"Две частоты и ТС.",         " P  - активная мощность", " Q  - реактивнаям мощность",
-                                 " Ia - ток, фаза A",          " Ib - ток, фаза B",       " Ic - ток, фаза C",
+const char *const kRtuTypes[] = {"Две частоты и ТС.", " P  - активная мощность", " Q  - реактивнаям мощность",
+                                 " Ia - ток, фаза A", " Ib - ток, фаза B",       " Ic - ток, фаза C",
                                  " U  - напруга."};
 
 const QChar kQuote = u'"';
@@ -112,7 +114,8 @@ QStringList TfIECAddress::IECCommandItems()
     QStringList out;
     for (const TIecType &t : kIecTypes) {
         QString item = (QLatin1Char('(') + QLatin1String(t.Code) + QLatin1Char(')')).leftJustified(6) +
-                       QLatin1String(t.Mnemonic) + QLatin1Char(' ') + kQuote + QString::fromUtf8(t.Text) + kQuote;
+                       QLatin1String(t.Mnemonic) + QLatin1Char(' ') + kQuote + QString::fromUtf8(t.Text) +
+                       kQuote;
         const int code = QString::fromLatin1(t.Code).toInt();
         if (code >= 30 && code <= 38)
             item += QLatin1Char(';');
@@ -213,6 +216,7 @@ void TfIECAddress::buildForm()
     PCProtocol->addTab(tsHelp, QStringLiteral("Помощь"));
     connect(PCProtocol, &QTabWidget::currentChanged, this, [this] { PCProtocolChange(); });
     split->setStretchFactor(1, 1);
+    tvPoints->setMinimumWidth(260);
 
     pnBottom = new QWidget(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
@@ -284,7 +288,8 @@ QWidget *TfIECAddress::buildIEC()
                            pnTU);
     rgQU->setObjectName(QStringLiteral("rgQU"));
     rgQU->SetItemIndex(0);
-    rgSE = new TRadioGroup(QStringLiteral("S/E"), {QStringLiteral("Исполнение"), QStringLiteral("Выбор")}, pnTU);
+    rgSE =
+        new TRadioGroup(QStringLiteral("S/E"), {QStringLiteral("Исполнение"), QStringLiteral("Выбор")}, pnTU);
     rgSE->setObjectName(QStringLiteral("rgSE"));
     rgSE->SetItemIndex(1);
     tl->addWidget(rgQU);
@@ -292,13 +297,15 @@ QWidget *TfIECAddress::buildIEC()
     connect(rgQU, &TRadioGroup::Clicked, this, &TfIECAddress::GenerateAddress);
     connect(rgSE, &TRadioGroup::Clicked, this, &TfIECAddress::GenerateAddress);
 
-    gbNonStd = new QGroupBox(QStringLiteral("Нестандартное телеуправление (несоответствующее протоколу)"), pnTU);
+    gbNonStd =
+        new QGroupBox(QStringLiteral("Нестандартное телеуправление (несоответствующее протоколу)"), pnTU);
     gbNonStd->setObjectName(QStringLiteral("gbNonStd"));
     auto *gl = new QFormLayout(gbNonStd);
     chbSelect0 = new QCheckBox(QStringLiteral("ТУ на"), gbNonStd);
     chbSelect0->setObjectName(QStringLiteral("chbSelect0"));
     gl->addRow(chbSelect0);
-    auto gpair = [&](QFormLayout *into, QWidget *owner, const QString &caption, QLineEdit *dec, QLineEdit *hex) {
+    auto gpair = [&](QFormLayout *into, QWidget *owner, const QString &caption, QLineEdit *dec,
+                     QLineEdit *hex) {
         auto *row = new QHBoxLayout;
         row->addWidget(dec);
         row->addWidget(new QLabel(QStringLiteral("$"), owner));
@@ -361,9 +368,9 @@ QWidget *TfIECAddress::buildModbus()
     eDataB16 = edit(page, "eDataB16", 1);
     pair(QStringLiteral("Длина  ДАННЫЕ"), eDataB10, eDataB16);
     l->addLayout(f);
-    rgModbusTU = new TRadioGroup(QStringLiteral("Контроль телеуправления "),
-                                 {QStringLiteral("Не котролироать"), QStringLiteral("Контролировать прохождение")},
-                                 page);
+    rgModbusTU = new TRadioGroup(
+        QStringLiteral("Контроль телеуправления "),
+        {QStringLiteral("Не котролироать"), QStringLiteral("Контролировать прохождение")}, page);
     rgModbusTU->setObjectName(QStringLiteral("rgModbusTU"));
     rgModbusTU->SetItemIndex(0);
     connect(rgModbusTU, &TRadioGroup::Clicked, this, &TfIECAddress::GenerateAddress);
@@ -505,7 +512,8 @@ void TfIECAddress::SetOldValue(const QString &h_tma, bool tu, const QString &TMA
         eResAddress->setText(QLatin1Char('3') + h_tma);
     }
     if (eResAddress->text().isEmpty())
-        eResAddress->setText(tu ? QStringLiteral("300000000000000000000") : QStringLiteral("0000000000000000000"));
+        eResAddress->setText(tu ? QStringLiteral("300000000000000000000")
+                                : QStringLiteral("0000000000000000000"));
     eResAddress->setMaxLength(19 + 21 * t);
     const QString h = eResAddress->text();
 
@@ -629,7 +637,8 @@ bool TfIECAddress::UpdatePages()
     if (!d || seSrvTelm->text().isEmpty() || !visible)
         return false;
     if (iec)
-        return !eAddressASDU->text().isEmpty() && !eAddressIOA->text().isEmpty() && cbComName->currentIndex() >= 0;
+        return !eAddressASDU->text().isEmpty() && !eAddressIOA->text().isEmpty() &&
+               cbComName->currentIndex() >= 0;
     if (modbus)
         return !eRegister16->text().isEmpty() && !eData16->text().isEmpty() && !eDataB16->text().isEmpty() &&
                !eDate16->text().isEmpty() && !eDateB16->text().isEmpty();
@@ -653,7 +662,8 @@ void TfIECAddress::GenerateAddress()
     if (page == tsIEC && shown) {
         updateExecuteGroup();
         const int code = cbComName->currentIndex() >= 0 ? ItemCode(cbComName->currentText()) : 0;
-        text = head + HexField(code, 2) + HexField(decimalOf(eAddressASDU), 4) + HexField(decimalOf(eAddressIOA), 6);
+        text = head + HexField(code, 2) + HexField(decimalOf(eAddressASDU), 4) +
+               HexField(decimalOf(eAddressIOA), 6);
         if (set_tu) {
             if (chbSelect0->isChecked())
                 text += HexField(decimalOf(eIOAS0_10), 6);
@@ -663,8 +673,9 @@ void TfIECAddress::GenerateAddress()
             text += HexField(q, 2);
         }
     } else if (page == tsModbus && shown) {
-        text = head + QStringLiteral("00") + HexField(decimalOf(eRegister10), 4) + HexField(decimalOf(eDate10), 2) +
-               HexField(decimalOf(eData10), 2) + HexField(decimalOf(eDateB10), 1) + HexField(decimalOf(eDataB10), 1);
+        text = head + QStringLiteral("00") + HexField(decimalOf(eRegister10), 4) +
+               HexField(decimalOf(eDate10), 2) + HexField(decimalOf(eData10), 2) +
+               HexField(decimalOf(eDateB10), 1) + HexField(decimalOf(eDataB10), 1);
         if (set_tu)
             text += HexField(std::max(rgModbusTU->ItemIndex(), 0), 2);
     } else if (page == tsPeliks && shown) {
@@ -673,8 +684,8 @@ void TfIECAddress::GenerateAddress()
         const QString tail = HexField(decimalOf(eChanal), 2) + HexField(decimalOf(eGroup), 2);
         showIntermediate();
         if (gbExchange->isVisibleTo(tsPeliks)) {
-            text = head + HexField(type, 2) + ms + HexField(seppC->value(), 1) + HexField(sekpN->value(), 1) + tail +
-                   HexField(sekpKP->value(), 2);
+            text = head + HexField(type, 2) + ms + HexField(seppC->value(), 1) + HexField(sekpN->value(), 1) +
+                   tail + HexField(sekpKP->value(), 2);
             if (seppC->value() > 0)
                 text += HexField(sepp1->value(), 2);
             if (seppC->value() > 1)

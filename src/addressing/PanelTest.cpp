@@ -141,10 +141,11 @@ QStringList TFTestShit::Commands()
     r << colourRows(1, QStringLiteral("блока"), QStringLiteral("желтый"), QStringLiteral("желтый  мигающий"));
     r << QStringLiteral("17= ТЕСТИРОВАНИЕ для блока") << QStringLiteral("18= КВИТИРОВАНИЕ для блока")
       << QStringLiteral("19= СБРОС        для блока") << separator();
-    r << colourRows(2, QStringLiteral("подстанции"), QStringLiteral("желтый"), QStringLiteral("желтый  мигающий"))
+    r << colourRows(2, QStringLiteral("подстанции"), QStringLiteral("желтый"),
+                    QStringLiteral("желтый  мигающий"))
       << separator();
-    QStringList kind =
-        colourRows(3, QStringLiteral("вида сигнала"), QStringLiteral("желтый"), QStringLiteral("желтый  мигающий"));
+    QStringList kind = colourRows(3, QStringLiteral("вида сигнала"), QStringLiteral("желтый"),
+                                  QStringLiteral("желтый  мигающий"));
     kind[2] = QStringLiteral("33= Включить \"жёлтый\"  для вида сигнала");
     r << kind << separator();
     r << colourRows(4, QStringLiteral("типа индикатора"), QStringLiteral("жёлтый"),
@@ -158,7 +159,8 @@ void TFTestShit::reportFailure()
 }
 
 TFTestShitLRG::TFTestShitLRG()
-    : TPanelTestWindow(QStringLiteral("FTestShitLRG"), QStringLiteral("Тест индикации на щите ЛРГ"), Commands())
+    : TPanelTestWindow(QStringLiteral("FTestShitLRG"), QStringLiteral("Тест индикации на щите ЛРГ"),
+                       Commands())
 {
 }
 

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -112,6 +113,14 @@ TfmRSDB_Relation::TfmRSDB_Relation(QWidget *parent) : QDialog(parent)
     resize(900, 560);
 }
 
+void TfmRSDB_Relation::done(int result)
+{
+    for (TPairPage &p : FPairs)
+        for (QPushButton *b : {p.Link, p.Unlink, p.Add})
+            b->setEnabled(false);
+    QDialog::done(result);
+}
+
 QString TfmRSDB_Relation::serverName() const
 {
     return FRemoteSession ? FRemoteSession->objectName() : QString();
@@ -150,7 +159,8 @@ QWidget *TfmRSDB_Relation::buildPairPage(int code, const QString &ownCaption)
     right->addWidget(new QLabel(QStringLiteral("На стороннем сервере"), p.Page));
     p.Remote = new QTreeWidget(p.Page);
     p.Remote->setObjectName(QStringLiteral("lvRemote%1").arg(code));
-    p.Remote->setHeaderLabels({QStringLiteral("Название"), code == 2 ? QStringLiteral("Код") : QStringLiteral("Индекс")});
+    p.Remote->setHeaderLabels(
+        {QStringLiteral("Название"), code == 2 ? QStringLiteral("Код") : QStringLiteral("Индекс")});
     p.Remote->setRootIsDecorated(false);
     right->addWidget(p.Remote);
     l->addLayout(left, 1);
@@ -227,8 +237,8 @@ QWidget *TfmRSDB_Relation::buildRangePage()
     sgTMARange = new QTableWidget(0, 3, page);
     sgTMARange->setObjectName(QStringLiteral("sgTMARange"));
     const QString digits = FTMANumCount == 6 ? QStringLiteral("6 цифр") : QStringLiteral("3 цифры");
-    sgTMARange->setHorizontalHeaderLabels(
-        {QStringLiteral("Тип"), QStringLiteral("От (%1)").arg(digits), QStringLiteral("До (%1)").arg(digits)});
+    sgTMARange->setHorizontalHeaderLabels({QStringLiteral("Тип"), QStringLiteral("От (%1)").arg(digits),
+                                           QStringLiteral("До (%1)").arg(digits)});
     sgTMARange->setItemDelegate(new TRangeDelegate(FTMANumCount, sgTMARange));
     sgTMARange->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     l->addWidget(sgTMARange, 2);
@@ -245,8 +255,8 @@ void TfmRSDB_Relation::loadTypes()
     for (; !ds.Eof(); ds.Next()) {
         const int r = sgTMARange->rowCount();
         sgTMARange->insertRow(r);
-        auto *type = new QTableWidgetItem(ds.FieldAsString(QStringLiteral("ID_TYPE")) + QStringLiteral(" - ") +
-                                          ds.FieldAsString(QStringLiteral("NAME")));
+        auto *type = new QTableWidgetItem(ds.FieldAsString(QStringLiteral("ID_TYPE")) +
+                                          QStringLiteral(" - ") + ds.FieldAsString(QStringLiteral("NAME")));
         type->setData(Qt::UserRole, ds.FieldAsInteger(QStringLiteral("ID_TYPE")));
         type->setFlags(type->flags() & ~Qt::ItemIsEditable);
         sgTMARange->setItem(r, 0, type);
@@ -273,11 +283,11 @@ bool TfmRSDB_Relation::fillOwn(int code)
     p.Own->clear();
     TTuvakDataSet ds;
     const QString key = QLatin1String(k.Key), name = QLatin1String(k.Name);
-    ds.SetSQLText(QStringLiteral("SELECT T.%1, %2T.%3, COALESCE(R.LINK_VALUE,-1) LINK_ID FROM %4 T\n"
-                                 "LEFT JOIN RSDB_RELATIONS R ON R.RSDB_NAME=:RSDB AND R.CODE_PARA=:CODE "
-                                 "AND R.OUR_VALUE=T.%1\nORDER BY T.%3")
-                      .arg(key, code == 0 ? QStringLiteral("T.MNM_NAME, ") : QString(), name,
-                           QLatin1String(k.Table)));
+    ds.SetSQLText(
+        QStringLiteral("SELECT T.%1, %2T.%3, COALESCE(R.LINK_VALUE,-1) LINK_ID FROM %4 T\n"
+                       "LEFT JOIN RSDB_RELATIONS R ON R.RSDB_NAME=:RSDB AND R.CODE_PARA=:CODE "
+                       "AND R.OUR_VALUE=T.%1\nORDER BY T.%3")
+            .arg(key, code == 0 ? QStringLiteral("T.MNM_NAME, ") : QString(), name, QLatin1String(k.Table)));
     ds.SetVariable(QStringLiteral("RSDB"), serverName());
     ds.SetVariable(QStringLiteral("CODE"), code);
     if (!ds.TuvakOpen())
@@ -317,9 +327,10 @@ bool TfmRSDB_Relation::fillRemote(int code)
             it->setData(0, KeyRole, rq.FieldAsInteger(QLatin1String(k.Key)));
         }
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Не удалось прочитать данные стороннего сервера \"%1\".").arg(serverName()) +
-                             CRLF + ExceptionText(e),
-                         rq.SQLText());
+        ShowErrorDetails(
+            QStringLiteral("Не удалось прочитать данные стороннего сервера \"%1\".").arg(serverName()) +
+                CRLF + ExceptionText(e),
+            rq.SQLText());
         return false;
     }
     return true;
@@ -388,7 +399,8 @@ int TfmRSDB_Relation::proposedCode(int code, int ownKey)
     const TKind &k = kKinds[code];
     TOracleQuery rq;
     rq.Session = FRemoteSession;
-    rq.SetSQLText(QStringLiteral("SELECT %1 FROM %2 WHERE %1=:V").arg(QLatin1String(k.Key), QLatin1String(k.Table)));
+    rq.SetSQLText(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1=:V").arg(QLatin1String(k.Key), QLatin1String(k.Table)));
     rq.SetVariable(QStringLiteral("V"), ownKey);
     rq.Execute();
     if (rq.Eof())
@@ -449,19 +461,24 @@ bool TfmRSDB_Relation::AddSelected(int code)
                 const QString table = EngineViewExists(*FRemoteSession, QStringLiteral("NAME_CP"))
                                           ? QStringLiteral("CIM_NAME_CP")
                                           : QStringLiteral("NAME_CP");
-                rq.SetSQLText(QStringLiteral("INSERT INTO %1 (CP, NAME, DIVISION) VALUES(:C, :N, 0)").arg(table));
+                rq.SetSQLText(
+                    QStringLiteral("INSERT INTO %1 (CP, NAME, DIVISION) VALUES(:C, :N, 0)").arg(table));
             } else if (code == 3) {
                 TTuvakQuery oq;
-                oq.SetSQLText(QStringLiteral("SELECT ID_TYPE, CURRENT_DESIGN, CURRENT_ACTION FROM NAME_KND WHERE KIND=:K"));
+                oq.SetSQLText(QStringLiteral(
+                    "SELECT ID_TYPE, CURRENT_DESIGN, CURRENT_ACTION FROM NAME_KND WHERE KIND=:K"));
                 oq.SetVariable(QStringLiteral("K"), ownKey);
                 if (!oq.TuvakOpen())
                     return false;
-                rq.SetSQLText(QStringLiteral(
-                    "INSERT INTO NAME_KND (KIND, NAME, ICON, ID_TYPE, CURRENT_DESIGN, PRIBOR, CURRENT_ACTION, "
-                    "SHIELD_COUNT_IND) VALUES(:C, :N, 0, :T, :D, 0, :A, 0)"));
-                rq.SetVariable(QStringLiteral("T"), oq.Eof() ? QVariant() : oq.Field(QStringLiteral("ID_TYPE")).Value());
-                rq.SetVariable(QStringLiteral("D"), oq.Eof() ? QString() : oq.FieldAsString(QStringLiteral("CURRENT_DESIGN")));
-                rq.SetVariable(QStringLiteral("A"), oq.Eof() ? QString() : oq.FieldAsString(QStringLiteral("CURRENT_ACTION")));
+                rq.SetSQLText(QStringLiteral("INSERT INTO NAME_KND (KIND, NAME, ICON, ID_TYPE, "
+                                             "CURRENT_DESIGN, PRIBOR, CURRENT_ACTION, "
+                                             "SHIELD_COUNT_IND) VALUES(:C, :N, 0, :T, :D, 0, :A, 0)"));
+                rq.SetVariable(QStringLiteral("T"),
+                               oq.Eof() ? QVariant() : oq.Field(QStringLiteral("ID_TYPE")).Value());
+                rq.SetVariable(QStringLiteral("D"),
+                               oq.Eof() ? QString() : oq.FieldAsString(QStringLiteral("CURRENT_DESIGN")));
+                rq.SetVariable(QStringLiteral("A"),
+                               oq.Eof() ? QString() : oq.FieldAsString(QStringLiteral("CURRENT_ACTION")));
             } else {
                 rq.SetSQLText(QStringLiteral("INSERT INTO COLORS (CODE_, NAME_, VALUE_) VALUES(:C, :N, 0)"));
             }
@@ -497,18 +514,19 @@ bool TfmRSDB_Relation::Apply()
 
 bool TfmRSDB_Relation::SavePairs()
 {
-    TOracleSession *s = own();
-    if (!s)
+    if (!own() || !DBWriteEnabled)
         return false;
-    TOracleQuery oq;
-    oq.Session = s;
+    // The wrapper repeats each statement on the second own server while
+    // mirroring; the whole rewrite is one transaction there and here.
+    TTuvakQuery oq;
     QString failing;
     try {
         oq.SetSQLText(QStringLiteral("DELETE FROM RSDB_RELATIONS WHERE RSDB_NAME=:RSDB"));
         oq.SetVariable(QStringLiteral("RSDB"), serverName());
         oq.Execute();
-        oq.SetSQLText(QStringLiteral("INSERT INTO RSDB_RELATIONS (RSDB_NAME, CODE_PARA, OUR_VALUE, LINK_VALUE) "
-                                     "VALUES(:RSDB, :pCODE_PARA, :pOUR_ID, :pLINK_ID)"));
+        oq.SetSQLText(
+            QStringLiteral("INSERT INTO RSDB_RELATIONS (RSDB_NAME, CODE_PARA, OUR_VALUE, LINK_VALUE) "
+                           "VALUES(:RSDB, :pCODE_PARA, :pOUR_ID, :pLINK_ID)"));
         for (int code : kSaveOrder) {
             const TPairPage &p = FPairs[std::size_t(code)];
             for (int i = 0; i < p.Own->topLevelItemCount(); ++i) {
@@ -523,13 +541,14 @@ bool TfmRSDB_Relation::SavePairs()
                 oq.Execute();
             }
         }
-        s->Commit();
+        FOracleBase->Commit_();
     } catch (const std::exception &e) {
         // One transaction: the pairs stored before stay as they were.
-        s->Rollback();
-        ShowErrorDetails((failing.isEmpty() ? QString() : QStringLiteral("Связь не записана: ") + failing + CRLF) +
-                             ExceptionText(e),
-                         oq.SQLText());
+        FOracleBase->Rollback_();
+        ShowErrorDetails(
+            (failing.isEmpty() ? QString() : QStringLiteral("Связь не записана: ") + failing + CRLF) +
+                ExceptionText(e),
+            oq.SQLText());
         return false;
     }
     return true;
@@ -567,7 +586,8 @@ void TfmRSDB_Relation::CompareTMA()
     if (!m || !FRemoteSession)
         return;
     TBusyCursor wait;
-    const QString sql = QStringLiteral("SELECT TMA, NAME FROM MAIN WHERE TMA IN (SELECT TMA1 FROM MNEMO WHERE IDMNEMO=:ID)");
+    const QString sql =
+        QStringLiteral("SELECT TMA, NAME FROM MAIN WHERE TMA IN (SELECT TMA1 FROM MNEMO WHERE IDMNEMO=:ID)");
     auto read = [&sql](TOracleSession *s, int id) {
         std::map<QString, QString> out;
         TOracleQuery rq;
@@ -577,7 +597,8 @@ void TfmRSDB_Relation::CompareTMA()
         rq.Execute();
         for (; !rq.Eof(); rq.Next())
             if (!rq.FieldIsNull(QStringLiteral("NAME")))
-                out.emplace(rq.FieldAsString(QStringLiteral("TMA")), rq.FieldAsString(QStringLiteral("NAME")));
+                out.emplace(rq.FieldAsString(QStringLiteral("TMA")),
+                            rq.FieldAsString(QStringLiteral("NAME")));
         return out;
     };
     std::vector<std::array<QString, 4>> rows;
@@ -588,7 +609,8 @@ void TfmRSDB_Relation::CompareTMA()
             if (auto it = theirs.find(tma); it != theirs.end() && it->second != name)
                 rows.push_back({tma, name, it->first, it->second});
     } catch (const std::exception &e) {
-        ShowErrorDetails(QStringLiteral("Сторонний сервер \"%1\"").arg(serverName()) + CRLF + ExceptionText(e), sql);
+        ShowErrorDetails(
+            QStringLiteral("Сторонний сервер \"%1\"").arg(serverName()) + CRLF + ExceptionText(e), sql);
         return;
     }
     sgRelTMA->setVisible(false);
@@ -661,7 +683,8 @@ void TfmRSDB_Relation::LoadRanges()
         return;
     for (; !oq.Eof(); oq.Next())
         for (int r = 0; r < sgTMARange->rowCount(); ++r)
-            if (sgTMARange->item(r, 0)->data(Qt::UserRole).toInt() == oq.FieldAsInteger(QStringLiteral("TYPE"))) {
+            if (sgTMARange->item(r, 0)->data(Qt::UserRole).toInt() ==
+                oq.FieldAsInteger(QStringLiteral("TYPE"))) {
                 sgTMARange->item(r, 1)->setText(oq.FieldAsString(QStringLiteral("RANGE_MIN")));
                 sgTMARange->item(r, 2)->setText(oq.FieldAsString(QStringLiteral("RANGE_MAX")));
             }
@@ -671,7 +694,12 @@ bool TfmRSDB_Relation::SaveTMARanges(TOracleSession *Session, int CP)
 {
     if (!Session)
         return false;
-    TOracleQuery rq;
+    const bool ownServer = Session == own();
+    if (ownServer && !DBWriteEnabled)
+        return false;
+    // On the own server through the wrapper, which mirrors the writes.
+    std::unique_ptr<TOracleQuery> query(ownServer ? new TTuvakQuery : new TOracleQuery);
+    TOracleQuery &rq = *query;
     rq.Session = Session;
     try {
         rq.SetSQLText(QStringLiteral("DELETE FROM LEGAL_TMA WHERE CP=:pCP"));
@@ -691,9 +719,15 @@ bool TfmRSDB_Relation::SaveTMARanges(TOracleSession *Session, int CP)
             rq.SetVariable(QStringLiteral("pRANGE_MAX"), hi);
             rq.Execute();
         }
-        Session->Commit();
+        if (ownServer)
+            FOracleBase->Commit_();
+        else
+            Session->Commit();
     } catch (const std::exception &e) {
-        Session->Rollback();
+        if (ownServer)
+            FOracleBase->Rollback_();
+        else
+            Session->Rollback();
         ShowErrorDetails(ExceptionText(e), rq.SQLText());
         return false;
     }

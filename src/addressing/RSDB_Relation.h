@@ -72,6 +72,8 @@ public:
     QPushButton *bRefresh = nullptr, *bEqualOne = nullptr, *bEqualAll = nullptr;
     int FTMANumCount = 3;
 
+    void done(int result) override;
+
 private:
     QWidget *buildPairPage(int code, const QString &ownCaption);
     QWidget *buildComparePage();

@@ -45,7 +45,8 @@ QList<TRemoteServerConfig> ReadRemoteServers(const QString &iniFile)
 {
     TMemIniFile ini(iniFile);
     // The installation's default password is a setting, as for the own servers.
-    const QString defaultStored = ini.ReadString(QStringLiteral("Alias"), QStringLiteral("DEFAULT_PASSWORD_"), QString());
+    const QString defaultStored =
+        ini.ReadString(QStringLiteral("Alias"), QStringLiteral("DEFAULT_PASSWORD_"), QString());
     QList<TRemoteServerConfig> out;
     for (int i = 1; i <= 8; ++i) {
         const QString section = QStringLiteral("RemoteServer_%1").arg(i);
@@ -108,7 +109,8 @@ bool ConnectRemoteServer(const TRemoteServerConfig &Config, bool Connect)
         allowed = false;
     }
     if (!allowed) {
-        MessageDlgAtMouse(QStringLiteral("У вас нет прав изменять мнемосхемы на этом сервере!"), mtError, {mbOK}, 0);
+        MessageDlgAtMouse(QStringLiteral("У вас нет прав изменять мнемосхемы на этом сервере!"), mtError,
+                          {mbOK}, 0);
         slot->LogOff();
         return false;
     }
@@ -148,7 +150,8 @@ void LoadRemoteServers(TEditMnemo *Window, const QString &iniFile)
                 return;
             if (!relationForm) {
                 relationForm = new TfmRSDB_Relation;
-                QObject::connect(qApp, &QCoreApplication::aboutToQuit, relationForm.data(), &QObject::deleteLater);
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, relationForm.data(),
+                                 &QObject::deleteLater);
             }
             relationForm->stLServerName->setText(rel->text());
             if (relationForm->OpenSession(s))
@@ -162,7 +165,8 @@ void LoadRemoteServers(TEditMnemo *Window, const QString &iniFile)
         for (TRemoteSrvMenuItem *i : items)
             if (i->isChecked() != (tag == 1))
                 i->trigger();
-        all->setText(tag == 1 ? QStringLiteral("Отключиться от всех") : QStringLiteral("Подключиться ко всем"));
+        all->setText(tag == 1 ? QStringLiteral("Отключиться от всех")
+                              : QStringLiteral("Подключиться ко всем"));
     });
     Window->PlaceMenu(root);
     root->menuAction()->setEnabled(!items.isEmpty());

@@ -31,8 +31,9 @@ protected:
             {0x1A, 2000, 0, 0, "БУИ щита"},      {0x1FF, 2009, 0, 0, "БУИ щита 2"},
         };
         for (const Device &d : devices) {
-            exec(s, "INSERT INTO C_COUNTS (ID_COUNT, ID_COUNT_TYPE, NAME, ID_COUNT_REAL_TYPE, ID_PO) VALUES "
-                    "(:I, :T, :N, :R, :P)",
+            exec(s,
+                 "INSERT INTO C_COUNTS (ID_COUNT, ID_COUNT_TYPE, NAME, ID_COUNT_REAL_TYPE, ID_PO) VALUES "
+                 "(:I, :T, :N, :R, :P)",
                  {{"I", d.Id}, {"T", d.Type}, {"N", QString::fromUtf8(d.Name)}, {"R", d.Real}, {"P", d.PO}});
             exec(s, "INSERT INTO C_POINTS_COUNTS (ID_POINT, ID_COUNT) VALUES (:P, :I)",
                  {{"P", d.Type >= 2000 ? 101 : 100}, {"I", d.Id}});

@@ -28,14 +28,16 @@ TEST_P(DeviceTree, BuildsEveryLevelWithItsRecord)
     EXPECT_EQ(root->child(1)->childCount(), 0) << "a division without control points";
     QTreeWidgetItem *north = root->child(0);
     EXPECT_EQ(childTexts(north), (QStringList{"ПС Берёзовая", "ПС Пустая"}));
-    EXPECT_EQ(north->child(1)->childCount(), 0) << "no metering points: no placeholder when points are loaded";
+    EXPECT_EQ(north->child(1)->childCount(), 0)
+        << "no metering points: no placeholder when points are loaded";
     QTreeWidgetItem *cp = north->child(0);
     EXPECT_EQ(DeviceNodeData(cp)->NodeCode, QStringLiteral("10"));
     EXPECT_EQ(DeviceNodeData(cp)->Level, 2);
     ASSERT_EQ(childTexts(cp), (QStringList{"Ввод 1", "Ввод 2"}));
     QTreeWidgetItem *point = cp->child(0);
     EXPECT_EQ(DeviceNodeData(point)->PointID, 100);
-    EXPECT_EQ(childTexts(point), (QStringList{"RTU МЭК-104", "Неизвестный", "ПЕЛИКС с ПО", "Счётчик MODBUS"}));
+    EXPECT_EQ(childTexts(point),
+              (QStringList{"RTU МЭК-104", "Неизвестный", "ПЕЛИКС с ПО", "Счётчик MODBUS"}));
     QTreeWidgetItem *peliks = FindDeviceNode(&tree, 0x3001);
     ASSERT_TRUE(peliks);
     const TDeviceNodeData *d = DeviceNodeData(peliks);
@@ -63,7 +65,8 @@ TEST_P(DeviceTree, BuildingTwiceLeavesOneRootAndCodesAreCutToTen)
     exec(base->ADatabase, "DROP TABLE NAME_DIVISION");
     exec(base->ADatabase, "CREATE TABLE NAME_DIVISION (DIVISION VARCHAR(20), NAME VARCHAR(100))");
     exec(base->ADatabase, "INSERT INTO NAME_DIVISION (DIVISION, NAME) VALUES ('1', 'Северные сети')");
-    exec(base->ADatabase, "INSERT INTO NAME_DIVISION (DIVISION, NAME) VALUES ('123456789012', 'Длинный код')");
+    exec(base->ADatabase,
+         "INSERT INTO NAME_DIVISION (DIVISION, NAME) VALUES ('123456789012', 'Длинный код')");
     QTreeWidget tree;
     FillDeviceTree(nullptr, &tree, true, true);
     const int nodes = [&] {

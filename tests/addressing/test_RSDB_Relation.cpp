@@ -3,11 +3,14 @@
 #include "addressing/RSDB_Relation.h"
 #include "platform/db/StatementTrace.h"
 
+#include <QAbstractItemDelegate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QValidator>
 
 namespace
 {
@@ -80,7 +83,10 @@ protected:
         q.SetVariable("N", QLatin1String(server));
         q.Execute();
         for (; !q.Eof(); q.Next())
-            out << QStringLiteral("%1:%2=%3").arg(q.Field(0).AsInteger()).arg(q.Field(1).AsInteger()).arg(q.Field(2).AsInteger());
+            out << QStringLiteral("%1:%2=%3")
+                       .arg(q.Field(0).AsInteger())
+                       .arg(q.Field(1).AsInteger())
+                       .arg(q.Field(2).AsInteger());
         return out;
     }
 
@@ -179,7 +185,8 @@ TEST_P(Relations, AddCreatesTheItemThereAndLinksIt)
     ASSERT_TRUE(dlg.AddSelected(0));
     const int id = schemes.Own->currentItem()->data(0, TfmRSDB_Relation::LinkRole).toInt();
     EXPECT_EQ(GetRemoteSchemeLongName(&remote, id), QStringLiteral("Схема Б"));
-    EXPECT_EQ(text(&remote, QStringLiteral("SELECT MNM_NAME FROM MAP WHERE IDMNEMO=%1").arg(id)), QStringLiteral("s2"));
+    EXPECT_EQ(text(&remote, QStringLiteral("SELECT MNM_NAME FROM MAP WHERE IDMNEMO=%1").arg(id)),
+              QStringLiteral("s2"));
 }
 
 TEST_P(Relations, ATakenCodeIsReportedAsSuch)
@@ -198,14 +205,17 @@ TEST_P(Relations, ATakenCodeIsReportedAsSuch)
 TEST_P(Relations, ComparingNamesJoinsBothSchemesInTheProgram)
 {
     TOracleSession *s = base->ADatabase;
-    for (auto [tma, name] : {std::pair{"10000001", "Q1 ввод"}, {"10000002", "Q2"}, {"10000003", "Только наш"},
+    for (auto [tma, name] : {std::pair{"10000001", "Q1 ввод"},
+                             {"10000002", "Q2"},
+                             {"10000003", "Только наш"},
                              {"10000005", "Q5"}}) {
         exec(s, "INSERT INTO MAIN (TMA, NAME) VALUES (:T, :N)", {{"T", tma}, {"N", QString::fromUtf8(name)}});
         exec(s, "INSERT INTO MNEMO (IDMNEMO, TMA1) VALUES (1, :T)", {{"T", tma}});
     }
-    for (auto [tma, name] : {std::pair{"10000001", "Q1"}, {"10000002", "Q2"}, {"10000004", "Только их"},
-                             {"10000005", "q5"}}) {
-        exec(&remote, "INSERT INTO MAIN (TMA, NAME) VALUES (:T, :N)", {{"T", tma}, {"N", QString::fromUtf8(name)}});
+    for (auto [tma, name] :
+         {std::pair{"10000001", "Q1"}, {"10000002", "Q2"}, {"10000004", "Только их"}, {"10000005", "q5"}}) {
+        exec(&remote, "INSERT INTO MAIN (TMA, NAME) VALUES (:T, :N)",
+             {{"T", tma}, {"N", QString::fromUtf8(name)}});
         exec(&remote, "INSERT INTO MNEMO (IDMNEMO, TMA1) VALUES (7, :T)", {{"T", tma}});
     }
     TfmRSDB_Relation dlg;
@@ -215,7 +225,8 @@ TEST_P(Relations, ComparingNamesJoinsBothSchemesInTheProgram)
     ASSERT_EQ(dlg.lvCommonMnemo->topLevelItemCount(), 1);
     // The rows the outer join of the two MAIN tables gives after its filters.
     ASSERT_EQ(dlg.sgRelTMA->rowCount(), 2);
-    const QStringList expected[] = {{"10000001", "Q1 ввод", "10000001", "Q1"}, {"10000005", "Q5", "10000005", "q5"}};
+    const QStringList expected[] = {{"10000001", "Q1 ввод", "10000001", "Q1"},
+                                    {"10000005", "Q5", "10000005", "q5"}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(dlg.sgRelTMA->item(r, c)->text(), expected[r][c]);
@@ -238,6 +249,23 @@ TEST_P(Relations, RangesAreStoredOnBothServers)
     ASSERT_TRUE(dlg.OpenSession(&remote));
     ASSERT_EQ(dlg.sgTMARange->rowCount(), 2);
     EXPECT_EQ(dlg.sgTMARange->item(0, 0)->text(), QStringLiteral("1 - ТС"));
+    // A numeric control-point code has six digits, a text one three.
+    const int digits = CPIsNumber ? 6 : 3;
+    EXPECT_EQ(dlg.sgTMARange->horizontalHeaderItem(1)->text(),
+              CPIsNumber ? QStringLiteral("От (6 цифр)") : QStringLiteral("От (3 цифры)"));
+    // Range cells take digits only, as many as a bound has.
+    std::unique_ptr<QWidget> editor(dlg.sgTMARange->itemDelegate()->createEditor(
+        dlg.sgTMARange, QStyleOptionViewItem(), dlg.sgTMARange->model()->index(0, 1)));
+    auto *cell = qobject_cast<QLineEdit *>(editor.get());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->maxLength(), digits);
+    for (auto [typed, state] : {std::pair{"12", QValidator::Acceptable},
+                                {"1a", QValidator::Invalid},
+                                {"-1", QValidator::Invalid}}) {
+        QString t = QLatin1String(typed);
+        int pos = 0;
+        EXPECT_EQ(cell->validator()->validate(t, pos), state) << typed;
+    }
     auto &cps = dlg.Pairs(2);
     cps.Own->setCurrentItem(item(cps.Own, "ПС Берёзовая"));
     cps.Remote->setCurrentItem(item(cps.Remote, "ПС Другая"));
@@ -251,7 +279,8 @@ TEST_P(Relations, RangesAreStoredOnBothServers)
     const char *read = "SELECT TYPE || ':' || RANGE_MIN || '-' || RANGE_MAX FROM LEGAL_TMA WHERE CP=%1";
     EXPECT_EQ(text(base->ADatabase, QString::fromLatin1(read).arg(10)), QStringLiteral("1:100-199"));
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM LEGAL_TMA"), 1);
-    EXPECT_EQ(text(&remote, QString::fromLatin1(read).arg(10)), QStringLiteral("1:100-199")) << "the linked code there";
+    EXPECT_EQ(text(&remote, QString::fromLatin1(read).arg(10)), QStringLiteral("1:100-199"))
+        << "the linked code there";
     EXPECT_EQ(count(&remote, "SELECT COUNT(*) FROM LEGAL_TMA"), 1);
     dlg.PageControl->setCurrentIndex(0);
     dlg.PageControl->setCurrentIndex(6);

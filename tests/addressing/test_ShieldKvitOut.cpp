@@ -35,8 +35,8 @@ protected:
     }
     QString shield(const char *column, const char *tma)
     {
-        return text(base->ADatabase,
-                    QStringLiteral("SELECT %1 FROM MAIN WHERE TMA='%2'").arg(QLatin1String(column), QLatin1String(tma)));
+        return text(base->ADatabase, QStringLiteral("SELECT %1 FROM MAIN WHERE TMA='%2'")
+                                         .arg(QLatin1String(column), QLatin1String(tma)));
     }
 };
 
@@ -154,7 +154,8 @@ TEST_P(Indicators, PanelTestSendsCommandsAndStampsTheSelection)
             ASSERT_GE(row, 0);
             w->CB1->setCurrentIndex(row);
             EXPECT_TRUE(w->CB1Change());
-            EXPECT_EQ(text(base->ADatabase, "SELECT RETURN_ FROM ON_LINE_SHIT"), QStringLiteral("TEST") + c.Code);
+            EXPECT_EQ(text(base->ADatabase, "SELECT RETURN_ FROM ON_LINE_SHIT"),
+                      QStringLiteral("TEST") + c.Code);
         }
         const int mode = PanelTestStampMode(&item);
         EXPECT_EQ(mode, c.Stamps ? c.Protocol : -1);

@@ -48,7 +48,8 @@ protected:
         other.LogOn();
         PasswordsHashed = true;
         for (auto [tab, name, group] : {std::tuple{1, "Иванов", 10}, {2, "Петров", 30}})
-            exec(&other, "INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, WENABLED) VALUES (:T, :N, :P, :G, 'T')",
+            exec(&other,
+                 "INSERT INTO USER_PSW (TABNUM, NAME, PWD, GROUPID, WENABLED) VALUES (:T, :N, :P, :G, 'T')",
                  {{"T", tab}, {"N", QString::fromUtf8(name)}, {"P", PasswordHash("pw", true)}, {"G", group}});
         exec(&other, "INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (10, 27)");
         other.LogOff();
@@ -70,7 +71,8 @@ TEST_P(RemoteConnect, ConnectsOnlyAUserWithTheRightToChangeSchemes)
     LoginPassword = QStringLiteral("pw");
     LoginUserName = QStringLiteral("Петров");
     EXPECT_FALSE(ConnectRemoteServer(config, true));
-    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("У вас нет прав изменять мнемосхемы на этом сервере!"));
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral("У вас нет прав изменять мнемосхемы на этом сервере!"));
     ASSERT_TRUE(RemoteSession(3));
     EXPECT_FALSE(RemoteSession(3)->Connected());
 

@@ -28,8 +28,8 @@ QStringList AddressingTablesStatements()
     // The board reads its one row; the commands update it.
     out << QStringLiteral(
         "INSERT INTO ON_LINE_SHIT (RETURN_) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM ON_LINE_SHIT)");
-    for (const char *c : {"ICON INTEGER", "PRIBOR INTEGER", "CURRENT_ACTION VARCHAR(255)",
-                          "SHIELD_COUNT_IND INTEGER"})
+    for (const char *c :
+         {"ICON INTEGER", "PRIBOR INTEGER", "CURRENT_ACTION VARCHAR(255)", "SHIELD_COUNT_IND INTEGER"})
         out << QStringLiteral("ALTER TABLE NAME_KND ADD COLUMN IF NOT EXISTS %1").arg(QLatin1String(c));
     table("LAYERS", "CODE INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(100), VIS CHAR(1)");
     table("RSDB_RELATIONS", "RSDB_NAME VARCHAR(30) NOT NULL, CODE_PARA INTEGER NOT NULL, OUR_VALUE INTEGER "
