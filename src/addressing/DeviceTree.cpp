@@ -31,7 +31,7 @@ void reportError(const char *where, const std::exception &e, const QString &sql)
     ShowErrorDetails(QLatin1String(where) + CRLF + ExceptionText(e), sql);
 }
 
-QIcon iconOf(int image)
+QIcon makeIcon(int image)
 {
     QStyle *st = QApplication::style();
     switch (image) {
@@ -50,6 +50,16 @@ QIcon iconOf(int image)
     default:
         return st->standardIcon(QStyle::SP_DriveNetIcon);
     }
+}
+
+// One icon per image, made once: a large tree shares them.
+QIcon iconOf(int image)
+{
+    static QHash<int, QIcon> icons;
+    auto it = icons.find(image);
+    if (it == icons.end())
+        it = icons.insert(image, makeIcon(image));
+    return *it;
 }
 
 TDeviceNode *newNode(QTreeWidgetItem *parent, const QString &text, quint8 level, int image, int selected,
@@ -137,8 +147,17 @@ void FillDeviceTree(QObject *, QTreeWidget *Tree, bool WithPoints, bool WithDevi
     auto *root = new TDeviceNode;
     root->setText(0, QStringLiteral("Список устройств"));
     root->SetImages(1, 2, 0);
-    Tree->addTopLevelItem(root);
-    root->setExpanded(true);
+    // The nodes are made under the detached root and shown at once: a view
+    // that is told of each node alone takes long over a large tree.
+    struct Attach {
+        QTreeWidget *Tree;
+        TDeviceNode *Root;
+        ~Attach()
+        {
+            Tree->addTopLevelItem(Root);
+            Root->setExpanded(true);
+        }
+    } attach{Tree, root};
 
     TOracleSession *s = session();
     TOracleQuery q;
