@@ -254,6 +254,37 @@ void seedTelemetry(TOracleSession &s)
     s.Commit();
 }
 
+// Metering points and devices of ПС Южная (one of each protocol and a
+// wall-board unit) and the board's indicator types, so that the address
+// dialogs have a tree; only into a database without metering points.
+void seedDevices(TOracleSession &s)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM C_POINTS"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) > 0)
+        return;
+    exec(s, QStringLiteral("INSERT INTO C_POINTS (ID_POINT, CP, NAME) VALUES (1, 12, 'Ввод 110 кВ Т1')"));
+    exec(s, QStringLiteral("INSERT INTO C_POINTS (ID_POINT, CP, NAME) VALUES (2, 12, 'Щит диспетчера')"));
+    const struct {
+        int Id, Point, Type, Real, PO;
+        const char *Name;
+    } devices[] = {{0x101, 1, 1, 104, 0, "КП МЭК 60870-5-104"}, {0x102, 1, 1, 3, 0, "Счётчик MODBUS"},
+                   {0x103, 1, 1, 7, 1, "ПЕЛИКС ТМ"},          {0x1A, 2, 2000, 0, 0, "БУИ щита"}};
+    for (const auto &d : devices) {
+        exec(s, QStringLiteral("INSERT INTO C_COUNTS (ID_COUNT, ID_COUNT_TYPE, NAME, ID_COUNT_REAL_TYPE, ID_PO) "
+                               "VALUES (:I, :T, :N, :R, :P)"),
+             {{QStringLiteral("I"), d.Id}, {QStringLiteral("T"), d.Type}, {QStringLiteral("N"), QString::fromUtf8(d.Name)},
+              {QStringLiteral("R"), d.Real}, {QStringLiteral("P"), d.PO}});
+        exec(s, QStringLiteral("INSERT INTO C_POINTS_COUNTS (ID_POINT, ID_COUNT) VALUES (:P, :I)"),
+             {{QStringLiteral("P"), d.Point}, {QStringLiteral("I"), d.Id}});
+    }
+    exec(s, QStringLiteral("INSERT INTO NAME_SHIELD (SHCLR_IND_MODE, NAME) VALUES (2, 'Двухцветный')"));
+    exec(s, QStringLiteral("INSERT INTO NAME_SHIELD (SHCLR_IND_MODE, NAME) VALUES (3, 'Цифровой')"));
+    s.Commit();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -278,6 +309,7 @@ int main(int argc, char **argv)
         TOracleSession &s = *base.ADatabase;
         s.LogOn();
         seedTelemetry(s);
+        seedDevices(s);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

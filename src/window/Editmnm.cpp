@@ -1,4 +1,6 @@
 #include "window/Editmnm.h"
+#include "addressing/PanelTest.h"
+#include "window/RemoteServers.h"
 #include "foundation/vexClasses.h"
 
 #include "editor/EditHist.h"
@@ -207,6 +209,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildEditCommands();
     buildTelemetryCommands();
     buildArrangeCommands();
+    BuildAddressingCommands(this);
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
@@ -520,6 +523,7 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
     TMouseEdit *ed = FMouseEdit.get();
     ed->DialogOwner = this;
     ed->InstallAll();
+    ed->PanelTestMode = [this] { return PanelTestStampMode(FindCommand(QStringLiteral("miTestInd"))); };
     applyEditOptions(); // the window's switches: group move, pan, line and TMA selection
     ed->CurrentLayer = cbLrs->count() > 0 && cbLrs->currentIndex() >= 0 ? cbLrs->currentIndex() + 1 : -1;
     ed->OnPlaced = [this](TMyControl *E) {

@@ -179,3 +179,25 @@ QString CheckedTableName(const QString &name)
         throw EOracleError(942, QStringLiteral("ORA-00942: table or view does not exist (%1)").arg(name));
     return t;
 }
+
+bool IsUniqueViolation(const std::exception &e)
+{
+    const QString t = ExceptionText(e);
+    return t.startsWith(QLatin1String("ORA-00001")) || t.contains(QLatin1String("UNIQUE constraint failed")) ||
+           t.contains(QLatin1String("duplicate key value")) || t.contains(QLatin1String("23505"));
+}
+
+bool EngineViewExists(TOracleSession &session, const QString &name)
+{
+    TOracleQuery q;
+    if (session.Engine() == TDbEngine::PostgreSQL)
+        prepared(q, session,
+                 QStringLiteral("SELECT 1 FROM information_schema.views WHERE table_schema = current_schema() "
+                                "AND UPPER(table_name) = :T"));
+    else
+        prepared(q, session,
+                 QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'view' AND UPPER(name) = :T"));
+    q.SetVariable(QStringLiteral("T"), name.trimmed().toUpper());
+    q.Execute();
+    return !q.Eof();
+}

@@ -43,3 +43,8 @@ bool ColumnExists(TOracleSession &session, const QString &table, const QString &
 bool IsSqlIdentifier(const QString &name);
 // The upper-cased name of a table of the structure; raises EOracleError otherwise.
 QString CheckedTableName(const QString &name);
+
+// Whether an error is a violated unique key (of either engine).
+bool IsUniqueViolation(const std::exception &e);
+// Whether a name is a view (not a table) of the session's database.
+bool EngineViewExists(TOracleSession &session, const QString &name);

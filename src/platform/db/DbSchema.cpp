@@ -115,7 +115,11 @@ QList<TSchemaScript> &registry()
         telemetry.Number = TelemetryTablesUpdate;
         telemetry.Records = {TelemetryTablesUpdate};
         telemetry.Statements = TelemetryTablesStatements();
-        return QList<TSchemaScript>{base, cim, telemetry};
+        TSchemaScript addressing;
+        addressing.Number = AddressingTablesUpdate;
+        addressing.Records = {AddressingTablesUpdate};
+        addressing.Statements = AddressingTablesStatements();
+        return QList<TSchemaScript>{base, cim, telemetry, addressing};
     }();
     return scripts;
 }

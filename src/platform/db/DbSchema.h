@@ -24,6 +24,9 @@ constexpr int CIMTablesUpdate = 130;
 constexpr int TelemetryTablesUpdate = 131;
 // Its statements (neutral dialect; "IF NOT EXISTS" on every object).
 QStringList TelemetryTablesStatements();
+// The update that brings the signal addressing tables.
+constexpr int AddressingTablesUpdate = 133;
+QStringList AddressingTablesStatements();
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);

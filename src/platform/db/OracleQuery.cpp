@@ -1,4 +1,5 @@
 #include "platform/db/OracleQuery.h"
+#include "platform/db/StatementTrace.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -371,12 +372,16 @@ void TOracleQuery::Execute()
     executeOn(Session);
 }
 
+std::function<void(const TOracleSession *, const QString &)> StatementTrace;
+
 void TOracleQuery::executeOn(TOracleSession *session)
 {
     Close();
     if (!session || !session->Connected())
         throw EOracleError(3114, QStringLiteral("ORA-03114: not connected to ORACLE"));
     const QString text = SQLText();
+    if (StatementTrace)
+        StatementTrace(session, text);
     if (session->handleSessionStatement(text))
         return;
     const bool query = IsQueryStatement(text);

@@ -1,0 +1,188 @@
+#include "AddressingFixture.h"
+
+#include "addressing/DeviceTree.h"
+#include "addressing/IECAddress.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "addressing/AddrControls.h"
+
+namespace
+{
+
+using IECAddress = AddressingDb;
+
+const QString kBadLength = QStringLiteral("Неверное количество байт в адресе!");
+
+TEST_P(IECAddress, StoredAddressesOfAWrongLengthAreRefusedForTheDefault)
+{
+    TfIECAddress dlg;
+    struct Case {
+        QString Stored;
+        bool Tu;
+        bool Refused;
+        QString Shown;
+    } cases[] = {
+        {"", false, false, "0000000000000000000"},
+        {"", true, false, "300000000000000000000"},
+        {QString(18, u'1'), false, true, "0000000000000000000"},
+        {QString(20, u'1'), false, true, "0000000000000000000"},
+        {QString(19, u'1'), true, true, "300000000000000000000"},
+        {QString(40, u'1'), true, true, "300000000000000000000"},
+        {QString(19, u'1'), false, false, QString(19, u'1')},
+        {QString(39, u'1'), true, false, "3" + QString(39, u'1')},
+        // Not hexadecimal: such parts count as 0 and the dialog still opens.
+        {"0ZZZZZZ2D0001000001", false, false, "0ZZZZZZ2D0001000001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Stored.toStdString() + (c.Tu ? " tu" : ""));
+        const std::size_t asked = answers.Asked().size();
+        dlg.SetOldValue(c.Stored, c.Tu, QString());
+        EXPECT_EQ(answers.Asked().size(), asked + (c.Refused ? 1 : 0));
+        if (c.Refused) {
+            EXPECT_EQ(answers.LastAsked().Text, kBadLength);
+        }
+        EXPECT_EQ(dlg.eResAddress->text(), c.Shown);
+        EXPECT_EQ(dlg.eResAddress->maxLength(), c.Tu ? 40 : 19);
+        EXPECT_FALSE(dlg.bbSave->isEnabled()) << "disabled until the first change";
+    }
+    dlg.SetOldValue("0ZZZZZZ2D0001000001", false, QString());
+    EXPECT_EQ(dlg.eAddressASDU->text(), QStringLiteral("1"));
+    EXPECT_EQ(dlg.tvPoints->currentItem(), nullptr) << "device ZZZZZ counts as 0: none";
+    EXPECT_FALSE(dlg.PCProtocol->isVisibleTo(&dlg));
+}
+
+TEST_P(IECAddress, ATelecontrolAddressMakesTheRoundTrip)
+{
+    TfIECAddress dlg;
+    dlg.SetOldValue("ABBBBB2D000100000A80", true, QString());
+    EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("3ABBBBB2D000100000A80"));
+    EXPECT_EQ(dlg.seSrvTelm->value(), 10);
+    ASSERT_TRUE(dlg.tvPoints->currentItem());
+    EXPECT_EQ(DeviceNodeData(dlg.tvPoints->currentItem())->DeviceID, 0xBBBBB);
+    EXPECT_EQ(dlg.PCProtocol->currentWidget(), dlg.tsIEC);
+    EXPECT_EQ(TfIECAddress::ItemCode(dlg.cbComName->currentText()), 45);
+    EXPECT_EQ(dlg.eAddressIOA->text(), QStringLiteral("10"));
+    EXPECT_EQ(dlg.eIOA->text(), QStringLiteral("A"));
+    for (int i = 0; i < dlg.cbComName->count(); ++i)
+        EXPECT_TRUE(TfIECAddress::IsCommandCode(TfIECAddress::ItemCode(dlg.cbComName->itemText(i))))
+            << "a telecontrol address lists only the commands";
+    dlg.GenerateAddress();
+    EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("3ABBBBB2D000100000A80"));
+    ASSERT_TRUE(dlg.bbSave->isEnabled());
+    dlg.bbSave->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.GetHardAddress(), QStringLiteral("ABBBBB2D000100000A80"));
+}
+
+TEST_P(IECAddress, SelectAndExecutePartsLoadAndUncheckingDropsThem)
+{
+    TfIECAddress dlg;
+    const QString stored = QStringLiteral("ABBBBB2D000100000A00000B00000C00000D84");
+    ASSERT_EQ(stored.size(), 38);
+    dlg.SetOldValue(stored, true, QString());
+    EXPECT_TRUE(dlg.chbSelect0->isChecked());
+    EXPECT_TRUE(dlg.chbExecute->isChecked());
+    EXPECT_EQ(dlg.eIOAS0_10->text(), QStringLiteral("11"));
+    EXPECT_EQ(dlg.eIOAE1_10->text(), QStringLiteral("12"));
+    EXPECT_EQ(dlg.eIOAE0_10->text(), QStringLiteral("13"));
+    EXPECT_EQ(dlg.rgQU->ItemIndex(), 1);
+    EXPECT_EQ(dlg.rgSE->ItemIndex(), 1);
+    dlg.GenerateAddress();
+    EXPECT_EQ(dlg.eResAddress->text(), QLatin1Char('3') + stored);
+    dlg.chbSelect0->click();
+    EXPECT_FALSE(dlg.chbExecute->isChecked());
+    dlg.bbSave->click();
+    EXPECT_EQ(dlg.GetHardAddress(), QStringLiteral("ABBBBB2D000100000A84"));
+
+    // "Исполнение" hides the execute group and drops its addresses.
+    dlg.SetOldValue(stored, true, QString());
+    dlg.rgSE->SetItemIndex(0);
+    dlg.GenerateAddress();
+    EXPECT_TRUE(dlg.gbExecute->isHidden());
+    EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("3ABBBBB2D000100000A00000B04"));
+}
+
+TEST_P(IECAddress, PeliksExchangeGrowsAndShrinksWithTheIntermediatePoints)
+{
+    TfIECAddress dlg;
+    const QString stored = QStringLiteral("003001C00000210001020304");
+    dlg.SetOldValue(stored, true, QString());
+    EXPECT_EQ(dlg.PCProtocol->currentWidget(), dlg.tsPeliks);
+    EXPECT_FALSE(dlg.gbExchange->isHidden());
+    EXPECT_EQ(dlg.seppC->value(), 2);
+    EXPECT_EQ(dlg.sekpN->value(), 1);
+    EXPECT_EQ(dlg.sekpKP->value(), 2);
+    EXPECT_EQ(dlg.sepp2->value(), 4);
+    EXPECT_EQ(dlg.cbPeliks->currentIndex(), 3) << "telecontrol whatever the TMA says";
+    dlg.GenerateAddress();
+    EXPECT_EQ(dlg.eResAddress->text(), QLatin1Char('3') + stored);
+    dlg.seppC->setValue(0);
+    EXPECT_TRUE(dlg.sepp1->isHidden());
+    EXPECT_TRUE(dlg.lpp2->isHidden());
+    dlg.bbSave->click();
+    EXPECT_EQ(dlg.GetHardAddress(), QStringLiteral("003001C0000001000102"));
+}
+
+TEST_P(IECAddress, ProtocolPagesBuildTheirParts)
+{
+    TfIECAddress dlg;
+    // Private types of the remote unit go to positions 8-9.
+    dlg.SetOldValue("00BBBBB000000000000", false, QString());
+    for (int a = 0xA1; a <= 0xA7; ++a) {
+        int index = -1;
+        for (int i = 0; i < dlg.cbComName->count(); ++i)
+            if (TfIECAddress::ItemCode(dlg.cbComName->itemText(i)) == a)
+                index = i;
+        ASSERT_GE(index, 0);
+        dlg.cbComName->setCurrentIndex(index);
+        EXPECT_EQ(dlg.eResAddress->text().mid(7, 2), QString::number(a, 16).toUpper());
+    }
+    for (int i = 0; i < dlg.cbComName->count(); ++i)
+        EXPECT_FALSE(TfIECAddress::IsCommandCode(TfIECAddress::ItemCode(dlg.cbComName->itemText(i))));
+    EXPECT_EQ(dlg.cbComName->count(), 37) << "the 47 items but the 10 commands";
+
+    // MODBUS: register, offsets and lengths.
+    dlg.SetOldValue("0002001000000000000", false, QString());
+    EXPECT_EQ(dlg.PCProtocol->currentWidget(), dlg.tsModbus);
+    dlg.eRegister16->setText("1F4");
+    EXPECT_EQ(dlg.eRegister10->text(), QStringLiteral("500"));
+    dlg.eDate10->setText("2");
+    dlg.eData10->setText("255");
+    dlg.eDateB10->setText("4");
+    dlg.eDataB16->setText("f");
+    EXPECT_EQ(dlg.eDataB16->text(), QStringLiteral("F")) << "hexadecimal digits in upper case";
+    EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("00020010001F402FF4F"));
+    EXPECT_TRUE(dlg.bbSave->isEnabled());
+
+    // A twin field that is not a number becomes "0".
+    dlg.eData10->setText("12x");
+    EXPECT_EQ(dlg.eData10->text(), QStringLiteral("0"));
+    EXPECT_EQ(dlg.eData16->text(), QStringLiteral("0"));
+
+    // A device of an unknown protocol shows no page and keeps the address.
+    dlg.SetOldValue("0004001000000000000", false, QString());
+    dlg.GenerateAddress();
+    EXPECT_FALSE(dlg.bbSave->isEnabled());
+    EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("0004001000000000000"));
+}
+
+TEST(AddressParts, HexadecimalPartsAndFields)
+{
+    EXPECT_EQ(HexPart("0ABC", 2, 2), 0xAB);
+    EXPECT_EQ(HexPart("0ABC", 4, 2), 0) << "beyond the end";
+    EXPECT_EQ(HexPart("0G1", 2, 2), 0) << "not hexadecimal";
+    EXPECT_EQ(HexField(0x1234567, 6), QStringLiteral("234567")) << "low bits kept";
+    EXPECT_EQ(HexField(10, 2), QStringLiteral("0A"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, IECAddress, DBTEST_ENGINES);
+
+} // namespace
