@@ -192,8 +192,10 @@ void ShowErrorDetails(const QString &msg, const QString &details)
 // ---------------------------------------------------------------- InputNumber
 
 int InputNumber(const QString &caption, const QString &prompt, int value, int minValue, int maxValue,
-                int increment)
+                int increment, bool *accepted)
 {
+    if (accepted)
+        *accepted = false;
     QDialog form(QApplication::activeWindow());
     form.setObjectName(QStringLiteral("InputNumberForm"));
     form.setWindowTitle(caption);
@@ -247,6 +249,8 @@ int InputNumber(const QString &caption, const QString &prompt, int value, int mi
     const TModalResult mr = ExecQuestion(&form, q, &answer);
     if (mr != mrOk)
         return value;
+    if (accepted)
+        *accepted = true;
     if (CurrentDialogAnswerer() && !answer.OnDialog && !answer.Text.isNull())
         edit->setText(answer.Text);
     edit->RefreshValue();

@@ -60,9 +60,10 @@ void MessageDlgDetails(const QString &msg, const QString &details, TMsgDlgType d
 void ShowErrorDetails(const QString &msg, const QString &details);
 
 // Asks for a whole number; value when cancelled. A typed number outside the
-// range is clamped; a fraction is rounded half away from zero.
+// range is clamped; a fraction is rounded half away from zero. Accepted, when
+// given, tells whether the user confirmed.
 int InputNumber(const QString &caption, const QString &prompt, int value, int minValue, int maxValue,
-                int increment);
+                int increment, bool *accepted = nullptr);
 
 // The notice window of a long operation. Each call makes a window of its own;
 // the record closes it (CloseWaitWindow, or when the record is dropped).

@@ -205,6 +205,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildPropertyCommands();
     buildEditCommands();
     buildTelemetryCommands();
+    buildTopologyCommands();
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());

@@ -10,6 +10,12 @@
 #include "properties/EdObjs.h"
 #include "telemetry/TmaProcedures.h"
 #include "telemetry/Tma_sel.h"
+#include "topology/TPLClient.h"
+#include "topology/Topology.h"
+#include "window/Editmnm.h"
+#include "window/Editmnm_TopoCommands.h"
+
+#include <QDir>
 
 #include <clocale>
 
@@ -42,6 +48,13 @@ void initializeUnits()
         Picked.Kind_ = f->Kind_;
         Picked.ID_OBJECT_ = f->ID_OBJECT_;
         return true;
+    };
+    // The topology server's console comes with the first switch-on of its use.
+    OnFirstTPLServerUse = [] {
+        CreateTPLClient(QDir::current().filePath(QStringLiteral("tumo.ini")));
+        for (TEditMnemo *w : EditMnemoTable)
+            if (w && w->TopoCommands())
+                w->TopoCommands()->linkConsole();
     };
     // Polylines show their points until the user switches them off.
     ShowPoliPoints = true;
