@@ -12,7 +12,10 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace
 {
@@ -316,6 +319,31 @@ void TNameGenerator::GenBusHints(int MinFont, std::vector<TMyComponent *> &ListO
         if (vt && vt->Visible())
             texts.push_back({cleanText(vt->Caption()), vt->BoundsRect(), vt->Font()->Size()});
     }
+    // Texts by cells of the drawing, so that a search looks only near the bus.
+    constexpr int kCell = 128;
+    std::unordered_map<std::int64_t, std::vector<int>> cells;
+    auto key = [](int cx, int cy) { return (std::int64_t(cx) << 32) ^ std::uint32_t(cy); };
+    auto cellOf = [](int v) { return v >= 0 ? v / kCell : (v + 1) / kCell - 1; };
+    for (int i = 0; i < int(texts.size()); ++i) {
+        const TRect &r = texts[std::size_t(i)].R;
+        for (int cx = cellOf(r.Left); cx <= cellOf(r.Right); ++cx)
+            for (int cy = cellOf(r.Top); cy <= cellOf(r.Bottom); ++cy)
+                cells[key(cx, cy)].push_back(i);
+    }
+    // The texts meeting R, in control order.
+    std::vector<int> near;
+    auto meeting = [&](const TRect &R) -> const std::vector<int> & {
+        near.clear();
+        for (int cx = cellOf(R.Left); cx <= cellOf(R.Right); ++cx)
+            for (int cy = cellOf(R.Top); cy <= cellOf(R.Bottom); ++cy)
+                if (auto it = cells.find(key(cx, cy)); it != cells.end())
+                    for (int i : it->second)
+                        if (meets(R, texts[std::size_t(i)].R))
+                            near.push_back(i);
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        return near;
+    };
     const QString S = QStringLiteral("С"), SH = QStringLiteral("СШ");
     for (const TTopoItem &it : FTopo.Items()) {
         TMyComponent *E = it.Resource;
@@ -357,8 +385,9 @@ void TNameGenerator::GenBusHints(int MinFont, std::vector<TMyComponent *> &ListO
             const auto [dx, dy] = steps(4, 2);
             bool found = false;
             for (TRect r = R; !found && grown(r) <= 34; r = inflated(r, dx, dy))
-                for (const TTextAt &t : texts) {
-                    if (!meets(r, t.R) || t.Text.toUpper() == QStringLiteral("З"))
+                for (int i : meeting(r)) {
+                    const TTextAt &t = texts[std::size_t(i)];
+                    if (t.Text.toUpper() == QStringLiteral("З"))
                         continue;
                     const QString up = t.Text.toUpper();
                     if (up.isEmpty() || !kLabels.contains(u'[' + up + u']'))
@@ -376,8 +405,9 @@ void TNameGenerator::GenBusHints(int MinFont, std::vector<TMyComponent *> &ListO
         if (!hasObj) {
             const auto [dx, dy] = steps(2, 4);
             for (TRect r = R; !hasObj && grown(r) <= 200; r = inflated(r, dx, dy))
-                for (const TTextAt &t : texts) {
-                    if (t.Size < N || !meets(r, t.R) || t.Text.isEmpty())
+                for (int i : meeting(r)) {
+                    const TTextAt &t = texts[std::size_t(i)];
+                    if (t.Size < N || t.Text.isEmpty())
                         continue;
                     const QString up = t.Text.toUpper();
                     if (up == QStringLiteral("З") || kLabels.contains(u'[' + up + u']'))
@@ -434,7 +464,7 @@ void TNameGenerator::GenHintsWithFiderNo(std::vector<TMyComponent *> &ListOfSele
                     continue;
                 QString jo, jw;
                 SplitTwoLines(J->MyHint().toUpper(), jo, jw, QString(), QString());
-                if (AddFeederNo(jw, V, cell)) {
+                if (AddFeederNo(jw, V, cell) && J->MyHint() != jo + CRLF + jw) {
                     J->SetMyHint(jo + CRLF + jw);
                     changed(J, ListOfSelect);
                 }

@@ -154,6 +154,33 @@ TEST_F(TopoWays, OpenBreakersOnTheWayToAnOpenSwitchAreListedOnce)
     EXPECT_TRUE(topo().GetSwithers(b1, l2, 0).front().empty());
 }
 
+TEST_F(TopoWays, TheWaySearchOfAMeshedSchemeIsCutAndSaysSo)
+{
+    // A grid of 7 x 7 crossings joined by separate segments: ways beyond counting.
+    const int n = 7, step = 60;
+    TMyComponent *first = nullptr, *last = nullptr;
+    int uri = 0;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            TLine *h = hLine(++uri, c * step, r * step, step + 1);
+            TLine *v = vLine(++uri, r * step, c * step, step + 1);
+            if (!first)
+                first = h;
+            last = v;
+        }
+    box->BuildTopo();
+    TAAMyComp ways;
+    topo().FindAllPathes(first, last, ways);
+    EXPECT_TRUE(topo().PathsCut());
+    ASSERT_FALSE(ways.empty());
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        EXPECT_EQ(ways[i].front(), first);
+        EXPECT_EQ(ways[i].back(), last);
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(ways[i], ways[j]);
+    }
+}
+
 TEST_F(TopoWays, WaysWithoutTopologyAreEmpty)
 {
     TLine *a = hLine(1, 0, 0, 100, true);

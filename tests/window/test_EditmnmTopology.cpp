@@ -258,4 +258,61 @@ TEST_F(EditmnmTopology, TheExtraTmaOfALoggedElementIsSetOnlyOnOk)
     EXPECT_FALSE(tc->LMI_MergeLines->isEnabled());
 }
 
+// Pictures of what the user sees, kept when MNEMO_SHOTS names a folder.
+TEST_F(EditmnmTopology, TheLogPanelConsoleAndMessageDialogsAreDrawn)
+{
+    auto shot = [](QWidget *W, const char *Name) {
+        const QImage img = W->grab().toImage();
+        EXPECT_FALSE(img.isNull()) << Name;
+        const QString dirName = qEnvironmentVariable("MNEMO_SHOTS");
+        if (!dirName.isEmpty())
+            img.save(QDir(dirName).filePath(QString::fromLatin1(Name) + QStringLiteral(".png")));
+    };
+    w->resize(900, 600);
+    w->show();
+    // Two lines lying along each other make a finding.
+    for (int i = 0; i < 2; ++i) {
+        auto *l = new TLine(box);
+        l->SetParent(box);
+        l->SetShape(ltHorizontalA);
+        l->SetBounds(100 + 60 * i, 100, 100, 1);
+        l->SetPictBounds(0, 0, 100, 1);
+        l->SetURI(i + 1);
+    }
+    knife(3, 400, 300);
+    box->BuildTopo();
+    answers.Queue(mrOk);
+    tc->miCheckTopoClick();
+    ASSERT_TRUE(tc->pnTopoLog->isVisible());
+    ASSERT_GT(tc->pnTopoLog->lbTopoLog->count(), 1);
+    tc->lbTopoLogClick(1);
+    shot(w.get(), "log-panel");
+
+    TServerDouble srv;
+    {
+        QFile f(QStringLiteral("tumo.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[TPL_Server]\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(srv.port()) + "\r\n");
+    }
+    TfmTPL_Client *console = CreateTPLClient(QStringLiteral("tumo.ini"));
+    console->show();
+    srv.reply("#rtpl;1;0;;1\r\n1;MN42;77;210;3;10000001;1;Q1;ПС Южная;;1;4\r\n");
+    EXPECT_EQ(console->CallTPLServer(nullptr, tplElementParams, QStringLiteral("10000001"), 0, true), 1);
+    EXPECT_TRUE(console->LogList->toPlainText().contains(QStringLiteral("   Имя: Q1")));
+    shot(console, "console");
+    FreeTPLClient();
+
+    TFCheckTopoMsgs topo;
+    topo.show();
+    shot(&topo, "check-topo-messages");
+    ChkMnmErrMsgs = {{12, QStringLiteral("Нет привязки к КП"), 1}, {3, QStringLiteral("Разрыв линии"), 0}};
+    ChkMnmWarnMsgs = {{4, QStringLiteral("Нет подписи"), 1}};
+    TFCheckMnemoMsgs mnemo;
+    mnemo.SetErrList(ChkMnmErrMsgs);
+    mnemo.SetWarnList(ChkMnmWarnMsgs);
+    mnemo.show();
+    shot(&mnemo, "check-scheme-messages");
+    ResetProgramLists();
+}
+
 } // namespace
