@@ -352,8 +352,7 @@ void TTopoCommands::applyMouseView()
 void TTopoCommands::ToggleTopoView(QAction *Item)
 {
     if (!Item->isChecked() && FViewTopoItem && FViewTopoItem != Item) {
-        QAction *other = FViewTopoItem;
-        other->setChecked(!other->isChecked());
+        QAction *other = FViewTopoItem; // its command switches it off
         if (other == miTopoView)
             miTopoViewClick();
         else if (other == miGenTopo)

@@ -151,6 +151,25 @@ TEST_F(EditmnmTopology, TheTextExportListsNumberedElementsWithTheirJoins)
     EXPECT_EQ(f.readAll(), toAnsi(lines.join(CRLF) + CRLF));
 }
 
+TEST_F(EditmnmTopology, OneTopologyViewAtATime)
+{
+    knife(1, 0, 0);
+    box->BuildTopo();
+    tc->miGenTopoClick();
+    EXPECT_TRUE(tc->miGenTopo->isChecked());
+    EXPECT_EQ(tc->ViewTopoItem(), tc->miGenTopo);
+    tc->miTopoViewClick(); // switches the other view off first
+    EXPECT_FALSE(tc->miGenTopo->isChecked());
+    EXPECT_TRUE(tc->miTopoView->isChecked());
+    EXPECT_TRUE(tc->tbTopoView->isChecked());
+    EXPECT_TRUE(tc->cbSelectTopo->isEnabled());
+    EXPECT_EQ(tc->ViewTopoItem(), tc->miTopoView);
+    tc->tbTopoView->trigger(); // the button switches the active view off
+    EXPECT_FALSE(tc->miTopoView->isChecked());
+    EXPECT_FALSE(tc->ViewTopo());
+    EXPECT_FALSE(tc->cbSelectTopo->isEnabled());
+}
+
 TEST_F(EditmnmTopology, TheCheckSwitchesAreTheOnesTheSettingsKeep)
 {
     EXPECT_EQ(&TopoErrSwitches[0], &TopoErrMsgs[0]);
