@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
+#include <QPlainTextEdit>
 
 namespace
 {
@@ -164,6 +165,8 @@ TEST_F(EditmnmTopology, OneTopologyViewAtATime)
     EXPECT_TRUE(tc->tbTopoView->isChecked());
     EXPECT_TRUE(tc->cbSelectTopo->isEnabled());
     EXPECT_EQ(tc->ViewTopoItem(), tc->miTopoView);
+    w->RefreshCommands();
+    ASSERT_TRUE(tc->tbTopoView->isEnabled());
     tc->tbTopoView->trigger(); // the button switches the active view off
     EXPECT_FALSE(tc->miTopoView->isChecked());
     EXPECT_FALSE(tc->ViewTopo());
