@@ -189,7 +189,19 @@ void TTopoCommands::ShowLog(const QStringList &Lines, bool WithPopup)
                     [this](const QPoint &P) { LogPopup->popup(pnTopoLog->lbTopoLog->mapToGlobal(P)); });
         }
     }
+    showPanel();
+}
+
+void TTopoCommands::showPanel()
+{
     pnTopoLog->show();
+    // A panel first shown inside the splitter gets a quarter of the height.
+    const QList<int> sizes = spTopoLog->sizes();
+    if (sizes.size() == 2 && sizes[1] < 40) {
+        const int total = sizes[0] + sizes[1];
+        const int panel = std::max(120, total / 4);
+        spTopoLog->setSizes({std::max(0, total - panel), panel});
+    }
 }
 
 void TTopoCommands::linkConsole()
@@ -285,7 +297,7 @@ void TTopoCommands::checkTopology(bool Built)
         return;
     ShowMessageAtMouse(QStringLiteral("Топология содержит %1 ошибок и %2 замечаний!!!").arg(errors).arg(remarks));
     pnTopoLog->LoadFromFile(log);
-    pnTopoLog->show();
+    showPanel();
 }
 
 void TTopoCommands::miTopoBuildClick()
@@ -544,7 +556,7 @@ void TTopoCommands::miCheckMnemoClick()
         for (int k = 2; k <= count + 1 && k <= items.Count(); ++k)
             pnTopoLog->AddLine(prefix + items[k - 1]);
     }
-    pnTopoLog->show();
+    showPanel();
 }
 
 void TTopoCommands::miCheckTopoMsgsClick()

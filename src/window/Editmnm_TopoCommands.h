@@ -86,6 +86,7 @@ public:
 
 private:
     void build();
+    void showPanel();
     void applyMouseView();
 
     TEditMnemo *FWindow;

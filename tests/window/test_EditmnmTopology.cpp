@@ -307,6 +307,8 @@ TEST_F(EditmnmTopology, TheLogPanelConsoleAndMessageDialogsAreDrawn)
     tc->miCheckTopoClick();
     ASSERT_TRUE(tc->pnTopoLog->isVisible());
     ASSERT_GT(tc->pnTopoLog->lbTopoLog->count(), 1);
+    QApplication::processEvents();
+    EXPECT_GE(tc->pnTopoLog->height(), 100); // under the scheme, not squeezed away
     tc->lbTopoLogClick(1);
     shot(w.get(), "log-panel");
 
