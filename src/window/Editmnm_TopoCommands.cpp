@@ -125,6 +125,16 @@ void TTopoCommands::build()
         QWidget *parent = holder->parentWidget();
         if (parent && parent->layout())
             delete parent->layout()->replaceWidget(holder, spTopoLog);
+        // The splitter takes the room the rulers leave.
+        if (auto *grid = parent ? qobject_cast<QGridLayout *>(parent->layout()) : nullptr) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            const int at = grid->indexOf(spTopoLog);
+            if (at >= 0) {
+                grid->getItemPosition(at, &row, &column, &rows, &columns);
+                grid->setRowStretch(row, 1);
+                grid->setColumnStretch(column, 1);
+            }
+        }
         spTopoLog->insertWidget(0, holder);
     }
     spTopoLog->addWidget(pnTopoLog);

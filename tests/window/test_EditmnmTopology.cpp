@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSplitter>
 
 namespace
 {
@@ -309,6 +310,9 @@ TEST_F(EditmnmTopology, TheLogPanelConsoleAndMessageDialogsAreDrawn)
     ASSERT_GT(tc->pnTopoLog->lbTopoLog->count(), 1);
     QApplication::processEvents();
     EXPECT_GE(tc->pnTopoLog->height(), 100); // under the scheme, not squeezed away
+    // The whole width under the scheme (the rulers are hidden).
+    EXPECT_EQ(tc->pnTopoLog->width(), w->centralWidget()->width());
+
     tc->lbTopoLogClick(1);
     shot(w.get(), "log-panel");
 
@@ -320,7 +324,7 @@ TEST_F(EditmnmTopology, TheLogPanelConsoleAndMessageDialogsAreDrawn)
     }
     TfmTPL_Client *console = CreateTPLClient(QStringLiteral("tumo.ini"));
     console->show();
-    srv.reply("#rtpl;1;0;;1\r\n1;MN42;77;210;3;10000001;1;Q1;ПС Южная;;1;4\r\n");
+    srv.reply(toAnsi(QStringLiteral("#rtpl;1;0;;1\r\n1;MN42;77;210;3;10000001;1;Q1;ПС Южная;;1;4\r\n")));
     EXPECT_EQ(console->CallTPLServer(nullptr, tplElementParams, QStringLiteral("10000001"), 0, true), 1);
     EXPECT_TRUE(console->LogList->toPlainText().contains(QStringLiteral("   Имя: Q1")));
     shot(console, "console");
