@@ -204,17 +204,23 @@ void TSchemeTopology::traceChain(TMyComponent *Start, int StartSection, TChainPa
     }
 }
 
+TPoint TSchemeTopology::schemePoint(const TMyComponent *Comp, const TPoint &Point) const
+{
+    const TPoint scroll = FHost.TopoScrollPos();
+    TPoint p{Point.X + Comp->Left() + scroll.X, Point.Y + Comp->Top() + scroll.Y};
+    const int zoom = FHost.TopoScale();
+    if (zoom != 100 && zoom > 0)
+        p = TPoint(MulDiv(p.X, 100, zoom), MulDiv(p.Y, 100, zoom));
+    return p;
+}
+
 bool TSchemeTopology::startChain(TMyComponent *Comp, const TPoint &Point, TChainPath Path,
                                  TTopoColorCode ColorCode1, TTopoColorCode ColorCode2)
 {
     const TTopoItem *it = ItemOf(Comp);
     if (!it || it->Sections.empty())
         return false;
-    const TPoint scroll = FHost.TopoScrollPos();
-    TPoint p{Point.X + Comp->Left() + scroll.X, Point.Y + Comp->Top() + scroll.Y};
-    const int zoom = FHost.TopoScale();
-    if (zoom != 100 && zoom > 0)
-        p = TPoint(MulDiv(p.X, 100, zoom), MulDiv(p.Y, 100, zoom));
+    const TPoint p = schemePoint(Comp, Point);
     int section = -1;
     if (it->SectionCount == 1)
         section = 0;

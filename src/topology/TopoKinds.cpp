@@ -128,8 +128,24 @@ bool IsFigureBus(const TMyControl *C)
 
 std::vector<bool> &BusTraceNodeKinds()
 {
-    static std::vector<bool> table;
+    static std::vector<bool> table = [] {
+        std::vector<bool> t(BusTraceNodeCount, false);
+        for (int k : {15, 20, 150, 160, 207, 210, 232, 400, 420})
+            t[std::size_t(k)] = true;
+        return t;
+    }();
     return table;
+}
+
+void SetBusTraceNodes(bool Elements)
+{
+    std::vector<bool> &t = BusTraceNodeKinds();
+    if (!Elements) {
+        t.assign(BusTraceNodeCount, false);
+        return;
+    }
+    for (int k : {15, 20, 150, 160, 207, 210, 232, 420})
+        t[std::size_t(k)] = true;
 }
 
 bool IsBusTraceNode(const TMyControl *C)
@@ -267,8 +283,6 @@ TColor TopoBackgroundColor(TColor Background)
 
 // ---------------------------------------------------------------- switches
 
-bool TopoErrSwitches[8] = {true, true, true, true, true, true, true, true};
-bool TopoWarnSwitches[4] = {true, true, true, true};
 
 namespace
 {

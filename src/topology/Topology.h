@@ -6,12 +6,14 @@
 // reaches it through the ITopoHost it implements; slot URI - 1 of the
 // topology parallels slot URI - 1 of the element table.
 
+#include "elements/model/ProgramLists.h"
 #include "platform/core/Colors.h"
 #include "platform/core/Geometry.h"
 #include "platform/vcl/SetOf.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -77,6 +79,17 @@ struct TShowChainInfo {
     bool Actual = true;
 };
 using TShowChainList = std::vector<TShowChainInfo>;
+
+using TAMyComp = std::vector<TMyComponent *>;
+using TAAMyComp = std::vector<TAMyComp>;
+
+// Entries of the bus-trace node table (kind codes 0 .. 434).
+constexpr int BusTraceNodeCount = 435;
+// Elements: the switching devices, lines and transformers become nodes
+// ("Показать все элементы"); otherwise every entry is cleared (buses only).
+void SetBusTraceNodes(bool Elements);
+// The report file of the bus-to-bus trace in the current folder.
+QString BusTopologyFileName();
 
 struct TElectricParams {
     double U = 0, I = 0, P = 0, Q = 0;
@@ -146,8 +159,9 @@ public:
 };
 
 // Message switches of the check: errors 1..8 and remarks 1..4 (index 0 first).
-extern bool TopoErrSwitches[8];
-extern bool TopoWarnSwitches[4];
+// They are the switches the settings file keeps: one set for dialog, file and check.
+inline bool (&TopoErrSwitches)[TopoErrMsgCount] = TopoErrMsgs;
+inline bool (&TopoWarnSwitches)[TopoWarnMsgCount] = TopoWarnMsgs;
 
 // Whether the editor uses the topology server (SYS_PARA TOPO_SERVER = '1').
 bool UseTPLServer();
@@ -230,6 +244,29 @@ public:
     void CanceledTopoColors();
     void ResetChainMarks();
 
+    // ---- bus-to-bus ways
+    // Ways from BaseBus (BasePoint in its own coordinates) to the other buses,
+    // one report line each. Report null: written to a new BusTopologyFileName()
+    // when a way was found. The elements of the ways take TopoColorChain.
+    // Returns the number of ways.
+    int TraceBusToBus(TMyComponent *BaseBus, const TPoint &BasePoint, QStringList *Report);
+    // The report of every bus into one new BusTopologyFileName(); false
+    // without topology or when the file cannot be written.
+    bool AllTraceBus();
+
+    // The topology as text lines, numbered elements in number order.
+    QStringList TopologyText() const;
+
+    // ---- switching paths
+    void ClearChain();
+    void FindBreakers(TMyComponent *ALine, int OffOn, TAMyComp &ASwithers) const;
+    // Every distinct way from AElement to Root, each from Root to AElement;
+    // the search stops after a fixed amount of work (PathsCut tells).
+    void FindAllPathes(TMyComponent *Root, TMyComponent *AElement, TAAMyComp &AMC);
+    TAAMyComp GetSwithers(TMyComponent *Root, TMyComponent *AElement, unsigned OffOn);
+    TAMyComp FindOffSwithers(TMyComponent *AElement);
+    bool PathsCut() const { return FPathsCut; }
+
     // ---- the builder's steps (also run after reading an older block)
     void JoinIsolatedElements();
     void SplitLinesAtElements();
@@ -249,11 +286,18 @@ private:
                    TMyComponent *&Bus2, TMyComponent *&MyPoint1, TMyComponent *&MyPoint2,
                    std::vector<const TMyComponent *> &Visited, int Depth) const;
     void fillItem(int Slot, TMyComponent *E);
+    TPoint schemePoint(const TMyComponent *Comp, const TPoint &Point) const;
+    bool traceBus(TMyComponent *Comp, int Section, TMyComponent *From, const TPoint &Entry, TAMyComp &Way,
+                  TAAMyComp &Ways, int Depth);
+    bool findPathToRoot(TMyComponent *Root, TAMyComp &Path, TMyComponent *Comp, int Depth);
+    void markJoinsTo(const TMyComponent *Comp);
+    void enumeratePaths(TMyComponent *Root, TMyComponent *AElement, TAAMyComp &AMC, int &Budget);
 
     ITopoHost &FHost;
     TTopology FTopology;
     TShowChainList FShowChainList;
     bool FChainShown = false;
+    bool FPathsCut = false;
 };
 
 // ---------------------------------------------------------------- unit routines

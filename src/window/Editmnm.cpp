@@ -210,6 +210,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildTelemetryCommands();
     buildArrangeCommands();
     BuildAddressingCommands(this);
+    buildTopologyCommands();
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());

@@ -51,6 +51,7 @@ struct TEditorContext;
 class TEditHist;
 class TControl;
 class TMyControlList;
+class TTopoCommands;
 
 // What the refresher reads of a window, the session and the program to set
 // the state of the window's commands.
@@ -68,6 +69,9 @@ struct TCommandState {
     // Items of the scheme menus: local open and delete, server open, give back, delete.
     int LocalOpenItems = 0, LocalDeleteItems = 0;
     int SrvOpenItems = 0, SrvSaveItems = 0, SrvDeleteItems = 0;
+    // The topology: a scheme not msInfo with a numbered element, a valid
+    // topology, the topology server in use, the real-state view allowed.
+    bool TopoBuildable = false, Topo = false, TopoServer = false, RealState = false;
 };
 
 // The topology of a scheme as the local files keep it beside the scheme:
@@ -356,6 +360,9 @@ public:
     // Opens the help file at Context (0: its contents).
     void ShowHelpContext(int Context);
 
+    // ---- topology commands (Editmnm_TopoCommands.cpp)
+    TTopoCommands *TopoCommands() const { return FTopoCommands; }
+    void buildTopologyCommands();
     // ---- telemetry commands (Editmnm_Telemetry.cpp)
     // The Debug menu "Отладка", made with its visibility item on first use.
     QMenu *DebugMenu();
@@ -489,6 +496,8 @@ public:
     void miCrossLineArcClick();
     // Selected: "Объединить смежные линии (выделенные)".
     void miMergeLinesClick(bool Selected);
+    // Joins the lines adjacent to Base into one polyline; false when nothing merged.
+    bool MergeLinesFrom(TMyComponent *Base, bool Selected);
     void miConvToPolyClick();
     void PopupMenu2Popup();
     void miGridStateChange(QAction *Sender);
@@ -551,6 +560,7 @@ private:
     void setupMouseEditing(TMSB *Box);
     QPointer<TMnmMenuItem> FCurMenuItem;
     QWidget *FCanvasHolder;
+    TTopoCommands *FTopoCommands = nullptr;
     std::unique_ptr<TEditorThread> FEditorThread;
     int FLockMnemoId = 0;
     bool NotFirstRun = false;

@@ -693,17 +693,21 @@ void TEditMnemo::miCrossLineArcClick()
 
 void TEditMnemo::miMergeLinesClick(bool Selected)
 {
-    auto *base = dynamic_cast<TMyComponent *>(PopupComponent());
+    MergeLinesFrom(dynamic_cast<TMyComponent *>(PopupComponent()), Selected);
+}
+
+bool TEditMnemo::MergeLinesFrom(TMyComponent *base, bool Selected)
+{
     if (!FScrBox || !base)
-        return;
+        return false;
     if (!FScrBox->IsTopology(false) && !BuildTopo(topologyNeeded()))
-        return;
+        return false;
     const std::vector<TControl *> list = FScrBox->ListOfSelect->Items();
     mUnSelectAllClick();
     const TMergeResult r = MergeLines(FScrBox.get(), Selected ? &list : nullptr, base);
     if (!r.Error.isEmpty()) {
         ShowMessageAtMouse(r.Error);
-        return;
+        return false;
     }
     if (r.Result) {
         if (FMouseEdit)
@@ -712,6 +716,7 @@ void TEditMnemo::miMergeLinesClick(bool Selected)
     }
     FScrBox->viewport()->update();
     RefreshCommands();
+    return true;
 }
 
 void TEditMnemo::miConvToPolyClick()

@@ -8,6 +8,7 @@
 #include "editor/SrvCommands.h"
 #include "window/Editmnm.h"
 #include "window/EditmnmIcons.h"
+#include "window/Editmnm_TopoCommands.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyPoliLine.h"
 #include "foundation/VexDialogs.h"
@@ -754,6 +755,13 @@ const TCommandRule kRules[] = {
     {"miTMA_CP_NAME miInMain", rkEnabled, [](const TCommandState &s) { return s.C && s.S; }},
     {"miName_Kind", rkEnabled, [](const TCommandState &s) { return s.C; }},
     {"tbAlign", rkEnabled, [](const TCommandState &s) { return s.S; }},
+    {"miTopoBuild", rkEnabled, [](const TCommandState &s) { return s.TopoBuildable; }},
+    {"miTopoView tbTopoView miGenTopo miCheckTopo miSaveTopoAs miBusTopo miDetalBusTopo miSimpBusTopo", rkEnabled,
+     [](const TCommandState &s) { return s.Topo; }},
+    {"miTopoConsole", rkEnabled, [](const TCommandState &s) { return s.TopoServer; }},
+    {"miTopoServer miUnpowered", rkEnabled, [](const TCommandState &s) { return s.TopoServer && s.Topo; }},
+    {"miCheckMnemo", rkEnabled, [](const TCommandState &s) { return s.TopoServer && s.S; }},
+    {"miRealScheme", rkEnabled, [](const TCommandState &s) { return s.RealState; }},
 };
 
 int schemeItems(const QMenu *Menu)
@@ -810,5 +818,15 @@ TCommandState TEditMnemo::CommandState() const
     s.SrvOpenItems = schemeItems(miFOpenSrv);
     s.SrvSaveItems = schemeItems(miFSave);
     s.SrvDeleteItems = schemeItems(miFDelete);
+    if (s.S) {
+        bool numbered = false;
+        for (int i = 0; i < FScrBox->ResourceCount() && !numbered; ++i)
+            numbered = FScrBox->GetResource(i) != nullptr;
+        s.TopoBuildable = numbered && FScrBox->Status() != msInfo;
+        s.Topo = FScrBox->IsTopology(true);
+        s.RealState = s.D && numbered && FScrBox->MnemoID() >= 0 &&
+                      !(FTopoCommands && FTopoCommands->ViewRealBy(viTopo));
+    }
+    s.TopoServer = UseTPLServer();
     return s;
 }

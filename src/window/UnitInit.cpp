@@ -11,6 +11,12 @@
 #include "properties/EdObjs.h"
 #include "telemetry/TmaProcedures.h"
 #include "telemetry/Tma_sel.h"
+#include "topology/TPLClient.h"
+#include "topology/Topology.h"
+#include "window/Editmnm.h"
+#include "window/Editmnm_TopoCommands.h"
+
+#include <QDir>
 
 #include <clocale>
 
@@ -46,6 +52,13 @@ void initializeUnits()
     };
     // The canvas's print command.
     registerSchemePrinting();
+    // The topology server's console comes with the first switch-on of its use.
+    OnFirstTPLServerUse = [] {
+        CreateTPLClient(QDir::current().filePath(QStringLiteral("tumo.ini")));
+        for (TEditMnemo *w : EditMnemoTable)
+            if (w && w->TopoCommands())
+                w->TopoCommands()->linkConsole();
+    };
     // Polylines show their points until the user switches them off.
     ShowPoliPoints = true;
 

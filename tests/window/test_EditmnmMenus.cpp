@@ -157,7 +157,7 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
     EXPECT_FALSE(w->miAllMove->isChecked()) << "group move starts off";
     EXPECT_FALSE(w->miSpeed->isVisible());
     // Commands that come with later units leave no dead entries.
-    for (const char *later : {"miLupa", "miTopoView", "miGISMap", "miLayers"})
+    for (const char *later : {"miLupa", "miGISMap", "miLayers"})
         EXPECT_EQ(w->FindCommand(QLatin1String(later)), nullptr) << later;
     // The Debug menu is there, hidden until Ctrl+Shift+F12.
     ASSERT_NE(w->FindMenu(QStringLiteral("miDebug")), nullptr);
@@ -223,12 +223,10 @@ TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)
         return !seq.isEmpty() && seq.first() != u"|" && seq.last() != u"|";
     };
     EXPECT_TRUE(wellFormed(visibleTools())) << visibleTools().join(u' ').toStdString();
-    auto *topo = new QAction(w.get());
-    topo->setObjectName(QStringLiteral("tbTopoView"));
-    ASSERT_TRUE(w->PlaceToolButton(topo));
+    // The topology view button and the box "Выделять" close the bar, each after a separator.
     const QStringList seq = visibleTools();
     EXPECT_TRUE(wellFormed(seq)) << seq.join(u' ').toStdString();
-    EXPECT_EQ(seq.mid(seq.size() - 2), (QStringList{"|", "tbTopoView"}));
+    EXPECT_EQ(seq.mid(seq.size() - 4), (QStringList{"|", "tbTopoView", "|", ""}));
 
     // An item the menu names no place for goes after the item given.
     auto *setup = new QAction(QStringLiteral("Настройка редактора элементов..."), w.get());

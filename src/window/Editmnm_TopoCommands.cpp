@@ -1,0 +1,598 @@
+#include "window/Editmnm_TopoCommands.h"
+
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
+#include "editor/MouseEdit.h"
+#include "elements/model/MyComp.h"
+#include "elements/model/ProgramLists.h"
+#include "foundation/ErrorOra.h"
+#include "foundation/StringList.h"
+#include "foundation/VexDialogs.h"
+#include "foundation/db/OracleBase.h"
+#include "foundation/vexUtils.h"
+#include "platform/core/AnsiText.h"
+#include "topology/CheckMsgs.h"
+#include "topology/TPLClient.h"
+#include "topology/TopoWait.h"
+#include "topology/Topology.h"
+#include "window/Editmnm.h"
+#include "window/TopoLogPanel.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QDir>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolButton>
+
+namespace
+{
+const QString CRLF = QStringLiteral("\r\n");
+
+QAction *item(QObject *Parent, const char *Name, const char *Caption, bool Checkable = false)
+{
+    auto *a = new QAction(QString::fromUtf8(Caption), Parent);
+    a->setObjectName(QString::fromLatin1(Name));
+    a->setCheckable(Checkable);
+    return a;
+}
+
+bool alive(const TMyScrollBox *Box, const TMyComponent *E)
+{
+    if (!Box || !E)
+        return false;
+    for (int i = 0; i < Box->ComponentCount(); ++i)
+        if (Box->Components(i) == E)
+            return true;
+    return false;
+}
+
+bool writeAnsiFile(const QString &FileName, const QStringList &Lines)
+{
+    QSaveFile f(FileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString &l : Lines)
+        f.write(toAnsi(l + CRLF));
+    return f.commit();
+}
+} // namespace
+
+QString TTopoCommands::TopologyLogName()
+{
+    return QDir(LocalDir.isEmpty() ? QDir::currentPath() : LocalDir).filePath(QStringLiteral("topology.log"));
+}
+
+TTopoCommands::TTopoCommands(TEditMnemo *Window) : QObject(Window), FWindow(Window)
+{
+    setObjectName(QStringLiteral("TopoCommands"));
+    build();
+}
+
+void TTopoCommands::build()
+{
+    TEditMnemo *w = FWindow;
+    miTopoBuild = item(w, "miTopoBuild", "Построение топологии");
+    miCheckTopo = item(w, "miCheckTopo", "Контроль топологии");
+    miCheckMnemo = item(w, "miCheckMnemo", "Проверка схемы сервером топологии");
+    miSaveTopoAs = item(w, "miSaveTopoAs", "Сохранить топологию как ...");
+    miBusTopo = new QMenu(QStringLiteral("Связи шин"), w);
+    miBusTopo->setObjectName(QStringLiteral("miBusTopo"));
+    miDetalBusTopo = item(w, "miDetalBusTopo", "Показать все элементы");
+    miSimpBusTopo = item(w, "miSimpBusTopo", "Показать только шины");
+    miBusTopo->addAction(miDetalBusTopo);
+    miBusTopo->addAction(miSimpBusTopo);
+    miTopoConsole = item(w, "miTopoConsole", "Консоль сервера топлогии", true);
+    miRealScheme = item(w, "miRealScheme", "Реальное состояние", true);
+    miTopoView = item(w, "miTopoView", "Цветовая раскраска шин", true);
+    miGenTopo = item(w, "miGenTopo", "Топология сети (без сервера)", true);
+    miTopoServer = new QMenu(QStringLiteral("Топология сети (с сервером)"), w);
+    miTopoServer->setObjectName(QStringLiteral("miTopoServer"));
+    miUnpowered = item(w, "miUnpowered", "Незапитанные участки", true);
+    miTopoServer->addAction(miUnpowered);
+    miCheckTopoMsgs = item(w, "miCheckTopoMsgs", "Сообщения контроля топологии...");
+    miCheckMnemoMsg = item(w, "miCheckMnemoMsg", "Сообщения сервера проверки схем...");
+    for (QAction *a : {miTopoBuild, miCheckTopo, miCheckMnemo, miSaveTopoAs, miTopoConsole, miRealScheme, miTopoView,
+                       miGenTopo, miCheckTopoMsgs, miCheckMnemoMsg})
+        w->PlaceMenuItem(a);
+    w->PlaceMenu(miBusTopo);
+    w->PlaceMenu(miTopoServer);
+    for (QAction *a : {miCheckMnemo, miSaveTopoAs, miRealScheme, miTopoView, miGenTopo, miDetalBusTopo,
+                       miSimpBusTopo})
+        a->setEnabled(false);
+    miBusTopo->menuAction()->setEnabled(false);
+    miTopoServer->menuAction()->setEnabled(false);
+    miTopoConsole->setEnabled(false);
+
+    tbTopoView = item(w, "tbTopoView", "Цветовая раскраска шин", true);
+    tbTopoView->setToolTip(QStringLiteral("Цветовая раскраска шин"));
+    tbTopoView->setEnabled(false);
+    w->PlaceToolButton(tbTopoView);
+    cbSelectTopo = new QCheckBox(QStringLiteral("Выделять"), w);
+    cbSelectTopo->setObjectName(QStringLiteral("cbSelectTopo"));
+    cbSelectTopo->setEnabled(false);
+    w->PlaceToolWidget(cbSelectTopo);
+
+    // The log panel under the scheme, with its splitter.
+    spTopoLog = new QSplitter(Qt::Vertical, w);
+    spTopoLog->setObjectName(QStringLiteral("spTopoLog"));
+    pnTopoLog = new TTopoLogPanel(spTopoLog);
+    if (QWidget *holder = w->findChild<QWidget *>(QStringLiteral("CanvasHolder"))) {
+        QWidget *parent = holder->parentWidget();
+        if (parent && parent->layout())
+            delete parent->layout()->replaceWidget(holder, spTopoLog);
+        // The splitter takes the room the rulers leave.
+        if (auto *grid = parent ? qobject_cast<QGridLayout *>(parent->layout()) : nullptr) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            const int at = grid->indexOf(spTopoLog);
+            if (at >= 0) {
+                grid->getItemPosition(at, &row, &column, &rows, &columns);
+                grid->setRowStretch(row, 1);
+                grid->setColumnStretch(column, 1);
+            }
+        }
+        spTopoLog->insertWidget(0, holder);
+    }
+    spTopoLog->addWidget(pnTopoLog);
+    spTopoLog->setStretchFactor(0, 4);
+    spTopoLog->setStretchFactor(1, 1);
+    LogPopup = new QMenu(w);
+    LogPopup->setObjectName(QStringLiteral("LogPopup"));
+    LMI_MergeLines = item(w, "LMI_MergeLines", "Объединить линии");
+    LMI_ExtTMA = item(w, "LMI_ExtTMA", "Назначить доп. ТМА");
+    LogPopup->addAction(LMI_MergeLines);
+    LogPopup->addAction(LMI_ExtTMA);
+
+    connect(miTopoBuild, &QAction::triggered, this, &TTopoCommands::miTopoBuildClick);
+    connect(miCheckTopo, &QAction::triggered, this, &TTopoCommands::miCheckTopoClick);
+    connect(miCheckMnemo, &QAction::triggered, this, &TTopoCommands::miCheckMnemoClick);
+    connect(miSaveTopoAs, &QAction::triggered, this, &TTopoCommands::miSaveTopoAsClick);
+    connect(miDetalBusTopo, &QAction::triggered, this, &TTopoCommands::miDetalBusTopoClick);
+    connect(miSimpBusTopo, &QAction::triggered, this, &TTopoCommands::miSimpBusTopoClick);
+    connect(miRealScheme, &QAction::triggered, this, [this] {
+        miRealScheme->setChecked(!miRealScheme->isChecked()); // SetViewReal sets the check
+        miRealSchemeClick();
+    });
+    for (QAction *a : {miTopoView, miGenTopo, miUnpowered, miTopoConsole})
+        connect(a, &QAction::triggered, this, [a] { a->setChecked(!a->isChecked()); }); // the command toggles
+    connect(miTopoView, &QAction::triggered, this, &TTopoCommands::miTopoViewClick);
+    connect(miGenTopo, &QAction::triggered, this, &TTopoCommands::miGenTopoClick);
+    connect(miUnpowered, &QAction::triggered, this, &TTopoCommands::miTopoServerClick);
+    connect(miTopoConsole, &QAction::triggered, this, &TTopoCommands::miTopoConsoleClick);
+    connect(miCheckTopoMsgs, &QAction::triggered, this, &TTopoCommands::miCheckTopoMsgsClick);
+    connect(miCheckMnemoMsg, &QAction::triggered, this, &TTopoCommands::miCheckMnemoMsgClick);
+    connect(tbTopoView, &QAction::triggered, this, [this] {
+        // The button follows the view; a click switches the bus view on or the active view off.
+        tbTopoView->setChecked(FViewTopo);
+        if (!FViewTopo)
+            miTopoViewClick();
+        else if (FViewTopoItem == miTopoView)
+            miTopoViewClick();
+        else if (FViewTopoItem == miGenTopo)
+            miGenTopoClick();
+        else if (FViewTopoItem == miUnpowered)
+            miTopoServerClick();
+    });
+    connect(cbSelectTopo, &QCheckBox::toggled, this, [this] { applyMouseView(); });
+    connect(pnTopoLog, &TTopoLogPanel::CloseClicked, this, &TTopoCommands::btCloseTopoLogClick);
+    connect(pnTopoLog, &TTopoLogPanel::LineActivated, this, &TTopoCommands::lbTopoLogClick);
+    connect(LMI_ExtTMA, &QAction::triggered, this, &TTopoCommands::LMI_ExtTMAClick);
+    connect(LMI_MergeLines, &QAction::triggered, this, &TTopoCommands::LMI_MergeLinesClick);
+    linkConsole();
+}
+
+// ---------------------------------------------------------------- the log panel
+
+void TTopoCommands::ShowLog(const QStringList &Lines, bool WithPopup)
+{
+    pnTopoLog->AddLines(Lines);
+    if (WithPopup) {
+        pnTopoLog->lbTopoLog->setContextMenuPolicy(Qt::CustomContextMenu);
+        if (!FPopupLinked) {
+            FPopupLinked = true;
+            connect(pnTopoLog->lbTopoLog, &QWidget::customContextMenuRequested, this,
+                    [this](const QPoint &P) { LogPopup->popup(pnTopoLog->lbTopoLog->mapToGlobal(P)); });
+        }
+    }
+    showPanel();
+}
+
+void TTopoCommands::showPanel()
+{
+    pnTopoLog->show();
+    // A panel first shown inside the splitter gets a quarter of the height.
+    const QList<int> sizes = spTopoLog->sizes();
+    if (sizes.size() == 2 && sizes[1] < 40) {
+        const int total = sizes[0] + sizes[1];
+        const int panel = std::max(120, total / 4);
+        spTopoLog->setSizes({std::max(0, total - panel), panel});
+    }
+}
+
+void TTopoCommands::linkConsole()
+{
+    TfmTPL_Client *c = TPLClient();
+    if (!c || c == FLinkedConsole)
+        return;
+    FLinkedConsole = c;
+    connect(c, &TfmTPL_Client::TopoServer, this, &TTopoCommands::WMTopoServer);
+}
+
+void TTopoCommands::btCloseTopoLogClick()
+{
+    TMSB *box = FWindow->VScrollBox();
+    if (box) {
+        box->Topology()->CanceledTopoColors();
+        // An element took over another's number: the topology no longer fits.
+        if (box->TopoInvalidate())
+            box->DropTopology();
+    }
+    pnTopoLog->hide();
+    pnTopoLog->Clear();
+    pnTopoLog->lbTopoLog->setContextMenuPolicy(Qt::NoContextMenu);
+    FLogComponent = nullptr;
+}
+
+void TTopoCommands::lbTopoLogClick(int Row)
+{
+    TMSB *box = FWindow->VScrollBox();
+    QListWidgetItem *line = pnTopoLog->lbTopoLog->item(Row);
+    if (!box || !line)
+        return;
+    // With several elements selected the arrows move the selection, not the view.
+    box->Topology()->CanceledTopoColors();
+    TTopoLogRef ref;
+    if (!ParseTopoLogLine(line->text(), ref))
+        return;
+    TMyComponent *a = nullptr;
+    if (ref.Rid >= 0) {
+        if (ref.Rid < box->ComponentCount())
+            a = dynamic_cast<TMyComponent *>(box->Components(ref.Rid));
+    } else if (ref.UriA > 0 && ref.UriA <= box->ResourceCount()) {
+        a = box->GetResource(ref.UriA - 1);
+    }
+    TMyComponent *b =
+        ref.UriB > 0 && ref.UriB <= box->ResourceCount() ? box->GetResource(ref.UriB - 1) : nullptr;
+    if (!a)
+        return;
+    box->HorzScrollBar()->SetPosition(0);
+    box->VertScrollBar()->SetPosition(0);
+    const int zoom = box->Scale() > 0 ? box->Scale() : 100;
+    TPoint p;
+    p.X = ref.HasX ? MulDiv(ref.Point.X, zoom, 100) : a->Left() + a->PctLeft() + a->PctWidth() / 2;
+    p.Y = ref.HasY ? MulDiv(ref.Point.Y, zoom, 100) : a->Top() + a->PctTop() + a->PctHeight() / 2;
+    const QSize client = box->viewport()->size();
+    box->HorzScrollBar()->SetPosition(std::max(0, p.X - client.width() / 2));
+    box->VertScrollBar()->SetPosition(std::max(0, p.Y - client.height() / 2));
+    FLogComponent = a;
+    a->SetNTopoColor(TopoColorChain);
+    if (b)
+        b->SetNTopoColor(TopoColorBreak);
+    const QPoint at(p.X - box->HorzScrollBar()->Position(), p.Y - box->VertScrollBar()->Position());
+    QCursor::setPos(box->viewport()->mapToGlobal(at));
+    pnTopoLog->lbTopoLog->setFocus();
+}
+
+void TTopoCommands::LMI_ExtTMAClick()
+{
+    TMSB *box = FWindow->VScrollBox();
+    if (!alive(box, FLogComponent))
+        return;
+    int v = 1;
+    if (InputNumberQuery(FLogComponent->KindLabel(), QStringLiteral("Добавочный ТМА:"), v, 0, 99, 1))
+        FLogComponent->SetSubTMA(v);
+}
+
+void TTopoCommands::LMI_MergeLinesClick()
+{
+    TMSB *box = FWindow->VScrollBox();
+    if (!alive(box, FLogComponent) || !dynamic_cast<TLine *>(FLogComponent))
+        return;
+    if (box->IsTopology(false))
+        box->Topology()->CanceledTopoColors();
+    if (FWindow->MergeLinesFrom(FLogComponent, false)) {
+        FLogComponent = nullptr;
+        pnTopoLog->lbTopoLog->clear();
+    }
+}
+
+// ---------------------------------------------------------------- building and checking
+
+void TTopoCommands::checkTopology(bool Built)
+{
+    TMSB *box = FWindow->VScrollBox();
+    if (!box)
+        return;
+    int errors = 0, remarks = 0;
+    const QString log = TopologyLogName();
+    if (box->Topology()->CheckTopo(log, errors, remarks)) {
+        ShowMessageAtMouse(Built ? QStringLiteral("Построение топологии успешно завершено.")
+                                 : QStringLiteral("Топология не содержит ошибок и замечаний."));
+        return;
+    }
+    if (errors <= 0 && remarks <= 0)
+        return;
+    ShowMessageAtMouse(QStringLiteral("Топология содержит %1 ошибок и %2 замечаний!!!").arg(errors).arg(remarks));
+    pnTopoLog->LoadFromFile(log);
+    showPanel();
+}
+
+void TTopoCommands::miTopoBuildClick()
+{
+    btCloseTopoLogClick();
+    if (!FWindow->BuildTopo(QStringLiteral("Построение топологии.")))
+        return;
+    checkTopology(true);
+}
+
+void TTopoCommands::miCheckTopoClick()
+{
+    btCloseTopoLogClick();
+    checkTopology(false);
+}
+
+void TTopoCommands::miSaveTopoAsClick()
+{
+    TMSB *box = FWindow->VScrollBox();
+    if (!box || !box->IsTopology(true))
+        return;
+    const QString name = getSaveFileName(FWindow, QStringLiteral("Сохранить топологию"),
+                                         QDir(LocalDir).filePath(box->Name() + QStringLiteral("_topo.txt")),
+                                         QStringLiteral("Текст (*.txt)"));
+    if (name.isEmpty())
+        return;
+    TTopoWait wait;
+    if (!writeAnsiFile(name, box->Topology()->TopologyText()))
+        MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + name, mtError, mbOK, 0);
+}
+
+void TTopoCommands::miDetalBusTopoClick()
+{
+    SetBusTraceNodes(true);
+    if (TMSB *box = FWindow->VScrollBox())
+        box->Topology()->AllTraceBus();
+}
+
+void TTopoCommands::miSimpBusTopoClick()
+{
+    SetBusTraceNodes(false);
+    if (TMSB *box = FWindow->VScrollBox())
+        box->Topology()->AllTraceBus();
+}
+
+void TTopoCommands::TraceBusToBus(TMyComponent *Bus, const TPoint &P)
+{
+    if (TMSB *box = FWindow->VScrollBox())
+        box->Topology()->TraceBusToBus(Bus, P, nullptr);
+}
+
+// ---------------------------------------------------------------- views
+
+void TTopoCommands::applyMouseView()
+{
+    cbSelectTopo->setEnabled(FViewTopo);
+    if (TMouseEdit *ed = FWindow->MouseEdit()) {
+        ed->TopoColoring = FViewTopo && FViewTopoItem == miTopoView;
+        ed->SelectTopo = cbSelectTopo->isChecked();
+        ed->OnTraceBusToBus = [this](TMyComponent *Bus, TPoint P) { TraceBusToBus(Bus, P); };
+    }
+}
+
+void TTopoCommands::ToggleTopoView(QAction *Item)
+{
+    if (!Item->isChecked() && FViewTopoItem && FViewTopoItem != Item) {
+        QAction *other = FViewTopoItem; // its command switches it off
+        if (other == miTopoView)
+            miTopoViewClick();
+        else if (other == miGenTopo)
+            miGenTopoClick();
+        else if (other == miUnpowered)
+            miTopoServerClick();
+    }
+    Item->setChecked(!Item->isChecked());
+    FViewTopo = Item->isChecked();
+    tbTopoView->setChecked(FViewTopo);
+    FViewTopoItem = FViewTopo ? Item : nullptr;
+    applyMouseView();
+}
+
+void TTopoCommands::miTopoViewClick()
+{
+    ToggleTopoView(miTopoView);
+    if (!miTopoView->isChecked())
+        if (TMSB *box = FWindow->VScrollBox())
+            box->Topology()->HideChain();
+}
+
+void TTopoCommands::miGenTopoClick()
+{
+    ToggleTopoView(miGenTopo);
+    TMSB *box = FWindow->VScrollBox();
+    if (!box)
+        return;
+    if (miGenTopo->isChecked())
+        box->Topology()->ShowChain();
+    else
+        box->Topology()->HideChain();
+}
+
+void TTopoCommands::miTopoServerClick()
+{
+    ToggleTopoView(miUnpowered);
+    if (miUnpowered->isChecked()) {
+        SetViewReal(viTopo, true);
+        RequestTopoServer();
+    } else {
+        if (TMSB *box = FWindow->VScrollBox())
+            box->Topology()->CanceledTopoColors();
+        SetViewReal(viTopo, false);
+    }
+}
+
+void TTopoCommands::miRealSchemeClick()
+{
+    SetViewReal(viUser, !miRealScheme->isChecked());
+}
+
+void TTopoCommands::SetViewReal(TViewRealInit Init, bool Value)
+{
+    const bool wasEmpty = FViewReal.empty();
+    if (Value)
+        FViewReal.insert(Init);
+    else
+        FViewReal.erase(Init);
+    TMSB *box = FWindow->VScrollBox();
+    if (FViewReal.empty()) {
+        miRealScheme->setChecked(false);
+        if (box)
+            for (int i = 0; i < box->ResourceCount(); ++i)
+                if (auto *l = dynamic_cast<TMyCompLive *>(box->GetResource(i)))
+                    l->RestoreValue();
+        return;
+    }
+    miRealScheme->setChecked(true);
+    if (!box)
+        return;
+    TTuvakQuery q;
+    q.SetSQLText(QStringLiteral("SELECT TMA1, URI, SOFT_VAL FROM MAIN, MNEMO\r\n"
+                                "WHERE TMA1=TMA AND SUBSTR(TMA1,1,1)<>'5' AND\r\n"
+                                "IDMNEMO=:IDMNEMO ORDER BY TMA"));
+    q.DeclareVariable(QStringLiteral("IDMNEMO"), otInteger);
+    q.SetVariable(QStringLiteral("IDMNEMO"), box->MnemoID());
+    if (!q.TuvakOpen())
+        return;
+    for (; !q.Eof(); q.Next()) {
+        const int uri = q.FieldAsInteger(QStringLiteral("URI"));
+        auto *l = uri >= 1 && uri <= box->ResourceCount() ? dynamic_cast<TMyCompLive *>(box->GetResource(uri - 1))
+                                                           : nullptr;
+        if (!l)
+            continue;
+        if (wasEmpty)
+            l->SaveValue();
+        l->SetOwnValue(q.Field(QStringLiteral("SOFT_VAL")).AsFloat());
+    }
+}
+
+void TTopoCommands::miTopoConsoleClick()
+{
+    linkConsole();
+    TfmTPL_Client *c = TPLClient();
+    miTopoConsole->setChecked(!miTopoConsole->isChecked());
+    if (!c) {
+        miTopoConsole->setChecked(false);
+        return;
+    }
+    c->setVisible(miTopoConsole->isChecked());
+    if (c->isVisible())
+        c->raise();
+}
+
+// ---------------------------------------------------------------- the topology server
+
+void TTopoCommands::RequestTopoServer()
+{
+    linkConsole();
+    TfmTPL_Client *c = TPLClient();
+    TMSB *box = FWindow->VScrollBox();
+    if (!c || !box)
+        return;
+    c->TPLCommandStr.clear();
+    for (int func : {int(tplUnpoweredSections), int(tplEarthedElements)})
+        if (c->CallTPLServer(FWindow, func, 0, 0, true) < 0) {
+            MessageDlgAtMouse(c->ErrorMsg(), mtError, mbOK, 0);
+            return;
+        }
+    box->Topology()->CanceledTopoColors();
+    const QString all = c->TPLCommandStr;
+    const qsizetype bar = all.indexOf(QLatin1String("||"));
+    const QString r4 = bar < 0 ? all : all.left(bar), r7 = bar < 0 ? QString() : all.mid(bar + 2);
+    TTPLReply reply;
+    reply.Parse(r4);
+    ColourFromServerReply(reply, tplUnpoweredSections, box->NameBase(), *box, *box->Topology());
+    reply.Parse(r7);
+    ColourFromServerReply(reply, tplEarthedElements, box->NameBase(), *box, *box->Topology());
+}
+
+void TTopoCommands::WMTopoServer(QObject *Requester, int LParam)
+{
+    if (LParam == TPLConsoleClosed) {
+        miTopoConsole->setChecked(false);
+        return;
+    }
+    if (Requester != FWindow)
+        return;
+    TMSB *box = FWindow->VScrollBox();
+    TfmTPL_Client *c = TPLClient();
+    if (LParam < 0) {
+        if (c)
+            MessageDlgAtMouse(c->ErrorMsg(), mtError, mbOK, 0);
+        return;
+    }
+    if (box && c && (LParam == 3 || LParam == 4 || LParam == 7 || LParam == 8))
+        ColourFromServerReply(c->Reply(), LParam, box->NameBase(), *box, *box->Topology());
+}
+
+void TTopoCommands::miCheckMnemoClick()
+{
+    linkConsole();
+    TfmTPL_Client *c = TPLClient();
+    TMSB *box = FWindow->VScrollBox();
+    if (!c || !box)
+        return;
+    c->TPLCommandStr.clear();
+    if (c->CallTPLServer(FWindow, tplCheckScheme, box->MnemoID(), 0, true) < 0) {
+        MessageDlgAtMouse(c->ErrorMsg(), mtError, mbOK, 0);
+        return;
+    }
+    btCloseTopoLogClick();
+    pnTopoLog->AddLine(QStringLiteral("=== Протокол проверки мнемосхемы ") + box->MnmName() + QStringLiteral(" ==="));
+    const TTPLReply &r = c->Reply();
+    for (int i = 1; i <= c->RespStrCount(); ++i) {
+        const QStringList f = r.ParsRespStr(i);
+        bool ok = false;
+        const int no = f.value(1).trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        const bool error = f.value(0).trimmed() != QLatin1String("0");
+        std::vector<TChkMnmMsg> &list = error ? ChkMnmErrMsgs : ChkMnmWarnMsgs;
+        const QString text = f.value(3);
+        auto m = std::find_if(list.begin(), list.end(), [no](const TChkMnmMsg &x) { return x.No == no; });
+        if (m == list.end()) {
+            list.push_back({no, text, 1});
+            m = list.end() - 1;
+        } else {
+            m->Text = text;
+        }
+        if (m->Show != 1)
+            continue;
+        TStringList items;
+        SplitToStrings(QStringLiteral(" ,;"), QStringLiteral(" "), f.value(4), &items);
+        const int count = f.value(2).trimmed().toInt();
+        const QString prefix = (error ? QStringLiteral("[Ошибка %1]") : QStringLiteral("[Замеч. %1]")).arg(no) +
+                               QStringLiteral(" %1 %2:").arg(text, items.Count() > 0 ? items[0] : QString());
+        for (int k = 2; k <= count + 1 && k <= items.Count(); ++k)
+            pnTopoLog->AddLine(prefix + items[k - 1]);
+    }
+    showPanel();
+}
+
+void TTopoCommands::miCheckTopoMsgsClick()
+{
+    if (ExecCheckTopoMsgs(FWindow) && pnTopoLog->isVisible())
+        miCheckTopoClick();
+}
+
+void TTopoCommands::miCheckMnemoMsgClick()
+{
+    if (ExecCheckMnemoMsgs(FWindow) && pnTopoLog->isVisible())
+        miCheckMnemoClick();
+}
+
+void TEditMnemo::buildTopologyCommands()
+{
+    FTopoCommands = new TTopoCommands(this);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// The topology commands of the editor window: building and checking the
+// topology with the log panel under the scheme, its text export, the
+// bus-link report, the topology and real-state views, the topology server's
+// colouring and scheme check, and the choice of check messages.
+
+#include "platform/core/Geometry.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <set>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QSplitter;
+class TEditMnemo;
+class TMyComponent;
+class TTopoLogPanel;
+
+enum TViewRealInit { viUser, viTopo };
+
+class TTopoCommands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TTopoCommands(TEditMnemo *Window);
+
+    // The items it makes, in the window's menu.
+    QAction *miTopoBuild, *miCheckTopo, *miCheckMnemo, *miSaveTopoAs;
+    QMenu *miBusTopo;
+    QAction *miDetalBusTopo, *miSimpBusTopo;
+    QAction *miTopoConsole, *miRealScheme, *miTopoView, *miGenTopo;
+    QMenu *miTopoServer;
+    QAction *miUnpowered;
+    QAction *miCheckTopoMsgs, *miCheckMnemoMsg;
+    QAction *tbTopoView;
+    QCheckBox *cbSelectTopo;
+    // The log panel and its pop-up menu.
+    QSplitter *spTopoLog;
+    TTopoLogPanel *pnTopoLog;
+    QMenu *LogPopup;
+    QAction *LMI_MergeLines, *LMI_ExtTMA;
+
+    // The log of the topology check: "<LOCAL>/topology.log".
+    static QString TopologyLogName();
+
+    void miTopoBuildClick();
+    void miCheckTopoClick();
+    void miCheckMnemoClick();
+    void miSaveTopoAsClick();
+    void miDetalBusTopoClick();
+    void miSimpBusTopoClick();
+    void miRealSchemeClick();
+    void miTopoViewClick();
+    void miGenTopoClick();
+    void miTopoServerClick();
+    void miTopoConsoleClick();
+    void miCheckTopoMsgsClick();
+    void miCheckMnemoMsgClick();
+    void btCloseTopoLogClick();
+    void lbTopoLogClick(int Row);
+    void LMI_ExtTMAClick();
+    void LMI_MergeLinesClick();
+    void RequestTopoServer();
+    void WMTopoServer(QObject *Requester, int LParam);
+    // The bus-to-bus report of one bus, from a Ctrl+Alt click (no file when
+    // it has no way).
+    void TraceBusToBus(TMyComponent *Bus, const TPoint &P);
+
+    void SetViewReal(TViewRealInit Init, bool Value);
+    bool ViewRealBy(TViewRealInit Init) const { return FViewReal.count(Init) > 0; }
+    void ToggleTopoView(QAction *Item);
+    bool ViewTopo() const { return FViewTopo; }
+    QAction *ViewTopoItem() const { return FViewTopoItem; }
+    TMyComponent *LogComponent() const { return FLogComponent; }
+    // Shows the panel with these lines (after the ones it has); WithPopup:
+    // the list offers LogPopup for the element of the clicked line.
+    void ShowLog(const QStringList &Lines, bool WithPopup = false);
+    // Receives the console's messages once the console exists.
+    void linkConsole();
+    // The check into the log; Built: after a build (its own message).
+    void checkTopology(bool Built);
+
+private:
+    void build();
+    void showPanel();
+    void applyMouseView();
+
+    TEditMnemo *FWindow;
+    std::set<TViewRealInit> FViewReal;
+    bool FViewTopo = false;
+    QAction *FViewTopoItem = nullptr;
+    TMyComponent *FLogComponent = nullptr;
+    bool FPopupLinked = false;
+    QPointer<QObject> FLinkedConsole;
+};

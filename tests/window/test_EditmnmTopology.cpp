@@ -1,0 +1,379 @@
+// The topology commands of the editor window: the log panel and what a click
+// on its lines shows, the text export, the choice of check messages, the
+// server's scheme check, the extra TMA of a logged element.
+
+#include "WindowTestSupport.h"
+
+#include "editor/MScrBx.h"
+#include "elements/kinds/Off_knf.h"
+#include "elements/model/Line.h"
+#include "elements/model/ProgramLists.h"
+#include "platform/core/AnsiText.h"
+#include "topology/CheckMsgs.h"
+#include "topology/TPLClient.h"
+#include "topology/Topology.h"
+#include "topology/TplServerDouble.h"
+#include "window/Editmnm_TopoCommands.h"
+#include "window/TopoLogPanel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSplitter>
+
+namespace
+{
+const QString CRLF = QStringLiteral("\r\n");
+
+TEST(TopoLogLine, NumbersAndThePointAreReadFromTheLine)
+{
+    const struct Case {
+        const char *line;
+        bool ok;
+        int a, b, rid, x, y;
+    } cases[] = {
+        {"[Ошибка 2] Соединение сонаправленных линий URI:12 и URI:15 в точке [100;200].", true, 12, 15, -1, 100, 200},
+        {"[Ошибка 1] Элемент URI:3 не найден в списке элемента URI:15.", true, 3, 15, -1, -1, -1},
+        {"Не найдена I-я секция вблизи II-ой секции шин ( URI:7 ).", true, 7, 0, -1, -1, -1},
+        {"Элемент RID:4 [10;x]", true, 0, 0, 4, 10, -1},
+        {"URI:abc", false, 0, 0, -1, -1, -1},
+        {"нет номера", false, 0, 0, -1, -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        TTopoLogRef r;
+        ASSERT_EQ(ParseTopoLogLine(QString::fromUtf8(c.line), r), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(r.UriA, c.a);
+        EXPECT_EQ(r.UriB, c.b);
+        EXPECT_EQ(r.Rid, c.rid);
+        EXPECT_EQ(r.Point.X, c.x);
+        EXPECT_EQ(r.Point.Y, c.y);
+    }
+}
+
+struct EditmnmTopology : OneWindowTest {
+    TTopoCommands *tc = nullptr;
+    TMSB *box = nullptr;
+    void SetUp() override
+    {
+        OneWindowTest::SetUp();
+        ASSERT_TRUE(newScheme());
+        tc = w->TopoCommands();
+        box = w->VScrollBox();
+        ASSERT_TRUE(tc && box);
+    }
+    TOff_Knife *knife(int uri, int x, int y)
+    {
+        auto *k = new TOff_Knife(box);
+        k->SetParent(box);
+        k->SetBounds(x, y, 20, 20);
+        if (uri)
+            k->SetURI(uri);
+        return k;
+    }
+};
+
+TEST_F(EditmnmTopology, AClickOnALogLineColoursAndCentresTheNamedElements)
+{
+    std::vector<TOff_Knife *> k;
+    for (int i = 1; i <= 15; ++i)
+        k.push_back(knife(i, 100 * i, 100 * i));
+    knife(0, 4000, 4000); // the scheme reaches far
+    box->resize(400, 300);
+    QApplication::processEvents();
+    tc->ShowLog({QStringLiteral("[Ошибка 2] Соединение URI:12 и URI:15 в точке [1500;1200]."),
+                 QStringLiteral("Элемент URI:3"), QStringLiteral("URI:abc")});
+    ASSERT_TRUE(tc->pnTopoLog->isVisible() || !w->isVisible());
+    tc->lbTopoLogClick(0);
+    EXPECT_EQ(k[11]->NTopoColor(), TopoColorChain);
+    EXPECT_EQ(k[14]->NTopoColor(), TopoColorBreak);
+    EXPECT_EQ(tc->LogComponent(), k[11]);
+    const QSize client = box->viewport()->size();
+    EXPECT_EQ(box->TopoScrollPos(), TPoint(1500 - client.width() / 2, 1200 - client.height() / 2));
+
+    // One element: only it, centred on its picture.
+    tc->lbTopoLogClick(1);
+    EXPECT_EQ(k[11]->NTopoColor(), 0);
+    EXPECT_EQ(k[14]->NTopoColor(), 0);
+    EXPECT_EQ(k[2]->NTopoColor(), TopoColorChain);
+    const TPoint c{k[2]->Left() + box->TopoScrollPos().X + k[2]->PctLeft() + k[2]->PctWidth() / 2,
+                   k[2]->Top() + box->TopoScrollPos().Y + k[2]->PctTop() + k[2]->PctHeight() / 2};
+    EXPECT_EQ(box->TopoScrollPos(), TPoint(c.X - client.width() / 2, c.Y - client.height() / 2));
+
+    // A line without a number leaves everything as it was.
+    tc->lbTopoLogClick(2);
+    EXPECT_EQ(k[2]->NTopoColor(), 0);
+    EXPECT_EQ(tc->LogComponent(), k[2]);
+}
+
+TEST_F(EditmnmTopology, ClosingThePanelDropsATopologyWhoseNumbersMoved)
+{
+    TOff_Knife *a = knife(1, 0, 0);
+    TOff_Knife *b = knife(2, 100, 0);
+    box->BuildTopo();
+    tc->ShowLog({QStringLiteral("URI:1")});
+    tc->btCloseTopoLogClick();
+    EXPECT_FALSE(box->Topology()->Empty()); // nothing moved
+    b->TakeURIFrom(a);
+    ASSERT_TRUE(box->TopoInvalidate());
+    tc->ShowLog({QStringLiteral("URI:1")});
+    tc->btCloseTopoLogClick();
+    EXPECT_TRUE(box->Topology()->Empty());
+    EXPECT_FALSE(tc->pnTopoLog->isVisible());
+    EXPECT_EQ(tc->pnTopoLog->lbTopoLog->count(), 0);
+    EXPECT_EQ(tc->LogComponent(), nullptr);
+}
+
+TEST_F(EditmnmTopology, TheTextExportListsNumberedElementsWithTheirJoins)
+{
+    auto *bus = new TLine(box);
+    bus->SetParent(box);
+    bus->SetBounds(0, 0, 200, 5);
+    bus->SetURI(1);
+    knife(3, 15, -8); // on the bus; number 2 is nobody's
+    box->BuildTopo();
+    const QStringList lines = box->Topology()->TopologyText();
+    ASSERT_GE(lines.size(), 4) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("URI: 1; KindLabel: 'Прямая Шина'; SectionCount: 1; Sections: {")));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("(Section: 0; TopoArea: (lpHorz; (")));
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("  (URI: 3; KindLabel: '"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("])")));
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("URI: 2;")));
+    EXPECT_EQ(lines.count(QStringLiteral("}/")), 2);
+
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("Схема_topo.txt"));
+    answers.QueueText(file);
+    tc->miSaveTopoAsClick();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), toAnsi(lines.join(CRLF) + CRLF));
+}
+
+TEST_F(EditmnmTopology, OneTopologyViewAtATime)
+{
+    knife(1, 0, 0);
+    box->BuildTopo();
+    tc->miGenTopoClick();
+    EXPECT_TRUE(tc->miGenTopo->isChecked());
+    EXPECT_EQ(tc->ViewTopoItem(), tc->miGenTopo);
+    tc->miTopoViewClick(); // switches the other view off first
+    EXPECT_FALSE(tc->miGenTopo->isChecked());
+    EXPECT_TRUE(tc->miTopoView->isChecked());
+    EXPECT_TRUE(tc->tbTopoView->isChecked());
+    EXPECT_TRUE(tc->cbSelectTopo->isEnabled());
+    EXPECT_EQ(tc->ViewTopoItem(), tc->miTopoView);
+    w->RefreshCommands();
+    ASSERT_TRUE(tc->tbTopoView->isEnabled());
+    tc->tbTopoView->trigger(); // the button switches the active view off
+    EXPECT_FALSE(tc->miTopoView->isChecked());
+    EXPECT_FALSE(tc->ViewTopo());
+    EXPECT_FALSE(tc->cbSelectTopo->isEnabled());
+}
+
+TEST_F(EditmnmTopology, TheCheckSwitchesAreTheOnesTheSettingsKeep)
+{
+    EXPECT_EQ(&TopoErrSwitches[0], &TopoErrMsgs[0]);
+    EXPECT_EQ(&TopoWarnSwitches[0], &TopoWarnMsgs[0]);
+    ResetProgramLists();
+    for (TModalResult how : {mrCancel, mrOk}) {
+        answers.QueueDialog([how](QDialog *d) {
+            auto *f = dynamic_cast<TFCheckTopoMsgs *>(d);
+            if (!f)
+                return mrCancel;
+            f->cbErrMsg[2]->setChecked(false);
+            f->cbWarnMsg[3]->setChecked(false);
+            if (how == mrOk)
+                f->btOkClick();
+            return how;
+        });
+        tc->miCheckTopoMsgsClick();
+        EXPECT_EQ(TopoErrMsgs[2], how == mrCancel);
+        EXPECT_EQ(TopoWarnMsgs[3], how == mrCancel);
+        EXPECT_TRUE(TopoErrMsgs[1]);
+    }
+    ResetProgramLists();
+}
+
+TEST_F(EditmnmTopology, TheServerMessageChoiceListsSortedAndTakesBackOnlyOnOk)
+{
+    ChkMnmErrMsgs = {{12, QStringLiteral("Двенадцать"), 1}, {3, QStringLiteral("Три"), 0}};
+    ChkMnmWarnMsgs = {{4, QStringLiteral("Четыре"), 1}};
+    QStringList shown;
+    for (TModalResult how : {mrCancel, mrOk}) {
+        answers.QueueDialog([&shown, how](QDialog *d) {
+            auto *f = dynamic_cast<TFCheckMnemoMsgs *>(d);
+            if (!f)
+                return mrCancel;
+            shown.clear();
+            for (int i = 0; i < f->clbErrList->count(); ++i)
+                shown << f->clbErrList->item(i)->text() +
+                             (f->clbErrList->item(i)->checkState() == Qt::Checked ? "+" : "-");
+            f->clbErrList->item(0)->setCheckState(Qt::Checked);
+            f->clbWarnList->item(0)->setCheckState(Qt::Unchecked);
+            return how;
+        });
+        tc->miCheckMnemoMsgClick();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("12. Двенадцать+"), QStringLiteral("3. Три-")}));
+        EXPECT_EQ(ChkMnmErrMsgs[0].Show, 1);
+        EXPECT_EQ(ChkMnmWarnMsgs[0].Show, how == mrOk ? 0 : 1);
+    }
+    ResetProgramLists();
+}
+
+TEST_F(EditmnmTopology, TheServerCheckLogsShownMessagesAndLearnsNewOnes)
+{
+    TServerDouble srv;
+    {
+        QFile f(QStringLiteral("tumo.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[TPL_Server]\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(srv.port()) +
+                "\r\nReplyTimeout=2000\r\n");
+    }
+    TfmTPL_Client *console = CreateTPLClient(QStringLiteral("tumo.ini"));
+    tc->linkConsole();
+    box->SetNameBase(QStringLiteral("MN42"));
+    ResetProgramLists();
+    ChkMnmErrMsgs = {{3, QStringLiteral("старый текст"), 0}};
+    srv.reply(toAnsi(QStringLiteral("#rtpl;9;0;;3\r\n1;3;1;Ошибка три;схема URI:5\r\n"
+                                    "0;4;2;Замечание;схема URI:6,URI:7\r\n1;8;1;Новая;схема URI:9\r\n")));
+    tc->miCheckMnemoClick();
+    EXPECT_EQ(srv.requests.back(), QStringLiteral("#tpl;9;42;"));
+    EXPECT_EQ(tc->pnTopoLog->Lines(),
+              (QStringList{QStringLiteral("=== Протокол проверки мнемосхемы ") + box->MnmName() + QStringLiteral(" ==="),
+                           QStringLiteral("[Замеч. 4] Замечание схема:URI:6"),
+                           QStringLiteral("[Замеч. 4] Замечание схема:URI:7"),
+                           QStringLiteral("[Ошибка 8] Новая схема:URI:9")}));
+    ASSERT_EQ(ChkMnmErrMsgs.size(), 2u);
+    EXPECT_EQ(ChkMnmErrMsgs[0].Text, QStringLiteral("Ошибка три"));
+    EXPECT_EQ(ChkMnmErrMsgs[0].Show, 0);
+    EXPECT_EQ(ChkMnmErrMsgs[1].No, 8);
+    EXPECT_EQ(ChkMnmWarnMsgs.size(), 1u);
+
+    // A failing server: the error box, and the log as it was.
+    const QStringList before = tc->pnTopoLog->Lines();
+    srv.reply(toAnsi(QStringLiteral("#rtpl;9;-3;;Схема не найдена\r\n")));
+    answers.Queue(mrOk);
+    tc->miCheckMnemoClick();
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка выполнения функции (-3): Схема не найдена"));
+    EXPECT_EQ(tc->pnTopoLog->Lines(), before);
+    (void)console;
+    FreeTPLClient();
+    ResetProgramLists();
+}
+
+TEST_F(EditmnmTopology, TheExtraTmaOfALoggedElementIsSetOnlyOnOk)
+{
+    TOff_Knife *k = knife(1, 10, 10);
+    k->SetSubTMA(5);
+    tc->ShowLog({QStringLiteral("URI:1")}, true);
+    tc->lbTopoLogClick(0);
+    ASSERT_EQ(tc->LogComponent(), k);
+    answers.Queue(mrCancel);
+    tc->LMI_ExtTMAClick();
+    EXPECT_EQ(k->SubTMA(), 5);
+    answers.QueueText(QStringLiteral("7"));
+    tc->LMI_ExtTMAClick();
+    EXPECT_EQ(k->SubTMA(), 7);
+}
+
+TEST_F(EditmnmTopology, MergingFromTheLogJoinsOnlyALoggedLine)
+{
+    auto line = [this](int uri, int x, int y, int len, TLineType shape) {
+        auto *l = new TLine(box);
+        l->SetParent(box);
+        l->SetShape(shape);
+        const bool h = shape == ltHorizontalA;
+        l->SetBounds(x, y, h ? len : 1, h ? 1 : len);
+        l->SetPictBounds(0, 0, h ? len : 1, h ? 1 : len);
+        l->SetBounds(x - l->PctLeft(), y - l->PctTop(), l->Width(), l->Height());
+        l->SetURI(uri);
+        l->SetTMA(QStringLiteral("01000001"));
+        return l;
+    };
+    line(1, 0, 50, 100, ltHorizontalA);
+    line(2, 99, 50, 100, ltVerticalA);
+    TOff_Knife *k = knife(3, 400, 400);
+    box->BuildTopo();
+
+    tc->ShowLog({QStringLiteral("URI:3"), QStringLiteral("URI:1")}, true);
+    tc->lbTopoLogClick(0);
+    ASSERT_EQ(tc->LogComponent(), k);
+    tc->LMI_MergeLinesClick(); // not a line: nothing happens
+    EXPECT_EQ(box->GetResource(1)->ClassName(), QStringLiteral("TLine"));
+
+    tc->lbTopoLogClick(1);
+    tc->LMI_MergeLinesClick();
+    EXPECT_EQ(tc->LogComponent(), nullptr);
+    EXPECT_EQ(tc->pnTopoLog->lbTopoLog->count(), 0);
+    ASSERT_NE(box->GetResource(0), nullptr);
+    EXPECT_EQ(box->GetResource(0)->ClassName(), QStringLiteral("TMyPoliLine"));
+    EXPECT_EQ(box->GetResource(1), nullptr);
+}
+
+// Pictures of what the user sees, kept when MNEMO_SHOTS names a folder.
+TEST_F(EditmnmTopology, TheLogPanelConsoleAndMessageDialogsAreDrawn)
+{
+    auto shot = [](QWidget *W, const char *Name) {
+        const QImage img = W->grab().toImage();
+        EXPECT_FALSE(img.isNull()) << Name;
+        const QString dirName = qEnvironmentVariable("MNEMO_SHOTS");
+        if (!dirName.isEmpty())
+            img.save(QDir(dirName).filePath(QString::fromLatin1(Name) + QStringLiteral(".png")));
+    };
+    w->resize(900, 600);
+    w->show();
+    // Two lines lying along each other make a finding.
+    for (int i = 0; i < 2; ++i) {
+        auto *l = new TLine(box);
+        l->SetParent(box);
+        l->SetShape(ltHorizontalA);
+        l->SetBounds(100 + 60 * i, 100, 100, 1);
+        l->SetPictBounds(0, 0, 100, 1);
+        l->SetURI(i + 1);
+    }
+    knife(3, 400, 300);
+    box->BuildTopo();
+    answers.Queue(mrOk);
+    tc->miCheckTopoClick();
+    ASSERT_TRUE(tc->pnTopoLog->isVisible());
+    ASSERT_GT(tc->pnTopoLog->lbTopoLog->count(), 1);
+    QApplication::processEvents();
+    EXPECT_GE(tc->pnTopoLog->height(), 100); // under the scheme, not squeezed away
+    // The whole width under the scheme (the rulers are hidden).
+    EXPECT_EQ(tc->pnTopoLog->width(), w->centralWidget()->width());
+
+    tc->lbTopoLogClick(1);
+    shot(w.get(), "log-panel");
+
+    TServerDouble srv;
+    {
+        QFile f(QStringLiteral("tumo.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[TPL_Server]\r\nHost=127.0.0.1\r\nPort=" + QByteArray::number(srv.port()) + "\r\n");
+    }
+    TfmTPL_Client *console = CreateTPLClient(QStringLiteral("tumo.ini"));
+    console->show();
+    srv.reply(toAnsi(QStringLiteral("#rtpl;1;0;;1\r\n1;MN42;77;210;3;10000001;1;Q1;ПС Южная;;1;4\r\n")));
+    EXPECT_EQ(console->CallTPLServer(nullptr, tplElementParams, QStringLiteral("10000001"), 0, true), 1);
+    EXPECT_TRUE(console->LogList->toPlainText().contains(QStringLiteral("   Имя: Q1")));
+    shot(console, "console");
+    FreeTPLClient();
+
+    TFCheckTopoMsgs topo;
+    topo.show();
+    shot(&topo, "check-topo-messages");
+    ChkMnmErrMsgs = {{12, QStringLiteral("Нет привязки к КП"), 1}, {3, QStringLiteral("Разрыв линии"), 0}};
+    ChkMnmWarnMsgs = {{4, QStringLiteral("Нет подписи"), 1}};
+    TFCheckMnemoMsgs mnemo;
+    mnemo.SetErrList(ChkMnmErrMsgs);
+    mnemo.SetWarnList(ChkMnmWarnMsgs);
+    mnemo.show();
+    shot(&mnemo, "check-scheme-messages");
+    ResetProgramLists();
+}
+
+} // namespace
