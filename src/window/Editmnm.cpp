@@ -203,6 +203,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(FCanvasHolder);
     buildViewCommands();
     buildPropertyCommands();
+    buildDesignerCommands();
     buildEditCommands();
     buildTelemetryCommands();
     assignHelpContexts();

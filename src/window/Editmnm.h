@@ -360,6 +360,10 @@ public:
     void fillEditorContext(TEditorContext &C);
     void buildPropertyCommands();
     void miGroupEditClick();
+    // ---- user element designer and magnifier (Editmnm_Designer.cpp)
+    void buildDesignerCommands();
+    void miCustomCompClick();
+    void tbLupaClick();
     // "Размер сетки..." (1) and "Яркость сетки..." (2).
     void miGridClick(int Mode);
     TMouseEdit *FInspHooked = nullptr;
