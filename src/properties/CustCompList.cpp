@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -181,31 +182,35 @@ TfmCustCompList::TfmCustCompList(QWidget *parent, TOracleSession *Session)
     setWindowTitle(QStringLiteral("Пользовательские элементы"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto *l = new QVBoxLayout(this);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    l->addWidget(bar);
+    // Two rows of buttons: the captions are long.
+    auto *bar = new QGridLayout;
+    bar->setSpacing(2);
+    l->addLayout(bar);
+    int at = 0;
     auto act = [&](const char *name, const QString &hint, void (TfmCustCompList::*slot)()) {
-        QAction *a = bar->addAction(hint);
+        auto *a = new QAction(hint, this);
         a->setObjectName(QString::fromUtf8(name));
         a->setToolTip(hint);
         connect(a, &QAction::triggered, this, slot);
+        auto *b = new QToolButton(this);
+        b->setDefaultAction(a);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        bar->addWidget(b, at / 7, at % 7);
+        ++at;
         return a;
     };
     tbNewLib = act("tbNewLib", QStringLiteral("Создать библиотеку"), &TfmCustCompList::NewLibrary);
     tbRenameLib = act("tbRenameLib", QStringLiteral("Переименовать библиотеку"), &TfmCustCompList::RenameLibrary);
     tbDelLibs = act("tbDelLibs", QStringLiteral("Удалить пустые библиотеки"), &TfmCustCompList::DeleteEmptyLibraries);
-    bar->addSeparator();
     tbAdd = act("tbAdd", QStringLiteral("Добавить"), &TfmCustCompList::AddKind);
     tbDelete = act("tbDelete", QStringLiteral("Удалить"), &TfmCustCompList::DeleteKind);
     tbEditPicture = act("tbEditPicture", QStringLiteral("Редактировать изображение"), &TfmCustCompList::EditPicture);
-    bar->addSeparator();
     tbImport = act("tbImport", QStringLiteral("Взять с сервера"), &TfmCustCompList::FromServer);
     tbExport = act("tbExport", QStringLiteral("Вернуть на сервер"), &TfmCustCompList::ToServer);
     tbFromFile = act("tbFromFile", QStringLiteral("Взять из файла"), &TfmCustCompList::FromFile);
     tbToFile = act("tbToFile", QStringLiteral("Сохранить в файл"), &TfmCustCompList::ToFile);
     tbRestore = act("tbRestore", QStringLiteral("Восстановить текущие"), &TfmCustCompList::GetCurrent);
     tbApply = act("tbApply", QStringLiteral("Применить"), &TfmCustCompList::Apply);
-    bar->addSeparator();
     tbOk = act("tbOk", QStringLiteral("OK"), &TfmCustCompList::Ok);
     tbExit = act("tbExit", QStringLiteral("Выход"), &TfmCustCompList::reject);
 

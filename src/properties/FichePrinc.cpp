@@ -185,7 +185,7 @@ TFichePrinc::TFichePrinc(QWidget *parent) : QDialog(parent)
         if (*captions[i])
             status->addWidget(new QLabel(QString::fromUtf8(captions[i]), this));
         FStatus[i] = new QLabel(QStringLiteral("-"), this);
-        FStatus[i]->setMinimumWidth(36);
+        FStatus[i]->setMinimumWidth(i == 9 ? 80 : 36);
         status->addWidget(FStatus[i]);
     }
     status->addStretch();
@@ -646,6 +646,10 @@ void TFichePrinc::AddLayer(int Min, int Max)
         grid->addWidget(memo, 3 + k, 1);
         FValueMemos.push_back(memo);
         FValueLabels.push_back(label);
+        // Made after the window was shown: they show only when told.
+        cb->show();
+        label->setVisible(MemoBig->isHidden());
+        memo->setVisible(MemoBig->isHidden());
         cbLayer->addItem(QStringLiteral("Значение %1").arg(v));
     }
 }
