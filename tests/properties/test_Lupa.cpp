@@ -4,6 +4,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QElapsedTimer>
+#include <QApplication>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -89,11 +93,31 @@ TEST(Loupe, RealScreenUnderXvfb)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "screen grabbing needs an X display";
+    // A window with the check pattern at the screen's top-left corner.
+    QLabel board;
+    board.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    board.setPixmap(QPixmap::fromImage(pattern(QRect(0, 0, 200, 200))));
+    board.setGeometry(0, 0, 200, 200);
+    board.show();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     TLoupe l;
     l.resize(100, 100);
-    l.SetZoomLevel(2);
-    l.Capture(QPoint(20, 20));
-    EXPECT_TRUE(l.Failure().isEmpty());
+    l.SetZoomLevel(4);
+    l.Capture(QPoint(100, 100));
+    ASSERT_TRUE(l.Failure().isEmpty());
+    // The 25 x 25 pixels around (100, 100) from (88, 88), each four times.
+    const QImage expected = pattern(QRect(88, 88, 25, 25));
+    int same = 0;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 25; ++x)
+            same += l.Buffer().pixel(x * 4 + 1, y * 4 + 1) == expected.pixel(x, y);
+    EXPECT_GT(same, 25 * 25 * 9 / 10);
+    const QString dir = qEnvironmentVariable("MNEMO_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        l.Render().save(QDir(dir).filePath(QStringLiteral("magnifier_xvfb.png")));
 }
 
 TEST(FLupa, KeepsItsSettings)
