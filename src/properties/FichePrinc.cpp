@@ -143,7 +143,7 @@ TFichePrinc *FichePrinc()
 {
     static QPointer<TFichePrinc> w;
     if (!w)
-        w = new TFichePrinc(qApp ? qApp->activeWindow() : nullptr);
+        w = new TFichePrinc(nullptr);
     return w;
 }
 
