@@ -12,7 +12,9 @@
 namespace
 {
 
-TShapePicture makePicture()
+// Wide: widths of the script's lines (Line1 = 10 in a 1000-pixel design)
+// as most pictures use them; else one-pixel pens.
+TShapePicture makePicture(bool Wide = true)
 {
     TShapePicture p;
     for (int iL = 0; iL < LayerCount; ++iL)
@@ -25,7 +27,7 @@ TShapePicture makePicture()
             l.PtC = {x + 60, y + 20};
             l.PtD = {x + 30, y};
             l.LineColor = -(i % 5) - 1;
-            l.LineWidth = i % 3 ? -1 : 2;
+            l.LineWidth = !Wide ? 1 : i % 3 ? -1 : 2;
             l.LineStyle = std::uint8_t(i % 5);
             l.LineBrushStyle = std::uint8_t(i % 8);
             if (l.TypeFigure == Polygon_ || l.TypeFigure == Polyline_)
@@ -37,7 +39,7 @@ TShapePicture makePicture()
 
 void BM_RepaintAllLayers(benchmark::State &state)
 {
-    TShapePicture p = makePicture();
+    TShapePicture p = makePicture(state.range(0) != 0);
     TShapeCanvas canvas(&p);
     canvas.ValueCount = MaxValueLayers;
     for (auto _ : state) {
@@ -45,7 +47,7 @@ void BM_RepaintAllLayers(benchmark::State &state)
         benchmark::DoNotOptimize(img.bits());
     }
 }
-BENCHMARK(BM_RepaintAllLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAllLayers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_TextToShapesToText(benchmark::State &state)
 {
