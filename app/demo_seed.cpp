@@ -20,6 +20,8 @@
 #include "elements/kinds/vexText.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyControl_Stream.h"
+#include "elements/model/Sys_Obj_Utl.h"
+#include "foundation/StringList.h"
 #include "foundation/db/OracleBase.h"
 #include "foundation/db/md5hash.h"
 #include "platform/db/OracleQuery.h"
@@ -285,6 +287,34 @@ void seedDevices(TOracleSession &s)
     s.Commit();
 }
 
+// A user element library on the server, so that "Пользовательские
+// элементы..." has kinds to take: written once, while the server has none.
+void seedUserKinds(TOracleSession &s)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM CUSTOM_COMP"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) > 0)
+        return;
+    TStringList libs, scripts;
+    TCustCompList comps;
+    libs.AddObject(QStringLiteral("Насосная"), reinterpret_cast<void *>(qintptr(1)));
+    comps.AddComp(QStringLiteral("Задвижка"), 1, 1, TMyKindFlags{mkfLive, mkfBreaker, mkfCenterLine});
+    scripts.AddObject(QStringLiteral("ConstrValRange=(0,1); Grid=10##Height=100 | Width=100 | Line1=6 | Line2=8 | "
+                                     "Line3=10 | Pen.Color=-1 | Pen.Width=-1 | Brush.Style=1 | "
+                                     "Polygon(10;20;90;80;90;20;10;80) | ~~Pen.Color=-5 | Ellipse(35;35;65;65) | "
+                                     "~~Brush.Color=-1 | Brush.Style=0 | Ellipse(35;35;65;65) | ~~"
+                                     "MoveTo(50;0) | LineTo(50;20) | "),
+                      reinterpret_cast<void *>(qintptr(1)));
+    comps.AddComp(QStringLiteral("Бак"), 2, 1, TMyKindFlags{mkfHydroChain, mkfEndLine});
+    scripts.AddObject(QStringLiteral("ConstrValRange=(0,-1); Grid=20##Height=100 | Width=100 | Line1=6 | Line2=8 | "
+                                     "Line3=10 | Pen.Color=-1 | Brush.Color=-4 | Rectangle(10;30;90;90) | "
+                                     "Ellipse(10;10;90;50) | "),
+                      reinterpret_cast<void *>(qintptr(2)));
+    WriteCustomCompsToDB(&libs, &comps, &scripts, &s);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -310,6 +340,7 @@ int main(int argc, char **argv)
         s.LogOn();
         seedTelemetry(s);
         seedDevices(s);
+        seedUserKinds(s);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

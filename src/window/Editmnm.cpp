@@ -206,6 +206,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildViewCommands();
     buildPropertyCommands();
     buildPrintCommands();
+    buildDesignerCommands();
     buildEditCommands();
     buildTelemetryCommands();
     buildArrangeCommands();

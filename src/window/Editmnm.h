@@ -378,6 +378,10 @@ public:
     // Page settings of printing, made on first use, freed with the window.
     std::unique_ptr<TPageSettings> FPageSettings;
     void miGroupEditClick();
+    // ---- user element designer and magnifier (Editmnm_Designer.cpp)
+    void buildDesignerCommands();
+    void miCustomCompClick();
+    void tbLupaClick();
     // "Размер сетки..." (1) and "Яркость сетки..." (2).
     void miGridClick(int Mode);
     TMouseEdit *FInspHooked = nullptr;

@@ -17,34 +17,11 @@ VCL_IMPLEMENT_CLASS(TAny)
 namespace
 {
 
-enum TKeyword {
-    kwHeight,
-    kwWidth,
-    kwLine1,
-    kwLine2,
-    kwLine3,
-    kwBrushColor,
-    kwBrushStyle,
-    kwPenColor,
-    kwPenStyle,
-    kwPenMode,
-    kwPenWidth,
-    kwEllipse,
-    kwArc,
-    kwChord,
-    kwRectangle,
-    kwPie,
-    kwMoveTo,
-    kwLineTo,
-    kwPolygon,
-    kwPolyline,
-    kwTextOut,
-};
-
 const char *const Keywords[] = {
     "HEIGHT",    "WIDTH",     "LINE1",    "LINE2",     "LINE3",   "BRUSH.COLOR", "BRUSH.STYLE",
     "PEN.COLOR", "PEN.STYLE", "PEN.MODE", "PEN.WIDTH", "ELLIPSE", "ARC",         "CHORD",
     "RECTANGLE", "PIE",       "MOVETO",   "LINETO",    "POLYGON", "POLYLINE",    "TEXTOUT"};
+static_assert(std::size(Keywords) == kwPaintKeywordCount);
 
 int keywordIndex(const QString &Name)
 {
@@ -104,6 +81,11 @@ QSet<QString> &reportedScripts()
 constexpr int MaxParts = 1000;
 
 } // namespace
+
+int PaintKeywordIndex(const QString &Name)
+{
+    return keywordIndex(Name);
+}
 
 double TAny::StrToFloat_(const QString &S)
 {

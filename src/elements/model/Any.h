@@ -12,6 +12,35 @@
 class TBitmap;
 class TCanvas;
 
+// The words of the paint-script language in their fixed order: the element
+// and the picture editor read scripts with the same table.
+enum TPaintKeyword {
+    kwHeight,
+    kwWidth,
+    kwLine1,
+    kwLine2,
+    kwLine3,
+    kwBrushColor,
+    kwBrushStyle,
+    kwPenColor,
+    kwPenStyle,
+    kwPenMode,
+    kwPenWidth,
+    kwEllipse,
+    kwArc,
+    kwChord,
+    kwRectangle,
+    kwPie,
+    kwMoveTo,
+    kwLineTo,
+    kwPolygon,
+    kwPolyline,
+    kwTextOut,
+    kwPaintKeywordCount
+};
+// The index of a trimmed, upper-cased word in the table, -1 when it is none.
+int PaintKeywordIndex(const QString &Name);
+
 // One parsed statement of a paint script.
 struct TPaintStatement {
     int Keyword = -1;        // index in the keyword table

@@ -725,12 +725,12 @@ TOracleSession *mainSession(TOracleSession *Session)
 }
 } // namespace
 
-void ReadCustomCompsFromDB(TStringList *Libs, TCustCompList *Comps, TStringList *Scripts,
+bool ReadCustomCompsFromDB(TStringList *Libs, TCustCompList *Comps, TStringList *Scripts,
                            TOracleSession *Session)
 {
     TOracleSession *db = mainSession(Session);
     if (!db || !db->Connected())
-        return;
+        return false;
     Libs->Clear();
     Comps->Clear();
     Scripts->Clear();
@@ -762,7 +762,9 @@ void ReadCustomCompsFromDB(TStringList *Libs, TCustCompList *Comps, TStringList 
                 refused.join(QStringLiteral("\r\n")));
     } catch (const std::exception &e) {
         ShowErrorDetails(q.SQLText(), ExceptionText(e));
+        return false;
     }
+    return true;
 }
 
 void LoadCustomCompsFromDB(TOracleSession *Session)

@@ -149,7 +149,8 @@ void SaveCustomCompsToFile(const QString &FileName);
 // breaks the rule are left out and reported. Writing replaces both tables in
 // one transaction: false after a failure or a number outside the rule, which
 // is reported and leaves the old library on the server.
-void ReadCustomCompsFromDB(TStringList *Libs, TCustCompList *Comps, TStringList *Scripts,
+// False when not connected or a statement failed (the lists are then partial).
+bool ReadCustomCompsFromDB(TStringList *Libs, TCustCompList *Comps, TStringList *Scripts,
                            TOracleSession *Session = nullptr);
 void LoadCustomCompsFromDB(TOracleSession *Session = nullptr);
 bool WriteCustomCompsToDB(const TStringList *Libs, const TCustCompList *Comps, const TStringList *Scripts,

@@ -1,0 +1,175 @@
+#include "PropertiesTestSupport.h"
+
+#include "foundation/TempTmp.h"
+#include "foundation/VexDialogs.h"
+#include "properties/FichePrinc.h"
+#include "properties/ShapeCanvas.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class FichePrincTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerForPropertyTests();
+        QDir::setCurrent(dir.path());
+        TempTmpFileName = dir.filePath(QStringLiteral("Temp.tmp"));
+        w = std::make_unique<TFichePrinc>();
+    }
+    void open(int min, int max, const QStringList &texts)
+    {
+        w->seMin->blockSignals(true);
+        w->seMax->blockSignals(true);
+        w->seMin->setValue(min);
+        w->seMax->setValue(max);
+        w->seMin->blockSignals(false);
+        w->seMax->blockSignals(false);
+        w->FPaint_ = texts;
+        w->Opening();
+    }
+    QTemporaryDir dir;
+    TScriptedAnswerer answers;
+    std::unique_ptr<TFichePrinc> w;
+};
+
+TEST_F(FichePrincTest, EqualRangeEndsBecomeZeroToOne)
+{
+    open(0, 0, {QString()});
+    w->seMax->setValue(3);
+    w->seMin->setValue(3);
+    EXPECT_EQ(w->seMin->value(), 0);
+    EXPECT_EQ(w->seMax->value(), 1);
+    EXPECT_EQ(w->ValueCount(), 2);
+    EXPECT_NE(w->ValueMemo(1), nullptr);
+    EXPECT_EQ(w->cbLayer->count(), 4);
+}
+
+TEST_F(FichePrincTest, RangeZeroShowsTheBeginPartOnly)
+{
+    open(-1, 0, {QStringLiteral("Rectangle(0;0;10;10)"), QStringLiteral("Ellipse(0;0;5;5)"), "", ""});
+    EXPECT_EQ(w->Picture().Layer(LayerEnd).Shapes.size(), 1u);
+    open(0, 0, {QStringLiteral("Rectangle(0;0;10;10)")});
+    EXPECT_TRUE(w->MemoEnd->isHidden());
+    EXPECT_TRUE(w->cbEnd->isHidden());
+    EXPECT_EQ(w->cbLayer->count(), 1);
+    EXPECT_EQ(w->ValueMemo(0), nullptr);
+    EXPECT_TRUE(w->Picture().Layer(LayerEnd).Shapes.empty()) << "nothing of the earlier kind's end part";
+}
+
+TEST_F(FichePrincTest, TwoBackslashesAreNotDrawn)
+{
+    open(0, 0, {QStringLiteral("Rectangle(0;0;10;10)")});
+    ASSERT_EQ(w->Picture().Layer(0).Shapes.size(), 1u);
+    w->MemoBegin->setPlainText(QStringLiteral("\\\\"));
+    w->DrawFromText();
+    EXPECT_EQ(w->Picture().Layer(0).Shapes.size(), 1u);
+}
+
+TEST_F(FichePrincTest, UnreadableNumbersAreNamedOnce)
+{
+    answers.Queue(mrOk);
+    open(0, 0, {QStringLiteral("Pen.Width=abc | Rectangle(0;0;10;10) | Ellipse(q;0;1;1)")});
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_TRUE(answers.LastAsked().Text.startsWith(QStringLiteral("Ошибка!!!")));
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Pen.Width=abc")));
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Ellipse(q;0;1;1)")));
+    EXPECT_EQ(w->Picture().Layer(0).Shapes.size(), 1u);
+}
+
+TEST_F(FichePrincTest, SaveAndExitReturnsTheTextsExitReturnsNothing)
+{
+    open(0, 1, {QStringLiteral("Rectangle(0;0;10;10)"), QStringLiteral("Ellipse(0;0;4;4)"), "", "MoveTo(1;1) | LineTo(2;2)"});
+    w->SaveAndExit();
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    ASSERT_EQ(w->FPaint_.size(), 4);
+    EXPECT_TRUE(w->FPaint_[0].endsWith(QStringLiteral("Rectangle(0;0;10;10) | ")));
+    EXPECT_TRUE(w->FPaint_[1].endsWith(QStringLiteral("Ellipse(0;0;4;4) | ")));
+    EXPECT_TRUE(w->FPaint_[3].endsWith(QStringLiteral("MoveTo(1;1) | LineTo(2;2) | ")));
+    EXPECT_TRUE(w->Picture().Layer(0).Shapes.empty()) << "closing empties the layers";
+
+    const QStringList given{QStringLiteral("Rectangle(0;0;10;10)")};
+    open(0, 0, given);
+    answers.Queue(mrOk);
+    w->ExitAsked();
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+    EXPECT_EQ(w->FPaint_, given);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Вы точно хотите выйти ? Все изменения будут утеряны."));
+}
+
+TEST_F(FichePrincTest, SavedWidthLeavesTheTestPanelOut)
+{
+    w->resize(900, 700);
+    w->show();
+    open(0, 0, {QStringLiteral("Rectangle(0;0;10;10)")});
+    answers.Queue(mrOk);
+    w->ExitAsked();
+    const int plain = TTempTmp(w.get()).ReadInteger(QStringLiteral("Width"), 0);
+    ASSERT_GT(plain, 0);
+    w->show();
+    open(0, 0, {QStringLiteral("Rectangle(0;0;10;10)")});
+    const int before = w->width();
+    w->ToggleTest();
+    EXPECT_GT(w->width(), before);
+    answers.Queue(mrOk);
+    w->ExitAsked();
+    EXPECT_EQ(TTempTmp(w.get()).ReadInteger(QStringLiteral("Width"), 0), plain);
+}
+
+TEST_F(FichePrincTest, ParametersWithAnEmptyFieldStoreNothing)
+{
+    TfmProperties *p = w->Properties();
+    p->Load(w->Picture());
+    p->seHeight->setValue(500);
+    p->seLine2->findChild<QLineEdit *>()->clear();
+    answers.Queue(mrOk);
+    EXPECT_FALSE(p->Store(w->Picture()));
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Линия2")));
+    EXPECT_EQ(w->Picture().Height, 1000);
+    p->seLine2->setValue(7);
+    EXPECT_TRUE(p->Store(w->Picture()));
+    EXPECT_EQ(w->Picture().Height, 500);
+    EXPECT_EQ(w->Picture().Line2, 7);
+}
+
+TEST_F(FichePrincTest, CtrlKeysInAMemoActOnItsText)
+{
+    open(0, 0, {QStringLiteral("Rectangle(0;0;10;10)")});
+    w->cbText->setChecked(true);
+    w->show();
+    w->MemoBegin->setFocus();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(w->MemoBegin, &a);
+    EXPECT_TRUE(w->Canvas()->MultiSel().empty());
+    EXPECT_EQ(w->MemoBegin->textCursor().selectedText(), w->MemoBegin->toPlainText());
+}
+
+TEST_F(FichePrincTest, MemoDoubleClickEditsOnePartEnlarged)
+{
+    open(0, 1, {QStringLiteral("b"), QStringLiteral("e"), "v0", "v1"});
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(w->ValueMemo(1)->viewport(), &dbl);
+    EXPECT_FALSE(w->MemoBig->isHidden());
+    EXPECT_EQ(w->MemoBig->toPlainText(), QStringLiteral("v1"));
+    w->MemoBig->setPlainText(QStringLiteral("changed"));
+    QApplication::sendEvent(w->MemoBig->viewport(), &dbl);
+    EXPECT_TRUE(w->MemoBig->isHidden());
+    EXPECT_EQ(w->ValueMemo(1)->toPlainText(), QStringLiteral("changed"));
+}
+
+} // namespace
