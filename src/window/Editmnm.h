@@ -41,6 +41,7 @@ class TListStrings;
 class QLabel;
 class QMenu;
 class TMSB;
+class TMyComponent;
 class TMouseEdit;
 class TMyScrollBox;
 class TEditMnemo;
