@@ -491,10 +491,7 @@ void TTMAProp::buildOtherPages()
     PageControl1->addTab(TSBalans, QStringLiteral("Составляющие"));
     auto *bv = new QVBoxLayout(TSBalans);
     auto *bar = new QHBoxLayout;
-    TB_SelTMA = tool("TB_SelTMA", QStringLiteral("Добавить параметр"));
-    TB_SelTMA->setEnabled(false);
-    bar->addWidget(TB_SelTMA);
-    bar->addStretch();
+    buildFormulaTools(bar);
     bv->addLayout(bar);
     BalansList = named(new QTreeWidget, "BalansList");
     BalansList->setHeaderLabels({QStringLiteral("Адрес"), QStringLiteral("Название"), QStringLiteral("Значение")});
@@ -502,9 +499,11 @@ void TTMAProp::buildOtherPages()
     bv->addWidget(BalansList, 1);
     E_Formula = named(new QPlainTextEdit, "E_Formula");
     E_Formula->setToolTip(QStringLiteral("Формула"));
-    E_Formula->setReadOnly(true);
+    E_Formula->setMouseTracking(true);
+    E_Formula->viewport()->setMouseTracking(true);
+    E_Formula->viewport()->installEventFilter(this);
     M_Comment = named(new QPlainTextEdit, "M_Comment");
-    M_Comment->setReadOnly(true);
+    M_Comment->setToolTip(QStringLiteral("Место для записи Комментария по Расчету"));
     bv->addWidget(E_Formula);
     bv->addWidget(M_Comment);
 
@@ -632,20 +631,17 @@ void TTMAProp::SelectCode(QComboBox *Combo, const QVariant &Code)
 
 void TTMAProp::SetSetStack()
 {
-    AdOp = QStringLiteral("!?");
-    OthersSymbol = AdOp + QStringLiteral(",;^");
-    Operation = QStringLiteral("*+-/");
-    LogicOp = QStringLiteral("&<=>|~");
-    LogicC = QStringLiteral("<=>");
-    Brackets = QStringLiteral("()");
-    Figures = QStringLiteral("0123456789");
-    Letters.clear();
-    for (char c = '@'; c <= 'Z'; ++c)
-        Letters += QLatin1Char(c);
-    for (char c = 'a'; c <= 'z'; ++c)
-        Letters += QLatin1Char(c);
-    AllSymbol = QStringLiteral(".") + OthersSymbol + LogicOp + Letters + Figures + Operation + Brackets;
-    AllSymbolNoIF = QStringLiteral(",.^") + Letters + Figures + Operation + Brackets;
+    const TFormulaCharSets &f = FormulaCharSets();
+    Figures = f.Figures;
+    Letters = f.Letters;
+    Operation = f.Operation;
+    LogicOp = f.LogicOp;
+    LogicC = f.LogicC;
+    AdOp = f.AdOp;
+    Brackets = f.Brackets;
+    OthersSymbol = f.OthersSymbol;
+    AllSymbol = f.AllSymbol;
+    AllSymbolNoIF = f.AllSymbolNoIF;
 }
 
 bool TTMAProp::open(TOracleQuery &Q)
