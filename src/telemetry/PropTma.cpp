@@ -6,6 +6,8 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "telemetry/CheckTree.h"
+#include "telemetry/Limits.h"
+#include "telemetry/Tma_sel.h"
 #include "telemetry/uExtCheckTree.h"
 
 #include <QCheckBox>
@@ -174,6 +176,7 @@ TTMAProp::TTMAProp(QWidget *owner) : QWidget(owner)
     });
     SetSetStack();
     clearPages();
+    PickParameter = PickParameterInOwnWindow;
 }
 
 TTMAProp::~TTMAProp() = default;
@@ -345,7 +348,11 @@ void TTMAProp::buildProperty()
     EDeltaTime = edit("EDeltaTime");
     ETimeProtection = edit("ETimeProtection", QStringLiteral("Продолжительность работы защиты (РЗА)"));
     sbLimits = tool("sbLimits", QStringLiteral("..."), QStringLiteral("Допуски"));
-    sbLimits->setEnabled(false);
+    connect(sbLimits, &QToolButton::clicked, this, [this] {
+        TfmLimits *l = fmLimits();
+        l->SetTMA(FTMA);
+        ExecModal(l);
+    });
     seCountAverage = named(new QSpinBox, "seCountAverage");
     seCountAverage->setRange(1, 60);
     seCountAverage->setToolTip(QStringLiteral("Число отсчетов усреднения (1-60)"));
