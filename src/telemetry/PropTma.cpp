@@ -177,6 +177,7 @@ TTMAProp::TTMAProp(QWidget *owner) : QWidget(owner)
     SetSetStack();
     clearPages();
     PickParameter = PickParameterInOwnWindow;
+    buildCommands();
 }
 
 TTMAProp::~TTMAProp() = default;
@@ -226,7 +227,6 @@ void TTMAProp::buildGeneral()
     auto *cb = new QHBoxLayout;
     for (QPushButton *b : {Button9, Button10, Button11}) {
         b->setFixedWidth(24);
-        b->setEnabled(false);
         cb->addWidget(b);
     }
     g->addLayout(cb, r, 3);
@@ -438,7 +438,6 @@ void TTMAProp::buildProperty()
     auto *h16 = new QHBoxLayout(Panel16);
     ETalbor = edit("ETalbor");
     sbTalbor = tool("sbTalbor", QStringLiteral("..."));
-    sbTalbor->setEnabled(false);
     h16->addWidget(new QLabel(QStringLiteral("Адрес для связи с расчетной задачей :")));
     h16->addWidget(ETalbor);
     h16->addWidget(sbTalbor);
@@ -602,9 +601,31 @@ void TTMAProp::buildOtherPages()
     tsValidStates = named(new QWidget, "tsValidStates");
     PageControl1->addTab(tsValidStates, QStringLiteral("Зависимость состояний"));
     auto *vs = new QHBoxLayout(tsValidStates);
+    int side = 0;
     auto links = [&](const char *name, const QString &caption) {
         auto *box = new QVBoxLayout;
-        box->addWidget(new QLabel(caption));
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(caption));
+        row->addStretch();
+        const QByteArray n = QByteArray::number(side + 1);
+        tbAdd8[size_t(side)] = tool(QByteArray("tbAdd8_" + n).constData(), QStringLiteral("+"),
+                                    QStringLiteral("Добавить связь"));
+        tbDel8[size_t(side)] = tool(QByteArray("tbDel8_" + n).constData(), QStringLiteral("-"),
+                                    QStringLiteral("Удалить связь"));
+        tbEdit8[size_t(side)] = tool(QByteArray("tbEdit8_" + n).constData(), QStringLiteral("~"),
+                                     QStringLiteral("Изменить состояние"));
+        tbNotTransp8[size_t(side)] = tool(QByteArray("tbNotTransp8_" + n).constData(), QStringLiteral("T"),
+                                          QStringLiteral("Без транспаранта"));
+        for (QToolButton *b : {tbAdd8[size_t(side)], tbDel8[size_t(side)], tbEdit8[size_t(side)],
+                               tbNotTransp8[size_t(side)]})
+            row->addWidget(b);
+        if (side == 0) {
+            tbSetKind8 = tool("tbSetKind8", QStringLiteral("…"),
+                              QStringLiteral("Виды сигналов, участвующих в блокировках"));
+            row->addWidget(tbSetKind8);
+        }
+        ++side;
+        box->addLayout(row);
         auto *t = named(new QTreeWidget, name);
         t->setHeaderLabels({QStringLiteral("ТМА"), QStringLiteral("Вид"), QStringLiteral("Название"),
                             QStringLiteral("Состояние")});
@@ -895,6 +916,9 @@ void TTMAProp::SMPropertyClick(const QString &TMA, int TabNum)
     PanelIntegral->setVisible(!EIntegral->text().isEmpty());
     PanelAverage->setVisible(!EAverage->text().isEmpty());
     refreshKindPages();
+    FModifyValidStates = false;
+    updateLinkTools();
+    snapshotProps();
 }
 
 void TTMAProp::loadSatellites(const QString &TMA)
@@ -1214,6 +1238,7 @@ void TTMAProp::loadLinkList(QTreeWidget *List, const QString &TMA, int Val)
         else if (tag == 0)
             item->setText(3, q.FieldAsInteger(QStringLiteral("LINK_VAL")) == 0 ? QStringLiteral("Отключен")
                                                                                : QStringLiteral("Включен"));
+        item->setData(3, Qt::UserRole, tag);
     }
 }
 

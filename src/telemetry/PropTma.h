@@ -8,6 +8,7 @@
 #include "telemetry/FormulaCompiler.h"
 #include "telemetry/TmaDefs.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <array>
@@ -170,6 +171,36 @@ public:
     QPushButton *sbResetQuality = nullptr, *sbResetQualityCP = nullptr;
     // "Зависимость состояний".
     QTreeWidget *OffLinkList = nullptr, *OnLinkList = nullptr;
+    QToolButton *tbSetKind8 = nullptr;
+    // Tool buttons of the link lists: [0] off, [1] on.
+    std::array<QToolButton *, 2> tbAdd8{}, tbDel8{}, tbEdit8{}, tbNotTransp8{};
+    bool FModifyValidStates = false;
+    // Immediate commands.
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void sbResetQualityClick(bool ByCP);
+    void My_Play(int Alarm);
+    // Stores a WAV file as the sound of a reaction; false when refused or failed.
+    bool StoreSound(int Alarm, const QString &File);
+    void RecordSound(int Alarm);
+    void sbTalborClick();
+    void AddLink(QTreeWidget *List);
+    void DelLink(QTreeWidget *List);
+    void ChangeLinkState(QTreeWidget *List);
+    void updateLinkTools();
+    // The save of the frame (not offered by the picker).
+    void BBSaveClick();
+    bool Save();
+    void BBSaveRefrClick();
+    QString GetPropChange();
+    // Numbers typed with "," read with "."; false (the field named, its
+    // text kept) for a text that is no number.
+    bool EditFloatExit(QLineEdit *E, const QString &Caption);
+    void ToQuantumExit();
+    bool ME_Time_IntervalExit();
+    // Called after a successful save.
+    std::function<void()> ChangeCPNode;
     // The button panel, hidden in the picker.
     QWidget *Panel10 = nullptr;
     QPushButton *BBSave = nullptr, *BBRefr = nullptr, *BBExit = nullptr, *BBSaveRefr = nullptr;
@@ -180,6 +211,10 @@ public:
 private:
     void buildGeneral();
     void buildFormulaTools(QHBoxLayout *bar);
+    void buildCommands();
+    void snapshotProps();
+    QHash<QString, QString> FPropSnapshot;
+    QByteArray msSound;
     void buildProperty();
     void buildOtherPages();
     void clearPages();
