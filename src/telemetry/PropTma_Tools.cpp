@@ -85,7 +85,7 @@ void TTMAProp::buildFormulaTools(QHBoxLayout *bar)
         const QString plain = QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
         const QChar last = plain.back();
         const QString text = last == u'<' || last == u'=' || last == u'>'
-                                 ? QLatin1Char(' ') + plain.right(2).trimmed() + QLatin1Char(' ')
+                                 ? QLatin1Char(' ') + plain.right(2) + QLatin1Char(' ')
                                  : QLatin1Char(' ') + QString(last) + QLatin1Char(' ');
         QAction *a = logic->addAction(caption, this, [this, text] { AppendFormula(text); });
         if (plain.endsWith(u';'))
