@@ -60,12 +60,14 @@ bool startsWith(QStringView s, bool (*cls)(QChar)) { return !s.isEmpty() && cls(
 struct TFound {
     int Row = -1;
     QString Name;
+    int At = -1;
 };
 
-// The first run of function letters and its row.
-TFound FindFunctionName(QStringView T)
+// The first run of function letters (from From, before which the text has
+// none) and its row.
+TFound FindFunctionName(QStringView T, int From = 0)
 {
-    int i = 0;
+    int i = From;
     while (i < T.size() && !isFuncLetter(T[i]))
         ++i;
     if (i >= T.size())
@@ -74,7 +76,7 @@ TFound FindFunctionName(QStringView T)
     while (j < T.size() && isFuncLetter(T[j]))
         ++j;
     const QString name = T.mid(i, j - i).toString();
-    return {FunctionIndex(name), name};
+    return {FunctionIndex(name), name, i};
 }
 
 // Text before the first ";" (the whole text without one, which then stays).
@@ -302,8 +304,9 @@ void TFormulaCompiler::CheckFunctionNesting(QString T, int F, int depth)
         return;
     }
     const int n = F < 0 ? 1 : FunctTable[F].Arg;
+    int from = 0;
     for (;;) {
-        const TFound r = FindFunctionName(T);
+        const TFound r = FindFunctionName(T, from);
         if (r.Row < 0) {
             for (int i = 1; i <= n; ++i) {
                 if (i == n) {
@@ -318,15 +321,15 @@ void TFormulaCompiler::CheckFunctionNesting(QString T, int F, int depth)
             }
             return;
         }
-        const int at = T.indexOf(r.Name);
+        const int at = r.At;
         QStringView rest = QStringView(T).mid(at + r.Name.size());
         const std::uint32_t before = FormulaErrors;
         const QString inside = ExtractBracket(rest).toString();
-        const QString call = r.Name + QLatin1Char('(') + inside + QLatin1Char(')');
-        const int p = T.indexOf(call, 0, Qt::CaseInsensitive);
-        if (FormulaErrors != before || p < 0)
+        if (FormulaErrors != before)
             return;
-        T.replace(p, call.size(), QStringLiteral("1"));
+        // The call is where its name was found: no letters come before it.
+        T.replace(at, r.Name.size() + inside.size() + 2, QStringLiteral("1"));
+        from = at;
         CheckFunctionNesting(inside, r.Row, depth + 1);
     }
 }
@@ -578,17 +581,17 @@ TStack TFormulaCompiler::CompileFunction(const QString &Name, QString A)
     const int row = FunctionIndex(Name);
     const int n = row < 0 ? 1 : FunctTable[row].Arg;
     QList<TStack> K;
+    int from = 0;
     for (;;) {
-        const TFound r = FindFunctionName(A);
+        const TFound r = FindFunctionName(A, from);
         if (r.Row >= 0) {
-            const int at = A.indexOf(r.Name);
+            const int at = r.At;
             QStringView rest = QStringView(A).mid(at + r.Name.size());
             const QString inside = ExtractBracket(rest).toString();
-            const QString call = r.Name + QLatin1Char('(') + inside + QLatin1Char(')');
-            const int p = A.indexOf(call, 0, Qt::CaseInsensitive);
-            if (flagged() || p < 0)
+            if (flagged())
                 return P;
-            A.replace(p, call.size(), QStringLiteral("$") + number3(int(K.size())));
+            A.replace(at, r.Name.size() + inside.size() + 2, QStringLiteral("$") + number3(int(K.size())));
+            from = at;
             K << CompileFunction(r.Name, inside);
             continue;
         }

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QSet>
 
+#include <vector>
+
 namespace
 {
 
@@ -206,39 +208,52 @@ bool TTMAProp::ComputePriorities(const QString &)
             return false;
     }
     const int n = int(W.size());
-    QHash<QString, int> slot; // first slot of each address
+    // Entries by number (their first slot); links as numbers, self links refused.
+    QHash<QString, int> idOf;
     for (int i = n - 1; i >= 0; --i)
-        slot.insert(W[i].toUpper(), i);
-    for (const QString &code : W)
-        if (uses.value(code.toUpper()).contains(code.toUpper())) {
-            MessageDlgAtMouse(QStringLiteral("Нельзя вычислить расчёт через самого себя!"), mtError, {mbOK}, 0);
-            return false;
+        idOf.insert(W[i].toUpper(), i);
+    std::vector<std::vector<int>> deps(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        for (const QString &t : uses.value(W[i].toUpper())) {
+            const auto j = idOf.constFind(t);
+            if (j == idOf.cend())
+                continue;
+            if (*j == i) {
+                MessageDlgAtMouse(QStringLiteral("Нельзя вычислить расчёт через самого себя!"), mtError, {mbOK}, 0);
+                return false;
+            }
+            deps[size_t(i)].push_back(*j);
         }
-    const QStringList W0 = W;
+    std::vector<int> at(static_cast<size_t>(n)), slotOf(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        at[size_t(i)] = slotOf[size_t(i)] = i;
     int placed = 0;
     while (placed < n) {
         const int start = placed;
         for (int p = start; p < n; ++p) {
+            const int e = at[size_t(p)];
             bool ready = true;
-            for (const QString &t : uses.value(W[p].toUpper())) {
-                const auto j = slot.constFind(t);
-                if (j != slot.cend() && *j >= placed) {
+            for (const int d : deps[size_t(e)])
+                if (slotOf[size_t(d)] >= placed) {
                     ready = false;
                     break;
                 }
-            }
             if (!ready)
                 continue;
             if (p != placed) {
-                W.swapItemsAt(p, placed);
-                slot[W[p].toUpper()] = p;
-                slot[W[placed].toUpper()] = placed;
+                const int other = at[size_t(placed)];
+                std::swap(at[size_t(p)], at[size_t(placed)]);
+                slotOf[size_t(e)] = placed;
+                slotOf[size_t(other)] = p;
             }
             ++placed;
         }
         if (placed == start)
             break;
     }
+    const QStringList W0 = W;
+    for (int i = 0; i < n; ++i)
+        W[i] = W0[at[size_t(i)]];
     if (placed < n) {
         QString lines;
         for (int i = placed; i < n; ++i) {
@@ -257,15 +272,27 @@ bool TTMAProp::ComputePriorities(const QString &)
                               mtInformation, {mbOK}, 0);
         return false;
     }
+    // Moved rows are renumbered a batch per statement.
+    QList<int> moved;
+    for (int i = 0; i < n; ++i)
+        if (W[i] != W0[i] || prior[i] != i)
+            moved << i;
     TTuvakQuery u;
-    u.SetSQLText(QStringLiteral("UPDATE BAL_FORM SET PRIOR_ = :PRIOR WHERE BAL_CODE = :CODE"));
     try {
-        for (int i = 0; i < n; ++i) {
-            // Rows that keep their number are left alone.
-            if (W[i] == W0[i] && prior[i] == i)
-                continue;
-            u.SetVariable(QStringLiteral("PRIOR"), i);
-            u.SetVariable(QStringLiteral("CODE"), W[i]);
+        constexpr int batch = 200;
+        for (int from = 0; from < moved.size(); from += batch) {
+            const int to = std::min(int(moved.size()), from + batch);
+            QString cases, codes;
+            for (int k = from; k < to; ++k) {
+                cases += QStringLiteral(" WHEN :C%1 THEN CAST(:P%1 AS INTEGER)").arg(k - from);
+                codes += (k > from ? QStringLiteral(", :C%1") : QStringLiteral(":C%1")).arg(k - from);
+            }
+            u.SetSQLText(QStringLiteral("UPDATE BAL_FORM SET PRIOR_ = CASE BAL_CODE") + cases +
+                         QStringLiteral(" END WHERE BAL_CODE IN (") + codes + QLatin1Char(')'));
+            for (int k = from; k < to; ++k) {
+                u.SetVariable(QStringLiteral("C%1").arg(k - from), W[moved[k]]);
+                u.SetVariable(QStringLiteral("P%1").arg(k - from), moved[k]);
+            }
             u.Execute();
         }
     } catch (const std::exception &e) {
