@@ -141,7 +141,7 @@ TfmLimits::TfmLimits(QWidget *owner) : QDialog(owner)
     lbCriterion->setObjectName(QStringLiteral("lbCriterion"));
     h->addWidget(lbCriterion, 1);
     v->addWidget(Panel1);
-    resize(520, 320);
+    resize(640, 320);
     TTempTmp t(this);
     t.LoadBounds(40);
 }
