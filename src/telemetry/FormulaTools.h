@@ -70,6 +70,9 @@ public:
     void BalansDblClick();
 };
 
+// Closes the operator palette when it is shown.
+void CloseFormulaPalette();
+
 // The text a formula-memo hint shows for the word at character position Pos
 // of Text (-1: beyond the text); Lookup names a referenced parameter.
 QString FormulaHintFor(const QString &Text, int Pos, const std::function<QString(const QString &)> &Lookup);

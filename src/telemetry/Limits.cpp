@@ -73,8 +73,10 @@ bool readNumber(const QString &cell, double &v)
 TfmLimits *fmLimits()
 {
     static QPointer<TfmLimits> d;
-    if (!d)
+    if (!d) {
         d = new TfmLimits(nullptr);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, d.data(), &QObject::deleteLater);
+    }
     return d;
 }
 

@@ -1061,13 +1061,8 @@ void TTMAProp::loadMain(const QString &TMA)
         SelectCode(CBOn, value("ACTION_ON"));
         SelectCode(CBOff, value("ACTION_OFF"));
     }
-    // Reactions with a sound (from the fourth on) can be played.
-    PlayBtn1->setVisible(CBOn->currentIndex() > 2);
-    StopBtn1->setVisible(CBOn->currentIndex() > 2);
-    RecordBtn1->setVisible(CBOn->currentIndex() > 2 && !BBSave->isHidden());
-    PlayBtn2->setVisible(CBOff->currentIndex() > 2);
-    StopBtn2->setVisible(CBOff->currentIndex() > 2);
-    RecordBtn2->setVisible(CBOff->currentIndex() > 2 && !BBSave->isHidden());
+    // Reactions with a sound (the fourth to the sixth) can be played.
+    CBOnOffChange();
 
     F_HandVal = value("F_HAND").toInt();
     F_HAND->setChecked(F_HandVal > 0);

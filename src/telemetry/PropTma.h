@@ -198,6 +198,11 @@ public:
     // text kept) for a text that is no number.
     bool EditFloatExit(QLineEdit *E, const QString &Caption);
     void ToQuantumExit();
+    void ToMinMaxExit();
+    void CBOnOffChange();
+    void CBAddInfoClick(bool Checked);
+    // Date checks and the red marks of the metrology page.
+    void MetrologyExit(QLineEdit *E);
     bool ME_Time_IntervalExit();
     // Called after a successful save.
     std::function<void()> ChangeCPNode;

@@ -10,10 +10,13 @@
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/DbHelpers.h"
+#include "telemetry/FormulaTools.h"
 #include "telemetry/SoundPlay.h"
 #include "telemetry/Strings2List.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -95,6 +98,25 @@ void TTMAProp::buildCommands()
         });
     }
     updateLinkTools();
+
+    // Fields prepare the values the save writes as they are left.
+    for (QLineEdit *e : {EHardMin, EHardMax, EMax, EMin})
+        connect(e, &QLineEdit::editingFinished, this, [this] { ToQuantumExit(); });
+    for (QLineEdit *e : {EPrice, EOffset, EVal})
+        connect(e, &QLineEdit::editingFinished, this, [this] { ToMinMaxExit(); });
+    for (QLineEdit *e : {EUMin, EUMax})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { EditFloatExit(e, e->toolTip()); });
+    for (QLineEdit *e : {ME_Day_Interval, ME_Time_Interval})
+        connect(e, &QLineEdit::editingFinished, this, [this] { ME_Time_IntervalExit(); });
+    for (QLineEdit *e : {ME_Date_Begin, ME_Date_End, ME_Count_On_Off, ME_Max_On_Off})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { MetrologyExit(e); });
+    connect(CBOn, &QComboBox::currentIndexChanged, this, [this] { CBOnOffChange(); });
+    connect(CBOff, &QComboBox::currentIndexChanged, this, [this] { CBOnOffChange(); });
+    connect(CBAddInfo, &QCheckBox::toggled, this, [this](bool on) { CBAddInfoClick(on); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() != TSBalans)
+            CloseFormulaPalette();
+    });
 }
 
 // ------------------------------------------------------------ connections

@@ -107,6 +107,79 @@ void TTMAProp::ToQuantumExit()
     EVal->setText(FloatToStrNoExp(s->Value));
 }
 
+void TTMAProp::ToMinMaxExit()
+{
+    for (const auto &f : {std::pair{EHardMax, "Квант шкала: максимум"}, std::pair{EHardMin, "Квант шкала: минимум"},
+                          std::pair{EPrice, "Цена"}, std::pair{EOffset, "Смещение"}})
+        if (!EditFloatExit(f.first, QString::fromUtf8(f.second)))
+            return;
+    const double price = EPrice->text().toDouble(), offset = EOffset->text().toDouble();
+    if (TypeTMA == TTypeTMA::TIT || TypeTMA == TTypeTMA::None) {
+        EMax->setText(FloatToStrNoExp(offset + EHardMax->text().toDouble() * price));
+        EMin->setText(FloatToStrNoExp(offset + EHardMin->text().toDouble() * price));
+    } else if (TypeTMA == TTypeTMA::TI) {
+        EMin->setText(EPrice->text());
+        EMax->setText(QStringLiteral("0"));
+    }
+}
+
+void TTMAProp::CBOnOffChange()
+{
+    const bool on = CBOn->currentIndex() >= 3 && CBOn->currentIndex() <= 5,
+               off = CBOff->currentIndex() >= 3 && CBOff->currentIndex() <= 5, save = !BBSave->isHidden();
+    PlayBtn1->setVisible(on);
+    StopBtn1->setVisible(on);
+    RecordBtn1->setVisible(on && save);
+    PlayBtn2->setVisible(off);
+    StopBtn2->setVisible(off);
+    RecordBtn2->setVisible(off && save);
+}
+
+void TTMAProp::CBAddInfoClick(bool Checked)
+{
+    const QString who = CBObject->currentText() + QLatin1Char('/') + ENameTMA->text() + QStringLiteral(" ?");
+    const QString question = Checked ? QStringLiteral("Добавить хранение дополнительной информации\n\rдля ") + who
+                                     : QStringLiteral("Удалить дополнительную информацию\n\rдля ") + who;
+    if (MessageDlgAtMouse(question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes) {
+        const QSignalBlocker b(CBAddInfo);
+        CBAddInfo->setChecked(!Checked);
+        return;
+    }
+    TTuvakQuery q;
+    q.SetSQLText(Checked ? QStringLiteral("INSERT INTO TRANS (TMA, S_NOM, U_1) VALUES (:TMA, 1, 1)")
+                         : QStringLiteral("DELETE FROM TRANS WHERE TMA = :TMA"));
+    q.SetVariable(QStringLiteral("TMA"), ETMA->text());
+    try {
+        q.Execute();
+        FOracleBase->Commit_();
+        Panel6->setVisible(Checked);
+    } catch (const std::exception &e) {
+        FOracleBase->Rollback_();
+        ShowErrorDetails(QStringLiteral("Не могу ") + question, ExceptionText(e) + QStringLiteral("\n\r") + q.SQLText());
+        const QSignalBlocker b(CBAddInfo);
+        CBAddInfo->setChecked(!Checked);
+    }
+}
+
+void TTMAProp::MetrologyExit(QLineEdit *E)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d\\d\\d$"));
+    if ((E == ME_Date_Begin || E == ME_Date_End) && shape.match(E->text().trimmed()).hasMatch() &&
+        !dmyDate(E->text()).isValid()) {
+        MessageDlgAtMouse(E == ME_Date_Begin ? QStringLiteral("Неверная Дата Установки Датчика !")
+                                             : QStringLiteral("Неверная Дата Поверки Датчика !"),
+                          mtError, {mbOK}, 0);
+        E->setFocus();
+        return;
+    }
+    const QString red = QStringLiteral("background: red; color: white");
+    const QDate end = dmyDate(ME_Date_End->text());
+    ME_Date_End->setStyleSheet(end.isValid() && end < QDate::currentDate() ? red : QString());
+    bool okMax = false, okCount = false;
+    const int max = ME_Max_On_Off->text().trimmed().toInt(&okMax), count = ME_Count_On_Off->text().trimmed().toInt(&okCount);
+    ME_Count_On_Off->setStyleSheet(okMax && okCount && max > 0 && count > max ? red : QString());
+}
+
 bool TTMAProp::ME_Time_IntervalExit()
 {
     const int days = ME_Day_Interval->text().trimmed().toInt();

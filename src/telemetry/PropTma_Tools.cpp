@@ -7,6 +7,7 @@
 #include "telemetry/FormulaTools.h"
 #include "telemetry/Strings2List.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -26,8 +27,10 @@ namespace
 // The dialogs live for the rest of the session, one each.
 template <class T> T *single(QPointer<T> &p)
 {
-    if (!p)
+    if (!p) {
         p = new T;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, p.data(), &QObject::deleteLater);
+    }
     return p;
 }
 QPointer<TSelFunction> gSelFunction;
@@ -42,6 +45,12 @@ void placeAt(QWidget *w, QToolButton *b, bool rightEdge = false)
 }
 
 } // namespace
+
+void CloseFormulaPalette()
+{
+    if (gZnak && gZnak->isVisible())
+        gZnak->close();
+}
 
 void TTMAProp::buildFormulaTools(QHBoxLayout *bar)
 {

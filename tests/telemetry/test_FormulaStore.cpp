@@ -100,11 +100,15 @@ TEST_P(FormulaStoreTest, OrderFollowsUseAndCyclesKeepNothing)
         << "a formula that uses itself is not kept";
 }
 
-TEST_P(FormulaStoreTest, FailedCheckWritesNothing)
+TEST_P(FormulaStoreTest, FailedCheckOrReadWritesNothing)
 {
     EXPECT_FALSE(save("80000002", "2,5"));
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM BAL_FORM"), 0);
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM BALANS"), 0);
+    // The links cannot be read: no order is a failed order.
+    run("DROP TABLE AVERAGE_TMA");
+    EXPECT_FALSE(save("80000002", "1+1"));
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM BAL_FORM"), 0);
 }
 
 TEST_P(FormulaStoreTest, TrialValueAndServerErrors)

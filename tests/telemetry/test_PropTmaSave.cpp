@@ -147,6 +147,13 @@ TEST_P(PropTmaSaveTest, ScaleAndComputedParameter)
     frame->ToQuantumExit();
     EXPECT_EQ(frame->EPrice->text(), "0.1");
     EXPECT_EQ(frame->EOffset->text(), "0");
+    frame->EPrice->setText("0,2");
+    frame->ToMinMaxExit();
+    EXPECT_EQ(frame->EPrice->text(), "0.2");
+    EXPECT_EQ(frame->EMax->text(), "200");
+    frame->EHardMax->setText("0");
+    frame->ToQuantumExit();
+    EXPECT_EQ(answers.LastAsked().Text, "В квантовой шкале MIN значение не может равняться MAX.! ");
 
     addParam("80000002", "Расчёт 2", 12, 300);
     frame->SMPropertyClick("80000002", 0);
@@ -256,6 +263,32 @@ TEST_P(PropTmaSaveTest, InterlockingLinks)
         rows << QStringLiteral("%1,%2,%3,%4").arg(q.Field(0).AsString(), q.Field(1).AsString(), q.Field(2).AsString(),
                                                   q.Field(3).AsString());
     EXPECT_EQ(rows, (QStringList{"0,00000007,0,0", "1,00000112,1,0"}));
+}
+
+TEST_P(PropTmaSaveTest, TransformerDataAndMetrology)
+{
+    frame->SMPropertyClick("10000500", 0);
+    ASSERT_TRUE(frame->CBAddInfo->isChecked());
+    answers.Queue(mrNo);
+    frame->CBAddInfo->setChecked(false);
+    EXPECT_TRUE(frame->CBAddInfo->isChecked()) << "declined";
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM TRANS"), 1);
+    answers.Queue(mrYes);
+    frame->CBAddInfo->setChecked(false);
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM TRANS"), 0);
+    EXPECT_TRUE(frame->Panel6->isHidden());
+
+    frame->SMPropertyClick("00000012", 0);
+    frame->ME_Date_Begin->setText("31.02.2020");
+    frame->MetrologyExit(frame->ME_Date_Begin);
+    EXPECT_EQ(answers.LastAsked().Text, "Неверная Дата Установки Датчика !");
+    frame->ME_Date_End->setText("01.01.2001");
+    frame->MetrologyExit(frame->ME_Date_End);
+    EXPECT_TRUE(frame->ME_Date_End->styleSheet().contains("red")) << "verification overdue";
+    frame->ME_Max_On_Off->setText("10");
+    frame->ME_Count_On_Off->setText("11");
+    frame->MetrologyExit(frame->ME_Count_On_Off);
+    EXPECT_TRUE(frame->ME_Count_On_Off->styleSheet().contains("red"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PropTmaSaveTest, DBTEST_ENGINES);
