@@ -112,7 +112,7 @@ void TTMAProp::buildCommands()
         connect(e, &QLineEdit::editingFinished, this, [this, e] { MetrologyExit(e); });
     connect(CBOn, &QComboBox::currentIndexChanged, this, [this] { CBOnOffChange(); });
     connect(CBOff, &QComboBox::currentIndexChanged, this, [this] { CBOnOffChange(); });
-    connect(CBAddInfo, &QCheckBox::toggled, this, [this](bool on) { CBAddInfoClick(on); });
+    connect(CBAddInfo, &QCheckBox::clicked, this, [this](bool on) { CBAddInfoClick(on); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() != TSBalans)
             CloseFormulaPalette();

@@ -270,11 +270,11 @@ TEST_P(PropTmaSaveTest, TransformerDataAndMetrology)
     frame->SMPropertyClick("10000500", 0);
     ASSERT_TRUE(frame->CBAddInfo->isChecked());
     answers.Queue(mrNo);
-    frame->CBAddInfo->setChecked(false);
+    frame->CBAddInfo->click();
     EXPECT_TRUE(frame->CBAddInfo->isChecked()) << "declined";
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM TRANS"), 1);
     answers.Queue(mrYes);
-    frame->CBAddInfo->setChecked(false);
+    frame->CBAddInfo->click();
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM TRANS"), 0);
     EXPECT_TRUE(frame->Panel6->isHidden());
 
