@@ -13,6 +13,18 @@
 
 #include <malloc.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MNEMO_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MNEMO_ASAN 1
+#endif
+#ifdef MNEMO_ASAN
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(); // the sanitizer runtime's own count
+#endif
+
 namespace
 {
 
@@ -257,6 +269,11 @@ QString GetDefaultPrinterName()
 
 std::size_t GetAllocatedMemory()
 {
+#ifdef MNEMO_ASAN
+    // The sanitizer's allocator replaces malloc's, whose statistics then stay at zero.
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 mi = mallinfo2();
     return mi.uordblks + mi.hblkhd; // heap blocks in use plus mapped large blocks
+#endif
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <limits>
 
 using namespace gistext;
 
@@ -139,8 +140,8 @@ PGIS_ObjKindInfo TGISKindTable::Find(int Code) const
 void TGISKindTable::Put(std::unique_ptr<TGIS_ObjKindInfo> Row)
 {
     const int code = storedCode(Row->DrawKind, Row->Kind);
-    if (code >= FLength)
-        FLength = code + 1;
+    if (code >= FLength) // the far code of a hostile file stays a length, not an overflow
+        FLength = code < std::numeric_limits<int>::max() ? code + 1 : code;
     FRows[code] = std::move(Row);
 }
 

@@ -203,6 +203,8 @@ void TFMyInsp::SetHost(const TInspectorHost &Host)
     // A canvas that goes takes its rows along: nothing may point into it.
     if (FHost.Box)
         connect(FHost.Box, &QObject::destroyed, this, [this] {
+            // Only the QObject is left by now: the pointer must not be read as a canvas.
+            FHost.Box = nullptr;
             Engine.ClearItems();
             ItemsChanged();
         });

@@ -200,7 +200,10 @@ TEST_F(EditsThroughTheFile, DialogsShowAndKeepStoredValuesBeyondTheirControls)
         TMyControl *e = canvas.Add(c.Tag);
         const TPropInfo *p = e->ClassType()->FindProperty(QString::fromLatin1(c.Property));
         ASSERT_NE(p, nullptr);
-        p->setOrd(e, c.Value); // as a file of another installation may give it
+        try {
+            SetPropValue(e, *p, c.Value); // as a file of another installation may give it
+        } catch (const EPropertyError &) {
+        }
         if (GetPropValue(e, *p).toInt() != c.Value) {
             e->Free();
             continue; // the element itself refuses it

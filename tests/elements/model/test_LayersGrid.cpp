@@ -75,14 +75,16 @@ TEST(LayersGrid, StreamIsTwoCrLfLinesPerLayerInAnsi)
 TEST(LayersGrid, ReadingAcceptsAnyLineEndStopsAtNulAndDefaultsMissingFlags)
 {
     TLayersList l;
-    l.LoadFromBytes(QByteArray("A\n3\rB\r\nx\r\nC", 14));
+    static const char mixed[] = "A\n3\rB\r\nx\r\nC";
+    l.LoadFromBytes(QByteArray(mixed, sizeof mixed - 1));
     ASSERT_EQ(l.Count(), 3);
     EXPECT_EQ(l.Flags(0), 3);
     EXPECT_EQ(l.Flags(1), 0); // not a number
     EXPECT_EQ(l.Strings(2), QStringLiteral("C"));
     EXPECT_EQ(l.Flags(2), 0); // no flag line
 
-    l.LoadFromBytes(QByteArray("A\r\n1\r\n\0B\r\n3\r\n", 14));
+    static const char withNul[] = "A\r\n1\r\n\0B\r\n3\r\n";
+    l.LoadFromBytes(QByteArray(withNul, sizeof withNul - 1));
     EXPECT_EQ(l.Count(), 1);
 }
 
