@@ -21,12 +21,19 @@
 #include "elements/model/Line.h"
 #include "elements/model/MyControl_Stream.h"
 #include "elements/model/Sys_Obj_Utl.h"
+#include "foundation/GridRoutines.h"
 #include "foundation/StringList.h"
+#include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "telemetry/Limits.h"
+#include "telemetry/PropTma.h"
+#include "telemetry/TmaProcedures.h"
 #include "foundation/db/md5hash.h"
 #include "platform/db/OracleQuery.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QFile>
 #include <QSaveFile>
 #include <QDateTime>
@@ -315,6 +322,50 @@ void seedUserKinds(TOracleSession &s)
     WriteCustomCompsToDB(&libs, &comps, &scripts, &s);
 }
 
+// A computed parameter whose formula, and a measurement whose limits, are
+// written by the property frame's and the limits dialog's own routines.
+void seedComputed(TOracleSession &s)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM MAIN WHERE TMA = '80000013'"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) > 0)
+        return;
+    exec(s, QStringLiteral("INSERT INTO MAIN (TMA, NAME, CP, H_CP, KIND, SOFT_VAL) VALUES ('80000013', "
+                           "'Сумма токов ВЛ', 12, 12, 80, 0)"));
+    s.Commit();
+    RegisterTelemetryProcedures();
+    TScriptedAnswerer answers;
+    const bool writing = DBWriteEnabled;
+    DBWriteEnabled = true;
+    {
+        TTMAProp frame;
+        frame.SMPropertyClick(QStringLiteral("80000013"), 0);
+        frame.E_Formula->setPlainText(QStringLiteral("@10000012 + IF(@10000021 > 100; @10000021 * 0.5; 0)"));
+        frame.M_Comment->setPlainText(QStringLiteral("Ток ВЛ-110 и половина тока ВЛ-220 выше 100 А"));
+        if (frame.SaveFormula(QStringLiteral("80000013")))
+            s.Commit();
+        else
+            s.Rollback();
+    }
+    TfmLimits limits;
+    limits.PickParameter = [](const QString &, const QString &, QString &tma, QString &name) {
+        tma = QStringLiteral("00000012");
+        name = QStringLiteral("Выключатель Q1 110 кВ");
+        return true;
+    };
+    limits.SetTMA(QStringLiteral("10000012"));
+    const QStringList rows[] = {{"0", "0", "5", "80", "95"}, {"1", "10", "20", "300", "400"}};
+    limits.StringGrid1->setRowCount(2);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 5; ++c)
+            SetGridCell(limits.StringGrid1, r, c, rows[r][c]);
+    limits.miCriterionClick();
+    limits.miSaveClick();
+    DBWriteEnabled = writing;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -341,6 +392,7 @@ int main(int argc, char **argv)
         seedTelemetry(s);
         seedDevices(s);
         seedUserKinds(s);
+        seedComputed(s);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

@@ -6,6 +6,8 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "telemetry/CheckTree.h"
+#include "telemetry/Limits.h"
+#include "telemetry/Tma_sel.h"
 #include "telemetry/uExtCheckTree.h"
 
 #include <QCheckBox>
@@ -174,6 +176,8 @@ TTMAProp::TTMAProp(QWidget *owner) : QWidget(owner)
     });
     SetSetStack();
     clearPages();
+    PickParameter = PickParameterInOwnWindow;
+    buildCommands();
 }
 
 TTMAProp::~TTMAProp() = default;
@@ -223,7 +227,6 @@ void TTMAProp::buildGeneral()
     auto *cb = new QHBoxLayout;
     for (QPushButton *b : {Button9, Button10, Button11}) {
         b->setFixedWidth(24);
-        b->setEnabled(false);
         cb->addWidget(b);
     }
     g->addLayout(cb, r, 3);
@@ -345,7 +348,11 @@ void TTMAProp::buildProperty()
     EDeltaTime = edit("EDeltaTime");
     ETimeProtection = edit("ETimeProtection", QStringLiteral("Продолжительность работы защиты (РЗА)"));
     sbLimits = tool("sbLimits", QStringLiteral("..."), QStringLiteral("Допуски"));
-    sbLimits->setEnabled(false);
+    connect(sbLimits, &QToolButton::clicked, this, [this] {
+        TfmLimits *l = fmLimits();
+        l->SetTMA(FTMA);
+        ExecModal(l);
+    });
     seCountAverage = named(new QSpinBox, "seCountAverage");
     seCountAverage->setRange(1, 60);
     seCountAverage->setToolTip(QStringLiteral("Число отсчетов усреднения (1-60)"));
@@ -431,7 +438,6 @@ void TTMAProp::buildProperty()
     auto *h16 = new QHBoxLayout(Panel16);
     ETalbor = edit("ETalbor");
     sbTalbor = tool("sbTalbor", QStringLiteral("..."));
-    sbTalbor->setEnabled(false);
     h16->addWidget(new QLabel(QStringLiteral("Адрес для связи с расчетной задачей :")));
     h16->addWidget(ETalbor);
     h16->addWidget(sbTalbor);
@@ -491,10 +497,7 @@ void TTMAProp::buildOtherPages()
     PageControl1->addTab(TSBalans, QStringLiteral("Составляющие"));
     auto *bv = new QVBoxLayout(TSBalans);
     auto *bar = new QHBoxLayout;
-    TB_SelTMA = tool("TB_SelTMA", QStringLiteral("Добавить параметр"));
-    TB_SelTMA->setEnabled(false);
-    bar->addWidget(TB_SelTMA);
-    bar->addStretch();
+    buildFormulaTools(bar);
     bv->addLayout(bar);
     BalansList = named(new QTreeWidget, "BalansList");
     BalansList->setHeaderLabels({QStringLiteral("Адрес"), QStringLiteral("Название"), QStringLiteral("Значение")});
@@ -502,9 +505,11 @@ void TTMAProp::buildOtherPages()
     bv->addWidget(BalansList, 1);
     E_Formula = named(new QPlainTextEdit, "E_Formula");
     E_Formula->setToolTip(QStringLiteral("Формула"));
-    E_Formula->setReadOnly(true);
+    E_Formula->setMouseTracking(true);
+    E_Formula->viewport()->setMouseTracking(true);
+    E_Formula->viewport()->installEventFilter(this);
     M_Comment = named(new QPlainTextEdit, "M_Comment");
-    M_Comment->setReadOnly(true);
+    M_Comment->setToolTip(QStringLiteral("Место для записи Комментария по Расчету"));
     bv->addWidget(E_Formula);
     bv->addWidget(M_Comment);
 
@@ -596,9 +601,31 @@ void TTMAProp::buildOtherPages()
     tsValidStates = named(new QWidget, "tsValidStates");
     PageControl1->addTab(tsValidStates, QStringLiteral("Зависимость состояний"));
     auto *vs = new QHBoxLayout(tsValidStates);
+    int side = 0;
     auto links = [&](const char *name, const QString &caption) {
         auto *box = new QVBoxLayout;
-        box->addWidget(new QLabel(caption));
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(caption));
+        row->addStretch();
+        const QByteArray n = QByteArray::number(side + 1);
+        tbAdd8[size_t(side)] = tool(QByteArray("tbAdd8_" + n).constData(), QStringLiteral("+"),
+                                    QStringLiteral("Добавить связь"));
+        tbDel8[size_t(side)] = tool(QByteArray("tbDel8_" + n).constData(), QStringLiteral("-"),
+                                    QStringLiteral("Удалить связь"));
+        tbEdit8[size_t(side)] = tool(QByteArray("tbEdit8_" + n).constData(), QStringLiteral("~"),
+                                     QStringLiteral("Изменить состояние"));
+        tbNotTransp8[size_t(side)] = tool(QByteArray("tbNotTransp8_" + n).constData(), QStringLiteral("T"),
+                                          QStringLiteral("Без транспаранта"));
+        for (QToolButton *b : {tbAdd8[size_t(side)], tbDel8[size_t(side)], tbEdit8[size_t(side)],
+                               tbNotTransp8[size_t(side)]})
+            row->addWidget(b);
+        if (side == 0) {
+            tbSetKind8 = tool("tbSetKind8", QStringLiteral("…"),
+                              QStringLiteral("Виды сигналов, участвующих в блокировках"));
+            row->addWidget(tbSetKind8);
+        }
+        ++side;
+        box->addLayout(row);
         auto *t = named(new QTreeWidget, name);
         t->setHeaderLabels({QStringLiteral("ТМА"), QStringLiteral("Вид"), QStringLiteral("Название"),
                             QStringLiteral("Состояние")});
@@ -632,20 +659,17 @@ void TTMAProp::SelectCode(QComboBox *Combo, const QVariant &Code)
 
 void TTMAProp::SetSetStack()
 {
-    AdOp = QStringLiteral("!?");
-    OthersSymbol = AdOp + QStringLiteral(",;^");
-    Operation = QStringLiteral("*+-/");
-    LogicOp = QStringLiteral("&<=>|~");
-    LogicC = QStringLiteral("<=>");
-    Brackets = QStringLiteral("()");
-    Figures = QStringLiteral("0123456789");
-    Letters.clear();
-    for (char c = '@'; c <= 'Z'; ++c)
-        Letters += QLatin1Char(c);
-    for (char c = 'a'; c <= 'z'; ++c)
-        Letters += QLatin1Char(c);
-    AllSymbol = QStringLiteral(".") + OthersSymbol + LogicOp + Letters + Figures + Operation + Brackets;
-    AllSymbolNoIF = QStringLiteral(",.^") + Letters + Figures + Operation + Brackets;
+    const TFormulaCharSets &f = FormulaCharSets();
+    Figures = f.Figures;
+    Letters = f.Letters;
+    Operation = f.Operation;
+    LogicOp = f.LogicOp;
+    LogicC = f.LogicC;
+    AdOp = f.AdOp;
+    Brackets = f.Brackets;
+    OthersSymbol = f.OthersSymbol;
+    AllSymbol = f.AllSymbol;
+    AllSymbolNoIF = f.AllSymbolNoIF;
 }
 
 bool TTMAProp::open(TOracleQuery &Q)
@@ -892,6 +916,9 @@ void TTMAProp::SMPropertyClick(const QString &TMA, int TabNum)
     PanelIntegral->setVisible(!EIntegral->text().isEmpty());
     PanelAverage->setVisible(!EAverage->text().isEmpty());
     refreshKindPages();
+    FModifyValidStates = false;
+    updateLinkTools();
+    snapshotProps();
 }
 
 void TTMAProp::loadSatellites(const QString &TMA)
@@ -1034,13 +1061,8 @@ void TTMAProp::loadMain(const QString &TMA)
         SelectCode(CBOn, value("ACTION_ON"));
         SelectCode(CBOff, value("ACTION_OFF"));
     }
-    // Reactions with a sound (from the fourth on) can be played.
-    PlayBtn1->setVisible(CBOn->currentIndex() > 2);
-    StopBtn1->setVisible(CBOn->currentIndex() > 2);
-    RecordBtn1->setVisible(CBOn->currentIndex() > 2 && !BBSave->isHidden());
-    PlayBtn2->setVisible(CBOff->currentIndex() > 2);
-    StopBtn2->setVisible(CBOff->currentIndex() > 2);
-    RecordBtn2->setVisible(CBOff->currentIndex() > 2 && !BBSave->isHidden());
+    // Reactions with a sound (the fourth to the sixth) can be played.
+    CBOnOffChange();
 
     F_HandVal = value("F_HAND").toInt();
     F_HAND->setChecked(F_HandVal > 0);
@@ -1211,6 +1233,7 @@ void TTMAProp::loadLinkList(QTreeWidget *List, const QString &TMA, int Val)
         else if (tag == 0)
             item->setText(3, q.FieldAsInteger(QStringLiteral("LINK_VAL")) == 0 ? QStringLiteral("Отключен")
                                                                                : QStringLiteral("Включен"));
+        item->setData(3, Qt::UserRole, tag);
     }
 }
 

@@ -5,11 +5,14 @@
 // only inside the parameter picker as a preview: its save commands, immediate
 // commands and formula tools are there but not offered.
 
+#include "telemetry/FormulaCompiler.h"
 #include "telemetry/TmaDefs.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +27,8 @@ class QToolButton;
 class QTreeWidget;
 class QTableWidget;
 class QListWidget;
+class QMenu;
+class QHBoxLayout;
 class TFCheckTree;
 class TfrExtCheckTree;
 class TOracleQuery;
@@ -34,6 +39,7 @@ class TTMAProp : public QWidget
 public:
     explicit TTMAProp(QWidget *owner = nullptr);
     ~TTMAProp() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
     // Loads the parameter into every page; an empty address does nothing.
     void SMPropertyClick(const QString &TMA, int TabNum);
@@ -45,6 +51,24 @@ public:
     void EnabledActivePage();
     // The passport page is the active one: its grid follows the parameter.
     void ShowPasport();
+
+    // The formula of a computed parameter: check and compile E_Formula into
+    // St (messages shown), the name of a referenced parameter.
+    bool CheckFormula();
+    QString GetTMAFullName(const QString &TMA);
+    // Writes the formula of Code and orders all computed parameters, inside
+    // the caller's transaction (nothing is committed or rolled back here).
+    // False, with its messages shown, when anything failed.
+    bool SaveFormula(const QString &Code);
+    bool CreateFormulaRows(const QString &Code);
+    // -1 when the count could not be read.
+    int FormulaRowCount(const QString &Code);
+    bool ComputePriorities(const QString &Code);
+    void TB_ChekClick();
+    void TB_Get_Function_ResClick();
+    void TBErrorClick();
+    std::uint32_t FormulaErrors = 0;
+    TStack St;
 
     QString FTMA;
     TTypeTMA TypeTMA = TTypeTMA::None;
@@ -113,7 +137,24 @@ public:
     // "Составляющие".
     QTreeWidget *BalansList = nullptr;
     QPlainTextEdit *E_Formula = nullptr, *M_Comment = nullptr;
-    QToolButton *TB_SelTMA = nullptr;
+    QToolButton *TB_SelTMA = nullptr, *TB_Digit = nullptr, *TB_Function = nullptr, *TB_Operation = nullptr,
+                *TB_Clear = nullptr, *TB_Delete = nullptr, *TB_Chek = nullptr, *TB_Get_Function_Res = nullptr,
+                *ViewStructure = nullptr, *TBError = nullptr, *tbSelTMAAccount = nullptr;
+    QMenu *SignPop = nullptr;
+    // Formula page tools.
+    void TB_SelTMAClick();
+    void TB_DigitClick();
+    void TB_FunctionClick();
+    void TB_OperationClick();
+    void TB_ClearClick();
+    void TB_DeleteClick();
+    void ViewStructureClick();
+    void AppendFormula(const QString &Text);
+    // The hint of the formula memo at a point of its viewport.
+    QString FormulaHintAt(const QPoint &P);
+    // Chooses a parameter of the kinds of Tag starting at Start; false when
+    // cancelled. Replaced by tests; by default a picker window of its own.
+    std::function<bool(const QString &Tag, const QString &Start, QString &TMA, QString &Name)> PickParameter;
     // "Дополнительно".
     QWidget *Panel6 = nullptr;
     QCheckBox *CBAddInfo = nullptr;
@@ -130,6 +171,41 @@ public:
     QPushButton *sbResetQuality = nullptr, *sbResetQualityCP = nullptr;
     // "Зависимость состояний".
     QTreeWidget *OffLinkList = nullptr, *OnLinkList = nullptr;
+    QToolButton *tbSetKind8 = nullptr;
+    // Tool buttons of the link lists: [0] off, [1] on.
+    std::array<QToolButton *, 2> tbAdd8{}, tbDel8{}, tbEdit8{}, tbNotTransp8{};
+    bool FModifyValidStates = false;
+    // Immediate commands.
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void sbResetQualityClick(bool ByCP);
+    void My_Play(int Alarm);
+    // Stores a WAV file as the sound of a reaction; false when refused or failed.
+    bool StoreSound(int Alarm, const QString &File);
+    void RecordSound(int Alarm);
+    void sbTalborClick();
+    void AddLink(QTreeWidget *List);
+    void DelLink(QTreeWidget *List);
+    void ChangeLinkState(QTreeWidget *List);
+    void updateLinkTools();
+    // The save of the frame (not offered by the picker).
+    void BBSaveClick();
+    bool Save();
+    void BBSaveRefrClick();
+    QString GetPropChange();
+    // Numbers typed with "," read with "."; false (the field named, its
+    // text kept) for a text that is no number.
+    bool EditFloatExit(QLineEdit *E, const QString &Caption);
+    void ToQuantumExit();
+    void ToMinMaxExit();
+    void CBOnOffChange();
+    void CBAddInfoClick(bool Checked);
+    // Date checks and the red marks of the metrology page.
+    void MetrologyExit(QLineEdit *E);
+    bool ME_Time_IntervalExit();
+    // Called after a successful save.
+    std::function<void()> ChangeCPNode;
     // The button panel, hidden in the picker.
     QWidget *Panel10 = nullptr;
     QPushButton *BBSave = nullptr, *BBRefr = nullptr, *BBExit = nullptr, *BBSaveRefr = nullptr;
@@ -139,6 +215,11 @@ public:
 
 private:
     void buildGeneral();
+    void buildFormulaTools(QHBoxLayout *bar);
+    void buildCommands();
+    void snapshotProps();
+    QHash<QString, QString> FPropSnapshot;
+    QByteArray msSound;
     void buildProperty();
     void buildOtherPages();
     void clearPages();
@@ -155,6 +236,10 @@ private:
 
     QString FQualityGroups;
 };
+
+// The text of the evaluator's error letters and the time of the last error;
+// empty without letters.
+QString FormulaServerErrorText(const QString &Errors, const QDateTime &When);
 
 // "Сигнал отсутствует в MAIN!" is the frame's own message.
 extern const char *const SignalMissingText;

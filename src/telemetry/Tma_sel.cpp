@@ -72,6 +72,17 @@ TSelectTMAForm *SelectTMAForm()
     return form;
 }
 
+bool PickParameterInOwnWindow(const QString &Tag, const QString &Start, QString &TMA, QString &Name)
+{
+    TSelectTMAForm form(QApplication::activeWindow());
+    form.SetVisKnd(Tag, Start);
+    if (ExecModal(&form) != mrOk || form.SelectedTMA.isEmpty())
+        return false;
+    TMA = form.SelectedTMA;
+    Name = form.NameSelectedTMA;
+    return true;
+}
+
 TSelectTMAForm::TSelectTMAForm(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("SelectTMAForm"));
@@ -240,7 +251,9 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : QDialog(owner)
     FTMAProp->BBExit->hide();
     FTMAProp->BBSave->hide();
     FTMAProp->Panel10->hide();
+    // The picker cannot show itself from its own preview.
     FTMAProp->TB_SelTMA->setEnabled(false);
+    FTMAProp->TB_SelTMA->setProperty("Tag", 65535);
     FTMAProp->Panel6->setEnabled(false);
     FTMAProp->PageControl1->setCurrentWidget(FTMAProp->TSGeneral);
     const std::pair<QWidget *, int> help[] = {{FTMAProp->TSGeneral, 58460},

@@ -85,6 +85,10 @@ private:
     int SortMode = 0;
 };
 
+// A choice in a picker window of its own (for dialogs shown from the one
+// picker's preview): false when cancelled.
+bool PickParameterInOwnWindow(const QString &Tag, const QString &Start, QString &TMA, QString &Name);
+
 // The one picker of the program; made by the first caller.
 TSelectTMAForm *SelectTMAForm();
 // The help context the picker's form carries.

@@ -4,6 +4,8 @@
 
 #include "TelemetryFixture.h"
 
+#include "telemetry/FormulaTools.h"
+#include "telemetry/Limits.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/SignTable.h"
 #include "telemetry/Strings2List.h"
@@ -11,6 +13,9 @@
 #include "telemetry/uChart.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <QImage>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -66,6 +71,54 @@ TEST_P(ScreensTest, PickerDialogAndChart)
         table.AddToSigTableNew(QStringLiteral("%1").arg(i * 37 + 1000000, 8, 10, QLatin1Char('0')), "n", "КП\r\nn", "1");
     TfrChart chart(&table);
     EXPECT_TRUE(shot(&chart, "signal_table_chart"));
+}
+
+TEST_P(ScreensTest, FormulaLimitsAndLinks)
+{
+    run("INSERT INTO BALANS (BAL_CODE, TMA, NUM, SIGN) VALUES ('80000001', '10000001', 0, '^')");
+    run("INSERT INTO BALANS (BAL_CODE, TMA, NUM, SIGN) VALUES ('80000001', '60000001', 1, '+')");
+    run("INSERT INTO INTEGRAL_TMA (TMA, I_TMA) VALUES ('60000001', '10000001')");
+    run("INSERT INTO BAL_FORM (BAL_CODE, FORMULA, COMMENT_, PRIOR_) VALUES ('80000001', "
+        "'@10000001 + @60000001 * ABS(2.5)', 'Баланс по фидеру', 0)");
+    TTMAProp frame;
+    frame.resize(760, 520);
+    frame.RefreshCB();
+    frame.SMPropertyClick("80000001", 0);
+    frame.PageControl1->setCurrentWidget(frame.TSBalans);
+    EXPECT_TRUE(shot(&frame, "formula_page"));
+
+    TFViewParts parts;
+    parts.LogTMA = "80000001";
+    parts.NameTMA = "Баланс";
+    parts.Start();
+    parts.Balans->expandAll();
+    EXPECT_TRUE(shot(&parts, "formula_tree"));
+    TFZnak palette;
+    palette.adjustSize();
+    EXPECT_TRUE(shot(&palette, "formula_palette"));
+    TSelFunction functions;
+    functions.resize(320, 360);
+    EXPECT_TRUE(shot(&functions, "formula_functions"));
+    TSelDigit digits;
+    digits.E_Digit->setText("12.5");
+    EXPECT_TRUE(shot(&digits, "formula_number"));
+
+    run("INSERT INTO LIMIT_RANGE (TMA, CRITERION, MIN_ALRM, MIN_NOM, MAX_NOM, MAX_ALRM) VALUES ('10000001', 0, 5, "
+        "10, 90, 95)");
+    run("INSERT INTO LIMIT_RANGE (TMA, CRITERION, MIN_ALRM, MIN_NOM, MAX_NOM, MAX_ALRM) VALUES ('10000001', 1, 0, "
+        "5, 80, 100)");
+    run("INSERT INTO DYN_LIMIT (TMA, CRIT_TMA) VALUES ('10000001', '00000012')");
+    TfmLimits limits;
+    limits.SetTMA("10000001");
+    limits.resize(560, 300);
+    EXPECT_TRUE(shot(&limits, "limits"));
+
+    run("INSERT INTO VALID_STATES (TMA, VAL, LINK_TMA, LINK_VAL, LV_TAG) VALUES ('00000012', 0, '00000112', 0, 0)");
+    run("INSERT INTO VALID_STATES (TMA, VAL, LINK_TMA, LINK_VAL, LV_TAG) VALUES ('00000012', 1, '00000007', 1, 0)");
+    frame.resize(900, 420);
+    frame.SMPropertyClick("00000012", 0);
+    frame.PageControl1->setCurrentWidget(frame.tsValidStates);
+    EXPECT_TRUE(shot(&frame, "interlocking_links"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScreensTest, DBTEST_ENGINES);

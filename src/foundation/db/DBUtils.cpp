@@ -135,8 +135,8 @@ bool InTagList(const QString &Tag, const QString &TagList)
     return TagList.isEmpty() || TagList.contains(QLatin1Char('[') + Tag + QLatin1Char(']'));
 }
 
-void InsertAction(const QString &TMA, double Value, double Action, double Color, double TabNum,
-                  const QDateTime &Time)
+bool InsertAction(const QString &TMA, double Value, double Action, double Color, double TabNum,
+                  const QDateTime &Time, bool C)
 {
     TTuvakQuery q;
     q.SQL = QStringList{
@@ -154,10 +154,11 @@ void InsertAction(const QString &TMA, double Value, double Action, double Color,
     q.SetVariable(QStringLiteral("COLOR__"), Color);
     q.SetVariable(QStringLiteral("TABNUM__"), TabNum);
     q.SetVariable(QStringLiteral("DT__"), Time);
-    q.TuvakExecSQL(true);
+    return q.TuvakExecSQL(C);
 }
 
-void InsertActComment(const QString &TMA, const QString &Comment, int Tag, int Value, const QDateTime &Time)
+bool InsertActComment(const QString &TMA, const QString &Comment, int Tag, int Value, const QDateTime &Time,
+                      bool C)
 {
     TTuvakQuery q;
     q.SQL = QStringList{QStringLiteral("INSERT INTO ACT_CMNT"),
@@ -173,7 +174,7 @@ void InsertActComment(const QString &TMA, const QString &Comment, int Tag, int V
     q.SetVariable(QStringLiteral("D"), Time);
     q.SetVariable(QStringLiteral("S"), Comment);
     q.SetVariable(QStringLiteral("C_T"), Tag);
-    q.TuvakExecSQL(true);
+    return q.TuvakExecSQL(C);
 }
 
 bool TouchTableTime(const QString &TableName)

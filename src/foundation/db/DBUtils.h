@@ -25,9 +25,12 @@ bool TableExists(const QString &TableName);
 int GetColumnWidth(const QString &TableName, const QString &ColumnName);
 bool InTagList(const QString &Tag, const QString &TagList);
 
-void InsertAction(const QString &TMA, double Value, double Action, double Color, double TabNum,
-                  const QDateTime &Time);
-void InsertActComment(const QString &TMA, const QString &Comment, int Tag, int Value, const QDateTime &Time);
+// Journal rows; C = false leaves them in the caller's transaction. False
+// (reported, rolled back) on an error.
+bool InsertAction(const QString &TMA, double Value, double Action, double Color, double TabNum,
+                  const QDateTime &Time, bool C = true);
+bool InsertActComment(const QString &TMA, const QString &Comment, int Tag, int Value, const QDateTime &Time,
+                      bool C = true);
 bool TouchTableTime(const QString &TableName);
 bool AddOnLineReturn(const QString &Value, const QString &GateId);
 

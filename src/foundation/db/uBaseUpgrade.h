@@ -5,6 +5,8 @@
 // which runs the program's own update scripts, or a script file an
 // administrator picks, on the main server and, while mirroring, the reserve.
 
+#include "platform/db/DbSchema.h"
+
 #include <QDialog>
 #include <QList>
 #include <array>
@@ -17,7 +19,7 @@ class QWidget;
 class TOracleScript;
 class TOracleSession;
 
-inline constexpr int BaseUpdateCount = 133;
+inline constexpr int BaseUpdateCount = LatestSchemaUpdate + 1;
 // Which updates count as present (index = update number).
 extern std::array<bool, BaseUpdateCount> BaseUpdateFlags;
 

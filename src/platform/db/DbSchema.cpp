@@ -115,11 +115,15 @@ QList<TSchemaScript> &registry()
         telemetry.Number = TelemetryTablesUpdate;
         telemetry.Records = {TelemetryTablesUpdate};
         telemetry.Statements = TelemetryTablesStatements();
+        TSchemaScript computed;
+        computed.Number = ComputedParamsUpdate;
+        computed.Records = {ComputedParamsUpdate};
+        computed.Statements = ComputedParamsStatements();
         TSchemaScript addressing;
         addressing.Number = AddressingTablesUpdate;
         addressing.Records = {AddressingTablesUpdate};
         addressing.Statements = AddressingTablesStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, addressing};
+        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing};
     }();
     return scripts;
 }
@@ -225,11 +229,11 @@ QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine)
         if (seq.hasMatch()) {
             const QString start = seq.captured(3).isEmpty() ? QStringLiteral("1") : seq.captured(3);
             if (engine == TDbEngine::PostgreSQL) {
-                out << QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(seq.captured(1), start);
+                out << QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1 START WITH %2").arg(seq.captured(1), start);
             } else {
                 out << QStringLiteral("CREATE TABLE IF NOT EXISTS MNEMO_SEQUENCE (NAME VARCHAR(30) NOT NULL "
                                       "PRIMARY KEY, LAST_VALUE INTEGER NOT NULL)");
-                out << QStringLiteral("INSERT INTO MNEMO_SEQUENCE (NAME, LAST_VALUE) VALUES ('%1', %2)")
+                out << QStringLiteral("INSERT OR IGNORE INTO MNEMO_SEQUENCE (NAME, LAST_VALUE) VALUES ('%1', %2)")
                            .arg(seq.captured(1).toUpper())
                            .arg(start.toLongLong() - 1);
             }

@@ -24,9 +24,15 @@ constexpr int CIMTablesUpdate = 130;
 constexpr int TelemetryTablesUpdate = 131;
 // Its statements (neutral dialect; "IF NOT EXISTS" on every object).
 QStringList TelemetryTablesStatements();
+// The update that brings the limit tables of measured parameters and the
+// numbering of connections.
+constexpr int ComputedParamsUpdate = 132;
+QStringList ComputedParamsStatements();
 // The update that brings the signal addressing tables.
 constexpr int AddressingTablesUpdate = 133;
 QStringList AddressingTablesStatements();
+// The highest update this program knows: a new update script moves it.
+constexpr int LatestSchemaUpdate = AddressingTablesUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);

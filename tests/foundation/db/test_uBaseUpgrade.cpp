@@ -13,11 +13,11 @@ namespace
 
 const QList<int> editorUpdates = {66, 75, 77, 80, 83, 91, 93, 96, 110, 115, 121, 124, 126, 128, 129};
 
-void registerOwnScript132()
+void registerLaterScript()
 {
     TSchemaScript s;
-    s.Number = 132;
-    s.Records = {132};
+    s.Number = 127;
+    s.Records = {127};
     s.Statements = {"CREATE TABLE TEST_LATER (A INTEGER, B VARCHAR(10))"};
     RegisterSchemaScript(s);
 }
@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        UnregisterSchemaScript(132);
+        UnregisterSchemaScript(127);
         FoundationDbTest::TearDown();
     }
 };
@@ -115,16 +115,16 @@ TEST_P(UpgradeTest, NothingMissingShowsNothing)
 
 TEST_P(UpgradeTest, OwnScriptRunsFromTheDialog)
 {
-    registerOwnScript132();
+    registerLaterScript();
     queueUpgradeClick();
     answers.Queue(mrOk); // "Обновление структуры БД успешно завершено."
-    EXPECT_TRUE(CheckBaseUpdates({66, 132}));
+    EXPECT_TRUE(CheckBaseUpdates({66, 127}));
     ASSERT_EQ(answers.Asked().size(), 2u);
     EXPECT_EQ(answers.Asked()[0].Kind, dkForm);
     EXPECT_EQ(answers.Asked()[1].Text, "Обновление структуры БД успешно завершено.");
     EXPECT_TRUE(EngineTableExists(*base->ADatabase, "TEST_LATER"));
-    EXPECT_TRUE(UpdateRecorded(*base->ADatabase, 132));
-    EXPECT_TRUE(CheckBaseUpdates({132}));
+    EXPECT_TRUE(UpdateRecorded(*base->ADatabase, 127));
+    EXPECT_TRUE(CheckBaseUpdates({127}));
     EXPECT_EQ(answers.Asked().size(), 2u);
 }
 
@@ -201,27 +201,27 @@ protected:
 
 TEST_P(UpgradeMirrorTest, OwnScriptReachesTheReserveOrEndsMirroring)
 {
-    registerOwnScript132();
+    registerLaterScript();
     queueUpgradeClick();
     answers.Queue(mrOk);
-    EXPECT_TRUE(CheckBaseUpdates({132}));
+    EXPECT_TRUE(CheckBaseUpdates({127}));
     EXPECT_TRUE(MirrorToReserve);
     EXPECT_TRUE(EngineTableExists(*base->BDatabase, "TEST_LATER"));
 }
 
 TEST_P(UpgradeMirrorTest, ReserveFailureIsReported)
 {
-    registerOwnScript132();
+    registerLaterScript();
     exec(base->BDatabase, "CREATE TABLE TEST_LATER (X INTEGER)");
     queueUpgradeClick();
     answers.Queue(mrOk); // reserve error box
     answers.Queue(mrOk); // success box
-    EXPECT_TRUE(CheckBaseUpdates({132}));
+    EXPECT_TRUE(CheckBaseUpdates({127}));
     EXPECT_FALSE(MirrorToReserve);
     EXPECT_EQ(answers.Asked()[1].Text, "Ошибка обновления структуры БД на резервном сервере!\r\n"
                                        "Переходим на работу с одним сервером.\r\n"
                                        "После завершения необходимо выровнять базы данных!");
-    EXPECT_TRUE(UpdateRecorded(*base->ADatabase, 132));
+    EXPECT_TRUE(UpdateRecorded(*base->ADatabase, 127));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EmptyDatabaseTest, DBTEST_ENGINES);

@@ -262,7 +262,7 @@ TEST_P(SessionTest, SchemaSecondRunChangesNothing)
     EXPECT_EQ(ApplyMissingSchemaScripts(session), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SCRIPT_HISTORY"), before);
     EXPECT_TRUE(UpdateRecorded(session, 66));
-    EXPECT_FALSE(UpdateRecorded(session, 132));
+    EXPECT_FALSE(UpdateRecorded(session, 199)) << "an update the program does not have";
     EXPECT_EQ(count("SELECT COUNT(*) FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION = 'SHIFRPSWMD5'"), 1);
 }
 

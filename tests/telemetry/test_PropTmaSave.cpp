@@ -1,0 +1,294 @@
+// The property frame's immediate commands and its save, on both engines.
+
+#include "TelemetryFixture.h"
+
+#include "foundation/db/LoginType.h"
+#include "platform/db/OraclePackage.h"
+#include "telemetry/PropTma.h"
+#include "telemetry/SoundPlay.h"
+#include "telemetry/TmaProcedures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace
+{
+
+QByteArray wav(int size)
+{
+    QByteArray b("RIFF");
+    b += QByteArray(4, '\0') + "WAVEfmt ";
+    b.append(QByteArray(size - b.size(), '\x01'));
+    return b;
+}
+
+} // namespace
+
+class PropTmaSaveTest : public TelemetryDbTest
+{
+protected:
+    void SetUp() override
+    {
+        TelemetryDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        RegisterTelemetryProcedures();
+        run("INSERT INTO USER_GROUP (ID, NAME) VALUES (3, 'Диспетчеры')");
+        run("INSERT INTO USER_GROUP (ID, NAME) VALUES (7, 'Релейщики')");
+        frame = std::make_unique<TTMAProp>();
+        frame->RefreshCB();
+        frame->PickParameter = [this](const QString &, const QString &, QString &tma, QString &name) {
+            tma = nextPick;
+            name = "имя";
+            return !tma.isEmpty();
+        };
+        played.clear();
+        WavPlayer() = [this](const QByteArray &b) {
+            played << b;
+            return playerWorks;
+        };
+    }
+    void TearDown() override
+    {
+        WavPlayer() = {};
+        frame.reset();
+        TelemetryDbTest::TearDown();
+    }
+    void tickGroups(const QList<int> &ids)
+    {
+        for (int i = 0; i < frame->clbGroup->count(); ++i)
+            frame->clbGroup->item(i)->setCheckState(
+                ids.contains(frame->clbGroup->item(i)->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+    }
+    QString value(const QString &sql) { return text(base->ADatabase, sql); }
+    std::unique_ptr<TTMAProp> frame;
+    QString nextPick;
+    QList<QByteArray> played;
+    bool playerWorks = true;
+};
+
+TEST_P(PropTmaSaveTest, SaveWritesEveryTableInOneGo)
+{
+    frame->SMPropertyClick("10000001", 7);
+    tickGroups({3, 7});
+    frame->ENameTMA->setText("Ток фазы 'А'");
+    frame->Memo1->setPlainText("Примечание с 'кавычками'");
+    frame->seNBus->setValue(3);
+    frame->seNP->setValue(2);
+    frame->ME_Day_Interval->setText("01");
+    frame->ME_Time_Interval->setText("00:30:00");
+    frame->EUMin->setText("1,5");
+    frame->ETu->setText("012.001.02");
+    frame->Retr[2].eRetr->setText("7.1.3");
+    frame->Retr[0].eRetr->clear();
+    ASSERT_TRUE(frame->Save()) << askedTexts().join('|').toStdString();
+    EXPECT_EQ(value("SELECT ID_ACCESS_GR FROM MAIN WHERE TMA = '10000001'"), "[3][7]");
+    EXPECT_EQ(value("SELECT NAME FROM MAIN WHERE TMA = '10000001'"), "Ток фазы 'А'");
+    EXPECT_EQ(value("SELECT PASSPORT_ FROM PASSPORT WHERE TMA = '10000001'"), "Примечание с 'кавычками'");
+    EXPECT_EQ(value("SELECT NUM_BUS FROM MAIN WHERE TMA = '10000001'"), "515");
+    EXPECT_EQ(value("SELECT U_MIN FROM MAIN WHERE TMA = '10000001'").toDouble(), 1.5);
+    EXPECT_EQ(value("SELECT TU FROM TMA_TU WHERE TMA = '10000001'"), "3012.001.02");
+    EXPECT_EQ(value("SELECT R_TMA FROM RETR_TMA WHERE TMA = '10000001'"), "7.1.3");
+    EXPECT_EQ(value("SELECT SOFT_MAX FROM RETR_TMA WHERE TMA = '10000001'").toDouble(), 250);
+    TOracleQuery q;
+    q.Session = base->ADatabase;
+    q.SetSQLText("SELECT REAL_INTERVAL FROM MAIN WHERE TMA = '10000001'");
+    q.Execute();
+    EXPECT_EQ(q.Field(0).Value().toDateTime(), QDateTime(QDate(2000, 1, 2), QTime(0, 30)));
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM ACTION WHERE TMA = '10000001' AND PAR_ACTION = -13"), 1);
+    EXPECT_FALSE(base->ADatabase->InTransaction());
+    EXPECT_EQ(frame->ENameTMA->text(), "Ток фазы 'А'") << "reloaded";
+}
+
+TEST_P(PropTmaSaveTest, RefusalsAndAFailedStepLeaveNothing)
+{
+    frame->SMPropertyClick("10000001", 7);
+    const QString groupsBefore = value("SELECT ID_ACCESS_GR FROM MAIN WHERE TMA = '10000001'");
+    const struct {
+        const char *what;
+        std::function<void()> prepare;
+        QString asked;
+    } cases[] = {
+        {"a word in a number", [&] { frame->EMin->setText("десять"); },
+         "Поле \"Физ шкала: минимум\": \"десять\" не является числом!"},
+        {"no group ticked, declined", [&] { tickGroups({}); },
+         "Не отмечена ни одна группа пользователей:\r\nпараметр увидят все группы. Сохранить?"},
+        {"a failing step", [&] { run("DROP TABLE KVIT_OUT"); }, "Параметр не сохранён: Не Изменилась KVIT_OUT"},
+    };
+    for (const auto &c : cases) {
+        frame->SMPropertyClick("10000001", 7);
+        tickGroups({3});
+        frame->ENameTMA->setText("Новое имя");
+        c.prepare();
+        answers.Queue(mrNo);
+        EXPECT_FALSE(frame->Save()) << c.what;
+        EXPECT_TRUE(askedTexts().last().startsWith(c.asked)) << c.what << ": " << askedTexts().last().toStdString();
+        EXPECT_EQ(value("SELECT NAME FROM MAIN WHERE TMA = '10000001'"), "Ток фазы А") << c.what;
+        EXPECT_EQ(value("SELECT ID_ACCESS_GR FROM MAIN WHERE TMA = '10000001'"), groupsBefore) << c.what;
+        EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM ACTION"), 0) << c.what;
+        EXPECT_FALSE(base->ADatabase->InTransaction()) << c.what;
+    }
+    EXPECT_EQ(frame->ENameTMA->text(), "Новое имя") << "the frame keeps what was typed";
+}
+
+TEST_P(PropTmaSaveTest, ScaleAndComputedParameter)
+{
+    run("UPDATE MAIN SET HARD_MIN = 0, HARD_MAX = 1000, SOFT_MIN = 0, SOFT_MAX = 100 WHERE TMA = '10000001'");
+    frame->SMPropertyClick("10000001", 0);
+    frame->ToQuantumExit();
+    EXPECT_EQ(frame->EPrice->text(), "0.1");
+    EXPECT_EQ(frame->EOffset->text(), "0");
+    frame->EPrice->setText("0,2");
+    frame->ToMinMaxExit();
+    EXPECT_EQ(frame->EPrice->text(), "0.2");
+    EXPECT_EQ(frame->EMax->text(), "200");
+    frame->EHardMax->setText("0");
+    frame->ToQuantumExit();
+    EXPECT_EQ(answers.LastAsked().Text, "В квантовой шкале MIN значение не может равняться MAX.! ");
+
+    addParam("80000002", "Расчёт 2", 12, 300);
+    frame->SMPropertyClick("80000002", 0);
+    tickGroups({3});
+    frame->E_Formula->setPlainText("@80000001*2");
+    ASSERT_TRUE(frame->Save());
+    frame->SMPropertyClick("80000001", 0);
+    tickGroups({7});
+    frame->E_Formula->setPlainText("@80000002+1");
+    EXPECT_FALSE(frame->Save());
+    EXPECT_TRUE(askedTexts().contains("Внимание! Расчёт не сохранен!"));
+    EXPECT_EQ(value("SELECT ID_ACCESS_GR FROM MAIN WHERE TMA = '80000001'"), "") << "the cycle keeps nothing";
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM BAL_FORM WHERE BAL_CODE = '80000001'"), 0);
+}
+
+TEST_P(PropTmaSaveTest, ConnectionsQualityAndSounds)
+{
+    frame->SMPropertyClick("00000012", 0);
+    answers.QueueText("Линия 'Южная-1'");
+    frame->Button9Click();
+    EXPECT_EQ(value("SELECT ID_OBJECT FROM NAME_OBJECT WHERE NAME = 'Линия ''Южная-1'''"), "1");
+    EXPECT_EQ(frame->CBConnect->currentText(), "Линия 'Южная-1'");
+    answers.Queue(mrNo);
+    frame->Button10Click();
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM NAME_OBJECT"), 1);
+    answers.QueueText("Линия 2");
+    frame->Button11Click();
+    EXPECT_EQ(value("SELECT NAME FROM NAME_OBJECT WHERE ID_OBJECT = 1"), "Линия 2");
+
+    // Reset by control point: only the administrator; the control point of CBCP.
+    run("UPDATE MAIN SET QUALITY = 5");
+    TTMAProp::SelectCode(frame->CBCP, 7);
+    frame->sbResetQualityClick(true);
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN WHERE QUALITY = 0"), 0);
+    UserIsAdmin = true;
+    TTMAProp::SelectCode(frame->CBCP, 7);
+    frame->sbResetQualityClick(true);
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN WHERE QUALITY = 0"), 1);
+    EXPECT_EQ(value("SELECT QUALITY FROM MAIN WHERE TMA = '00000007'"), "0");
+
+    QTemporaryDir d;
+    const struct {
+        QByteArray bytes;
+        bool stored;
+        const char *message;
+    } sounds[] = {
+        {wav(int(MaxSoundBytes)), false, "Размер звукового файла должен быть меньше 1 мегабайта!!"},
+        {QByteArray("MZ\x90\x00 not a sound", 17), false, "Файл не является звуковым файлом WAV!"},
+        {wav(int(MaxSoundBytes) - 1), true, nullptr},
+    };
+    for (const auto &s : sounds) {
+        QFile f(d.filePath("s.wav"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(s.bytes);
+        f.close();
+        played.clear();
+        EXPECT_EQ(frame->StoreSound(3, f.fileName()), s.stored);
+        if (s.message) {
+            EXPECT_EQ(answers.LastAsked().Text, s.message);
+        }
+        EXPECT_EQ(played.size(), s.stored ? 1 : 0);
+    }
+    TOracleQuery q;
+    q.Session = base->ADatabase;
+    q.SetSQLText("SELECT MESSEG_ FROM ALARM WHERE CODE_ = 3");
+    q.Execute();
+    EXPECT_EQ(q.Field(0).Value().toByteArray(), wav(int(MaxSoundBytes) - 1));
+    playerWorks = false;
+    frame->My_Play(3);
+    EXPECT_EQ(answers.LastAsked().Text, "Не могу проиграть !");
+    played.clear();
+    frame->My_Play(4);
+    EXPECT_TRUE(played.isEmpty()) << "a reaction without a sound plays nothing";
+}
+
+TEST_P(PropTmaSaveTest, InterlockingLinks)
+{
+    run("INSERT INTO NAME_TRANSP (ID_TRANSP, NAME) VALUES (4, 'Заземлено')");
+    run("INSERT INTO VALID_STATES (TMA, VAL, LINK_TMA, LINK_VAL, LV_TAG) VALUES ('00000012', 1, '00000112', 4, -2)");
+    frame->SMPropertyClick("00000012", 0);
+    ASSERT_EQ(frame->OnLinkList->topLevelItemCount(), 1);
+    EXPECT_EQ(frame->OnLinkList->topLevelItem(0)->text(3), "Без трансп. 'Заземлено'");
+    EXPECT_FALSE(frame->tbDel8[1]->isEnabled());
+
+    nextPick = "00000007";
+    frame->AddLink(frame->OffLinkList);
+    nextPick = "00000112";
+    frame->AddLink(frame->OffLinkList);
+    EXPECT_EQ(answers.LastAsked().Text, "Связь с сигналом 00000112 уже есть в списке!");
+    EXPECT_EQ(frame->OffLinkList->topLevelItemCount(), 1);
+
+    frame->OnLinkList->setCurrentItem(frame->OnLinkList->topLevelItem(0));
+    EXPECT_TRUE(frame->tbDel8[1]->isEnabled());
+    frame->ChangeLinkState(frame->OnLinkList);
+    EXPECT_EQ(frame->OnLinkList->topLevelItem(0)->text(3), "Отключен") << "a placard link becomes an off link";
+    frame->ChangeLinkState(frame->OnLinkList);
+    EXPECT_EQ(frame->OnLinkList->topLevelItem(0)->text(3), "Включен");
+    EXPECT_TRUE(frame->FModifyValidStates);
+    tickGroups({3});
+    ASSERT_TRUE(frame->Save());
+    QStringList rows;
+    TOracleQuery q;
+    q.Session = base->ADatabase;
+    q.SetSQLText("SELECT VAL, LINK_TMA, LINK_VAL, LV_TAG FROM VALID_STATES WHERE TMA = '00000012' ORDER BY VAL");
+    q.Execute();
+    for (; !q.Eof(); q.Next())
+        rows << QStringLiteral("%1,%2,%3,%4").arg(q.Field(0).AsString(), q.Field(1).AsString(), q.Field(2).AsString(),
+                                                  q.Field(3).AsString());
+    EXPECT_EQ(rows, (QStringList{"0,00000007,0,0", "1,00000112,1,0"}));
+}
+
+TEST_P(PropTmaSaveTest, TransformerDataAndMetrology)
+{
+    frame->SMPropertyClick("10000500", 0);
+    ASSERT_TRUE(frame->CBAddInfo->isChecked());
+    answers.Queue(mrNo);
+    frame->CBAddInfo->click();
+    EXPECT_TRUE(frame->CBAddInfo->isChecked()) << "declined";
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM TRANS"), 1);
+    answers.Queue(mrYes);
+    frame->CBAddInfo->click();
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM TRANS"), 0);
+    EXPECT_TRUE(frame->Panel6->isHidden());
+
+    frame->SMPropertyClick("00000012", 0);
+    frame->ME_Date_Begin->setText("31.02.2020");
+    frame->MetrologyExit(frame->ME_Date_Begin);
+    EXPECT_EQ(answers.LastAsked().Text, "Неверная Дата Установки Датчика !");
+    frame->ME_Date_End->setText("01.01.2001");
+    frame->MetrologyExit(frame->ME_Date_End);
+    EXPECT_TRUE(frame->ME_Date_End->styleSheet().contains("red")) << "verification overdue";
+    frame->ME_Max_On_Off->setText("10");
+    frame->ME_Count_On_Off->setText("11");
+    frame->MetrologyExit(frame->ME_Count_On_Off);
+    EXPECT_TRUE(frame->ME_Count_On_Off->styleSheet().contains("red"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PropTmaSaveTest, DBTEST_ENGINES);
