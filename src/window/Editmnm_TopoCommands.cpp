@@ -3,6 +3,7 @@
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
+#include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/ProgramLists.h"
 #include "foundation/ErrorOra.h"
