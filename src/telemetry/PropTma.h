@@ -230,12 +230,24 @@ private:
     void loadLinkList(QTreeWidget *List, const QString &TMA, int Val);
     void refreshKindPages();
     void CBObjectChange();
+    // Builds the address of Edit in the address dialog.
+    void editHardAddress(QLineEdit *Edit, bool Telecontrol);
     void cbNormSchemaChange();
     // Runs a reading statement through the wrapper; false when it failed.
     static bool open(TOracleQuery &Q);
 
     QString FQualityGroups;
 };
+
+// The address dialogs live above the telemetry code; start-up sets these.
+// Each gives the new text and true when the user confirms.
+struct TAddressDialogs {
+    // Hardware, telecontrol (Telecontrol set) or retransmission address.
+    std::function<bool(const QString &Caption, QString &Address, bool Telecontrol, const QString &TMA)> Hard;
+    // Indicator control address.
+    std::function<bool(const QString &TMA, QString &Address)> KvitOut;
+};
+TAddressDialogs &AddressDialogs();
 
 // The text of the evaluator's error letters and the time of the last error;
 // empty without letters.

@@ -50,6 +50,21 @@ void hook(QWidget *w)
 
 } // namespace
 
+TAddressDialogs &AddressDialogs()
+{
+    static TAddressDialogs dialogs;
+    return dialogs;
+}
+
+void TTMAProp::editHardAddress(QLineEdit *Edit, bool Telecontrol)
+{
+    const QString caption = CBKind->currentText() + QStringLiteral(".  ") + CBCP->currentText() +
+                            QStringLiteral(".  ") + ENameTMA->text() + QLatin1Char('.');
+    QString address = Edit->text();
+    if (AddressDialogs().Hard(caption, address, Telecontrol, FTMA))
+        Edit->setText(address);
+}
+
 void TTMAProp::buildCommands()
 {
     connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
@@ -68,12 +83,31 @@ void TTMAProp::buildCommands()
     connect(sbTalbor, &QToolButton::clicked, this, [this] { sbTalborClick(); });
     connect(tbSetKind8, &QToolButton::clicked, this,
             [] { EditTagKinds({{QStringLiteral("Участвуют в блокировках"), -20}}); });
-    // Address dialogs, the hand-entry dialog and the placard palette come
-    // with their own parts of the program.
-    for (QWidget *w : std::initializer_list<QWidget *>{sbHardTMA, sbTUAddress, sbKvitOut, sbHandInput})
-        hook(w);
-    for (TRetrGroup &g : Retr)
-        hook(g.sbRetr);
+    // The hand-entry dialog and the placard palette come with their own parts
+    // of the program; the address dialogs when start-up has set them.
+    hook(sbHandInput);
+    if (AddressDialogs().Hard) {
+        connect(sbHardTMA, &QToolButton::clicked, this, [this] { editHardAddress(EHard, false); });
+        connect(sbTUAddress, &QToolButton::clicked, this, [this] { editHardAddress(ETu, true); });
+        // Only the first five retransmission groups have an address to build.
+        for (size_t i = 0; i < Retr.size(); ++i)
+            if (i < 5)
+                connect(Retr[i].sbRetr, &QToolButton::clicked, this,
+                        [this, i] { editHardAddress(Retr[i].eRetr, false); });
+    } else {
+        for (QWidget *w : std::initializer_list<QWidget *>{sbHardTMA, sbTUAddress})
+            hook(w);
+        for (TRetrGroup &g : Retr)
+            hook(g.sbRetr);
+    }
+    if (AddressDialogs().KvitOut)
+        connect(sbKvitOut, &QToolButton::clicked, this, [this] {
+            QString address = EKvitOut->text();
+            if (AddressDialogs().KvitOut(FTMA, address))
+                EKvitOut->setText(address);
+        });
+    else
+        hook(sbKvitOut);
     const std::array<QTreeWidget *, 2> lists{OffLinkList, OnLinkList};
     for (size_t i = 0; i < 2; ++i) {
         QTreeWidget *list = lists[i];

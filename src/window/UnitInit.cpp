@@ -1,6 +1,8 @@
 #include "window/UnitInit.h"
 
 #include "addressing/CIM.h"
+#include "addressing/IECAddress.h"
+#include "addressing/ShieldKvitOut.h"
 #include "editor/SchemeClasses.h"
 #include "elements/model/MyPoliLine.h"
 #include "elements/model/ProgramLists.h"
@@ -9,6 +11,7 @@
 #include "gis/GISInstall.h"
 #include "output/SchemePrint.h"
 #include "properties/EdObjs.h"
+#include "telemetry/PropTma.h"
 #include "telemetry/TmaProcedures.h"
 #include "telemetry/Tma_sel.h"
 #include "topology/TPLClient.h"
@@ -17,6 +20,8 @@
 #include "window/Editmnm_TopoCommands.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 
 #include <clocale>
 
@@ -48,6 +53,24 @@ void initializeUnits()
         Picked.CP_ = f->CP_;
         Picked.Kind_ = f->Kind_;
         Picked.ID_OBJECT_ = f->ID_OBJECT_;
+        return true;
+    };
+    // The property frame's address buttons open the addressing dialogs.
+    AddressDialogs().Hard = [](const QString &Caption, QString &Address, bool Telecontrol, const QString &TMA) {
+        TfIECAddress *f = IECAddressForm();
+        f->lNameCP_TMA->setText(Caption);
+        f->SetOldValue(Address, Telecontrol, TMA);
+        if (ExecModal(f) != mrOk)
+            return false;
+        Address = f->GetHardAddress();
+        return true;
+    };
+    AddressDialogs().KvitOut = [](const QString &TMA, QString &Address) {
+        TFShieldKvitOut *f = ShieldKvitOutForm();
+        f->SetKvit_out(TMA, Address);
+        if (ExecModal(f) != mrOk)
+            return false;
+        Address = f->eResAddress->text();
         return true;
     };
     // The canvas's print command.

@@ -60,6 +60,7 @@ protected:
     void TearDown() override
     {
         WavPlayer() = {};
+        AddressDialogs() = {};
         frame.reset();
         TelemetryDbTest::TearDown();
     }
@@ -75,6 +76,60 @@ protected:
     QList<QByteArray> played;
     bool playerWorks = true;
 };
+
+TEST_P(PropTmaSaveTest, AddressButtonsTakeOnlyAConfirmedAddress)
+{
+    struct Call {
+        QString Caption, Address, TMA;
+        bool Telecontrol;
+    };
+    std::vector<Call> calls;
+    bool confirm = false;
+    AddressDialogs().Hard = [&](const QString &c, QString &a, bool tu, const QString &t) {
+        calls.push_back({c, a, t, tu});
+        if (confirm)
+            a = QStringLiteral("3ABBBBB2D000100000A80");
+        return confirm;
+    };
+    QString kvitTma;
+    AddressDialogs().KvitOut = [&](const QString &t, QString &a) {
+        kvitTma = t;
+        a = QStringLiteral("0120511A");
+        return true;
+    };
+    frame = std::make_unique<TTMAProp>(); // the buttons are wired as the frame is made
+    frame->RefreshCB();
+    frame->SMPropertyClick("10000001", 0);
+    // A button acts on its page, which the user has opened.
+    auto click = [this](QToolButton *b) {
+        for (int i = 0; i < frame->PageControl1->count(); ++i)
+            if (frame->PageControl1->widget(i)->isAncestorOf(b)) {
+                frame->PageControl1->setCurrentIndex(i);
+                frame->EnabledActivePage();
+            }
+        b->click();
+    };
+    const QString before = frame->ETu->text();
+    click(frame->sbTUAddress);
+    EXPECT_EQ(frame->ETu->text(), before) << "a cancelled dialog changes nothing";
+    confirm = true;
+    click(frame->sbTUAddress);
+    EXPECT_EQ(frame->ETu->text(), QStringLiteral("3ABBBBB2D000100000A80"));
+    click(frame->sbHardTMA);
+    EXPECT_EQ(frame->EHard->text(), QStringLiteral("3ABBBBB2D000100000A80"));
+    click(frame->Retr[4].sbRetr);
+    EXPECT_EQ(frame->Retr[4].eRetr->text(), QStringLiteral("3ABBBBB2D000100000A80"));
+    click(frame->Retr[5].sbRetr); // groups 6 and 7 have no address to build
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_TRUE(calls[0].Telecontrol);
+    EXPECT_FALSE(calls[2].Telecontrol);
+    EXPECT_EQ(calls[0].TMA, QStringLiteral("10000001"));
+    EXPECT_EQ(calls[0].Caption, frame->CBKind->currentText() + ".  " + frame->CBCP->currentText() + ".  " +
+                                    frame->ENameTMA->text() + ".");
+    click(frame->sbKvitOut);
+    EXPECT_EQ(kvitTma, QStringLiteral("10000001"));
+    EXPECT_EQ(frame->EKvitOut->text(), QStringLiteral("0120511A"));
+}
 
 TEST_P(PropTmaSaveTest, SaveWritesEveryTableInOneGo)
 {
