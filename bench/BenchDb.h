@@ -2,7 +2,11 @@
 // A database of its own for a benchmark: an SQLite file in a temporary folder,
 // or a new database on the PostgreSQL server that MNEMO_TEST_PG names.
 
+#include "foundation/db/OracleBase.h"
 #include "platform/db/DbSchema.h"
+#include "platform/db/OracleSession.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -46,5 +50,30 @@ struct BenchDb {
                 QSqlQuery(db).exec(sql);
         }
         QSqlDatabase::removeDatabase(conn);
+    }
+};
+
+// False, with the benchmark marked skipped, when the engine has no server here.
+inline bool benchEngineAvailable(benchmark::State &state, TDbEngine engine)
+{
+    if (engine == TDbEngine::PostgreSQL && qEnvironmentVariableIsEmpty("MNEMO_TEST_PG")) {
+        state.SkipWithError("MNEMO_TEST_PG not set");
+        return false;
+    }
+    return true;
+}
+
+// The program's database object logged on to a fresh benchmark database with
+// the full structure.
+struct BenchBase {
+    BenchDb db;
+    TFOracleBase base;
+    TOracleSession &s;
+    explicit BenchBase(TDbEngine engine) : db(engine), base(nullptr, db.dir.path()), s(*base.ADatabase)
+    {
+        s.LogonDatabase = db.logon;
+        s.CreateMissing = true;
+        s.LogOn();
+        ApplyMissingSchemaScripts(s);
     }
 };

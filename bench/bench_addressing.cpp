@@ -55,18 +55,11 @@ void fill(TOracleSession &s)
 
 void buildTree(benchmark::State &state, TDbEngine engine)
 {
-    if (engine == TDbEngine::PostgreSQL && qEnvironmentVariableIsEmpty("MNEMO_TEST_PG")) {
-        state.SkipWithError("MNEMO_TEST_PG not set");
+    if (!benchEngineAvailable(state, engine))
         return;
-    }
     TScriptedAnswerer answers;
-    BenchDb db(engine);
-    TFOracleBase base(nullptr, db.dir.path());
-    TOracleSession &s = *base.ADatabase;
-    s.LogonDatabase = db.logon;
-    s.CreateMissing = true;
-    s.LogOn();
-    ApplyMissingSchemaScripts(s);
+    BenchBase b(engine);
+    TOracleSession &s = b.s;
     fill(s);
     QTreeWidget tree;
     for (auto _ : state) {

@@ -46,18 +46,11 @@ void BM_CompileFormula(benchmark::State &state)
 
 void orderComputed(benchmark::State &state, TDbEngine engine)
 {
-    if (engine == TDbEngine::PostgreSQL && qEnvironmentVariableIsEmpty("MNEMO_TEST_PG")) {
-        state.SkipWithError("MNEMO_TEST_PG not set");
+    if (!benchEngineAvailable(state, engine))
         return;
-    }
     TScriptedAnswerer answers;
-    BenchDb db(engine);
-    TFOracleBase base(nullptr, db.dir.path());
-    TOracleSession &s = *base.ADatabase;
-    s.LogonDatabase = db.logon;
-    s.CreateMissing = true;
-    s.LogOn();
-    ApplyMissingSchemaScripts(s);
+    BenchBase b(engine);
+    TOracleSession &s = b.s;
     DBWriteEnabled = true;
     const QString code = s.Engine() == TDbEngine::PostgreSQL ? QStringLiteral("'8' || LPAD(CAST(I AS VARCHAR), 7, '0')")
                                                              : QStringLiteral("printf('8%07d', I)");

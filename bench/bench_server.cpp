@@ -93,10 +93,8 @@ double ownOpenSeconds(const QByteArray &packed)
 void run(benchmark::State &state, TDbEngine engine, bool open)
 {
     registerAll();
-    if (engine == TDbEngine::PostgreSQL && qEnvironmentVariableIsEmpty("MNEMO_TEST_PG")) {
-        state.SkipWithError("MNEMO_TEST_PG not set");
+    if (!benchEngineAvailable(state, engine))
         return;
-    }
     TScriptedAnswerer answers; // any report is answered, never shown
     BenchDb db(engine);
     TOracleSession session;

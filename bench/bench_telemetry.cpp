@@ -60,26 +60,14 @@ void fill(TOracleSession &s)
     s.Commit();
 }
 
-struct Setup {
-    BenchDb db;
-    TFOracleBase base;
-    explicit Setup(TDbEngine engine) : db(engine), base(nullptr, db.dir.path())
-    {
-        TOracleSession &s = *base.ADatabase;
-        s.LogonDatabase = db.logon;
-        s.CreateMissing = true;
-        s.LogOn();
-        ApplyMissingSchemaScripts(s);
-        fill(s);
-    }
+struct Setup : BenchBase {
+    explicit Setup(TDbEngine engine) : BenchBase(engine) { fill(s); }
 };
 
 void openControlPoint(benchmark::State &state, TDbEngine engine)
 {
-    if (engine == TDbEngine::PostgreSQL && qEnvironmentVariableIsEmpty("MNEMO_TEST_PG")) {
-        state.SkipWithError("MNEMO_TEST_PG not set");
+    if (!benchEngineAvailable(state, engine))
         return;
-    }
     TScriptedAnswerer answers;
     Setup setup(engine);
     TSelectTMAForm form;
@@ -99,10 +87,8 @@ void openControlPoint(benchmark::State &state, TDbEngine engine)
 
 void refreshCheckTree(benchmark::State &state, TDbEngine engine)
 {
-    if (engine == TDbEngine::PostgreSQL && qEnvironmentVariableIsEmpty("MNEMO_TEST_PG")) {
-        state.SkipWithError("MNEMO_TEST_PG not set");
+    if (!benchEngineAvailable(state, engine))
         return;
-    }
     TScriptedAnswerer answers;
     Setup setup(engine);
     TfrExtCheckTree tree;
