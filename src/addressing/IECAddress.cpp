@@ -166,6 +166,16 @@ void TfIECAddress::done(int result)
     QDialog::done(result);
 }
 
+QHBoxLayout *TfIECAddress::twinRow(QWidget *owner, QLineEdit *dec, QLineEdit *hex)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(dec);
+    row->addWidget(new QLabel(QStringLiteral("$"), owner));
+    row->addWidget(hex);
+    twin(dec, hex);
+    return row;
+}
+
 void TfIECAddress::twin(QLineEdit *dec, QLineEdit *hex)
 {
     FTwins.insert(dec, hex);
@@ -263,12 +273,7 @@ QWidget *TfIECAddress::buildIEC()
     cbComName->setCurrentIndex(-1);
     f->addRow(QStringLiteral("Тип команды"), cbComName);
     auto pair = [&](const QString &caption, QLineEdit *dec, QLineEdit *hex) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(dec);
-        row->addWidget(new QLabel(QStringLiteral("$"), page));
-        row->addWidget(hex);
-        f->addRow(caption, row);
-        twin(dec, hex);
+        f->addRow(caption, twinRow(page, dec, hex));
     };
     eAddressASDU = edit(page, "eAddressASDU", 5);
     eASDU = edit(page, "eASDU", 4);
@@ -306,12 +311,7 @@ QWidget *TfIECAddress::buildIEC()
     gl->addRow(chbSelect0);
     auto gpair = [&](QFormLayout *into, QWidget *owner, const QString &caption, QLineEdit *dec,
                      QLineEdit *hex) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(dec);
-        row->addWidget(new QLabel(QStringLiteral("$"), owner));
-        row->addWidget(hex);
-        into->addRow(caption, row);
-        twin(dec, hex);
+        into->addRow(caption, twinRow(owner, dec, hex));
     };
     eIOAS0_10 = edit(gbNonStd, "eIOAS0_10", 8);
     eIOAS0_16 = edit(gbNonStd, "eIOAS0_16", 6);
@@ -345,12 +345,7 @@ QWidget *TfIECAddress::buildModbus()
     auto *l = new QVBoxLayout(page);
     auto *f = new QFormLayout;
     auto pair = [&](const QString &caption, QLineEdit *dec, QLineEdit *hex) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(dec);
-        row->addWidget(new QLabel(QStringLiteral("$"), page));
-        row->addWidget(hex);
-        f->addRow(caption, row);
-        twin(dec, hex);
+        f->addRow(caption, twinRow(page, dec, hex));
     };
     eRegister10 = edit(page, "eRegister10", 5);
     eRegister16 = edit(page, "eRegister16", 4);
@@ -394,12 +389,7 @@ QWidget *TfIECAddress::buildPeliks()
     f->addRow(QStringLiteral("Тип сигнала"), cbPeliks);
     connect(cbPeliks, &QComboBox::currentIndexChanged, this, &TfIECAddress::GenerateAddress);
     auto pair = [&](QLabel *label, QLineEdit *dec, QLineEdit *hex) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(dec);
-        row->addWidget(new QLabel(QStringLiteral("$"), page));
-        row->addWidget(hex);
-        f->addRow(label, row);
-        twin(dec, hex);
+        f->addRow(label, twinRow(page, dec, hex));
     };
     lMls = new QLabel(QStringLiteral("Время в млс.  для ТУ. 0 -  по умолчанию"), page);
     lMls->setObjectName(QStringLiteral("lMls"));

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -90,6 +91,8 @@ private:
     QWidget *buildModbus();
     QWidget *buildPeliks();
     void twin(QLineEdit *dec, QLineEdit *hex);
+    // dec "$" hex in one row, the two fields kept equal.
+    QHBoxLayout *twinRow(QWidget *owner, QLineEdit *dec, QLineEdit *hex);
     void eAddressHexDec(QLineEdit *changed);
     void setDecimal(QLineEdit *dec, qint64 value);
     void chbSelect0Click();
