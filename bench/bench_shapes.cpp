@@ -1,5 +1,6 @@
-// The picture editor of user element kinds: a full repaint of every layer
-// (23 layers of 100 shapes; aim: below 16 ms) and a part text read into
+// The picture editor of user element kinds: a repaint of every layer
+// (23 layers of 100 shapes; aim: below 16 ms; layers other than the current
+// one come from the canvas's images once painted) and a part text read into
 // shapes and written again (aim: below 5 ms).
 
 #include "properties/ShapeCanvas.h"
@@ -48,6 +49,44 @@ void BM_RepaintAllLayers(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RepaintAllLayers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// What a drag repaints: a shape of the current layer (a value layer in the
+// middle) moves before every repaint.
+void BM_RepaintWhileDragging(benchmark::State &state)
+{
+    TShapePicture p = makePicture(state.range(0) != 0);
+    TShapeCanvas canvas(&p);
+    canvas.ValueCount = MaxValueLayers;
+    canvas.CurLayer = 12;
+    int step = 0;
+    for (auto _ : state) {
+        TLigne &l = p.Layer(12).Shapes[5];
+        const int d = ++step % 2 ? 3 : -3;
+        l.PtA.X += d;
+        l.PtB.X += d;
+        QImage img = canvas.Render();
+        benchmark::DoNotOptimize(img.bits());
+    }
+}
+BENCHMARK(BM_RepaintWhileDragging)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The first paint after a change of a layer that is not the current one.
+void BM_RepaintAfterOtherLayerChanged(benchmark::State &state)
+{
+    TShapePicture p = makePicture(true);
+    TShapeCanvas canvas(&p);
+    canvas.ValueCount = MaxValueLayers;
+    canvas.CurLayer = 12;
+    int step = 0;
+    for (auto _ : state) {
+        TLigne &l = p.Layer(3).Shapes[5];
+        const int d = ++step % 2 ? 3 : -3;
+        l.PtA.X += d;
+        QImage img = canvas.Render();
+        benchmark::DoNotOptimize(img.bits());
+    }
+}
+BENCHMARK(BM_RepaintAfterOtherLayerChanged)->Unit(benchmark::kMillisecond);
 
 void BM_TextToShapesToText(benchmark::State &state)
 {

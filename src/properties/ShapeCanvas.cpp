@@ -866,48 +866,134 @@ void TShapeCanvas::paintSelection(TCanvas *C) const
     }
 }
 
-QImage TShapeCanvas::Render() const
+std::vector<int> TShapeCanvas::paintOrder() const
 {
-    QImage img(FPic->Width + 1, FPic->Height + 1, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    TCanvas c(&img);
-    // The grid: always painted, "Сетка" only snaps.
-    c.Pen()->SetColor(RGBColor(0xD2, 0xD2, 0xD2));
-    c.Pen()->SetStyle(psSolid);
-    c.Pen()->SetWidth(1);
-    const int step = std::max(1, FPic->GridStep);
-    for (int x = step; x < FPic->Width; x += step) {
-        c.MoveTo(x, 0);
-        c.LineTo(x, FPic->Height);
-    }
-    for (int y = step; y < FPic->Height; y += step) {
-        c.MoveTo(0, y);
-        c.LineTo(FPic->Width, y);
-    }
-    auto layer = [&](int iL) {
-        paintLayer(&c, FPic->Layer(iL).Shapes, FBuilding && iL == CurLayer);
-        if (iL == CurLayer)
-            paintSelection(&c);
-    };
+    std::vector<int> order;
     if (layerShown(LayerBegin))
-        layer(LayerBegin);
+        order.push_back(LayerBegin);
     if (ValueCount > 1)
         for (int i = 0; i < ValueCount && i < MaxValueLayers; ++i)
             if (layerShown(2 + i))
-                layer(2 + i);
+                order.push_back(2 + i);
     if (ValueCount > 1 && layerShown(LayerEnd))
-        layer(LayerEnd);
-    const TShapeArray &cur = FPic->Layer(CurLayer).Shapes;
-    if (FBuilding && !cur.empty() && !cur.back().Coordinates.empty()) {
-        c.Pen()->SetColor(clBlack);
-        c.Pen()->SetWidth(1);
-        c.Pen()->SetMode(pmCopy);
-        c.Pen()->SetStyle(psSolid);
-        const TPoint last = cur.back().Coordinates.back();
-        c.MoveTo(last.X, last.Y);
-        c.LineTo(FPointer.X, FPointer.Y);
+        order.push_back(LayerEnd);
+    return order;
+}
+
+void TShapeCanvas::paintGrid(TCanvas *C) const
+{
+    // The grid: always painted, "Сетка" only snaps.
+    C->Pen()->SetColor(RGBColor(0xD2, 0xD2, 0xD2));
+    C->Pen()->SetStyle(psSolid);
+    C->Pen()->SetWidth(1);
+    const int step = std::max(1, FPic->GridStep);
+    for (int x = step; x < FPic->Width; x += step) {
+        C->MoveTo(x, 0);
+        C->LineTo(x, FPic->Height);
+    }
+    for (int y = step; y < FPic->Height; y += step) {
+        C->MoveTo(0, y);
+        C->LineTo(FPic->Width, y);
+    }
+}
+
+TShapeCanvas::TPaintKey TShapeCanvas::paintKey() const
+{
+    return {FPic->Width, FPic->Height, FPic->GridStep, FPic->Line1, FPic->Line2, FPic->Line3, SymColors};
+}
+
+bool TShapeCanvas::cacheFits(const TLayerImage &Cache, const std::vector<int> &Layers) const
+{
+    if (Cache.Image.isNull() || Cache.Layers != Layers || !(Cache.Key == paintKey()))
+        return false;
+    // The shapes are compared, not tracked: whoever changes the picture, the
+    // cache never shows an old one.
+    for (std::size_t i = 0; i < Layers.size(); ++i)
+        if (Cache.Shapes[i] != FPic->Layer(Layers[i]).Shapes)
+            return false;
+    return true;
+}
+
+void TShapeCanvas::fillCache(TLayerImage &Cache, const std::vector<int> &Layers, bool Grid) const
+{
+    Cache.Image = QImage(FPic->Width + 1, FPic->Height + 1,
+                         Grid ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    Cache.Image.fill(Grid ? QColor(Qt::white) : QColor(Qt::transparent));
+    Cache.Key = paintKey();
+    Cache.Layers = Layers;
+    Cache.Shapes.clear();
+    TCanvas c(&Cache.Image);
+    if (Grid)
+        paintGrid(&c);
+    for (int iL : Layers) {
+        Cache.Shapes.push_back(FPic->Layer(iL).Shapes);
+        paintLayer(&c, Cache.Shapes.back(), false);
     }
     c.ReleaseHandle();
+}
+
+namespace
+{
+// A shape that only covers pixels: painted on a transparent image and laid
+// over, it gives the pixels it gives painted directly. Raster modes mix
+// with what lies below and must be painted there.
+bool copiesPixels(const TShapeArray &Shapes)
+{
+    return std::all_of(Shapes.begin(), Shapes.end(), [](const TLigne &l) {
+        return l.LineMode == pmCopy || l.LineMode == pmNop || l.LineMode > pmNotXor;
+    });
+}
+} // namespace
+
+QImage TShapeCanvas::Render() const
+{
+    const std::vector<int> order = paintOrder();
+    const auto cur = std::find(order.begin(), order.end(), CurLayer);
+    // Wide pens make the layers slow to paint; only the current one changes
+    // while the user edits, so the others come from images kept between repaints.
+    std::vector<int> under, over;
+    if (FLayerCache) {
+        under.assign(order.begin(), cur);
+        if (cur != order.end())
+            over.assign(cur + 1, order.end());
+        if (!std::all_of(over.begin(), over.end(),
+                         [this](int iL) { return copiesPixels(FPic->Layer(iL).Shapes); }))
+            over.clear();
+    }
+    if (!cacheFits(FUnder, under))
+        fillCache(FUnder, under, true);
+    const bool overCached = !over.empty();
+    if (overCached && !cacheFits(FOver, over))
+        fillCache(FOver, over, false);
+    if (!overCached)
+        FOver = TLayerImage();
+
+    QImage img = FUnder.Image.copy();
+    TCanvas c(&img);
+    for (auto it = order.begin() + std::ptrdiff_t(under.size()); it != order.end(); ++it) {
+        if (overCached && *it != CurLayer)
+            break;
+        paintLayer(&c, FPic->Layer(*it).Shapes, FBuilding && *it == CurLayer);
+        if (*it == CurLayer)
+            paintSelection(&c);
+    }
+    c.ReleaseHandle();
+    if (overCached) {
+        QPainter p(&img);
+        p.drawImage(0, 0, FOver.Image);
+    }
+    const TShapeArray &curShapes = FPic->Layer(CurLayer).Shapes;
+    if (FBuilding && !curShapes.empty() && !curShapes.back().Coordinates.empty()) {
+        TCanvas r(&img);
+        r.Pen()->SetColor(clBlack);
+        r.Pen()->SetWidth(1);
+        r.Pen()->SetMode(pmCopy);
+        r.Pen()->SetStyle(psSolid);
+        const TPoint last = curShapes.back().Coordinates.back();
+        r.MoveTo(last.X, last.Y);
+        r.LineTo(FPointer.X, FPointer.Y);
+        r.ReleaseHandle();
+    }
     return img;
 }
 

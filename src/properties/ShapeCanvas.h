@@ -96,6 +96,9 @@ public:
     // The picture as the canvas shows it (grid, layers, selection).
     QImage Render() const;
     void DrawPicture() { update(); }
+    // Off: every layer is painted anew on each repaint (the cache keeps the
+    // layers below and above the current one; it gives the same pixels).
+    void SetLayerCache(bool On) { FLayerCache = On; }
 
     // ---- geometry of hit testing
     static bool NearPoint(TPoint P, TPoint Q, int t);
@@ -124,6 +127,25 @@ private:
     void status();
     bool layerShown(int iL) const;
     void moveShape(TLigne &l, int dx, int dy, bool Vertices) const;
+    // The shown layers in painting order.
+    std::vector<int> paintOrder() const;
+    void paintGrid(TCanvas *C) const;
+
+    // What a cached image depends on besides its layers' shapes.
+    struct TPaintKey {
+        int Width = 0, Height = 0, GridStep = 0, Line1 = 0, Line2 = 0, Line3 = 0;
+        std::array<TColor, 4> Sym{};
+        bool operator==(const TPaintKey &) const = default;
+    };
+    struct TLayerImage {
+        QImage Image; // null: nothing cached
+        TPaintKey Key;
+        std::vector<int> Layers;
+        std::vector<TShapeArray> Shapes; // as they were painted
+    };
+    TPaintKey paintKey() const;
+    bool cacheFits(const TLayerImage &Cache, const std::vector<int> &Layers) const;
+    void fillCache(TLayerImage &Cache, const std::vector<int> &Layers, bool Grid) const;
 
     TShapePicture *FPic;
     TShapeTool FTool = tlNone;
@@ -137,4 +159,8 @@ private:
     bool FClickSnapped = false;
     TPoint FPointer;
     TShiftSide FShift = shNone;
+    bool FLayerCache = true;
+    // Grid and the layers painted before the current one; the layers after
+    // it on a transparent image.
+    mutable TLayerImage FUnder, FOver;
 };

@@ -252,6 +252,7 @@ bool TSchemeTopology::ReadTopology(const QByteArray &Block, qsizetype &Pos, QStr
                         throw TBlockFail{badJoinSection(it.Resource->URI(), uri)};
                 }
         FTopology = std::move(t);
+        FChainMarks.clear();
         Pos = r.pos();
         if (version < currentVersion) {
             JoinIsolatedElements();

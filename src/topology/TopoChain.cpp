@@ -122,7 +122,7 @@ void TSchemeTopology::traceChain(TMyComponent *Start, int StartSection, TChainPa
         if (From) {
             const int back = FindJoin(*sec, From, FromSection);
             if (back >= 0)
-                sec->JoinInChain[std::size_t(back)] = jcElectro;
+                setChainMark(Comp, Section, *sec, back, jcElectro);
         }
         if (isOpen(Comp, sec)) {
             paintCode(Comp, ColorCode2);
@@ -178,11 +178,11 @@ void TSchemeTopology::traceChain(TMyComponent *Start, int StartSection, TChainPa
         const int t = sec->JoinSections[std::size_t(j)];
         const int vx = IsPowerTransformer(x) ? f.V : chainVoltage(x);
         if (Path == chpPowerTo && f.V < vx && !(IsLineJointKind(f.Comp) && f.V <= 0)) {
-            sec->JoinInChain[std::size_t(j)] = jcTopo;
+            setChainMark(f.Comp, f.Section, *sec, j, jcTopo);
             continue;
         }
         if (Path == chpPowerFrom && vx < f.V && !(IsLineJointKind(x) && vx <= 0)) {
-            sec->JoinInChain[std::size_t(j)] = jcTopo;
+            setChainMark(f.Comp, f.Section, *sec, j, jcTopo);
             continue;
         }
         const TRect place = sec->JoinPlaces[std::size_t(j)];
@@ -196,7 +196,7 @@ void TSchemeTopology::traceChain(TMyComponent *Start, int StartSection, TChainPa
                    place.Top > f.Block.Bottom) {
             continue;
         }
-        sec->JoinInChain[std::size_t(j)] = jcElectro;
+        setChainMark(f.Comp, f.Section, *sec, j, jcElectro);
         const TPoint entry{(place.Left + place.Right) / 2, (place.Top + place.Bottom) / 2};
         TMyComponent *from = f.Comp;
         const int fromSection = f.Section;
@@ -241,11 +241,37 @@ bool TSchemeTopology::startChain(TMyComponent *Comp, const TPoint &Point, TChain
 
 // ---------------------------------------------------------------- shown chains
 
+void TSchemeTopology::setChainMark(const TMyComponent *Owner, int Section, TTopoSection &S, int Join,
+                                   TJoinChain Value)
+{
+    TJoinChain &m = S.JoinInChain[std::size_t(Join)];
+    if (m == jcNotExamined && Value != jcNotExamined)
+        FChainMarks.push_back({Owner->URI() - 1, Section, Join});
+    m = Value;
+}
+
+void TSchemeTopology::resetRecordedMarks()
+{
+    // A record may outlive a rebuilt topology: checked, and harmless then.
+    for (const TChainMark &r : FChainMarks) {
+        if (r.Slot < 0 || r.Slot >= int(FTopology.size()))
+            continue;
+        std::vector<TTopoSection> &secs = FTopology[std::size_t(r.Slot)].Sections;
+        if (r.Section < 0 || r.Section >= int(secs.size()))
+            continue;
+        std::vector<TJoinChain> &marks = secs[std::size_t(r.Section)].JoinInChain;
+        if (r.Join >= 0 && r.Join < int(marks.size()))
+            marks[std::size_t(r.Join)] = jcNotExamined;
+    }
+    FChainMarks.clear();
+}
+
 void TSchemeTopology::ResetChainMarks()
 {
     for (TTopoItem &it : FTopology)
         for (TTopoSection &s : it.Sections)
             std::fill(s.JoinInChain.begin(), s.JoinInChain.end(), jcNotExamined);
+    FChainMarks.clear();
     for (int i = 0; i < FHost.ResourceCount(); ++i)
         if (TMyComponent *e = FHost.GetResource(i))
             if (e->NTopoColor() != 0)

@@ -471,3 +471,377 @@ void TNameGenerator::GenHintsWithFiderNo(std::vector<TMyComponent *> &ListOfSele
             }
     }
 }
+
+// ---------------------------------------------------------------- lines and elements
+
+namespace
+{
+const char *const kSectionSwitches[] = {"СМВ", "СВМ", "СВВ", "СВ", "ШОВ", "ОВ", "СР", "ШРОС"};
+
+bool hasSectionSwitch(const QString &Own)
+{
+    for (const char *t : kSectionSwitches)
+        if (Own.contains(QString::fromUtf8(t)))
+            return true;
+    return false;
+}
+
+// A bus's object part; a bus "на балансе" of another names its object in its own part.
+void splitBusHint(const QString &Hint, QString &Object, QString &Own)
+{
+    SplitHint(Hint, Object, Own);
+    if (Object.contains(QStringLiteral("на бал")))
+        Object = Own;
+}
+
+// The text from the first "ТП", else "РП", else "ПС", to the end; empty without one.
+QString fromObjectWord(const QString &S)
+{
+    for (const char *w : {"ТП", "РП", "ПС"}) {
+        const qsizetype at = S.indexOf(QString::fromUtf8(w));
+        if (at >= 0)
+            return S.mid(at);
+    }
+    return {};
+}
+
+// A connection point's cell, or without the point the section of a bus's own part.
+QString cellOrSection(const TMyComponent *Point, const QString &Own)
+{
+    if (Point)
+        return Point->Text().isEmpty() ? QString() : CellOf(Point);
+    if (Own.size() >= 2 && Own.at(0) >= u'1' && Own.at(0) <= u'9' && Own.at(1) == u'С')
+        return u' ' + Own.left(2);
+    return {};
+}
+
+// The separating blank is there already after "ВН-10 ".
+void appendWord(QString &Own, const QString &Word)
+{
+    if (!Own.endsWith(u' '))
+        Own += u' ';
+    Own += Word;
+}
+
+bool isShield(const QString &Object)
+{
+    return Object.compare(kShield, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+bool TNameGenerator::setHint(TMyComponent *E, const QString &Object, const QString &Own)
+{
+    const QString hint = Object + CRLF + Own;
+    if (E->MyHint() == hint)
+        return false;
+    E->SetMyHint(hint);
+    return true;
+}
+
+TMyComponent *TNameGenerator::findOtherLine(const TMyComponent *Line) const
+{
+    const TTopoItem *it = FTopo.ItemOf(Line);
+    if (!it)
+        return nullptr;
+    for (const TTopoSection &s : it->Sections)
+        for (int j = 0; j < s.JoinCount; ++j) {
+            TMyComponent *x = s.JoinResources[std::size_t(j)];
+            if (x != Line && IsLineKind(x) && !s.JoinTopoSigns[std::size_t(j)].contains(tsCrossLine))
+                return x;
+        }
+    return nullptr;
+}
+
+void TNameGenerator::busAbove(TMyComponent *Line, TMyComponent *Bus1, TMyComponent *&Bus2,
+                              TMyComponent *&Point2) const
+{
+    std::vector<const TMyComponent *> visited{Line};
+    TMyComponent *cur = Line;
+    while (cur) {
+        const TTopoItem *it = FTopo.ItemOf(cur);
+        if (!it)
+            break;
+        // The next line up: the joined one whose join place is highest.
+        TMyComponent *next = nullptr;
+        int top = 0;
+        for (const TTopoSection &s : it->Sections)
+            for (int j = 0; j < s.JoinCount; ++j) {
+                TMyComponent *x = s.JoinResources[std::size_t(j)];
+                if (!IsLineKind(x) || std::find(visited.begin(), visited.end(), x) != visited.end())
+                    continue;
+                const int t = s.JoinPlaces[std::size_t(j)].Top;
+                if (!next || t < top)
+                    next = x, top = t;
+            }
+        if (!next)
+            break;
+        visited.push_back(next);
+        TMyComponent *b1 = nullptr, *b2 = nullptr, *p1 = nullptr, *p2 = nullptr;
+        FTopo.GetRelBus(next, b1, b2, p1, p2);
+        for (auto [bus, point] : {std::pair(b1, p1), std::pair(b2, p2)}) {
+            if (!bus || bus == Bus1)
+                continue;
+            if (!Bus2 || bus->BoundsRect().Bottom < Bus2->BoundsRect().Top)
+                Bus2 = bus, Point2 = point;
+        }
+        if (b1 && b2)
+            break;
+        cur = next;
+    }
+}
+
+void TNameGenerator::GenBusToBusLineHints(std::vector<TMyComponent *> &ListOfSelect)
+{
+    if (FTopo.Empty())
+        return;
+    static const QString bareNames = QStringLiteral(
+        "|Л 0,4|Л 6|Л 10|ВЛ 0,4|ВЛ 6|ВЛ 10|ПЛ 0,4|ПЛ 6|ПЛ 10|КЛ 0,4|КЛ 6|КЛ 10||Л-0,4|Л-6|Л-10|ВЛ-0,4|ВЛ-6|"
+        "ВЛ-10|ПЛ-0,4|ПЛ-6|ПЛ-10|КЛ-0,4|КЛ-6|КЛ-10|");
+    static const QStringList bareWords = {QStringLiteral("Л"), QStringLiteral("ВЛ"), QStringLiteral("КЛ"),
+                                          QStringLiteral("СП")};
+    for (const TTopoItem &it : FTopo.Items()) {
+        TMyComponent *L = it.Resource;
+        if (!L || !IsLineKind(L))
+            continue;
+        QString obj, own;
+        SplitHint(L->MyHint().toUpper(), obj, own);
+        bool hasObj = obj != kShield;
+        const QString ownUp = own.trimmed();
+        bool hasOwn = !ownUp.isEmpty() && !bareWords.contains(ownUp) && !bareNames.contains(u'|' + ownUp + u'|');
+        if (hasObj && hasOwn)
+            continue;
+        SplitHint(L->MyHint(), obj, own);
+        if (!hasOwn)
+            own.clear();
+        const QString V = L->GetVoltageStr();
+        TMyComponent *b1 = nullptr, *b2 = nullptr, *p1 = nullptr, *p2 = nullptr;
+        FTopo.GetRelBus(L, b1, b2, p1, p2);
+        if (b1 && b2) {
+            QString O1, S1, O2, S2;
+            splitBusHint(b1->Hint(), O1, S1);
+            splitBusHint(b2->Hint(), O2, S2);
+            auto substation = [](const QString &O) {
+                return O.contains(QStringLiteral("ПС")) || O.contains(QStringLiteral("П/ст"));
+            };
+            if ((!substation(O1) && substation(O2)) ||
+                (O1.contains(QStringLiteral("ТП")) && O2.contains(QStringLiteral("РП")))) {
+                std::swap(b1, b2);
+                std::swap(p1, p2);
+            }
+            splitBusHint(b1->MyHint(), O1, S1);
+            splitBusHint(b2->MyHint(), O2, S2);
+            if (O1 == O2 && obj == O1 && (own.startsWith(QStringLiteral("СП-")) || own.startsWith(QStringLiteral("СП "))))
+                continue;
+            const bool toSubstation = O1.contains(QStringLiteral("ПС-")) || O2.contains(QStringLiteral("ПС-"));
+            if (!hasObj) {
+                obj = O1 == O2 || toSubstation ? O1 : LineTypeName(L);
+                hasObj = true;
+            }
+            if (!hasOwn || (O1 != O2 && !own.contains(QStringLiteral("СП "))) ||
+                (O1 == O2 && own.startsWith(QStringLiteral("СП ")))) {
+                if (O1 == O2)
+                    own = QStringLiteral("СП ") + V;
+                else if (!toSubstation)
+                    own = O1 + cellOrSection(p1, S1) + QStringLiteral(" - ") + O2 + cellOrSection(p2, S2);
+                else // a feeder of a substation: its cell names it
+                    own = (p1 ? QStringLiteral("Л ") + p1->Text().trimmed() : QStringLiteral("Л")) +
+                          QStringLiteral(" - ") + O2 + cellOrSection(p2, QString());
+                hasOwn = true;
+            }
+        } else if (b1) {
+            if (TMyComponent *T = FTopo.FindJoinTrans(L, true)) {
+                obj = b1->GetFirstHint();
+                hasObj = true;
+                if (!hasOwn) {
+                    own = QStringLiteral("Л ") + V + u' ' + T->GetSecondHint();
+                    hasOwn = true;
+                }
+            } else if (TMyComponent *other = findOtherLine(L)) {
+                if (!hasObj) {
+                    obj = LineTypeName(L);
+                    hasObj = true;
+                }
+                QString oo, os;
+                SplitHint(other->MyHint(), oo, os);
+                if (!hasOwn && !isShield(oo) && !os.toUpper().contains(QStringLiteral("СП "))) {
+                    QString bo, bs;
+                    splitBusHint(b1->MyHint(), bo, bs);
+                    own = os + QStringLiteral(" отп. ") + bo;
+                    hasOwn = true;
+                }
+            }
+        }
+        if (hasObj && hasOwn && setHint(L, obj, own))
+            changed(L, ListOfSelect);
+    }
+}
+
+void TNameGenerator::GenTransHints(std::vector<TMyComponent *> &ListOfSelect)
+{
+    if (FTopo.Empty())
+        return;
+    auto firstLineOf = [this](const TMyComponent *E, const TMyComponent *Not) -> TMyComponent * {
+        if (const TTopoSection *s = FTopo.SectionOf(E, 0))
+            for (TMyComponent *x : s->JoinResources)
+                if (x != Not && IsLineKind(x))
+                    return x;
+        return nullptr;
+    };
+    for (const TTopoItem &it : FTopo.Items()) {
+        TMyComponent *E = it.Resource;
+        if (!E || !IsTransformerKind(E) || it.Sections.empty())
+            continue;
+        QString obj, own;
+        SplitHint(E->MyHint(), obj, own);
+        if (!isShield(obj) || !(own.contains(QStringLiteral("ТН-")) || own.contains(QStringLiteral("ТСН-")) ||
+                                own.contains(QStringLiteral("НОМ-"))))
+            continue;
+        const TTopoSection &s0 = it.Sections.front();
+        for (TMyComponent *line : s0.JoinResources) {
+            if (!IsLineKind(line))
+                continue;
+            TMyComponent *b1 = nullptr, *b2 = nullptr, *p1 = nullptr, *p2 = nullptr;
+            FTopo.GetRelBus(line, b1, b2, p1, p2);
+            if (!b1 && !b2)
+                if (TMyComponent *next = firstLineOf(line, line))
+                    FTopo.GetRelBus(next, b1, b2, p1, p2);
+            if (!b1)
+                continue;
+            const QString o = NearerElement(E, b1, b2)->GetFirstHint();
+            if (o.isEmpty() || isShield(o))
+                continue;
+            if (setHint(E, o, own))
+                changed(E, ListOfSelect);
+            break;
+        }
+    }
+}
+
+void TNameGenerator::GenCompHints2(const std::vector<TMyComponent *> &MyComponents, int Variant)
+{
+    if (FTopo.Empty())
+        return;
+    static const char *const roman[] = {"I", "II", "III", "IV", "V", "VI"};
+    for (TMyComponent *E : MyComponents) {
+        if (!E)
+            continue;
+        QString obj, own;
+        SplitHint(E->MyHint(), obj, own);
+        if (own.trimmed().isEmpty())
+            own = E->Text();
+        // "ВН-10 ТП-987" is a name already.
+        const QString t = own.trimmed();
+        const qsizetype blank = t.indexOf(u' ');
+        if (blank >= 3 && blank < t.size() - 1)
+            continue;
+        const QString V = E->GetVoltageStr();
+        const bool low = E->GetVoltage() <= 10000;
+        const bool noObj = isShield(obj) || obj.startsWith(QStringLiteral("Линии "));
+        TMyComponent *line = nullptr;
+        int lineSection = -1;
+        if (FTopo.FindLine(E, line, lineSection, flfAll)) {
+            if (!own.contains(u'-'))
+                own += Variant == 2 && low ? QStringLiteral(" ") : QString(u'-' + V + u' ');
+            TMyComponent *b1 = nullptr, *b2 = nullptr, *p1 = nullptr, *p2 = nullptr;
+            FTopo.GetRelBus(line, b1, b2, p1, p2);
+            if (b1 && !b2)
+                busAbove(line, b1, b2, p2);
+            if (b1 && b2) {
+                if (NearerElement(E, b1, b2) == b2) {
+                    std::swap(b1, b2);
+                    std::swap(p1, p2);
+                }
+                QString O1, S1, O2, S2;
+                SplitHint(b1->MyHint(), O1, S1);
+                SplitHint(b2->MyHint(), O2, S2);
+                if (noObj) {
+                    const QString o = !isShield(O1) ? O1 : fromObjectWord(S1);
+                    if (!o.isEmpty())
+                        obj = o;
+                }
+                if (isShield(O2))
+                    own += fromObjectWord(S2);
+                else if (Variant == 2)
+                    appendWord(own, low || O2.contains(QStringLiteral("ТП-")) ? O2.mid(3) : O2);
+                else if (hasSectionSwitch(own)) {
+                    const QString s1 = SectionOf(S1), s2 = SectionOf(S2);
+                    for (int d = 1; d <= 6; ++d) {
+                        const QString digit = QString::number(d), r = QString::fromLatin1(roman[d - 1]);
+                        if (s1 == digit || s1 == r || s2 == digit || s2 == r) {
+                            own = own.trimmed() + u'-' + digit;
+                            break;
+                        }
+                    }
+                } else {
+                    appendWord(own, O2);
+                    const QString s2 = SectionOf(S2);
+                    if (!s2.isEmpty())
+                        own += u' ' + s2 + (s2.at(0).isDigit() ? QStringLiteral("С") : QStringLiteral("СШ"));
+                }
+                if (p2)
+                    own = own.trimmed() + CellOf(p2);
+                setHint(E, obj, own.trimmed());
+            } else if (b1) {
+                if (TMyComponent *T = FTopo.FindJoinTrans(line, true)) {
+                    appendWord(own, T->GetSecondHint());
+                    setHint(E, b1->GetFirstHint(), own);
+                }
+            }
+        } else if (hasSectionSwitch(own)) {
+            TMyComponent *b1 = nullptr, *b2 = nullptr, *p1 = nullptr, *p2 = nullptr;
+            FTopo.GetRelBus(E, b1, b2, p1, p2);
+            if (!b1 || !b2)
+                continue;
+            if (!own.contains(u'-'))
+                own += u'-' + V;
+            QString O1, S1, O2, S2;
+            SplitHint(b1->MyHint(), O1, S1);
+            SplitHint(b2->MyHint(), O2, S2);
+            if (O1 == O2 && !isShield(O1))
+                obj = O1;
+            setHint(E, obj, own);
+        }
+    }
+}
+
+void TNameGenerator::GenCompHints1(const std::vector<TMyComponent *> &MyComponents)
+{
+    if (FTopo.Empty())
+        return;
+    static const QString measured = QStringLiteral("(U)|(I)|(P)|(Q)");
+    static const QStringList lineObjects = {QStringLiteral("ВЛ"), QStringLiteral("КЛ"),
+                                            QStringLiteral("Воздушные линии"), QStringLiteral("Кабельные линии")};
+    for (TMyComponent *E : MyComponents) {
+        if (!E)
+            continue;
+        QString obj, own;
+        SplitHint(E->MyHint(), obj, own);
+        own = own.trimmed();
+        if (own.isEmpty())
+            own = E->Text();
+        const qsizetype dash = own.indexOf(u'-'), blank = own.lastIndexOf(u' ');
+        if (dash >= 0 && blank >= 0 && dash < blank)
+            continue; // "ВМ-10 Л-5" is a name already
+        if (!own.isEmpty() && measured.contains(own)) {
+            if (TMyComponent *J = FTopo.GetJoinResource(E, 0, 0))
+                setHint(E, J->GetFirstHint(), J->GetSecondHint() + u' ' + own);
+            continue;
+        }
+        TMyComponent *line = nullptr;
+        int lineSection = -1;
+        if (!FTopo.FindLine(E, line, lineSection, flfAll))
+            continue;
+        QString LO, LS;
+        SplitHint(line->MyHint(), LO, LS);
+        if (LS.startsWith(QStringLiteral("СП-")))
+            continue;
+        if (!lineObjects.contains(LO) && !LO.contains(QStringLiteral("ВЛ-")) && !LO.contains(QStringLiteral("КЛ-")))
+            obj = LO;
+        const QString lv = u'-' + line->GetVoltageStr();
+        if (const qsizetype at = LS.indexOf(lv); at >= 0)
+            LS.remove(at, lv.size());
+        if (!own.contains(u'-'))
+            own += u'-' + E->GetVoltageStr();
+        setHint(E, obj, own + u' ' + LS);
+    }
+}

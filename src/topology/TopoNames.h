@@ -48,6 +48,17 @@ public:
     // MinFont: the smallest font size of a text that names an object.
     void GenBusHints(int MinFont, std::vector<TMyComponent *> &ListOfSelect);
     void GenHintsWithFiderNo(std::vector<TMyComponent *> &ListOfSelect);
+    // Lines between buses named from the buses' objects and cells.
+    void GenBusToBusLineHints(std::vector<TMyComponent *> &ListOfSelect);
+    // Voltage and auxiliary transformers ("ТН-", "ТСН-", "НОМ-") take the
+    // object of the nearer bus of their line.
+    void GenTransHints(std::vector<TMyComponent *> &ListOfSelect);
+    // The elements given named from the buses of their line; Variant 1
+    // gives "ВН-10 ТП-987", 2 "ВН 987".
+    void GenCompHints2(const std::vector<TMyComponent *> &MyComponents, int Variant);
+    // The elements given named from their line (measured values from the
+    // element they are joined to).
+    void GenCompHints1(const std::vector<TMyComponent *> &MyComponents);
 
     // The warnings of the last section-pair run.
     const QStringList &Log() const { return FLog; }
@@ -56,6 +67,12 @@ private:
     enum TPairKind { pkCurrent, pkFigure, pkTextInside };
     bool pairSections(TPairKind Kind, int Distance, const QString &LogFileName);
     void changed(TMyComponent *E, std::vector<TMyComponent *> &List);
+    // Sets the hint object CR LF own; true when it differs from what it was.
+    static bool setHint(TMyComponent *E, const QString &Object, const QString &Own);
+    // A line joined to Line that does not cross it.
+    TMyComponent *findOtherLine(const TMyComponent *Line) const;
+    // The second bus of a line with one, from the lines above it.
+    void busAbove(TMyComponent *Line, TMyComponent *Bus1, TMyComponent *&Bus2, TMyComponent *&Point2) const;
 
     TSchemeTopology &FTopo;
     QStringList FLog;

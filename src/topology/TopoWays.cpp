@@ -114,13 +114,14 @@ bool TSchemeTopology::traceBus(TMyComponent *Comp, int Section, TMyComponent *Fr
             continue;
         const int back = FindJoin(*other, Comp, Section);
         if (back >= 0)
-            other->JoinInChain[std::size_t(back)] = jcBackBlock;
+            setChainMark(sec->JoinResources[std::size_t(j)], sec->JoinSections[std::size_t(j)], *other, back,
+                         jcBackBlock);
     }
     if (std::all_of(sec->JoinInChain.begin(), sec->JoinInChain.end(),
                     [](TJoinChain c) { return c != jcNotExamined; }))
-        for (TJoinChain &c : sec->JoinInChain)
-            if (c == jcBusTopo)
-                c = jcNotExamined;
+        for (int k = 0; k < sec->JoinCount; ++k)
+            if (sec->JoinInChain[std::size_t(k)] == jcBusTopo)
+                setChainMark(Comp, Section, *sec, k, jcNotExamined);
     const TLinePosition pos = sec->TopoArea.LinePosition;
     bool reached = false;
     for (int k = 0; k < sec->JoinCount; ++k) {
@@ -158,10 +159,10 @@ bool TSchemeTopology::traceBus(TMyComponent *Comp, int Section, TMyComponent *Fr
                 }
             }
         }
-        sec->JoinInChain[std::size_t(k)] = jcTopo;
+        setChainMark(Comp, Section, *sec, k, jcTopo);
         if (traceBus(sec->JoinResources[std::size_t(k)], sec->JoinSections[std::size_t(k)], Comp, placeCentre(pk),
                      Way, Ways, Depth + 1)) {
-            sec->JoinInChain[std::size_t(k)] = jcBusTopo;
+            setChainMark(Comp, Section, *sec, k, jcBusTopo);
             reached = true;
         }
         Way.resize(before);
@@ -185,8 +186,11 @@ int TSchemeTopology::TraceBusToBus(TMyComponent *BaseBus, const TPoint &BasePoin
     QStringList lines;
     for (const TAMyComp &w : ways) {
         lines << wayLine(w);
-        for (TMyComponent *e : w)
+        for (TMyComponent *e : w) {
+            if (FRecordWayColours && e->NTopoColor() == 0)
+                FWayColoured.push_back(e);
             e->SetNTopoColor(TopoColorChain);
+        }
     }
     if (Report)
         *Report << lines;
@@ -202,14 +206,36 @@ bool TSchemeTopology::AllTraceBus()
         return false;
     TTopoWait wait;
     QStringList report;
+    // After each bus its marks and colours go, as HideChain would clear them.
+    // The first clearing is a whole one (a chain shown before, colours from
+    // elsewhere); after it only what the traces marked and coloured is reset,
+    // so the report costs the ways' size, not buses x elements.
+    bool wholeDone = false;
+    FRecordWayColours = true;
+    FWayColoured.clear();
     for (const TTopoItem &it : FTopology) {
         TMyComponent *e = it.Resource;
         if (!e || !IsBusKind(e) || it.Sections.empty())
             continue;
         const TRect &a = it.Sections.front().TopoArea.Rect;
         TraceBusToBus(e, TPoint((a.Right - a.Left) / 2, (a.Bottom - a.Top) / 2), &report);
-        HideChain();
+        if (!FChainShown)
+            continue;
+        if (!wholeDone) {
+            HideChain();
+            wholeDone = true;
+        } else {
+            resetRecordedMarks();
+            for (TMyComponent *c : FWayColoured)
+                if (c->NTopoColor() != 0)
+                    c->SetNTopoColor(0);
+            FShowChainList.clear();
+            FChainShown = false;
+        }
+        FWayColoured.clear();
     }
+    FRecordWayColours = false;
+    FWayColoured.clear();
     return writeReport(report);
 }
 
@@ -217,9 +243,7 @@ bool TSchemeTopology::AllTraceBus()
 
 void TSchemeTopology::ClearChain()
 {
-    for (TTopoItem &it : FTopology)
-        for (TTopoSection &s : it.Sections)
-            std::fill(s.JoinInChain.begin(), s.JoinInChain.end(), jcNotExamined);
+    resetRecordedMarks();
 }
 
 void TSchemeTopology::FindBreakers(TMyComponent *ALine, int OffOn, TAMyComp &ASwithers) const
@@ -265,7 +289,8 @@ void TSchemeTopology::markJoinsTo(const TMyComponent *Comp)
                 continue;
             const int back = FindJoin(*other, Comp, s);
             if (back >= 0)
-                other->JoinInChain[std::size_t(back)] = jcElectro;
+                setChainMark(sec.JoinResources[std::size_t(j)], sec.JoinSections[std::size_t(j)], *other, back,
+                             jcElectro);
         }
     }
 }

@@ -43,6 +43,7 @@ void TSchemeTopology::Drop(bool Elements)
         HideChain();
     FShowChainList.clear();
     FChainShown = false;
+    FChainMarks.clear();
     FTopology.clear();
     FTopology.shrink_to_fit();
 }

@@ -292,12 +292,26 @@ private:
     bool findPathToRoot(TMyComponent *Root, TAMyComp &Path, TMyComponent *Comp, int Depth);
     void markJoinsTo(const TMyComponent *Comp);
     void enumeratePaths(TMyComponent *Root, TMyComponent *AElement, TAAMyComp &AMC, int &Budget);
+    // Every chain mark goes through here, so that a reset need only visit
+    // the joins a trace marked (Owner: the element whose Section holds S).
+    void setChainMark(const TMyComponent *Owner, int Section, TTopoSection &S, int Join, TJoinChain Value);
+    // Back to jcNotExamined: only the recorded joins.
+    void resetRecordedMarks();
+
+    struct TChainMark {
+        int Slot, Section, Join;
+    };
 
     ITopoHost &FHost;
     TTopology FTopology;
     TShowChainList FShowChainList;
     bool FChainShown = false;
     bool FPathsCut = false;
+    // Joins whose mark left jcNotExamined since the last reset.
+    std::vector<TChainMark> FChainMarks;
+    // While the report of every bus runs: the elements its ways coloured.
+    std::vector<TMyComponent *> FWayColoured;
+    bool FRecordWayColours = false;
 };
 
 // ---------------------------------------------------------------- unit routines

@@ -3,6 +3,7 @@
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
+#include "editor/SelComp.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/ProgramLists.h"
@@ -14,10 +15,12 @@
 #include "platform/core/AnsiText.h"
 #include "topology/CheckMsgs.h"
 #include "topology/TPLClient.h"
+#include "topology/TopoNames.h"
 #include "topology/TopoWait.h"
 #include "topology/Topology.h"
 #include "window/Editmnm.h"
 #include "window/TopoLogPanel.h"
+#include "window/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -29,6 +32,8 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
+
+#include <functional>
 
 namespace
 {
@@ -50,6 +55,24 @@ bool alive(const TMyScrollBox *Box, const TMyComponent *E)
         if (Box->Components(i) == E)
             return true;
     return false;
+}
+
+// The name of a line: its own part, or the whole hint without a line break.
+QString lineName(const TMyComponent *Line)
+{
+    const QString h = Line->MyHint();
+    const qsizetype at = h.indexOf(CRLF);
+    return (at < 0 ? h : h.mid(at + 2)).trimmed();
+}
+
+std::vector<TMyComponent *> selectedComponents(TMSB *Box)
+{
+    std::vector<TMyComponent *> out;
+    if (Box && Box->ListOfSelect)
+        for (TControl *c : Box->ListOfSelect->Items())
+            if (auto *e = dynamic_cast<TMyComponent *>(c))
+                out.push_back(e);
+    return out;
 }
 
 bool writeAnsiFile(const QString &FileName, const QStringList &Lines)
@@ -181,6 +204,7 @@ void TTopoCommands::build()
     connect(cbSelectTopo, &QCheckBox::toggled, this, [this] { applyMouseView(); });
     connect(pnTopoLog, &TTopoLogPanel::CloseClicked, this, &TTopoCommands::btCloseTopoLogClick);
     connect(pnTopoLog, &TTopoLogPanel::LineActivated, this, &TTopoCommands::lbTopoLogClick);
+    connect(pnTopoLog, &TTopoLogPanel::LineKeyed, this, &TTopoCommands::lbTopoLogKeyUp);
     connect(LMI_ExtTMA, &QAction::triggered, this, &TTopoCommands::LMI_ExtTMAClick);
     connect(LMI_MergeLines, &QAction::triggered, this, &TTopoCommands::LMI_MergeLinesClick);
     linkConsole();
@@ -244,7 +268,6 @@ void TTopoCommands::lbTopoLogClick(int Row)
     QListWidgetItem *line = pnTopoLog->lbTopoLog->item(Row);
     if (!box || !line)
         return;
-    // With several elements selected the arrows move the selection, not the view.
     box->Topology()->CanceledTopoColors();
     TTopoLogRef ref;
     if (!ParseTopoLogLine(line->text(), ref))
@@ -276,6 +299,173 @@ void TTopoCommands::lbTopoLogClick(int Row)
     const QPoint at(p.X - box->HorzScrollBar()->Position(), p.Y - box->VertScrollBar()->Position());
     QCursor::setPos(box->viewport()->mapToGlobal(at));
     pnTopoLog->lbTopoLog->setFocus();
+}
+
+// ---------------------------------------------------------------- names
+
+bool TTopoCommands::needValidTopology()
+{
+    TMSB *box = FWindow->VScrollBox();
+    if (box && box->IsTopology(true))
+        return true;
+    MessageDlgAtMouse(QStringLiteral("Для выполнения этой операции должна быть") + CRLF +
+                          QStringLiteral("построена достоверная топология мнемосхемы!"),
+                      mtError, {mbOK}, 0);
+    return false;
+}
+
+void TTopoCommands::selectChanged(const std::vector<TMyComponent *> &Changed)
+{
+    TMSB *box = FWindow->VScrollBox();
+    (void)Changed; // the generator selected them as it went
+    if (FWindow->mUnSelectAll)
+        FWindow->mUnSelectAll->setEnabled(box && box->ListOfSelect && box->ListOfSelect->Count() > 0);
+    if (box)
+        box->viewport()->update();
+    FWindow->RefreshCommands();
+}
+
+namespace
+{
+// Elements whose hint changed join the selection; true for one not selected before.
+std::function<bool(TMyComponent *)> selector(TMSB *Box)
+{
+    return [Box](TMyComponent *E) {
+        if (E->Select())
+            return false;
+        E->SetSelect(true);
+        Box->ListOfSelect->SetSel(E, true);
+        return true;
+    };
+}
+} // namespace
+
+void TTopoCommands::miBusToBusLineNameClick()
+{
+    if (!needValidTopology())
+        return;
+    TMSB *box = FWindow->VScrollBox();
+    TWaitCursor wait;
+    TNameGenerator gen(*box->Topology());
+    gen.OnSelect = selector(box);
+    std::vector<TMyComponent *> changed;
+    gen.GenBusToBusLineHints(changed);
+    selectChanged(changed);
+}
+
+void TTopoCommands::miTransNamesClick()
+{
+    if (!needValidTopology())
+        return;
+    TMSB *box = FWindow->VScrollBox();
+    TWaitCursor wait;
+    TNameGenerator gen(*box->Topology());
+    gen.OnSelect = selector(box);
+    std::vector<TMyComponent *> changed;
+    gen.GenTransHints(changed);
+    selectChanged(changed);
+}
+
+void TTopoCommands::miGenSelCompNames2Click()
+{
+    if (!needValidTopology())
+        return;
+    TMSB *box = FWindow->VScrollBox();
+    int variant = 1;
+    if (!InputNumberQuery(QStringLiteral("Генерация имён элементов"),
+                          QStringLiteral("Вариант: 1 (ВН-10 ТП-987), 2 (ВН 987)"), variant, 1, 2, 1))
+        return;
+    TWaitCursor wait;
+    TNameGenerator(*box->Topology()).GenCompHints2(selectedComponents(box), variant);
+    selectChanged({});
+}
+
+void TTopoCommands::miGenSelCompNames1Click()
+{
+    if (!needValidTopology())
+        return;
+    TMSB *box = FWindow->VScrollBox();
+    TWaitCursor wait;
+    TNameGenerator(*box->Topology()).GenCompHints1(selectedComponents(box));
+    selectChanged({});
+}
+
+void TTopoCommands::AddNameGenerationItems(QMenu *Menu)
+{
+    QMenu *lines = Menu->addMenu(QStringLiteral("Генерить названия линий"));
+    lines->setObjectName(QStringLiteral("miGenLineNames"));
+    QAction *a = item(lines, "miBusToBusLineName", "Линии связи шин");
+    lines->addAction(a);
+    connect(a, &QAction::triggered, this, &TTopoCommands::miBusToBusLineNameClick);
+    QMenu *sel = Menu->addMenu(QStringLiteral("Генерить названия выбранных элементов"));
+    sel->setObjectName(QStringLiteral("miGenSelCompNames"));
+    a = item(sel, "miGenSelCompNames2", "На основе названия шин");
+    sel->addAction(a);
+    connect(a, &QAction::triggered, this, &TTopoCommands::miGenSelCompNames2Click);
+    a = item(sel, "miGenSelCompNames1", "На основе названия линий");
+    sel->addAction(a);
+    connect(a, &QAction::triggered, this, &TTopoCommands::miGenSelCompNames1Click);
+    a = item(Menu, "miTransNames", "Установить название КП в подсказки ТН, ТСН");
+    Menu->addAction(a);
+    connect(a, &QAction::triggered, this, &TTopoCommands::miTransNamesClick);
+}
+
+void TTopoCommands::miWithLineNameClick()
+{
+    TMSB *box = FWindow->VScrollBox();
+    if (!box || box->Topology()->Empty())
+        return;
+    for (TMyComponent *e : selectedComponents(box)) {
+        TMyComponent *line = nullptr;
+        int section = -1;
+        if (!box->Topology()->FindLine(e, line, section, flfUponLine) || line == e)
+            continue;
+        const QString name = lineName(line);
+        if (name.isEmpty() || e->MyHint().contains(name))
+            continue;
+        const QString oldMy = e->MyHint(), oldHint = e->Hint();
+        e->SetMyHint(oldMy + u' ' + name);
+        // What the shown hint carries after the own hint stays after it.
+        if (oldHint != oldMy && oldHint.startsWith(oldMy))
+            e->SetHint(e->MyHint() + oldHint.mid(oldMy.size()));
+    }
+}
+
+void TTopoCommands::miWithoutLineNameClick()
+{
+    TMSB *box = FWindow->VScrollBox();
+    if (!box || box->Topology()->Empty())
+        return;
+    auto without = [](QString S, const QString &Name) {
+        // The blank the name was added with goes with it.
+        const qsizetype at = S.indexOf(u' ' + Name);
+        if (at >= 0)
+            return S.remove(at, Name.size() + 1);
+        const qsizetype bare = S.indexOf(Name);
+        return bare >= 0 ? S.remove(bare, Name.size()) : S;
+    };
+    for (TMyComponent *e : selectedComponents(box)) {
+        TMyComponent *line = nullptr;
+        int section = -1;
+        if (!box->Topology()->FindLine(e, line, section, flfUponLine) || line == e)
+            continue;
+        const QString name = lineName(line);
+        if (name.isEmpty())
+            continue;
+        const QString hint = without(e->Hint(), name);
+        e->SetMyHint(without(e->MyHint(), name));
+        e->SetHint(hint);
+    }
+}
+
+void TTopoCommands::lbTopoLogKeyUp(int Row)
+{
+    // With several elements selected the user works on them: the arrows
+    // then only move in the list and leave view and colours alone.
+    TMSB *box = FWindow->VScrollBox();
+    if (box && box->ListOfSelect && box->ListOfSelect->Count() > 1)
+        return;
+    lbTopoLogClick(Row);
 }
 
 void TTopoCommands::LMI_ExtTMAClick()

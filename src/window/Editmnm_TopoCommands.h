@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <set>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -63,8 +64,25 @@ public:
     void miCheckMnemoMsgClick();
     void btCloseTopoLogClick();
     void lbTopoLogClick(int Row);
+    // Up or Down in the list: a click on the line reached, unless more than
+    // one element is selected on the canvas.
+    void lbTopoLogKeyUp(int Row);
     void LMI_ExtTMAClick();
     void LMI_MergeLinesClick();
+    // Name generation on the selection (the hint manager's commands); each
+    // needs a valid topology.
+    void miBusToBusLineNameClick();
+    void miGenSelCompNames2Click();
+    void miGenSelCompNames1Click();
+    void miTransNamesClick();
+    // Appends those commands to Menu (the hint manager's submenu):
+    // "Генерить названия линий", "Генерить названия выбранных элементов"
+    // and "Установить название КП в подсказки ТН, ТСН".
+    void AddNameGenerationItems(QMenu *Menu);
+    // The name of the line a selected element lies upon, added to or taken
+    // from its hint.
+    void miWithLineNameClick();
+    void miWithoutLineNameClick();
     void RequestTopoServer();
     void WMTopoServer(QObject *Requester, int LParam);
     // The bus-to-bus report of one bus, from a Ctrl+Alt click (no file when
@@ -87,6 +105,9 @@ public:
 
 private:
     void build();
+    bool needValidTopology();
+    // After a generation on the selection: the changed elements selected.
+    void selectChanged(const std::vector<TMyComponent *> &Changed);
     void showPanel();
     void applyMouseView();
 

@@ -133,7 +133,7 @@ bool TTopoLogPanel::eventFilter(QObject *Watched, QEvent *Event)
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
             // The list has moved the current row itself on the key press.
             if (lbTopoLog->currentRow() >= 0)
-                emit LineActivated(lbTopoLog->currentRow());
+                emit LineKeyed(lbTopoLog->currentRow());
             return true;
         }
     }

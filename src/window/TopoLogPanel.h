@@ -41,8 +41,10 @@ public:
 
 signals:
     void CloseClicked();
-    // A line was clicked or reached with the arrow keys.
+    // A line was clicked.
     void LineActivated(int Row);
+    // A line was reached with the Up or Down key.
+    void LineKeyed(int Row);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -249,6 +251,81 @@ TEST_F(ShapeCanvasTest, SymbolicColoursAndWidthsResolve)
     const std::pair<int, int> widths[] = {{-1, 10}, {-2, 15}, {-3, 20}, {4, 4}};
     for (const auto &w : widths)
         EXPECT_EQ(canvas.SetWidth(w.first), w.second) << w.first;
+}
+
+
+// Every figure, pen style, brush style and symbolic colour on every layer,
+// wide and thin pens, a raster pen mode on some layers.
+TShapePicture layeredPicture(bool RasterAbove)
+{
+    TShapePicture p;
+    for (int iL = 0; iL < LayerCount; ++iL)
+        for (int i = 0; i < 40; ++i) {
+            TLigne l;
+            l.TypeFigure = TTypeFigure(i % 8);
+            const int x = (i * 37 + iL * 11) % 900, y = (i * 53 + iL * 7) % 900;
+            l.PtA = {x, y};
+            l.PtB = {x + 60, y + 40};
+            l.PtC = {x + 60, y + 20};
+            l.PtD = {x + 30, y};
+            l.LineColor = -(i % 5) - 1;
+            l.LineBrushColor = i % 2 ? -2 : clRed;
+            l.LineWidth = i % 3 ? -1 : i % 4 ? 1 : 3;
+            l.LineStyle = std::uint8_t(i % 5);
+            l.LineBrushStyle = std::uint8_t(i % 8);
+            if (RasterAbove && iL % 3 == 1 && i % 7 == 0)
+                l.LineMode = std::uint8_t(pmXor);
+            if (l.TypeFigure == Polygon_ || l.TypeFigure == Polyline_)
+                l.Coordinates = {{x, y}, {x + 50, y + 10}, {x + 30, y + 60}, {x, y + 40}};
+            p.Layer(iL).Shapes.push_back(l);
+        }
+    return p;
+}
+
+TEST(ShapeCanvasLayerCache, RepaintsGiveTheSamePixelsAsPaintingEveryLayer)
+{
+    for (bool raster : {false, true}) {
+        TShapePicture pic = layeredPicture(raster);
+        TShapePicture same = pic;
+        TShapeCanvas cached(&pic), live(&same);
+        live.SetLayerCache(false);
+        auto expectSame = [&](const char *step) {
+            EXPECT_TRUE(cached.Render() == live.Render()) << step << (raster ? " with raster pens" : "");
+        };
+        auto both = [&](const std::function<void(TShapeCanvas &, TShapePicture &)> &Change) {
+            Change(cached, pic);
+            Change(live, same);
+        };
+        both([](TShapeCanvas &c, TShapePicture &) {
+            c.ValueCount = 5;
+            c.CurLayer = 3;
+            c.SymColors = {clRed, clGreen, clBlue, clYellow};
+        });
+        expectSame("first paint");
+        expectSame("repaint");
+        both([](TShapeCanvas &c, TShapePicture &) { c.MouseDown({37 + 11 * 3, 7 * 3 + 20}, false); });
+        expectSame("a shape of the current layer selected");
+        both([](TShapeCanvas &, TShapePicture &p) { p.Layer(LayerBegin).Shapes[2].PtB.X += 30; });
+        expectSame("a shape below moved");
+        both([](TShapeCanvas &, TShapePicture &p) { p.Layer(LayerEnd).Shapes.pop_back(); });
+        expectSame("a shape above deleted");
+        both([](TShapeCanvas &c, TShapePicture &) { c.SymColors[1] = clFuchsia; });
+        expectSame("a symbolic colour changed");
+        both([](TShapeCanvas &, TShapePicture &p) { p.Line1 = 4; });
+        expectSame("the first width changed");
+        both([](TShapeCanvas &c, TShapePicture &) { c.LayerShown = {true, false, true, true, false}; });
+        expectSame("layers hidden");
+        both([](TShapeCanvas &c, TShapePicture &) { c.CurLayer = 4; });
+        expectSame("another current layer (hidden)");
+        both([](TShapeCanvas &c, TShapePicture &) { c.CurLayer = LayerBegin; });
+        expectSame("the first layer current");
+        both([](TShapeCanvas &c, TShapePicture &p) {
+            p.Width = 600;
+            p.GridStep = 15;
+            c.ValueCount = MaxValueLayers;
+        });
+        expectSame("size, grid and value count changed");
+    }
 }
 
 } // namespace

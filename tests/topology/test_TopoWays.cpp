@@ -110,6 +110,104 @@ TEST_F(TopoWays, AllTraceBusWithoutBusesWritesAnEmptyFile)
     EXPECT_FALSE(topo().AllTraceBus());
 }
 
+// Buses that share feeders, a feeder crossing a middle bus, a bus whose
+// trace marks joins but reaches no other bus, and a colour from elsewhere.
+class TopoWaysShared : public TopoWays
+{
+protected:
+    void shared()
+    {
+        name(hLine(1, 0, 600, 100, true), "A0");
+        name(vLine(2, 50, 601, 80), "D");
+        name(hLine(3, 0, 0, 300, true), "B1");
+        name(hLine(4, 0, 200, 300, true), "B2");
+        name(hLine(5, 0, 400, 300, true), "B3");
+        name(vLine(6, 50, 1, 199), "L6");
+        name(vLine(7, 250, 1, 100), "L7");
+        auto *q = place<TOff_Knife>(8, 240, 100, 20, 20);
+        q->SetShape(ltOff_KnifeVertical);
+        name(q, "Q8");
+        name(vLine(9, 250, 119, 81), "L9");
+        name(vLine(10, 150, 201, 199), "L10");
+        name(vLine(11, 280, 1, 399), "L11");
+        box->BuildTopo();
+    }
+    struct TState {
+        QStringList Marks;
+        std::vector<int> Colours;
+        bool operator==(const TState &) const = default;
+    };
+    TState state()
+    {
+        TState s;
+        for (const TTopoItem &it : topo().Items())
+            for (const TTopoSection &sec : it.Sections) {
+                QString m;
+                for (TJoinChain c : sec.JoinInChain)
+                    m += QString::number(int(c));
+                s.Marks << m;
+            }
+        for (int i = 0; i < box->ResourceCount(); ++i)
+            s.Colours.push_back(box->GetResource(i) ? box->GetResource(i)->NTopoColor() : -1);
+        return s;
+    }
+    // The report as the bus loop gives it with a whole reset after every bus.
+    QByteArray referenceReport()
+    {
+        QStringList lines;
+        for (const TTopoItem &it : topo().Items()) {
+            TMyComponent *e = it.Resource;
+            if (!e || !IsBusKind(e) || it.Sections.empty())
+                continue;
+            const TRect &a = it.Sections.front().TopoArea.Rect;
+            topo().TraceBusToBus(e, TPoint((a.Right - a.Left) / 2, (a.Bottom - a.Top) / 2), &lines);
+            topo().HideChain();
+        }
+        QByteArray out;
+        for (const QString &l : lines)
+            out += toAnsi(l + CRLF);
+        return out;
+    }
+};
+
+TEST_F(TopoWaysShared, TheReportOfEveryBusEqualsTheBusLoopWithWholeResets)
+{
+    for (bool elements : {true, false})
+        for (bool chainBefore : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "elements " << elements << " chain before " << chainBefore);
+            SetBusTraceNodes(elements);
+            shared();
+            auto prepare = [&] {
+                box->GetResource(9)->SetNTopoColor(32772); // coloured by the server view
+                if (chainBefore)
+                    topo().TraceBusToBus(box->GetResource(2), TPoint(10, 0), nullptr);
+            };
+            prepare();
+            const QByteArray expected = referenceReport();
+            const TState after = state();
+            box->BuildTopo();
+            prepare();
+            ASSERT_TRUE(topo().AllTraceBus());
+            EXPECT_EQ(report(), expected);
+            EXPECT_EQ(state(), after);
+            EXPECT_FALSE(expected.isEmpty());
+        }
+}
+
+TEST_F(TopoWaysShared, ClearingTheChainUndoesEveryMarkOfEveryTrace)
+{
+    shared();
+    topo().TraceBusToBus(box->GetResource(0), TPoint(10, 0), nullptr); // marks, no way
+    topo().ShowChain(box->GetResource(2), TPoint(10, 0), chpAll, TopoColorChain, TopoColorBreak);
+    TAAMyComp ways;
+    topo().FindAllPathes(box->GetResource(2), box->GetResource(9), ways);
+    topo().ClearChain();
+    for (const TTopoItem &it : topo().Items())
+        for (const TTopoSection &sec : it.Sections)
+            for (TJoinChain c : sec.JoinInChain)
+                EXPECT_EQ(c, jcNotExamined) << it.Resource->URI();
+}
+
 // ---------------------------------------------------------------- switching paths
 
 TEST_F(TopoWays, PathsRunFromTheRootToTheElement)

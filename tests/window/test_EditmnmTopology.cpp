@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 
 #include "editor/MScrBx.h"
+#include "editor/SelComp.h"
 #include "elements/kinds/Off_knf.h"
 #include "elements/model/Line.h"
 #include "elements/model/ProgramLists.h"
@@ -19,7 +20,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
 
@@ -377,3 +380,108 @@ TEST_F(EditmnmTopology, TheLogPanelConsoleAndMessageDialogsAreDrawn)
 }
 
 } // namespace
+
+namespace
+{
+TLine *numberedLine(TMSB *Box, int Uri, int X, int Y, int Len, bool Vertical, bool Bus = false)
+{
+    auto *l = new TLine(Box);
+    l->SetParent(Box);
+    l->SetShape(Vertical ? (Bus ? ltVerticalB : ltVerticalA) : (Bus ? ltHorizontalB : ltHorizontalA));
+    l->SetBounds(X, Y, Vertical ? 1 : Len, Vertical ? Len : 1);
+    l->SetPictBounds(0, 0, Vertical ? 1 : Len, Vertical ? Len : 1);
+    l->SetBounds(X - l->PctLeft(), Y - l->PctTop(), l->Width(), l->Height());
+    l->SetURI(Uri);
+    return l;
+}
+
+void releaseKey(QWidget *W, int Key)
+{
+    QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
+    QApplication::sendEvent(W, &press);
+    QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier);
+    QApplication::sendEvent(W, &release);
+}
+} // namespace
+
+TEST_F(EditmnmTopology, TheArrowsInTheLogFollowTheLinesUnlessSeveralElementsAreSelected)
+{
+    std::vector<TOff_Knife *> k;
+    for (int i = 1; i <= 3; ++i)
+        k.push_back(knife(i, 100 * i, 100));
+    tc->ShowLog({QStringLiteral("URI:1"), QStringLiteral("URI:2"), QStringLiteral("URI:3")});
+    QListWidget *list = tc->pnTopoLog->lbTopoLog;
+    list->setCurrentRow(0);
+    releaseKey(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(tc->LogComponent(), k[1]);
+    EXPECT_EQ(k[1]->NTopoColor(), TopoColorChain);
+
+    for (TOff_Knife *e : {k[0], k[2]}) {
+        e->SetSelect(true);
+        box->ListOfSelect->SetSel(e, true);
+    }
+    releaseKey(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(tc->LogComponent(), k[1]) << "the view stays";
+    EXPECT_EQ(k[1]->NTopoColor(), TopoColorChain);
+    EXPECT_EQ(k[2]->NTopoColor(), 0);
+
+    box->ListOfSelect->SetSel(k[2], false);
+    releaseKey(list, Qt::Key_Up);
+    EXPECT_EQ(tc->LogComponent(), k[1]);
+    releaseKey(list, Qt::Key_Up);
+    EXPECT_EQ(tc->LogComponent(), k[0]);
+    EXPECT_EQ(k[1]->NTopoColor(), 0);
+}
+
+TEST_F(EditmnmTopology, TheNameOfTheLineUnderAnElementIsAddedToItsHintAndTakenAway)
+{
+    TLine *line = numberedLine(box, 1, 100, 0, 200, true);
+    line->SetMyHint(QStringLiteral("ПС-1") + CRLF + QStringLiteral("Л-5 Лесная"));
+    TOff_Knife *k = knife(2, 90, 90);
+    k->SetShape(ltOff_KnifeVertical);
+    k->SetMyHint(QStringLiteral("ПС-1") + CRLF + QStringLiteral("ВМ-10"));
+    box->BuildTopo();
+    TMyComponent *found = nullptr;
+    int section = -1;
+    ASSERT_TRUE(box->Topology()->FindLine(k, found, section, flfUponLine));
+    ASSERT_EQ(found, line);
+    k->SetSelect(true);
+    box->ListOfSelect->SetSel(k, true);
+    const QString before = k->MyHint();
+    tc->miWithLineNameClick();
+    EXPECT_EQ(k->MyHint(), before + QStringLiteral(" Л-5 Лесная"));
+    tc->miWithLineNameClick();
+    EXPECT_EQ(k->MyHint(), before + QStringLiteral(" Л-5 Лесная")) << "added once";
+    tc->miWithoutLineNameClick();
+    EXPECT_EQ(k->MyHint(), before);
+    EXPECT_EQ(k->Hint(), before);
+}
+
+TEST_F(EditmnmTopology, NameGenerationOnTheSelectionNeedsAValidTopologyAndSelectsWhatItNamed)
+{
+    QMenu menu;
+    tc->AddNameGenerationItems(&menu);
+    QAction *busToBus = menu.findChild<QAction *>(QStringLiteral("miBusToBusLineName"));
+    ASSERT_NE(busToBus, nullptr);
+    for (const char *name : {"miGenSelCompNames2", "miGenSelCompNames1", "miTransNames"})
+        EXPECT_NE(menu.findChild<QAction *>(QString::fromLatin1(name)), nullptr) << name;
+
+    TLine *b1 = numberedLine(box, 1, 0, 0, 200, false, true);
+    TLine *b2 = numberedLine(box, 2, 0, 200, 200, false, true);
+    TLine *line = numberedLine(box, 3, 100, 1, 199, true);
+    b1->SetMyHint(QStringLiteral("ТП-5") + CRLF + QStringLiteral("1С"));
+    b2->SetMyHint(QStringLiteral("ТП-5") + CRLF + QStringLiteral("2С"));
+    line->SetVoltage(10000);
+    busToBus->trigger();
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("построена достоверная топология")));
+    EXPECT_TRUE(line->MyHint().isEmpty());
+
+    box->BuildTopo();
+    busToBus->trigger();
+    EXPECT_EQ(line->MyHint(), QStringLiteral("ТП-5") + CRLF + QStringLiteral("СП 10"));
+    EXPECT_TRUE(line->Select());
+    EXPECT_EQ(box->ListOfSelect->Count(), 1);
+    EXPECT_TRUE(w->mUnSelectAll->isEnabled());
+}
