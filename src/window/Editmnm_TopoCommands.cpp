@@ -314,10 +314,9 @@ bool TTopoCommands::needValidTopology()
     return false;
 }
 
-void TTopoCommands::selectChanged(const std::vector<TMyComponent *> &Changed)
+void TTopoCommands::afterNaming()
 {
     TMSB *box = FWindow->VScrollBox();
-    (void)Changed; // the generator selected them as it went
     if (FWindow->mUnSelectAll)
         FWindow->mUnSelectAll->setEnabled(box && box->ListOfSelect && box->ListOfSelect->Count() > 0);
     if (box)
@@ -350,7 +349,7 @@ void TTopoCommands::miBusToBusLineNameClick()
     gen.OnSelect = selector(box);
     std::vector<TMyComponent *> changed;
     gen.GenBusToBusLineHints(changed);
-    selectChanged(changed);
+    afterNaming();
 }
 
 void TTopoCommands::miTransNamesClick()
@@ -363,7 +362,7 @@ void TTopoCommands::miTransNamesClick()
     gen.OnSelect = selector(box);
     std::vector<TMyComponent *> changed;
     gen.GenTransHints(changed);
-    selectChanged(changed);
+    afterNaming();
 }
 
 void TTopoCommands::miGenSelCompNames2Click()
@@ -377,7 +376,7 @@ void TTopoCommands::miGenSelCompNames2Click()
         return;
     TWaitCursor wait;
     TNameGenerator(*box->Topology()).GenCompHints2(selectedComponents(box), variant);
-    selectChanged({});
+    afterNaming();
 }
 
 void TTopoCommands::miGenSelCompNames1Click()
@@ -387,7 +386,7 @@ void TTopoCommands::miGenSelCompNames1Click()
     TMSB *box = FWindow->VScrollBox();
     TWaitCursor wait;
     TNameGenerator(*box->Topology()).GenCompHints1(selectedComponents(box));
-    selectChanged({});
+    afterNaming();
 }
 
 void TTopoCommands::AddNameGenerationItems(QMenu *Menu)

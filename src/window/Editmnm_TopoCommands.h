@@ -106,8 +106,8 @@ public:
 private:
     void build();
     bool needValidTopology();
-    // After a generation on the selection: the changed elements selected.
-    void selectChanged(const std::vector<TMyComponent *> &Changed);
+    // After a generation: "Отменить выделение" follows the selection.
+    void afterNaming();
     void showPanel();
     void applyMouseView();
 
