@@ -83,9 +83,11 @@ bool TPassportGridEdit::eventFilter(QObject *o, QEvent *e)
 {
     if (o == Grid->viewport() && e->type() == QEvent::MouseButtonPress)
         FPressCell = qMakePair(Grid->currentRow(), Grid->currentColumn());
-    if (o == Grid && e->type() == QEvent::Resize) {
+    // Editors are left before the grid changes size; the columns are fitted
+    // once the viewport has its new size.
+    if (o == Grid && e->type() == QEvent::Resize)
         Editors->ExitVisible();
+    if (o == Grid->viewport() && e->type() == QEvent::Resize)
         FitColumns();
-    }
     return QObject::eventFilter(o, e);
 }

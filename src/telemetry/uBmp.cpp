@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 
 QString AlbumSummary(const QStringList &captions)
@@ -36,21 +37,23 @@ TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOn
     ButtonsPanel = new QWidget(this);
     ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
     auto *bl = new QHBoxLayout(ButtonsPanel);
-    auto button = [&](const char *name, const char *hint) {
-        auto *b = new QPushButton(QString::fromUtf8(hint), ButtonsPanel);
+    auto button = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
+        auto *b = new QPushButton(ButtonsPanel);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(QString::fromUtf8(hint));
+        b->setAccessibleName(QString::fromUtf8(hint));
+        b->setIcon(style()->standardIcon(icon));
         bl->addWidget(b);
         return b;
     };
-    bbImpBMP = button("bbImpBMP", "Взять изображение из файла");
-    bbSaveBMP = button("bbSaveBMP", "Сохранить и закрыть");
-    bbCancel = button("bbCancel", "Закрыть без изменений");
-    bbDelBmp = button("bbDelBmp", "Удалить изображение");
-    bbExpBMP = button("bbExpBMP", "Сохранить изображение в файл");
-    bbAppBMP = button("bbAppBMP", "Добавить изображение");
-    bbRealSize = button("bbRealSize", "Истинный размер");
-    bbTailorSize = button("bbTailorSize", "Подогнать размер");
+    bbImpBMP = button("bbImpBMP", "Взять изображение из файла", QStyle::SP_DialogOpenButton);
+    bbSaveBMP = button("bbSaveBMP", "Сохранить и закрыть", QStyle::SP_DialogSaveButton);
+    bbCancel = button("bbCancel", "Закрыть без изменений", QStyle::SP_DialogCancelButton);
+    bbDelBmp = button("bbDelBmp", "Удалить изображение", QStyle::SP_TrashIcon);
+    bbExpBMP = button("bbExpBMP", "Сохранить изображение в файл", QStyle::SP_DriveHDIcon);
+    bbAppBMP = button("bbAppBMP", "Добавить изображение", QStyle::SP_FileDialogNewFolder);
+    bbRealSize = button("bbRealSize", "Истинный размер", QStyle::SP_TitleBarNormalButton);
+    bbTailorSize = button("bbTailorSize", "Подогнать размер", QStyle::SP_TitleBarMaxButton);
     bl->addWidget(new QLabel(QStringLiteral("Масштаб")));
     trbImageScale = new QSlider(Qt::Horizontal, ButtonsPanel);
     trbImageScale->setObjectName(QStringLiteral("trbImageScale"));
@@ -58,6 +61,7 @@ TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOn
     trbImageScale->setTickInterval(20);
     trbImageScale->setTickPosition(QSlider::TicksBelow);
     trbImageScale->setValue(100);
+    trbImageScale->setMinimumWidth(160);
     bl->addWidget(trbImageScale);
     stImageScale = new QLabel(QStringLiteral("100%"), ButtonsPanel);
     bl->addWidget(stImageScale);

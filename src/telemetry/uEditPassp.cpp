@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,28 +46,30 @@ TfmEditPassp::TfmEditPassp(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *root = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto tool = [&](const char *name, const char *hint) {
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto tool = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
         auto *b = new QToolButton(bar);
         b->setObjectName(QLatin1String(name));
         b->setText(QString::fromUtf8(hint));
         b->setToolTip(QString::fromUtf8(hint));
+        b->setIcon(style()->standardIcon(icon));
         bar->addWidget(b);
         return b;
     };
-    tbSave = tool("tbSave", "Сохранить");
-    tbCancel = tool("tbCancel", "Отменить");
-    tbClose = tool("tbClose", "Закрыть");
-    tbTitleTMA = tool("tbTitleTMA", "Шапка паспорта");
-    tbPrToDef = tool("tbPrToDef", "Сохранить как шаблон");
-    tbPrFromDef = tool("tbPrFromDef", "Взять из шаблона");
-    tbImage = tool("tbImage", "Альбом изображений");
-    tbChSubkind = tool("tbChSubkind", "Изменить подгруппу");
-    tbView = tool("tbView", "Просмотреть");
-    tbEdit = tool("tbEdit", "Редактировать");
-    tbPreview = tool("tbPreview", "Предварительный просмотр");
-    tbPrint = tool("tbPrint", "Вывод на печать");
-    tbPrintW = tool("tbPrintW", "Вывод в Word");
-    tbPrintE = tool("tbPrintE", "Вывод в Excel");
+    tbSave = tool("tbSave", "Сохранить", QStyle::SP_DialogSaveButton);
+    tbCancel = tool("tbCancel", "Отменить", QStyle::SP_DialogResetButton);
+    tbClose = tool("tbClose", "Закрыть", QStyle::SP_DialogCloseButton);
+    tbTitleTMA = tool("tbTitleTMA", "Шапка паспорта", QStyle::SP_FileDialogInfoView);
+    tbPrToDef = tool("tbPrToDef", "Сохранить как шаблон", QStyle::SP_ArrowUp);
+    tbPrFromDef = tool("tbPrFromDef", "Взять из шаблона", QStyle::SP_ArrowDown);
+    tbImage = tool("tbImage", "Альбом изображений", QStyle::SP_DirIcon);
+    tbChSubkind = tool("tbChSubkind", "Изменить подгруппу", QStyle::SP_BrowserReload);
+    tbView = tool("tbView", "Просмотреть", QStyle::SP_FileDialogContentsView);
+    tbEdit = tool("tbEdit", "Редактировать", QStyle::SP_FileDialogDetailedView);
+    tbPreview = tool("tbPreview", "Предварительный просмотр", QStyle::SP_FileDialogListView);
+    tbPrint = tool("tbPrint", "Вывод на печать", QStyle::SP_ComputerIcon);
+    tbPrintW = tool("tbPrintW", "Вывод в Word", QStyle::SP_FileIcon);
+    tbPrintE = tool("tbPrintE", "Вывод в Excel", QStyle::SP_FileLinkIcon);
     tbView->setCheckable(true);
     tbEdit->setCheckable(true);
     tbEdit->setChecked(true);

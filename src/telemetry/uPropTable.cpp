@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -70,20 +71,22 @@ TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FRea
     auto *l = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto tool = [&](const char *name, const char *hint) {
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto tool = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
         auto *b = new QToolButton(bar);
         b->setObjectName(QLatin1String(name));
         b->setText(QString::fromUtf8(hint));
         b->setToolTip(QString::fromUtf8(hint));
+        b->setIcon(style()->standardIcon(icon));
         bar->addWidget(b);
         return b;
     };
-    tbSave = tool("tbSave", "Сохранить и закрыть");
-    tbCancel = tool("tbCancel", "Закрыть без изменений");
-    tbPrToDef = tool("tbPrToDef", "Сохранить строку как шаблон");
-    tbPrFromDef = tool("tbPrFromDef", "Взять строку из шаблона");
-    tbAdd = tool("tbAdd", "Добавить строку");
-    tbDel = tool("tbDel", "Удалить строку");
+    tbSave = tool("tbSave", "Сохранить и закрыть", QStyle::SP_DialogSaveButton);
+    tbCancel = tool("tbCancel", "Закрыть без изменений", QStyle::SP_DialogCancelButton);
+    tbPrToDef = tool("tbPrToDef", "Сохранить строку как шаблон", QStyle::SP_ArrowUp);
+    tbPrFromDef = tool("tbPrFromDef", "Взять строку из шаблона", QStyle::SP_ArrowDown);
+    tbAdd = tool("tbAdd", "Добавить строку", QStyle::SP_FileDialogNewFolder);
+    tbDel = tool("tbDel", "Удалить строку", QStyle::SP_TrashIcon);
     bar->setVisible(!readOnly);
     l->addWidget(bar);
     PropTable = new QTableWidget(FixedRows + 1, 2, this);
@@ -230,7 +233,8 @@ bool TfPropTable::OpenTable(const QString &tableId)
     const int sumWidth = q.FieldAsInteger(QStringLiteral("SUM_COL_WIDTH")),
               nz = q.FieldAsInteger(QStringLiteral("NZ"));
     PropTable->setColumnCount(colCount);
-    const int client = PropTable->viewport()->width();
+    // Before the form is first shown its grid has no laid-out size yet.
+    const int client = PropTable->isVisible() ? PropTable->viewport()->width() : width() - 40;
     int defWidth = 64;
     if (nz < colCount - FFixedCols && colCount - nz - FFixedCols > 0)
         defWidth = FFixedCols ? (client - sumWidth - 38) / (colCount - nz - 1)

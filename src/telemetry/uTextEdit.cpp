@@ -5,6 +5,7 @@
 #include "telemetry/Passport.h"
 
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,17 +15,19 @@ TfmTextEdit::TfmTextEdit(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmTextEdit"));
     auto *l = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    auto tool = [&](const char *name, const char *hint) {
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto tool = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
         auto *b = new QToolButton(bar);
         b->setObjectName(QLatin1String(name));
         b->setText(QString::fromUtf8(hint));
         b->setToolTip(QString::fromUtf8(hint));
+        b->setIcon(style()->standardIcon(icon));
         bar->addWidget(b);
         return b;
     };
-    tbSave = tool("tbSave", "Сохранить и закрыть");
-    tbClose = tool("tbClose", "Закрыть без изменений");
-    tbToPageWidth = tool("tbToPageWidth", "По ширине страницы");
+    tbSave = tool("tbSave", "Сохранить и закрыть", QStyle::SP_DialogSaveButton);
+    tbClose = tool("tbClose", "Закрыть без изменений", QStyle::SP_DialogCancelButton);
+    tbToPageWidth = tool("tbToPageWidth", "По ширине страницы", QStyle::SP_ToolBarHorizontalExtensionButton);
     // The page width comes with the passport document view.
     tbToPageWidth->setEnabled(false);
     l->addWidget(bar);

@@ -11,6 +11,7 @@
 #include "telemetry/uPropTable.h"
 #include "telemetry/uTextEdit.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -59,6 +60,8 @@ TEST_P(PassportScreensTest, PassportScreens)
     frame.SMPropertyClick("10000500", 0);
     frame.PageControl1->setCurrentWidget(frame.tsPasport);
     frame.PassportPage->Memo2->setPlainText("Капитальный ремонт в 2021 году");
+    frame.show();
+    QApplication::processEvents();
     EXPECT_TRUE(shot(&frame, "passport_page"));
 
     TfBMP album;
@@ -80,11 +83,15 @@ TEST_P(PassportScreensTest, PassportScreens)
     TfPropTable table;
     table.resize(600, 300);
     ASSERT_TRUE(table.OpenTable("10000500.8"));
+    table.show();
+    QApplication::processEvents();
     EXPECT_TRUE(shot(&table, "table"));
 
     TfmEditPassp &editor = *TfmEditPassp::Instance();
     editor.resize(900, 600);
     editor.SetTMA("10000500");
+    editor.show();
+    QApplication::processEvents();
     EXPECT_TRUE(shot(&editor, "editor_window"));
 
     TfmSubKind sub;
