@@ -450,4 +450,18 @@ TEST_P(PassportFormsTest, TheFrameSavesThePassportWithTheParameter)
     EXPECT_FALSE(frame.PageControl1->isTabVisible(frame.PageControl1->indexOf(frame.tsPasport)));
 }
 
+TEST_P(PassportFormsTest, APageOnADatabaseWithoutThePassportUpdatesSaysSo)
+{
+    run("DELETE FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION = 'UPDATE_00064'");
+    TPassportPage page;
+    page.ShowPasport("10000500", 500);
+    EXPECT_FALSE(page.Loaded());
+    EXPECT_EQ(answers.LastAsked().Text,
+              "Структура таблиц паспортизации не обновлена!\r\nВозможны сбои в работе программы!");
+    EXPECT_FALSE(page.bbPrFromDef->isEnabled());
+    // Said once per page.
+    page.ShowPasport("10000500", 500);
+    EXPECT_EQ(answers.Asked().size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PassportFormsTest, DBTEST_ENGINES);
