@@ -28,6 +28,10 @@
 #include "telemetry/Limits.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/TmaProcedures.h"
+#include "telemetry/Passport.h"
+#include "telemetry/uBmp.h"
+#include "telemetry/uPropTable.h"
+#include "telemetry/uSetSubkind.h"
 #include "foundation/db/md5hash.h"
 #include "platform/db/OracleQuery.h"
 
@@ -38,6 +42,8 @@
 #include <QSaveFile>
 #include <QDateTime>
 #include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -366,6 +372,107 @@ void seedComputed(TOracleSession &s)
     DBWriteEnabled = writing;
 }
 
+
+// A transformer passport of the subgroup "Силовые" with two pictures in its
+// album, made by the passport routines themselves.
+void seedPassport(TOracleSession &s)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM PRIBOR_PROPERTY"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) > 0)
+        return;
+    exec(s, QStringLiteral("INSERT INTO PRIBOR_SUB_KIND (SUB_KIND, NAME_PSK, GR_KIND) VALUES ('1', 'Силовые', '500')"));
+    exec(s, QStringLiteral("INSERT INTO PRIBOR_SUB_KIND (SUB_KIND, NAME_PSK, GR_KIND) VALUES ('2', 'Сухие', '500')"));
+    struct Prop {
+        int Id;
+        const char *Name;
+        int Type;
+        double Min, Max;
+        const char *List, *GrKind, *Default;
+    };
+    const Prop props[] = {
+        {1, "Изготовитель", 1, 3, 60, "", "1 2", "Тольяттинский трансформатор"},
+        {2, "Номинальная мощность, МВА", 0, 0, 1000, "", "1 2", "16"},
+        {3, "Напряжение:ВН, кВ", 0, 0, 750, "", "1 2", "115"},
+        {4, "Напряжение:НН, кВ", 0, 0, 750, "", "1 2", "11"},
+        {5, "Охлаждение", 2, 0, 0, "М,Д,ДЦ", "1", "Д"},
+        {6, "Дата ввода", 3, 0, 0, "", "1 2", ""},
+        {7, "Фотографии", 4, 0, 0, "", "1", ""},
+        {8, "Обмотки", 5, 0, 0, "", "1", ""},
+        {9, "Особые отметки", 6, 0, 0, "", "1 2", ""},
+        {10, "Обмотка", 1, 0, 20, "", "", ""},
+        {11, "Сопротивление, Ом", 0, 0, 1000, "", "", ""},
+    };
+    for (const Prop &p : props)
+        exec(s, QStringLiteral("INSERT INTO PRIBOR_PROPERTY (ID_PRIB_PROP, NAME_PROP, TYPE_PROP, MIN_VALUE, MAX_VALUE, "
+                               "STEP, LIST, GR_KIND) VALUES (:I, :N, :T, :MI, :MA, 1, :L, :G)"),
+             {{QStringLiteral("I"), p.Id}, {QStringLiteral("N"), QString::fromUtf8(p.Name)},
+              {QStringLiteral("T"), p.Type}, {QStringLiteral("MI"), p.Min}, {QStringLiteral("MA"), p.Max},
+              {QStringLiteral("L"), QString::fromUtf8(p.List)}, {QStringLiteral("G"), QString::fromUtf8(p.GrKind)}});
+    for (const Prop &p : props) {
+        for (const char *code : {"1", "2"})
+            if (p.Id <= 9 && GrKindHasCode(QString::fromUtf8(p.GrKind), QString::fromUtf8(code)))
+                exec(s, QStringLiteral("INSERT INTO PROP_IN_PRIBOR_DEF (ID_PRIB_PROP, GR_KIND, PROP_DEF_VALUE, N_PP) "
+                                       "VALUES (:I, :G, :V, :I)"),
+                     {{QStringLiteral("I"), p.Id}, {QStringLiteral("G"), QString::fromUtf8(code)},
+                      {QStringLiteral("V"), QString::fromUtf8(p.Default)}});
+    }
+    exec(s, QStringLiteral("INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 10, 1, 0)"));
+    exec(s, QStringLiteral("INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 11, 2, 0)"));
+    s.Commit();
+    TScriptedAnswerer answers;
+    const bool writing = DBWriteEnabled;
+    DBWriteEnabled = true;
+    const QString tma = QStringLiteral("10000500");
+    TfmSubKind::InsertNew(tma, QStringLiteral("1"), true);
+    s.Commit();
+    QTableWidget grid;
+    int count = 0;
+    QString sub;
+    LoadPassportGrid(tma, 500, &grid, count, sub, nullptr, nullptr);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (const auto p = RowProperty(&grid, r); p && p->ID == 6)
+            p->CurValue = QStringLiteral("15.06.2011");
+    SavePassportValues(tma, &grid, QStringLiteral("Капитальный ремонт в 2021 году"));
+    TfPropTable table;
+    if (table.OpenTable(tma + QStringLiteral(".8"))) {
+        const char *rows[][2] = {{"ВН", "0.42"}, {"НН", "0.011"}};
+        for (const auto &r : rows) {
+            table.AddRow();
+            const int row = table.PropTable->rowCount() - 1;
+            for (int c = 1; c <= 2; ++c) {
+                table.Cell(row, c)->CurValue = QString::fromUtf8(r[c - 1]);
+                table.PropTable->item(row, c)->setText(QString::fromUtf8(r[c - 1]));
+            }
+        }
+        table.SaveTable();
+    }
+    TfBMP album;
+    if (album.Load(tma, QStringLiteral("@"))) {
+        QTemporaryDir dir;
+        const std::pair<const char *, QColor> pictures[] = {{"Общий вид", QColor(70, 110, 160)},
+                                                            {"Шильдик", QColor(190, 150, 60)}};
+        for (const auto &[caption, colour] : pictures) {
+            QImage img(480, 320, QImage::Format_RGB32);
+            img.fill(colour);
+            QPainter painter(&img);
+            painter.setPen(Qt::white);
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
+            painter.drawText(img.rect(), Qt::AlignCenter, QString::fromUtf8(caption));
+            painter.end();
+            const QString file = dir.filePath(QStringLiteral("p.bmp"));
+            img.save(file, "BMP");
+            album.AddPicture();
+            album.ImportFile(file);
+            album.BMPList->item(album.Count() - 1, 1)->setText(QString::fromUtf8(caption));
+        }
+        album.Save();
+    }
+    DBWriteEnabled = writing;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -393,6 +500,7 @@ int main(int argc, char **argv)
         seedDevices(s);
         seedUserKinds(s);
         seedComputed(s);
+        seedPassport(s);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

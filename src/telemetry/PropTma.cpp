@@ -1,5 +1,7 @@
 #include "telemetry/PropTma.h"
 
+#include "telemetry/PassportPage.h"
+
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/DBUtils.h"
@@ -547,24 +549,11 @@ void TTMAProp::buildOtherPages()
     mf->addRow(QStringLiteral("Количество срабатываний :"), ME_Count_On_Off);
     mf->addRow(QStringLiteral("Количество срабатываний  на отказ :"), ME_Max_On_Off);
 
-    // The passport page: its grid and commands come with the passports.
     tsPasport = named(new QWidget, "tsPasport");
     PageControl1->addTab(tsPasport, QStringLiteral("Паспорт"));
     auto *pv = new QVBoxLayout(tsPasport);
-    auto *pbar = new QHBoxLayout;
-    for (const auto &b : {std::pair{"sbView", "Просмотреть"}, std::pair{"sbEdit", "Редактировать"},
-                          std::pair{"bbWord", "Вывод в Word"}, std::pair{"bbExcel", "Вывод в Excel"},
-                          std::pair{"bbPreview", "Предварительный просмотр"}, std::pair{"bbPrint", "Печать"}}) {
-        auto *t = tool(b.first, QString::fromUtf8(b.second), QString::fromUtf8(b.second));
-        t->setEnabled(false);
-        pbar->addWidget(t);
-    }
-    pbar->addStretch();
-    pv->addLayout(pbar);
-    PasspGrid = named(new QTableWidget(0, 3), "MPT");
-    PasspGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Свойство"), QStringLiteral("Значение")});
-    PasspGrid->setEnabled(false);
-    pv->addWidget(PasspGrid, 1);
+    PassportPage = new TPassportPage(tsPasport);
+    pv->addWidget(PassportPage, 1);
 
     TSNormSHQ = named(new QWidget, "TSNormSHQ");
     PageControl1->addTab(TSNormSHQ, QStringLiteral("Схема НР и Достоверность"));
@@ -1323,8 +1312,7 @@ void TTMAProp::EnabledActivePage()
 
 void TTMAProp::ShowPasport()
 {
-    // The passport grid comes with the passports; the page shows it empty.
     if (PageControl1->currentWidget() != tsPasport)
         return;
-    PasspGrid->setRowCount(0);
+    PassportPage->ShowPasport(ETMA->text(), vKind);
 }

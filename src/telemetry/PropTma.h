@@ -26,6 +26,7 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTableWidget;
+class TPassportPage;
 class QListWidget;
 class QMenu;
 class QHBoxLayout;
@@ -163,7 +164,7 @@ public:
     QLineEdit *ME_Date_Begin = nullptr, *ME_Date_ = nullptr, *ME_Date_End = nullptr, *ME_Count_On_Off = nullptr,
               *ME_Max_On_Off = nullptr;
     // "Паспорт".
-    QTableWidget *PasspGrid = nullptr;
+    TPassportPage *PassportPage = nullptr;
     // "Схема НР и Достоверность".
     QRadioButton *RBOn = nullptr, *RBOff = nullptr, *RBOnOff = nullptr;
     QComboBox *cbNormSchema = nullptr;

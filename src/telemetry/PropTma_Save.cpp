@@ -11,6 +11,7 @@
 #include "foundation/vexUtils.h"
 #include "platform/db/DbHelpers.h"
 #include "telemetry/CheckTree.h"
+#include "telemetry/PassportPage.h"
 #include "telemetry/uExtCheckTree.h"
 
 #include <QCheckBox>
@@ -488,7 +489,10 @@ bool TTMAProp::Save()
                       {QStringLiteral("ID_FORMULA"), codeOf(g.CBFormRetr)}});
             }
         });
-        // The passport values of the device are written by the passport page.
+        step("Не могу сохранить паспорт прибора!", [&] {
+            if (PassportPage->Loaded() && PassportPage->TMA() == tma)
+                PassportPage->WriteValues();
+        });
         step("По типу параметра", [&] {
             if (TypeTMA == TTypeTMA::TS) {
                 const QVariant code = cbNormSchema->currentIndex() < 0 ? QVariant(0) : cbNormSchema->currentData();

@@ -123,7 +123,11 @@ QList<TSchemaScript> &registry()
         addressing.Number = AddressingTablesUpdate;
         addressing.Records = {AddressingTablesUpdate};
         addressing.Statements = AddressingTablesStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing};
+        TSchemaScript passport;
+        passport.Number = PassportTablesUpdate;
+        passport.Records = {PassportTablesUpdate, 62, 64, 65, 85};
+        passport.Statements = PassportTablesStatements();
+        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, passport};
     }();
     return scripts;
 }

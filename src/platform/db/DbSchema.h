@@ -31,8 +31,12 @@ QStringList ComputedParamsStatements();
 // The update that brings the signal addressing tables.
 constexpr int AddressingTablesUpdate = 133;
 QStringList AddressingTablesStatements();
+// The update that brings the passport tables (and records the dispatch
+// database's passport updates 62, 64, 65 and 85).
+constexpr int PassportTablesUpdate = 138;
+QStringList PassportTablesStatements();
 // The highest update this program knows: a new update script moves it.
-constexpr int LatestSchemaUpdate = AddressingTablesUpdate;
+constexpr int LatestSchemaUpdate = PassportTablesUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);

@@ -1,0 +1,503 @@
+#include "telemetry/uPropTable.h"
+
+#include "foundation/CellEditors.h"
+#include "foundation/ErrorOra.h"
+#include "foundation/TempTmp.h"
+#include "foundation/VexDialogs.h"
+#include "foundation/db/OracleBase.h"
+#include "telemetry/uEditPassp.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+PPriborProperty copyOf(const PPriborProperty &h)
+{
+    auto p = std::make_shared<TPriborProperty>(*h);
+    p->Alignment = 0;
+    return p;
+}
+
+// The default choice: a list of the addresses in a small dialog.
+QString chooseInDialog(const QStringList &list)
+{
+    QDialog d;
+    d.setWindowTitle(QStringLiteral("Выбор оборудования"));
+    auto *l = new QVBoxLayout(&d);
+    auto *w = new QListWidget(&d);
+    w->setObjectName(QStringLiteral("EquipmentList"));
+    TTuvakQuery q;
+    q.SetSQLText(QStringLiteral("SELECT NAME FROM MAIN WHERE TMA = :TMA"));
+    for (const QString &t : list) {
+        q.SetVariable(QStringLiteral("TMA"), t);
+        const QString name = q.TuvakOpen() && !q.Eof() ? q.Field(0).AsString() : QString();
+        auto *it = new QListWidgetItem(t + QStringLiteral("  ") + name, w);
+        it->setData(Qt::UserRole, t);
+    }
+    w->setCurrentRow(0);
+    l->addWidget(w);
+    auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    l->addWidget(bb);
+    if (ExecModal(&d) != mrOk || !w->currentItem())
+        return {};
+    return w->currentItem()->data(Qt::UserRole).toString();
+}
+
+} // namespace
+
+std::function<QString(const QStringList &)> &TfPropTable::ChooseEquipment()
+{
+    static std::function<QString(const QStringList &)> f = chooseInDialog;
+    return f;
+}
+
+TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOnly)
+{
+    setObjectName(QStringLiteral("fPropTable"));
+    setWindowTitle(QStringLiteral("Таблица параметров"));
+    auto *l = new QVBoxLayout(this);
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto tool = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QString::fromUtf8(hint));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setIcon(style()->standardIcon(icon));
+        bar->addWidget(b);
+        return b;
+    };
+    tbSave = tool("tbSave", "Сохранить и закрыть", QStyle::SP_DialogSaveButton);
+    tbCancel = tool("tbCancel", "Закрыть без изменений", QStyle::SP_DialogCancelButton);
+    tbPrToDef = tool("tbPrToDef", "Сохранить строку как шаблон", QStyle::SP_ArrowUp);
+    tbPrFromDef = tool("tbPrFromDef", "Взять строку из шаблона", QStyle::SP_ArrowDown);
+    tbAdd = tool("tbAdd", "Добавить строку", QStyle::SP_FileDialogNewFolder);
+    tbDel = tool("tbDel", "Удалить строку", QStyle::SP_TrashIcon);
+    bar->setVisible(!readOnly);
+    l->addWidget(bar);
+    PropTable = new QTableWidget(FixedRows + 1, 2, this);
+    PropTable->setObjectName(QStringLiteral("PropTable"));
+    PropTable->setFont(QFont(QStringLiteral("Times New Roman"), 12));
+    PropTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PropTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    PropTable->verticalHeader()->setVisible(!readOnly);
+    PropTable->verticalHeader()->setSectionsMovable(!readOnly);
+    PropTable->installEventFilter(this);
+    PropTable->viewport()->installEventFilter(this);
+    l->addWidget(PropTable, 1);
+    Editors = new TCellEditors(PropTable);
+    Editors->OnExit = [this](QWidget *e) {
+        const int r = PropTable->currentRow(), c = PropTable->currentColumn();
+        const PPriborProperty p = Cell(r, c);
+        if (!AcceptPropValue(e, p))
+            return false;
+        if (p->PType == ptList)
+            if (const PPriborProperty h = Header(c))
+                h->VList = p->VList;
+        PropTable->item(r, c)->setText(p->CurValue);
+        return true;
+    };
+    Editors->OnEllipsis = [this] { EditCell(PropTable->currentRow(), PropTable->currentColumn()); };
+    connect(PropTable, &QTableWidget::cellClicked, this, [this](int r, int c) {
+        if (FPressCell == qMakePair(r, c) && !(QApplication::keyboardModifiers() & Qt::ControlModifier))
+            EditCell(r, c);
+    });
+    connect(PropTable->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!FReadOnly && isVisible())
+            tbSave->setEnabled(true);
+    });
+    connect(PropTable->verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+        {
+            const QSignalBlocker b(PropTable->verticalHeader());
+            PropTable->verticalHeader()->moveSection(to, from);
+        }
+        if (from < FixedRows || to < FixedRows || FTableEmpty)
+            return;
+        QList<QTableWidgetItem *> items;
+        for (int c = 0; c < PropTable->columnCount(); ++c)
+            items << PropTable->takeItem(from, c);
+        PropTable->removeRow(from);
+        PropTable->insertRow(to);
+        for (int c = 0; c < items.size(); ++c)
+            PropTable->setItem(to, c, items[c]);
+        renumber();
+        tbSave->setEnabled(true);
+    });
+    auto before = [this](const std::function<void()> &f) {
+        return [this, f] {
+            if (Editors->ExitVisible())
+                f();
+        };
+    };
+    connect(tbSave, &QToolButton::clicked, this, before([this] {
+                if (SaveTable())
+                    accept();
+            }));
+    connect(tbCancel, &QToolButton::clicked, this, &TfPropTable::reject);
+    connect(tbPrToDef, &QToolButton::clicked, this, before([this] { RowToTemplate(); }));
+    connect(tbPrFromDef, &QToolButton::clicked, this, before([this] {
+                RowFromTemplate();
+                tbSave->setEnabled(true);
+            }));
+    connect(tbAdd, &QToolButton::clicked, this, before([this] {
+                AddRow();
+                tbSave->setEnabled(true);
+            }));
+    connect(tbDel, &QToolButton::clicked, this, before([this] {
+                DeleteRow();
+                tbSave->setEnabled(true);
+            }));
+    tbSave->setEnabled(false);
+    setEmpty(true);
+    resize(700, 400);
+    TTempTmp(this).LoadBounds();
+}
+
+TfPropTable::~TfPropTable()
+{
+    TTempTmp::SaveBoundsOnDestroy(this);
+}
+
+PPriborProperty TfPropTable::Header(int col) const
+{
+    const QTableWidgetItem *it = PropTable->horizontalHeaderItem(col);
+    return it ? it->data(Qt::UserRole).value<PPriborProperty>() : PPriborProperty();
+}
+
+PPriborProperty TfPropTable::Cell(int row, int col) const
+{
+    return RowProperty(PropTable, row, col);
+}
+
+void TfPropTable::setCell(int row, int col, const PPriborProperty &p)
+{
+    auto *it = new QTableWidgetItem(p ? p->CurValue : QString());
+    it->setData(Qt::UserRole, QVariant::fromValue(p));
+    PropTable->setItem(row, col, it);
+}
+
+void TfPropTable::setEmpty(bool empty)
+{
+    FTableEmpty = empty;
+    tbPrToDef->setEnabled(!empty);
+    tbPrFromDef->setEnabled(!empty);
+    tbDel->setEnabled(!empty);
+}
+
+void TfPropTable::renumber()
+{
+    if (FFixedCols < 1)
+        return;
+    for (int r = FixedRows; r < PropTable->rowCount(); ++r) {
+        auto *it = new QTableWidgetItem(FTableEmpty ? QString() : QString::number(r - FixedRows + 1));
+        it->setFlags(Qt::ItemIsEnabled);
+        PropTable->setItem(r, 0, it);
+    }
+}
+
+bool TfPropTable::OpenTable(const QString &tableId)
+{
+    const int dot = tableId.indexOf(u'.');
+    if (dot < 0)
+        return false;
+    bool ok = false;
+    PropId = tableId.mid(dot + 1).toInt(&ok);
+    if (!ok)
+        return false;
+    TableId = tableId;
+    TableTma = tableId.left(dot);
+    TTuvakQuery q;
+    q.SetSQLText(
+        QStringLiteral("SELECT MIN(N_COL) MIN_N_COL, MAX(N_COL) + 1 COL_COUNT, SUM(COL_WIDTH) SUM_COL_WIDTH, "
+                       "SUM(CASE WHEN COALESCE(COL_WIDTH, 0) = 0 THEN 0 ELSE 1 END) NZ FROM TABLE_PROPS "
+                       "WHERE ID_TABLE_PROP = :P"));
+    q.SetVariable(QStringLiteral("P"), PropId);
+    if (!q.TuvakOpen() || q.Eof())
+        return false;
+    const int colCount = q.FieldAsInteger(QStringLiteral("COL_COUNT"));
+    FFixedCols = qMin(q.FieldAsInteger(QStringLiteral("MIN_N_COL")), 1);
+    const int sumWidth = q.FieldAsInteger(QStringLiteral("SUM_COL_WIDTH")),
+              nz = q.FieldAsInteger(QStringLiteral("NZ"));
+    PropTable->setColumnCount(colCount);
+    // Before the form is first shown its grid has no laid-out size yet.
+    const int client = PropTable->isVisible() ? PropTable->viewport()->width() : width() - 40;
+    int defWidth = 64;
+    if (nz < colCount - FFixedCols && colCount - nz - FFixedCols > 0)
+        defWidth = FFixedCols ? (client - sumWidth - 38) / (colCount - nz - 1)
+                              : (client - sumWidth - 4) / (colCount - nz);
+    for (int c = 0; c < colCount; ++c)
+        PropTable->setColumnWidth(c, qMax(defWidth, 20));
+    QFont small = PropTable->font();
+    small.setPointSize(9);
+    if (FFixedCols) {
+        PropTable->setColumnWidth(0, 34);
+        auto *h = new QTableWidgetItem(QStringLiteral("№ п/п"));
+        PropTable->setHorizontalHeaderItem(0, h);
+        auto *n = new QTableWidgetItem(QStringLiteral("1"));
+        n->setFont(small);
+        n->setFlags(Qt::ItemIsEnabled);
+        PropTable->setItem(0, 0, n);
+    }
+    q.SetSQLText(QStringLiteral(
+        "SELECT T.ID_PROP, T.N_COL, T.COL_WIDTH, R.NAME_PROP, R.TYPE_PROP, R.MIN_VALUE, R.MAX_VALUE, R.STEP, "
+        "R.LIST "
+        "FROM TABLE_PROPS T, PRIBOR_PROPERTY R WHERE T.ID_TABLE_PROP = :P AND T.ID_PROP = R.ID_PRIB_PROP "
+        "ORDER BY T.N_COL"));
+    q.SetVariable(QStringLiteral("P"), PropId);
+    if (!q.TuvakOpen())
+        return false;
+    for (; !q.Eof(); q.Next()) {
+        const int c = q.FieldAsInteger(QStringLiteral("N_COL"));
+        if (c < 0 || c >= colCount)
+            continue;
+        if (q.FieldAsInteger(QStringLiteral("COL_WIDTH")) > 0)
+            PropTable->setColumnWidth(c, q.FieldAsInteger(QStringLiteral("COL_WIDTH")));
+        auto h = NewPriborProperty();
+        h->ID = q.FieldAsInteger(QStringLiteral("ID_PROP"));
+        h->PType = q.FieldAsInteger(QStringLiteral("TYPE_PROP"));
+        h->Name = q.FieldAsString(QStringLiteral("NAME_PROP"));
+        h->VMin = q.FieldAsFloat(QStringLiteral("MIN_VALUE"));
+        h->VMax = q.FieldAsFloat(QStringLiteral("MAX_VALUE"));
+        h->VStep = q.FieldAsFloat(QStringLiteral("STEP"));
+        h->VList = q.FieldAsString(QStringLiteral("LIST"));
+        h->Alignment = 2;
+        auto *hi = new QTableWidgetItem(h->Name);
+        hi->setData(Qt::UserRole, QVariant::fromValue(h));
+        PropTable->setHorizontalHeaderItem(c, hi);
+        auto *n = new QTableWidgetItem(QString::number(c + 1));
+        n->setFont(small);
+        n->setFlags(Qt::ItemIsEnabled);
+        n->setTextAlignment(Qt::AlignCenter);
+        PropTable->setItem(0, c, n);
+    }
+    PropTable->setRowHeight(0, qRound(PropTable->verticalHeader()->defaultSectionSize() * 0.75));
+    for (int c = FFixedCols; c < colCount; ++c)
+        if (Header(c))
+            setCell(FixedRows, c, copyOf(Header(c)));
+    q.SetSQLText(QStringLiteral(
+        "SELECT T.ID_PROP, T.PROP_VALUE, P.N_COL, T.N_ROW FROM TABLE_IN_PRIBOR T, TABLE_PROPS P "
+        "WHERE T.ID_TABLE = :ID AND P.ID_TABLE_PROP = :P AND T.ID_PROP = P.ID_PROP "
+        "ORDER BY T.N_ROW, P.N_COL"));
+    q.SetVariable(QStringLiteral("ID"), TableId);
+    q.SetVariable(QStringLiteral("P"), PropId);
+    if (!q.TuvakOpen())
+        return false;
+    for (; !q.Eof(); q.Next()) {
+        const int c = q.FieldAsInteger(QStringLiteral("N_COL")),
+                  n = q.FieldAsInteger(QStringLiteral("N_ROW"));
+        const QString v = q.FieldAsString(QStringLiteral("PROP_VALUE"));
+        const PPriborProperty h = Header(c);
+        if (!h || n < 0)
+            continue;
+        if (n == 0) {
+            h->CurValue = h->OldValue = v;
+            continue;
+        }
+        const int row = n + FixedRows - 1;
+        while (row >= PropTable->rowCount() || FTableEmpty)
+            AddRow();
+        const PPriborProperty p = Cell(row, c);
+        p->CurValue = p->OldValue = v;
+        PropTable->item(row, c)->setText(v);
+    }
+    renumber();
+    tbSave->setEnabled(false);
+    return true;
+}
+
+void TfPropTable::AddRow()
+{
+    int row = FixedRows;
+    if (FTableEmpty) {
+        setEmpty(false);
+    } else {
+        row = PropTable->rowCount();
+        PropTable->setRowCount(row + 1);
+    }
+    for (int c = FFixedCols; c < PropTable->columnCount(); ++c)
+        if (const PPriborProperty h = Header(c)) {
+            auto p = copyOf(h);
+            p->CurValue.clear();
+            p->OldValue.clear();
+            setCell(row, c, p);
+        }
+    renumber();
+    PropTable->setCurrentCell(row, qMax(FFixedCols, 0));
+}
+
+void TfPropTable::DeleteRow()
+{
+    const int row = PropTable->currentRow();
+    if (FTableEmpty || row < FixedRows)
+        return;
+    if (PropTable->rowCount() - FixedRows > 1) {
+        PropTable->removeRow(row);
+    } else {
+        for (int c = FFixedCols; c < PropTable->columnCount(); ++c)
+            if (const PPriborProperty h = Header(c)) {
+                auto p = copyOf(h);
+                p->CurValue.clear();
+                setCell(row, c, p);
+            }
+        setEmpty(true);
+    }
+    renumber();
+}
+
+void TfPropTable::RowToTemplate()
+{
+    const int row = PropTable->currentRow();
+    if (FTableEmpty || row < FixedRows)
+        return;
+    for (int c = 1; c < PropTable->columnCount(); ++c)
+        if (const PPriborProperty h = Header(c); h && Cell(row, c))
+            h->CurValue = Cell(row, c)->CurValue;
+}
+
+void TfPropTable::RowFromTemplate()
+{
+    const int row = PropTable->currentRow();
+    if (FTableEmpty || row < FixedRows)
+        return;
+    for (int c = 1; c < PropTable->columnCount(); ++c)
+        if (const PPriborProperty h = Header(c); h && Cell(row, c)) {
+            Cell(row, c)->CurValue = h->CurValue;
+            PropTable->item(row, c)->setText(h->CurValue);
+        }
+}
+
+QWidget *TfPropTable::EditCell(int row, int col)
+{
+    if (FReadOnly || FTableEmpty || row < FixedRows || col < FFixedCols)
+        return nullptr;
+    const PPriborProperty p = Cell(row, col);
+    if (!p)
+        return nullptr;
+    if (p->PType == ptList)
+        if (const PPriborProperty h = Header(col))
+            p->VList = h->VList;
+    auto editors = Editors->ForTypes();
+    editors[ptAlbum] = editors[ptTable] = nullptr;
+    GLControl =
+        ShowCellEditor(TableTma, p, editors, PropTable->visualItemRect(PropTable->item(row, col)), this);
+    if (GLControl)
+        tbSave->setEnabled(true);
+    return GLControl;
+}
+
+bool TfPropTable::SaveTable()
+{
+    TTuvakQuery q;
+    auto exec = [&q](const QString &sql, const QVariantMap &vars) {
+        q.SetSQLText(sql);
+        for (auto it = vars.cbegin(); it != vars.cend(); ++it)
+            q.SetVariable(it.key(), it.value());
+        q.Execute();
+        if (q.WriteSkipped())
+            throw EOracleError(0, QStringLiteral("Запись в базу данных выключена"));
+    };
+    const QString insert =
+        QStringLiteral("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) "
+                       "VALUES (:ID, :pID_PROP, :pPROP_VALUE, :pN_ROW)");
+    try {
+        exec(QStringLiteral("DELETE FROM TABLE_IN_PRIBOR WHERE ID_TABLE = :ID"),
+             {{QStringLiteral("ID"), TableId}});
+        // The template values stay even when the last row was deleted.
+        for (int c = FFixedCols; c < PropTable->columnCount(); ++c)
+            if (const PPriborProperty h = Header(c); h && !h->CurValue.isEmpty())
+                exec(insert, {{QStringLiteral("ID"), TableId},
+                              {QStringLiteral("pID_PROP"), h->ID},
+                              {QStringLiteral("pPROP_VALUE"), h->CurValue},
+                              {QStringLiteral("pN_ROW"), 0}});
+        if (!FTableEmpty)
+            for (int r = FixedRows; r < PropTable->rowCount(); ++r)
+                for (int c = FFixedCols; c < PropTable->columnCount(); ++c)
+                    if (const PPriborProperty p = Cell(r, c))
+                        exec(insert, {{QStringLiteral("ID"), TableId},
+                                      {QStringLiteral("pID_PROP"), p->ID},
+                                      {QStringLiteral("pPROP_VALUE"), p->CurValue},
+                                      {QStringLiteral("pN_ROW"), r - FixedRows + 1}});
+        for (int c = FFixedCols; c < PropTable->columnCount(); ++c)
+            if (const PPriborProperty h = Header(c))
+                exec(QStringLiteral(
+                         "UPDATE TABLE_PROPS SET COL_WIDTH = :pCOL_WIDTH WHERE ID_TABLE_PROP = :P AND "
+                         "ID_PROP = :pID_PROP"),
+                     {{QStringLiteral("pCOL_WIDTH"), PropTable->columnWidth(c)},
+                      {QStringLiteral("P"), PropId},
+                      {QStringLiteral("pID_PROP"), h->ID}});
+        FOracleBase->Commit_();
+    } catch (const std::exception &e) {
+        FOracleBase->Rollback_();
+        ShowErrorDetails(QStringLiteral("Таблица не сохранена!"),
+                         ExceptionText(e) + QStringLiteral("\r\n") + q.SQLText());
+        return false;
+    }
+    tbSave->setEnabled(false);
+    return true;
+}
+
+void TfPropTable::FindByCell()
+{
+    const PPriborProperty p = Cell(PropTable->currentRow(), PropTable->currentColumn());
+    if (!p || FTableEmpty || PropTable->currentRow() < FixedRows)
+        return;
+    const QStringList found = DistinctEquipment(FindEquipmentByValue(*p, 4));
+    if (found.isEmpty())
+        return;
+    const QString tma = found.size() == 1 ? found.first() : ChooseEquipment()(found);
+    if (tma.isEmpty())
+        return;
+    TfmEditPassp *f = TfmEditPassp::Instance();
+    f->SetTMA(tma);
+    f->show();
+    f->raise();
+}
+
+bool TfPropTable::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == PropTable && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_F && (k->modifiers() & Qt::ControlModifier)) {
+            FindByCell();
+            return true;
+        }
+    } else if (o == PropTable->viewport() && e->type() == QEvent::MouseButtonPress) {
+        auto *m = static_cast<QMouseEvent *>(e);
+        FPressCell = qMakePair(PropTable->currentRow(), PropTable->currentColumn());
+        if (m->button() == Qt::LeftButton && (m->modifiers() & Qt::ControlModifier)) {
+            const QModelIndex i = PropTable->indexAt(m->position().toPoint());
+            if (i.isValid()) {
+                PropTable->setCurrentCell(i.row(), i.column());
+                FindByCell();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TfPropTable::reject()
+{
+    if (!FReadOnly && tbSave->isEnabled() &&
+        MessageDlgAtMouse(QStringLiteral("Сохранить изменения?"), mtConfirmation, {mbYes, mbNo}, 0) ==
+            mrYes) {
+        if (Editors->ExitVisible() && SaveTable())
+            accept();
+        return;
+    }
+    QDialog::reject();
+}

@@ -1,0 +1,467 @@
+// The passport screens: the album, the table of a table-valued property, the
+// passport editor window and the frame's passport page, on both engines.
+
+#include "PassportFixture.h"
+
+#include "foundation/CellEditors.h"
+#include "platform/db/DbHelpers.h"
+#include "telemetry/PassportGrid.h"
+#include "telemetry/PassportPage.h"
+#include "telemetry/PictureBlob.h"
+#include "telemetry/PropTma.h"
+#include "telemetry/TmaProcedures.h"
+#include "telemetry/uBmp.h"
+#include "telemetry/uEditPassp.h"
+#include "telemetry/uPropTable.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace
+{
+
+QString pictureFile(const QString &dir, const char *name, const QSize &size, const char *format)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    const QString f = dir + QLatin1Char('/') + QLatin1String(name);
+    img.save(f, format);
+    return f;
+}
+
+void click(QWidget *w, const QPoint &at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void key(QWidget *w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QKeyEvent e(QEvent::KeyPress, k, m);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class PassportFormsTest : public PassportDbTest
+{
+protected:
+    void SetUp() override
+    {
+        PassportDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        RegisterTelemetryProcedures();
+    }
+    void TearDown() override
+    {
+        TfmEditPassp::DestroyInstance();
+        TfPropTable::ChooseEquipment() = {};
+        PassportDbTest::TearDown();
+    }
+};
+
+// ---------------------------------------------------------------- album
+
+TEST(AlbumPure, SummaryAndFitting)
+{
+    struct Case {
+        QStringList captions;
+        QString summary;
+    };
+    for (const Case &c : {Case{{"a", "b", "c", "d", "e"}, "'a'; 'b'; 'c'; ..."},
+                          Case{{"a", "b"}, "'a'; 'b'; "}, Case{{}, ""}})
+        EXPECT_EQ(AlbumSummary(c.captions), c.summary);
+    EXPECT_EQ(TailorSize(QSize(400, 200), QSize(300, 300)), QSize(300, 150));
+    EXPECT_EQ(TailorScale(QSize(400, 200), QSize(300, 300)), 75);
+    EXPECT_EQ(TailorSize(QSize(100, 400), QSize(300, 300)), QSize(75, 300));
+}
+
+TEST(AlbumPure, HostileBytesAreRefusedWithAReason)
+{
+    QImage img;
+    QString why;
+    // A BMP header claiming 60000 x 60000 pixels.
+    QByteArray huge("BM");
+    huge += QByteArray::fromHex("36000000000000003600000028000000"
+                                "60ea000060ea00000100180000000000000000000000000000000000000000000000");
+    struct Case {
+        QByteArray bytes;
+        QString why;
+    };
+    for (const Case &c :
+         {Case{QByteArray(), "Изображение пусто"}, Case{"not a picture", "Неизвестный формат изображения"},
+          Case{huge, "Размер изображения больше 10000 точек"}}) {
+        EXPECT_FALSE(DecodePicture(c.bytes, img, &why));
+        EXPECT_EQ(why, c.why);
+    }
+}
+
+TEST_P(PassportFormsTest, AnAlbumSavesImportsOrderAndCaptionsInOneGo)
+{
+    TfBMP f;
+    ASSERT_TRUE(f.Load("10000500", "@"));
+    EXPECT_FALSE(f.bbSaveBMP->isEnabled());
+    for (const char *name : {"a.bmp", "b.jpg", "c.bmp"}) {
+        f.AddPicture();
+        ASSERT_TRUE(f.ImportFile(
+            pictureFile(dir.path(), name, QSize(40, 20), QString(name).endsWith("jpg") ? "JPEG" : "BMP")));
+        f.BMPList->item(f.Count() - 1, 1)->setText(QString::fromUtf8(name).left(1));
+    }
+    EXPECT_TRUE(f.bbSaveBMP->isEnabled());
+    EXPECT_TRUE(f.bbExpBMP->isEnabled());
+    ASSERT_TRUE(f.Save());
+    EXPECT_EQ(f.Summary(), "'a'; 'b'; 'c'; ");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM PRIBOR_BMP WHERE TMA = '10000500' AND ID_PROP = 0"), 3);
+
+    TfBMP g;
+    ASSERT_TRUE(g.Load("10000500", "@"));
+    EXPECT_EQ(g.Captions(), QStringList({"a", "b", "c"}));
+    g.MoveRow(2, 0);
+    ASSERT_TRUE(g.Save());
+    EXPECT_EQ(value("SELECT CAPTION FROM PRIBOR_BMP WHERE N_PP = 1"), "c");
+    EXPECT_EQ(value("SELECT CAPTION FROM PRIBOR_BMP WHERE N_PP = 3"), "b");
+    // Stored as a whole BMP file.
+    QImage img;
+    const QByteArray blob = [&] {
+        TOracleQuery q;
+        q.Session = base->ADatabase;
+        q.SetSQLText("SELECT LONGBMP FROM PRIBOR_BMP WHERE CAPTION = 'b'");
+        q.Execute();
+        return q.FieldAsBLOB("LONGBMP");
+    }();
+    EXPECT_TRUE(blob.startsWith("BM"));
+    ASSERT_TRUE(DecodePicture(blob, img));
+    EXPECT_EQ(img.size(), QSize(40, 20));
+}
+
+TEST_P(PassportFormsTest, EmptyUnsavedAndUnreadablePictures)
+{
+    TfBMP f;
+    ASSERT_TRUE(f.Load("10000500", "@"));
+    f.AddPicture();
+    EXPECT_FALSE(f.Save());
+    EXPECT_EQ(answers.LastAsked().Text, "Пустое изображение 'Новое изображение' не сохранено!");
+    EXPECT_TRUE(f.IsChanged());
+    // A new picture deleted in the same opening needs nothing from the server.
+    f.DeletePicture(false);
+    ASSERT_TRUE(f.Save());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM PRIBOR_BMP"), 0);
+
+    run("INSERT INTO PRIBOR_BMP (ID_BMP, TMA, ID_PROP, N_PP, CAPTION, LONGBMP) VALUES (5, '10000500', 0, 1, "
+        "'битая', :B)",
+        {{"B", QByteArray("BM garbage")}});
+    TfBMP g;
+    ASSERT_TRUE(g.Load("10000500", "@"));
+    EXPECT_TRUE(answers.LastAsked().Text.startsWith("Изображение 'битая' не читается"));
+    EXPECT_EQ(g.Count(), 1);
+    EXPECT_TRUE(g.bbAppBMP->isEnabled());
+    EXPECT_FALSE(g.bbExpBMP->isEnabled());
+}
+
+TEST_P(PassportFormsTest, AFailedAlbumSaveRollsBackAndStaysOpen)
+{
+    TfBMP f;
+    ASSERT_TRUE(f.Load("10000500", "@"));
+    f.AddPicture();
+    ASSERT_TRUE(f.ImportFile(pictureFile(dir.path(), "a.bmp", QSize(10, 10), "BMP")));
+    run("INSERT INTO PRIBOR_BMP (ID_BMP, TMA, ID_PROP, N_PP, CAPTION) VALUES (999999, '10000500', 0, 9, "
+        "'чужая')");
+    RestartSequence(*base->ADatabase, "S_ID_BMP", 999999);
+    bool closed = false;
+    QObject::connect(&f, &QDialog::accepted, [&] { closed = true; });
+    f.bbSaveBMP->click();
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(answers.LastAsked().Text, "Изображение 'Новое изображение' не сохранено!");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM PRIBOR_BMP"), 1);
+    EXPECT_TRUE(f.IsChanged());
+    EXPECT_TRUE(f.Record(0).ChangeFlags & cfNew);
+}
+
+TEST_P(PassportFormsTest, ExportNamesMustEndInJpgOrBmp)
+{
+    TfBMP f;
+    ASSERT_TRUE(f.Load("10000500", "@"));
+    f.AddPicture();
+    ASSERT_TRUE(f.ImportFile(pictureFile(dir.path(), "a.bmp", QSize(400, 200), "BMP")));
+    struct Case {
+        const char *name;
+        bool ok;
+        QByteArray format;
+    };
+    for (const Case &c : {Case{"x.JPG", false, {}}, Case{"x.jpeg", false, {}}, Case{"x.png", false, {}},
+                          Case{"x.jpg", true, "jpeg"}, Case{"x.bmp", true, "bmp"}}) {
+        const QString file = dir.filePath(c.name);
+        EXPECT_EQ(f.ExportFile(file), c.ok) << c.name;
+        EXPECT_EQ(QImageReader(file).format(), c.format) << c.name;
+        if (!c.ok) {
+            EXPECT_EQ(answers.LastAsked().Text, "Неверный формат файла!");
+        }
+    }
+    // The fitted view of a 400 x 200 picture in a 300 x 300 area.
+    f.Panel2->viewport()->resize(300, 300);
+    f.SetScaleMode(TImageScale::isTailor);
+    EXPECT_EQ(f.Image1->size(), QSize(300, 150));
+    EXPECT_EQ(f.trbImageScale->value(), 75);
+}
+
+TEST_P(PassportFormsTest, AnAlbumCellGetsTheCaptionSummary)
+{
+    ASSERT_TRUE(load());
+    TCellEditors eds(grid.get());
+    const auto photo = RowProperty(grid.get(), rowOf(7));
+    const QString file = pictureFile(dir.path(), "p.bmp", QSize(8, 8), "BMP");
+    QWidget *e = ShowCellEditor("10000500", photo, eds.ForTypes(), QRect(0, 0, 80, 20));
+    ASSERT_EQ(e, eds.ee);
+    EXPECT_TRUE(eds.ee->isReadOnly());
+    answers.QueueDialog([&](QDialog *d) {
+        auto *b = qobject_cast<TfBMP *>(d);
+        for (const char *c : {"вид", "план", "щит", "ввод"}) {
+            b->AddPicture();
+            b->ImportFile(file);
+            b->BMPList->item(b->Count() - 1, 1)->setText(QString::fromUtf8(c));
+        }
+        return b->Save() ? mrOk : mrCancel;
+    });
+    ShowCellEditor("10000500", photo, eds.ForTypes(), QRect(0, 0, 80, 20));
+    EXPECT_EQ(eds.ee->text(), "[Альбом изображений: 'вид'; 'план'; 'щит'; ...]");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM PRIBOR_BMP WHERE ID_PROP = 7"), 4);
+}
+
+// ---------------------------------------------------------------- tables
+
+TEST_P(PassportFormsTest, ATableKeepsTrailingSpacesAndItsTemplateRow)
+{
+    run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 20, '16', "
+        "0)");
+    run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 21, 'Ом  "
+        "', 1)");
+    run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 20, '25', "
+        "1)");
+    TfPropTable t;
+    ASSERT_TRUE(t.OpenTable("10000500.8"));
+    EXPECT_EQ(t.PropTable->columnCount(), 3);
+    EXPECT_EQ(t.PropTable->horizontalHeaderItem(1)->text(), "Мощность");
+    EXPECT_EQ(t.PropTable->columnWidth(1), 120);
+    EXPECT_EQ(t.PropTable->item(1, 2)->text(), "Ом  ");
+    EXPECT_EQ(t.PropTable->item(1, 0)->text(), "1");
+    EXPECT_EQ(t.Header(1)->CurValue, "16");
+    // A new row copies the column properties, not the values.
+    t.AddRow();
+    EXPECT_EQ(t.Cell(2, 1)->ID, 20);
+    EXPECT_EQ(t.Cell(2, 1)->CurValue, "");
+    t.PropTable->setCurrentCell(2, 1);
+    t.RowFromTemplate();
+    EXPECT_EQ(t.PropTable->item(2, 1)->text(), "16");
+    // Deleting every row leaves a placeholder; the template survives a save.
+    t.DeleteRow();
+    t.PropTable->setCurrentCell(1, 1);
+    t.DeleteRow();
+    EXPECT_TRUE(t.TableEmpty());
+    EXPECT_EQ(t.PropTable->rowCount(), 2);
+    EXPECT_EQ(t.PropTable->item(1, 0)->text(), "");
+    EXPECT_FALSE(t.tbDel->isEnabled());
+    ASSERT_TRUE(t.SaveTable());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TABLE_IN_PRIBOR WHERE ID_TABLE = '10000500.8' AND N_ROW > 0"), 0);
+    EXPECT_EQ(value("SELECT PROP_VALUE FROM TABLE_IN_PRIBOR WHERE ID_TABLE = '10000500.8' AND N_ROW = 0"),
+              "16");
+    TfPropTable bad;
+    EXPECT_FALSE(bad.OpenTable("10000500"));
+    EXPECT_FALSE(bad.OpenTable("10000500.x"));
+}
+
+TEST_P(PassportFormsTest, AFailedTableSaveRollsBackAndSaysSo)
+{
+    run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 20, '25', "
+        "1)");
+    TfPropTable t;
+    ASSERT_TRUE(t.OpenTable("10000500.8"));
+    t.AddRow();
+    run("DROP TABLE TABLE_PROPS");
+    EXPECT_FALSE(t.SaveTable());
+    EXPECT_EQ(answers.LastAsked().Text, "Таблица не сохранена!");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TABLE_IN_PRIBOR WHERE ID_TABLE = '10000500.8'"), 1);
+    EXPECT_EQ(t.PropTable->rowCount(), 3);
+}
+
+TEST_P(PassportFormsTest, CtrlFOpensThePassportOfTheEquipmentWithThatTitle)
+{
+    run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 21, "
+        "'ТМ-1', 1)");
+    run("INSERT INTO PASSP_TITLE_VAR (TMA, ID_PROP, VALUE) VALUES ('10000500', 21, 'ТМ-1')");
+    TfPropTable t;
+    ASSERT_TRUE(t.OpenTable("10000500.8"));
+    t.PropTable->setCurrentCell(1, 2);
+    key(t.PropTable, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(TfmEditPassp::Instance()->isVisible());
+    EXPECT_EQ(TfmEditPassp::Instance()->TMA(), "10000500");
+    TfmEditPassp::DestroyInstance();
+    // Several: the user picks one, never a joined list.
+    run("INSERT INTO PASSP_TITLE_VAR (TMA, ID_PROP, VALUE) VALUES ('00000012', 21, 'ТМ-1')");
+    QStringList offered;
+    TfPropTable::ChooseEquipment() = [&](const QStringList &l) {
+        offered = l;
+        return l.last();
+    };
+    key(t.PropTable, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(offered, QStringList({"00000012", "10000500"}));
+    EXPECT_EQ(TfmEditPassp::Instance()->TMA(), "10000500");
+}
+
+// ---------------------------------------------------------------- editor window
+
+TEST_P(PassportFormsTest, TheEditorSavesInOneStepAndKeepsEditsOnFailure)
+{
+    TfmEditPassp &f = *TfmEditPassp::Instance();
+    f.SetTMA("10000500");
+    EXPECT_EQ(f.PriborName->text(), "Трансформаторы Трансформатор Т1");
+    EXPECT_EQ(f.SubkindLabel->text(), "Силовые");
+    EXPECT_TRUE(f.tbChSubkind->isEnabled());
+    EXPECT_FALSE(f.tbSave->isEnabled());
+    // The same address does not reload.
+    f.StringGrid1->item(3, 2)->setText("не перечитано");
+    f.SetTMA("10000500");
+    EXPECT_EQ(f.StringGrid1->item(3, 2)->text(), "не перечитано");
+    EXPECT_TRUE(answers.Asked().empty());
+
+    const auto mass = RowProperty(f.StringGrid1, 3);
+    ASSERT_EQ(mass->ID, 3);
+    mass->CurValue = "70";
+    f.SetModified(true);
+    run("DROP TABLE PRIBOP_COMMENT_");
+    EXPECT_FALSE(f.Save());
+    EXPECT_TRUE(f.Modified());
+    EXPECT_EQ(mass->CurValue, "70");
+    EXPECT_EQ(value("SELECT PROP_VALUE FROM PROP_IN_PRIBOR WHERE TMA = '10000500' AND ID_PRIBOR_PROP = 3"),
+              "42");
+    run("CREATE TABLE PRIBOP_COMMENT_ (TMA VARCHAR(20) NOT NULL PRIMARY KEY, COMMENTS_ VARCHAR(600))");
+    EXPECT_TRUE(f.Save());
+    EXPECT_FALSE(f.Modified());
+    EXPECT_EQ(value("SELECT PROP_VALUE FROM PROP_IN_PRIBOR WHERE TMA = '10000500' AND ID_PRIBOR_PROP = 3"),
+              "70");
+}
+
+TEST_P(PassportFormsTest, AMovedHeadingTakesItsMembersAndTheOrderIsWritten)
+{
+    TfmEditPassp &f = *TfmEditPassp::Instance();
+    f.SetTMA("10000500");
+    // Rows: Ввод: (0), Ток, Напряжение, Масса, Изготовитель, ...
+    f.MoveRow(0, 4);
+    QStringList pos, names;
+    for (int r = 0; r < 5; ++r) {
+        pos << f.StringGrid1->item(r, 0)->text();
+        names << f.StringGrid1->item(r, 1)->text().trimmed();
+    }
+    EXPECT_EQ(names, QStringList({"Масса", "Изготовитель", "Ввод:", "Ток", "Напряжение"}));
+    EXPECT_EQ(pos, QStringList({"1.", "2.", "3.", "3.1", "3.2"}));
+    for (const auto &[id, npp] : {std::pair{3, 1}, std::pair{4, 2}, std::pair{1, 4}, std::pair{2, 5}}) {
+        EXPECT_EQ(number(QStringLiteral(
+                             "SELECT N_PP FROM PROP_IN_PRIBOR WHERE TMA = '10000500' AND ID_PRIBOR_PROP = %1")
+                             .arg(id)),
+                  npp);
+        EXPECT_EQ(number(QStringLiteral(
+                             "SELECT N_PP FROM PROP_IN_PRIBOR_DEF WHERE GR_KIND = '1' AND ID_PRIB_PROP = %1")
+                             .arg(id)),
+                  npp);
+    }
+}
+
+TEST_P(PassportFormsTest, A601CharacterCommentIsReportedOnEveryChange)
+{
+    TfmEditPassp &f = *TfmEditPassp::Instance();
+    f.SetTMA("10000500");
+    f.Memo1->setPlainText(QString(601, u'ж'));
+    ASSERT_FALSE(answers.Asked().empty());
+    const QString text = answers.LastAsked().Text;
+    EXPECT_EQ(text, "В комментариях можно сохранить\n\rдо 600 символов!\n\rУ вас 601 символов.\n\r"
+                    "Надо уменьшить их количество до 600!");
+    const size_t asked = answers.Asked().size();
+    f.Memo1->appendPlainText("ж");
+    EXPECT_GT(answers.Asked().size(), asked);
+    EXPECT_FALSE(f.Save());
+    EXPECT_EQ(f.Memo1->toPlainText().size(), 603);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM PRIBOP_COMMENT_"), 0);
+}
+
+// ---------------------------------------------------------------- frame page
+
+TEST(PassportColumns, TheValueColumnsSplit47To53UntilTheUserSizesThem)
+{
+    EXPECT_EQ(PassportColumnSplit(1000), qMakePair(470, 530));
+    EXPECT_EQ(PassportColumnSplit(1001), qMakePair(470, 531));
+    EXPECT_EQ(PassportColumnSplit(1000, 300), qMakePair(300, 700));
+}
+
+TEST_P(PassportFormsTest, TheSecondClickOnAValueOpensItsEditor)
+{
+    TPassportPage page;
+    page.resize(700, 500);
+    page.show();
+    QApplication::processEvents();
+    page.ShowPasport("10000500", 500);
+    ASSERT_TRUE(page.Loaded());
+    QTableWidget *g = page.StringGrid1;
+    const QPoint at = g->visualItemRect(g->item(3, 2)).center();
+    click(g->viewport(), at);
+    EXPECT_FALSE(page.Edit->Editors->Visible());
+    click(g->viewport(), at);
+    ASSERT_EQ(page.Edit->Editors->Visible(), page.Edit->Editors->se);
+    // Escape leaves the cell as it was.
+    page.Edit->Editors->se->setText("5");
+    key(page.Edit->Editors->se, Qt::Key_Escape);
+    EXPECT_FALSE(page.Edit->Editors->Visible());
+    EXPECT_EQ(g->item(3, 2)->text(), "42");
+    EXPECT_TRUE(page.bbChSubkind->isEnabled());
+    EXPECT_FALSE(page.bbWord->isEnabled());
+}
+
+TEST_P(PassportFormsTest, TheFrameSavesThePassportWithTheParameter)
+{
+    TTMAProp frame;
+    frame.RefreshCB();
+    frame.SMPropertyClick("10000500", 0);
+    ASSERT_TRUE(frame.PageControl1->isTabVisible(frame.PageControl1->indexOf(frame.tsPasport)));
+    frame.PageControl1->setCurrentWidget(frame.tsPasport);
+    ASSERT_TRUE(frame.PassportPage->Loaded());
+    RowProperty(frame.PassportPage->StringGrid1, 3)->CurValue = "64";
+    frame.PassportPage->Memo2->setPlainText("Замечаний нет");
+    answers.SetDefaultAnswer(TDialogAnswer{mrYes, {}, {}, {}});
+    ASSERT_TRUE(frame.Save());
+    EXPECT_EQ(value("SELECT PROP_VALUE FROM PROP_IN_PRIBOR WHERE TMA = '10000500' AND ID_PRIBOR_PROP = 3"),
+              "64");
+    EXPECT_EQ(value("SELECT COMMENTS_ FROM PRIBOP_COMMENT_ WHERE TMA = '10000500'"), "Замечаний нет");
+    // A kind without subgroups hides the page.
+    frame.SMPropertyClick("00000012", 0);
+    EXPECT_FALSE(frame.PageControl1->isTabVisible(frame.PageControl1->indexOf(frame.tsPasport)));
+}
+
+TEST_P(PassportFormsTest, APageOnADatabaseWithoutThePassportUpdatesSaysSo)
+{
+    run("DELETE FROM SCRIPT_HISTORY WHERE SCRIPT_VERSION = 'UPDATE_00064'");
+    TPassportPage page;
+    page.ShowPasport("10000500", 500);
+    EXPECT_FALSE(page.Loaded());
+    EXPECT_EQ(answers.LastAsked().Text,
+              "Структура таблиц паспортизации не обновлена!\r\nВозможны сбои в работе программы!");
+    EXPECT_FALSE(page.bbPrFromDef->isEnabled());
+    // Said once per page.
+    page.ShowPasport("10000500", 500);
+    EXPECT_EQ(answers.Asked().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PassportFormsTest, DBTEST_ENGINES);
