@@ -123,7 +123,11 @@ QList<TSchemaScript> &registry()
         addressing.Number = AddressingTablesUpdate;
         addressing.Records = {AddressingTablesUpdate};
         addressing.Statements = AddressingTablesStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing};
+        TSchemaScript reports;
+        reports.Number = ReportSettingsUpdate;
+        reports.Records = {ReportSettingsUpdate};
+        reports.Statements = ReportSettingsStatements();
+        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, reports};
     }();
     return scripts;
 }

@@ -31,8 +31,11 @@ QStringList ComputedParamsStatements();
 // The update that brings the signal addressing tables.
 constexpr int AddressingTablesUpdate = 133;
 QStringList AddressingTablesStatements();
+// The update that brings the stored print settings of the report form.
+constexpr int ReportSettingsUpdate = 141;
+QStringList ReportSettingsStatements();
 // The highest update this program knows: a new update script moves it.
-constexpr int LatestSchemaUpdate = AddressingTablesUpdate;
+constexpr int LatestSchemaUpdate = ReportSettingsUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);
