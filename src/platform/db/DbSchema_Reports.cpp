@@ -7,8 +7,9 @@
 QStringList ReportSettingsStatements()
 {
     return {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS F_F_MENU (ID INTEGER, NUM INTEGER, MNM_NAME VARCHAR(100), "
-                       "FOLDER INTEGER, PARENT_ID INTEGER, PRINTSET CLOB)"),
+        // The menu table may be there without the print settings: they come as columns.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS F_F_MENU (NUM INTEGER, MNM_NAME VARCHAR(100), FOLDER INTEGER, "
+                       "PARENT_ID INTEGER)"),
         QStringLiteral("ALTER TABLE F_F_MENU ADD COLUMN IF NOT EXISTS ID INTEGER"),
         QStringLiteral("ALTER TABLE F_F_MENU ADD COLUMN IF NOT EXISTS PRINTSET CLOB"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS PRINTTITLE (DOCN INTEGER NOT NULL PRIMARY KEY, DOCUM CLOB)"),
