@@ -269,8 +269,19 @@ bool TGrid::drawLine(QPainter &P, int K, const TMapping &M, bool Names)
             P.drawText(a.x() + 4, a.y() - fm.height() + fm.ascent(), NameLine[std::size_t(K)]);
             P.restore();
         }
-        if (a != b)
-            lines.emplace_back(a, b);
+        if (a != b) {
+            // Dense data puts many points in one pixel column: contiguous
+            // vertical pieces there make one line covering the same pixels.
+            QLine *last = lines.empty() ? nullptr : &lines.back();
+            if (last && a.x() == b.x() && last->x1() == a.x() && last->x2() == a.x() && pen == a &&
+                (last->p2() == a || last->p1() == a || (std::min(last->y1(), last->y2()) <= a.y() &&
+                                                        a.y() <= std::max(last->y1(), last->y2())))) {
+                const int lo = std::min({last->y1(), last->y2(), b.y()}), hi = std::max({last->y1(), last->y2(), b.y()});
+                *last = QLine(a.x(), lo, a.x(), hi);
+            } else {
+                lines.emplace_back(a, b);
+            }
+        }
         pen = b;
     };
     try {
