@@ -46,6 +46,27 @@ void BM_GraphRepaint(benchmark::State &state)
 }
 BENCHMARK(BM_GraphRepaint)->Unit(benchmark::kMillisecond);
 
+// The plot area alone: clipping and the lines.
+void BM_PlotAreaLines(benchmark::State &state)
+{
+    TGrid g;
+    g.resize(1100, 600);
+    g.MinX = 0, g.MaxX = 100000, g.MinY = -20, g.MaxY = 120;
+    g.DataXY.clear();
+    for (int k = 0; k < 10; ++k) {
+        g.DeltaPoints[std::size_t(k)] = 100000;
+        for (int i = 0; i < 100000; ++i)
+            g.DataXY.push_back({double(i), k * 10 + 8 * std::sin(i / 500.0 + k) + (i % 7) * 0.3});
+    }
+    QImage img(g.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&img);
+        g.ClearGrid(p);
+        g.ShowGraph(p);
+    }
+}
+BENCHMARK(BM_PlotAreaLines)->Unit(benchmark::kMillisecond);
+
 void BM_ReportTableToPdf(benchmark::State &state)
 {
     QTableWidget grid(10001, 10);

@@ -23,9 +23,9 @@ struct TPixelRangeError : std::range_error {
 
 int pixel(double V)
 {
-    if (!std::isfinite(V) || std::fabs(V) > 1e9)
+    if (!(std::fabs(V) <= 1e9)) // also NaN
         throw TPixelRangeError();
-    return NearestInt(V);
+    return int(std::lrint(V)); // halves to even in the default rounding mode
 }
 
 QColor printLineColor(TColor C, bool Colour)
@@ -259,8 +259,13 @@ bool TGrid::drawLine(QPainter &P, int K, const TMapping &M, bool Names)
     int last = -1;
     QPoint pen;
     bool named = !Names;
+    // A segment mostly starts where the one before ended: its pixel is known.
+    double endX = std::numeric_limits<double>::quiet_NaN(), endY = endX;
+    QPoint endPixel;
     const auto segment = [&](double x1, double y1, double x2, double y2) {
-        const QPoint a(M.x(x1), M.y(y1)), b(M.x(x2), M.y(y2));
+        const QPoint a = x1 == endX && y1 == endY ? endPixel : QPoint(M.x(x1), M.y(y1));
+        const QPoint b(M.x(x2), M.y(y2));
+        endX = x2, endY = y2, endPixel = b;
         if (!named) {
             named = true;
             const QFontMetrics fm(P.font(), P.device());
@@ -427,6 +432,8 @@ bool TGrid::ClipSegment(double &X1, double &Y1, double &X2, double &Y2) const
         (Y1 > MaxY && Y2 > MaxY))
         return false;
     const auto inside = [this](double x, double y) { return x > MinX && x < MaxX && y > MinY && y < MaxY; };
+    if (inside(X1, Y1) && inside(X2, Y2))
+        return true; // the common case: nothing to cut
     const auto between = [](double v, double a, double b) { return (a <= v && v <= b) || (b <= v && v <= a); };
     TDoublePoint pts[2];
     int count = 0;
@@ -455,7 +462,7 @@ bool TGrid::ClipSegment(double &X1, double &Y1, double &X2, double &Y2) const
         return false;
     if (count == 1)
         pts[1] = pts[0]; // touches the ranges in one point: a dot
-    const auto dist = [X1, Y1](const TDoublePoint &p) { return std::hypot(p.X - X1, p.Y - Y1); };
+    const auto dist = [X1, Y1](const TDoublePoint &p) { return (p.X - X1) * (p.X - X1) + (p.Y - Y1) * (p.Y - Y1); };
     if (dist(pts[0]) > dist(pts[1]))
         std::swap(pts[0], pts[1]);
     X1 = pts[0].X, Y1 = pts[0].Y, X2 = pts[1].X, Y2 = pts[1].Y;

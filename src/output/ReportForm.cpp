@@ -652,11 +652,8 @@ TReportPage TReportForm::PageSetup() const
 
 void TReportForm::ShowPageSize()
 {
-    QPrinter &printer = ProgramPrinter();
-    const TReportPage page = PageSetup();
     const QSizeF mm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
-    const bool portrait = page.Portrait;
-    Q_UNUSED(printer);
+    const bool portrait = PageSetup().Portrait;
     (portrait ? RB1 : RB2)->setChecked(true);
     EWidth->setText(QString::number(int(portrait ? mm.width() : mm.height())));
     eHeight->setText(QString::number(int(portrait ? mm.height() : mm.width())));
@@ -758,14 +755,13 @@ void TReportForm::printThroughGridPrinter()
     o.Orientation = page.Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
     o.PageTitle = ReportStrTitle;
     o.PageFooter = ReportStrBottom;
-    static QFont fonts[5];
     for (int i = 0; i < 5; ++i)
-        fonts[i] = fontMemo(i)->font();
-    g->FontTitle = &fonts[0];
-    g->FontSummary = &fonts[1];
-    g->FontTable = &fonts[2];
-    g->FontTitleTable = &fonts[3];
-    g->FontMasterTable = &fonts[4];
+        FGridFonts[std::size_t(i)] = fontMemo(i)->font();
+    g->FontTitle = &FGridFonts[0];
+    g->FontSummary = &FGridFonts[1];
+    g->FontTable = &FGridFonts[2];
+    g->FontTitleTable = &FGridFonts[3];
+    g->FontMasterTable = &FGridFonts[4];
     g->Preview();
 }
 

@@ -10,6 +10,7 @@
 #include "output/ReportPage.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 
@@ -128,4 +129,6 @@ private:
     QString TableName, UserName, InfoData, StatData;
     QPointer<TMyGraph> CurGraph;
     QString FSectionName;
+    // The grid printer reads the fonts through pointers while it prints.
+    std::array<QFont, 5> FGridFonts;
 };

@@ -191,6 +191,15 @@ TEST_F(PlotTest, BrokenDataNeitherCrashesNorStopsTheNextLine)
     grid.AproxLine = {2, 1};
     const QImage img = render();
     EXPECT_EQ(img.pixelColor(100, 50), QColor(Qt::blue));
+    // Printed the same way: the second line is still there.
+    TIniFile(QStringLiteral("Temp.tmp")).WriteBool(QStringLiteral("B"), QStringLiteral("Print_Color"), true);
+    QImage page(400, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        grid.PrintGraph(p, 0, 0, 201, 101, QStringLiteral("B"));
+    }
+    EXPECT_EQ(page.pixelColor(100, 50), QColor(Qt::blue));
 }
 
 TEST_F(PlotTest, PrintNamesTheLinesOnlyInBlackAndWhite)
