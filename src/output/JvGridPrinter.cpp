@@ -84,7 +84,7 @@ bool TjvGridPrinter::ColumnPrinted(int Col) const
 
 bool TjvGridPrinter::Preview()
 {
-    if (!Grid)
+    if (!Grid && !PageRenderer)
         return false;
     auto form = std::make_unique<TjvGridPreviewF>(this);
     ExecModal(form.get());
@@ -201,8 +201,28 @@ void TjvGridPreviewF::calcRowHeights(TPrintMode Mode)
     }
 }
 
+int TjvGridPreviewF::drawReport(QPainter *Painter, TPrintMode Mode)
+{
+    const auto &render = FGridPrinter->PageRenderer;
+    if (Mode == pmPageCount)
+        return render(nullptr, &ProgramPrinter(), 0, {});
+    if (Mode == pmPrint)
+        return render(Painter, &ProgramPrinter(), 0, FNewPage);
+    // The page at screen resolution, its fonts measured at that resolution.
+    const TPrinterCaps caps = PrinterCaps(ProgramPrinter());
+    const int d = std::max(1, caps.LogPixelsX / screenPPI());
+    FPrintImage = QImage(std::max(1, caps.HorzRes / d), std::max(1, caps.VertRes / d), QImage::Format_RGB32);
+    FPrintImage.setDotsPerMeterX(int(std::lround(std::max(1, caps.LogPixelsX / d) / 0.0254)));
+    FPrintImage.setDotsPerMeterY(int(std::lround(std::max(1, caps.LogPixelsY / d) / 0.0254)));
+    FPrintImage.fill(Qt::white);
+    QPainter own(&FPrintImage);
+    return render(&own, &FPrintImage, FGridPrinter->PrintOptions.PreviewPage, {});
+}
+
 int TjvGridPreviewF::DrawToCanvas(QPainter *Painter, TPrintMode Mode, int FromRow, int ToRow)
 {
+    if (FGridPrinter->PageRenderer)
+        return drawReport(Painter, Mode);
     QTableWidget *g = FGridPrinter->Grid;
     if (!g)
         return 0;

@@ -60,7 +60,11 @@ public:
     // Fonts kept elsewhere (the report settings); null takes the grid's font.
     const QFont *FontTitle = nullptr, *FontSummary = nullptr, *FontTable = nullptr, *FontTitleTable = nullptr,
                 *FontMasterTable = nullptr;
-    // False without a grid; otherwise shows the preview modally.
+    // A report drawn by its own renderer instead of the grid: page OnlyPage,
+    // or every page (OnlyPage 0) calling NewPage between them, or only the
+    // count (no painter); gives the number of pages.
+    std::function<int(QPainter *, QPaintDevice *, int OnlyPage, const std::function<bool()> &NewPage)> PageRenderer;
+    // False without a grid or a renderer; otherwise shows the preview modally.
     bool Preview();
     bool ColumnPrinted(int Col) const;
 };
@@ -99,6 +103,7 @@ protected:
 private:
     struct TPageState;
     void calcRowHeights(TPrintMode Mode);
+    int drawReport(QPainter *Painter, TPrintMode Mode);
     double scaleX(TPrintMode Mode) const;
     double scaleY(TPrintMode Mode) const;
     void drawHead(QPainter *P, TPageState &S);

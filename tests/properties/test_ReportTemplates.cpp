@@ -34,9 +34,9 @@ protected:
         exec(s, "INSERT INTO FORMXLS VALUES (11, 'Сводка', 1, 'sv.xls', -1, NULL, 1024)");
         exec(s, "INSERT INTO FORMXLS VALUES (12, 'Потерянный', 1, 'x.xls', 99, NULL, 1)");
         exec(s,
-             "CREATE TABLE F_F_MENU (NUM INTEGER, MNM_NAME VARCHAR(100), FOLDER INTEGER, PARENT_ID INTEGER)");
-        exec(s, "INSERT INTO F_F_MENU VALUES (5, 'Формы', 1, -1)");
-        exec(s, "INSERT INTO F_F_MENU VALUES (6, 'Форма 1', 0, 5)");
+             "CREATE TABLE IF NOT EXISTS F_F_MENU (NUM INTEGER, MNM_NAME VARCHAR(100), FOLDER INTEGER, PARENT_ID INTEGER)");
+        exec(s, "INSERT INTO F_F_MENU (NUM, MNM_NAME, FOLDER, PARENT_ID) VALUES (5, 'Формы', 1, -1)");
+        exec(s, "INSERT INTO F_F_MENU (NUM, MNM_NAME, FOLDER, PARENT_ID) VALUES (6, 'Форма 1', 0, 5)");
     }
     QStringList listed(const TMain &m) const
     {

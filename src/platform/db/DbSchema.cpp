@@ -127,7 +127,11 @@ QList<TSchemaScript> &registry()
         passport.Number = PassportTablesUpdate;
         passport.Records = {PassportTablesUpdate, 62, 64, 65, 85};
         passport.Statements = PassportTablesStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, passport};
+        TSchemaScript reports;
+        reports.Number = ReportSettingsUpdate;
+        reports.Records = {ReportSettingsUpdate};
+        reports.Statements = ReportSettingsStatements();
+        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, passport, reports};
     }();
     return scripts;
 }

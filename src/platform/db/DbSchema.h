@@ -35,8 +35,11 @@ QStringList AddressingTablesStatements();
 // database's passport updates 62, 64, 65 and 85).
 constexpr int PassportTablesUpdate = 138;
 QStringList PassportTablesStatements();
+// The update that brings the stored print settings of the report form.
+constexpr int ReportSettingsUpdate = 141;
+QStringList ReportSettingsStatements();
 // The highest update this program knows: a new update script moves it.
-constexpr int LatestSchemaUpdate = PassportTablesUpdate;
+constexpr int LatestSchemaUpdate = ReportSettingsUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);
