@@ -1,0 +1,46 @@
+#pragma once
+
+// Bulk changes of one scheme: the steps of the all-schemes passes and the
+// Debug commands that bring schemes drawn with older conventions to newer
+// ones. Each works on a canvas and records no undo history.
+
+#include "platform/core/Colors.h"
+
+#include <QString>
+
+#include <functional>
+
+class TMyScrollBox;
+
+// "* Текст невидеть" / "* Текст видеть": TxtVisible of every component but
+// measurements, lines, points, trends, accident signs and transformers.
+void SetTextVisible(TMyScrollBox *Canvas, bool Visible);
+// "* Цвет Фона стандартный".
+void SetStandardBackground(TMyScrollBox *Canvas);
+// "* Непрозрачность измерений" / "* Прозрачность измерений".
+void SetCurrentsTransparent(TMyScrollBox *Canvas, bool Transparent);
+// "* Правка 3D "Размыкатели"": every switch gets its border.
+void SetOffOnBorders(TMyScrollBox *Canvas);
+// "* Привести выкатные тележки к новому виду": two trucks of one TMA close to
+// each other become one double truck; a single one gets a border.
+void ConvertTelegas(TMyScrollBox *Canvas);
+// "Все трапеции --> шины" (shape 175) and "Все прямоугольники --> шины" (172).
+void TrapeziumsToBuses(TMyScrollBox *Canvas);
+void RectanglesToBuses(TMyScrollBox *Canvas);
+
+// The colour of a measurement by the signal letter of its parameter name: the
+// last of "I)", "P)", "U)", "Q)", "W)" found; -1 (no change) without one.
+TColor MeasurementColorByName(const QString &Name);
+// "Цвет измерений": NameOf gives the parameter name of a TMA (empty when
+// unknown or failed).
+void ColorMeasurements(TMyScrollBox *Canvas, const std::function<QString(const QString &TMA)> &NameOf);
+
+// The category colour of a code of StationsCat.ini: 1, 2, 3, anything else.
+TColor CategoryColor(int Category);
+// "Раскраска ТП по категорийности" from the ini file IniName; false (and
+// nothing changed) when the file is missing.
+bool ColorBusesByCategory(TMyScrollBox *Canvas, const QString &IniName);
+
+// "Используемые цвета": the largest colour code of the scheme's components,
+// -1 without any.
+int MaxColorCode(TMyScrollBox *Canvas);
