@@ -588,6 +588,7 @@ private:
     int FWindNo = 0;
     bool FCopyOne = true;
     int FDebugTimerTag = 0; // generators ticked
+    QTimer *FTest1Timer = nullptr;
     void restoreLayerVisibility();
     void fillDebugMenu(QMenu *Menu);
     QAction *addDebugItem(QMenu *Menu, const char *Name, const QString &Caption, const std::function<void()> &Run);

@@ -315,5 +315,16 @@ void TEditMnemo::Test1Click()
     if (!save)
         return;
     save->setEnabled(false);
-    QTimer::singleShot(5000, this, [this] { RefreshCommands(); });
+    if (!FTest1Timer) {
+        FTest1Timer = new QTimer(this);
+        FTest1Timer->setObjectName(QStringLiteral("Test1Timer"));
+        FTest1Timer->setSingleShot(true);
+        FTest1Timer->setInterval(5000);
+        connect(FTest1Timer, &QTimer::timeout, this, [this] {
+            if (QAction *a = FindCommand(QStringLiteral("tbFileSave")))
+                a->setEnabled(true);
+            RefreshCommands();
+        });
+    }
+    FTest1Timer->start();
 }
