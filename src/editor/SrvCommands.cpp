@@ -446,9 +446,11 @@ TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *C
         SetSrvCanvasValue(Canvas, QStringLiteral("Status"),
                           TopoStatToMnemoStatus(ds.FieldAsString(QStringLiteral("TOPO_STAT"))));
         const QByteArray topology = ds.FieldAsBLOB(QStringLiteral("TOPOLOGY"));
-        if (!topology.isEmpty() && SrvHooks().LoadTopology && !SrvHooks().LoadTopology(Canvas, topology)) {
-            if (Whole)
-                return fail(sorBadTopology, QStringLiteral("Ошибка чтения топологии!"));
+        if (Whole) {
+            QString error;
+            if (!topology.isEmpty() && !Canvas->LoadTopology(topology, &error))
+                return fail(sorBadTopology, QStringLiteral("Ошибка чтения топологии: ") + error);
+        } else if (!topology.isEmpty() && SrvHooks().LoadTopology && !SrvHooks().LoadTopology(Canvas, topology)) {
             ShowErrorDetails(QStringLiteral("Ошибка чтения топологии!"), QString());
         }
         return sorOk;

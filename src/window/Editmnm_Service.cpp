@@ -54,6 +54,8 @@ void TEditMnemo::buildServiceCommands()
         QAction *a = make(kFilterNames[f], captions[f], true);
         if (f <= bfUnbound)
             bindings->addAction(a);
+        if (f == bfStatic)
+            a->setVisible(false); // shown with the Debug menu
         connect(a, &QAction::triggered, this, [this, f](bool on) { SetBindingFilter(TBindingFilter(f), on); });
         PlaceMenuItem(a);
     }

@@ -76,9 +76,9 @@ TEST_F(EditmnmServiceTest, DebugMenuIsOneHiddenMenuShownByItsFirstItem)
 TEST_F(EditmnmServiceTest, BindingFiltersShowTheirElementsAndGiveVisibilityBack)
 {
     ASSERT_TRUE(newScheme());
-    TMyCompLiveNew *seven = put(0, "1000000");
-    TMyCompLiveNew *eight = put(40, "10000001");
-    TMyCompLiveNew *nine = put(80, "100000011");
+    // Components keep only TMAs of eight characters; others are refused.
+    TMyCompLiveNew *eight = put(0, "10000001");
+    TMyCompLiveNew *other = put(40, "20000002");
     TMyCompLiveNew *none = put(120, "");
     struct Case {
         const char *Name;
@@ -86,18 +86,18 @@ TEST_F(EditmnmServiceTest, BindingFiltersShowTheirElementsAndGiveVisibilityBack)
         QList<bool> Shown;
     };
     const Case cases[] = {
-        {"unbound: TMA not 8 characters", TEditMnemo::bfUnbound, {true, false, true, true}},
-        {"missing from MAIN (no table: every bound one)", TEditMnemo::bfNotInMain, {true, true, true, false}},
+        {"unbound: TMA not 8 characters", TEditMnemo::bfUnbound, {false, false, true}},
+        {"missing from MAIN (no table: every bound one)", TEditMnemo::bfNotInMain, {true, true, false}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         w->SetBindingFilter(c.Filter, true);
         QList<bool> shown;
-        for (TMyCompLiveNew *e : {seven, eight, nine, none})
+        for (TMyCompLiveNew *e : {eight, other, none})
             shown << !e->Invisible();
         EXPECT_EQ(shown, c.Shown);
         w->SetBindingFilter(c.Filter, false);
-        for (TMyCompLiveNew *e : {seven, eight, nine, none})
+        for (TMyCompLiveNew *e : {eight, other, none})
             EXPECT_FALSE(e->Invisible());
     }
     // The two binding views are one radio group.

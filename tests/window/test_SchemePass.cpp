@@ -16,6 +16,8 @@
 #include "window/SchemePass.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProgressDialog>
 
 namespace
@@ -223,8 +225,8 @@ TEST_P(SchemePassTest, OnlySchemesReadWholeAreSavedAndTheOthersAreReported)
         SCOPED_TRACE(bad[i].Name);
         EXPECT_NE(results[int(i) + 1].Outcome, spoSaved);
         EXPECT_EQ(rows(ids[i]), before[int(i)]);
-        EXPECT_TRUE(report.contains(QStringLiteral("(ID%1): ").arg(ids[i]) + QString::fromUtf8(bad[i].Why)))
-            << report.toStdString();
+        const QString line = report.section(QStringLiteral("(ID%1): ").arg(ids[i]), 1).section("\r\n", 0, 0);
+        EXPECT_TRUE(line.contains(QString::fromUtf8(bad[i].Why))) << report.toStdString();
     }
     // The confirmation and the report: no question per scheme.
     EXPECT_EQ(int(answers.Asked().size()), asked + 2);
