@@ -391,6 +391,11 @@ public:
     QList<TSchemePassResult> RunSchemePass(const QString &Title, const TSchemePass::TStep &Step,
                                            TSchemePassSave Save);
     void miColorCatClick();
+    void CorrectTMAClick();
+    void miUpdTMA_3_5Click();
+    // Telesignals whose parameter name differs from the hint, into editor.txt
+    // of the working folder.
+    void miHintNameClick();
     // The lines of the used-colours window.
     QStringList miUsedColorsClick();
     void DebugTimerTick();

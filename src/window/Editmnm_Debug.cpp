@@ -11,13 +11,18 @@
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/OracleQuery.h"
+#include "platform/core/AnsiText.h"
 #include "platform/db/OracleSession.h"
+#include "editor/EditorPaths.h"
 #include "telemetry/uChart.h"
 #include "window/Editmnm.h"
 #include "window/SchemeTransforms.h"
+#include "window/TMARepair.h"
 #include "window/WaitCursor.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -138,6 +143,8 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     addDebugItem(Menu, "miColorCat", QStringLiteral("Раскраска ТП по категорийности"),
                  [this] { miColorCatClick(); });
     addDebugItem(Menu, "miUsedColors", QStringLiteral("Используемые цвета"), [this] { miUsedColorsClick(); });
+    addDebugItem(Menu, "CorrectTMA", QStringLiteral("Исправить неверные ТМА"), [this] { CorrectTMAClick(); });
+    addDebugItem(Menu, "miUpdTMA_3_5", QStringLiteral("Заменить 3-5 знаки в ТМА"), [this] { miUpdTMA_3_5Click(); });
 
     Menu->addSeparator();
     // Hooks of tools built elsewhere: each item stays disabled until its
@@ -146,8 +153,11 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     addDebugItem(Menu, "miName_Kind", QStringLiteral("Таблица соответствия NAME и KIND"), nullptr);
     QMenu *hints = Menu->addMenu(QStringLiteral("Менеджер подсказок и текстов"));
     hints->setObjectName(QStringLiteral("miManHint"));
-    addDebugItem(hints, "miHintName", QStringLiteral("Название и Подсказка разные"), nullptr);
+    addDebugItem(hints, "miHintName", QStringLiteral("Название и Подсказка разные"), [this] { miHintNameClick(); });
     addDebugItem(hints, "miManHintText", QStringLiteral("Ручное изменение подсказок и текстов"), nullptr);
+    addDebugItem(hints, "miTrapIsKTP", QStringLiteral("Изменить у трапеций-шин ТП на КТП"), onScheme(BusHintsToKTP));
+    addDebugItem(hints, "N14", QStringLiteral("Правка текста у \"Разъединитель + земля\""),
+                 onScheme(GroundTextsFromHints));
     addDebugItem(Menu, "miCustomCompDebug", QStringLiteral("Пользовательские элементы..."),
                  [this] { miCustomCompClick(); });
 
@@ -276,6 +286,111 @@ QStringList TEditMnemo::miUsedColorsClick()
     w->resize(420, 300);
     w->show();
     return lines;
+}
+
+namespace
+{
+
+QList<TMyControl *> elementsOf(TMyScrollBox *Box)
+{
+    QList<TMyControl *> out;
+    for (int i = 0; i < Box->ComponentCount(); ++i)
+        if (auto *e = dynamic_cast<TMyControl *>(Box->Components(i)))
+            out << e;
+    return out;
+}
+
+// Appends lines to an ANSI log file, writing the whole file anew beside it.
+bool appendTextLog(const QString &FileName, const QStringList &Lines)
+{
+    QByteArray data;
+    QFile old(FileName);
+    if (old.exists()) {
+        if (!old.open(QIODevice::ReadOnly))
+            return false;
+        data = old.readAll();
+    }
+    for (const QString &l : Lines)
+        data += toAnsi(l) + "\r\n";
+    QSaveFile f(FileName);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
+}
+
+} // namespace
+
+void TEditMnemo::CorrectTMAClick()
+{
+    if (!FScrBox)
+        return;
+    TOracleSession *session = mainSession();
+    if (!session || !session->Connected())
+        return;
+    if (!UserIsAdmin) {
+        MessageDlgAtMouse(QStringLiteral("Изменять ТМА может только администратор."), mtError, mbOK, 0);
+        return;
+    }
+    QString error;
+    int renamed = 0;
+    {
+        TWaitCursor wait;
+        if (CorrectWrongTMAs(session, elementsOf(FScrBox.get()), error, &renamed)) {
+            FScrBox->Invalidate();
+            return;
+        }
+    }
+    ShowErrorDetails(QStringLiteral("ТМА не исправлены, изменения отменены."), error);
+}
+
+void TEditMnemo::miUpdTMA_3_5Click()
+{
+    if (!FScrBox)
+        return;
+    const QString caption = QStringLiteral("Замена 3-5 знаков ТМА");
+    QString a, b;
+    if (!InputQuery(caption, QStringLiteral("Что меняем?"), a) || a.isEmpty())
+        return;
+    if (!InputQuery(caption, QStringLiteral("На что меняем?"), b) || b.isEmpty())
+        return;
+    if (a.size() != 3 || b.size() != 3) {
+        MessageDlgAtMouse(QStringLiteral("Нужно указать ровно три знака."), mtError, mbOK, 0);
+        return;
+    }
+    ReplaceTMADigits3to5(elementsOf(FScrBox.get()), a, b);
+    FScrBox->Invalidate();
+}
+
+void TEditMnemo::miHintNameClick()
+{
+    TOracleSession *session = mainSession();
+    if (!FScrBox || !session || !session->Connected())
+        return;
+    const QString sql = QStringLiteral("SELECT NAME, H_TMA FROM MAIN, HARD_TMA WHERE MAIN.TMA=:TMA AND "
+                                       "(MAIN.CP IS NULL OR MAIN.CP<>50) AND MAIN.TMA=HARD_TMA.TMA");
+    QStringList lines;
+    TWaitCursor wait;
+    for (TMyControl *e : elementsOf(FScrBox.get())) {
+        if (!e->TMA().startsWith(QLatin1Char('0')))
+            continue;
+        try {
+            TOracleQuery q;
+            q.Session = session;
+            q.SetSQLText(sql);
+            q.DeclareVariable(QStringLiteral("TMA"), otString);
+            q.SetVariable(QStringLiteral("TMA"), e->TMA());
+            q.Execute();
+            if (q.Eof() || q.FieldAsString(QStringLiteral("H_TMA")).isEmpty())
+                continue;
+            const QString name = q.FieldAsString(QStringLiteral("NAME"));
+            if (name != e->Hint())
+                lines << QStringLiteral("name=%1  tma=%2").arg(name, e->TMA())
+                      << QStringLiteral("hint=%1").arg(e->Hint()) << QString();
+        } catch (const std::exception &ex) {
+            ShowErrorDetails(ExceptionText(ex), sql);
+        }
+    }
+    const QString log = QDir(LocalDir).filePath(QStringLiteral("editor.txt"));
+    if (!lines.isEmpty() && !appendTextLog(log, lines))
+        ShowErrorDetails(QStringLiteral("Не записан файл ") + QDir::toNativeSeparators(log), QString());
 }
 
 void TEditMnemo::DebugTimerTick()

@@ -4,6 +4,7 @@
 #include "elements/kinds/Baccid.h"
 #include "elements/kinds/Current.h"
 #include "elements/kinds/Figure.h"
+#include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/OffOn.h"
 #include "elements/kinds/Saccid.h"
 #include "elements/kinds/Telega.h"
@@ -223,4 +224,35 @@ int MaxColorCode(TMyScrollBox *Canvas)
             best = std::max({best, c->NColor2(), c->NColor3()});
     }
     return best;
+}
+
+void BusHintsToKTP(TMyScrollBox *Canvas)
+{
+    for (TFigure *f : childrenOf<TFigure>(Canvas))
+        if (f->Appointment() == fgaBus && f->MyHint().startsWith(QStringLiteral("ТП-")))
+            f->SetMyHint(QStringLiteral("К") + f->MyHint());
+}
+
+QString GroundTextFromHint(const QString &Hint)
+{
+    QString text = Hint;
+    const qsizetype br = text.indexOf(QLatin1String("\r\n"));
+    if (br >= 0)
+        text = text.mid(br + 2).trimmed().left(255);
+    const qsizetype on = text.indexOf(QStringLiteral(" на "));
+    if (on >= 0)
+        return text.left(on).trimmed();
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    if (dash >= 0)
+        return text.left(dash).trimmed();
+    return text;
+}
+
+void GroundTextsFromHints(TMyScrollBox *Canvas)
+{
+    for (TOff_Ground *g : childrenOf<TOff_Ground>(Canvas)) {
+        g->SetText(GroundTextFromHint(g->MyHint()));
+        g->SetAlignment(taCenter);
+    }
+    Canvas->Invalidate();
 }

@@ -44,3 +44,13 @@ bool ColorBusesByCategory(TMyScrollBox *Canvas, const QString &IniName);
 // "Используемые цвета": the largest colour code of the scheme's components,
 // -1 without any.
 int MaxColorCode(TMyScrollBox *Canvas);
+
+// "Изменить у трапеций-шин ТП на КТП": bus figures whose hint begins with
+// "ТП-" get "К" in front of it.
+void BusHintsToKTP(TMyScrollBox *Canvas);
+// The text of a disconnector with earthing switch made from its hint: the
+// own line, cut before " на " or else before the first "-".
+QString GroundTextFromHint(const QString &Hint);
+// Правка текста у "Разъединитель + земля": every such element's text from
+// its hint, centred.
+void GroundTextsFromHints(TMyScrollBox *Canvas);

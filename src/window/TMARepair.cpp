@@ -2,6 +2,7 @@
 
 #include "elements/kinds/Current.h"
 #include "elements/model/MyComp.h"
+#include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
 
@@ -101,6 +102,11 @@ bool CorrectWrongTMAs(TOracleSession *Session, const QList<TMyControl *> &Elemen
         return true;
     QHash<QString, QString> newOf;
     try {
+        // A database without one of the satellites has no rows there to move.
+        QStringList satellites;
+        for (const char *t : kSatellites)
+            if (EngineTableExists(*Session, QLatin1String(t)))
+                satellites << QLatin1String(t);
         QHash<QString, int> next;
         for (const QString &p : {"00", "01", "10", "11", "50", "51"})
             next.insert(QLatin1String(p), nextNumber(Session, QLatin1String(p)));
@@ -108,8 +114,8 @@ bool CorrectWrongTMAs(TOracleSession *Session, const QList<TMyControl *> &Elemen
             const QString p = prefixOf.value(old);
             const QString fresh = p + QString::number(next[p]++).rightJustified(6, QLatin1Char('0'));
             rename(Session, QStringLiteral("MAIN"), old, fresh);
-            for (const char *t : kSatellites)
-                rename(Session, QLatin1String(t), old, fresh);
+            for (const QString &t : std::as_const(satellites))
+                rename(Session, t, old, fresh);
             newOf.insert(old, fresh);
         }
         Session->Commit();

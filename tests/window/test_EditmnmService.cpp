@@ -2,6 +2,7 @@
 // visibility item, the binding filters, the duplicate search into the log
 // panel, scheme comparison, value generators and the "Тест 1" aid.
 
+#include "ScreenShot.h"
 #include "WindowTestSupport.h"
 
 #include "editor/MScrBx.h"
@@ -63,6 +64,8 @@ TEST_F(EditmnmServiceTest, DebugMenuIsOneHiddenMenuShownByItsFirstItem)
     n21->trigger();
     EXPECT_TRUE(debug->menuAction()->isVisible());
     EXPECT_TRUE(item("miShowStatic")->isVisible());
+    debug->adjustSize();
+    EXPECT_TRUE(ScreenShot(debug, "debug_menu"));
     n21->trigger();
     EXPECT_FALSE(debug->menuAction()->isVisible());
     EXPECT_FALSE(item("miShowStatic")->isVisible());
@@ -126,6 +129,9 @@ TEST_F(EditmnmServiceTest, DuplicateSearchFillsTheLogPanelOrSaysNoneFound)
     TTopoLogRef ref;
     EXPECT_TRUE(ParseTopoLogLine(lines[1], ref));
     EXPECT_EQ(ref.Point.X, 50);
+    w->resize(1000, 600);
+    w->show();
+    EXPECT_TRUE(ScreenShot(w.get(), "duplicate_log"));
 }
 
 TEST_F(EditmnmServiceTest, ComparisonSelectsTheDifferencesInBothWindows)

@@ -5,12 +5,14 @@
 
 #include "foundation/db/FoundationDbFixture.h"
 
+#include "ScreenShot.h"
 #include "WindowTestSupport.h"
 #include "editor/Compressor.h"
 #include "editor/MScrBx.h"
 #include "editor/SrvCommands.h"
 #include "elements/model/MyComp.h"
 #include "foundation/db/LoginType.h"
+#include "platform/core/AnsiText.h"
 #include "platform/db/OracleQuery.h"
 #include "window/Editmnm.h"
 #include "window/SchemePass.h"
@@ -228,6 +230,8 @@ TEST_P(SchemePassTest, OnlySchemesReadWholeAreSavedAndTheOthersAreReported)
         const QString line = report.section(QStringLiteral("(ID%1): ").arg(ids[i]), 1).section("\r\n", 0, 0);
         EXPECT_TRUE(line.contains(QString::fromUtf8(bad[i].Why))) << report.toStdString();
     }
+    auto box = CreateMessageDialog(report, mtInformation, mbOK);
+    EXPECT_TRUE(ScreenShot(box.get(), "pass_report"));
     // The confirmation and the report: no question per scheme.
     EXPECT_EQ(int(answers.Asked().size()), asked + 2);
     EXPECT_TRUE(w->CopyOne());
@@ -311,6 +315,57 @@ TEST_P(SchemePassTest, OnlyAnAdministratorWhoConfirmsRunsIt)
     EXPECT_EQ(answers.Asked().back().DlgType, mtError);
     EXPECT_EQ(steps, 0);
     EXPECT_EQ(rows(id), before);
+}
+
+TEST_P(SchemePassTest, UsedColoursReadsEverySchemeAndSavesNone)
+{
+    connect();
+    const int first = addScheme("ONE", "Первая");
+    const int second = addScheme("TWO", "Вторая");
+    const QString before = rows(first) + rows(second);
+    const int asked = int(answers.Asked().size());
+    const QStringList lines = w->miUsedColorsClick();
+    EXPECT_EQ(int(answers.Asked().size()), asked); // no confirmation: nothing is written
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("Первая - "));
+    EXPECT_TRUE(lines[1].startsWith("Вторая - "));
+    EXPECT_EQ(rows(first) + rows(second), before);
+    auto *window = w->findChild<QWidget *>("fmUsedColors");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Максимальный код цвета на мнемосхемах");
+    EXPECT_TRUE(ScreenShot(window, "used_colours"));
+    EXPECT_TRUE(w->CopyOne());
+}
+
+TEST_P(SchemePassTest, HintCheckFindsParametersWithApostrophesAndWritesEditorTxt)
+{
+    connect();
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('00000001', :N, 7)", {{"N", "Выкл. Л'1"}});
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('00000002', 'Выкл. 2', 7)");
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('00000003', 'Без адреса', 7)");
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('00000004', 'Служебный', 50)");
+    for (const char *t : {"00000001", "00000002", "00000004"})
+        exec(base->ADatabase, "INSERT INTO HARD_TMA (TMA, H_TMA) VALUES (:T, 'H')", {{"T", t}});
+    answers.Queue(newFileAnswer("HINTS", "Подсказки"));
+    w->FileNew(w->mFileNew);
+    ASSERT_TRUE(w->VPanelExist());
+    struct El {
+        const char *TMA, *Hint;
+    };
+    for (const El &e : {El{"00000001", "Другая"}, El{"00000002", "Выкл. 2"}, El{"00000003", "Иное"},
+                        El{"00000004", "Иное"}, El{"10000001", "Иное"}}) {
+        auto *c = new TMyCompLiveNew(w->VScrollBox());
+        c->SetParent(w->VScrollBox());
+        c->SetTMA(QLatin1String(e.TMA));
+        c->SetHint(QString::fromUtf8(e.Hint));
+    }
+    w->miHintNameClick();
+    QFile f(QDir(LocalDir).filePath("editor.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fromAnsi(f.readAll()), "name=Выкл. Л'1  tma=00000001\r\nhint=Другая\r\n\r\n");
+    answers.Queue(mrNo);
+    answers.Queue(mrOk);
+    w->CloseWindowMnemo(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchemePassTest, DBTEST_ENGINES);

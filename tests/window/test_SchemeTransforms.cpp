@@ -203,3 +203,30 @@ TEST_F(SchemeTransformsTest, FiguresBecomeBusesByShape)
     EXPECT_EQ(ellipse->Appointment(), fgaFigure);
     EXPECT_EQ(ellipse->Color(), ellipseColor);
 }
+
+TEST_F(SchemeTransformsTest, KTPAndDisconnectorTextsFromHints)
+{
+    auto bus = [this](const QString &hint) {
+        auto *f = put<TFigure>(0, 0);
+        f->SetShape(175);
+        f->SetAppointment(fgaBus);
+        f->SetMyHint(hint);
+        return f;
+    };
+    TFigure *tp = bus("ТП-5\r\nШины");
+    TFigure *ktp = bus("КТП-6");
+    BusHintsToKTP(box.get());
+    EXPECT_EQ(tp->MyHint(), "КТП-5\r\nШины");
+    EXPECT_EQ(ktp->MyHint(), "КТП-6");
+
+    struct Case {
+        const char *Hint, *Text;
+    };
+    const Case cases[] = {
+        {"ПС Южная\r\n ЛР-10 на Л-5 ", "ЛР-10"},
+        {"ПС Южная\r\nЗН-3 яч.4", "ЗН"},
+        {"ЗН 7", "ЗН 7"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GroundTextFromHint(QString::fromUtf8(c.Hint)), QString::fromUtf8(c.Text)) << c.Hint;
+}
