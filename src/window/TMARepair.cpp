@@ -108,7 +108,7 @@ bool CorrectWrongTMAs(TOracleSession *Session, const QList<TMyControl *> &Elemen
             if (EngineTableExists(*Session, QLatin1String(t)))
                 satellites << QLatin1String(t);
         QHash<QString, int> next;
-        for (const QString &p : {"00", "01", "10", "11", "50", "51"})
+        for (const char *p : {"00", "01", "10", "11", "50", "51"})
             next.insert(QLatin1String(p), nextNumber(Session, QLatin1String(p)));
         for (const QString &old : std::as_const(order)) {
             const QString p = prefixOf.value(old);

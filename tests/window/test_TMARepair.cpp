@@ -30,6 +30,8 @@ protected:
         box.reset();
         FoundationDbTest::TearDown();
     }
+
+public:
     template <class T> T *put(const QString &tma)
     {
         auto *e = new T(box.get());
