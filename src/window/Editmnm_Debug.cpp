@@ -122,6 +122,8 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
                  pass(transparent, [](TMyScrollBox *B) { SetCurrentsTransparent(B, true); }));
     const QString borders = QStringLiteral("* Правка 3D \"Размыкатели\"");
     addDebugItem(Menu, "N3D1", borders, pass(borders, SetOffOnBorders));
+    const QString fonts = QStringLiteral("* Font текста=Font подложки");
+    addDebugItem(Menu, "miFont1", fonts, pass(fonts, TextFontsFromCanvas));
     const QString trucks = QStringLiteral("* Привести выкатные тележки к новому виду");
     addDebugItem(Menu, "miTelega", trucks, pass(trucks, ConvertTelegas));
 
@@ -140,6 +142,13 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     });
     addDebugItem(Menu, "miTrapIsBus", QStringLiteral("Все трапеции --> шины"), onScheme(TrapeziumsToBuses));
     addDebugItem(Menu, "miRectIsBus", QStringLiteral("Все прямоугольники --> шины"), onScheme(RectanglesToBuses));
+    addDebugItem(Menu, "N27", QStringLiteral("Сдвинуть точки"), onScheme(ShiftConnectionPoints));
+    addDebugItem(Menu, "miVoltageByColor", QStringLiteral("Установить класс напряжения по цвету"), [this] {
+        if (FScrBox) {
+            TWaitCursor wait;
+            VoltagesByColor(FScrBox.get());
+        }
+    });
     addDebugItem(Menu, "miColorCat", QStringLiteral("Раскраска ТП по категорийности"),
                  [this] { miColorCatClick(); });
     addDebugItem(Menu, "miUsedColors", QStringLiteral("Используемые цвета"), [this] { miUsedColorsClick(); });

@@ -9,6 +9,8 @@
 #include "elements/kinds/Saccid.h"
 #include "elements/kinds/Telega.h"
 #include "elements/kinds/Trans_2.h"
+#include "elements/kinds/Trans_3.h"
+#include "elements/kinds/vexText.h"
 #include "elements/kinds/Trend.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
@@ -255,4 +257,44 @@ void GroundTextsFromHints(TMyScrollBox *Canvas)
         g->SetAlignment(taCenter);
     }
     Canvas->Invalidate();
+}
+
+void TextFontsFromCanvas(TMyScrollBox *Canvas)
+{
+    const TFont *canvasFont = Canvas->Font();
+    for (TvexTextAll *t : childrenOf<TvexTextAll>(Canvas)) {
+        t->SetParentColor(true);
+        if (t->Font()->Size() == canvasFont->Size() && t->Font()->Style() == canvasFont->Style()) {
+            t->SetParentFont(true);
+            continue;
+        }
+        TFont font;
+        font.Assign(*canvasFont);
+        font.SetSize(t->Font()->Size());
+        font.SetStyle(t->Font()->Style());
+        t->Font()->Assign(font);
+    }
+}
+
+void ShiftConnectionPoints(TMyScrollBox *Canvas)
+{
+    for (TMyPoint *p : childrenOf<TMyPoint>(Canvas))
+        if (p->Shape() == ptHPointA || p->Shape() == ptVPointA) {
+            p->SetPctLeft(p->PctLeft() - 1);
+            p->SetPctTop(p->PctTop() - 1);
+        }
+    Canvas->Invalidate();
+}
+
+void VoltagesByColor(TMyScrollBox *Canvas)
+{
+    for (TMyComponent *c : childrenOf<TMyComponent>(Canvas)) {
+        if (!c->Select())
+            continue;
+        c->SetVoltage(c->VoltageByColor());
+        if (auto *t2 = dynamic_cast<TTrans_2 *>(c))
+            t2->SetVoltage2(TMyComponent::VoltageByColor(t2->NColor2()));
+        if (auto *t3 = dynamic_cast<TTrans_3 *>(c))
+            t3->SetVoltage3(TMyComponent::VoltageByColor(t3->NColor3()));
+    }
 }

@@ -54,3 +54,14 @@ QString GroundTextFromHint(const QString &Hint);
 // Правка текста у "Разъединитель + земля": every such element's text from
 // its hint, centred.
 void GroundTextsFromHints(TMyScrollBox *Canvas);
+
+// "* Font текста=Font подложки": every text takes the canvas colour; a text
+// whose font size and style are the canvas font's follows the canvas font,
+// another takes the canvas font with its own size and style.
+void TextFontsFromCanvas(TMyScrollBox *Canvas);
+// "Сдвинуть точки": connection points of the A shapes move one pixel left
+// and up inside their bounds.
+void ShiftConnectionPoints(TMyScrollBox *Canvas);
+// "Установить класс напряжения по цвету": the voltages of the selected
+// components from their colour codes.
+void VoltagesByColor(TMyScrollBox *Canvas);

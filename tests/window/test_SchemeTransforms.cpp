@@ -8,6 +8,8 @@
 #include "elements/kinds/Figure.h"
 #include "elements/kinds/Telega.h"
 #include "elements/kinds/Trans_3.h"
+#include "elements/kinds/vexText.h"
+#include "elements/model/MyPoint.h"
 #include "elements/model/Line.h"
 #include "platform/core/AnsiText.h"
 #include "window/SchemeTransforms.h"
@@ -229,4 +231,46 @@ TEST_F(SchemeTransformsTest, KTPAndDisconnectorTextsFromHints)
     };
     for (const Case &c : cases)
         EXPECT_EQ(GroundTextFromHint(QString::fromUtf8(c.Hint)), QString::fromUtf8(c.Text)) << c.Hint;
+}
+
+TEST_F(SchemeTransformsTest, OnlyPointsOfTheAShapesMove)
+{
+    struct Case {
+        TMyPointType Shape;
+        int Shift;
+    };
+    const Case cases[] = {{ptHPointA, 1}, {ptVPointA, 1}, {ptHPointB, 0}, {ptVPointB, 0}};
+    QList<TMyPoint *> points;
+    for (const Case &c : cases) {
+        auto *p = put<TMyPoint>(0, 0);
+        p->SetShape(c.Shape);
+        p->SetPctLeft(5);
+        p->SetPctTop(6);
+        points << p;
+    }
+    ShiftConnectionPoints(box.get());
+    for (int i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(points[i]->PctLeft(), 5 - cases[i].Shift) << i;
+        EXPECT_EQ(points[i]->PctTop(), 6 - cases[i].Shift) << i;
+    }
+}
+
+TEST_F(SchemeTransformsTest, TextsTakeTheCanvasFontKeepingTheirOwnSizeAndStyle)
+{
+    box->Font()->SetName("Arial");
+    box->Font()->SetSize(10);
+    auto *same = put<TvexText>(0, 0);
+    same->Font()->SetName("Tahoma");
+    same->Font()->SetSize(10);
+    auto *bigger = put<TvexText>(0, 40);
+    bigger->Font()->SetName("Tahoma");
+    bigger->Font()->SetSize(14);
+    bigger->Font()->SetStyle(TFontStyles() << fsBold);
+    TextFontsFromCanvas(box.get());
+    EXPECT_TRUE(same->ParentFont());
+    EXPECT_EQ(same->Font()->Name(), "Arial");
+    EXPECT_TRUE(bigger->ParentColor());
+    EXPECT_EQ(bigger->Font()->Name(), "Arial");
+    EXPECT_EQ(bigger->Font()->Size(), 14);
+    EXPECT_TRUE(bigger->Font()->Style().contains(fsBold));
 }
