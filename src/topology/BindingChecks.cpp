@@ -80,7 +80,8 @@ bool GenSubTMA(const QList<TMyControl *> &Elements)
     QHash<QString, int> count;
     auto numbered = [](const TMyControl *e) {
         const QString &t = e->TMA();
-        return t.size() == 8 && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        return t.size() == 8 &&
+               std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     };
     for (TMyControl *e : Elements) {
         e->SetSelect(false);

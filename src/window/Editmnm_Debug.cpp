@@ -2,6 +2,7 @@
 // the all-schemes passes, bulk changes of the open scheme, value generators,
 // debugging aids and the launchers of tools that live in other units.
 
+#include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/Srv.h"
 #include "elements/kinds/Current.h"
@@ -10,10 +11,9 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
-#include "platform/db/OracleQuery.h"
 #include "platform/core/AnsiText.h"
+#include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
-#include "editor/EditorPaths.h"
 #include "telemetry/uChart.h"
 #include "window/Editmnm.h"
 #include "window/SchemeTransforms.h"
@@ -22,9 +22,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -110,7 +110,8 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     addDebugItem(Menu, "miSrvRefresh", QStringLiteral("* Обновление мнемосхем на сервере"),
                  [this] { miSrvRefreshClick(); });
     const QString noText = QStringLiteral("* Текст невидеть"), text = QStringLiteral("* Текст видеть");
-    addDebugItem(Menu, "miTxtInvisible", noText, pass(noText, [](TMyScrollBox *B) { SetTextVisible(B, false); }));
+    addDebugItem(Menu, "miTxtInvisible", noText,
+                 pass(noText, [](TMyScrollBox *B) { SetTextVisible(B, false); }));
     addDebugItem(Menu, "miTxtVisible", text, pass(text, [](TMyScrollBox *B) { SetTextVisible(B, true); }));
     const QString bg = QStringLiteral("* Цвет Фона стандартный");
     addDebugItem(Menu, "miStdBGColor", bg, pass(bg, SetStandardBackground));
@@ -141,7 +142,8 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
             ColorMeasurements(FScrBox.get(), parameterName);
     });
     addDebugItem(Menu, "miTrapIsBus", QStringLiteral("Все трапеции --> шины"), onScheme(TrapeziumsToBuses));
-    addDebugItem(Menu, "miRectIsBus", QStringLiteral("Все прямоугольники --> шины"), onScheme(RectanglesToBuses));
+    addDebugItem(Menu, "miRectIsBus", QStringLiteral("Все прямоугольники --> шины"),
+                 onScheme(RectanglesToBuses));
     addDebugItem(Menu, "N27", QStringLiteral("Сдвинуть точки"), onScheme(ShiftConnectionPoints));
     addDebugItem(Menu, "miVoltageByColor", QStringLiteral("Установить класс напряжения по цвету"), [this] {
         if (FScrBox) {
@@ -153,7 +155,8 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
                  [this] { miColorCatClick(); });
     addDebugItem(Menu, "miUsedColors", QStringLiteral("Используемые цвета"), [this] { miUsedColorsClick(); });
     addDebugItem(Menu, "CorrectTMA", QStringLiteral("Исправить неверные ТМА"), [this] { CorrectTMAClick(); });
-    addDebugItem(Menu, "miUpdTMA_3_5", QStringLiteral("Заменить 3-5 знаки в ТМА"), [this] { miUpdTMA_3_5Click(); });
+    addDebugItem(Menu, "miUpdTMA_3_5", QStringLiteral("Заменить 3-5 знаки в ТМА"),
+                 [this] { miUpdTMA_3_5Click(); });
 
     Menu->addSeparator();
     // Hooks of tools built elsewhere: each item stays disabled until its
@@ -162,9 +165,11 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     addDebugItem(Menu, "miName_Kind", QStringLiteral("Таблица соответствия NAME и KIND"), nullptr);
     QMenu *hints = Menu->addMenu(QStringLiteral("Менеджер подсказок и текстов"));
     hints->setObjectName(QStringLiteral("miManHint"));
-    addDebugItem(hints, "miHintName", QStringLiteral("Название и Подсказка разные"), [this] { miHintNameClick(); });
+    addDebugItem(hints, "miHintName", QStringLiteral("Название и Подсказка разные"),
+                 [this] { miHintNameClick(); });
     addDebugItem(hints, "miManHintText", QStringLiteral("Ручное изменение подсказок и текстов"), nullptr);
-    addDebugItem(hints, "miTrapIsKTP", QStringLiteral("Изменить у трапеций-шин ТП на КТП"), onScheme(BusHintsToKTP));
+    addDebugItem(hints, "miTrapIsKTP", QStringLiteral("Изменить у трапеций-шин ТП на КТП"),
+                 onScheme(BusHintsToKTP));
     addDebugItem(hints, "N14", QStringLiteral("Правка текста у \"Разъединитель + земля\""),
                  onScheme(GroundTextsFromHints));
     addDebugItem(Menu, "miCustomCompDebug", QStringLiteral("Пользовательские элементы..."),
@@ -274,12 +279,12 @@ void TEditMnemo::miColorCatClick()
 QStringList TEditMnemo::miUsedColorsClick()
 {
     QStringList lines;
-    const QList<TSchemePassResult> results =
-        RunSchemePass(QStringLiteral("Используемые цвета"),
-                      [&lines](TMyScrollBox *Box) {
-                          lines << Box->windowTitle() + QStringLiteral(" - ") + QString::number(MaxColorCode(Box));
-                      },
-                      spsNone);
+    const QList<TSchemePassResult> results = RunSchemePass(
+        QStringLiteral("Используемые цвета"),
+        [&lines](TMyScrollBox *Box) {
+            lines << Box->windowTitle() + QStringLiteral(" - ") + QString::number(MaxColorCode(Box));
+        },
+        spsNone);
     for (const TSchemePassResult &r : results)
         if (r.Outcome != spoUnchanged)
             lines << r.Entry.LongName + QStringLiteral(" - ") + r.Why;

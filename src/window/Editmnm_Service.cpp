@@ -47,16 +47,17 @@ void TEditMnemo::buildServiceCommands()
     // layers' visibility when switched off.
     auto *bindings = new QActionGroup(this);
     bindings->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    const QString captions[] = {QStringLiteral("&Контроль привязок"), QStringLiteral("&Показать непривязанное"),
-                                QStringLiteral("Показать элементы сети без URI"),
-                                QStringLiteral("Показать статические объекты")};
+    const QString captions[] = {
+        QStringLiteral("&Контроль привязок"), QStringLiteral("&Показать непривязанное"),
+        QStringLiteral("Показать элементы сети без URI"), QStringLiteral("Показать статические объекты")};
     for (int f = bfNotInMain; f <= bfStatic; ++f) {
         QAction *a = make(kFilterNames[f], captions[f], true);
         if (f <= bfUnbound)
             bindings->addAction(a);
         if (f == bfStatic)
             a->setVisible(false); // shown with the Debug menu
-        connect(a, &QAction::triggered, this, [this, f](bool on) { SetBindingFilter(TBindingFilter(f), on); });
+        connect(a, &QAction::triggered, this,
+                [this, f](bool on) { SetBindingFilter(TBindingFilter(f), on); });
         PlaceMenuItem(a);
     }
 
@@ -133,8 +134,9 @@ void TEditMnemo::SetBindingFilter(TBindingFilter Filter, bool On)
             break;
         case bfNoURI: {
             auto *c = dynamic_cast<TMyComponent *>(e);
-            shown = (e->MyKindFlags().contains(mkfElectricChain) || e->MyKindFlags().contains(mkfHydroChain)) &&
-                    (!c || c->URI() <= 0);
+            shown =
+                (e->MyKindFlags().contains(mkfElectricChain) || e->MyKindFlags().contains(mkfHydroChain)) &&
+                (!c || c->URI() <= 0);
             break;
         }
         case bfStatic:
@@ -173,7 +175,8 @@ void TEditMnemo::miFindDupleTMAClick(int Mode)
     }
     FScrBox->Invalidate();
     if (lines.isEmpty()) {
-        MessageDlgAtMouse(QStringLiteral("Элементы с одинаковыми ТМА не обнаружены."), mtInformation, mbOK, 0);
+        MessageDlgAtMouse(QStringLiteral("Элементы с одинаковыми ТМА не обнаружены."), mtInformation, mbOK,
+                          0);
         return;
     }
     if (FTopoCommands) {
@@ -193,8 +196,9 @@ void TEditMnemo::miGenSubTMA_CurrClick()
 
 void TEditMnemo::miGenSubTMA_AllClick()
 {
-    RunSchemePass(QStringLiteral("Присвоение добавочных ТМА"),
-                  [](TMyScrollBox *Box) { GenSubTMA(elementsOf(Box)); }, spsChanged);
+    RunSchemePass(
+        QStringLiteral("Присвоение добавочных ТМА"), [](TMyScrollBox *Box) { GenSubTMA(elementsOf(Box)); },
+        spsChanged);
 }
 
 void TEditMnemo::miCompareMnemoClick()

@@ -67,7 +67,8 @@ QList<TSchemePassResult> TSchemePass::Run(const QList<TSchemePassEntry> &Schemes
         QApplication::processEvents();
         if (progress.wasCanceled()) {
             for (int k = i; k < Schemes.size(); ++k)
-                results << TSchemePassResult{Schemes[k], spoCancelled, QStringLiteral("пропущена: операция прервана")};
+                results << TSchemePassResult{Schemes[k], spoCancelled,
+                                             QStringLiteral("пропущена: операция прервана")};
             break;
         }
         progress.setLabelText(Schemes[i].LongName);

@@ -49,7 +49,8 @@ public:
     TSchemePass(QWidget *Parent, const QString &Title, TCanvasFactory NewCanvas);
     ~TSchemePass();
 
-    QList<TSchemePassResult> Run(const QList<TSchemePassEntry> &Schemes, const TStep &Step, TSchemePassSave Save);
+    QList<TSchemePassResult> Run(const QList<TSchemePassEntry> &Schemes, const TStep &Step,
+                                 TSchemePassSave Save);
     // The dialog of the running pass (null outside Run).
     QProgressDialog *Progress() const;
     // The report: one line per scheme not saved as asked, and the counts.

@@ -4,14 +4,14 @@
 #include "elements/kinds/Baccid.h"
 #include "elements/kinds/Current.h"
 #include "elements/kinds/Figure.h"
-#include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/OffOn.h"
+#include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/Saccid.h"
 #include "elements/kinds/Telega.h"
 #include "elements/kinds/Trans_2.h"
 #include "elements/kinds/Trans_3.h"
-#include "elements/kinds/vexText.h"
 #include "elements/kinds/Trend.h"
+#include "elements/kinds/vexText.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyPoint.h"
@@ -146,8 +146,8 @@ TColor MeasurementColorByName(const QString &Name)
         TColor Color;
     };
     static const TLetter letters[] = {
-        {"I)", TColor(0xFF0000)}, {"P)", TColor(0x8000)}, {"U)", clBlack}, {"Q)", TColor(0x80)},
-        {"W)", TColor(0xFF00FF)},
+        {"I)", TColor(0xFF0000)}, {"P)", TColor(0x8000)},   {"U)", clBlack},
+        {"Q)", TColor(0x80)},     {"W)", TColor(0xFF00FF)},
     };
     TColor color = TColor(-1);
     for (const TLetter &l : letters)

@@ -14,11 +14,23 @@ namespace
 
 // The tables keyed by a parameter's address beside MAIN: a renamed
 // parameter takes its rows along.
-const char *const kSatellites[] = {"TMA_TU",       "HARD_TMA",        "KVIT_IN",     "KVIT_OUT",
-                                   "RETR_TMA",     "SIGNAL_RESPONCE", "GEN_ALARM_CONTENT",
-                                   "PASSPORT",     "SHEMA",           "VALID_STATES", "TRANS",
-                                   "AVERAGE_TMA",  "DIFFERENC_TMA",   "INTEGRAL_TMA", "LINK_ZUL_KORVEN",
-                                   "TALBOR_TMA",   "BALANS"};
+const char *const kSatellites[] = {"TMA_TU",
+                                   "HARD_TMA",
+                                   "KVIT_IN",
+                                   "KVIT_OUT",
+                                   "RETR_TMA",
+                                   "SIGNAL_RESPONCE",
+                                   "GEN_ALARM_CONTENT",
+                                   "PASSPORT",
+                                   "SHEMA",
+                                   "VALID_STATES",
+                                   "TRANS",
+                                   "AVERAGE_TMA",
+                                   "DIFFERENC_TMA",
+                                   "INTEGRAL_TMA",
+                                   "LINK_ZUL_KORVEN",
+                                   "TALBOR_TMA",
+                                   "BALANS"};
 
 const int kSwitchKinds[] = {420, 232, 207, 210, 200, 205, 235, 400};
 
@@ -82,7 +94,8 @@ QString CorrectedTMAPrefix(const TMyControl *E)
     return {};
 }
 
-bool CorrectWrongTMAs(TOracleSession *Session, const QList<TMyControl *> &Elements, QString &Error, int *Renamed)
+bool CorrectWrongTMAs(TOracleSession *Session, const QList<TMyControl *> &Elements, QString &Error,
+                      int *Renamed)
 {
     if (Renamed)
         *Renamed = 0;

@@ -52,9 +52,11 @@ TEST_F(BindingChecksTest, ThreeElementsWithOneTMAGiveThreeLinesInTheLogFormat)
     const QString label = a->KindLabel();
     const int cx = a->Left() + a->Width() / 2 + 5, cy = a->Top() + a->Height() / 2 + 7;
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("Несколько элементов с одинаковым ТМА='10000001'.  Доб.ТМА:0  ") + label +
+    EXPECT_EQ(lines[0], QStringLiteral("Несколько элементов с одинаковым ТМА='10000001'.  Доб.ТМА:0  ") +
+                            label +
                             QStringLiteral(" \"ПС Южная Яч. 5.  URI:7  Координаты [%1;%2].").arg(cx).arg(cy));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Несколько элементов с одинаковым ТМА='10000001'.  Доб.ТМА:1  ")));
+    EXPECT_TRUE(
+        lines[1].startsWith(QStringLiteral("Несколько элементов с одинаковым ТМА='10000001'.  Доб.ТМА:1  ")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral(".  URI:8  Координаты [")));
     EXPECT_TRUE(lines[2].contains(QStringLiteral(".  URI:9  Координаты [")));
     EXPECT_EQ(selected(elements()), (QList<bool>{true, true, false, true}));

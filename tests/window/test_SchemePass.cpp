@@ -113,7 +113,8 @@ protected:
     QString rows(int id)
     {
         QStringList out;
-        for (const char *sql : {"SELECT * FROM MAP WHERE IDMNEMO=:ID", "SELECT * FROM MNEMO WHERE IDMNEMO=:ID"}) {
+        for (const char *sql :
+             {"SELECT * FROM MAP WHERE IDMNEMO=:ID", "SELECT * FROM MNEMO WHERE IDMNEMO=:ID"}) {
             TOracleQuery q;
             q.Session = base->ADatabase;
             q.SetSQLText(QLatin1String(sql));
@@ -236,7 +237,8 @@ TEST_P(SchemePassTest, OnlySchemesReadWholeAreSavedAndTheOthersAreReported)
     EXPECT_EQ(int(answers.Asked().size()), asked + 2);
     EXPECT_TRUE(w->CopyOne());
     // The good scheme's lock went back.
-    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(good)), "");
+    EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(good)),
+              "");
 }
 
 TEST_P(SchemePassTest, CancelStopsBeforeTheNextScheme)
@@ -340,7 +342,8 @@ TEST_P(SchemePassTest, UsedColoursReadsEverySchemeAndSavesNone)
 TEST_P(SchemePassTest, HintCheckFindsParametersWithApostrophesAndWritesEditorTxt)
 {
     connect();
-    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('00000001', :N, 7)", {{"N", "Выкл. Л'1"}});
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('00000001', :N, 7)",
+         {{"N", "Выкл. Л'1"}});
     exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('00000002', 'Выкл. 2', 7)");
     exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('00000003', 'Без адреса', 7)");
     exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('00000004', 'Служебный', 50)");

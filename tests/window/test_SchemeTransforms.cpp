@@ -9,8 +9,8 @@
 #include "elements/kinds/Telega.h"
 #include "elements/kinds/Trans_3.h"
 #include "elements/kinds/vexText.h"
-#include "elements/model/MyPoint.h"
 #include "elements/model/Line.h"
+#include "elements/model/MyPoint.h"
 #include "platform/core/AnsiText.h"
 #include "window/SchemeTransforms.h"
 
@@ -108,9 +108,8 @@ TEST_F(SchemeTransformsTest, MeasurementColourByTheLastSignalLetter)
         TColor Color;
     };
     const Case cases[] = {
-        {"Ток (I)", TColor(0xFF0000)},       {"Мощность P)", TColor(0x8000)},
-        {"Напряжение U)", clBlack},          {"Реактивная Q)", TColor(0x80)},
-        {"Энергия I) и W)", TColor(0xFF00FF)}, {"Без буквы", TColor(-1)},
+        {"Ток (I)", TColor(0xFF0000)},   {"Мощность P)", TColor(0x8000)},       {"Напряжение U)", clBlack},
+        {"Реактивная Q)", TColor(0x80)}, {"Энергия I) и W)", TColor(0xFF00FF)}, {"Без буквы", TColor(-1)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MeasurementColorByName(QString::fromUtf8(c.Name)), c.Color) << c.Name;

@@ -42,7 +42,8 @@ public:
     }
     void param(const QString &tma)
     {
-        exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES (:T, :N, 7)", {{"T", tma}, {"N", "П " + tma}});
+        exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES (:T, :N, 7)",
+             {{"T", tma}, {"N", "П " + tma}});
     }
     std::unique_ptr<TMSB> box;
     QList<TMyControl *> elements;
