@@ -925,10 +925,11 @@ void TMyScrollBox::BuildTopo()
     FTopoInvalidate = false;
 }
 
-bool TMyScrollBox::LoadTopology(const QByteArray &Block)
+bool TMyScrollBox::LoadTopology(const QByteArray &Block, QString *Error)
 {
     FTopoInvalidate = false;
-    const bool ok = FTopology.LoadTopology(Block);
+    qsizetype at = 0;
+    const bool ok = Error ? FTopology.ReadTopology(Block, at, *Error) : FTopology.LoadTopology(Block);
     // A block whose areas the drawing no longer gives is kept but stale:
     // the next save asks for a build instead of storing it again.
     if (ok)

@@ -296,7 +296,8 @@ public:
     // The topology block appended to Block; false (nothing written) without topology.
     bool SaveTopology(QByteArray &Block) const { return FTopology.SaveTopology(Block); }
     // Reads a block; on failure no topology is left and the message is shown.
-    bool LoadTopology(const QByteArray &Block);
+    // With Error the failure's message comes back there instead of being shown.
+    bool LoadTopology(const QByteArray &Block, QString *Error = nullptr);
     void AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp, int JoinSection);
     int GetSectionCount(const TMyComponent *R) const { return FTopology.GetSectionCount(R); }
     int GetJoinCount(const TMyComponent *R, int Section) const { return FTopology.GetJoinCount(R, Section); }

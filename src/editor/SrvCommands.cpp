@@ -393,7 +393,7 @@ bool CheckViewerVersion()
 }
 
 TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas, TMapRecordType &Rec,
-                                QString *Why)
+                                QString *Why, bool Whole)
 {
     const QString sql = QStringLiteral("SELECT * FROM MAP WHERE IDMNEMO=:ID");
     auto fail = [Why](TSrvOpenResult r, const QString &why) {
@@ -411,6 +411,8 @@ TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *C
         if (ds.Eof())
             return fail(sorNotFound, QStringLiteral("На сервере нет мнемосхемы ID%1.").arg(Id));
         TMyMemoryStream stream;
+        stream.Strict = Whole;
+        stream.ShowMessages = !Whole;
         stream.SetBytes(ds.FieldAsBLOB(QStringLiteral("STREAM")));
         if (CompressMemStream(&stream, 1) == crError)
             return fail(sorBadStream,
@@ -444,8 +446,13 @@ TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *C
         SetSrvCanvasValue(Canvas, QStringLiteral("Status"),
                           TopoStatToMnemoStatus(ds.FieldAsString(QStringLiteral("TOPO_STAT"))));
         const QByteArray topology = ds.FieldAsBLOB(QStringLiteral("TOPOLOGY"));
-        if (!topology.isEmpty() && SrvHooks().LoadTopology && !SrvHooks().LoadTopology(Canvas, topology))
+        if (Whole) {
+            QString error;
+            if (!topology.isEmpty() && !Canvas->LoadTopology(topology, &error))
+                return fail(sorBadTopology, QStringLiteral("Ошибка чтения топологии: ") + error);
+        } else if (!topology.isEmpty() && SrvHooks().LoadTopology && !SrvHooks().LoadTopology(Canvas, topology)) {
             ShowErrorDetails(QStringLiteral("Ошибка чтения топологии!"), QString());
+        }
         return sorOk;
     } catch (const std::exception &e) {
         return fail(sorError, ExceptionText(e) + CRLF + sql);

@@ -212,6 +212,8 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildArrangeCommands();
     BuildAddressingCommands(this);
     buildTopologyCommands();
+    buildServiceCommands();
+    buildDebugCommands();
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());

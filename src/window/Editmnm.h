@@ -11,6 +11,7 @@
 #include "properties/EditHistory.h"
 #include "platform/core/Geometry.h"
 #include "platform/vcl/Classes.h"
+#include "window/SchemePass.h"
 
 #include <QMainWindow>
 #include <QHash>
@@ -365,9 +366,41 @@ public:
     TTopoCommands *TopoCommands() const { return FTopoCommands; }
     void buildTopologyCommands();
     // ---- telemetry commands (Editmnm_Telemetry.cpp)
-    // The Debug menu "Отладка", made with its visibility item on first use.
-    QMenu *DebugMenu();
     void buildTelemetryCommands();
+    // ---- binding checks of the service menu (Editmnm_Service.cpp)
+    enum TBindingFilter { bfNotInMain, bfUnbound, bfNoURI, bfStatic };
+    void buildServiceCommands();
+    // Ticks or clears a filter and shows the elements it lets through, or
+    // gives every element its layer's visibility back.
+    void SetBindingFilter(TBindingFilter Filter, bool On);
+    void ShowStatic(bool Value);
+    // Mode 0: main TMA, 1: extended TMA.
+    void miFindDupleTMAClick(int Mode);
+    void miGenSubTMA_CurrClick();
+    void miGenSubTMA_AllClick();
+    void miCompareMnemoClick();
+    // ---- the Debug menu and the all-schemes passes (Editmnm_Debug.cpp)
+    // The Debug menu "Отладка" with all its items, made on first use.
+    QMenu *DebugMenu();
+    void buildDebugCommands();
+    // The server schemes of the "Взять &из..." menu, in menu order.
+    QList<TSchemePassEntry> ServerSchemes() const;
+    // Asks the all-schemes confirmation (not for spsNone), closes the open
+    // scheme and runs the pass over every server scheme; the report is shown
+    // and the results come back.
+    QList<TSchemePassResult> RunSchemePass(const QString &Title, const TSchemePass::TStep &Step,
+                                           TSchemePassSave Save);
+    void miColorCatClick();
+    void CorrectTMAClick();
+    void miUpdTMA_3_5Click();
+    // Telesignals whose parameter name differs from the hint, into editor.txt
+    // of the working folder.
+    void miHintNameClick();
+    // The lines of the used-colours window.
+    QStringList miUsedColorsClick();
+    void DebugTimerTick();
+    void Test1Click();
+    QTimer *DebugTimer = nullptr;
     // ---- property editors (Editmnm_Properties.cpp)
     IEditHistory *EditHistory();
     void fillEditorContext(TEditorContext &C);
@@ -559,6 +592,12 @@ public:
 private:
     int FWindNo = 0;
     bool FCopyOne = true;
+    int FDebugTimerTag = 0; // generators ticked
+    QTimer *FTest1Timer = nullptr;
+    void restoreLayerVisibility();
+    void fillDebugMenu(QMenu *Menu);
+    QAction *addDebugItem(QMenu *Menu, const char *Name, const QString &Caption, const std::function<void()> &Run);
+    void setElementsSID(bool Set);
     int FCoordUnit = 1; // cuMetric from the start
     std::unique_ptr<TMSB> FScrBox;
     std::unique_ptr<TMouseEdit> FMouseEdit;

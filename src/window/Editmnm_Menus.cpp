@@ -748,6 +748,7 @@ const TCommandRule kRules[] = {
     {"miViewLinkCP", rkEnabled, [](const TCommandState &s) { return s.S && s.D; }},
     {"miGenSubTMA miGenSubTMA_All", rkEnabled, [](const TCommandState &s) { return s.D; }},
     {"miGenSubTMA_Curr", rkEnabled, [](const TCommandState &s) { return s.S; }},
+    {"miCompareMnemo", rkEnabled, [](const TCommandState &s) { return s.S && s.WindowCount >= 2; }},
     {"miTestInd miSelCp", rkEnabled, [](const TCommandState &s) { return s.S && s.D; }},
     {"miPopupOldHint", rkEnabled, [](const TCommandState &s) { return s.D; }},
     {"miSetURI", rkEnabled, [](const TCommandState &s) { return s.S; }},

@@ -41,14 +41,6 @@ int serverId(const QString &Name)
     return ok ? id : 0;
 }
 
-QList<QPointer<TMnmMenuItem>> schemeItems(QMenu *Menu)
-{
-    QList<QPointer<TMnmMenuItem>> items;
-    for (TMnmMenuItem *i = FirstMnmMenuItem(Menu); i; i = NextMnmMenuItem(Menu, i))
-        items << i;
-    return items;
-}
-
 } // namespace
 
 void TEditMnemo::clearServerMenus()
@@ -339,25 +331,6 @@ bool TEditMnemo::ConfirmAllMnemos()
                                      QStringLiteral("Выполнить операцию?"),
                                  mtConfirmation, {mbYes, mbCancel}, 0) != mrYes;
     return !FCopyOne;
-}
-
-void TEditMnemo::miSrvRefreshClick()
-{
-    if (!ConfirmAllMnemos())
-        return;
-    for (const QPointer<TMnmMenuItem> &item : schemeItems(miFOpenSrv)) {
-        if (!item)
-            continue;
-        const QString name = item->objectName();
-        miFOpenSrvClick(item);
-        if (!FScrBox || FScrBox->Name() != name)
-            continue;
-        TMnmMenuItemIndex index;
-        if (FindMnemoMenuIndex(miFSave, name, index))
-            if (TMnmMenuItem *target = MnmMenuItemByIndex(miFSave, index))
-                miFSaveClick(target);
-    }
-    FCopyOne = true;
 }
 
 void TEditMnemo::miSaveForWebClick()

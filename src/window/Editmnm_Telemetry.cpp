@@ -1,17 +1,14 @@
 // The telemetry commands of the editor window: the signal kinds of element
-// tags ("Виды си&гналов...") and the Debug menu with its statistics chart of
-// the signal table ("Статистика по выборке").
+// tags ("Виды си&гналов...").
 
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/DbHelpers.h"
 #include "telemetry/Strings2List.h"
-#include "telemetry/uChart.h"
 #include "window/Editmnm.h"
 
 #include <QMenu>
-#include <QMenuBar>
 
 namespace
 {
@@ -53,39 +50,10 @@ TTagList SignalKindTags()
     return list;
 }
 
-QMenu *TEditMnemo::DebugMenu()
-{
-    if (QMenu *m = FindMenu(QStringLiteral("miDebug")))
-        return m;
-    auto *menu = new QMenu(QStringLiteral("Отладка"), this);
-    menu->setObjectName(QStringLiteral("miDebug"));
-    // Its first item shows and hides the whole menu; the shortcut works also
-    // while the menu is hidden, as an action of the window.
-    auto *visible = new QAction(QStringLiteral("Видимость меню \"Отладка\""), this);
-    visible->setObjectName(QStringLiteral("N21"));
-    visible->setCheckable(true);
-    visible->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F12")));
-    visible->setShortcutContext(Qt::WindowShortcut);
-    addAction(visible);
-    menu->addAction(visible);
-    PlaceMenu(menu);
-    menu->menuAction()->setVisible(false);
-    connect(visible, &QAction::toggled, this, [menu](bool on) { menu->menuAction()->setVisible(on); });
-    return menu;
-}
-
 void TEditMnemo::buildTelemetryCommands()
 {
     auto *kinds = new QAction(QStringLiteral("Виды си&гналов..."), this);
     kinds->setObjectName(QStringLiteral("miSignType"));
     connect(kinds, &QAction::triggered, this, [] { EditTagKinds(SignalKindTags()); });
     PlaceMenuItem(kinds);
-
-    auto *stat = new QAction(QStringLiteral("Статистика по выборке"), this);
-    stat->setObjectName(QStringLiteral("N8"));
-    connect(stat, &QAction::triggered, this, [this] {
-        // Only a connected window has a table; otherwise the chart is empty.
-        ToggleSignTableChart(FOracleBase && FOracleBase->ADatabase->Connected() ? SignTable.get() : nullptr);
-    });
-    DebugMenu()->addAction(stat);
 }

@@ -536,12 +536,15 @@ TEST_P(EditmnmServerTest, WebRefreshSavesEverySchemeAgainWithoutQuestions)
     answers.Queue(mrYes); // every scheme will be changed
     const size_t asked = answers.Asked().size();
     w.miSaveForWeb->trigger();
-    EXPECT_EQ(answers.Asked().size(), asked + 1);
+    // The confirmation and the report of the pass, nothing per scheme.
+    EXPECT_EQ(answers.Asked().size(), asked + 2);
+    EXPECT_TRUE(answers.Asked().back().Text.contains("Сохранено мнемосхем: 2"));
     EXPECT_TRUE(w.CopyOne());
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAPWEB"), 2);
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAP WHERE STREAM IS NULL"), 0);
-    // The last scheme stays open and locked by this window.
-    EXPECT_EQ(w.LockMnemoId(), 6);
+    // Each scheme was worked on beside the window: every lock went back.
+    EXPECT_EQ(w.LockMnemoId(), 0);
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAP WHERE LOCK_USER IS NOT NULL"), 0);
 }
 
 TEST_P(EditmnmServerTest, ReconnectLogsOnAgainWithoutTheForm)

@@ -140,6 +140,7 @@ TComponent *TMyMemoryStream::MyReadComponentRes(TComponent *Instance)
     ReadComponentResHeader(this);
     TMyReader reader(this, 4096, FLocalPath);
     reader.FMessages = &Messages;
+    reader.FStrict = Strict;
     return reader.ReadRootComponent(Instance);
 }
 
@@ -152,6 +153,8 @@ bool TMyReader::Error(const QString &Message)
 {
     if (FIgnoreAll)
         return true;
+    if (FStrict)
+        return false;
     const TModalResult r = MessageDlgAtMouse(Message + QStringLiteral("\r\nИгнорировать?"), mtWarning,
                                              {mbYes, mbCancel, mbYesToAll}, 0);
     if (r == mrYesToAll) {

@@ -41,6 +41,10 @@ public:
     // ShowMessages is off (the caller then shows or inspects them itself).
     TStreamMessages Messages;
     bool ShowMessages = true;
+    // An error of meaning (unknown class or property, bad value) ends the
+    // read instead of being offered to the user: for reads that must get the
+    // whole scheme or nothing.
+    bool Strict = false;
 
     // Writes, at the position, the header for ResName and Instance with its
     // children; the header's size field is filled in afterwards.
@@ -57,6 +61,7 @@ public:
     TMyReader(TStream *Stream, int BufSize, const QString &ALocalPath);
 
     bool FIgnoreAll = false;
+    bool FStrict = false;
     QString FLocalPath;
     TStreamMessages *FMessages = nullptr;
 
