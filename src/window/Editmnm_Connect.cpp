@@ -44,7 +44,8 @@ QString mainServerName()
 // The structure updates the editor relies on.
 const QList<int> EditorBaseUpdates = {66,  75,  77,  80,  83,  91,  93,  96,
                                       110, 115, 121, 124, 126, 128, 129, CIMTablesUpdate,
-                                      TelemetryTablesUpdate, ComputedParamsUpdate, AddressingTablesUpdate};
+                                      TelemetryTablesUpdate, ComputedParamsUpdate, AddressingTablesUpdate,
+                                      LinksTablesUpdate};
 
 } // namespace
 

@@ -123,7 +123,11 @@ QList<TSchemaScript> &registry()
         addressing.Number = AddressingTablesUpdate;
         addressing.Records = {AddressingTablesUpdate};
         addressing.Statements = AddressingTablesStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing};
+        TSchemaScript links;
+        links.Number = LinksTablesUpdate;
+        links.Records = {LinksTablesUpdate};
+        links.Statements = LinksTablesStatements();
+        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, links};
     }();
     return scripts;
 }

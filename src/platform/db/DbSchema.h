@@ -31,8 +31,11 @@ QStringList ComputedParamsStatements();
 // The update that brings the signal addressing tables.
 constexpr int AddressingTablesUpdate = 133;
 QStringList AddressingTablesStatements();
+// The update that brings the views the links between schemes read and the streets.
+constexpr int LinksTablesUpdate = 136;
+QStringList LinksTablesStatements();
 // The highest update this program knows: a new update script moves it.
-constexpr int LatestSchemaUpdate = AddressingTablesUpdate;
+constexpr int LatestSchemaUpdate = LinksTablesUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);
