@@ -144,7 +144,8 @@ TFGoTo::TFGoTo(QWidget *parent) : TMForm(parent)
     sbStreet->SetTable(QStringLiteral("STREET"));
     sbStreet->SetFildID(QStringLiteral("STREETID"));
     sbStreet->SetFildName(QStringLiteral("NAME"));
-    sbStreet->SetInsert(true);
+    // A search does not add streets to the server's list.
+    sbStreet->SetInsert(false);
     sbStreet->SetTagText(QStringLiteral("улица"));
     edGISAddr = named(new QLineEdit(gbGISAddr), "edGISAddr");
     edHouse = named(new QLineEdit(gbGISAddr), "edHouse");

@@ -9,6 +9,7 @@
 #include "elements/model/MyComp.h"
 #include "foundation/db/LoginType.h"
 #include "window/ExImpForm.h"
+#include "foundation/db/SelBase.h"
 #include "window/GoToXY.h"
 
 #include <QAction>
@@ -338,6 +339,7 @@ TEST_F(EditmnmLinksTest, ToolDialogsShowTheirControls)
     EXPECT_FALSE(f->seH->isEnabled());
     EXPECT_FALSE(f->PageControl1->tabBar()->isVisible()) << "no map page without a map";
     EXPECT_EQ(f->IgnoreChars, FindIgnoreCharSet());
+    EXPECT_FALSE(f->sbStreet->Insert()) << "the find dialog never inserts a street";
     shot(f, "goto");
     f->hide();
 
