@@ -135,7 +135,7 @@ const std::vector<TColor> &TColorForm::GridColors()
     return colours;
 }
 
-TColorForm::TColorForm(QWidget *parent) : QDialog(parent)
+TColorForm::TColorForm(QWidget *parent) : TMForm(parent)
 {
     setObjectName(QStringLiteral("ColorForm"));
     setWindowTitle(QStringLiteral("Определить цвет"));
@@ -209,6 +209,7 @@ TColorForm::TColorForm(QWidget *parent) : QDialog(parent)
                                            QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2),
                                        frameGeometry().size()));
     FitFormToScreens(this);
+    AfterConstruction();
 }
 
 TColorForm::~TColorForm()

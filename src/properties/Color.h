@@ -5,14 +5,14 @@
 
 #include "platform/core/Colors.h"
 
-#include <QDialog>
+#include "foundation/mForms.h"
 
 #include <vector>
 
 class QLabel;
 class QPushButton;
 
-class TColorForm : public QDialog
+class TColorForm : public TMForm
 {
     Q_OBJECT
 public:

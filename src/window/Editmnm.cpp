@@ -210,6 +210,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildEditCommands();
     buildTelemetryCommands();
     buildArrangeCommands();
+    buildLinkCommands();
     BuildAddressingCommands(this);
     buildTopologyCommands();
     buildServiceCommands();
@@ -541,6 +542,7 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
     // The undo history takes each finished edit here.
     setupEditHistory(Box);
     setupArrangeHooks(Box);
+    setupLinkHooks(Box);
     Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
     // After a zoom the current window's refresher gets a pulse.
     Box->OnScaleChanged = [] {

@@ -542,6 +542,31 @@ public:
     void miAdjustBoundsClick();
     void miPopupOldHintClick();
 
+    // ---- links, markers, find and the selection tools (Editmnm_Links.cpp)
+    // After every change of the selection: the inspector, the inter-scheme
+    // pair and the command states.
+    void SelectAction(int Count);
+    void miCompConnClick();
+    void miExtLinkClick();
+    void miExtLinksClick();
+    void SaveToXY_(int i);
+    void GoToXY_(int i);
+    void miFindClick();
+    void miGoToClick();
+    void miFindAndGoToClick();
+    void miFindNextClick();
+    void miFindPrevClick();
+    // Selects (or unselects) every visible element of the kind.
+    void SelectByKind(int Kind, bool Select);
+    void miSetLayerClick();
+    void miDefaultClick();
+    // "* Выкатные тележки - оборудование" over all server schemes; administrators only.
+    void fff1Click();
+    // "Экспорт схем..." and, with Import, "Импорт схем...".
+    void miExportLocClick(bool Import);
+    // Scrolls the canvas as the wheel turned by AngleDelta with Modifiers.
+    void WheelScroll(int AngleDelta, Qt::KeyboardModifiers Modifiers);
+
 private:
     std::unique_ptr<TEditHist> FEditHist;
     std::unique_ptr<TMyControlList> FMyControlList;
@@ -549,6 +574,9 @@ private:
     void refreshEditCommands();
     void setupEditHistory(TMSB *Box);
     void selectionDone(int Count);
+    void buildLinkCommands();
+    void refreshLinkCommands();
+    void setupLinkHooks(TMSB *Box);
     void buildArrangeCommands();
     void refreshArrangeCommands();
     void setupArrangeHooks(TMSB *Box);
@@ -646,6 +674,14 @@ private:
 void FillScaleItems(QComboBox *Box, bool MapMode);
 // Class name, Separator and kind code of a component: the template key.
 QString ComponentTag(TComponent *Component, const QString &Separator);
+// The inter-scheme pair of "Установить межсхемную связь": two open windows
+// with one selected line joint each; InterMnemoLinkReady tells whether found.
+void FindInterMnemoPair();
+extern bool InterMnemoLinkReady;
+// The Debug menu's item of "* Выкатные тележки - оборудование" for Window.
+QAction *AddWithdrawableTrucksItem(TEditMnemo *Window, QMenu *Menu);
+// The design text of "Подобное при выборке измерений" for an element.
+QString MySelectDesignText(const TControl *Element);
 // Registers the settings carrier for streaming.
 void registerSaveComponent();
 

@@ -104,6 +104,7 @@ void TEditMnemo::selectionDone(int Count)
         FMouseEdit->OnSelectAction(Count);
     if (FScrBox)
         FScrBox->viewport()->update();
+    FindInterMnemoPair();
     RefreshCommands();
 }
 

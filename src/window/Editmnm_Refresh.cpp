@@ -138,6 +138,7 @@ void TEditMnemo::RefreshCommands()
     ApplyCommandState(CommandState());
     refreshEditCommands();
     refreshArrangeCommands();
+    refreshLinkCommands();
 }
 
 void TEditMnemo::SessionChange(TOracleSession *Sender)

@@ -187,8 +187,9 @@ TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)
     QStringList edit = namesIn(w->mEdit);
     EXPECT_EQ(edit.mid(edit.indexOf(QStringLiteral("miAllMove"))),
               (QStringList{"miAllMove", "miMove", "miHorzExtend", "miVertExtend", "miScaleHorzLocation",
-                           "miScaleVertLocation", "miMyInsp", "miCrossLineStd", "miCrossLineArc", "miFind",
-                           "miFindNext", "miGoTo", "N68"}));
+                           "miScaleVertLocation", "miCompConn", "miCompState", "miExtLink", "miExtLinks",
+                           "miSetLayer", "miMyInsp", "miCrossLineStd", "miCrossLineArc", "miFind", "miFind",
+                           "miFindNext", "miFindNext", "miFindPrev", "miGoTo", "miGoTo", "N68", "N68", "N69"}));
     // Placed before a later item that was there first.
     auto *shortCIM = new QAction(w.get());
     shortCIM->setObjectName(QStringLiteral("miShowShortCIM"));

@@ -123,6 +123,10 @@ QList<TSchemaScript> &registry()
         addressing.Number = AddressingTablesUpdate;
         addressing.Records = {AddressingTablesUpdate};
         addressing.Statements = AddressingTablesStatements();
+        TSchemaScript links;
+        links.Number = LinksTablesUpdate;
+        links.Records = {LinksTablesUpdate};
+        links.Statements = LinksTablesStatements();
         TSchemaScript passport;
         passport.Number = PassportTablesUpdate;
         passport.Records = {PassportTablesUpdate, 62, 64, 65, 85};
@@ -131,7 +135,7 @@ QList<TSchemaScript> &registry()
         reports.Number = ReportSettingsUpdate;
         reports.Records = {ReportSettingsUpdate};
         reports.Statements = ReportSettingsStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, passport, reports};
+        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, links, passport, reports};
     }();
     return scripts;
 }

@@ -31,6 +31,9 @@ QStringList ComputedParamsStatements();
 // The update that brings the signal addressing tables.
 constexpr int AddressingTablesUpdate = 133;
 QStringList AddressingTablesStatements();
+// The update that brings the views the links between schemes read and the streets.
+constexpr int LinksTablesUpdate = 136;
+QStringList LinksTablesStatements();
 // The update that brings the passport tables (and records the dispatch
 // database's passport updates 62, 64, 65 and 85).
 constexpr int PassportTablesUpdate = 138;

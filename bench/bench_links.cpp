@@ -1,0 +1,117 @@
+// Find by name over a large scheme (the hit is the last element) and the
+// border linking of two schemes of 1,250, 2,500 and 5,000 elements.
+
+#include "editor/FindComp.h"
+#include "editor/MScrBx.h"
+#include "editor/MnemoLinks.h"
+#include "elements/kinds/Bsk.h"
+#include "elements/kinds/Off_knf.h"
+#include "elements/model/Line.h"
+#include "topology/Topology.h"
+
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <memory>
+
+using bench::registerAll;
+
+namespace
+{
+
+// Bays of 9 elements: a bus and four feeders with a breaker each; breaker k
+// has the address 11 + k (six digits), the same in both schemes.
+std::unique_ptr<TMSB> makeScheme(int elements, const QString &name)
+{
+    registerAll();
+    auto box = std::make_unique<TMSB>(nullptr);
+    box->resize(1280, 1024);
+    box->SetName(name);
+    box->SetNameBase(name);
+    int uri = 0, breaker = 0;
+    auto numbered = [&](TMyComponent *e) {
+        e->SetParent(box.get());
+        e->SetURI(++uri);
+    };
+    for (int bay = 0; uri + 9 <= elements; ++bay) {
+        const int x0 = (bay % 20) * 220, y0 = (bay / 20) * 160;
+        auto *bus = new TLine(box.get());
+        bus->SetShape(ltHorizontalB);
+        bus->SetBounds(x0, y0, 200, 3);
+        bus->SetPictBounds(0, 0, 200, 3);
+        numbered(bus);
+        for (int f = 0; f < 4; ++f) {
+            const int x = x0 + 20 + f * 45;
+            auto *line = new TLine(box.get());
+            line->SetShape(ltVerticalA);
+            line->SetBounds(x, y0 + 2, 1, 120);
+            line->SetPictBounds(0, 0, 1, 120);
+            numbered(line);
+            auto *k = new TOff_Knife(box.get());
+            k->SetBounds(x - 8, y0 + 50, 16, 24);
+            k->SetPictBounds(0, 0, 16, 24);
+            k->SetTMA(QStringLiteral("11%1").arg(++breaker, 6, 10, QLatin1Char('0')));
+            numbered(k);
+        }
+    }
+    box->BuildTopo();
+    return box;
+}
+
+// A line section mark at a point of the line, numbered after the rest.
+TMyComponent *placeMark(TMyScrollBox *Canvas, TMyComponent *Line, TPoint P)
+{
+    auto *m = new TBsk(Canvas);
+    m->SetParent(Canvas);
+    m->SetBounds(Line->Left() + P.X - 4, Line->Top() + P.Y - 4, 8, 8);
+    m->SetPictBounds(0, 0, 8, 8);
+    m->SetURI(Canvas->ResourceCount() + 1);
+    return m;
+}
+
+void BM_FindByNameLastHit(benchmark::State &state)
+{
+    auto box = makeScheme(int(state.range(0)), QStringLiteral("ID1"));
+    auto *last = dynamic_cast<TMyComponent *>(box->Components(box->ComponentCount() - 1));
+    last->SetText(QStringLiteral("Последний фидер"));
+    TFindCriteria c;
+    c.By = fbName;
+    c.Name = QStringLiteral("последний");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindAllComp(box.get(), c, 0, fdForward));
+    state.counters["elements"] = double(box->ComponentCount());
+}
+BENCHMARK(BM_FindByNameLastHit)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LinkBorders(benchmark::State &state)
+{
+    int linked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = makeScheme(int(state.range(0)), QStringLiteral("ID1"));
+        auto b = makeScheme(int(state.range(0)), QStringLiteral("ID2"));
+        QStringList L;
+        for (int i = 0; i < a->ResourceCount(); ++i)
+            if (TMyComponent *e = a->GetResource(i); e && !e->TMA().isEmpty())
+                L << e->ExtTMA();
+        TBorderLinkHooks hooks;
+        hooks.PlaceMark = placeMark;
+        hooks.NumberAndBuild = [](TMyScrollBox *Canvas) { Canvas->BuildTopo(); };
+        state.ResumeTiming();
+        linked = LinkBorders(a.get(), b.get(), L, hooks);
+        state.PauseTiming();
+        a.reset();
+        b.reset();
+        state.ResumeTiming();
+    }
+    state.counters["linked"] = double(linked);
+}
+BENCHMARK(BM_LinkBorders)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runMain(argc, argv);
+}

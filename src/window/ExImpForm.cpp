@@ -1,0 +1,230 @@
+#include "window/ExImpForm.h"
+
+#include "editor/EditorPaths.h"
+#include "editor/MnemoMenus.h"
+#include "foundation/TempTmp.h"
+#include "foundation/VexDialogs.h"
+#include "foundation/vexUtils.h"
+#include "window/UNewFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QToolButton>
+
+namespace
+{
+const QString kQ = QStringLiteral("\"");
+
+// The copy lands beside the target first and is renamed over it, so a full
+// disk never leaves half a scheme.
+bool copyReplacing(const QString &From, const QString &To)
+{
+    QFile in(From);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(To);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    if (in.error() != QFileDevice::NoError || out.write(data) != data.size())
+        return false;
+    return out.commit();
+}
+
+QString nativeJoin(const QString &Dir, const QString &Name)
+{
+    return QDir::toNativeSeparators(Dir) + QStringLiteral("\\") + Name;
+}
+
+// The name of the scheme in the destination; empty to skip it.
+QString targetName(const QString &DstDir, const TMapRecordType &Rec)
+{
+    const QString N = Rec.DBFName;
+    QString T = N;
+    while (QFileInfo::exists(SchemeFilePath(DstDir, T, QStringLiteral(".mnm")))) {
+        if (MessageDlgAtMouse(QStringLiteral("Файл ") + kQ + nativeJoin(DstDir, T + QStringLiteral(".mnm")) + kQ +
+                                  QStringLiteral(" для схемы ") + Rec.MnmName +
+                                  QStringLiteral(" существует ! Продолжить ?"),
+                              mtWarning, mbOKCancel, 0) != mrOk)
+            return {};
+        QString answer = N;
+        do {
+            if (!InputQuery(QStringLiteral("Укажи имя файла схемы ") + kQ + Rec.MnmName + kQ,
+                            QStringLiteral("8 символов без расширения"), answer))
+                return {};
+        } while (!TFNewFile::ValidFileName(answer));
+        if (answer.compare(N, Qt::CaseInsensitive) == 0)
+            return N; // kept: the file is replaced after a backup
+        T = answer;
+    }
+    return T;
+}
+} // namespace
+
+int CopySchemes(const QString &SrcDir, const QString &DstDir, TMapFile &DstMap,
+                const QList<TMapRecordType> &Entries, const std::function<void(const TMapRecordType &)> &OnCopied)
+{
+    int copied = 0;
+    for (TMapRecordType rec : Entries) {
+        const QString N = rec.DBFName;
+        // A catalogue from elsewhere names files as the new-scheme dialog would, inside its folder.
+        const QString src = TFNewFile::ValidFileName(N) ? SchemeFilePath(SrcDir, N, QStringLiteral(".mnm")) : QString();
+        if (src.isEmpty()) {
+            MessageDlgAtMouse(QStringLiteral("Недопустимое имя файла схемы ") + kQ + N + kQ + QStringLiteral(" (") +
+                                  rec.MnmName + QStringLiteral("). Схема пропущена."),
+                              mtWarning, mbOK, 0);
+            continue;
+        }
+        if (!QFileInfo(src).isFile()) {
+            MessageDlgAtMouse(QStringLiteral("Не найден файл ") + kQ + src + kQ, mtWarning, mbOK, 0);
+            continue;
+        }
+        const QString T = targetName(DstDir, rec);
+        if (T.isEmpty())
+            continue;
+        const QString dst = SchemeFilePath(DstDir, T, QStringLiteral(".mnm"));
+        if (T == N) {
+            if (!MakeBackupFile(dst))
+                continue;
+        } else {
+            rec.DBFName = T;
+        }
+        if (!copyReplacing(src, dst)) {
+            MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + kQ + dst + kQ, mtError, mbOK, 0);
+            continue;
+        }
+        // The topology goes with its scheme.
+        const QString srcTopo = SchemeFilePath(SrcDir, N, QStringLiteral(".tpg"));
+        const QString dstTopo = SchemeFilePath(DstDir, T, QStringLiteral(".tpg"));
+        if (QFileInfo(srcTopo).isFile() && !copyReplacing(srcTopo, dstTopo))
+            MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + kQ + dstTopo + kQ, mtError, mbOK, 0);
+        DstMap.SetMapRec(T, rec);
+        if (OnCopied)
+            OnCopied(rec);
+        ++copied;
+    }
+    if (copied > 0 && !DstMap.UpdateFile())
+        MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + kQ +
+                              QDir(DstDir).filePath(QStringLiteral("Map.mmn")) + kQ,
+                          mtError, mbOK, 0);
+    return copied;
+}
+
+TfrExImp::TfrExImp(QWidget *AOwner, QMenu *Mi, std::shared_ptr<TMapFile> AMap, bool ExImpFlag)
+    : QDialog(AOwner), FExImpFlag(ExImpFlag), FLocalMap(std::move(AMap)), FLocalDir(LocalDir)
+{
+    setObjectName(QStringLiteral("frExImp"));
+    setProperty("HelpContext", ExImpFlag ? 52700 : 52600);
+    auto *lay = new QGridLayout(this);
+    SrcList = new QListWidget(this);
+    SrcList->setObjectName(QStringLiteral("SrcList"));
+    DstList = new QListWidget(this);
+    DstList->setObjectName(QStringLiteral("DstList"));
+    sbOpenDialogSrc = new QToolButton(this);
+    sbOpenDialogSrc->setObjectName(QStringLiteral("sbOpenDialogSrc"));
+    sbOpenDialogSrc->setText(QStringLiteral("..."));
+    sbOpenDialogSrc->setToolTip(QStringLiteral("Выбрать каталог-источник"));
+    sbOpenDialogDst = new QToolButton(this);
+    sbOpenDialogDst->setObjectName(QStringLiteral("sbOpenDialogDst"));
+    sbOpenDialogDst->setText(QStringLiteral("..."));
+    sbOpenDialogDst->setToolTip(QStringLiteral("Выбрать каталог-приемник"));
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setEnabled(false);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    lay->addWidget(new QLabel(QStringLiteral("Источник:"), this), 0, 0);
+    lay->addWidget(sbOpenDialogSrc, 0, 1, Qt::AlignRight);
+    lay->addWidget(new QLabel(QStringLiteral("Приемник:"), this), 0, 2);
+    lay->addWidget(sbOpenDialogDst, 0, 3, Qt::AlignRight);
+    lay->addWidget(SrcList, 1, 0, 1, 2);
+    lay->addWidget(DstList, 1, 2, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    lay->addLayout(buttons, 2, 0, 1, 4);
+    connect(OKBtn, &QPushButton::clicked, this, &TfrExImp::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(sbOpenDialogSrc, &QToolButton::clicked, this, &TfrExImp::chooseFolder);
+    connect(sbOpenDialogDst, &QToolButton::clicked, this, &TfrExImp::chooseFolder);
+
+    // The local side: the scheme items of the "Открыть" menu, all levels.
+    QListWidget *local = ExImpFlag ? DstList : SrcList;
+    for (TMnmMenuItem *m = Mi ? FirstMnmMenuItem(Mi) : nullptr; m; m = NextMnmMenuItem(Mi, m)) {
+        auto *it = new QListWidgetItem(m->text().remove(u'&'), local);
+        it->setData(Qt::UserRole, m->Rec.DBFName);
+        if (!ExImpFlag)
+            it->setCheckState(Qt::Unchecked);
+    }
+    (ExImpFlag ? sbOpenDialogDst : sbOpenDialogSrc)->hide();
+    const QString folder = QDir::toNativeSeparators(FLocalDir);
+    setWindowTitle((ExImpFlag ? QStringLiteral("Импорт схем в ") : QStringLiteral("Экспорт схем из ")) + kQ +
+                   fontMetrics().elidedText(folder, Qt::ElideMiddle, 420) + kQ);
+    resize(520, 360);
+    TTempTmp(this).LoadBounds();
+}
+
+TfrExImp::~TfrExImp()
+{
+    TTempTmp::SaveBoundsOnDestroy(this);
+}
+
+void TfrExImp::fillList(QListWidget *List, const TMapFile &Map, bool Checkable)
+{
+    List->clear();
+    QStringList sections;
+    Map.ReadSections(sections);
+    for (const QString &s : sections) {
+        TMapRecordType rec;
+        Map.GetMapRec(s, rec);
+        auto *it = new QListWidgetItem(rec.MnmName, List);
+        it->setData(Qt::UserRole, s);
+        if (Checkable)
+            it->setCheckState(Qt::Unchecked);
+    }
+}
+
+void TfrExImp::SetOtherFolder(const QString &Dir)
+{
+    FOtherDir = Dir;
+    FOtherMap = std::make_unique<TMapFile>(QDir(Dir).filePath(QStringLiteral("Map.mmn")));
+    fillList(FExImpFlag ? SrcList : DstList, *FOtherMap, FExImpFlag);
+    OKBtn->setEnabled(true);
+}
+
+void TfrExImp::chooseFolder()
+{
+    const QString dir = getExistingDirectory(this, QStringLiteral("Каталог локальных таблиц"), FOtherDir);
+    if (!dir.isEmpty())
+        SetOtherFolder(dir);
+}
+
+void TfrExImp::OKBtnClick()
+{
+    if (!FOtherMap)
+        return;
+    TMapFile &srcMap = FExImpFlag ? *FOtherMap : *FLocalMap;
+    TMapFile &dstMap = FExImpFlag ? *FLocalMap : *FOtherMap;
+    const QString srcDir = FExImpFlag ? FOtherDir : FLocalDir;
+    const QString dstDir = FExImpFlag ? FLocalDir : FOtherDir;
+    QList<TMapRecordType> entries;
+    for (int i = 0; i < SrcList->count(); ++i) {
+        const QListWidgetItem *it = SrcList->item(i);
+        if (it->checkState() != Qt::Checked)
+            continue;
+        TMapRecordType rec;
+        srcMap.GetMapRec(it->data(Qt::UserRole).toString(), rec);
+        entries << rec;
+    }
+    CopySchemes(srcDir, dstDir, dstMap, entries, FExImpFlag ? OnImported : nullptr);
+    accept();
+}

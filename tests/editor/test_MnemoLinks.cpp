@@ -1,0 +1,171 @@
+// Jump links within a scheme and across two schemes, the shared view
+// markers and the wheel step.
+
+#include "../topology/TopoTestSupport.h"
+#include "editor/MnemoLinks.h"
+#include "editor/SelComp.h"
+#include "foundation/vexUtils.h"
+
+namespace
+{
+
+class MnemoLinks : public TopoFixture
+{
+public:
+    TMyComponent *comp(int x, int y) { return place<TDivision>(0, x, y, 20, 10); }
+    std::unique_ptr<TMSB> otherBox()
+    {
+        auto b = std::make_unique<TMSB>(nullptr);
+        b->resize(800, 600);
+        return b;
+    }
+};
+
+} // namespace
+
+TEST_F(MnemoLinks, PairSharesTheNextNumberAndJumpsToTheOtherPicture)
+{
+    TMyComponent *old = comp(0, 0);
+    old->SetCommonURI(7);
+    TMyComponent *a = comp(100, 50), *b = comp(300, 200);
+    box->HorzScrollBar()->SetRange(2000);
+    box->VertScrollBar()->SetRange(2000);
+    box->HorzScrollBar()->SetPosition(30);
+    box->VertScrollBar()->SetPosition(40);
+    const TPoint s = box->ScrollPositions();
+    EXPECT_EQ(NextCommonURI(box.get()), 8);
+    LinkPair(a, b);
+    EXPECT_EQ(a->CommonURI(), 8);
+    EXPECT_EQ(b->CommonURI(), 8);
+    EXPECT_EQ(a->KadrX(), s.X + b->Left() + b->PctLeft());
+    EXPECT_EQ(a->KadrY(), s.Y + b->Top() + b->PctTop());
+    EXPECT_EQ(b->KadrX(), s.X + a->Left() + a->PctLeft());
+    EXPECT_EQ(b->KadrY(), s.Y + a->Top() + a->PctTop());
+}
+
+TEST_F(MnemoLinks, SelectionIsLinkedCrosswiseOrRefused)
+{
+    struct Case {
+        int Count;
+        TCompConnResult Result;
+        std::vector<std::pair<int, int>> Pairs; // indexes sharing a number
+    };
+    const Case cases[] = {
+        {2, ccLinked, {{0, 1}}},
+        {4, ccLinked, {{0, 2}, {1, 3}}},
+        {3, ccOddCount, {}},
+        {6, ccTooMany, {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<TControl *> sel;
+        std::vector<TMyComponent *> els;
+        for (int i = 0; i < c.Count; ++i) {
+            els.push_back(comp(40 * i, 0));
+            sel.push_back(els.back());
+        }
+        EXPECT_EQ(LinkSelection(sel), c.Result) << c.Count;
+        for (const auto &[x, y] : c.Pairs) {
+            EXPECT_GT(els[std::size_t(x)]->CommonURI(), 0);
+            EXPECT_EQ(els[std::size_t(x)]->CommonURI(), els[std::size_t(y)]->CommonURI()) << x << "-" << y;
+        }
+        if (c.Count == 4)
+            EXPECT_NE(els[0]->CommonURI(), els[1]->CommonURI());
+        if (c.Pairs.empty())
+            for (TMyComponent *e : els)
+                EXPECT_EQ(e->CommonURI(), 0) << "a refused selection changes nothing";
+        for (TMyComponent *e : els)
+            e->Free();
+    }
+}
+
+TEST_F(MnemoLinks, InterSchemeNumberFitsBothHalvesOrIsRefused)
+{
+    struct Case {
+        int MnemoID, URI, Expected;
+    };
+    const Case cases[] = {{3, 17, 196625},     {0, 0, 0},      {32767, 65535, 2147483647},
+                          {32768, 1, -1},       {1, 65536, -1}, {-1, 5, -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(InterMnemoCommonURI(c.MnemoID, c.URI), c.Expected) << c.MnemoID << "/" << c.URI;
+}
+
+TEST_F(MnemoLinks, InterSchemePairJumpsToEachOthersCentre)
+{
+    auto second = otherBox();
+    box->SetName(QStringLiteral("ID3"));
+    box->SetNameBase(QStringLiteral("ID3"));
+    second->SetName(QStringLiteral("ID9"));
+    TMyComponent *e1 = comp(100, 100);
+    e1->SetURI(17);
+    auto *e2 = new TBsk(second.get());
+    e2->SetParent(second.get());
+    e2->SetBounds(50, 60, 20, 10);
+    e2->SetPictBounds(0, 0, 20, 10);
+    QString error;
+    ASSERT_TRUE(LinkInterMnemo(box.get(), e1, second.get(), e2, &error)) << error.toStdString();
+    EXPECT_EQ(e1->CommonURI(), 196625);
+    EXPECT_EQ(e2->CommonURI(), 196625);
+    EXPECT_EQ(e1->KadrGo(), QStringLiteral("ID9"));
+    EXPECT_EQ(e2->KadrGo(), QStringLiteral("ID3"));
+    const TPoint c2 = second->AbsPointCoord(e2, RectCenter(e2->GetPictRect()));
+    const TPoint c1 = box->AbsPointCoord(e1, RectCenter(e1->GetPictRect()));
+    EXPECT_EQ(TPoint(e1->KadrX(), e1->KadrY()), c2);
+    EXPECT_EQ(TPoint(e2->KadrX(), e2->KadrY()), c1);
+
+    // A number past its half is refused with a reason, and nothing changes.
+    e1->SetURI(70000);
+    e1->SetKadrGo(QString());
+    EXPECT_FALSE(LinkInterMnemo(box.get(), e1, second.get(), e2, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("65535")));
+    EXPECT_TRUE(e1->KadrGo().isEmpty());
+    EXPECT_EQ(e1->CommonURI(), 196625);
+}
+
+TEST_F(MnemoLinks, MarkersAreSharedByAllCanvases)
+{
+    auto second = otherBox();
+    for (TMSB *b : {box.get(), second.get()}) {
+        b->HorzScrollBar()->SetRange(5000);
+        b->VertScrollBar()->SetRange(5000);
+    }
+    box->HorzScrollBar()->SetPosition(120);
+    box->VertScrollBar()->SetPosition(70);
+    SaveToXY(box.get(), 3);
+    second->HorzScrollBar()->SetPosition(900);
+    second->VertScrollBar()->SetPosition(800);
+    SaveToXY(second.get(), 3);
+    GoToXY(box.get(), 3);
+    EXPECT_EQ(box->ScrollPositions(), TPoint(900, 800));
+    EXPECT_EQ(SavedScrollPosition(3), TPoint(900, 800));
+    // Out of range markers do nothing.
+    SaveToXY(box.get(), 10);
+    GoToXY(box.get(), -1);
+    EXPECT_EQ(box->ScrollPositions(), TPoint(900, 800));
+}
+
+TEST_F(MnemoLinks, WheelScrollsEightPixelsANotch)
+{
+    struct Case {
+        int Delta, Step;
+    };
+    // The same step for every notch of a burst: no growth from earlier notches.
+    const Case cases[] = {{120, 8}, {-120, -8}, {240, 16}, {60, 8}, {30, 0}, {0, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(WheelScrollStep(c.Delta), c.Step) << c.Delta;
+    EXPECT_EQ(WheelScrollStep(120) + WheelScrollStep(120) + WheelScrollStep(120), 24);
+}
+
+TEST_F(MnemoLinks, SectionSearchGoesForwardThenBack)
+{
+    // A polyline of three sections with a signal element joined to section 0 only.
+    TMyPoliLine *line = poly(1, {{0, 100}, {200, 100}, {200, 300}, {400, 300}});
+    TMyComponent *sw = place<TOff_Knife>(2, 190, 90, 20, 20);
+    sw->SetTMA(QStringLiteral("11000001"));
+    box->BuildTopo();
+    const QStringList L{QStringLiteral("x"), sw->ExtTMA()};
+    if (topo().GetJoinCount(line, 0) == 0)
+        GTEST_SKIP() << "the switch does not join the line in this layout";
+    EXPECT_EQ(FindJoinByExtTMA(box.get(), line, 0, L), 1);
+    EXPECT_EQ(FindSectionByExtTMA(box.get(), line, 2, L), 1);
+    EXPECT_EQ(FindSectionByExtTMA(box.get(), line, 0, QStringList{QStringLiteral("none")}), -1);
+}

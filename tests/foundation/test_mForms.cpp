@@ -1,0 +1,212 @@
+// The video-wall base of the tool dialogs: transparency, screens, the F11
+// keys and the context menu items, with the settings in Temp.tmp.
+
+#include "foundation/TempTmp.h"
+#include "foundation/mForms.h"
+#include "platform/core/IniFile.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+class TFWallTool : public TMForm
+{
+    Q_OBJECT
+public:
+    explicit TFWallTool(bool ownPopup = false)
+    {
+        auto *lay = new QVBoxLayout(this);
+        Bar = new QToolBar(this);
+        Status = new QStatusBar(this);
+        lay->addWidget(Bar);
+        lay->addWidget(Status);
+        if (ownPopup) {
+            Popup = new QMenu(this);
+            Popup->setObjectName(QStringLiteral("PopupMenu1"));
+        }
+        AfterConstruction();
+    }
+    QToolBar *Bar;
+    QStatusBar *Status;
+    QMenu *Popup = nullptr;
+};
+
+namespace
+{
+
+class MForms : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = TempTmpFileName;
+        TempTmpFileName = dir.filePath(QStringLiteral("Temp.tmp"));
+        WDISP = 4;
+        HDISP = 2;
+    }
+    void TearDown() override { TempTmpFileName = saved; }
+    void write(const QString &key, const QString &value)
+    {
+        TIniFile ini(TempTmpFileName);
+        ini.WriteString(TempTmpSectionName(QStringLiteral("TFWallTool")), key, value);
+    }
+    QString read(const QString &key)
+    {
+        return TIniFile(TempTmpFileName).ReadString(TempTmpSectionName(QStringLiteral("TFWallTool")), key, {});
+    }
+    static QAction *checkedOf(const QWidget *w, const QString &menuName)
+    {
+        const QMenu *m = w->findChild<QMenu *>(menuName);
+        for (QAction *a : m ? m->actions() : QList<QAction *>())
+            if (a->isChecked())
+                return a;
+        return nullptr;
+    }
+    QTemporaryDir dir;
+    QString saved;
+};
+
+void press(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST_F(MForms, TransparencyFromTheStateFile)
+{
+    struct Case {
+        const char *T;
+        int Alpha;
+        const char *Item;
+    };
+    const Case cases[] = {{"10", 51, "80%"}, {"128", 128, "50%"}, {"255", 255, "0%"}, {"", 255, "0%"}};
+    for (const Case &c : cases) {
+        write(QStringLiteral("T"), QString::fromLatin1(c.T));
+        TFWallTool f;
+        EXPECT_EQ(f.GetFormTransparent(), c.Alpha) << c.T;
+        EXPECT_NEAR(f.windowOpacity(), c.Alpha / 255.0, 0.01);
+        QAction *item = checkedOf(&f, QStringLiteral("smTransparent0"));
+        ASSERT_TRUE(item) << c.T;
+        EXPECT_EQ(item->text(), QString::fromUtf8(c.Item)) << c.T;
+    }
+}
+
+TEST_F(MForms, TransparencyItemSetsAlphaAndIsKeptOnlyWhenChanged)
+{
+    {
+        TFWallTool f;
+        QMenu *m = f.findChild<QMenu *>(QStringLiteral("smTransparent0"));
+        ASSERT_TRUE(m);
+        QAction *item = f.findChild<QAction *>(QStringLiteral("NA_50"));
+        ASSERT_TRUE(item);
+        item->trigger();
+        EXPECT_EQ(f.GetFormTransparent(), 128);
+        EXPECT_TRUE(item->isChecked());
+    }
+    EXPECT_EQ(read(QStringLiteral("T")), QStringLiteral("128"));
+    EXPECT_EQ(read(QStringLiteral("WDISP")), QStringLiteral("4"));
+    EXPECT_EQ(read(QStringLiteral("ScreenSave")), QStringLiteral("0"));
+}
+
+TEST_F(MForms, ClampsOfTheStateFile)
+{
+    write(QStringLiteral("WDISP"), QStringLiteral("0"));
+    write(QStringLiteral("HDISP"), QStringLiteral("-3"));
+    write(QStringLiteral("ScreenSave"), QStringLiteral("9"));
+    TFWallTool f;
+    EXPECT_EQ(WDISP, 1);
+    EXPECT_EQ(HDISP, 1);
+    EXPECT_EQ(f.ScreenSaveMode(), ssmNone);
+    EXPECT_EQ(VideoWallCells(QRect(0, 0, 1600, 900), 0, 0), QList<QRect>{QRect(0, 0, 1600, 900)});
+}
+
+TEST_F(MForms, ScreensOfTheVideoWall)
+{
+    const QList<QRect> one{QRect(0, 0, 1600, 900)};
+    const QList<QRect> three{QRect(0, 0, 100, 100), QRect(100, 0, 100, 100), QRect(200, 0, 100, 100)};
+    const QRect desk3(0, 0, 300, 100);
+    struct Case {
+        const char *MSS;
+        QList<QRect> Monitors;
+        QRect Desktop, Expected;
+    };
+    const Case cases[] = {
+        {"01,02,", one, one[0], one[0]},
+        {"2,3,", three, desk3, QRect(100, 0, 200, 100)},
+        {"10", three, desk3, three[0]},
+        {"", three, desk3, desk3},
+        {"7,8", three, desk3, desk3},
+        {"x,,", three, desk3, desk3},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(UseScreensArea(QString::fromLatin1(c.MSS), c.Monitors, c.Desktop), c.Expected) << c.MSS;
+    EXPECT_EQ(ScreenNumbers(QStringLiteral("01,02,")), (QList<int>{1, 2}));
+    EXPECT_EQ(VideoWallCells(QRect(0, 0, 400, 200), 4, 2).value(5), QRect(100, 100, 100, 100));
+}
+
+TEST_F(MForms, F11HidesToolsAndCaptionAndRestoresExactlyThose)
+{
+    TFWallTool f;
+    f.Status->hide(); // hidden before: stays hidden
+    f.show();
+    press(&f, Qt::Key_F11);
+    EXPECT_FALSE(f.ToolsVisible());
+    EXPECT_FALSE(f.Bar->isVisible());
+    EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+    press(&f, Qt::Key_F11);
+    EXPECT_TRUE(f.ToolsVisible());
+    EXPECT_TRUE(f.Bar->isVisible());
+    EXPECT_FALSE(f.Status->isVisible());
+    EXPECT_FALSE(f.windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(MForms, CtrlF11OnAMaximisedWindowWithToolsOnlyHidesTheTools)
+{
+    TFWallTool f;
+    f.showMaximized();
+    ASSERT_TRUE(f.windowState() & Qt::WindowMaximized);
+    press(&f, Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_TRUE(f.windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(f.ToolsVisible());
+    press(&f, Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_FALSE(f.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(f.ToolsVisible());
+}
+
+TEST_F(MForms, OwnPopupGetsTheItemsWithSuffixOne)
+{
+    TFWallTool f(true);
+    EXPECT_EQ(f.FormPopup(), nullptr);
+    EXPECT_TRUE(f.findChild<QMenu *>(QStringLiteral("smTransparent1")));
+    EXPECT_FALSE(f.findChild<QMenu *>(QStringLiteral("smTransparent0")));
+    EXPECT_TRUE(f.findChild<QAction *>(QStringLiteral("smMultiScreen1")));
+    EXPECT_TRUE(f.findChild<QAction *>(QStringLiteral("ssmCombi1")));
+}
+
+TEST_F(MForms, VideoWallOkStoresTheChosenScreens)
+{
+    TFWallTool f;
+    TMForm::VideoWallDialogHook() = [](QDialog *d) {
+        for (const char *n : {"S0", "S1"})
+            if (auto *b = d->findChild<QAbstractButton *>(QLatin1String(n)))
+                b->setChecked(true);
+        d->findChild<QAbstractButton *>(QStringLiteral("btnOK"))->click();
+        return d->result();
+    };
+    EXPECT_EQ(f.ShowVideoWallDialog(), int(QDialog::Accepted));
+    TMForm::VideoWallDialogHook() = nullptr;
+    EXPECT_EQ(f.ScreensList(), QStringLiteral("01,02,"));
+    EXPECT_EQ(read(QStringLiteral("MSS")), QStringLiteral("01,02,"));
+}
+
+#include "test_mForms.moc"

@@ -1,0 +1,359 @@
+// The links, markers, find and selection tools of the editor window.
+
+#include "WindowTestSupport.h"
+#include "editor/FindComp.h"
+#include "editor/MScrBx.h"
+#include "editor/MnemoLinks.h"
+#include "editor/MouseEdit.h"
+#include "editor/SelComp.h"
+#include "elements/model/MyComp.h"
+#include "foundation/db/LoginType.h"
+#include "window/ExImpForm.h"
+#include "foundation/db/SelBase.h"
+#include "window/GoToXY.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace
+{
+
+constexpr int kSwitch = 40; // a kind any scheme may hold
+
+struct EditmnmLinksTest : OneWindowTest {
+    void SetUp() override
+    {
+        OneWindowTest::SetUp();
+        w->resize(1000, 700);
+        w->show();
+        ASSERT_TRUE(newScheme());
+        w->SetCopyOne(false);
+    }
+    TMSB *box() { return w->VScrollBox(); }
+    TMyControl *place(int kind, int x, int y)
+    {
+        PaletteChoice.tbElement = kind;
+        PaletteChoice.Variety = 0;
+        TMyControl *e = w->MouseEdit()->sb_Click(x, y);
+        PaletteChoice.tbElement = 0;
+        return e;
+    }
+    void select(std::initializer_list<TMyControl *> elements)
+    {
+        w->mUnSelectAllClick();
+        for (TMyControl *e : elements) {
+            e->SetSelect(true);
+            box()->ListOfSelect->AddSel(e);
+        }
+        w->SelectAction(box()->ListOfSelect->Count());
+    }
+    bool enabled(const char *name) { return w->FindCommand(QLatin1String(name))->isEnabled(); }
+};
+
+} // namespace
+
+TEST_F(EditmnmLinksTest, SelectActionSetsTheStatesOfTheSelectionCommands)
+{
+    TMyControl *a = place(kSwitch, 100, 100), *b = place(kSwitch, 200, 100);
+    ASSERT_TRUE(a && b);
+    select({});
+    for (const char *n : {"mCut", "mCopy", "miDupl", "miDel", "MIShift", "miSetLayer", "miMakeContainer",
+                          "miFreeContainer", "miCompConn", "miAlign"})
+        EXPECT_FALSE(enabled(n)) << n << " with nothing selected";
+    select({a});
+    for (const char *n : {"mCut", "mCopy", "miDel", "miSetLayer"})
+        EXPECT_TRUE(enabled(n)) << n;
+    EXPECT_FALSE(enabled("miCompConn"));
+    EXPECT_FALSE(enabled("miAlign"));
+    select({a, b});
+    EXPECT_TRUE(enabled("miCompConn"));
+}
+
+TEST_F(EditmnmLinksTest, LinkingBySelectionWarnsOfAnOddCount)
+{
+    TMyControl *a = place(kSwitch, 100, 100), *b = place(kSwitch, 200, 100), *c = place(kSwitch, 300, 100);
+    select({a, b, c});
+    answers.Queue(mrOk);
+    w->miCompConnClick();
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Выбрано нечетное кол-во"));
+    EXPECT_EQ(box()->ListOfSelect->Count(), 3) << "the selection stays for another try";
+    select({a, b});
+    w->miCompConnClick();
+    EXPECT_EQ(box()->ListOfSelect->Count(), 0);
+    auto *ma = dynamic_cast<TMyComponent *>(a);
+    auto *mb = dynamic_cast<TMyComponent *>(b);
+    ASSERT_TRUE(ma && mb);
+    EXPECT_GT(ma->CommonURI(), 0);
+    EXPECT_EQ(ma->CommonURI(), mb->CommonURI());
+}
+
+TEST_F(EditmnmLinksTest, MarkerItemIsDisabledUntilSetAndMarkersSurviveANewWindow)
+{
+    QAction *go3 = w->FindCommand(QStringLiteral("XY32"));
+    QAction *set3 = w->FindCommand(QStringLiteral("XY31"));
+    ASSERT_TRUE(go3 && set3);
+    EXPECT_EQ(go3->text(), QStringLiteral("Маркер 3"));
+    EXPECT_EQ(set3->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+3")));
+    EXPECT_EQ(go3->shortcut(), QKeySequence(QStringLiteral("Ctrl+3")));
+    EXPECT_FALSE(go3->isEnabled());
+    box()->HorzScrollBar()->SetRange(4000);
+    box()->VertScrollBar()->SetRange(4000);
+    box()->HorzScrollBar()->SetPosition(250);
+    box()->VertScrollBar()->SetPosition(130);
+    set3->trigger();
+    EXPECT_TRUE(go3->isEnabled());
+    EXPECT_TRUE(set3->isChecked());
+    const TPoint kept = SavedScrollPosition(3);
+    auto other = std::make_unique<TEditMnemo>();
+    EXPECT_EQ(SavedScrollPosition(3), kept) << "a new window keeps the markers set";
+    EXPECT_FALSE(other->FindCommand(QStringLiteral("XY32"))->isEnabled());
+    other.reset();
+    box()->HorzScrollBar()->SetPosition(0);
+    box()->VertScrollBar()->SetPosition(0);
+    go3->trigger();
+    EXPECT_EQ(box()->ScrollPositions(), kept);
+}
+
+TEST_F(EditmnmLinksTest, FindDialogFindsByNameThenReportsTheEnd)
+{
+    auto *e = dynamic_cast<TMyComponent *>(place(kSwitch, 400, 300));
+    ASSERT_TRUE(e);
+    e->SetText(QStringLiteral("Фидер Северный"));
+    TDialogAnswer find;
+    find.OnDialog = [](QDialog *d) {
+        auto *f = dynamic_cast<TFGoTo *>(d);
+        if (!f)
+            return mrCancel;
+        EXPECT_TRUE(f->rbName->isChecked()) << "the find command starts with the name";
+        f->lbName->setText(QStringLiteral("северный"));
+        return mrOk;
+    };
+    answers.Queue(find);
+    w->miFindClick();
+    EXPECT_TRUE(e->SelectTMA());
+    answers.Queue(mrYes);
+    w->miFindNextClick();
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Поиск завершен."));
+    EXPECT_FALSE(e->SelectTMA());
+}
+
+TEST_F(EditmnmLinksTest, SelectByKindTakesVisibleElementsOfTheKindOnly)
+{
+    TMyControl *a = place(kSwitch, 100, 100), *b = place(kSwitch, 200, 100), *hidden = place(kSwitch, 300, 100);
+    hidden->SetInvisible(true);
+    w->MouseEdit()->Sel_MyTag_ = a->MyKind();
+    w->FindCommand(QStringLiteral("miVSelect"))->trigger();
+    EXPECT_TRUE(a->Select());
+    EXPECT_TRUE(b->Select());
+    EXPECT_FALSE(hidden->Select());
+    w->FindCommand(QStringLiteral("miVUnSelect"))->trigger();
+    EXPECT_EQ(box()->ListOfSelect->Count(), 0);
+}
+
+TEST_F(EditmnmLinksTest, OneTemplatePerClassAndKind)
+{
+    TMyControl *a = place(kSwitch, 100, 100);
+    w->MouseEdit()->FDefControl = a;
+    w->miDefaultClick();
+    w->miDefaultClick();
+    const QString key = ComponentTag(a, QStringLiteral("."));
+    int n = 0;
+    for (const auto &[k, t] : w->StoredMyComp)
+        n += k == key;
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(EditmnmLinksTest, PlainPressesNeitherSelectNorClear)
+{
+    TMyControl *a = place(kSwitch, 100, 100), *b = place(kSwitch, 300, 100);
+    select({a});
+    TMouseEdit *ed = w->MouseEdit();
+    ed->CompMouseDown(b, mbLeft, TShiftState(), 2, 2);
+    ed->CompMouseUp(b, mbLeft, TShiftState(), 2, 2);
+    EXPECT_FALSE(b->Select()) << "a plain press starts a drag, it does not select";
+    EXPECT_TRUE(a->Select());
+    ed->ScrollBoxMouseDown(box(), mbLeft, TShiftState(), 700, 500);
+    EXPECT_TRUE(a->Select()) << "a press on the empty canvas keeps the selection";
+    ed->CompMouseDown(b, mbLeft, TShiftState() << ssCtrl, 2, 2);
+    EXPECT_TRUE(b->Select());
+    w->mUnSelectAllClick();
+    EXPECT_FALSE(a->Select());
+}
+
+TEST_F(EditmnmLinksTest, TruckConversionIsForAdministratorsOnly)
+{
+    UserIsAdmin = false;
+    answers.Queue(mrOk);
+    const std::size_t before = answers.Asked().size();
+    w->fff1Click();
+    EXPECT_EQ(answers.Asked().size(), before + 1) << "no confirmation of bulk changes is asked";
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("администратор")));
+    QMenu m;
+    QAction *item = AddWithdrawableTrucksItem(w.get(), &m);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), QStringLiteral("* Выкатные тележки - оборудование"));
+    EXPECT_EQ(item->objectName(), QStringLiteral("fff1"));
+}
+
+TEST_F(EditmnmLinksTest, DesignTextHasOneEntryPerTableRow)
+{
+    TMyControl *a = place(kSwitch, 100, 100);
+    const QString text = MySelectDesignText(a);
+    const QStringList parts = text.split(u'|');
+    EXPECT_TRUE(text.contains(QStringLiteral("Font.Name=")));
+    EXPECT_TRUE(text.contains(QStringLiteral("PctWidth=")));
+    // One entry per row of the table, a font in five parts; a property the
+    // element lacks leaves its entry empty between the separators.
+    int fonts = 0;
+    for (const char *f : {"Font", "FontIn"})
+        fonts += a->ClassType()->FindProperty(QLatin1String(f)) != nullptr;
+    EXPECT_EQ(parts.size(), 16 + 4 * fonts);
+    EXPECT_TRUE(parts.first().startsWith(QStringLiteral("BVShape=")) || parts.first().isEmpty());
+    EXPECT_TRUE(text.contains(QStringLiteral("Font.Style=[")));
+}
+
+namespace
+{
+struct ExImpTest : WindowFolderTest {
+    QTemporaryDir other;
+    void scheme(const QString &dir, const QString &name, const QString &shortName, const QByteArray &body)
+    {
+        QFile f(QDir(dir).filePath(name + QStringLiteral(".mnm")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+        QFile t(QDir(dir).filePath(name + QStringLiteral(".tpg")));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("topo-" + body);
+        TMapFile map(QDir(dir).filePath(QStringLiteral("Map.mmn")));
+        TMapRecordType rec;
+        rec.DBFName = name;
+        rec.MnmName = shortName;
+        map.SetMapRec(name, rec);
+        ASSERT_TRUE(map.UpdateFile());
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+} // namespace
+
+TEST_F(ExImpTest, ImportAsksOnAClashAndWritesTheCatalogueOnce)
+{
+    scheme(LocalDir, QStringLiteral("PS1"), QStringLiteral("Южная"), "local");
+    scheme(other.path(), QStringLiteral("PS1"), QStringLiteral("Северная"), "foreign1");
+    scheme(other.path(), QStringLiteral("PS2"), QStringLiteral("Восточная"), "foreign2");
+    TMapFile src(QDir(other.path()).filePath(QStringLiteral("Map.mmn")));
+    TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+    QList<TMapRecordType> entries;
+    for (const char *n : {"PS1", "PS2"}) {
+        TMapRecordType r;
+        src.GetMapRec(QLatin1String(n), r);
+        entries << r;
+    }
+    answers.Queue(mrOk);                                  // the file exists: go on
+    answers.QueueText(QStringLiteral("PS1NEW"), mrOk);    // under a new name
+    QStringList copied;
+    EXPECT_EQ(CopySchemes(other.path(), LocalDir, dst, entries,
+                          [&](const TMapRecordType &r) { copied << r.DBFName; }),
+              2);
+    EXPECT_EQ(copied, (QStringList{QStringLiteral("PS1NEW"), QStringLiteral("PS2")}));
+    EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))), QByteArray("local"));
+    EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1NEW.mnm"))), QByteArray("foreign1"));
+    EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1NEW.tpg"))), QByteArray("topo-foreign1"));
+    EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS2.tpg"))), QByteArray("topo-foreign2"));
+    TMapFile back(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+    TMapRecordType r;
+    back.GetMapRec(QStringLiteral("PS1NEW"), r);
+    EXPECT_EQ(r.MnmName, QStringLiteral("Северная"));
+    QStringList sections;
+    back.ReadSections(sections);
+    EXPECT_EQ(sections.size(), 3);
+}
+
+TEST_F(ExImpTest, KeepingTheNameOverwritesAfterABackupAndBadNamesAreSkipped)
+{
+    scheme(LocalDir, QStringLiteral("PS1"), QStringLiteral("Южная"), "local");
+    scheme(other.path(), QStringLiteral("PS1"), QStringLiteral("Северная"), "foreign1");
+    TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+    TMapRecordType keep;
+    keep.DBFName = QStringLiteral("PS1");
+    keep.MnmName = QStringLiteral("Северная");
+    TMapRecordType hostile;
+    hostile.DBFName = QStringLiteral("../evil");
+    TMapRecordType missing;
+    missing.DBFName = QStringLiteral("NOFILE");
+    answers.Queue(mrOk);                               // the bad name
+    answers.Queue(mrOk);                               // the missing file
+    answers.Queue(mrOk);                               // the file exists: go on
+    answers.QueueText(QStringLiteral("PS1"), mrOk);    // keep the name
+    EXPECT_EQ(CopySchemes(other.path(), LocalDir, dst, {hostile, missing, keep}, nullptr), 1);
+    EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))), QByteArray("foreign1"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("../evil.mnm"))));
+    QStringList texts;
+    for (const auto &q : answers.Asked())
+        texts << q.Text;
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("../evil")));
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("NOFILE.mnm")));
+    const QStringList backups = QDir(LocalDir).entryList({QStringLiteral("PS1.*")});
+    EXPECT_GE(backups.size(), 3) << backups.join(u' ').toStdString();
+}
+
+namespace
+{
+// Saves a picture of the widget where MNEMO_SHOTS names a folder.
+void shot(QWidget *W, const char *Name)
+{
+    W->show();
+    QApplication::processEvents();
+    const QImage img = W->grab().toImage();
+    EXPECT_FALSE(img.isNull()) << Name;
+    const QString dir = qEnvironmentVariable("MNEMO_SHOTS");
+    if (!dir.isEmpty())
+        img.save(QDir(dir).filePath(QLatin1String(Name) + QStringLiteral(".png")));
+}
+} // namespace
+
+TEST_F(EditmnmLinksTest, ToolDialogsShowTheirControls)
+{
+    TFGoTo *f = FGoTo();
+    f->rbName->setChecked(true);
+    f->lbName->setText(QStringLiteral("Фидер Северный"));
+    f->cbIgnoreBlank->setChecked(true);
+    f->show();
+    EXPECT_TRUE(f->lbName->isEnabled());
+    EXPECT_FALSE(f->seH->isEnabled());
+    EXPECT_FALSE(f->PageControl1->tabBar()->isVisible()) << "no map page without a map";
+    EXPECT_EQ(f->IgnoreChars, FindIgnoreCharSet());
+    EXPECT_FALSE(f->sbStreet->Insert()) << "the find dialog never inserts a street";
+    shot(f, "goto");
+    f->hide();
+
+    TMForm::VideoWallDialogHook() = [](QDialog *d) {
+        shot(d, "videowall");
+        return int(QDialog::Rejected);
+    };
+    f->ShowVideoWallDialog();
+    TMForm::VideoWallDialogHook() = nullptr;
+
+    TfrExImp ex(w.get(), w->miFOpenLoc, std::make_shared<TMapFile>(QString()), false);
+    EXPECT_TRUE(ex.windowTitle().startsWith(QStringLiteral("Экспорт схем из \"")));
+    EXPECT_FALSE(ex.OKBtn->isEnabled());
+    EXPECT_TRUE(ex.sbOpenDialogSrc->isHidden());
+    EXPECT_GE(ex.SrcList->count(), 1) << "the open scheme is listed";
+    shot(&ex, "export");
+}
