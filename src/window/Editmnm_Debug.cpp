@@ -16,6 +16,7 @@
 #include "platform/db/OracleSession.h"
 #include "telemetry/uChart.h"
 #include "window/Editmnm.h"
+#include "window/Editmnm_TopoCommands.h"
 #include "window/SchemeTransforms.h"
 #include "window/TMARepair.h"
 #include "window/WaitCursor.h"
@@ -168,8 +169,12 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     addDebugItem(hints, "miHintName", QStringLiteral("Название и Подсказка разные"),
                  [this] { miHintNameClick(); });
     addDebugItem(hints, "miManHintText", QStringLiteral("Ручное изменение подсказок и текстов"), nullptr);
+    if (FTopoCommands)
+        FTopoCommands->AddNameGenerationItems(hints);
     addDebugItem(hints, "miTrapIsKTP", QStringLiteral("Изменить у трапеций-шин ТП на КТП"),
                  onScheme(BusHintsToKTP));
+    if (FTopoCommands)
+        FTopoCommands->AddTransNamesItem(hints);
     addDebugItem(hints, "N14", QStringLiteral("Правка текста у \"Разъединитель + земля\""),
                  onScheme(GroundTextsFromHints));
     addDebugItem(Menu, "miCustomCompDebug", QStringLiteral("Пользовательские элементы..."),
@@ -207,6 +212,7 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     });
     // Items of other units are appended below, each by its own function
     // given this menu.
+    AddWithdrawableTrucksItem(this, Menu);
 }
 
 void TEditMnemo::buildDebugCommands()
@@ -229,15 +235,15 @@ QList<TSchemePassEntry> TEditMnemo::ServerSchemes() const
 QList<TSchemePassResult> TEditMnemo::RunSchemePass(const QString &Title, const TSchemePass::TStep &Step,
                                                    TSchemePassSave Save)
 {
+    if (Save != spsNone && !UserIsAdmin) {
+        MessageDlgAtMouse(QStringLiteral("Изменять все мнемосхемы может только администратор."), mtError, mbOK,
+                          0);
+        return {};
+    }
     TOracleSession *session = mainSession();
     if (!session || !session->Connected())
         return {};
     if (Save != spsNone) {
-        if (!UserIsAdmin) {
-            MessageDlgAtMouse(QStringLiteral("Изменять все мнемосхемы может только администратор."), mtError,
-                              mbOK, 0);
-            return {};
-        }
         if (!ConfirmAllMnemos()) {
             FCopyOne = true;
             return {};

@@ -480,34 +480,16 @@ QAction *AddWithdrawableTrucksItem(TEditMnemo *Window, QMenu *Menu)
 
 void TEditMnemo::fff1Click()
 {
-    // It rewrites every scheme of the server.
-    if (!UserIsAdmin) {
-        MessageDlgAtMouse(QStringLiteral("Команда доступна только администратору."), mtWarning, {mbOK}, 0);
-        return;
-    }
-    if (!ConfirmAllMnemos())
-        return;
-    std::vector<QPointer<TMnmMenuItem>> items;
-    for (TMnmMenuItem *i = FirstMnmMenuItem(miFOpenSrv); i; i = NextMnmMenuItem(miFOpenSrv, i))
-        items.emplace_back(i);
-    for (const QPointer<TMnmMenuItem> &item : items) {
-        if (!item)
-            continue;
-        const QString name = item->objectName();
-        miFOpenSrvClick(item);
-        if (!FScrBox || FScrBox->Name() != name)
-            continue;
-        for (int i = 0; i < FScrBox->ComponentCount(); ++i)
-            if (auto *t = dynamic_cast<TTelega *>(FScrBox->Components(i))) {
+    // Every scheme of the server, through the one pass: administrators only,
+    // and a scheme is saved only when it was read whole and changed.
+    RunSchemePass(QStringLiteral("* Выкатные тележки - оборудование"), [](TMyScrollBox *Canvas) {
+        for (int i = 0; i < Canvas->ComponentCount(); ++i)
+            if (auto *t = dynamic_cast<TTelega *>(Canvas->Components(i))) {
                 t->SetOwnValue(1);
                 t->SetBorder(false);
+                // An address beginning with 5 stands for equipment.
                 if (!t->TMA().isEmpty())
                     t->SetTMA(QStringLiteral("50") + t->TMA().mid(2));
             }
-        TMnmMenuItemIndex index;
-        if (FindMnemoMenuIndex(miFSave, name, index))
-            if (TMnmMenuItem *target = MnmMenuItemByIndex(miFSave, index))
-                miFSaveClick(target);
-    }
-    FCopyOne = true;
+    }, spsChanged);
 }

@@ -389,8 +389,110 @@ void TTopoCommands::miGenSelCompNames1Click()
     afterNaming();
 }
 
+bool TTopoCommands::needNumberedElements()
+{
+    TMSB *box = FWindow->VScrollBox();
+    if (box)
+        for (int i = 0; i < box->ControlCount(); ++i)
+            if (auto *c = dynamic_cast<TMyComponent *>(box->Controls(i)); c && c->URI() > 0)
+                return true;
+    MessageDlgAtMouse(QStringLiteral("Для выполнения этой операции должны быть") + CRLF +
+                          QStringLiteral("присвоены URI элементам мнемосхемы!"),
+                      mtError, {mbOK}, 0);
+    return false;
+}
+
+void TTopoCommands::namesWithLog(bool (TNameGenerator::*Generate)(int, const QString &))
+{
+    if (!needValidTopology())
+        return;
+    TMSB *box = FWindow->VScrollBox();
+    const QString log = TopologyLogName();
+    bool clean = true;
+    {
+        TWaitCursor wait;
+        TNameGenerator gen(*box->Topology());
+        clean = (gen.*Generate)(40, log);
+    }
+    if (!clean) {
+        pnTopoLog->LoadFromFile(log);
+        showPanel();
+    }
+    box->viewport()->update();
+}
+
+void TTopoCommands::miCurrentBusNamesClick()
+{
+    namesWithLog(&TNameGenerator::CurrentAsBusHints);
+}
+
+void TTopoCommands::miTextInBusNamesClick()
+{
+    namesWithLog(&TNameGenerator::GenTextInBusHints);
+}
+
+void TTopoCommands::miTransBusNamesClick()
+{
+    if (!needNumberedElements())
+        return;
+    TMSB *box = FWindow->VScrollBox();
+    TWaitCursor wait;
+    TNameGenerator gen(*box->Topology());
+    gen.OnSelect = selector(box);
+    std::vector<TMyComponent *> changed;
+    gen.GenTransBusHints(changed);
+    afterNaming();
+}
+
+void TTopoCommands::miBusNamesClick()
+{
+    if (!needNumberedElements())
+        return;
+    TMSB *box = FWindow->VScrollBox();
+    int minFont = 10;
+    if (!InputNumberQuery(QStringLiteral("Шрифт искомых текстов"), QStringLiteral("Минимальный размер:"), minFont,
+                          6, 48, 2))
+        return;
+    TWaitCursor wait;
+    TNameGenerator gen(*box->Topology());
+    gen.OnSelect = selector(box);
+    for (int i = 0; i < box->ControlCount(); ++i)
+        if (auto *c = dynamic_cast<TMyControl *>(box->Controls(i)))
+            gen.Texts.push_back(c);
+    std::vector<TMyComponent *> changed;
+    gen.GenBusHints(minFont, changed);
+    afterNaming();
+}
+
+void TTopoCommands::miNamesWithFiderNoClick()
+{
+    if (!needValidTopology())
+        return;
+    TMSB *box = FWindow->VScrollBox();
+    TWaitCursor wait;
+    TNameGenerator gen(*box->Topology());
+    gen.OnSelect = selector(box);
+    std::vector<TMyComponent *> changed;
+    gen.GenHintsWithFiderNo(changed);
+    afterNaming();
+}
+
 void TTopoCommands::AddNameGenerationItems(QMenu *Menu)
 {
+    QMenu *buses = Menu->addMenu(QStringLiteral("Генерить названия шин"));
+    buses->setObjectName(QStringLiteral("miGenBusNames"));
+    const std::pair<const char *, void (TTopoCommands::*)()> busItems[] = {
+        {"miCurrentBusNames", &TTopoCommands::miCurrentBusNamesClick},
+        {"miTransBusNames", &TTopoCommands::miTransBusNamesClick},
+        {"miTextInBusNames", &TTopoCommands::miTextInBusNamesClick},
+        {"miBusNames", &TTopoCommands::miBusNamesClick}};
+    const char *busCaptions[] = {"ТП, изображенные как Current", "ТП в виде трансформаторов", "ТП с текстом внутри",
+                                 "На основе ближайших текстов"};
+    for (int i = 0; i < 4; ++i) {
+        QAction *b = item(buses, busItems[i].first, busCaptions[i]);
+        buses->addAction(b);
+        connect(b, &QAction::triggered, this, busItems[i].second);
+    }
     QMenu *lines = Menu->addMenu(QStringLiteral("Генерить названия линий"));
     lines->setObjectName(QStringLiteral("miGenLineNames"));
     QAction *a = item(lines, "miBusToBusLineName", "Линии связи шин");
@@ -404,7 +506,14 @@ void TTopoCommands::AddNameGenerationItems(QMenu *Menu)
     a = item(sel, "miGenSelCompNames1", "На основе названия линий");
     sel->addAction(a);
     connect(a, &QAction::triggered, this, &TTopoCommands::miGenSelCompNames1Click);
-    a = item(Menu, "miTransNames", "Установить название КП в подсказки ТН, ТСН");
+    a = item(Menu, "miNamesWithFiderNo", "Названия фидеров и элементов с яч.№");
+    Menu->addAction(a);
+    connect(a, &QAction::triggered, this, &TTopoCommands::miNamesWithFiderNoClick);
+}
+
+void TTopoCommands::AddTransNamesItem(QMenu *Menu)
+{
+    QAction *a = item(Menu, "miTransNames", "Установить название КП в подсказки ТН, ТСН");
     Menu->addAction(a);
     connect(a, &QAction::triggered, this, &TTopoCommands::miTransNamesClick);
 }

@@ -24,6 +24,8 @@ class TTopoLogPanel;
 
 enum TViewRealInit { viUser, viTopo };
 
+class TNameGenerator;
+
 class TTopoCommands : public QObject
 {
     Q_OBJECT
@@ -75,10 +77,18 @@ public:
     void miGenSelCompNames2Click();
     void miGenSelCompNames1Click();
     void miTransNamesClick();
-    // Appends those commands to Menu (the hint manager's submenu):
-    // "Генерить названия линий", "Генерить названия выбранных элементов"
-    // and "Установить название КП в подсказки ТН, ТСН".
+    void miNamesWithFiderNoClick();
+    // Bus names: two with the log (a valid topology), two on numbered elements.
+    void miCurrentBusNamesClick();
+    void miTextInBusNamesClick();
+    void miTransBusNamesClick();
+    void miBusNamesClick();
+    // Appends the generation commands to Menu (the hint manager's submenu):
+    // "Генерить названия шин", "Генерить названия линий", "Генерить названия
+    // выбранных элементов" and "Названия фидеров и элементов с яч.№".
     void AddNameGenerationItems(QMenu *Menu);
+    // "Установить название КП в подсказки ТН, ТСН", placed apart in that menu.
+    void AddTransNamesItem(QMenu *Menu);
     // The name of the line a selected element lies upon, added to or taken
     // from its hint.
     void miWithLineNameClick();
@@ -106,6 +116,10 @@ public:
 private:
     void build();
     bool needValidTopology();
+    bool needNumberedElements();
+    // A bus-name generation that writes warnings to the topology log, which
+    // the panel then shows.
+    void namesWithLog(bool (TNameGenerator::*Generate)(int, const QString &));
     // After a generation: "Отменить выделение" follows the selection.
     void afterNaming();
     void showPanel();

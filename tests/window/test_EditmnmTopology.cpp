@@ -463,9 +463,10 @@ TEST_F(EditmnmTopology, NameGenerationOnTheSelectionNeedsAValidTopologyAndSelect
 {
     QMenu menu;
     tc->AddNameGenerationItems(&menu);
+    tc->AddTransNamesItem(&menu);
     QAction *busToBus = menu.findChild<QAction *>(QStringLiteral("miBusToBusLineName"));
     ASSERT_NE(busToBus, nullptr);
-    for (const char *name : {"miGenSelCompNames2", "miGenSelCompNames1", "miTransNames"})
+    for (const char *name : {"miGenSelCompNames2", "miGenSelCompNames1", "miTransNames", "miNamesWithFiderNo"})
         EXPECT_NE(menu.findChild<QAction *>(QString::fromLatin1(name)), nullptr) << name;
 
     TLine *b1 = numberedLine(box, 1, 0, 0, 200, false, true);
@@ -484,4 +485,33 @@ TEST_F(EditmnmTopology, NameGenerationOnTheSelectionNeedsAValidTopologyAndSelect
     EXPECT_TRUE(line->Select());
     EXPECT_EQ(box->ListOfSelect->Count(), 1);
     EXPECT_TRUE(w->mUnSelectAll->isEnabled());
+}
+
+TEST_F(EditmnmTopology, BusNameLaunchersCheckWhatTheyNeedAndSitInTheHintManager)
+{
+    // The hint manager of the Debug menu holds every generation command.
+    QMenu *hints = w->DebugMenu()->findChild<QMenu *>(QStringLiteral("miManHint"));
+    ASSERT_NE(hints, nullptr);
+    for (const char *name : {"miCurrentBusNames", "miTransBusNames", "miTextInBusNames", "miBusNames",
+                             "miBusToBusLineName", "miGenSelCompNames1", "miNamesWithFiderNo", "miTransNames"})
+        EXPECT_NE(hints->findChild<QAction *>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_NE(w->DebugMenu()->findChild<QAction *>(QStringLiteral("fff1")), nullptr);
+
+    // Without numbered elements the generation without topology refuses.
+    TLine *II = numberedLine(box, 0, 0, 30, 100, false, true);
+    II->SetText(QStringLiteral("II"));
+    II->SetAlignText(atInside);
+    hints->findChild<QAction *>(QStringLiteral("miBusNames"))->trigger();
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("присвоены URI элементам мнемосхемы!")));
+
+    // A warning of a generation with log opens the log panel.
+    II->SetURI(1);
+    hints->findChild<QAction *>(QStringLiteral("miTextInBusNames"))->trigger();
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("построена достоверная топология")));
+    EXPECT_FALSE(tc->pnTopoLog->isVisibleTo(w.get()));
+    box->BuildTopo();
+    hints->findChild<QAction *>(QStringLiteral("miTextInBusNames"))->trigger();
+    EXPECT_TRUE(tc->pnTopoLog->isVisibleTo(w.get()));
+    ASSERT_EQ(tc->pnTopoLog->Lines().size(), 1);
+    EXPECT_TRUE(tc->pnTopoLog->Lines().front().startsWith(QStringLiteral("Не найдена I-я секция")));
 }
