@@ -69,3 +69,11 @@ inline std::unique_ptr<TGISMap> openMap(const QString &files, bool log = false)
 }
 
 } // namespace gistest
+
+class TOracleSession;
+namespace gistest
+{
+// Test support only: the street directory, until the structure script that
+// creates it is in the tree.
+void createStreetTableForTests(TOracleSession &Session);
+} // namespace gistest
