@@ -278,6 +278,8 @@ public:
     void SetActivePoint(PGIS_POINT V) { FActivePoint = V; }
     // The hint text of the objects under the pointer.
     QString ActiveObjectHint() const;
+    // The editor's hint at a point of the map; ActiveObjectHint when empty.
+    std::function<QString(int X, int Y)> HintProvider;
     bool HintsOn = false;
 
     void Paint() override;

@@ -728,7 +728,7 @@ void TGISMap::MouseMove(TShiftState Shift, int X, int Y)
     }
     TControl::MouseMove(Shift, X, Y);
     if (!held && HintsOn) {
-        SetHint(ActiveObjectHint());
+        SetHint(HintProvider ? HintProvider(X, Y) : ActiveObjectHint());
         ShowMyHint(this);
     }
 }

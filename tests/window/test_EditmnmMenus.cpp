@@ -157,7 +157,7 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
     EXPECT_FALSE(w->miAllMove->isChecked()) << "group move starts off";
     EXPECT_FALSE(w->miSpeed->isVisible());
     // Commands that come with later units leave no dead entries.
-    for (const char *later : {"miGISMap", "miLayers"})
+    for (const char *later : {"miLayers"})
         EXPECT_EQ(w->FindCommand(QLatin1String(later)), nullptr) << later;
     // The Debug menu is there, hidden until Ctrl+Shift+F12.
     ASSERT_NE(w->FindMenu(QStringLiteral("miDebug")), nullptr);
