@@ -146,7 +146,7 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
     for (QAction *a : w->menuBar()->actions())
         if (a->isVisible())
             top << a->objectName();
-    EXPECT_EQ(top, (QStringList{"mFile", "mEdit", "mOptions", "miOption", "miSetting", "mHelp"}));
+    EXPECT_EQ(top, (QStringList{"mFile", "mEdit", "mOptions", "miGISMap", "miOption", "miSetting", "mHelp"}));
     // Switches and radio items as a new window has them.
     for (QAction *a :
          {w->miConnect, w->miAllMove, w->miMove, w->miLineSelect, w->miTMASelect, w->miShowPoliPoints,
