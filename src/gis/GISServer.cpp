@@ -36,6 +36,20 @@ void bindRow(TOracleQuery &Q, const QString &Suffix, const TGISMainRow &R)
         Q.SetVariable(QStringLiteral("P") + QLatin1String(kMainColumns[i]) + Suffix, v[i]);
 }
 
+// One bound row as a select with typed columns.
+QString rowSelect(const QString &Suffix)
+{
+    static const char *const types[] = {"VARCHAR(20)",      "VARCHAR(255)",     "INTEGER",          "INTEGER",
+                                        "INTEGER",          "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION",
+                                        "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION",
+                                        "DOUBLE PRECISION"};
+    QStringList c;
+    for (int i = 0; i < 13; ++i)
+        c << QStringLiteral("CAST(:P%1%2 AS %3) AS %1")
+                 .arg(QLatin1String(kMainColumns[i]), Suffix, QLatin1String(types[i]));
+    return QStringLiteral("SELECT ") + c.join(QStringLiteral(", "));
+}
+
 QString columnList()
 {
     QStringList c;
@@ -124,24 +138,31 @@ TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainR
                 present.emplace(tma, r);
             }
         }
-        std::vector<const TGISMainRow *> inserts;
-        TOracleQuery upd;
-        upd.Session = &Session;
-        upd.SetSQLText(QStringLiteral("UPDATE MAIN SET NAME = :PNAME, CP = :PCP, H_CP = :PH_CP, KIND = :PKIND, "
-                                      "HARD_MIN = :PHARD_MIN, HARD_MAX = :PHARD_MAX, SOFT_MIN = :PSOFT_MIN, "
-                                      "SOFT_MAX = :PSOFT_MAX, U_MIN = :PU_MIN, U_MAX = :PU_MAX WHERE TMA = :PTMA"));
+        std::vector<const TGISMainRow *> inserts, updates;
         for (const TGISMainRow *r : unique) {
             const auto it = present.find(r->TMA);
-            if (it == present.end()) {
+            if (it == present.end())
                 inserts.push_back(r);
-                continue;
-            }
-            if (sameDefinition(it->second, *r))
-                continue;
-            upd.DeleteVariables();
-            bindRow(upd, QString(), *r);
+            else if (!sameDefinition(it->second, *r))
+                updates.push_back(r);
+        }
+        // Changed rows go in batches: one UPDATE joins MAIN with a list of
+        // bound rows (typed, so PostgreSQL knows the bind types).
+        for (std::size_t at = 0; at < updates.size(); at += InsertChunk) {
+            const std::size_t n = std::min<std::size_t>(InsertChunk, updates.size() - at);
+            QStringList selects;
+            for (std::size_t i = 0; i < n; ++i)
+                selects << rowSelect(QStringLiteral("_%1").arg(i));
+            TOracleQuery upd;
+            upd.Session = &Session;
+            upd.SetSQLText(QStringLiteral("UPDATE MAIN SET NAME = V.NAME, CP = V.CP, H_CP = V.H_CP, KIND = V.KIND, "
+                                          "HARD_MIN = V.HARD_MIN, HARD_MAX = V.HARD_MAX, SOFT_MIN = V.SOFT_MIN, "
+                                          "SOFT_MAX = V.SOFT_MAX, U_MIN = V.U_MIN, U_MAX = V.U_MAX FROM (") +
+                           selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") V WHERE MAIN.TMA = V.TMA"));
+            for (std::size_t i = 0; i < n; ++i)
+                bindRow(upd, QStringLiteral("_%1").arg(i), *updates[at + i]);
             upd.Execute();
-            ++out.Updated;
+            out.Updated += int(n);
         }
         for (std::size_t at = 0; at < inserts.size(); at += InsertChunk) {
             const std::size_t n = std::min<std::size_t>(InsertChunk, inserts.size() - at);

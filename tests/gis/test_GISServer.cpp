@@ -115,6 +115,24 @@ TEST_P(GISServerTest, SecondRunChangesNothingAChangedNameIsUpdated)
     EXPECT_EQ(count(s, "SELECT COUNT(*) FROM MAIN WHERE TMA LIKE '0400%'"), 2);
 }
 
+TEST_P(GISServerTest, ManyRowsAreWrittenInBatches)
+{
+    std::vector<TGISElementRow> elements;
+    for (int i = 0; i < 123; ++i)
+        elements.push_back(element(MapElementTMA("04", i), QStringLiteral("ТК-%1").arg(i), 2));
+    TGISMainWrite w = WriteMainRows(*s, rowsOf(elements));
+    ASSERT_TRUE(w.Ok()) << w.Error.toStdString();
+    EXPECT_EQ(w.Inserted, 123);
+    for (auto &e : elements)
+        e.Name += QStringLiteral(" 'новая'");
+    w = WriteMainRows(*s, rowsOf(elements));
+    ASSERT_TRUE(w.Ok()) << w.Error.toStdString();
+    EXPECT_EQ(w.Updated, 123);
+    EXPECT_EQ(text(s, "SELECT NAME FROM MAIN WHERE TMA = '04000122'"), "ТК-122 'новая'");
+    EXPECT_EQ(text(s, "SELECT NAME FROM MAIN WHERE TMA = '04000000'"), "ТК-0 'новая'");
+    EXPECT_EQ(count(s, "SELECT COUNT(*) FROM MAIN WHERE TMA LIKE '04%' AND CP = 7"), 123);
+}
+
 TEST_P(GISServerTest, AddressHeldTwiceWithDifferentDataWritesNothing)
 {
     exec(s, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('04000001', 'было', 1)");

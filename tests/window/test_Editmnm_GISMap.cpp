@@ -115,6 +115,14 @@ TEST_F(GISMapMenuTest, MapIsSetShownAndRemovedThroughTheMenu)
     command("miGISDelUnifo")->trigger();
     EXPECT_TRUE(m->GetPolyline(0)->MyLabel.isEmpty());
 
+    if (const QByteArray shots = qgetenv("MNEMO_SCREENS_DIR"); !shots.isEmpty()) {
+        w->RefreshCommands();
+        for (const char *name : {"miGISMap", "miGISMapView"}) {
+            QMenu *mm = menu(name);
+            mm->adjustSize();
+            mm->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QLatin1String(name) + ".png"));
+        }
+    }
     command("miDeleteGISMap")->trigger();
     EXPECT_FALSE(box->UseGISMap());
     EXPECT_EQ(CanvasGISMap(box), nullptr);
