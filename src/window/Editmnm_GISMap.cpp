@@ -363,11 +363,8 @@ void TGISMapMenu::reopen(const std::function<QString(const QString &)> &Change)
 
 void TGISMapMenu::updateMain()
 {
-    if (!DBWriteEnabled || !FOracleBase || !FOracleBase->ADatabase->Connected()) {
-        MessageDlgAtMouse(QStringLiteral("Запись в базу данных отключена.\r\nТаблица MAIN НЕ ОБНОВЛЕНА!"), mtWarning,
-                          {mbOK}, 0);
+    if (!GISMapWriteAllowed(QStringLiteral("Таблица MAIN НЕ ОБНОВЛЕНА!")))
         return;
-    }
     // The rows come from the map-bound elements of the scheme.
     MessageDlgAtMouse(QStringLiteral("На схеме нет элементов, привязанных к карте.\r\nТаблица MAIN НЕ ОБНОВЛЕНА!"),
                       mtInformation, {mbOK}, 0);
@@ -378,11 +375,8 @@ void TGISMapMenu::addStreets()
     TGISMap *m = map();
     if (!m)
         return;
-    if (!DBWriteEnabled || !FOracleBase || !FOracleBase->ADatabase->Connected()) {
-        MessageDlgAtMouse(QStringLiteral("Запись в базу данных отключена.\r\nСправочник улиц НЕ ДОПОЛНЕН!"),
-                          mtWarning, {mbOK}, 0);
+    if (!GISMapWriteAllowed(QStringLiteral("Справочник улиц НЕ ДОПОЛНЕН!")))
         return;
-    }
     TWaitCursor wait;
     try {
         const QStringList added = AddStreets(*FOracleBase->ADatabase, MapStreetNames(*m));
@@ -424,6 +418,14 @@ void TGISMapMenu::saveToFiles()
 }
 
 } // namespace
+
+bool GISMapWriteAllowed(const QString &NotDone)
+{
+    if (DBWriteEnabled && FOracleBase && FOracleBase->ADatabase->Connected())
+        return true;
+    MessageDlgAtMouse(QStringLiteral("Запись в базу данных отключена.\r\n") + NotDone, mtWarning, {mbOK}, 0);
+    return false;
+}
 
 void BuildGISMapCommands(TEditMnemo *W)
 {

@@ -4,6 +4,8 @@
 // files, how the map is shown, map data edits and the writes to the server;
 // and "Компоненты ГИС" of "&Сервис".
 
+#include <QString>
+
 #include <functional>
 
 class TEditMnemo;
@@ -13,5 +15,8 @@ class TEditMnemo;
 extern std::function<void(TEditMnemo *W)> DistrictColorsCommand;
 
 void BuildGISMapCommands(TEditMnemo *W);
+// Whether the map commands may write to the server; otherwise says so,
+// followed by NotDone, and answers false.
+bool GISMapWriteAllowed(const QString &NotDone);
 // The refresher's rules of the menu.
 void RefreshGISMapCommands(TEditMnemo *W);

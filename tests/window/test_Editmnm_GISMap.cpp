@@ -2,6 +2,7 @@
 
 #include "editor/MScrBx.h"
 #include "gis/GISInstall.h"
+#include "foundation/db/OracleBase.h"
 #include "gis/GISMap.h"
 #include "platform/core/AnsiText.h"
 #include "window/Editmnm_GISMap.h"
@@ -127,6 +128,18 @@ TEST_F(GISMapMenuTest, MapIsSetShownAndRemovedThroughTheMenu)
     EXPECT_FALSE(box->UseGISMap());
     EXPECT_EQ(CanvasGISMap(box), nullptr);
     EXPECT_EQ(w->cbScale->property("Tag").toInt(), 0);
+}
+
+TEST_F(GISMapMenuTest, WritesSwitchedOffAreReportedNotPassedOver)
+{
+    const bool saved = DBWriteEnabled;
+    DBWriteEnabled = false;
+    answers.Queue(mrOk);
+    EXPECT_FALSE(GISMapWriteAllowed(QStringLiteral("Таблица MAIN НЕ ОБНОВЛЕНА!")));
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("отключена")));
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("Таблица MAIN НЕ ОБНОВЛЕНА!")));
+    DBWriteEnabled = saved;
 }
 
 } // namespace
