@@ -6,6 +6,7 @@
 #include "platform/db/DbHelpers.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <functional>
@@ -39,6 +40,35 @@ int fileInt(const QString &v)
 QString fileText(const QString &v)
 {
     return v.size() >= 2 ? v.mid(1, v.size() - 2) : QString();
+}
+
+// The pieces "key=value" of a line. A quoted value runs to the quote that
+// closes it (a quote followed by ";" and then the line's end or the next
+// key), so a ";" inside a name does not cut it; an unquoted value, or a
+// quote never closed, ends at the next ";".
+QStringList filePieces(const QString &line)
+{
+    static const QRegularExpression closing(QStringLiteral("'\\s*;(?=\\s*$|\\s*[A-Za-z_][A-Za-z_0-9]*\\s*=)"));
+    QStringList pieces;
+    int from = 0;
+    while (from < line.size()) {
+        const int eq = line.indexOf(QLatin1Char('='), from);
+        const int semi = line.indexOf(QLatin1Char(';'), from);
+        int end = semi < 0 ? int(line.size()) : semi;
+        if (eq >= 0 && (semi < 0 || eq < semi)) {
+            int v = eq + 1;
+            while (v < line.size() && line.at(v).isSpace())
+                ++v;
+            if (v < line.size() && line.at(v) == QLatin1Char('\'')) {
+                const QRegularExpressionMatch m = closing.match(line, v + 1);
+                if (m.hasMatch())
+                    end = m.capturedEnd() - 1;
+            }
+        }
+        pieces << line.mid(from, end - from);
+        from = end + 1;
+    }
+    return pieces;
 }
 
 // A text of the file stays on its line: a line break would start a new
@@ -135,7 +165,7 @@ bool LoadCIMQualFile(const QString &FileName)
                 return;
             any = true;
         };
-        for (const QString &piece : line.split(QLatin1Char(';'))) {
+        for (const QString &piece : filePieces(line)) {
             const int eq = piece.indexOf(QLatin1Char('='));
             if (eq < 0)
                 continue;

@@ -101,6 +101,9 @@ TEST_F(CIMFile, RoundTripKeepsOrderKeysNamesAndFields)
     fillSample();
     // Texts with inner quotes and "=" survive; a second entry keeps its place.
     CIMEquipments.Add(QStringLiteral("Разъединитель 'Р=1'"), 2, {2, QStringLiteral("Q=S"), 9, 5, QString()});
+    // So do ";" inside texts, with or without a quote before it.
+    CIMObjects.Add(QStringLiteral("ПС 1; ПС 2"), 12, {12, QStringLiteral("a';b"), 2});
+    CIMObjects.Add(QStringLiteral("';"), 13, {13, QStringLiteral(";'"), 3});
     ASSERT_TRUE(SaveCIMQualFile(path()));
     ClearCIMDictionaries();
     ASSERT_TRUE(LoadCIMQualFile(path()));
@@ -120,6 +123,13 @@ TEST_F(CIMFile, RoundTripKeepsOrderKeysNamesAndFields)
     EXPECT_EQ(cp.ID_CIM_OBJ, 11);
     EXPECT_EQ(CIMBaseVoltages[0].Rec.Voltage, 110000);
     EXPECT_EQ(ComposeCIMCode(7, 3, 4, 2, 6, 1), QStringLiteral("PS7.110.Q2.XQF1"));
+    ASSERT_EQ(CIMObjects.Count(), 3);
+    EXPECT_EQ(CIMObjects[1].Name, QStringLiteral("ПС 1; ПС 2"));
+    EXPECT_EQ(CIMObjects[1].Rec.Code, QStringLiteral("a';b"));
+    EXPECT_EQ(CIMObjects[1].Rec.NPP, 2);
+    EXPECT_EQ(CIMObjects[2].Name, QStringLiteral("';"));
+    EXPECT_EQ(CIMObjects[2].Rec.Code, QStringLiteral(";'"));
+    EXPECT_EQ(CIMObjects[2].Rec.NPP, 3);
 }
 
 TEST_F(CIMFile, LineBreaksInTextsStayOnTheirLine)
@@ -143,7 +153,7 @@ TEST_F(CIMFile, LineBreaksInTextsStayOnTheirLine)
     EXPECT_EQ(CIMObjects.Count(), 1);
 }
 
-TEST_F(CIMFile, ReadsHandWrittenLinesAsTheProgramCutsThem)
+TEST_F(CIMFile, ReadsHandWrittenLines)
 {
     write(QStringLiteral("ID=1; NAME='before any section'; CIM_CODE='Z'; NPP=1;\r\n"
                          "[CIM_TYPE_FG]\r\n"
@@ -154,9 +164,8 @@ TEST_F(CIMFile, ReadsHandWrittenLinesAsTheProgramCutsThem)
                          "ID=9; NAME='lost'; CIM_CODE='L'; NPP=1;\r\n"));
     ASSERT_TRUE(LoadCIMQualFile(path()));
     ASSERT_EQ(CIMTypeFGs.Count(), 2);
-    // A text cut at ";" keeps "'a", which loses its first and last
-    // characters; its rest is no pair; a number that is none reads 0.
-    EXPECT_EQ(CIMTypeFGs[0].Name, QString());
+    // A quoted text keeps its ";"; a number that is none reads 0.
+    EXPECT_EQ(CIMTypeFGs[0].Name, QStringLiteral("a;b"));
     EXPECT_EQ(CIMTypeFGs[0].Rec.Code, QStringLiteral("C"));
     EXPECT_EQ(CIMTypeFGs[0].Rec.NPP, 0);
     // A value without quotes loses its first and last characters.
