@@ -6,6 +6,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
 #include "gis/GISMap.h"
+#include "gis/GISMapCommands.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
 
@@ -136,6 +137,7 @@ void SetupCanvasMap(TMyScrollBox *Box, bool FromServer, TOracleSession *Session)
     }
     Box->GISMapOpen(false);
     m->HintsOn = true;
+    m->HintProvider = [m](int X, int Y) { return GISMapHintAt(*m, X, Y); };
 }
 
 void initializeGIS()

@@ -428,20 +428,31 @@ int TGISMap::MapHeight() const
 void TGISMap::ProjectObjects()
 {
     const double lon = MinLon(), lat = MaxLat();
-    for (const auto &p : FPolygons) {
-        GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat);
-        if (p->DrawOffset != TPoint())
-            OffsetPoints(p->Points, p->DrawOffset.X, p->DrawOffset.Y);
-    }
-    for (const auto &p : FPolylines) {
-        GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat);
-        if (p->DrawOffset != TPoint())
-            OffsetPoints(p->Points, p->DrawOffset.X, p->DrawOffset.Y);
-    }
-    for (const auto &p : FPoints) {
-        const TPoint q = GeoToPixel(p->GeoPoint, FScale, lon, lat);
-        p->Point = {q.X + p->DrawOffset.X, q.Y + p->DrawOffset.Y};
-    }
+    // Every object is projected on its own: slices of the lists run at once.
+    constexpr int MinSlice = 4000;
+    ParallelSlices(PolygonCount(), MinSlice, [&](int b, int e) {
+        for (int i = b; i < e; ++i) {
+            TGIS_POLYGON *p = FPolygons[std::size_t(i)].get();
+            GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat);
+            if (p->DrawOffset != TPoint())
+                OffsetPoints(p->Points, p->DrawOffset.X, p->DrawOffset.Y);
+        }
+    });
+    ParallelSlices(PolylineCount(), MinSlice, [&](int b, int e) {
+        for (int i = b; i < e; ++i) {
+            TGIS_POLYLINE *p = FPolylines[std::size_t(i)].get();
+            GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat);
+            if (p->DrawOffset != TPoint())
+                OffsetPoints(p->Points, p->DrawOffset.X, p->DrawOffset.Y);
+        }
+    });
+    ParallelSlices(PointCount(), MinSlice, [&](int b, int e) {
+        for (int i = b; i < e; ++i) {
+            TGIS_POINT *p = FPoints[std::size_t(i)].get();
+            const TPoint q = GeoToPixel(p->GeoPoint, FScale, lon, lat);
+            p->Point = {q.X + p->DrawOffset.X, q.Y + p->DrawOffset.Y};
+        }
+    });
     if (FBounds.Valid)
         SetBounds(Left(), Top(), MapWidth(), MapHeight());
 }

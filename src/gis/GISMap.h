@@ -252,6 +252,9 @@ public:
     // The frame takes the size of the desktop at creation; a changed desktop
     // (a screen added) gives it a new size.
     void ResizeFrame(int W, int H);
+    // Bands of the frame painted at once: 0 chooses by the work, 1 paints
+    // on the calling thread only.
+    void SetFrameBands(int Value) { FFrameBands = std::max(0, Value); }
 
     void Redraw();
     void RedrawLabels();
@@ -275,6 +278,8 @@ public:
     void SetActivePoint(PGIS_POINT V) { FActivePoint = V; }
     // The hint text of the objects under the pointer.
     QString ActiveObjectHint() const;
+    // The editor's hint at a point of the map; ActiveObjectHint when empty.
+    std::function<QString(int X, int Y)> HintProvider;
     bool HintsOn = false;
 
     void Paint() override;
@@ -316,6 +321,12 @@ private:
     void DrawPolygon(TCanvas &C, int Index);
     void DrawPolyline(TCanvas &C, int Index);
     void DrawPoint(TCanvas &C, int Index);
+    bool preparePolygon(TGIS_POLYGON *p, TRect &Box) const;
+    bool preparePolyline(TGIS_POLYLINE *p, TRect &Box) const;
+    bool preparePoint(TGIS_POINT *p, TRect &Box) const;
+    void paintPolygon(TCanvas &C, const TGIS_POLYGON *p) const;
+    void paintPolyline(TCanvas &C, const TGIS_POLYLINE *p) const;
+    void paintPoint(TCanvas &C, const TGIS_POINT *p) const;
     void DrawLabels(TCanvas &C);
     TColor districtColorOr(int DistrictNum, TColor Fallback) const;
 
@@ -334,6 +345,7 @@ private:
     bool FRedrawOnScale = true;
     bool FRedrawOnScroll = true;
     bool FDoubleBuffered = false;
+    int FFrameBands = 0;
     QImage FShadow;
     QImage FFrame;
     TFont FLabelFont;

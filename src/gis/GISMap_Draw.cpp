@@ -10,13 +10,14 @@
 #include <QPolygon>
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
 
 // The polygon or polyline touches the frame: a vertex in it, an edge across
 // it, or (for a polygon) the frame's corner inside it.
-bool outlineVisible(const TAPoint &pts, const TRect &r, bool closed)
+bool outlineVisible(const TAPoint &pts, const TRect &r, bool closed, TRect &box)
 {
     if (pts.empty())
         return false;
@@ -28,6 +29,7 @@ bool outlineVisible(const TAPoint &pts, const TRect &r, bool closed)
         t = std::min(t, p.Y);
         b = std::max(b, p.Y);
     }
+    box = {l, t, rr, b};
     if (rr < r.Left || l > r.Right || b < r.Top || t > r.Bottom)
         return false;
     const TRect incl(r.Left, r.Top, r.Right - 1, r.Bottom - 1);
@@ -144,12 +146,66 @@ TColor TGISMap::objectColor(const TGIS_OBJECT *o, TColor Fallback) const
     return own;
 }
 
+// Visibility is settled first (it marks the objects the labels follow), the
+// painting after, so the frame can be painted in bands at once. Box is the
+// frame-independent extent of what the painting may touch.
+bool TGISMap::preparePolygon(TGIS_POLYGON *p, TRect &Box) const
+{
+    p->State >> gosVisible;
+    if (!visibleKind(p) || !outlineVisible(p->Points, FFrameRect, true, Box))
+        return false;
+    p->State << gosVisible;
+    InflateRect(Box, 1, 1);
+    return true;
+}
+
+bool TGISMap::preparePolyline(TGIS_POLYLINE *p, TRect &Box) const
+{
+    p->State >> gosVisible;
+    if (!visibleKind(p) || !outlineVisible(p->Points, FFrameRect, false, Box))
+        return false;
+    p->State << gosVisible;
+    // Pen, symbol and bow-tie reach at most about their size beyond the points.
+    const int size = p->lpDrawSet ? std::abs(p->lpDrawSet->Size) : 1;
+    InflateRect(Box, size + 4, size + 4);
+    return true;
+}
+
+bool TGISMap::preparePoint(TGIS_POINT *p, TRect &Box) const
+{
+    p->State >> gosVisible;
+    const TRect incl(FFrameRect.Left, FFrameRect.Top, FFrameRect.Right - 1, FFrameRect.Bottom - 1);
+    if (!visibleKind(p) || !PointInRectIncl(incl, p->Point))
+        return false;
+    p->State << gosVisible;
+    const int size = (p->lpDrawSet ? std::abs(p->lpDrawSet->Size) : 8) + 4;
+    Box = {p->Point.X - size, p->Point.Y - size, p->Point.X + size, p->Point.Y + size};
+    return true;
+}
+
 void TGISMap::DrawPolygon(TCanvas &C, int Index)
 {
-    TGIS_POLYGON *p = FPolygons[std::size_t(Index)].get();
-    p->State >> gosVisible;
-    if (!visibleKind(p) || !outlineVisible(p->Points, FFrameRect, true))
-        return;
+    TRect box;
+    if (preparePolygon(FPolygons[std::size_t(Index)].get(), box))
+        paintPolygon(C, FPolygons[std::size_t(Index)].get());
+}
+
+void TGISMap::DrawPolyline(TCanvas &C, int Index)
+{
+    TRect box;
+    if (preparePolyline(FPolylines[std::size_t(Index)].get(), box))
+        paintPolyline(C, FPolylines[std::size_t(Index)].get());
+}
+
+void TGISMap::DrawPoint(TCanvas &C, int Index)
+{
+    TRect box;
+    if (preparePoint(FPoints[std::size_t(Index)].get(), box))
+        paintPoint(C, FPoints[std::size_t(Index)].get());
+}
+
+void TGISMap::paintPolygon(TCanvas &C, const TGIS_POLYGON *p) const
+{
     // Thousands of polygons per frame: straight onto the painter, filled and
     // outlined in one colour; the canvas takes its own state back after.
     const QColor c = toQColor(ColorToRGB(objectColor(p, 0xC0C0C0)));
@@ -161,15 +217,10 @@ void TGISMap::DrawPolygon(TCanvas &C, int Index)
         poly[int(i)] = QPoint(p->Points[i].X - FFrameRect.Left, p->Points[i].Y - FFrameRect.Top);
     qp->drawPolygon(poly);
     C.Refresh();
-    p->State << gosVisible;
 }
 
-void TGISMap::DrawPolyline(TCanvas &C, int Index)
+void TGISMap::paintPolyline(TCanvas &C, const TGIS_POLYLINE *p) const
 {
-    TGIS_POLYLINE *p = FPolylines[std::size_t(Index)].get();
-    p->State >> gosVisible;
-    if (!visibleKind(p) || !outlineVisible(p->Points, FFrameRect, false))
-        return;
     const TColor c = objectColor(p, 0x808080);
     const TDrawSet ds = p->lpDrawSet ? *p->lpDrawSet : TDrawSet{gsDefault, c, 1};
     if (ds.Shape == gsDefault) {
@@ -182,15 +233,13 @@ void TGISMap::DrawPolyline(TCanvas &C, int Index)
             line[int(i)] = QPoint(p->Points[i].X - FFrameRect.Left, p->Points[i].Y - FFrameRect.Top);
         qp->drawPolyline(line);
         C.Refresh();
-        p->State << gosVisible;
         return;
     }
     C.Pen()->SetColor(c);
-    C.Pen()->SetWidth(ds.Shape == gsDefault ? ds.Size : 2);
+    C.Pen()->SetWidth(2);
     const TAPoint pts = shifted(p->Points, FFrameRect.Left, FFrameRect.Top);
     C.Polyline(pts);
-    p->State << gosVisible;
-    if (ds.Shape == gsDefault || pts.empty())
+    if (pts.empty())
         return;
     if (ds.Shape == gsBowTie) {
         if (pts.size() < 2)
@@ -206,13 +255,8 @@ void TGISMap::DrawPolyline(TCanvas &C, int Index)
     drawSymbol(C, ds.Shape, symbolRect(PolylineMidPoint(pts), ds.Size), false);
 }
 
-void TGISMap::DrawPoint(TCanvas &C, int Index)
+void TGISMap::paintPoint(TCanvas &C, const TGIS_POINT *p) const
 {
-    TGIS_POINT *p = FPoints[std::size_t(Index)].get();
-    p->State >> gosVisible;
-    const TRect incl(FFrameRect.Left, FFrameRect.Top, FFrameRect.Right - 1, FFrameRect.Bottom - 1);
-    if (!visibleKind(p) || !PointInRectIncl(incl, p->Point))
-        return;
     const TDrawSet ds = p->lpDrawSet ? *p->lpDrawSet : TDrawSet{gsDefault, 0x00FFFF, 8};
     if (ds.Shape == gsDefault || ds.Shape == gsSquare || ds.Shape == gsCircle) {
         // The common symbols straight onto the painter, as the polygons.
@@ -226,7 +270,6 @@ void TGISMap::DrawPoint(TCanvas &C, int Index)
         else
             qp->drawRect(q);
         C.Refresh();
-        p->State << gosVisible;
         return;
     }
     C.Pen()->SetColor(clBlack);
@@ -235,7 +278,6 @@ void TGISMap::DrawPoint(TCanvas &C, int Index)
     C.Brush()->SetColor(objectColor(p, 0x00FFFF));
     const TPoint at{p->Point.X - FFrameRect.Left, p->Point.Y - FFrameRect.Top};
     drawSymbol(C, ds.Shape, symbolRect(at, ds.Size), true);
-    p->State << gosVisible;
 }
 
 void TGISMap::RebuildFrame()
@@ -246,15 +288,71 @@ void TGISMap::RebuildFrame()
         C.Brush()->SetStyle(bsSolid);
         C.Brush()->SetColor(Color());
         C.FillRect(Rect(0, 0, FShadow.width(), FShadow.height()));
-        if (FShowPolygons)
-            for (int i = 0; i < PolygonCount(); ++i)
-                DrawPolygon(C, i);
-        if (FShowPolylines)
-            for (int i = 0; i < PolylineCount(); ++i)
-                DrawPolyline(C, i);
-        if (FShowPoints)
-            for (int i = 0; i < PointCount(); ++i)
-                DrawPoint(C, i);
+    }
+    // What the frame shows, in drawing order, with the extent each may paint.
+    struct Item {
+        const TGIS_OBJECT *Object;
+        TRect Box;
+    };
+    std::vector<Item> items;
+    TRect box;
+    if (FShowPolygons)
+        for (const auto &p : FPolygons)
+            if (preparePolygon(p.get(), box))
+                items.push_back({p.get(), box});
+    if (FShowPolylines)
+        for (const auto &p : FPolylines)
+            if (preparePolyline(p.get(), box))
+                items.push_back({p.get(), box});
+    if (FShowPoints)
+        for (const auto &p : FPoints)
+            if (preparePoint(p.get(), box))
+                items.push_back({p.get(), box});
+    auto paint = [this](TCanvas &C, const TGIS_OBJECT *o) {
+        switch (o->DrawKind) {
+        case dkPolygon:
+            paintPolygon(C, static_cast<const TGIS_POLYGON *>(o));
+            break;
+        case dkPolyline:
+            paintPolyline(C, static_cast<const TGIS_POLYLINE *>(o));
+            break;
+        default:
+            paintPoint(C, static_cast<const TGIS_POINT *>(o));
+            break;
+        }
+    };
+    // A full frame is painted in horizontal bands at once, each band by its
+    // own painter clipped to it, every object in the same order: a pixel
+    // gets what one painter would give it.
+    const int h = FShadow.height(), w = FShadow.width();
+    const int bands = FFrameBands > 0 ? FFrameBands : MapThreadCount(int(items.size()), 1500);
+    if (bands <= 1) {
+        TCanvas C(&FShadow);
+        for (const Item &i : items)
+            paint(C, i.Object);
+    } else {
+        uchar *bits = FShadow.bits();
+        const qsizetype bpl = FShadow.bytesPerLine();
+        const QImage::Format format = FShadow.format();
+        std::vector<std::thread> threads;
+        auto band = [&](int b) {
+            const int top = int(qint64(h) * b / bands), bottom = int(qint64(h) * (b + 1) / bands);
+            QImage view(bits, w, h, bpl, format);
+            TCanvas C(&view);
+            C.Handle()->setClipRect(QRect(0, top, w, bottom - top));
+            const int t = top + FFrameRect.Top, bt = bottom + FFrameRect.Top;
+            for (const Item &i : items)
+                if (i.Box.Bottom >= t && i.Box.Top < bt)
+                    paint(C, i.Object);
+        };
+        for (int b = 1; b < bands; ++b)
+            threads.emplace_back(band, b);
+        band(0);
+        for (auto &t : threads)
+            t.join();
+    }
+    {
+        TCanvas C(&FShadow);
         DrawLabels(C);
     }
     DoFrameRebuilt();
@@ -630,7 +728,7 @@ void TGISMap::MouseMove(TShiftState Shift, int X, int Y)
     }
     TControl::MouseMove(Shift, X, Y);
     if (!held && HintsOn) {
-        SetHint(ActiveObjectHint());
+        SetHint(HintProvider ? HintProvider(X, Y) : ActiveObjectHint());
         ShowMyHint(this);
     }
 }

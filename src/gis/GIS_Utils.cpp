@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <thread>
 
 void TGeoBounds::Add(const TGeoPoint &P)
 {
@@ -318,4 +319,29 @@ bool SameGeoPoints(const TAGeoPoint &A, const TAGeoPoint &B, double Tol)
         if (std::fabs(A[i].Lat - B[i].Lat) > Tol || std::fabs(A[i].Lon - B[i].Lon) > Tol)
             return false;
     return true;
+}
+
+int MapThreadCount(int Count, int MinSlice)
+{
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int byWork = MinSlice > 0 ? Count / MinSlice : Count;
+    return std::max(1, std::min({MaxMapThreads, cores, byWork}));
+}
+
+void ParallelSlices(int Count, int MinSlice, const std::function<void(int, int)> &Body)
+{
+    const int parts = MapThreadCount(Count, MinSlice);
+    if (parts <= 1) {
+        if (Count > 0)
+            Body(0, Count);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(parts - 1));
+    auto sliceStart = [&](int i) { return int(qint64(Count) * i / parts); };
+    for (int i = 1; i < parts; ++i)
+        threads.emplace_back(Body, sliceStart(i), sliceStart(i + 1));
+    Body(0, sliceStart(1));
+    for (auto &t : threads)
+        t.join();
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Texts of the map messages.
@@ -72,3 +73,10 @@ void FindNearestVertices(const TAGeoPoint &A, const TAGeoPoint &B, int &I, int &
 void JoinGeoOutlines(TAGeoPoint &A, const TAGeoPoint &B);
 double GeoOutlineSizeKey(const TAGeoPoint &A);
 bool SameGeoPoints(const TAGeoPoint &A, const TAGeoPoint &B, double Tol);
+
+// Runs Body(Begin, End) over [0, Count) in slices of at least MinSlice items,
+// up to MaxMapThreads of them at once (the first on the calling thread).
+// Body must only touch what its own slice owns.
+constexpr int MaxMapThreads = 4;
+int MapThreadCount(int Count, int MinSlice);
+void ParallelSlices(int Count, int MinSlice, const std::function<void(int Begin, int End)> &Body);

@@ -1,4 +1,5 @@
 #include "window/Editmnm.h"
+#include "window/Editmnm_GISMap.h"
 #include "addressing/PanelTest.h"
 #include "window/RemoteServers.h"
 #include "foundation/vexClasses.h"
@@ -215,6 +216,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildTopologyCommands();
     buildServiceCommands();
     buildDebugCommands();
+    BuildGISMapCommands(this);
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());

@@ -5,6 +5,7 @@
 #include "editor/MScrBx.h"
 #include "editor/SrvCommands.h"
 #include "window/Editmnm.h"
+#include "window/Editmnm_GISMap.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexClasses.h"
@@ -139,6 +140,7 @@ void TEditMnemo::RefreshCommands()
     refreshEditCommands();
     refreshArrangeCommands();
     refreshLinkCommands();
+    RefreshGISMapCommands(this);
 }
 
 void TEditMnemo::SessionChange(TOracleSession *Sender)

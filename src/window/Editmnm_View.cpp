@@ -10,6 +10,7 @@
 #include "window/Startup.h"
 #include "window/WaitCursor.h"
 #include "foundation/ErrorOra.h"
+#include "gis/GISDialogs.h"
 #include "foundation/VexDialogs.h"
 #include "platform/core/IniFile.h"
 
@@ -35,17 +36,6 @@ const QString kQuote = QStringLiteral("\"");
 // The zoom the canvas takes, in per cent.
 constexpr int kMinZoom = 5;
 constexpr int kMaxZoom = 800;
-
-// Map scales offered, in metres.
-const int kMapScales[] = {1,   2,   5,   10,   20,   25,   50,   75,   100,  200,
-                          250, 500, 750, 1000, 2000, 2500, 5000, 7500, 10000};
-
-QString scaleCaption(int Metres)
-{
-    if (Metres < 1000)
-        return QString::number(Metres) + QStringLiteral("м");
-    return QString::number(Metres / 1000.0, 'g', 6) + QStringLiteral("км");
-}
 
 // The words of the zoom list that fit the scheme into the window.
 bool isZoomWord(const QString &Text)
@@ -79,8 +69,8 @@ void FillScaleItems(QComboBox *Box, bool MapMode)
     Box->setProperty("Tag", tag);
     Box->clear();
     if (MapMode) {
-        for (int m : kMapScales)
-            Box->addItem(scaleCaption(m), m * 100);
+        for (int m : GISMapScaleMeters())
+            Box->addItem(GISMapScaleCaption(m), m * 100);
         return;
     }
     for (const char *s : {"500%", "200%", "150%", "100%", "75%", "50%", "25%", "10%"})

@@ -69,3 +69,4 @@ inline std::unique_ptr<TGISMap> openMap(const QString &files, bool log = false)
 }
 
 } // namespace gistest
+

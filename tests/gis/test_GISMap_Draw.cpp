@@ -298,3 +298,64 @@ TEST_F(GISMapDraw, SchemeOverItsMap)
     box.SetUseGISMap(false);
     MapUnderlayFactory = nullptr;
 }
+
+// A full frame is painted in bands at once; whatever the bands, the frame is
+// the one a single painter gives, pixel for pixel.
+TEST(GISMapFrameBands, BandedFrameEqualsTheSinglePainterFrame)
+{
+    writeFile(QDir::current().filePath(QStringLiteral("GISMap.goi")),
+              ".POLYGON\r\n0x05 (200,200,200; L=1; LBL) Block\r\n0x07 (0,160,0) Park\r\n"
+              ".POLYLINE\r\n0x0A (255,0,0; W=3; LBL) Main pipe\r\n0x02 (90,90,90; W=7) Street\r\n"
+              "0x0B (0,0,255; F=CIRCLE; W=9) Valve line\r\n0x0C (0,90,255; F=BOW_TIE; W=11) Node line\r\n"
+              ".POINT\r\n0x2F00 (-1,-1,-1; F=CIRCLE; W=12; LBL) Chamber\r\n0x2F01 (0,0,255; F=TRIANGLE; W=10) Tri\r\n");
+    LoadGISObjKinds(QDir::current().filePath(QStringLiteral("GISMap.goi")));
+    QByteArray mp;
+    std::uint32_t seed = 42;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    const char *lines[] = {"0x0A", "0x02", "0x0B", "0x0C"};
+    for (int n = 0; n < 6000; ++n) {
+        const double lat = 55.70 + rnd() * 0.05, lon = 37.50 + rnd() * 0.08;
+        auto coord = [&](double a, double b) { return QStringLiteral("(%1,%2)").arg(a, 0, 'f', 6).arg(b, 0, 'f', 6); };
+        QString data;
+        if (n % 3 == 0) {
+            mp += QByteArray("[POLYGON]\r\nType=") + (n % 2 ? "0x05" : "0x07") + "\r\nLabel=Дом " +
+                  QByteArray::number(n) + "\r\nData0=";
+            for (int i = 0; i < 6; ++i)
+                data += (i ? "," : "") + coord(lat + 0.0004 * rnd(), lon + 0.0006 * rnd());
+        } else if (n % 3 == 1) {
+            mp += QByteArray("[POLYLINE]\r\nType=") + lines[n % 4] + "\r\nLabel=Труба " + QByteArray::number(n) +
+                  "\r\nData0=";
+            for (int i = 0; i < 8; ++i)
+                data += (i ? "," : "") + coord(lat + 0.0003 * i * rnd(), lon + 0.0004 * i * rnd());
+        } else {
+            mp += QByteArray("[POI]\r\nType=") + (n % 2 ? "0x2F00" : "0x2F01") + "\r\nLabel=ТК-" +
+                  QByteArray::number(n) + "\r\nData0=";
+            data = coord(lat, lon);
+        }
+        mp += data.toUtf8() + "\r\n[END]\r\n\r\n";
+    }
+    writeMap(QStringLiteral("bands.mp"), mp);
+    auto m = openMap(QStringLiteral("bands"));
+    m->SetColor(clWhite);
+    m->ResizeFrame(1000, 700);
+    m->SetScale(20000);
+    m->SetShowPolygonLabels(solAll);
+    m->SetFrameBands(1);
+    m->Redraw();
+    const QImage single = m->Frame().copy();
+    for (int bands : {2, 3, 4}) {
+        m->SetFrameBands(bands);
+        m->Redraw();
+        EXPECT_TRUE(m->Frame() == single) << bands << " bands";
+    }
+    saveScreen(single, "map_frame_bands.png");
+    // The frame is not blank: the comparison means something.
+    int painted = 0;
+    for (int y = 0; y < single.height(); y += 7)
+        for (int x = 0; x < single.width(); x += 7)
+            painted += single.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(painted, 2000);
+}

@@ -146,7 +146,7 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
     for (QAction *a : w->menuBar()->actions())
         if (a->isVisible())
             top << a->objectName();
-    EXPECT_EQ(top, (QStringList{"mFile", "mEdit", "mOptions", "miOption", "miSetting", "mHelp"}));
+    EXPECT_EQ(top, (QStringList{"mFile", "mEdit", "mOptions", "miGISMap", "miOption", "miSetting", "mHelp"}));
     // Switches and radio items as a new window has them.
     for (QAction *a :
          {w->miConnect, w->miAllMove, w->miMove, w->miLineSelect, w->miTMASelect, w->miShowPoliPoints,
@@ -157,7 +157,7 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
     EXPECT_FALSE(w->miAllMove->isChecked()) << "group move starts off";
     EXPECT_FALSE(w->miSpeed->isVisible());
     // Commands that come with later units leave no dead entries.
-    for (const char *later : {"miGISMap", "miLayers"})
+    for (const char *later : {"miLayers"})
         EXPECT_EQ(w->FindCommand(QLatin1String(later)), nullptr) << later;
     // The Debug menu is there, hidden until Ctrl+Shift+F12.
     ASSERT_NE(w->FindMenu(QStringLiteral("miDebug")), nullptr);

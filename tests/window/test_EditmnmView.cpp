@@ -113,7 +113,7 @@ TEST_F(ViewTest, MenuItemsStandInTheirMenusWithTheirShortcuts)
     for (QAction *a : w->menuBar()->actions())
         if (a->isVisible())
             top << a->text();
-    EXPECT_EQ(top, (QStringList{"&Файл", "&Правка", "&Вид", "&Сервис", "&Настройки", "&?"}));
+    EXPECT_EQ(top, (QStringList{"&Файл", "&Правка", "&Вид", "&Карта", "&Сервис", "&Настройки", "&?"}));
     // The form's states before the first refresh.
     EXPECT_TRUE(w->miWarnNotTopo->isChecked());
     EXPECT_FALSE(w->miTextFormat->isChecked());

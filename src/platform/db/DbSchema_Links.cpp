@@ -13,6 +13,5 @@ QStringList LinksTablesStatements()
         QStringLiteral("CREATE VIEW IF NOT EXISTS CP_MNM_LOCAL_V AS SELECT DISTINCT A.CP, M.IDMNEMO FROM MNEMO M, "
                        "MAIN A WHERE A.TMA = M.TMA1"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS STREET (STREETID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255))"),
-        QStringLiteral("CREATE SEQUENCE S_STREET"),
     };
 }

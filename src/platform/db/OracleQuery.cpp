@@ -176,22 +176,21 @@ void TOracleQuery::SetSQLText(const QString &text)
 void TOracleQuery::DeclareVariable(const QString &name, TOracleVarType type)
 {
     const QString key = name.toUpper();
-    for (auto &v : FVariables)
-        if (v.name == key) {
-            v.type = type;
-            return;
-        }
+    if (const auto it = FVariableIndex.constFind(key); it != FVariableIndex.constEnd()) {
+        FVariables[*it].type = type;
+        return;
+    }
+    FVariableIndex.insert(key, FVariables.size());
     FVariables.push_back({key, type, QVariant()});
 }
 
 void TOracleQuery::SetVariable(const QString &name, const QVariant &value)
 {
     const QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1).toUpper() : name.toUpper();
-    for (auto &v : FVariables)
-        if (v.name == key) {
-            v.value = value;
-            return;
-        }
+    if (const auto it = FVariableIndex.constFind(key); it != FVariableIndex.constEnd()) {
+        FVariables[*it].value = value;
+        return;
+    }
     TOracleVarType type = otString;
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -214,6 +213,7 @@ void TOracleQuery::SetVariable(const QString &name, const QVariant &value)
     default:
         break;
     }
+    FVariableIndex.insert(key, FVariables.size());
     FVariables.push_back({key, type, value});
 }
 
@@ -226,15 +226,14 @@ QVariant TOracleQuery::GetVariable(const QString &name) const
 void TOracleQuery::DeleteVariables()
 {
     FVariables.clear();
+    FVariableIndex.clear();
 }
 
 const TOracleQuery::Variable *TOracleQuery::findVariable(const QString &name) const
 {
     const QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1).toUpper() : name.toUpper();
-    for (const auto &v : FVariables)
-        if (v.name == key)
-            return &v;
-    return nullptr;
+    const auto it = FVariableIndex.constFind(key);
+    return it == FVariableIndex.constEnd() ? nullptr : &FVariables[*it];
 }
 
 QVariant TOracleQuery::bindValue(const Variable *v, TDbEngine engine) const

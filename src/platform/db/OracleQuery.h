@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QSqlRecord>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -96,6 +97,8 @@ private:
     QVariant bindValue(const Variable *v, TDbEngine engine) const;
 
     std::vector<Variable> FVariables;
+    // Position of each variable by name: statements of many rows bind hundreds.
+    QHash<QString, std::size_t> FVariableIndex;
     QStringList FFieldNames;
     std::vector<std::vector<QVariant>> FRows;
     int FRowsProcessed = 0;

@@ -27,7 +27,6 @@ protected:
                  {3, QStringLiteral("Ааа Садовая")}, {5, QStringLiteral("Ленина")}, {7, QStringLiteral("О'Брайена")}})
             exec(s, QStringLiteral("INSERT INTO STREET (STREETID, NAME) VALUES (:ID, :NAME)"),
                  {{QStringLiteral("ID"), id}, {QStringLiteral("NAME"), name}});
-        RestartSequence(*s, QStringLiteral("S_STREET"), 100);
         sel = std::make_unique<TSelBase>();
         sel->OnNewRec = [this](TSelBase *) { ++newRecs; };
         sel->OnSelRec = [this](TSelBase *) { ++selRecs; };
@@ -100,7 +99,7 @@ TEST_P(SelBaseTest, NewNameIsInsertedBoundAndKnownByItsOwnKey)
     ASSERT_TRUE(listed().isEmpty());
     sel->Accept();
     const int id = count(base->ADatabase, QStringLiteral("SELECT STREETID FROM STREET WHERE NAME = 'Садовая'"));
-    EXPECT_GE(id, 100);
+    EXPECT_EQ(id, 8) << "the next key after the highest";
     EXPECT_EQ(sel->ValID(), id);
     EXPECT_EQ(newRecs, 1);
     EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("Вы действительно хотите создать новый?")));

@@ -1,0 +1,273 @@
+#include "gis/GISServer.h"
+
+#include "gis/GISCompInfo.h"
+#include "gis/GISMap.h"
+#include "platform/db/DbHelpers.h"
+#include "platform/db/OracleQuery.h"
+#include "platform/db/OracleSession.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <unordered_map>
+
+namespace
+{
+
+// Rows per multi-row insert: 13 binds each stays far below the engines' limits.
+constexpr int InsertChunk = 50;
+
+const char *const kMainColumns[] = {"TMA",      "NAME",     "CP",    "H_CP",  "KIND",     "HARD_MIN", "HARD_MAX",
+                                    "SOFT_MIN", "SOFT_MAX", "U_MIN", "U_MAX", "HARD_VAL", "SOFT_VAL"};
+
+// The columns an update rewrites: the live values are the server's own.
+bool sameDefinition(const TGISMainRow &A, const TGISMainRow &B)
+{
+    return A.Name == B.Name && A.CP == B.CP && A.H_CP == B.H_CP && A.Kind == B.Kind && A.HardMin == B.HardMin &&
+           A.HardMax == B.HardMax && A.SoftMin == B.SoftMin && A.SoftMax == B.SoftMax && A.UMin == B.UMin &&
+           A.UMax == B.UMax;
+}
+
+void bindRow(TOracleQuery &Q, const QString &Suffix, const TGISMainRow &R)
+{
+    const QVariant v[] = {R.TMA,     R.Name,    R.CP,   R.H_CP, R.Kind,    R.HardMin, R.HardMax,
+                          R.SoftMin, R.SoftMax, R.UMin, R.UMax, R.HardVal, R.SoftVal};
+    for (int i = 0; i < 13; ++i)
+        Q.SetVariable(QStringLiteral("P") + QLatin1String(kMainColumns[i]) + Suffix, v[i]);
+}
+
+// One bound row as a select with typed columns.
+QString rowSelect(const QString &Suffix)
+{
+    static const char *const types[] = {"VARCHAR(20)",      "VARCHAR(255)",     "INTEGER",          "INTEGER",
+                                        "INTEGER",          "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION",
+                                        "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION",
+                                        "DOUBLE PRECISION"};
+    QStringList c;
+    for (int i = 0; i < 13; ++i)
+        c << QStringLiteral("CAST(:P%1%2 AS %3) AS %1")
+                 .arg(QLatin1String(kMainColumns[i]), Suffix, QLatin1String(types[i]));
+    return QStringLiteral("SELECT ") + c.join(QStringLiteral(", "));
+}
+
+QString columnList()
+{
+    QStringList c;
+    for (const char *n : kMainColumns)
+        c << QLatin1String(n);
+    return c.join(QStringLiteral(", "));
+}
+
+QString valuesOf(const QString &Suffix)
+{
+    QStringList c;
+    for (const char *n : kMainColumns)
+        c << QStringLiteral(":P") + QLatin1String(n) + Suffix;
+    return QLatin1Char('(') + c.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+bool MainRowOfElement(const TGISElementRow &Element, TGISMainRow &Row, QString &Skipped)
+{
+    const TDistrictData *d = DistrictDataOf(Element.DistrictNum);
+    if (!d) {
+        Skipped = QStringLiteral("Неверный код района (%1) у объекта '%2'").arg(Element.DistrictNum).arg(Element.Name);
+        return false;
+    }
+    Row = TGISMainRow{};
+    Row.TMA = Element.TMA;
+    Row.Name = Element.Name;
+    Row.CP = Row.H_CP = d->CP;
+    Row.Kind = Element.Tag;
+    if (Element.Live) {
+        Row.HardMin = Row.SoftMin = Row.UMin = Element.MinConstr;
+        Row.HardMax = Row.SoftMax = Row.UMax = Element.MaxConstr;
+        Row.HardVal = Row.SoftVal = Element.OwnValue;
+    } else {
+        Row.HardMax = 250;
+        Row.SoftMax = 1;
+        Row.UMax = 1;
+    }
+    return true;
+}
+
+TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainRow> &Rows)
+{
+    TGISMainWrite out;
+    // One row per address; an address held twice with different data is a
+    // fault of the map or of GISComp.ini and stops the whole write.
+    std::vector<const TGISMainRow *> unique;
+    std::unordered_map<QString, const TGISMainRow *> byTMA;
+    QSet<QString> conflicting;
+    for (const TGISMainRow &r : Rows) {
+        auto [it, added] = byTMA.emplace(r.TMA, &r);
+        if (added)
+            unique.push_back(&r);
+        else if (!(*it->second == r) && !conflicting.contains(r.TMA)) {
+            conflicting.insert(r.TMA);
+            out.Conflicts << r.TMA;
+        }
+    }
+    if (!out.Conflicts.isEmpty())
+        return out;
+    try {
+        std::unordered_map<QString, TGISMainRow> present;
+        {
+            TOracleQuery q;
+            q.Session = &Session;
+            q.SetSQLText(QStringLiteral("SELECT TMA, NAME, CP, H_CP, KIND, HARD_MIN, HARD_MAX, SOFT_MIN, SOFT_MAX, "
+                                        "U_MIN, U_MAX FROM MAIN"));
+            q.Execute();
+            for (; !q.Eof(); q.Next()) {
+                const QString tma = q.Field(0).AsString();
+                if (!byTMA.count(tma))
+                    continue;
+                TGISMainRow r;
+                r.TMA = tma;
+                r.Name = q.Field(1).AsString();
+                r.CP = q.Field(2).AsInteger();
+                r.H_CP = q.Field(3).AsInteger();
+                r.Kind = q.Field(4).AsInteger();
+                r.HardMin = q.Field(5).AsFloat();
+                r.HardMax = q.Field(6).AsFloat();
+                r.SoftMin = q.Field(7).AsFloat();
+                r.SoftMax = q.Field(8).AsFloat();
+                r.UMin = q.Field(9).AsFloat();
+                r.UMax = q.Field(10).AsFloat();
+                present.emplace(tma, r);
+            }
+        }
+        std::vector<const TGISMainRow *> inserts, updates;
+        for (const TGISMainRow *r : unique) {
+            const auto it = present.find(r->TMA);
+            if (it == present.end())
+                inserts.push_back(r);
+            else if (!sameDefinition(it->second, *r))
+                updates.push_back(r);
+        }
+        // Changed rows go in batches: one UPDATE joins MAIN with a list of
+        // bound rows (typed, so PostgreSQL knows the bind types).
+        for (std::size_t at = 0; at < updates.size(); at += InsertChunk) {
+            const std::size_t n = std::min<std::size_t>(InsertChunk, updates.size() - at);
+            QStringList selects;
+            for (std::size_t i = 0; i < n; ++i)
+                selects << rowSelect(QStringLiteral("_%1").arg(i));
+            TOracleQuery upd;
+            upd.Session = &Session;
+            upd.SetSQLText(QStringLiteral("UPDATE MAIN SET NAME = V.NAME, CP = V.CP, H_CP = V.H_CP, KIND = V.KIND, "
+                                          "HARD_MIN = V.HARD_MIN, HARD_MAX = V.HARD_MAX, SOFT_MIN = V.SOFT_MIN, "
+                                          "SOFT_MAX = V.SOFT_MAX, U_MIN = V.U_MIN, U_MAX = V.U_MAX FROM (") +
+                           selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") V WHERE MAIN.TMA = V.TMA"));
+            for (std::size_t i = 0; i < n; ++i)
+                bindRow(upd, QStringLiteral("_%1").arg(i), *updates[at + i]);
+            upd.Execute();
+            out.Updated += int(n);
+        }
+        for (std::size_t at = 0; at < inserts.size(); at += InsertChunk) {
+            const std::size_t n = std::min<std::size_t>(InsertChunk, inserts.size() - at);
+            QStringList values;
+            for (std::size_t i = 0; i < n; ++i)
+                values << valuesOf(QStringLiteral("_%1").arg(i));
+            TOracleQuery ins;
+            ins.Session = &Session;
+            ins.SetSQLText(QStringLiteral("INSERT INTO MAIN (") + columnList() + QStringLiteral(") VALUES ") +
+                           values.join(QStringLiteral(", ")));
+            for (std::size_t i = 0; i < n; ++i)
+                bindRow(ins, QStringLiteral("_%1").arg(i), *inserts[at + i]);
+            ins.Execute();
+            out.Inserted += int(n);
+        }
+        if (Session.InTransaction())
+            Session.Commit();
+    } catch (const std::exception &e) {
+        if (Session.Connected() && Session.InTransaction())
+            Session.Rollback();
+        out.Updated = out.Inserted = 0;
+        out.Error = ExceptionText(e);
+    }
+    return out;
+}
+
+int SchemeControlPoint(TOracleSession &Session, const QString &SchemeName, int Division)
+{
+    TOracleQuery q;
+    q.Session = &Session;
+    q.SetSQLText(QStringLiteral("SELECT CP FROM NAME_CP WHERE NAME = :NAME"));
+    q.SetVariable(QStringLiteral("NAME"), SchemeName);
+    q.Execute();
+    if (!q.Eof())
+        return q.Field(0).AsInteger();
+    q.SetSQLText(QStringLiteral("SELECT MAX(CP) FROM NAME_CP"));
+    q.DeleteVariables();
+    q.Execute();
+    const int cp = (q.Eof() || q.Field(0).IsNull() ? 0 : q.Field(0).AsInteger()) + 1;
+    // Where NAME_CP is the view of the CIM classifier, its rows live there.
+    const QString table =
+        EngineViewExists(Session, QStringLiteral("NAME_CP")) ? QStringLiteral("CIM_NAME_CP") : QStringLiteral("NAME_CP");
+    q.SetSQLText(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (CP, NAME, DIVISION) VALUES (:CP, :NAME, :DIVISION)"));
+    q.SetVariable(QStringLiteral("CP"), cp);
+    q.SetVariable(QStringLiteral("NAME"), SchemeName);
+    q.SetVariable(QStringLiteral("DIVISION"), Division);
+    q.Execute();
+    return cp;
+}
+
+QStringList MapStreetNames(const TGISMap &Map)
+{
+    QStringList names;
+    QSet<QString> seen;
+    auto take = [&](const TGIS_OBJECT *o) {
+        if (o->StreetDesc.isEmpty())
+            return;
+        const QString key = o->StreetDesc.toUpper();
+        if (seen.contains(key))
+            return;
+        seen.insert(key);
+        names << o->StreetDesc;
+    };
+    for (int i = 0; i < Map.PolygonCount(); ++i)
+        take(Map.GetPolygon(i));
+    for (int i = 0; i < Map.PolylineCount(); ++i)
+        take(Map.GetPolyline(i));
+    for (int i = 0; i < Map.PointCount(); ++i)
+        take(Map.GetPoint(i));
+    return names;
+}
+
+QStringList AddStreets(TOracleSession &Session, const QStringList &Names)
+{
+    QStringList added;
+    try {
+        TOracleQuery q;
+        q.Session = &Session;
+        q.SetSQLText(QStringLiteral("SELECT STREETID, NAME FROM STREET"));
+        q.Execute();
+        int last = 0;
+        QSet<QString> present;
+        for (; !q.Eof(); q.Next()) {
+            last = std::max(last, q.Field(0).AsInteger());
+            present.insert(q.Field(1).AsString().toUpper());
+        }
+        TOracleQuery ins;
+        ins.Session = &Session;
+        ins.SetSQLText(QStringLiteral("INSERT INTO STREET (STREETID, NAME) VALUES (:ID, :NAME)"));
+        for (const QString &name : Names) {
+            const QString key = name.toUpper();
+            if (name.isEmpty() || present.contains(key))
+                continue;
+            present.insert(key);
+            ins.SetVariable(QStringLiteral("ID"), ++last);
+            ins.SetVariable(QStringLiteral("NAME"), name);
+            ins.Execute();
+            added << name;
+        }
+        if (Session.InTransaction())
+            Session.Commit();
+    } catch (...) {
+        if (Session.Connected() && Session.InTransaction())
+            Session.Rollback();
+        throw;
+    }
+    return added;
+}
