@@ -254,11 +254,13 @@ bool TVsdxStencil::Open(const QString &Path)
     QMap<QString, QByteArray> parts;
     if (!readAllParts(Path, parts))
         return false;
-    const TRel *docRel = relOfType(readRels(parts.value(QStringLiteral("_rels/.rels"))), QStringLiteral("document"));
+    const std::vector<TRel> rootRels = readRels(parts.value(QStringLiteral("_rels/.rels")));
+    const TRel *docRel = relOfType(rootRels, QStringLiteral("document"));
     if (!docRel)
         return false;
     const QString docPart = resolve(QString(), docRel->Target);
-    const TRel *mastersRel = relOfType(readRels(parts.value(relsOf(docPart))), QStringLiteral("masters"));
+    const std::vector<TRel> docRels = readRels(parts.value(relsOf(docPart)));
+    const TRel *mastersRel = relOfType(docRels, QStringLiteral("masters"));
     if (!mastersRel)
         return false;
     const QString mastersPart = resolve(docPart, mastersRel->Target);

@@ -42,6 +42,8 @@ TEST_F(VisioConvertTest, KeysFollowThePublishedVariants)
     pa->SetShape(ptVPointA);
     auto *pb = place<TMyPoint>(box.get(), 40, 60);
     pb->SetShape(ptVPointB);
+    ASSERT_EQ(pb->Shape(), ptVPointB);
+    ASSERT_EQ(pb->MyKind(), pa->MyKind());
     auto *single = place<TTelega>(box.get(), 10, 100);
     single->SetDoubles(false);
     auto *twin = place<TTelega>(box.get(), 60, 100);
@@ -89,7 +91,7 @@ TEST_F(VisioConvertTest, PlainPolylineBecomesLinesAndABusIsListed)
 {
     writeMapping({});
     polyline({{0, 0}, {96, 0}, {96, 96}, {192, 96}});
-    polyline({{0, 200}, {96, 200}}, plaBus);
+    TMyPoliLine *bus = polyline({{0, 200}, {96, 200}}, plaBus);
     setRange();
     ASSERT_EQ(box->VertScrollBar()->Range(), 960);
     conv.Convert(box.get());
@@ -101,7 +103,7 @@ TEST_F(VisioConvertTest, PlainPolylineBecomesLinesAndABusIsListed)
     }
     const std::vector<std::array<double, 4>> want{{0, 10, 1, 10}, {1, 10, 1, 9}, {1, 9, 2, 9}};
     EXPECT_EQ(lines, want);
-    EXPECT_EQ(missingTexts(), QStringList{QStringLiteral("16 - Шина изогнутая")});
+    EXPECT_EQ(missingTexts(), QStringList{QStringLiteral("16 - ") + bus->KindLabel()});
 }
 
 TEST_F(VisioConvertTest, GeometryPlacesSizesAndTurnsLikeTheElement)
@@ -110,8 +112,10 @@ TEST_F(VisioConvertTest, GeometryPlacesSizesAndTurnsLikeTheElement)
     auto *lr = place<TTrans_LR>(box.get(), 288, 96);
     lr->SetDugaOrient(duLeft); // a quarter turn
     auto *line = new TLine(box.get());
+    line->SetShape(ltHorizontalA);
     line->SetBounds(0, 480, 192, 16);
     line->SetParent(box.get());
+    ASSERT_EQ(line->MyKind(), 20);
     auto *label = new TvexText(box.get());
     label->SetBounds(96, 672, 96, 24);
     label->SetParent(box.get());
@@ -133,8 +137,10 @@ TEST_F(VisioConvertTest, GeometryPlacesSizesAndTurnsLikeTheElement)
         // Width and height exchanged at a quarter turn.
         {165, lr->PctHeight() / ppi, lr->PctWidth() / ppi, (lr->Left() + lr->PctLeft()) / ppi + lr->PctWidth() / ppi / 2,
          pageH - (lr->Top() + lr->PctTop()) / ppi - lr->PctHeight() / ppi / 2, 90},
-        // A line: the 10-pixel allowance, an eighth of its height.
-        {line->MyKind(), 202 / ppi, 16 / ppi / 8, 202 / ppi / 2, pageH - 480 / ppi - 16 / ppi / 2, 0},
+        // A line: an eighth of its height.
+        {20, line->PctWidth() / ppi, line->PctHeight() / ppi / 8,
+         (line->Left() + line->PctLeft()) / ppi + line->PctWidth() / ppi / 2,
+         pageH - (line->Top() + line->PctTop()) / ppi - line->PctHeight() / ppi / 2, 0},
         // A text label: its own width.
         {94, label->Width() / ppi, label->Height() / ppi, label->Left() / ppi + label->Width() / ppi / 2,
          pageH - label->Top() / ppi - label->Height() / ppi / 2, 0},
@@ -276,7 +282,7 @@ TEST_F(VisioConvertTest, UnreadableStencilListsEveryMappedKind)
         conv.Convert(box.get());
         ASSERT_EQ(answers.Asked().size(), before + 1);
         EXPECT_TRUE(answers.LastAsked().Text.startsWith(QStringLiteral("Ошибка открытия ") + path + QStringLiteral(" !")));
-        EXPECT_EQ(answers.LastAsked().Text.contains(QStringLiteral(".vssx")), path == binary);
+        EXPECT_EQ(answers.LastAsked().Text.contains(QStringLiteral("в формате .vssx")), path == binary);
         EXPECT_EQ(conv.Drawing.ShapeCount(), 0);
         EXPECT_EQ(missingTexts(), QStringList{QString::number(g->MyKind()) + QStringLiteral(" - ") + g->KindLabel()});
     }

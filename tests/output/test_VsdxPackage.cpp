@@ -65,6 +65,8 @@ TEST_F(VsdxPackageTest, CellIndexesNameThePackageCells)
 TEST_F(VsdxPackageTest, WrittenPackageOpensInIndependentReaders)
 {
     ASSERT_TRUE(drawing().Save(out()));
+    if (const QString shots = qEnvironmentVariable("MNEMO_SCREENS"); !shots.isEmpty())
+        QFile::copy(out(), QDir(shots).filePath(QStringLiteral("sample.vsdx")));
     int code = -1;
     tool(QStringLiteral("unzip"), {QStringLiteral("-t"), out()}, &code);
     EXPECT_EQ(code, 0);
@@ -93,9 +95,20 @@ TEST_F(VsdxPackageTest, WrittenPackageOpensInIndependentReaders)
     for (const QString &text : {QStringLiteral("Q1 &amp; &lt;Ввод&gt;"), QStringLiteral("Т-1"), QStringLiteral("Q2")})
         EXPECT_TRUE(html.contains(text)) << text.toStdString();
     // The page: 20 x 10 inches.
-    EXPECT_TRUE(html.contains(QStringLiteral("width=\"20in\"")) || html.contains(QStringLiteral("width=\"20\""))) << html.left(600).toStdString();
-    // The masters' squares are drawn: paths from the copied geometry.
-    EXPECT_GE(html.count(QStringLiteral("<svg:path")), 3) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("width=\"20.0000in\" height=\"10.0000in\""))) << html.toStdString();
+    // The drawn line.
+    EXPECT_TRUE(html.contains(QStringLiteral("M0.0000,0.0000\nL72.0000,0.0000"))) << html.toStdString();
+
+    // Every dropped shape uses a master copied unchanged from the stencil.
+    QByteArray page, masters, copied, original;
+    ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/pages/page1.xml"), page));
+    ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/masters/masters.xml"), masters));
+    EXPECT_EQ(QString::fromUtf8(page).count(QStringLiteral("Master='1'")), 2);
+    EXPECT_EQ(QString::fromUtf8(page).count(QStringLiteral("Master='2'")), 1);
+    EXPECT_TRUE(masters.contains("<Master ID='2' NameU='" + QStringLiteral("Трансформатор").toUtf8()));
+    ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/masters/master2.xml"), copied));
+    ASSERT_TRUE(ReadZipPart(stencil(), QStringLiteral("visio/masters/master2.xml"), original));
+    EXPECT_EQ(copied, original);
 }
 
 TEST_F(VsdxPackageTest, StencilReadsMastersAndRefusesOtherFiles)

@@ -59,7 +59,8 @@ TEST_F(ConverterWindowTest, ConversionFillsThePageAndTheMissingList)
     EXPECT_TRUE(form->cbFigureNot->itemText(0).endsWith(QStringLiteral(" - ") + TMotor(nullptr).KindLabel()));
     EXPECT_TRUE(form->tbClear->isEnabled());
     EXPECT_FALSE(form->ProgressBar1->isVisible());
-    form->grab().save(QStringLiteral("/work/screens/45/converter-window.png"));
+    if (const QString shots = qEnvironmentVariable("MNEMO_SCREENS"); !shots.isEmpty())
+        form->grab().save(QDir(shots).filePath(QStringLiteral("converter-window.png")));
 
     // A second conversion adds to the page.
     form->tbConvertClick();
