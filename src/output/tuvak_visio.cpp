@@ -75,6 +75,7 @@ TfDCDC::TfDCDC(const QString &ProgramDir_, QWidget *parent) : QWidget(parent, Qt
     tbSaveAs->setObjectName(QStringLiteral("tbSaveAs"));
     connect(tbSaveAs, &QAction::triggered, this, [this] { tbSaveAsClick(); });
     top->addWidget(ToolBar1);
+    top->addStretch();
 
     Panel1 = new QWidget(this);
     auto *panel = new QHBoxLayout(Panel1);
@@ -92,10 +93,10 @@ TfDCDC::TfDCDC(const QString &ProgramDir_, QWidget *parent) : QWidget(parent, Qt
     connect(tbFigNotSave, &QAction::triggered, this, [this] { tbFigNotSaveClick(); });
     panel->addSpacing(10);
     panel->addWidget(figBar);
+    panel->addStretch();
     Panel1->hide();
-    top->addWidget(Panel1);
-    top->addStretch();
     layout->addLayout(top);
+    layout->addWidget(Panel1);
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setRange(0, 100);
