@@ -4,6 +4,8 @@
 
 #include "VisioTestSupport.h"
 
+#include "elements/kinds/vexTable.h"
+
 #include <cmath>
 
 using namespace visiotest;
@@ -120,8 +122,12 @@ TEST_F(VisioConvertTest, GeometryPlacesSizesAndTurnsLikeTheElement)
     label->SetBounds(96, 672, 96, 24);
     label->SetParent(box.get());
     label->SetCaption(QStringLiteral("Подстанция"));
+    auto *table = new TvexTable(box.get());
+    table->SetBounds(480, 96, 192, 96);
+    table->SetParent(box.get());
     writeMapping({QStringLiteral("%1=Выключатель").arg(gen->MyKind()), QStringLiteral("165=Трансформатор"),
-                  QStringLiteral("%1=Выключатель").arg(line->MyKind()), QStringLiteral("94=Выключатель")});
+                  QStringLiteral("%1=Выключатель").arg(line->MyKind()), QStringLiteral("94=Выключатель"),
+                  QStringLiteral("%1=Выключатель").arg(table->MyKind())});
     setRange();
     conv.Convert(box.get());
     EXPECT_TRUE(conv.Missing.empty()) << missingTexts().join(u',').toStdString();
@@ -141,6 +147,10 @@ TEST_F(VisioConvertTest, GeometryPlacesSizesAndTurnsLikeTheElement)
         {20, line->PctWidth() / ppi, line->PctHeight() / ppi / 8,
          (line->Left() + line->PctLeft()) / ppi + line->PctWidth() / ppi / 2,
          pageH - (line->Top() + line->PctTop()) / ppi - line->PctHeight() / ppi / 2, 0},
+        // Other elements: the 10-pixel allowance on the width.
+        {table->MyKind(), (table->Width() + 10) / ppi, table->Height() / ppi,
+         table->Left() / ppi + (table->Width() + 10) / ppi / 2, pageH - table->Top() / ppi - table->Height() / ppi / 2,
+         0},
         // A text label: its own width.
         {94, label->Width() / ppi, label->Height() / ppi, label->Left() / ppi + label->Width() / ppi / 2,
          pageH - label->Top() / ppi - label->Height() / ppi / 2, 0},

@@ -48,6 +48,10 @@ TEST_F(ConverterWindowTest, ConversionFillsThePageAndTheMissingList)
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->tbClear->isEnabled());
     EXPECT_FALSE(form->Panel1->isVisible());
+    // The page takes the scheme's size before any conversion.
+    form->tbSetPageSizeClick();
+    EXPECT_EQ(form->Conv.Drawing.PageCell(QStringLiteral("PageWidth")), QStringLiteral("20"));
+    EXPECT_EQ(form->Conv.Drawing.PageCell(QStringLiteral("PageHeight")), QStringLiteral("10"));
 
     form->tbConvertClick();
     EXPECT_EQ(form->ShapesGrid->rowCount(), 2); // the generator and one line
