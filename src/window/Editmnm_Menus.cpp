@@ -14,6 +14,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
+#include "output/tuvak_visio.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -522,6 +523,15 @@ void TEditMnemo::buildMenus()
     connect(tbFileSort, &QAction::triggered, this, &TEditMnemo::mFileSortClick);
     // The polyline points are shown program-wide: every window shows the same check.
     miShowPoliPoints->setChecked(ShowPoliPoints);
+
+    // The drawing export works only when the converter window was made at start-up.
+    auto *expVisio = new QAction(QStringLiteral("Экспорт в MS Visio"), this);
+    expVisio->setObjectName(QStringLiteral("miExpVisio"));
+    connect(expVisio, &QAction::triggered, this, [this] {
+        if (fDCDC && VScrollBox())
+            fDCDC->Visio(VScrollBox()->MnmName(), VScrollBox());
+    });
+    PlaceMenuItem(expVisio);
 }
 
 QMenu *TEditMnemo::FindMenu(const QString &Name) const
@@ -718,6 +728,7 @@ const TCommandRule kRules[] = {
     {"miUnlockMnemos", rkVisible, [](const TCommandState &s) { return s.Admin; }},
     {"miUnlockMnemos", rkEnabled, [](const TCommandState &s) { return s.Admin && s.C; }},
     {"miPrint", rkEnabled, [](const TCommandState &s) { return s.S; }},
+    {"miExpVisio", rkEnabled, [](const TCommandState &s) { return s.S && fDCDC != nullptr; }},
     {"miOpenAnotherWind", rkEnabled, [](const TCommandState &s) { return s.WindowCount < 4; }},
     {"mEdit", rkEnabled, [](const TCommandState &s) { return s.E; }},
     {"tbAllMove miAllMove tbMove miMove", rkEnabled, [](const TCommandState &s) { return s.E; }},

@@ -6,6 +6,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/WindowFrame.h"
 #include "foundation/db/OracleBase.h"
+#include "output/tuvak_visio.h"
 #include "platform/core/IniFile.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 
 std::unique_ptr<QLockFile> InstanceMapping;
 QString InstanceMappingName;
-QWidget *fDCDC = nullptr;
 
 namespace
 {
@@ -125,13 +125,13 @@ std::unique_ptr<TEditMnemo> CreateFirstForms(const QString &programDir)
     auto main = std::make_unique<TEditMnemo>();
     main->show();
 
+    delete fDCDC;
     fDCDC = nullptr;
     if (QFileInfo(QDir(programDir).filePath(QStringLiteral("ZulVisio"))).isDir()) {
-        try {
-            // There is no converter to create; the answer changes nothing.
-            MessageDlgAtMouse(QStringLiteral("Будете конвертировать в MS Visio? "), mtInformation,
-                              {mbOK, mbNo}, 0);
-        } catch (...) {
+        if (MessageDlgAtMouse(QStringLiteral("Будете конвертировать в MS Visio? "), mtConfirmation, {mbOK, mbNo},
+                              0) == mrOk) {
+            fDCDC = new TfDCDC(programDir);
+            fDCDC->setAttribute(Qt::WA_QuitOnClose, false);
         }
     }
     ShowDBErrors = true;

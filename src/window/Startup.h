@@ -20,8 +20,7 @@ class TEditMnemo;
 extern std::unique_ptr<QLockFile> InstanceMapping;
 extern QString InstanceMappingName;
 
-// The Visio converter form; never created here (no converter on this system).
-extern QWidget *fDCDC;
+// The converter window fDCDC is declared in output/tuvak_visio.h.
 
 enum TStartOutcome {
     soRun,           // go on with the windows

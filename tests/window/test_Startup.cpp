@@ -5,6 +5,7 @@
 #include "elements/model/MyComp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "output/tuvak_visio.h"
 #include "platform/core/AnsiText.h"
 
 #include <QDir>
@@ -194,15 +195,27 @@ TEST_F(StartupTest, FirstWindowAndTheVisioQuestion)
     }
     EXPECT_TRUE(answers.Asked().empty()); // no ZulVisio folder, no question
 
+    EXPECT_EQ(fDCDC, nullptr);
+
     QDir(cwd).mkpath(QStringLiteral("ZulVisio"));
-    answers.Queue(mrOk);
-    auto main = CreateFirstForms(cwd);
-    ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Будете конвертировать в MS Visio? "));
-    EXPECT_EQ(answers.Asked()[0].DlgType, mtInformation);
-    EXPECT_EQ(answers.Asked()[0].Buttons, (TMsgDlgButtons{mbOK, mbNo}));
-    EXPECT_EQ(fDCDC, nullptr); // no converter on this system
-    EXPECT_TRUE(ShowDBErrors);
+    // OK makes the converter window, No leaves the program without one.
+    for (const TModalResult answer : {mrOk, mrNo, mrOk}) {
+        SCOPED_TRACE(int(answer));
+        answers.Queue(answer);
+        const std::size_t before = answers.Asked().size();
+        auto main = CreateFirstForms(cwd);
+        ASSERT_EQ(answers.Asked().size(), before + 1);
+        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Будете конвертировать в MS Visio? "));
+        EXPECT_EQ(answers.LastAsked().DlgType, mtConfirmation);
+        EXPECT_EQ(answers.LastAsked().Buttons, (TMsgDlgButtons{mbOK, mbNo}));
+        EXPECT_EQ(fDCDC != nullptr, answer == mrOk);
+        if (fDCDC) {
+            EXPECT_FALSE(fDCDC->isVisible());
+            EXPECT_EQ(fDCDC->Conv.VisioDir, QDir(cwd).filePath(QStringLiteral("ZulVisio")));
+        }
+        EXPECT_TRUE(ShowDBErrors);
+    }
+    delete fDCDC;
 }
 
 TEST(UnitInit, RegistersTheStreamableClassesAndTheGlobalTables)

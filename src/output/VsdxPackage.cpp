@@ -1,0 +1,650 @@
+#include "output/VsdxPackage.h"
+
+#include "foundation/vexUtils.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace
+{
+
+const char kMainNs[] = "http://schemas.microsoft.com/office/visio/2012/main";
+const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char kPkgRelNs[] = "http://schemas.openxmlformats.org/package/2006/relationships";
+const char kRelType[] = "http://schemas.microsoft.com/visio/2010/relationships/";
+
+// The published automation constants for the cells the converter sets.
+const TVsdxCellRef kCells[] = {
+    {1, 1, 0, "PinX"},           {1, 1, 1, "PinY"},         {1, 1, 2, "Width"},
+    {1, 1, 3, "Height"},         {1, 1, 4, "LocPinX"},      {1, 1, 5, "LocPinY"},
+    {1, 1, 6, "Angle"},          {1, 2, 0, "LineWeight"},   {1, 2, 1, "LineColor"},
+    {1, 2, 2, "LinePattern"},    {1, 3, 0, "FillForegnd"},  {1, 3, 6, "FillForegndTrans"},
+    {1, 10, 0, "PageWidth"},     {1, 10, 1, "PageHeight"},  {1, 10, 6, "DrawingSizeType"},
+    {1, 12, 0, "TxtPinX"},       {1, 12, 1, "TxtPinY"},     {1, 12, 2, "TxtWidth"},
+    {1, 12, 3, "TxtHeight"},     {1, 12, 6, "TxtAngle"},    {3, 0, 7, "Size"},
+    {9, 0, 0, "X"},              {9, 0, 1, "Y"},
+};
+
+QString esc(const QString &s)
+{
+    return s.toHtmlEscaped();
+}
+
+QString num(double v)
+{
+    return FloatToStr(std::abs(v) < 1e-12 ? 0.0 : v);
+}
+
+// Parses a plain number written by the program ("." decimal point).
+bool plainNumber(const QString &text, double &value)
+{
+    bool ok = false;
+    value = text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+QString folderOf(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+QString relsOf(const QString &part)
+{
+    const QString folder = folderOf(part);
+    const QString name = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
+    return (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + name +
+           QStringLiteral(".rels");
+}
+
+QString resolve(const QString &fromPart, const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    const QString folder = folderOf(fromPart);
+    return QDir::cleanPath(folder.isEmpty() ? target : folder + QLatin1Char('/') + target);
+}
+
+struct TRel {
+    QString Id, Type, Target;
+};
+
+std::vector<TRel> readRels(const QByteArray &xml)
+{
+    std::vector<TRel> rels;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Relationship")) {
+            const auto a = r.attributes();
+            rels.push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+                            a.value(QLatin1String("Target")).toString()});
+        }
+    }
+    return rels;
+}
+
+const TRel *relOfType(const std::vector<TRel> &rels, const QString &suffix)
+{
+    for (const TRel &r : rels)
+        if (r.Type.endsWith(QLatin1Char('/') + suffix))
+            return &r;
+    return nullptr;
+}
+
+bool readAllParts(const QString &path, QMap<QString, QByteArray> &parts)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return false;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray data = f.readAll();
+        f.close();
+        if (f.getZipError() != UNZ_OK)
+            return false;
+        parts.insert(zip.getCurrentFileName(), data);
+    }
+    zip.close();
+    return zip.getZipError() == UNZ_OK;
+}
+
+QString relsXml(const std::vector<TRel> &rels)
+{
+    QString s = QStringLiteral("<?xml version='1.0' encoding='utf-8' ?>\r\n<Relationships xmlns='") +
+                QLatin1String(kPkgRelNs) + QStringLiteral("'>");
+    for (const TRel &r : rels)
+        s += QStringLiteral("<Relationship Id='%1' Type='%2' Target='%3'/>")
+                 .arg(esc(r.Id), esc(r.Type), esc(r.Target));
+    return s + QStringLiteral("</Relationships>");
+}
+
+QString cellXml(const QString &name, const TVsdxCell &c)
+{
+    QString s = QStringLiteral("<Cell N='") + name + QStringLiteral("' V='") + esc(c.Value) + QLatin1Char('\'');
+    if (!c.Unit.isEmpty())
+        s += QStringLiteral(" U='") + esc(c.Unit) + QLatin1Char('\'');
+    if (!c.Formula.isEmpty())
+        s += QStringLiteral(" F='") + esc(c.Formula) + QLatin1Char('\'');
+    return s + QStringLiteral("/>");
+}
+
+// The type ("Shape" or "Group") of the first shape of a master's part.
+QString masterShapeType(const QByteArray &contents)
+{
+    QXmlStreamReader r(contents);
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Shape")) {
+            const QString t = r.attributes().value(QLatin1String("Type")).toString();
+            return t.isEmpty() ? QStringLiteral("Shape") : t;
+        }
+    return QStringLiteral("Shape");
+}
+
+} // namespace
+
+QString VsdxCellName(int Section, int Row, int Cell)
+{
+    for (const TVsdxCellRef &c : kCells)
+        if (c.Section == Section && c.Row == Row && c.Cell == Cell)
+            return QLatin1String(c.Name);
+    return {};
+}
+
+double EvalCellFormula(const QString &Formula, double Width, double Height)
+{
+    QString f = Formula.trimmed();
+    double base = 0;
+    for (const auto &[name, value] : {std::pair{"width", Width}, std::pair{"height", Height}})
+        if (f.startsWith(QLatin1String(name), Qt::CaseInsensitive)) {
+            base = value;
+            f = f.mid(int(std::strlen(name)));
+            break;
+        }
+    double sign = 1;
+    if (f.startsWith(QLatin1String("--")))
+        f = f.mid(2);
+    else if (f.startsWith(QLatin1Char('-'))) {
+        sign = -1;
+        f = f.mid(1);
+    }
+    double n = 0;
+    if (!plainNumber(f, n))
+        return base;
+    return base + sign * n;
+}
+
+double TVsdxShape::Num(const QString &Cell) const
+{
+    for (const auto *m : {&Cells, &Character, &Control}) {
+        const auto it = m->find(Cell);
+        if (it != m->end())
+            return it->second.Value.toDouble();
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+
+bool ReadZipPart(const QString &ZipPath, const QString &Part, QByteArray &Data)
+{
+    QuaZip zip(ZipPath);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(Part))
+        return false;
+    QuaZipFile f(&zip);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    Data = f.readAll();
+    f.close();
+    return f.getZipError() == UNZ_OK;
+}
+
+bool WriteZipParts(const QString &Path, const std::vector<std::pair<QString, QByteArray>> &Parts, QString *Error)
+{
+    const QString tmp = Path + QStringLiteral(".tmp");
+    QFile::remove(tmp);
+    bool ok = true;
+    {
+        QuaZip zip(tmp);
+        ok = zip.open(QuaZip::mdCreate);
+        for (const auto &[name, data] : Parts) {
+            if (!ok)
+                break;
+            QuaZipFile f(&zip);
+            ok = f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) && f.write(data) == data.size();
+            f.close();
+            ok = ok && f.getZipError() == ZIP_OK;
+        }
+        if (zip.isOpen())
+            zip.close();
+        ok = ok && zip.getZipError() == ZIP_OK;
+    }
+    if (ok) {
+        QFile::remove(Path);
+        ok = QFile::rename(tmp, Path);
+    }
+    if (!ok) {
+        QFile::remove(tmp);
+        if (Error)
+            *Error = QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(Path);
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+
+bool TVsdxStencil::Open(const QString &Path)
+{
+    FOpen = false;
+    FPath = Path;
+    FMasters.clear();
+    FDefaults.clear();
+    FError = QStringLiteral("Ошибка открытия ") + Path + QStringLiteral(" !");
+    QMap<QString, QByteArray> parts;
+    if (!readAllParts(Path, parts))
+        return false;
+    const std::vector<TRel> rootRels = readRels(parts.value(QStringLiteral("_rels/.rels")));
+    const TRel *docRel = relOfType(rootRels, QStringLiteral("document"));
+    if (!docRel)
+        return false;
+    const QString docPart = resolve(QString(), docRel->Target);
+    const std::vector<TRel> docRels = readRels(parts.value(relsOf(docPart)));
+    const TRel *mastersRel = relOfType(docRels, QStringLiteral("masters"));
+    if (!mastersRel)
+        return false;
+    const QString mastersPart = resolve(docPart, mastersRel->Target);
+    if (!parts.contains(mastersPart))
+        return false;
+    const std::vector<TRel> masterRels = readRels(parts.value(relsOf(mastersPart)));
+
+    const QString text = QString::fromUtf8(parts.value(mastersPart));
+    QXmlStreamReader r(text);
+    qint64 before = 0, start = -1;
+    TVsdxMaster m;
+    QString relId;
+    while (!r.atEnd()) {
+        const auto token = r.readNext();
+        if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("Master")) {
+            start = before;
+            m = TVsdxMaster();
+            relId.clear();
+            const auto a = r.attributes();
+            m.ID = a.value(QLatin1String("ID")).toInt();
+            m.NameU = a.value(QLatin1String("NameU")).toString();
+            m.Name = a.value(QLatin1String("Name")).toString();
+            if (m.NameU.isEmpty())
+                m.NameU = m.Name;
+        } else if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("Rel") && start >= 0) {
+            relId = r.attributes().value(QLatin1String(kRelNs), QLatin1String("id")).toString();
+        } else if (token == QXmlStreamReader::EndElement && r.name() == QLatin1String("Master") && start >= 0) {
+            m.Element = text.mid(start, r.characterOffset() - start).toUtf8();
+            start = -1;
+            for (const TRel &rel : masterRels)
+                if (rel.Id == relId) {
+                    const QString part = resolve(mastersPart, rel.Target);
+                    if (!parts.contains(part))
+                        break;
+                    m.Contents = parts.value(part);
+                    const QString rels = relsOf(part);
+                    if (parts.contains(rels)) {
+                        m.RelsPath = rels;
+                        m.Rels = parts.value(rels);
+                        for (const TRel &sub : readRels(m.Rels)) {
+                            const QString target = resolve(part, sub.Target);
+                            if (parts.contains(target))
+                                m.Related.emplace_back(target, parts.value(target));
+                        }
+                    }
+                }
+            if (!m.Contents.isEmpty())
+                FMasters.push_back(m);
+        }
+        before = r.characterOffset();
+    }
+    if (r.hasError() || FMasters.empty())
+        return false;
+
+    QXmlStreamReader ct(parts.value(QStringLiteral("[Content_Types].xml")));
+    while (!ct.atEnd())
+        if (ct.readNext() == QXmlStreamReader::StartElement && ct.name() == QLatin1String("Default")) {
+            const auto a = ct.attributes();
+            FDefaults.insert(a.value(QLatin1String("Extension")).toString().toLower(),
+                             a.value(QLatin1String("ContentType")).toString());
+        }
+    FOpen = true;
+    FError.clear();
+    return true;
+}
+
+const TVsdxMaster *TVsdxStencil::ItemU(const QString &NameU) const
+{
+    for (const TVsdxMaster &m : FMasters)
+        if (m.NameU == NameU)
+            return &m;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+void TVsdxDrawing::Clear()
+{
+    FShapes.clear();
+}
+
+void TVsdxDrawing::SetPageCell(int Section, int Row, int Cell, const QString &Value)
+{
+    const QString name = VsdxCellName(Section, Row, Cell);
+    if (name.isEmpty())
+        throw std::invalid_argument("no such page cell");
+    double v = 0;
+    TVsdxCell c;
+    if (plainNumber(Value, v))
+        c.Value = num(v);
+    else
+        c.Formula = Value;
+    FPage[name] = c;
+    if (name == QLatin1String("PageWidth"))
+        FPageWidth = v;
+    else if (name == QLatin1String("PageHeight"))
+        FPageHeight = v;
+}
+
+QString TVsdxDrawing::PageCell(const QString &Name) const
+{
+    const auto it = FPage.find(Name);
+    return it == FPage.end() ? QString() : it->second.Value;
+}
+
+TVsdxShape &TVsdxDrawing::Drop(const TVsdxMaster &Master)
+{
+    int id = 0;
+    for (const TVsdxMaster &m : FMasters)
+        if (m.NameU == Master.NameU && m.Contents == Master.Contents) {
+            id = m.ID;
+            break;
+        }
+    if (!id) {
+        TVsdxMaster copy = Master;
+        copy.ID = int(FMasters.size()) + 1;
+        FMasters.push_back(copy);
+        id = copy.ID;
+    }
+    TVsdxShape s;
+    s.ID = FNextID++;
+    s.MasterID = id;
+    s.MasterName = Master.NameU;
+    FShapes.push_back(s);
+    return FShapes.back();
+}
+
+TVsdxShape &TVsdxDrawing::DrawLine(double X1, double Y1, double X2, double Y2)
+{
+    TVsdxShape s;
+    s.ID = FNextID++;
+    s.X1 = X1;
+    s.Y1 = Y1;
+    s.X2 = X2;
+    s.Y2 = Y2;
+    const double w = std::abs(X2 - X1), h = std::abs(Y2 - Y1);
+    s.Cells[QStringLiteral("PinX")] = {num((X1 + X2) / 2), {}, {}};
+    s.Cells[QStringLiteral("PinY")] = {num((Y1 + Y2) / 2), {}, {}};
+    s.Cells[QStringLiteral("Width")] = {num(w), {}, {}};
+    s.Cells[QStringLiteral("Height")] = {num(h), {}, {}};
+    FShapes.push_back(s);
+    return FShapes.back();
+}
+
+void TVsdxDrawing::SetCell(TVsdxShape &Shape, int Section, int Row, int Cell, const QString &Formula)
+{
+    const QString name = VsdxCellName(Section, Row, Cell);
+    if (name.isEmpty())
+        throw std::invalid_argument("no such shape cell");
+    TVsdxCell c;
+    double v = 0;
+    if (plainNumber(Formula, v)) {
+        c.Value = num(v);
+    } else if (Formula.endsWith(QLatin1String("deg")) && plainNumber(Formula.chopped(3), v)) {
+        c.Value = num(v * M_PI / 180);
+        c.Unit = QStringLiteral("DEG");
+    } else if (Formula.endsWith(QLatin1Char('%')) && plainNumber(Formula.chopped(1), v)) {
+        c.Value = num(v / 100);
+        c.Unit = QStringLiteral("%");
+        c.Formula = Formula;
+    } else if (Formula.endsWith(QLatin1String(" pt")) && plainNumber(Formula.chopped(3), v)) {
+        c.Value = num(v / 72);
+        c.Unit = QStringLiteral("PT");
+        c.Formula = Formula;
+    } else {
+        c.Value = num(EvalCellFormula(Formula, Shape.Num(QStringLiteral("Width")), Shape.Num(QStringLiteral("Height"))));
+        c.Formula = Formula;
+    }
+    auto &cells = Section == 3 ? Shape.Character : Section == 9 ? Shape.Control : Shape.Cells;
+    cells[name] = c;
+}
+
+TVsdxShape *TVsdxDrawing::ItemFromID(int ID)
+{
+    for (TVsdxShape &s : FShapes)
+        if (s.ID == ID)
+            return &s;
+    return nullptr;
+}
+
+std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
+{
+    std::vector<std::pair<QString, QByteArray>> parts;
+    const QString head = QStringLiteral("<?xml version='1.0' encoding='utf-8' ?>\r\n");
+    const QString ns = QStringLiteral(" xmlns='") + QLatin1String(kMainNs) + QStringLiteral("' xmlns:r='") +
+                       QLatin1String(kRelNs) + QStringLiteral("' xml:space='preserve'");
+    const QString rt = QLatin1String(kRelType);
+
+    QMap<QString, QString> defaults = FDefaults;
+    QString overrides;
+    auto over = [&overrides](const QString &part, const char *type) {
+        overrides += QStringLiteral("<Override PartName='/") + part + QStringLiteral("' ContentType='") +
+                     QLatin1String(type) + QStringLiteral("'/>");
+    };
+    over(QStringLiteral("visio/document.xml"), "application/vnd.ms-visio.drawing.main+xml");
+    over(QStringLiteral("visio/pages/pages.xml"), "application/vnd.ms-visio.pages+xml");
+    over(QStringLiteral("visio/pages/page1.xml"), "application/vnd.ms-visio.page+xml");
+    if (!FMasters.empty())
+        over(QStringLiteral("visio/masters/masters.xml"), "application/vnd.ms-visio.masters+xml");
+
+    parts.emplace_back(QStringLiteral("_rels/.rels"),
+                       relsXml({{QStringLiteral("rId1"), rt + QStringLiteral("document"),
+                                 QStringLiteral("visio/document.xml")}})
+                           .toUtf8());
+
+    // Styles every shape refers to: 0, the plain one.
+    parts.emplace_back(
+        QStringLiteral("visio/document.xml"),
+        (head + QStringLiteral("<VisioDocument") + ns +
+         QStringLiteral("><DocumentSettings/><Colors/><FaceNames/><StyleSheets>"
+                        "<StyleSheet ID='0' NameU='No Style' Name='No Style'>"
+                        "<Cell N='LineWeight' V='0.01041666666666667'/><Cell N='LineColor' V='0'/>"
+                        "<Cell N='LinePattern' V='1'/><Cell N='FillForegnd' V='1'/><Cell N='FillPattern' V='1'/>"
+                        "<Cell N='VerticalAlign' V='1'/>"
+                        "<Section N='Character'><Row IX='0'><Cell N='Font' V='0'/><Cell N='Color' V='0'/>"
+                        "<Cell N='Size' V='0.1666666666666667'/></Row></Section>"
+                        "<Section N='Paragraph'><Row IX='0'><Cell N='HorzAlign' V='1'/></Row></Section>"
+                        "</StyleSheet></StyleSheets></VisioDocument>"))
+            .toUtf8());
+    std::vector<TRel> docRels{{QStringLiteral("rId1"), rt + QStringLiteral("pages"), QStringLiteral("pages/pages.xml")}};
+    if (!FMasters.empty())
+        docRels.push_back({QStringLiteral("rId2"), rt + QStringLiteral("masters"), QStringLiteral("masters/masters.xml")});
+    parts.emplace_back(QStringLiteral("visio/_rels/document.xml.rels"), relsXml(docRels).toUtf8());
+
+    QString pageSheet;
+    for (const auto &[name, cell] : FPage)
+        pageSheet += cellXml(name, cell);
+    parts.emplace_back(QStringLiteral("visio/pages/pages.xml"),
+                       (head + QStringLiteral("<Pages") + ns +
+                        QStringLiteral("><Page ID='0' NameU='Page-1' Name='Страница-1'><PageSheet LineStyle='0' "
+                                       "FillStyle='0' TextStyle='0'>") +
+                        pageSheet + QStringLiteral("</PageSheet><Rel r:id='rId1'/></Page></Pages>"))
+                           .toUtf8());
+    parts.emplace_back(QStringLiteral("visio/pages/_rels/pages.xml.rels"),
+                       relsXml({{QStringLiteral("rId1"), rt + QStringLiteral("page"), QStringLiteral("page1.xml")}})
+                           .toUtf8());
+
+    QString shapes;
+    for (const TVsdxShape &s : FShapes) {
+        if (s.MasterID) {
+            QString type = QStringLiteral("Shape");
+            for (const TVsdxMaster &m : FMasters)
+                if (m.ID == s.MasterID)
+                    type = masterShapeType(m.Contents);
+            shapes += QStringLiteral("<Shape ID='%1' Type='%2' Master='%3'>").arg(s.ID).arg(type).arg(s.MasterID);
+        } else {
+            shapes += QStringLiteral("<Shape ID='%1' Type='Shape' LineStyle='0' FillStyle='0' TextStyle='0'>").arg(s.ID);
+        }
+        for (const auto &[name, cell] : s.Cells)
+            shapes += cellXml(name, cell);
+        const double w = s.Num(QStringLiteral("Width")), h = s.Num(QStringLiteral("Height"));
+        if (!s.Cells.count(QStringLiteral("LocPinX")))
+            shapes += cellXml(QStringLiteral("LocPinX"), {num(w / 2), {}, QStringLiteral("Width*0.5")});
+        if (!s.Cells.count(QStringLiteral("LocPinY")))
+            shapes += cellXml(QStringLiteral("LocPinY"), {num(h / 2), {}, QStringLiteral("Height*0.5")});
+        if (!s.MasterID) {
+            const double left = std::min(s.X1, s.X2), bottom = std::min(s.Y1, s.Y2);
+            shapes += cellXml(QStringLiteral("BeginX"), {num(s.X1), {}, {}}) +
+                      cellXml(QStringLiteral("BeginY"), {num(s.Y1), {}, {}}) +
+                      cellXml(QStringLiteral("EndX"), {num(s.X2), {}, {}}) +
+                      cellXml(QStringLiteral("EndY"), {num(s.Y2), {}, {}});
+            shapes += QStringLiteral("<Section N='Geometry' IX='0'><Cell N='NoFill' V='1'/>"
+                                     "<Row T='MoveTo' IX='1'><Cell N='X' V='%1'/><Cell N='Y' V='%2'/></Row>"
+                                     "<Row T='LineTo' IX='2'><Cell N='X' V='%3'/><Cell N='Y' V='%4'/></Row></Section>")
+                          .arg(num(s.X1 - left), num(s.Y1 - bottom), num(s.X2 - left), num(s.Y2 - bottom));
+        }
+        if (!s.Character.empty()) {
+            shapes += QStringLiteral("<Section N='Character'><Row IX='0'>");
+            for (const auto &[name, cell] : s.Character)
+                shapes += cellXml(name, cell);
+            shapes += QStringLiteral("</Row></Section>");
+        }
+        if (!s.Control.empty()) {
+            shapes += QStringLiteral("<Section N='Control'><Row N='Row_1'>");
+            for (const auto &[name, cell] : s.Control)
+                shapes += cellXml(name, cell);
+            shapes += QStringLiteral("</Row></Section>");
+        }
+        if (s.HasText)
+            shapes += QStringLiteral("<Text>") + esc(s.Text) + QStringLiteral("</Text>");
+        shapes += QStringLiteral("</Shape>");
+    }
+    parts.emplace_back(QStringLiteral("visio/pages/page1.xml"),
+                       (head + QStringLiteral("<PageContents") + ns + QStringLiteral(">") +
+                        (shapes.isEmpty() ? QString() : QStringLiteral("<Shapes>") + shapes + QStringLiteral("</Shapes>")) +
+                        QStringLiteral("</PageContents>"))
+                           .toUtf8());
+
+    std::vector<TRel> pageRels, mastersRels;
+    QString masters;
+    static const QRegularExpression idAttr(QStringLiteral("\\bID=(['\"])[^'\"]*\\1"));
+    static const QRegularExpression relAttr(QStringLiteral("\\br:id=(['\"])[^'\"]*\\1"));
+    for (const TVsdxMaster &m : FMasters) {
+        const QString file = QStringLiteral("master%1.xml").arg(m.ID);
+        const QString rid = QStringLiteral("rId%1").arg(m.ID);
+        pageRels.push_back({rid, rt + QStringLiteral("master"), QStringLiteral("../masters/") + file});
+        mastersRels.push_back({rid, rt + QStringLiteral("master"), file});
+        QString element = QString::fromUtf8(m.Element);
+        const int tagEnd = element.indexOf(QLatin1Char('>'));
+        QString tag = element.left(tagEnd);
+        tag.replace(idAttr, QStringLiteral("ID='%1'").arg(m.ID));
+        element = tag + element.mid(tagEnd);
+        element.replace(relAttr, QStringLiteral("r:id='%1'").arg(rid));
+        masters += element;
+        parts.emplace_back(QStringLiteral("visio/masters/") + file, m.Contents);
+        over(QStringLiteral("visio/masters/") + file, "application/vnd.ms-visio.master+xml");
+        if (!m.RelsPath.isEmpty()) {
+            parts.emplace_back(QStringLiteral("visio/masters/_rels/") + file + QStringLiteral(".rels"), m.Rels);
+            for (const auto &[path, data] : m.Related) {
+                bool have = false;
+                for (const auto &p : parts)
+                    have = have || p.first == path;
+                if (!have)
+                    parts.emplace_back(path, data);
+            }
+        }
+    }
+    if (!FMasters.empty()) {
+        parts.emplace_back(QStringLiteral("visio/pages/_rels/page1.xml.rels"), relsXml(pageRels).toUtf8());
+        parts.emplace_back(QStringLiteral("visio/masters/masters.xml"),
+                           (head + QStringLiteral("<Masters") + ns + QStringLiteral(">") + masters +
+                            QStringLiteral("</Masters>"))
+                               .toUtf8());
+        parts.emplace_back(QStringLiteral("visio/masters/_rels/masters.xml.rels"), relsXml(mastersRels).toUtf8());
+    }
+
+    defaults.insert(QStringLiteral("rels"), QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"));
+    defaults.insert(QStringLiteral("xml"), QStringLiteral("application/xml"));
+    QString types = head + QStringLiteral("<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>");
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        types += QStringLiteral("<Default Extension='%1' ContentType='%2'/>").arg(esc(it.key()), esc(it.value()));
+    types += overrides + QStringLiteral("</Types>");
+    parts.insert(parts.begin(), {QStringLiteral("[Content_Types].xml"), types.toUtf8()});
+    return parts;
+}
+
+bool TVsdxDrawing::Save(const QString &Path, QString *Error) const
+{
+    return WriteZipParts(Path, Parts(), Error);
+}
+
+void TVsdxDrawing::MergeDefaults(const QMap<QString, QString> &Defaults)
+{
+    for (auto it = Defaults.cbegin(); it != Defaults.cend(); ++it)
+        FDefaults.insert(it.key(), it.value());
+}
+
+bool WriteStencil(const QString &Path, const std::vector<std::pair<QString, QString>> &Masters, QString *Error)
+{
+    const QString head = QStringLiteral("<?xml version='1.0' encoding='utf-8' ?>\r\n");
+    const QString ns = QStringLiteral(" xmlns='") + QLatin1String(kMainNs) + QStringLiteral("' xmlns:r='") +
+                       QLatin1String(kRelNs) + QStringLiteral("' xml:space='preserve'");
+    const QString rt = QLatin1String(kRelType);
+    std::vector<std::pair<QString, QByteArray>> parts;
+    QString types = head + QStringLiteral("<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>"
+                                          "<Default Extension='rels' ContentType='application/vnd.openxmlformats-package.relationships+xml'/>"
+                                          "<Default Extension='xml' ContentType='application/xml'/>"
+                                          "<Override PartName='/visio/document.xml' ContentType='application/vnd.ms-visio.stencil.main+xml'/>"
+                                          "<Override PartName='/visio/masters/masters.xml' ContentType='application/vnd.ms-visio.masters+xml'/>");
+    QString masters;
+    std::vector<TRel> rels;
+    std::vector<std::pair<QString, QByteArray>> contents;
+    int id = 0;
+    for (const auto &[name, shape] : Masters) {
+        ++id;
+        const QString file = QStringLiteral("master%1.xml").arg(id);
+        types += QStringLiteral("<Override PartName='/visio/masters/%1' ContentType='application/vnd.ms-visio.master+xml'/>").arg(file);
+        masters += QStringLiteral("<Master ID='%1' NameU='%2' Name='%2'><PageSheet/><Rel r:id='rId%1'/></Master>").arg(id).arg(esc(name));
+        rels.push_back({QStringLiteral("rId%1").arg(id), rt + QStringLiteral("master"), file});
+        contents.emplace_back(QStringLiteral("visio/masters/") + file,
+                              (head + QStringLiteral("<MasterContents") + ns + QStringLiteral("><Shapes>") + shape +
+                               QStringLiteral("</Shapes></MasterContents>"))
+                                  .toUtf8());
+    }
+    parts.emplace_back(QStringLiteral("[Content_Types].xml"), (types + QStringLiteral("</Types>")).toUtf8());
+    parts.emplace_back(QStringLiteral("_rels/.rels"),
+                       relsXml({{QStringLiteral("rId1"), rt + QStringLiteral("document"), QStringLiteral("visio/document.xml")}}).toUtf8());
+    parts.emplace_back(QStringLiteral("visio/document.xml"),
+                       (head + QStringLiteral("<VisioDocument") + ns + QStringLiteral("/>")).toUtf8());
+    parts.emplace_back(QStringLiteral("visio/_rels/document.xml.rels"),
+                       relsXml({{QStringLiteral("rId1"), rt + QStringLiteral("masters"), QStringLiteral("masters/masters.xml")}}).toUtf8());
+    parts.emplace_back(QStringLiteral("visio/masters/masters.xml"),
+                       (head + QStringLiteral("<Masters") + ns + QStringLiteral(">") + masters + QStringLiteral("</Masters>")).toUtf8());
+    parts.emplace_back(QStringLiteral("visio/masters/_rels/masters.xml.rels"), relsXml(rels).toUtf8());
+    parts.insert(parts.end(), contents.begin(), contents.end());
+    return WriteZipParts(Path, parts, Error);
+}

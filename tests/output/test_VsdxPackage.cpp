@@ -1,0 +1,149 @@
+// The .vsdx package writer and the stencil reader, checked by independent
+// readers: unzip, xmllint and libvisio's vsd2xhtml.
+
+#include "VisioTestSupport.h"
+
+#include <QFile>
+
+using namespace visiotest;
+
+namespace
+{
+
+struct VsdxPackageTest : VisioFixture {
+    QString out() const { return QDir(dir.path()).filePath(QStringLiteral("Схема.vsdx")); }
+    TVsdxDrawing drawing()
+    {
+        TVsdxStencil st;
+        EXPECT_TRUE(st.Open(stencil())) << st.Error().toStdString();
+        TVsdxDrawing d;
+        d.SetPageCell(1, 10, 0, QStringLiteral("20"));
+        d.SetPageCell(1, 10, 1, QStringLiteral("10"));
+        d.SetPageCell(1, 10, 6, QStringLiteral("53"));
+        for (const auto &[name, x, text] : {std::tuple{QStringLiteral("Выключатель"), 2.0, QStringLiteral("Q1 & <Ввод>")},
+                                            std::tuple{QStringLiteral("Трансформатор"), 6.0, QStringLiteral("Т-1")},
+                                            std::tuple{QStringLiteral("Выключатель"), 9.0, QStringLiteral("Q2")}}) {
+            const TVsdxMaster *m = st.ItemU(name);
+            EXPECT_NE(m, nullptr);
+            if (!m)
+                continue;
+            TVsdxShape &s = d.Drop(*m);
+            d.SetCell(s, 1, 1, 2, QStringLiteral("1"));
+            d.SetCell(s, 1, 1, 3, QStringLiteral("0.5"));
+            d.SetCell(s, 1, 1, 0, QString::number(x));
+            d.SetCell(s, 1, 1, 1, QStringLiteral("5"));
+            d.SetCell(s, 1, 1, 6, QStringLiteral("90deg"));
+            s.Text = text;
+            s.HasText = true;
+            d.SetCell(s, 3, 0, 7, QStringLiteral("8 pt"));
+            d.SetCell(s, 9, 0, 0, QStringLiteral("width-0.5"));
+            d.SetCell(s, 9, 0, 1, QStringLiteral("Height--0.25"));
+            d.SetCell(s, 1, 3, 6, QStringLiteral("100%"));
+        }
+        d.DrawLine(0, 10, 1, 10);
+        return d;
+    }
+};
+
+} // namespace
+
+TEST_F(VsdxPackageTest, CellIndexesNameThePackageCells)
+{
+    struct Case {
+        int S, R, C;
+        const char *Name;
+    } cases[] = {{1, 1, 0, "PinX"},          {1, 1, 1, "PinY"},       {1, 1, 2, "Width"},   {1, 1, 3, "Height"},
+                 {1, 10, 0, "PageWidth"},    {1, 10, 1, "PageHeight"}, {1, 12, 6, "TxtAngle"}, {3, 0, 7, "Size"},
+                 {1, 3, 6, "FillForegndTrans"}, {9, 0, 0, "X"},         {9, 0, 1, "Y"},       {7, 7, 7, ""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(VsdxCellName(c.S, c.R, c.C), QLatin1String(c.Name)) << c.S << "," << c.R << "," << c.C;
+    TVsdxDrawing d;
+    TVsdxShape &line = d.DrawLine(0, 0, 1, 1);
+    EXPECT_THROW(d.SetCell(line, 7, 7, 7, QStringLiteral("1")), std::invalid_argument);
+}
+
+TEST_F(VsdxPackageTest, WrittenPackageOpensInIndependentReaders)
+{
+    ASSERT_TRUE(drawing().Save(out()));
+    if (const QString shots = qEnvironmentVariable("MNEMO_SCREENS"); !shots.isEmpty())
+        QFile::copy(out(), QDir(shots).filePath(QStringLiteral("sample.vsdx")));
+    int code = -1;
+    tool(QStringLiteral("unzip"), {QStringLiteral("-t"), out()}, &code);
+    EXPECT_EQ(code, 0);
+
+    const QStringList names = tool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), out()}).split(u'\n', Qt::SkipEmptyParts);
+    // Two masters dropped three times: each copied once.
+    for (const char *part : {"[Content_Types].xml", "_rels/.rels", "visio/document.xml", "visio/pages/pages.xml",
+                             "visio/pages/page1.xml", "visio/pages/_rels/page1.xml.rels", "visio/masters/masters.xml",
+                             "visio/masters/master1.xml", "visio/masters/master2.xml"})
+        EXPECT_TRUE(names.contains(QLatin1String(part))) << part;
+    EXPECT_FALSE(names.contains(QStringLiteral("visio/masters/master3.xml")));
+    for (const QString &name : names) {
+        QByteArray data;
+        ASSERT_TRUE(ReadZipPart(out(), name, data)) << name.toStdString();
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("part.xml"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        f.close();
+        const QString msg = tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, &code);
+        EXPECT_EQ(code, 0) << name.toStdString() << ": " << msg.toStdString();
+    }
+
+    const QString html = tool(QStringLiteral("vsd2xhtml"), {out()}, &code);
+    EXPECT_EQ(code, 0) << html.toStdString();
+    for (const QString &text : {QStringLiteral("Q1 &amp; &lt;Ввод&gt;"), QStringLiteral("Т-1"), QStringLiteral("Q2")})
+        EXPECT_TRUE(html.contains(text)) << text.toStdString();
+    // The page: 20 x 10 inches.
+    EXPECT_TRUE(html.contains(QStringLiteral("width=\"20.0000in\" height=\"10.0000in\""))) << html.toStdString();
+    // The drawn line.
+    EXPECT_TRUE(html.contains(QStringLiteral("M0.0000,0.0000\nL72.0000,0.0000"))) << html.toStdString();
+
+    // Every dropped shape uses a master copied unchanged from the stencil.
+    QByteArray page, masters, copied, original;
+    ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/pages/page1.xml"), page));
+    ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/masters/masters.xml"), masters));
+    EXPECT_EQ(QString::fromUtf8(page).count(QStringLiteral("Master='1'")), 2);
+    EXPECT_EQ(QString::fromUtf8(page).count(QStringLiteral("Master='2'")), 1);
+    EXPECT_TRUE(masters.contains("<Master ID='2' NameU='" + QStringLiteral("Трансформатор").toUtf8()));
+    ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/masters/master2.xml"), copied));
+    ASSERT_TRUE(ReadZipPart(stencil(), QStringLiteral("visio/masters/master2.xml"), original));
+    EXPECT_EQ(copied, original);
+}
+
+TEST_F(VsdxPackageTest, StencilReadsMastersAndRefusesOtherFiles)
+{
+    TVsdxStencil st;
+    ASSERT_TRUE(st.Open(stencil()));
+    QStringList names;
+    for (const TVsdxMaster &m : st.Masters())
+        names << m.NameU;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Выключатель"), QStringLiteral("Трансформатор")}));
+    EXPECT_EQ(st.ItemU(QStringLiteral("Нет такого")), nullptr);
+
+    const QString text = QDir(dir.path()).filePath(QStringLiteral("a.vssx"));
+    ASSERT_TRUE(writeAnsiLines(text, {QStringLiteral("не zip")}));
+    const QString empty = QDir(dir.path()).filePath(QStringLiteral("b.vssx"));
+    ASSERT_TRUE(WriteStencil(empty, {}));
+    for (const QString &path : {text, empty, QDir(dir.path()).filePath(QStringLiteral("нет.vssx"))}) {
+        EXPECT_FALSE(st.Open(path)) << path.toStdString();
+        EXPECT_EQ(st.Error(), QStringLiteral("Ошибка открытия ") + path + QStringLiteral(" !"));
+        EXPECT_FALSE(st.IsOpen());
+    }
+}
+
+TEST_F(VsdxPackageTest, FailedWriteKeepsTheOldFile)
+{
+    ASSERT_TRUE(drawing().Save(out()));
+    QFile f(out());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    // The temporary file cannot be made: a folder of its name is in the way.
+    QDir(dir.path()).mkpath(QStringLiteral("Схема.vsdx.tmp/x"));
+    QString error;
+    EXPECT_FALSE(TVsdxDrawing().Save(out(), &error));
+    EXPECT_EQ(error, QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(out()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
