@@ -13,10 +13,13 @@ namespace
 {
 const char *const kLastFind = "mnemoLastFind";
 
-bool nameMatches(const TMyControl *C, const TFindCriteria &F)
+bool findMatches(const TMyControl *C, const TFindCriteria &F, const QString &Pattern);
+
+// Pattern: the criteria's name as PrepareMatchText gives it.
+bool nameMatches(const TMyControl *C, const TFindCriteria &F, const QString &Pattern)
 {
     auto match = [&](const QString &Text, bool Whole) {
-        return MatchText(Text, F.Name, Whole, F.CaseSensitive, F.IgnoreChars);
+        return MatchPrepared(Text, Pattern, Whole, F.CaseSensitive, F.IgnoreChars);
     };
     if (auto *t = dynamic_cast<const TvexTextAll *>(C))
         return match(t->GetDrawText(), F.WholeString);
@@ -50,6 +53,13 @@ QString ShortHintOf(const QString &Hint)
 
 bool FindMatches(const TMyControl *C, const TFindCriteria &F)
 {
+    return findMatches(C, F, F.By == fbName ? PrepareMatchText(F.Name, F.CaseSensitive, F.IgnoreChars) : QString());
+}
+
+namespace
+{
+bool findMatches(const TMyControl *C, const TFindCriteria &F, const QString &Pattern)
+{
     if (!C || C->Invisible())
         return false;
     switch (F.By) {
@@ -60,10 +70,11 @@ bool FindMatches(const TMyControl *C, const TFindCriteria &F)
         return m && m->URI() == F.URI;
     }
     case fbName:
-        return nameMatches(C, F);
+        return nameMatches(C, F, Pattern);
     }
     return false;
 }
+} // namespace
 
 int LastFindIndex(const TMyScrollBox *Box)
 {
@@ -88,13 +99,17 @@ int FindAllComp(TMyScrollBox *Box, const TFindCriteria &Criteria, int IFind, TFi
     if (last >= 0 && last < count)
         if (auto *c = dynamic_cast<TMyControl *>(Box->Components(last)))
             c->SetSelectTMA(false);
+    // The name pattern is prepared once for the whole search.
+    const QString pattern = Criteria.By == fbName
+                                ? PrepareMatchText(Criteria.Name, Criteria.CaseSensitive, Criteria.IgnoreChars)
+                                : QString();
     int i = std::clamp(IFind, -1, count);
     const int end = Direction == fdForward ? count : -1;
     const bool fromStart = Direction == fdForward ? i == 0 : i == count - 1;
     const int step = Direction == fdForward ? 1 : -1;
     for (; i != end; i += step) {
         auto *c = dynamic_cast<TMyControl *>(Box->Components(i));
-        if (!c || !FindMatches(c, Criteria))
+        if (!c || !findMatches(c, Criteria, pattern))
             continue;
         c->SetSelectTMA(true);
         Box->HorzScrollBar()->SetPosition(0);

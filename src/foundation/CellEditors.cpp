@@ -39,7 +39,8 @@ TCellEditors::TCellEditors(QTableWidget *grid) : QObject(grid), FGrid(grid)
         w->setFont(QFont(QStringLiteral("Times New Roman"), 12));
         w->installEventFilter(this);
     }
-    cb->lineEdit()->installEventFilter(this);
+    FComboLine = cb->lineEdit();
+    FComboLine->installEventFilter(this);
     dtp->installEventFilter(this);
     auto follow = [this] { Follow(); };
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
@@ -115,10 +116,13 @@ void TCellEditors::ToggleDateMode()
 
 bool TCellEditors::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget *editor = qobject_cast<QWidget *>(watched);
-    if (watched == cb->lineEdit())
-        editor = cb;
-    if (event->type() == QEvent::KeyPress) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::FocusOut)
+        return QObject::eventFilter(watched, event);
+    QWidget *editor = watched == FComboLine ? cb : qobject_cast<QWidget *>(watched);
+    if (!editor)
+        return false;
+    if (type == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Escape) {
             editor->hide();

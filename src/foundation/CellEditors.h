@@ -59,5 +59,8 @@ protected:
 
 private:
     QTableWidget *FGrid = nullptr;
+    // The combo box's line edit, kept apart: it gets events while the combo
+    // box is being destroyed, when the combo box can no longer be asked.
+    QObject *FComboLine = nullptr;
     bool FInExit = false;
 };

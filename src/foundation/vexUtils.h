@@ -216,6 +216,11 @@ QString TrimControls(const QString &Text);
 // IgnoreChars; Whole compares the whole texts, else Pattern occurs in Text.
 bool MatchText(const QString &Text, const QString &Pattern, bool Whole, bool CaseSensitive,
                const QString &IgnoreChars);
+// The same in two steps, so a search over many texts prepares its pattern
+// once: MatchText(T, P, ...) = MatchPrepared(T, PrepareMatchText(P, ...), ...).
+QString PrepareMatchText(const QString &Text, bool CaseSensitive, const QString &IgnoreChars);
+bool MatchPrepared(const QString &Text, const QString &PreparedPattern, bool Whole, bool CaseSensitive,
+                   const QString &IgnoreChars);
 
 // Object of the item Name (the list's own look-up), Default when none.
 void *StringsObjectOf(const TStringList &Strings, const QString &Name, void *Default);

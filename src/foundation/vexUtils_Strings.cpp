@@ -254,16 +254,24 @@ QString ReplaceLineBreaks(const QString &Text, QChar Ch)
     return s;
 }
 
+QString PrepareMatchText(const QString &Text, bool CaseSensitive, const QString &IgnoreChars)
+{
+    const QString t = CaseSensitive ? Text : Text.toUpper();
+    return IgnoreChars.isEmpty() ? t : TranslateChars(t, IgnoreChars, QString());
+}
+
+bool MatchPrepared(const QString &Text, const QString &PreparedPattern, bool Whole, bool CaseSensitive,
+                   const QString &IgnoreChars)
+{
+    const QString t = PrepareMatchText(Text, CaseSensitive, IgnoreChars);
+    return Whole ? t == PreparedPattern : t.contains(PreparedPattern);
+}
+
 bool MatchText(const QString &Text, const QString &Pattern, bool Whole, bool CaseSensitive,
                const QString &IgnoreChars)
 {
-    QString t = CaseSensitive ? Text : Text.toUpper();
-    QString p = CaseSensitive ? Pattern : Pattern.toUpper();
-    if (!IgnoreChars.isEmpty()) {
-        t = TranslateChars(t, IgnoreChars, QString());
-        p = TranslateChars(p, IgnoreChars, QString());
-    }
-    return Whole ? t == p : t.contains(p);
+    return MatchPrepared(Text, PrepareMatchText(Pattern, CaseSensitive, IgnoreChars), Whole, CaseSensitive,
+                         IgnoreChars);
 }
 
 void *StringsObjectOf(const TStringList &Strings, const QString &Name, void *Default)
