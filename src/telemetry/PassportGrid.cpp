@@ -33,7 +33,8 @@ TPassportGridEdit::TPassportGridEdit(QTableWidget *grid) : QObject(grid), Grid(g
         return true;
     };
     Editors->OnEllipsis = [this] { EditRow(Grid->currentRow()); };
-    grid->viewport()->installEventFilter(this);
+    FViewport = grid->viewport();
+    FViewport->installEventFilter(this);
     grid->installEventFilter(this);
     connect(grid, &QTableWidget::cellClicked, this, [this](int r, int c) {
         if (c == 2 && FPressCell == qMakePair(r, c))
@@ -81,13 +82,15 @@ void TPassportGridEdit::FitColumns()
 
 bool TPassportGridEdit::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == Grid->viewport() && e->type() == QEvent::MouseButtonPress)
+    // The viewport is compared by the pointer kept: it gets events while the
+    // grid is being destroyed, when the grid can no longer be asked.
+    if (o == FViewport && e->type() == QEvent::MouseButtonPress)
         FPressCell = qMakePair(Grid->currentRow(), Grid->currentColumn());
     // Editors are left before the grid changes size; the columns are fitted
     // once the viewport has its new size.
     if (o == Grid && e->type() == QEvent::Resize)
         Editors->ExitVisible();
-    if (o == Grid->viewport() && e->type() == QEvent::Resize)
+    if (o == FViewport && e->type() == QEvent::Resize)
         FitColumns();
     return QObject::eventFilter(o, e);
 }

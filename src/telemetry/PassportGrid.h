@@ -43,4 +43,5 @@ protected:
 
 private:
     QPair<int, int> FPressCell{-1, -1};
+    QObject *FViewport = nullptr;
 };
