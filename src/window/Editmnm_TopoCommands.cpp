@@ -339,30 +339,30 @@ std::function<bool(TMyComponent *)> selector(TMSB *Box)
 }
 } // namespace
 
-void TTopoCommands::miBusToBusLineNameClick()
+void TTopoCommands::namesSelecting(
+    const std::function<void(TNameGenerator &, std::vector<TMyComponent *> &)> &Generate)
 {
-    if (!needValidTopology())
-        return;
     TMSB *box = FWindow->VScrollBox();
     TWaitCursor wait;
     TNameGenerator gen(*box->Topology());
     gen.OnSelect = selector(box);
     std::vector<TMyComponent *> changed;
-    gen.GenBusToBusLineHints(changed);
+    Generate(gen, changed);
     afterNaming();
+}
+
+void TTopoCommands::miBusToBusLineNameClick()
+{
+    if (!needValidTopology())
+        return;
+    namesSelecting([](TNameGenerator &Gen, std::vector<TMyComponent *> &Changed) { Gen.GenBusToBusLineHints(Changed); });
 }
 
 void TTopoCommands::miTransNamesClick()
 {
     if (!needValidTopology())
         return;
-    TMSB *box = FWindow->VScrollBox();
-    TWaitCursor wait;
-    TNameGenerator gen(*box->Topology());
-    gen.OnSelect = selector(box);
-    std::vector<TMyComponent *> changed;
-    gen.GenTransHints(changed);
-    afterNaming();
+    namesSelecting([](TNameGenerator &Gen, std::vector<TMyComponent *> &Changed) { Gen.GenTransHints(Changed); });
 }
 
 void TTopoCommands::miGenSelCompNames2Click()
@@ -435,13 +435,7 @@ void TTopoCommands::miTransBusNamesClick()
 {
     if (!needNumberedElements())
         return;
-    TMSB *box = FWindow->VScrollBox();
-    TWaitCursor wait;
-    TNameGenerator gen(*box->Topology());
-    gen.OnSelect = selector(box);
-    std::vector<TMyComponent *> changed;
-    gen.GenTransBusHints(changed);
-    afterNaming();
+    namesSelecting([](TNameGenerator &Gen, std::vector<TMyComponent *> &Changed) { Gen.GenTransBusHints(Changed); });
 }
 
 void TTopoCommands::miBusNamesClick()
@@ -453,28 +447,19 @@ void TTopoCommands::miBusNamesClick()
     if (!InputNumberQuery(QStringLiteral("Шрифт искомых текстов"), QStringLiteral("Минимальный размер:"), minFont,
                           6, 48, 2))
         return;
-    TWaitCursor wait;
-    TNameGenerator gen(*box->Topology());
-    gen.OnSelect = selector(box);
-    for (int i = 0; i < box->ControlCount(); ++i)
-        if (auto *c = dynamic_cast<TMyControl *>(box->Controls(i)))
-            gen.Texts.push_back(c);
-    std::vector<TMyComponent *> changed;
-    gen.GenBusHints(minFont, changed);
-    afterNaming();
+    namesSelecting([box, minFont](TNameGenerator &Gen, std::vector<TMyComponent *> &Changed) {
+        for (int i = 0; i < box->ControlCount(); ++i)
+            if (auto *c = dynamic_cast<TMyControl *>(box->Controls(i)))
+                Gen.Texts.push_back(c);
+        Gen.GenBusHints(minFont, Changed);
+    });
 }
 
 void TTopoCommands::miNamesWithFiderNoClick()
 {
     if (!needValidTopology())
         return;
-    TMSB *box = FWindow->VScrollBox();
-    TWaitCursor wait;
-    TNameGenerator gen(*box->Topology());
-    gen.OnSelect = selector(box);
-    std::vector<TMyComponent *> changed;
-    gen.GenHintsWithFiderNo(changed);
-    afterNaming();
+    namesSelecting([](TNameGenerator &Gen, std::vector<TMyComponent *> &Changed) { Gen.GenHintsWithFiderNo(Changed); });
 }
 
 void TTopoCommands::AddNameGenerationItems(QMenu *Menu)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -120,6 +121,8 @@ private:
     // A bus-name generation that writes warnings to the topology log, which
     // the panel then shows.
     void namesWithLog(bool (TNameGenerator::*Generate)(int, const QString &));
+    // A generation whose named elements join the selection.
+    void namesSelecting(const std::function<void(TNameGenerator &, std::vector<TMyComponent *> &)> &Generate);
     // After a generation: "Отменить выделение" follows the selection.
     void afterNaming();
     void showPanel();
