@@ -798,11 +798,7 @@ TMergeResult MergeLines(TMyScrollBox *Box, const std::vector<TControl *> *Select
 
     result->SetDopLine(ElementBorderWidth);
     result->SetHint(BaseLine->Hint());
-    result->OnClick = BaseLine->OnClick;
-    result->OnDblClick = BaseLine->OnDblClick;
-    result->OnMouseDown = BaseLine->OnMouseDown;
-    result->OnMouseMove = BaseLine->OnMouseMove;
-    result->OnMouseUp = BaseLine->OnMouseUp;
+    result->TakeMouseHandlersFrom(BaseLine);
     result->SetParent(BaseLine->Parent());
     result->SetRect();
     result->SaveInitValues(s);
@@ -852,11 +848,7 @@ TMyPoliLine *ConvertToPoly(TLine *ALine, int DopLine)
     pl->SetAppointment(ALine->Shape() == ltHorizontalB || ALine->Shape() == ltVerticalB ? plaBus : plaLine);
     pl->SetTMA(ALine->TMA());
     pl->SetHint(ALine->Hint());
-    pl->OnClick = ALine->OnClick;
-    pl->OnDblClick = ALine->OnDblClick;
-    pl->OnMouseDown = ALine->OnMouseDown;
-    pl->OnMouseMove = ALine->OnMouseMove;
-    pl->OnMouseUp = ALine->OnMouseUp;
+    pl->TakeMouseHandlersFrom(ALine);
     pl->SetParent(ALine->Parent());
     pl->SetRect();
     pl->TakeURIFrom(ALine);

@@ -202,6 +202,15 @@ void TMyControl::SetOnMouseUp(TMouseEvent Value)
         OnMouseUp = FOnMouseUp;
 }
 
+void TMyControl::TakeMouseHandlersFrom(const TMyControl *Src)
+{
+    SetOnClick(Src->FOnClick);
+    SetOnDblClick(Src->FOnDblClick);
+    SetOnMouseDown(Src->FOnMouseDown);
+    SetOnMouseMove(Src->FOnMouseMove);
+    SetOnMouseUp(Src->FOnMouseUp);
+}
+
 void TMyControl::SetSelect(bool Value)
 {
     if (Value == FSelect)

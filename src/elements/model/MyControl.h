@@ -130,6 +130,8 @@ public:
     void SetOnMouseDown(TMouseEvent Value);
     void SetOnMouseMove(TMouseMoveEvent Value);
     void SetOnMouseUp(TMouseEvent Value);
+    // Takes the kept handlers of Src, so they survive whether either is hidden.
+    void TakeMouseHandlersFrom(const TMyControl *Src);
 
     // Kept for other subsystems.
     QString TMA_TU;

@@ -189,6 +189,22 @@ TEST_F(MyControlTest, LayerHidingAndSensitivity)
     EXPECT_EQ(clicks, 1); // the handler came back
 }
 
+TEST_F(MyControlTest, HandlersTakenFromAHiddenElementSurviveHidingTheNewOne)
+{
+    // A merged or converted line takes the handlers of the one it replaces,
+    // which may be hidden by its layer at that moment.
+    TProbeControl *old = add(Rect(10, 10, 40, 40), 0);
+    TProbeControl *merged = add(Rect(60, 10, 90, 40), 0);
+    int clicks = 0;
+    old->SetOnMouseDown([&](TPersistent *, TMouseButton, TShiftState, int, int) { ++clicks; });
+    old->SetInvisible(true);
+    merged->TakeMouseHandlersFrom(old);
+    merged->SetInvisible(true);
+    merged->SetInvisible(false);
+    press(70, 20);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(MyControlTest, OpaqueStateSurvivesHidingForStorage)
 {
     TProbeControl *c = add(Rect(10, 10, 40, 40), 2);
