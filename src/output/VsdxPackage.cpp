@@ -140,16 +140,51 @@ QString cellXml(const QString &name, const TVsdxCell &c)
     return s + QStringLiteral("/>");
 }
 
-// The type ("Shape" or "Group") of the first shape of a master's part.
-QString masterShapeType(const QByteArray &contents)
+TVsdxSubShape readShape(QXmlStreamReader &r)
+{
+    TVsdxSubShape shape;
+    const auto a = r.attributes();
+    shape.MasterShape = a.value(QLatin1String("ID")).toInt();
+    if (const QString t = a.value(QLatin1String("Type")).toString(); !t.isEmpty())
+        shape.Type = t;
+    while (!r.atEnd()) {
+        const auto token = r.readNext();
+        if (token == QXmlStreamReader::StartElement && r.name() == QLatin1String("Shape"))
+            shape.Shapes.push_back(readShape(r));
+        else if (token == QXmlStreamReader::EndElement && r.name() == QLatin1String("Shape"))
+            break;
+    }
+    return shape;
+}
+
+// The first shape of a master's part with the shapes it groups; an instance
+// is dropped as that shape.
+TVsdxSubShape masterShape(const QByteArray &contents)
 {
     QXmlStreamReader r(contents);
     while (!r.atEnd())
-        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Shape")) {
-            const QString t = r.attributes().value(QLatin1String("Type")).toString();
-            return t.isEmpty() ? QStringLiteral("Shape") : t;
-        }
-    return QStringLiteral("Shape");
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Shape"))
+            return readShape(r);
+    return {};
+}
+
+void numberSubShapes(std::vector<TVsdxSubShape> &shapes, int &nextID)
+{
+    for (TVsdxSubShape &s : shapes) {
+        s.ID = nextID++;
+        numberSubShapes(s.Shapes, nextID);
+    }
+}
+
+QString subShapesXml(const std::vector<TVsdxSubShape> &shapes)
+{
+    if (shapes.empty())
+        return {};
+    QString s = QStringLiteral("<Shapes>");
+    for (const TVsdxSubShape &sub : shapes)
+        s += QStringLiteral("<Shape ID='%1' Type='%2' MasterShape='%3'>").arg(sub.ID).arg(sub.Type).arg(sub.MasterShape) +
+             subShapesXml(sub.Shapes) + QStringLiteral("</Shape>");
+    return s + QStringLiteral("</Shapes>");
 }
 
 } // namespace
@@ -379,11 +414,16 @@ TVsdxShape &TVsdxDrawing::Drop(const TVsdxMaster &Master)
         copy.ID = int(FMasters.size()) + 1;
         FMasters.push_back(copy);
         id = copy.ID;
+        FMasterShape[id] = masterShape(Master.Contents);
     }
     TVsdxShape s;
     s.ID = FNextID++;
     s.MasterID = id;
     s.MasterName = Master.NameU;
+    const TVsdxSubShape &top = FMasterShape[id];
+    s.Type = top.Type;
+    s.SubShapes = top.Shapes;
+    numberSubShapes(s.SubShapes, FNextID);
     FShapes.push_back(s);
     return FShapes.back();
 }
@@ -501,11 +541,7 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
     QString shapes;
     for (const TVsdxShape &s : FShapes) {
         if (s.MasterID) {
-            QString type = QStringLiteral("Shape");
-            for (const TVsdxMaster &m : FMasters)
-                if (m.ID == s.MasterID)
-                    type = masterShapeType(m.Contents);
-            shapes += QStringLiteral("<Shape ID='%1' Type='%2' Master='%3'>").arg(s.ID).arg(type).arg(s.MasterID);
+            shapes += QStringLiteral("<Shape ID='%1' Type='%2' Master='%3'>").arg(s.ID).arg(s.Type).arg(s.MasterID);
         } else {
             shapes += QStringLiteral("<Shape ID='%1' Type='Shape' LineStyle='0' FillStyle='0' TextStyle='0'>").arg(s.ID);
         }
@@ -541,7 +577,7 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
         }
         if (s.HasText)
             shapes += QStringLiteral("<Text>") + esc(s.Text) + QStringLiteral("</Text>");
-        shapes += QStringLiteral("</Shape>");
+        shapes += subShapesXml(s.SubShapes) + QStringLiteral("</Shape>");
     }
     parts.emplace_back(QStringLiteral("visio/pages/page1.xml"),
                        (head + QStringLiteral("<PageContents") + ns + QStringLiteral(">") +
@@ -553,6 +589,9 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
     QString masters;
     static const QRegularExpression idAttr(QStringLiteral("\\bID=(['\"])[^'\"]*\\1"));
     static const QRegularExpression relAttr(QStringLiteral("\\br:id=(['\"])[^'\"]*\\1"));
+    // An empty page sheet written as one tag hides the master's Rel from
+    // libvisio, which then draws no instance of it.
+    static const QRegularExpression emptySheet(QStringLiteral("<PageSheet\\b([^>]*?)\\s*/>"));
     for (const TVsdxMaster &m : FMasters) {
         const QString file = QStringLiteral("master%1.xml").arg(m.ID);
         const QString rid = QStringLiteral("rId%1").arg(m.ID);
@@ -564,6 +603,7 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
         tag.replace(idAttr, QStringLiteral("ID='%1'").arg(m.ID));
         element = tag + element.mid(tagEnd);
         element.replace(relAttr, QStringLiteral("r:id='%1'").arg(rid));
+        element.replace(emptySheet, QStringLiteral("<PageSheet\\1></PageSheet>"));
         masters += element;
         parts.emplace_back(QStringLiteral("visio/masters/") + file, m.Contents);
         over(QStringLiteral("visio/masters/") + file, "application/vnd.ms-visio.master+xml");

@@ -66,10 +66,22 @@ private:
     QMap<QString, QString> FDefaults;
 };
 
+// A shape of a master and, on the page, its instance: the instance of a
+// group master lists every sub-shape with its own ID and the master shape it
+// shows, or readers draw the group empty.
+struct TVsdxSubShape {
+    int ID = 0;
+    int MasterShape = 0;
+    QString Type = QStringLiteral("Shape");
+    std::vector<TVsdxSubShape> Shapes;
+};
+
 // A shape on the page: a dropped master or a drawn line.
 struct TVsdxShape {
     int ID = 0;
     int MasterID = 0; // 0: a line drawn on the page
+    QString Type = QStringLiteral("Shape"); // "Group" for an instance of a group master
+    std::vector<TVsdxSubShape> SubShapes;
     QString MasterName;
     int Key = 0; // the element key it was converted from (0 for lines)
     QString Text;
@@ -120,6 +132,7 @@ private:
     std::map<QString, TVsdxCell> FPage;
     std::vector<TVsdxShape> FShapes;
     std::vector<TVsdxMaster> FMasters; // with the drawing's own IDs
+    std::map<int, TVsdxSubShape> FMasterShape; // drawing's master ID -> its top shape
     QMap<QString, QString> FDefaults;
     QMap<QString, int> FMasterOf; // stencil path + NameU -> drawing's master ID
     int FNextID = 1;

@@ -90,15 +90,6 @@ TEST_F(VsdxPackageTest, WrittenPackageOpensInIndependentReaders)
         EXPECT_EQ(code, 0) << name.toStdString() << ": " << msg.toStdString();
     }
 
-    const QString html = tool(QStringLiteral("vsd2xhtml"), {out()}, &code);
-    EXPECT_EQ(code, 0) << html.toStdString();
-    for (const QString &text : {QStringLiteral("Q1 &amp; &lt;Ввод&gt;"), QStringLiteral("Т-1"), QStringLiteral("Q2")})
-        EXPECT_TRUE(html.contains(text)) << text.toStdString();
-    // The page: 20 x 10 inches.
-    EXPECT_TRUE(html.contains(QStringLiteral("width=\"20.0000in\" height=\"10.0000in\""))) << html.toStdString();
-    // The drawn line.
-    EXPECT_TRUE(html.contains(QStringLiteral("M0.0000,0.0000\nL72.0000,0.0000"))) << html.toStdString();
-
     // Every dropped shape uses a master copied unchanged from the stencil.
     QByteArray page, masters, copied, original;
     ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/pages/page1.xml"), page));
@@ -109,6 +100,71 @@ TEST_F(VsdxPackageTest, WrittenPackageOpensInIndependentReaders)
     ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/masters/master2.xml"), copied));
     ASSERT_TRUE(ReadZipPart(stencil(), QStringLiteral("visio/masters/master2.xml"), original));
     EXPECT_EQ(copied, original);
+
+    if (!haveVsd2xhtml())
+        GTEST_SKIP() << "vsd2xhtml (Debian package libvisio-tools) is not installed";
+    const QString html = tool(QStringLiteral("vsd2xhtml"), {out()}, &code);
+    EXPECT_EQ(code, 0) << html.toStdString();
+    for (const QString &text : {QStringLiteral("Q1 &amp; &lt;Ввод&gt;"), QStringLiteral("Т-1"), QStringLiteral("Q2")})
+        EXPECT_TRUE(html.contains(text)) << text.toStdString();
+    // The page: 20 x 10 inches.
+    EXPECT_TRUE(html.contains(QStringLiteral("width=\"20.0000in\" height=\"10.0000in\""))) << html.toStdString();
+    // The drawn line and the outlines of the three dropped masters.
+    EXPECT_TRUE(html.contains(QStringLiteral("M0.0000,0.0000\nL72.0000,0.0000"))) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<svg:path")), 4) << html.toStdString();
+}
+
+TEST_F(VsdxPackageTest, IndependentReaderDrawsTheDroppedMasters)
+{
+    if (!haveVsd2xhtml())
+        GTEST_SKIP() << "vsd2xhtml (Debian package libvisio-tools) is not installed";
+    // A plain master and a group of two squares, side by side.
+    const QString group = QStringLiteral(
+        "<Shape ID='5' Type='Group' LineStyle='0' FillStyle='0' TextStyle='0'>"
+        "<Cell N='PinX' V='1'/><Cell N='PinY' V='0.5'/><Cell N='Width' V='2'/><Cell N='Height' V='1'/>"
+        "<Cell N='LocPinX' V='1' F='Width*0.5'/><Cell N='LocPinY' V='0.5' F='Height*0.5'/><Shapes>%1%2</Shapes></Shape>")
+        .arg(squareShape().replace(QStringLiteral("ID='5'"), QStringLiteral("ID='6'")),
+             squareShape().replace(QStringLiteral("ID='5'"), QStringLiteral("ID='7'"))
+                 .replace(QStringLiteral("<Cell N='PinX' V='0.5'/>"), QStringLiteral("<Cell N='PinX' V='1.5'/>")));
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("группы.vssx"));
+    ASSERT_TRUE(WriteStencil(path, {{QStringLiteral("Квадрат"), squareShape()}, {QStringLiteral("Пара"), group}}));
+    TVsdxStencil st;
+    ASSERT_TRUE(st.Open(path)) << st.Error().toStdString();
+    TVsdxDrawing d;
+    d.SetPageCell(1, 10, 0, QStringLiteral("20"));
+    d.SetPageCell(1, 10, 1, QStringLiteral("10"));
+    for (const auto &[name, x, w] : {std::tuple{QStringLiteral("Квадрат"), 2, 1}, std::tuple{QStringLiteral("Пара"), 6, 2},
+                                     std::tuple{QStringLiteral("Пара"), 10, 2}}) {
+        TVsdxShape &s = d.Drop(*st.ItemU(name));
+        d.SetCell(s, 1, 1, 2, QString::number(w));
+        d.SetCell(s, 1, 1, 3, QStringLiteral("1"));
+        d.SetCell(s, 1, 1, 0, QString::number(x));
+        d.SetCell(s, 1, 1, 1, QStringLiteral("5"));
+    }
+    // Each instance of the group lists both squares under IDs of its own.
+    const std::vector<TVsdxShape> &shapes = d.Shapes();
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_EQ(shapes[1].Type, QStringLiteral("Group"));
+    ASSERT_EQ(shapes[2].SubShapes.size(), 2u);
+    EXPECT_EQ(shapes[2].SubShapes[1].MasterShape, 7);
+    QList<int> ids;
+    for (const TVsdxShape &s : shapes) {
+        ids << s.ID;
+        for (const TVsdxSubShape &sub : s.SubShapes)
+            ids << sub.ID;
+    }
+    EXPECT_EQ(ids, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+
+    ASSERT_TRUE(d.Save(out()));
+    int code = -1;
+    const QString html = tool(QStringLiteral("vsd2xhtml"), {out()}, &code).remove(u'\n');
+    EXPECT_EQ(code, 0) << html.toStdString();
+    // Outlines in points from the top of the 10-inch page: the square
+    // centred at (2, 5) inches, then the squares of the groups at 6 and 10.
+    for (const int left : {108, 360, 432, 648, 720})
+        EXPECT_TRUE(html.contains(QStringLiteral("M%1.0000,396.0000L%2.0000,396.0000L%2.0000,324.0000").arg(left).arg(left + 72)))
+            << left << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<svg:path")), 5) << html.toStdString();
 }
 
 TEST_F(VsdxPackageTest, StencilReadsMastersAndRefusesOtherFiles)
