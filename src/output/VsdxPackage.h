@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -74,6 +75,17 @@ struct TVsdxSubShape {
     int MasterShape = 0;
     QString Type = QStringLiteral("Shape");
     std::vector<TVsdxSubShape> Shapes;
+    // Of a master's shape only: the cells whose formulas may follow the
+    // instance's size, and its geometry rows (section IX, row IX, row type).
+    struct TFormulaCell {
+        QString Name, Value, Formula;
+    };
+    struct TGeometryRow {
+        QString Section, Row, Type;
+        std::vector<TFormulaCell> Cells;
+    };
+    std::vector<TFormulaCell> Cells;
+    std::vector<TGeometryRow> Geometry;
 };
 
 // A shape on the page: a dropped master or a drawn line.
@@ -146,6 +158,10 @@ bool WriteZipParts(const QString &Path, const std::vector<std::pair<QString, QBy
 // The value of a text-control formula as the drawing program computes it:
 // "width-" / "Width-" / "Height-" / "-" followed by a number ("--" adds).
 double EvalCellFormula(const QString &Formula, double Width, double Height);
+// The value of a shape-sheet formula of sizes and numbers (+ - * / and
+// brackets, Width, Height, Sheet.N!Width, GUARD); false for any other formula.
+// Size(N, Height) gives the size of sheet N, or of the shape itself for N 0.
+bool EvalSizeFormula(const QString &Formula, const std::function<double(int, bool)> &Size, double &Value);
 // Writes a stencil package (.vssx) of masters, each a universal name and
 // the XML of its shapes.
 bool WriteStencil(const QString &Path, const std::vector<std::pair<QString, QString>> &Masters,

@@ -114,27 +114,59 @@ TEST_F(VsdxPackageTest, WrittenPackageOpensInIndependentReaders)
     EXPECT_EQ(html.count(QStringLiteral("<svg:path")), 4) << html.toStdString();
 }
 
-TEST_F(VsdxPackageTest, IndependentReaderDrawsTheDroppedMasters)
+namespace
+{
+
+// A unit square whose outline follows its size, as the drawing program's
+// own masters do; Cells: its own size and place cells.
+QString sizedSquare(int id, const QString &cells)
+{
+    QString geometry;
+    const char *corners[] = {"0", "0", "1", "0", "1", "1", "0", "1", "0", "0"};
+    for (int i = 0; i < 5; ++i)
+        geometry += QStringLiteral("<Row T='%1' IX='%2'><Cell N='X' V='%3' F='Width*%3'/><Cell N='Y' V='%4' F='Height*%4'/></Row>")
+                        .arg(i ? QStringLiteral("LineTo") : QStringLiteral("MoveTo"))
+                        .arg(i + 1)
+                        .arg(QLatin1String(corners[2 * i]), QLatin1String(corners[2 * i + 1]));
+    return QStringLiteral("<Shape ID='%1' Type='Shape' LineStyle='0' FillStyle='0' TextStyle='0'>%2"
+                          "<Section N='Geometry' IX='0'>%3</Section></Shape>")
+        .arg(id)
+        .arg(cells, geometry);
+}
+
+} // namespace
+
+TEST_F(VsdxPackageTest, IndependentReaderDrawsTheDroppedMastersAtTheirSize)
 {
     if (!haveVsd2xhtml())
         GTEST_SKIP() << "vsd2xhtml (Debian package libvisio-tools) is not installed";
-    // A plain master and a group of two squares, side by side.
+    // A square and a group of two squares side by side, each half as wide
+    // as the group, in a stencil with empty page sheets.
+    const QString plain = sizedSquare(5, QStringLiteral("<Cell N='PinX' V='0.5'/><Cell N='PinY' V='0.5'/><Cell N='Width' V='1'/>"
+                                                        "<Cell N='Height' V='1'/><Cell N='LocPinX' V='0.5' F='Width*0.5'/>"
+                                                        "<Cell N='LocPinY' V='0.5' F='Height*0.5'/>"));
+    auto half = [](int id, const char *pin, int quarter) {
+        return sizedSquare(id, QStringLiteral("<Cell N='PinX' V='%1' F='GUARD(Sheet.5!Width*%2/4)'/>"
+                                              "<Cell N='PinY' V='0.5' F='Sheet.5!Height*0.5'/>"
+                                              "<Cell N='Width' V='1' F='Sheet.5!Width*0.5'/><Cell N='Height' V='1' F='Sheet.5!Height'/>"
+                                              "<Cell N='LocPinX' V='0.5' F='Width*0.5'/><Cell N='LocPinY' V='0.5' F='Height*0.5'/>")
+                                   .arg(QLatin1String(pin)).arg(quarter));
+    };
     const QString group = QStringLiteral(
         "<Shape ID='5' Type='Group' LineStyle='0' FillStyle='0' TextStyle='0'>"
         "<Cell N='PinX' V='1'/><Cell N='PinY' V='0.5'/><Cell N='Width' V='2'/><Cell N='Height' V='1'/>"
         "<Cell N='LocPinX' V='1' F='Width*0.5'/><Cell N='LocPinY' V='0.5' F='Height*0.5'/><Shapes>%1%2</Shapes></Shape>")
-        .arg(squareShape().replace(QStringLiteral("ID='5'"), QStringLiteral("ID='6'")),
-             squareShape().replace(QStringLiteral("ID='5'"), QStringLiteral("ID='7'"))
-                 .replace(QStringLiteral("<Cell N='PinX' V='0.5'/>"), QStringLiteral("<Cell N='PinX' V='1.5'/>")));
+        .arg(half(6, "0.5", 1), half(7, "1.5", 3));
     const QString path = QDir(dir.path()).filePath(QStringLiteral("группы.vssx"));
-    ASSERT_TRUE(WriteStencil(path, {{QStringLiteral("Квадрат"), squareShape()}, {QStringLiteral("Пара"), group}}));
+    ASSERT_TRUE(WriteStencil(path, {{QStringLiteral("Квадрат"), plain}, {QStringLiteral("Пара"), group}}));
     TVsdxStencil st;
     ASSERT_TRUE(st.Open(path)) << st.Error().toStdString();
     TVsdxDrawing d;
     d.SetPageCell(1, 10, 0, QStringLiteral("20"));
     d.SetPageCell(1, 10, 1, QStringLiteral("10"));
-    for (const auto &[name, x, w] : {std::tuple{QStringLiteral("Квадрат"), 2, 1}, std::tuple{QStringLiteral("Пара"), 6, 2},
-                                     std::tuple{QStringLiteral("Пара"), 10, 2}}) {
+    // The square twice as wide; the group at twice and at its own size.
+    for (const auto &[name, x, w] : {std::tuple{QStringLiteral("Квадрат"), 2, 2}, std::tuple{QStringLiteral("Пара"), 7, 4},
+                                     std::tuple{QStringLiteral("Пара"), 11, 2}}) {
         TVsdxShape &s = d.Drop(*st.ItemU(name));
         d.SetCell(s, 1, 1, 2, QString::number(w));
         d.SetCell(s, 1, 1, 3, QStringLiteral("1"));
@@ -159,12 +191,44 @@ TEST_F(VsdxPackageTest, IndependentReaderDrawsTheDroppedMasters)
     int code = -1;
     const QString html = tool(QStringLiteral("vsd2xhtml"), {out()}, &code).remove(u'\n');
     EXPECT_EQ(code, 0) << html.toStdString();
-    // Outlines in points from the top of the 10-inch page: the square
-    // centred at (2, 5) inches, then the squares of the groups at 6 and 10.
-    for (const int left : {108, 360, 432, 648, 720})
-        EXPECT_TRUE(html.contains(QStringLiteral("M%1.0000,396.0000L%2.0000,396.0000L%2.0000,324.0000").arg(left).arg(left + 72)))
+    // Outlines in points from the top of the 10-inch page: the square from
+    // 1 to 3 inches, the wide group's halves from 5 to 9, the other's from 10 to 12.
+    for (const auto &[left, right] : {std::pair{72, 216}, std::pair{360, 504}, std::pair{504, 648}, std::pair{720, 792},
+                                      std::pair{792, 864}})
+        EXPECT_TRUE(html.contains(QStringLiteral("M%1.0000,396.0000L%2.0000,396.0000L%2.0000,324.0000").arg(left).arg(right)))
             << left << html.toStdString();
     EXPECT_EQ(html.count(QStringLiteral("<svg:path")), 5) << html.toStdString();
+
+    // Cells that keep the master's values are not repeated on the page.
+    QByteArray page;
+    ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/pages/page1.xml"), page));
+    const QString last = QString::fromUtf8(page).section(QStringLiteral("<Shape ID='5'"), 1);
+    EXPECT_FALSE(last.contains(QStringLiteral("F='Inh'"))) << last.toStdString();
+}
+
+TEST(VsdxFormula, SizeFormulasAreComputedOrRefused)
+{
+    const auto size = [](int sheet, bool height) {
+        if (sheet != 0 && sheet != 5)
+            throw std::invalid_argument("sheet");
+        return (sheet ? 10.0 : 2.0) * (height ? 3 : 1);
+    };
+    struct Case {
+        const char *Formula;
+        bool Ok;
+        double Value;
+    } cases[] = {{"Width*0.5", true, 1},           {"GUARD(Height-0.25)", true, 5.75},
+                 {"Sheet.5!Width*0.25+1", true, 3.5}, {"-(Width+Height)/2", true, -4},
+                 {"1.5e-1*2", true, 0.3},         {"Sheet.6!Width", false, 0},
+                 {"Width/0", false, 0},           {"0.5 in", false, 0},
+                 {"Angle*2", false, 0},           {"Width*(1", false, 0},
+                 {"", false, 0}};
+    for (const Case &c : cases) {
+        double v = 0;
+        EXPECT_EQ(EvalSizeFormula(QLatin1String(c.Formula), size, v), c.Ok) << c.Formula;
+        if (c.Ok)
+            EXPECT_NEAR(v, c.Value, 1e-12) << c.Formula;
+    }
 }
 
 TEST_F(VsdxPackageTest, StencilReadsMastersAndRefusesOtherFiles)
