@@ -35,9 +35,10 @@ const TVsdxCellRef kCells[] = {
     {9, 0, 0, "X"},              {9, 0, 1, "Y"},
 };
 
+// Attributes are written in single quotes: those are escaped too.
 QString esc(const QString &s)
 {
-    return s.toHtmlEscaped();
+    return s.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&apos;"));
 }
 
 QString num(double v)
@@ -132,7 +133,7 @@ QString relsXml(const std::vector<TRel> &rels)
 
 QString cellXml(const QString &name, const TVsdxCell &c)
 {
-    QString s = QStringLiteral("<Cell N='") + name + QStringLiteral("' V='") + esc(c.Value) + QLatin1Char('\'');
+    QString s = QStringLiteral("<Cell N='") + esc(name) + QStringLiteral("' V='") + esc(c.Value) + QLatin1Char('\'');
     if (!c.Unit.isEmpty())
         s += QStringLiteral(" U='") + esc(c.Unit) + QLatin1Char('\'');
     if (!c.Formula.isEmpty())
@@ -144,7 +145,11 @@ QString cellXml(const QString &name, const TVsdxCell &c)
 // or of the group it lies in; the size comes first, the rest depend on it.
 const char *const kSizedCells[] = {"Width", "Height", "PinX", "PinY", "LocPinX", "LocPinY"};
 
-TVsdxSubShape readShape(QXmlStreamReader &r)
+// Groups deeper than this in a master are not followed: a hostile stencil
+// cannot exhaust the stack.
+const int kMaxGroupDepth = 32;
+
+TVsdxSubShape readShape(QXmlStreamReader &r, int depth = 0)
 {
     TVsdxSubShape shape;
     const auto a = r.attributes();
@@ -159,7 +164,10 @@ TVsdxSubShape readShape(QXmlStreamReader &r)
             const auto name = r.name();
             const auto at = r.attributes();
             if (name == QLatin1String("Shape")) {
-                shape.Shapes.push_back(readShape(r));
+                if (depth < kMaxGroupDepth)
+                    shape.Shapes.push_back(readShape(r, depth + 1));
+                else
+                    r.skipCurrentElement();
             } else if (name == QLatin1String("Section")) {
                 section = at.value(QLatin1String("IX")).toString();
                 geometry = at.value(QLatin1String("N")) == QLatin1String("Geometry");
@@ -274,7 +282,7 @@ QString sizedSheet(const TVsdxSubShape &master, double w, double h, TSheetSizes 
     QString section, rows;
     auto closeSection = [&] {
         if (!rows.isEmpty())
-            xml += QStringLiteral("<Section N='Geometry' IX='%1'>").arg(section) + rows + QStringLiteral("</Section>");
+            xml += QStringLiteral("<Section N='Geometry' IX='%1'>").arg(esc(section)) + rows + QStringLiteral("</Section>");
         rows.clear();
     };
     for (const auto &row : master.Geometry) {
@@ -323,7 +331,7 @@ QString subShapesXml(const std::vector<TVsdxSubShape> &shapes, const std::vector
     QString s = QStringLiteral("<Shapes>");
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const TVsdxSubShape &sub = shapes[i];
-        s += QStringLiteral("<Shape ID='%1' Type='%2' MasterShape='%3'>").arg(sub.ID).arg(sub.Type).arg(sub.MasterShape);
+        s += QStringLiteral("<Shape ID='%1' Type='%2' MasterShape='%3'>").arg(sub.ID).arg(esc(sub.Type)).arg(sub.MasterShape);
         if (i < masters.size()) {
             s += sizedSheet(masters[i], groupW, groupH, sizes, false);
             const auto &size = sizes[sub.MasterShape];
@@ -817,7 +825,7 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
     QString shapes;
     for (const TVsdxShape &s : FShapes) {
         if (s.MasterID) {
-            shapes += QStringLiteral("<Shape ID='%1' Type='%2' Master='%3'>").arg(s.ID).arg(s.Type).arg(s.MasterID);
+            shapes += QStringLiteral("<Shape ID='%1' Type='%2' Master='%3'>").arg(s.ID).arg(esc(s.Type)).arg(s.MasterID);
         } else {
             shapes += QStringLiteral("<Shape ID='%1' Type='Shape' LineStyle='0' FillStyle='0' TextStyle='0'>").arg(s.ID);
         }

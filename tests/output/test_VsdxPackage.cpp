@@ -158,15 +158,18 @@ TEST_F(VsdxPackageTest, IndependentReaderDrawsTheDroppedMastersAtTheirSize)
         "<Cell N='LocPinX' V='1' F='Width*0.5'/><Cell N='LocPinY' V='0.5' F='Height*0.5'/><Shapes>%1%2</Shapes></Shape>")
         .arg(half(6, "0.5", 1), half(7, "1.5", 3));
     const QString path = QDir(dir.path()).filePath(QStringLiteral("группы.vssx"));
-    ASSERT_TRUE(WriteStencil(path, {{QStringLiteral("Квадрат"), plain}, {QStringLiteral("Пара"), group}}));
+    // A name with quotes and markup stays one attribute.
+    const QString pair = QStringLiteral("Пара 'А' & \"<Б>\"");
+    ASSERT_TRUE(WriteStencil(path, {{QStringLiteral("Квадрат"), plain}, {pair, group}}));
     TVsdxStencil st;
     ASSERT_TRUE(st.Open(path)) << st.Error().toStdString();
     TVsdxDrawing d;
     d.SetPageCell(1, 10, 0, QStringLiteral("20"));
     d.SetPageCell(1, 10, 1, QStringLiteral("10"));
     // The square twice as wide; the group at twice and at its own size.
-    for (const auto &[name, x, w] : {std::tuple{QStringLiteral("Квадрат"), 2, 2}, std::tuple{QStringLiteral("Пара"), 7, 4},
-                                     std::tuple{QStringLiteral("Пара"), 11, 2}}) {
+    for (const auto &[name, x, w] : {std::tuple{QStringLiteral("Квадрат"), 2, 2}, std::tuple{pair, 7, 4},
+                                     std::tuple{pair, 11, 2}}) {
+        ASSERT_NE(st.ItemU(name), nullptr) << name.toStdString();
         TVsdxShape &s = d.Drop(*st.ItemU(name));
         d.SetCell(s, 1, 1, 2, QString::number(w));
         d.SetCell(s, 1, 1, 3, QStringLiteral("1"));
@@ -204,6 +207,28 @@ TEST_F(VsdxPackageTest, IndependentReaderDrawsTheDroppedMastersAtTheirSize)
     ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/pages/page1.xml"), page));
     const QString last = QString::fromUtf8(page).section(QStringLiteral("<Shape ID='5'"), 1);
     EXPECT_FALSE(last.contains(QStringLiteral("F='Inh'"))) << last.toStdString();
+}
+
+TEST_F(VsdxPackageTest, DeeplyNestedGroupsOfAStencilStopAtALimit)
+{
+    // A hostile stencil: groups nested 300,000 deep, which overflowed the
+    // stack when followed to the end.
+    QString nested;
+    for (int i = 0; i < 300000; ++i)
+        nested += QStringLiteral("<Shape ID='%1' Type='Group'><Shapes>").arg(i + 5);
+    for (int i = 0; i < 300000; ++i)
+        nested += QStringLiteral("</Shapes></Shape>");
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("deep.vssx"));
+    ASSERT_TRUE(WriteStencil(path, {{QStringLiteral("Глубокий"), nested}}));
+    TVsdxStencil st;
+    ASSERT_TRUE(st.Open(path)) << st.Error().toStdString();
+    TVsdxDrawing d;
+    const TVsdxShape &s = d.Drop(st.Masters().front());
+    int depth = 0;
+    for (const std::vector<TVsdxSubShape> *level = &s.SubShapes; !level->empty(); level = &level->front().Shapes)
+        ++depth;
+    EXPECT_EQ(depth, 32);
+    ASSERT_TRUE(d.Save(out()));
 }
 
 TEST(VsdxFormula, SizeFormulasAreComputedOrRefused)
