@@ -787,8 +787,22 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
 
     parts.emplace_back(QStringLiteral("_rels/.rels"),
                        relsXml({{QStringLiteral("rId1"), rt + QStringLiteral("document"),
-                                 QStringLiteral("visio/document.xml")}})
+                                 QStringLiteral("visio/document.xml")},
+                                {QStringLiteral("rId2"),
+                                 QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                                "custom-properties"),
+                                 QStringLiteral("docProps/custom.xml")}})
                            .toUtf8());
+    // The drawing program works every formula out again on opening: cells
+    // of the masters that follow the size beyond what is written here.
+    over(QStringLiteral("docProps/custom.xml"), "application/vnd.openxmlformats-officedocument.custom-properties+xml");
+    parts.emplace_back(
+        QStringLiteral("docProps/custom.xml"),
+        (head + QStringLiteral("<Properties xmlns='http://schemas.openxmlformats.org/officeDocument/2006/custom-properties' "
+                               "xmlns:vt='http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes'>"
+                               "<property fmtid='{D5CDD505-2E9C-101B-9397-08002B2CF9AE}' pid='2' name='RecalcDocument'>"
+                               "<vt:bool>true</vt:bool></property></Properties>"))
+            .toUtf8());
 
     // Styles every shape refers to: 0, the plain one.
     parts.emplace_back(

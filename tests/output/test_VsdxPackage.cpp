@@ -78,6 +78,10 @@ TEST_F(VsdxPackageTest, WrittenPackageOpensInIndependentReaders)
                              "visio/masters/master1.xml", "visio/masters/master2.xml"})
         EXPECT_TRUE(names.contains(QLatin1String(part))) << part;
     EXPECT_FALSE(names.contains(QStringLiteral("visio/masters/master3.xml")));
+    // The drawing program is asked to work the masters' formulas out again.
+    QByteArray custom;
+    ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("docProps/custom.xml"), custom));
+    EXPECT_TRUE(custom.contains("name='RecalcDocument'><vt:bool>true</vt:bool>")) << custom.toStdString();
     for (const QString &name : names) {
         QByteArray data;
         ASSERT_TRUE(ReadZipPart(out(), name, data)) << name.toStdString();
