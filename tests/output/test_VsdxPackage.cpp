@@ -255,8 +255,9 @@ TEST(VsdxFormula, SizeFormulasAreComputedOrRefused)
     for (const Case &c : cases) {
         double v = 0;
         EXPECT_EQ(EvalSizeFormula(QLatin1String(c.Formula), size, v), c.Ok) << c.Formula;
-        if (c.Ok)
+        if (c.Ok) {
             EXPECT_NEAR(v, c.Value, 1e-12) << c.Formula;
+        }
     }
 }
 
