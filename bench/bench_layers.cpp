@@ -53,14 +53,11 @@ void BM_LayerSwitchFourWindows(benchmark::State &state)
     for (auto &b : boxes)
         f->FMnemos.push_back({b.get(), {}});
     for (auto _ : state) {
-        f->LayersGrid1->SelectCell(2, 5); // "В" of layer 5 off, then on
-        QApplication::processEvents();
-        f->LayersGrid1->SelectCell(2, 5);
+        f->LayersGrid1->SelectCell(2, 5); // "В" of layer 5: off, on, off...
         QApplication::processEvents();
     }
-    state.SetLabel("two switches per iteration");
 }
-BENCHMARK(BM_LayerSwitchFourWindows)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LayerSwitchFourWindows)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

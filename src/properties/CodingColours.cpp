@@ -109,7 +109,7 @@ TCodingColoursForm::TCodingColoursForm(QWidget *AOwner, TCodingColours Kind,
     tbExport = AddToolButton(ToolBar1, "tbExport", QStringLiteral("Вернуть на сервер"), QStringLiteral("⇑"));
     ToolBar1->addSeparator();
     tbApply = AddToolButton(ToolBar1, "tbApply", QStringLiteral("Применить"), QStringLiteral("✓"));
-    tbSave = AddToolButton(ToolBar1, "tbSave", QStringLiteral("Сохранить"), QStringLiteral("💾"));
+    tbSave = AddToolButton(ToolBar1, "tbSave", QStringLiteral("Сохранить"), QStringLiteral("Сохр."));
     tbSave->setVisible(false);
     tbOk = AddToolButton(ToolBar1, "tbOk", QStringLiteral("Ok"), QStringLiteral("Ok"));
     tbExit = AddToolButton(ToolBar1, "tbExit", QStringLiteral("Выход"), QStringLiteral("✕"));

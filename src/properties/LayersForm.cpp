@@ -134,15 +134,22 @@ void TfrLayers::layerClick(int Layer, bool Value, bool Sensitivity)
     if (tbGroup->isChecked())
         return; // waits for "Применить"
     THourGlass wait;
-    for (const TLayerWindow &w : mnemos())
-        forLayer(w.Canvas, [&](TMyControl *e) {
-            if (e->MyLevel() != Layer)
-                return;
-            if (Sensitivity)
+    // Only the switched elements are repainted, not the whole canvases.
+    for (const TLayerWindow &w : mnemos()) {
+        if (!w.Canvas)
+            continue;
+        for (int i = 0; i < w.Canvas->ComponentCount(); ++i) {
+            auto *e = dynamic_cast<TMyControl *>(w.Canvas->Components(i));
+            if (!e || e->MyLevel() != Layer)
+                continue;
+            if (Sensitivity) {
                 setSensitive(e, Value);
-            else
+            } else if (e->Invisible() == Value) {
                 e->SetInvisible(!Value);
-        });
+                e->Invalidate();
+            }
+        }
+    }
 }
 
 void TfrLayers::SessionChanged(bool Connected)

@@ -133,7 +133,7 @@ TScKindsForm::TScKindsForm(QWidget *AOwner, TMyScrollBox *MyScrBx, const QString
     tbExport = AddToolButton(ToolBar1, "tbExport", QStringLiteral("Вернуть схемы на сервер"), QStringLiteral("⇑"));
     ToolBar1->addSeparator();
     tbOk = AddToolButton(ToolBar1, "tbOk", QStringLiteral("Применить"), QStringLiteral("✓"));
-    tbSave = AddToolButton(ToolBar1, "tbSave", QStringLiteral("Сохранить"), QStringLiteral("💾"));
+    tbSave = AddToolButton(ToolBar1, "tbSave", QStringLiteral("Сохранить"), QStringLiteral("Сохр."));
     layout->addWidget(ToolBar1);
     auto *body = new QHBoxLayout;
     LayersGrid1 = new TStringsGrid(this);

@@ -35,7 +35,7 @@ TfmSetCompPaint::TfmSetCompPaint(QWidget *AOwner) : QDialog(AOwner)
     tbExport = AddToolButton(ToolBar1, "tbExport", QStringLiteral("Вернуть на сервер"), QStringLiteral("⇑"));
     ToolBar1->addSeparator();
     tbApply = AddToolButton(ToolBar1, "tbApply", QStringLiteral("Применить"), QStringLiteral("✓"));
-    tbSave = AddToolButton(ToolBar1, "tbSave", QStringLiteral("Сохранить"), QStringLiteral("💾"));
+    tbSave = AddToolButton(ToolBar1, "tbSave", QStringLiteral("Сохранить"), QStringLiteral("Сохр."));
     tbSave->setVisible(false);
     tbOk = AddToolButton(ToolBar1, "tbOk", QStringLiteral("OK"), QStringLiteral("OK"));
     tbExit = AddToolButton(ToolBar1, "tbExit", QStringLiteral("Выход"), QStringLiteral("✕"));
