@@ -5,6 +5,7 @@
 #include "elements/model/MyControl_Stream.h"
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/db/FoundationDbFixture.h"
+#include "foundation/db/LoginType.h"
 #include "platform/core/IniFile.h"
 #include "ScreenShot.h"
 #include "properties/CodingColours.h"
@@ -64,6 +65,19 @@ TEST_F(SettingsCommandsTest, ASecondLayerCommandClosesTheManager)
     layers->trigger();
     EXPECT_TRUE(TfrLayers::Instance()) << "and the next opens it again";
     TfrLayers::Instance()->close();
+}
+
+TEST_F(SettingsCommandsTest, OnlyAnAdministratorMakesEveryServerSchemeTransparent)
+{
+    UserIsAdmin = false;
+    QAction *t = nullptr;
+    for (QAction *a : w->DebugMenu()->actions())
+        if (a->objectName() == QLatin1String("miCompTransparent"))
+            t = a;
+    ASSERT_TRUE(t);
+    t->trigger();
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Изменять все мнемосхемы может только администратор."));
 }
 
 TEST_F(SettingsCommandsTest, PrintColourSwitchesAndComesBack)
@@ -271,6 +285,19 @@ TEST_P(RemoteSave, AMissingTranslationWritesNothingAndKeepsTheScheme)
     EXPECT_FALSE(save());
     EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Не определён индекс мнемосхемы на стороннем сервере!"));
     EXPECT_EQ(stream().size(), before.size());
+}
+
+TEST_P(RemoteSave, AFailedWriteRollsBackAndKeepsTheScheme)
+{
+    exec(&remote, "INSERT INTO MNEMO (IDMNEMO, LAYER, TAG) VALUES (77, 1, 210)");
+    exec(&remote, "ALTER TABLE MAP DROP COLUMN STREAM");
+    const QByteArray before = stream();
+    answers.SetDefaultAnswer(TDialogAnswer{mrOk, {}, {}, {}});
+    EXPECT_FALSE(save());
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Мнемосхема на строннем сервере не сохранена!"));
+    EXPECT_EQ(stream(), before);
+    EXPECT_EQ(text(&remote, "SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=77"), QStringLiteral("1"))
+        << "the rows written before the failure are rolled back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RemoteSave, DBTEST_ENGINES);
