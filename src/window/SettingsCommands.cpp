@@ -2,6 +2,10 @@
 
 #include "editor/MScrBx.h"
 #include "elements/model/MyControl.h"
+#include "elements/model/ProgramLists.h"
+#include "gis/GISCompInfo.h"
+#include "gis/GISInstall.h"
+#include "gis/GISMap.h"
 #include "foundation/VexDialogs.h"
 #include "properties/CodingColours.h"
 #include "properties/Ini_Form.h"
@@ -63,8 +67,16 @@ void colours(TEditMnemo *W, TCodingColours Kind, QAction *Item, int HelpContext)
     f.setProperty("HelpContext", HelpContext);
     if (Kind == ccDistricts)
         f.OnApplied = [] {
+            // Every map takes the list; the districts' data follow its length.
+            std::vector<TDistrictEntry> districts;
+            for (const TDistrictColor &d : DistrictColorList)
+                districts.push_back({d.Name, d.Color});
             for (TMSB *b : GetEditMnemos())
-                b->Invalidate();
+                if (TGISMap *map = CanvasGISMap(b)) {
+                    map->AssignDistricts(districts);
+                    map->Invalidate();
+                }
+            LoadDistrictData(DistrictDataFileName(), int(districts.size()));
         };
     ExecModal(&f);
 }

@@ -8,7 +8,10 @@
 #include "foundation/db/LoginType.h"
 #include "platform/core/IniFile.h"
 #include "ScreenShot.h"
+#include "gis/GISCompInfo.h"
+#include "elements/model/ProgramLists.h"
 #include "properties/CodingColours.h"
+#include "window/Editmnm_GISMap.h"
 #include "properties/Ini_Form.h"
 #include "properties/LayersForm.h"
 #include "properties/ScKind.h"
@@ -78,6 +81,27 @@ TEST_F(SettingsCommandsTest, OnlyAnAdministratorMakesEveryServerSchemeTransparen
     t->trigger();
     ASSERT_FALSE(answers.Asked().empty());
     EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Изменять все мнемосхемы может только администратор."));
+}
+
+TEST_F(SettingsCommandsTest, TheDistrictColoursGoToTheMapsData)
+{
+    const auto saved = DistrictColorList;
+    DistrictColorList = {{QStringLiteral("Северный"), 0x0000FF}};
+    ASSERT_TRUE(DistrictColorsCommand);
+    answers.QueueDialog([](QDialog *d) {
+        auto *f = dynamic_cast<TCodingColoursForm *>(d);
+        if (!f || f->Kind() != ccDistricts)
+            return mrCancel;
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Цвета объектов по районам..."));
+        f->tbAddClick();
+        f->tbOkClick();
+        return mrOk;
+    });
+    DistrictColorsCommand(w.get());
+    ASSERT_EQ(DistrictColorList.size(), 2u);
+    EXPECT_EQ(DistrictColorList[1].Name, QStringLiteral("<Без имени>"));
+    EXPECT_EQ(GISDistrictData.size(), 2u);
+    DistrictColorList = saved;
 }
 
 TEST_F(SettingsCommandsTest, PrintColourSwitchesAndComesBack)
