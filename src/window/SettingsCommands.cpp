@@ -1,6 +1,7 @@
 #include "window/SettingsCommands.h"
 
 #include "editor/MScrBx.h"
+#include "elements/kinds/Telega.h"
 #include "elements/model/MyControl.h"
 #include "elements/model/ProgramLists.h"
 #include "gis/GISCompInfo.h"
@@ -15,6 +16,7 @@
 #include "window/Editmnm.h"
 #include "window/Editmnm_GISMap.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QMenu>
@@ -176,6 +178,7 @@ void BuildSettingsCommands(TEditMnemo *W)
             f->setProperty("HelpContext", 61700);
         }
         f->FMnemos = canvases();
+        f->cbOffTelegaCross->setChecked(TelegaCross);
         ExecModal(f);
     });
     W->PlaceMenuItem(paint);
