@@ -69,10 +69,13 @@ void run(benchmark::State &state, TDbEngine engine)
     remote.CreateMissing = true;
     remote.LogOn();
     ApplyMissingSchemaScripts(remote);
-    exec(own.s, QStringLiteral("INSERT INTO RSDB_RELATIONS VALUES ('NORTH', 0, %1, %2)").arg(OurId).arg(TheirId));
+    exec(own.s,
+         QStringLiteral("INSERT INTO RSDB_RELATIONS VALUES ('NORTH', 0, %1, %2)").arg(OurId).arg(TheirId));
     for (int v = 0; v <= 6; ++v) {
-        exec(own.s, QStringLiteral("INSERT INTO RSDB_RELATIONS VALUES ('NORTH', 1, %1, %2)").arg(v).arg(v + 10));
-        exec(own.s, QStringLiteral("INSERT INTO RSDB_RELATIONS VALUES ('NORTH', 4, %1, %2)").arg(v).arg(v + 20));
+        exec(own.s,
+             QStringLiteral("INSERT INTO RSDB_RELATIONS VALUES ('NORTH', 1, %1, %2)").arg(v).arg(v + 10));
+        exec(own.s,
+             QStringLiteral("INSERT INTO RSDB_RELATIONS VALUES ('NORTH', 4, %1, %2)").arg(v).arg(v + 20));
     }
     auto box = makeScheme();
     SrvCopyOne = false;
@@ -83,8 +86,8 @@ void run(benchmark::State &state, TDbEngine engine)
     const TRelationLookup lookup = [&own](int v, TRelationKind k) {
         TOracleQuery q;
         q.Session = &own.s;
-        q.SetSQLText(QStringLiteral(
-            "SELECT LINK_VALUE FROM RSDB_RELATIONS WHERE RSDB_NAME='NORTH' AND CODE_PARA=:K AND OUR_VALUE=:V"));
+        q.SetSQLText(QStringLiteral("SELECT LINK_VALUE FROM RSDB_RELATIONS WHERE RSDB_NAME='NORTH' AND "
+                                    "CODE_PARA=:K AND OUR_VALUE=:V"));
         q.SetVariable(QStringLiteral("K"), int(k));
         q.SetVariable(QStringLiteral("V"), v);
         q.Execute();

@@ -282,8 +282,9 @@ void TCodingColoursForm::done(int r)
 {
     if (IsApply && r != QDialog::Accepted && !FAsked) {
         FAsked = true;
-        if (MessageDlgAtMouse(QStringLiteral("Цвета элементов мнемосхемы были изменены.\r\nВосстановить исходные?"),
-                              mtConfirmation, mbOKCancel, 0) == mrOk) {
+        if (MessageDlgAtMouse(
+                QStringLiteral("Цвета элементов мнемосхемы были изменены.\r\nВосстановить исходные?"),
+                mtConfirmation, mbOKCancel, 0) == mrOk) {
             StringsGrid1->SetItems(FOldStrList);
             tbApplyClick();
         }
@@ -301,7 +302,8 @@ void TCodingColoursForm::tbImportClick()
         if (FKind == ccTopology) {
             for (int i = 0; i < 4 && i < items->Count(); ++i)
                 items->PutObject(i, colourObj(DefaultTopoColours[i]));
-            sql = QStringLiteral("SELECT NAME_,VALUE_,DESCRIPTION_ FROM SYS_PARA WHERE NAME_ LIKE 'TOPOCOLOR%'");
+            sql = QStringLiteral(
+                "SELECT NAME_,VALUE_,DESCRIPTION_ FROM SYS_PARA WHERE NAME_ LIKE 'TOPOCOLOR%'");
             q.SetSQLText(sql);
             q.Execute();
             for (; !q.Eof(); q.Next()) {
@@ -338,7 +340,8 @@ void TCodingColoursForm::tbImportClick()
     SetCurrRow(0);
     setDeleteEnabled();
     if (!bad.isEmpty())
-        MessageDlgAtMouse(QStringLiteral("Цвет не число, оставлен прежний: ") + bad.join(QStringLiteral(", ")),
+        MessageDlgAtMouse(QStringLiteral("Цвет не число, оставлен прежний: ") +
+                              bad.join(QStringLiteral(", ")),
                           mtWarning, {mbOK}, 0);
 }
 
@@ -367,7 +370,8 @@ void TCodingColoursForm::tbExportClick()
             }
             return;
         }
-        const QString table = FKind == ccElements ? QStringLiteral("COLORS") : QStringLiteral("DISTRICT_COLORS");
+        const QString table =
+            FKind == ccElements ? QStringLiteral("COLORS") : QStringLiteral("DISTRICT_COLORS");
         sql = QStringLiteral("DELETE FROM ") + table;
         q.SetSQLText(sql);
         q.Execute();

@@ -51,7 +51,8 @@ TfrLayers::TfrLayers(QWidget *AOwner, TMyScrollBox *AMyScrollBox, const TLayersL
 {
     setObjectName(QStringLiteral("frLayers"));
     setWindowTitle(QStringLiteral("Управление слоями"));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     instance = this;
 
@@ -214,9 +215,9 @@ void TfrLayers::btCancelClick()
 
 void TfrLayers::closeEvent(QCloseEvent *event)
 {
-    if (FIsModify &&
-        MessageDlgAtMouse(QStringLiteral("Слои элементов мнемосхемы были изменены.\r\nВосстановить исходные?"),
-                          mtConfirmation, mbOKCancel, 0) == mrOk)
+    if (FIsModify && MessageDlgAtMouse(
+                         QStringLiteral("Слои элементов мнемосхемы были изменены.\r\nВосстановить исходные?"),
+                         mtConfirmation, mbOKCancel, 0) == mrOk)
         LayersGrid1->SetItems(FOldLevels);
     tbApplyClick();
     QDialog::closeEvent(event);

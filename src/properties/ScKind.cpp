@@ -129,8 +129,10 @@ TScKindsForm::TScKindsForm(QWidget *AOwner, TMyScrollBox *MyScrBx, const QString
     tbAdd = AddToolButton(ToolBar1, "tbAdd", QStringLiteral("Добавить схему"), QStringLiteral("+"));
     tbDelete = AddToolButton(ToolBar1, "tbDelete", QStringLiteral("Удалить схему"), QStringLiteral("−"));
     ToolBar1->addSeparator();
-    tbImport = AddToolButton(ToolBar1, "tbImport", QStringLiteral("Взять схемы с сервера"), QStringLiteral("⇓"));
-    tbExport = AddToolButton(ToolBar1, "tbExport", QStringLiteral("Вернуть схемы на сервер"), QStringLiteral("⇑"));
+    tbImport =
+        AddToolButton(ToolBar1, "tbImport", QStringLiteral("Взять схемы с сервера"), QStringLiteral("⇓"));
+    tbExport =
+        AddToolButton(ToolBar1, "tbExport", QStringLiteral("Вернуть схемы на сервер"), QStringLiteral("⇑"));
     ToolBar1->addSeparator();
     tbOk = AddToolButton(ToolBar1, "tbOk", QStringLiteral("Применить"), QStringLiteral("✓"));
     tbSave = AddToolButton(ToolBar1, "tbSave", QStringLiteral("Сохранить"), QStringLiteral("Сохр."));
@@ -163,7 +165,8 @@ TScKindsForm::TScKindsForm(QWidget *AOwner, TMyScrollBox *MyScrBx, const QString
     tbDelete->setEnabled(FStringList->Count() > 0);
     TTempTmp state(this);
     state.LoadBounds(40);
-    LayersGrid1->setFixedWidth(std::max(kGridMinWidth, state.ReadInteger(QStringLiteral("LayersGrid1.Width"), 190)));
+    LayersGrid1->setFixedWidth(
+        std::max(kGridMinWidth, state.ReadInteger(QStringLiteral("LayersGrid1.Width"), 190)));
 
     connect(tbAdd, &QAction::triggered, this, &TScKindsForm::tbAddClick);
     connect(tbDelete, &QAction::triggered, this, &TScKindsForm::tbDeleteClick);
@@ -240,8 +243,9 @@ void TScKindsForm::SetCurrRow(int Value)
 
 void TScKindsForm::ShowRow()
 {
-    const QString text =
-        FCurrRow >= 0 && FCurrRow < FStringList->Count() ? textOf(FStringList->Strings(FCurrRow)) : QStringLiteral("00");
+    const QString text = FCurrRow >= 0 && FCurrRow < FStringList->Count()
+                             ? textOf(FStringList->Strings(FCurrRow))
+                             : QStringLiteral("00");
     const QSet<int> set = LayerSet(text);
     FShowing = true;
     for (int i = 0; i < clbScKinds->count(); ++i)

@@ -2,19 +2,19 @@
 
 #include "addressing/PanelTest.h"
 #include "addressing/RSDB_Relation.h"
+#include "editor/MScrBx.h"
+#include "editor/Srv.h"
+#include "elements/model/MyComp.h"
+#include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "foundation/db/md5hash.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DbHelpers.h"
+#include "platform/db/OracleSession.h"
 #include "window/Editmnm.h"
 #include "window/WaitCursor.h"
-#include "editor/MScrBx.h"
-#include "editor/Srv.h"
-#include "elements/model/MyComp.h"
-#include "foundation/ErrorOra.h"
-#include "platform/db/OracleSession.h"
 
 #include <QComboBox>
 #include <QSet>
@@ -29,7 +29,6 @@ namespace
 {
 
 QPointer<TfmRSDB_Relation> relationForm;
-
 
 QMenu *subMenu(QMenu *parent, const char *name, const QString &caption)
 {
@@ -64,11 +63,15 @@ QList<TRemoteServerConfig> ReadRemoteServers(const QString &iniFile, QStringList
         // The name names the menu items, the session and the server's rows
         // of RSDB_RELATIONS: it must be an identifier and unique.
         if (!IsSqlIdentifier(c.Name)) {
-            problem(section, QStringLiteral("имя NAME=\"%1\" не является идентификатором, сервер пропущен").arg(c.Name));
+            problem(
+                section,
+                QStringLiteral("имя NAME=\"%1\" не является идентификатором, сервер пропущен").arg(c.Name));
             continue;
         }
         if (names.contains(c.Name.toUpper())) {
-            problem(section, QStringLiteral("имя NAME=\"%1\" уже занято другим сервером, сервер пропущен").arg(c.Name));
+            problem(
+                section,
+                QStringLiteral("имя NAME=\"%1\" уже занято другим сервером, сервер пропущен").arg(c.Name));
             continue;
         }
         c.Title = ini.ReadString(section, QStringLiteral("TITLE"), QString());
@@ -152,7 +155,8 @@ bool translateScheme(TMyScrollBox *Canvas, const QStringList &LayerNames, TRelat
         const int layer = Cache.CachedRelation(e->MyLevel(), rkLayer);
         if (layer < 0) {
             MessageDlgAtMouse(QStringLiteral("Не определён номер слоя элементов '") +
-                                  LayerNames.value(e->MyLevel() - 1) + QStringLiteral("' на стороннем сервере!"),
+                                  LayerNames.value(e->MyLevel() - 1) +
+                                  QStringLiteral("' на стороннем сервере!"),
                               mtError, {mbOK}, 0);
             return false;
         }
@@ -161,11 +165,12 @@ bool translateScheme(TMyScrollBox *Canvas, const QStringList &LayerNames, TRelat
         if (!c)
             continue;
         const auto colourError = [] {
-            MessageDlgAtMouse(QStringLiteral("Не определён код цвета элементов на стороннем сервере!"), mtError,
-                              {mbOK}, 0);
+            MessageDlgAtMouse(QStringLiteral("Не определён код цвета элементов на стороннем сервере!"),
+                              mtError, {mbOK}, 0);
             return false;
         };
-        const int n1 = c->MyTag_() == 610 && c->NColor1() == 0 ? 0 : Cache.CachedRelation(c->NColor1(), rkColour);
+        const int n1 =
+            c->MyTag_() == 610 && c->NColor1() == 0 ? 0 : Cache.CachedRelation(c->NColor1(), rkColour);
         if (n1 < 0)
             return colourError();
         Memory.Set(e, c->NColor1(), n1, setColour<&TMyControlComp::SetNColor1>);
@@ -203,8 +208,8 @@ bool SaveMnemoOnRemote(TMyScrollBox *Canvas, const QStringList &LayerNames, TOra
     TRelationCache cache(Lookup);
     const int remoteId = cache.CachedRelation(id, rkMnemoId);
     if (remoteId < 0) {
-        MessageDlgAtMouse(QStringLiteral("Не определён индекс мнемосхемы на стороннем сервере!"), mtError, {mbOK},
-                          0);
+        MessageDlgAtMouse(QStringLiteral("Не определён индекс мнемосхемы на стороннем сервере!"), mtError,
+                          {mbOK}, 0);
         return false;
     }
     QString longName;
@@ -228,8 +233,8 @@ bool SaveMnemoOnRemote(TMyScrollBox *Canvas, const QStringList &LayerNames, TOra
         try {
             const QString rid = QString::number(remoteId);
             ok = translateScheme(Canvas, LayerNames, cache, memory) && ClearMnemoSrv(Remote, rid) &&
-                 SaveToSrv(Remote, Canvas, remoteId, TSrvSaveAnswers{}) && UpdateMapSrv(Remote, rid, Canvas) &&
-                 ExportParamsToRemoteSrv(Remote, id);
+                 SaveToSrv(Remote, Canvas, remoteId, TSrvSaveAnswers{}) &&
+                 UpdateMapSrv(Remote, rid, Canvas) && ExportParamsToRemoteSrv(Remote, id);
         } catch (const std::exception &e) {
             ShowErrorDetails(ExceptionText(e), QString());
             ok = false;
@@ -351,9 +356,8 @@ void LoadRemoteServers(TEditMnemo *Window, const QString &iniFile)
             for (int i = 0; i < Window->cbLrs->count(); ++i)
                 layers << Window->cbLrs->itemText(i);
             const QString name = item->Config.Name;
-            SaveMnemoOnRemote(Window->VScrollBox(), layers, s, [name](int v, TRelationKind k) {
-                return GetRSDBLinkValue(name, v, int(k));
-            });
+            SaveMnemoOnRemote(Window->VScrollBox(), layers, s,
+                              [name](int v, TRelationKind k) { return GetRSDBLinkValue(name, v, int(k)); });
         });
         QObject::connect(rel, &QAction::triggered, Window, [item, rel] {
             TOracleSession *s = RemoteSession(item->Config.ServerIndex);

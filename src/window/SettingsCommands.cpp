@@ -4,10 +4,10 @@
 #include "elements/kinds/Telega.h"
 #include "elements/model/MyControl.h"
 #include "elements/model/ProgramLists.h"
+#include "foundation/VexDialogs.h"
 #include "gis/GISCompInfo.h"
 #include "gis/GISInstall.h"
 #include "gis/GISMap.h"
-#include "foundation/VexDialogs.h"
 #include "properties/CodingColours.h"
 #include "properties/Ini_Form.h"
 #include "properties/LayersForm.h"
@@ -191,9 +191,10 @@ void BuildSettingsCommands(TEditMnemo *W)
         TIniForm f(W);
         ExecModal(&f);
     });
-    for (const auto &[name, caption] : {std::pair{"miPrOpen", "Открыть"}, std::pair{"miPrSave", "Сохранить"},
-                                        std::pair{"miPrSaveAs", "Сохранить как..."},
-                                        std::pair{"miPrChange", "Изменить"}, std::pair{"miPrDelete", "Удалить"}}) {
+    for (const auto &[name, caption] :
+         {std::pair{"miPrOpen", "Открыть"}, std::pair{"miPrSave", "Сохранить"},
+          std::pair{"miPrSaveAs", "Сохранить как..."}, std::pair{"miPrChange", "Изменить"},
+          std::pair{"miPrDelete", "Удалить"}}) {
         QAction *a = project->addAction(QString::fromUtf8(caption));
         a->setObjectName(QLatin1String(name));
     }

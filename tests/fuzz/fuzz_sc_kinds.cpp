@@ -1,7 +1,7 @@
 // ScKinds.ini: the scheme kinds, one "name=layer text" line each.
 
-#include "properties/ScKind.h"
 #include "FuzzSupport.h"
+#include "properties/ScKind.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,8 @@ QStringList FuzzDictionary()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)
 {
-    fuzz::writeFile(QStringLiteral("ScKinds.ini"), QByteArray(reinterpret_cast<const char *>(Data), qsizetype(Size)));
+    fuzz::writeFile(QStringLiteral("ScKinds.ini"),
+                    QByteArray(reinterpret_cast<const char *>(Data), qsizetype(Size)));
     TScKindsString kinds(nullptr, fuzz::workDir());
     for (int i = 0; i < kinds.Count(); ++i)
         LayerSet(kinds.Strings(i).section(QLatin1Char('='), 1));

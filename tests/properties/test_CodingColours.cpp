@@ -221,7 +221,8 @@ TEST_P(CodingColoursDb, EveryListGoesToItsTableAndBack)
 TEST_P(CodingColoursDb, OnlyTopoColourTwoOnTheServer)
 {
     exec(base->ADatabase, "DELETE FROM SYS_PARA WHERE NAME_ LIKE 'TOPOCOLOR%'");
-    exec(base->ADatabase, "INSERT INTO SYS_PARA (NAME_, VALUE_, DESCRIPTION_) VALUES ('TOPOCOLOR2', '255', 'Разрыв')");
+    exec(base->ADatabase,
+         "INSERT INTO SYS_PARA (NAME_, VALUE_, DESCRIPTION_) VALUES ('TOPOCOLOR2', '255', 'Разрыв')");
     base->ADatabase->Commit();
     for (int i = 0; i < 4; ++i)
         TopoColors[i] = 0x111111;

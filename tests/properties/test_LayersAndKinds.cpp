@@ -42,15 +42,15 @@ struct LayersTest : ::testing::Test {
     {
         auto *f = CreateLayersForm(nullptr, windows[0].box.get(), list);
         for (int i = 0; i < 2; ++i)
-            f->FMnemos.push_back({windows[i].box.get(), [this, i](const TLayersList &l) {
-                                      boxes[i].Assign(l);
-                                  }});
+            f->FMnemos.push_back(
+                {windows[i].box.get(), [this, i](const TLayersList &l) { boxes[i].Assign(l); }});
         return f;
     }
     TMyControl *at(int window, int level) const
     {
         for (int i = 0; i < windows[window].box->ComponentCount(); ++i)
-            if (auto *e = dynamic_cast<TMyControl *>(windows[window].box->Components(i)); e && e->MyLevel() == level)
+            if (auto *e = dynamic_cast<TMyControl *>(windows[window].box->Components(i));
+                e && e->MyLevel() == level)
                 return e;
         return nullptr;
     }
@@ -264,8 +264,7 @@ TEST_P(LayersDb, ExportsReplaceTheTablesInOneTransaction)
         f->tbExportClick();
         f->close();
     }
-    EXPECT_EQ(rows("SELECT CODE, NAME FROM LAYERS ORDER BY CODE"),
-              (QStringList{"1|Шины", "2|Подписи"}));
+    EXPECT_EQ(rows("SELECT CODE, NAME FROM LAYERS ORDER BY CODE"), (QStringList{"1|Шины", "2|Подписи"}));
     {
         QFile file(dir.filePath(QStringLiteral("ScKinds.ini")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -1,10 +1,10 @@
 #include "editor/MScrBx.h"
-#include "window/ElementHints.h"
-#include "window/UnitInit.h"
 #include "elements/kinds/Live.h"
 #include "foundation/BaseOfEd.h"
 #include "foundation/db/OracleBase.h"
 #include "telemetry/SignTable.h"
+#include "window/ElementHints.h"
+#include "window/UnitInit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 #include "WindowTestSupport.h"
 
+#include "ScreenShot.h"
 #include "editor/MScrBx.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl_Stream.h"
+#include "elements/model/ProgramLists.h"
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/db/FoundationDbFixture.h"
 #include "foundation/db/LoginType.h"
-#include "platform/core/IniFile.h"
-#include "ScreenShot.h"
 #include "gis/GISCompInfo.h"
-#include "elements/model/ProgramLists.h"
+#include "platform/core/IniFile.h"
 #include "properties/CodingColours.h"
-#include "window/Editmnm_GISMap.h"
 #include "properties/Ini_Form.h"
 #include "properties/LayersForm.h"
 #include "properties/ScKind.h"
 #include "properties/uSetCompPaint.h"
+#include "window/Editmnm_GISMap.h"
 #include "window/RemoteServers.h"
 #include "window/SettingsCommands.h"
 
@@ -80,7 +80,8 @@ TEST_F(SettingsCommandsTest, OnlyAnAdministratorMakesEveryServerSchemeTransparen
     ASSERT_TRUE(t);
     t->trigger();
     ASSERT_FALSE(answers.Asked().empty());
-    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Изменять все мнемосхемы может только администратор."));
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral("Изменять все мнемосхемы может только администратор."));
 }
 
 TEST_F(SettingsCommandsTest, TheDistrictColoursGoToTheMapsData)
@@ -139,8 +140,10 @@ TEST_F(SettingsCommandsTest, EveryDialogShows)
     auto *kf = new TScKindsForm(w.get(), w->VScrollBox(), QDir::currentPath(), layers);
     kf->setWindowTitle(QStringLiteral("Виды Схем..."));
     shots.push_back({kf, "ScKindsForm"});
-    for (auto [kind, name] : {std::pair{ccElements, "CodingColours_Elements"}, std::pair{ccTopology, "CodingColours_Topology"}})
-        shots.push_back({new TCodingColoursForm(w.get(), kind, {w->VScrollBox()}), QString::fromLatin1(name)});
+    for (auto [kind, name] :
+         {std::pair{ccElements, "CodingColours_Elements"}, std::pair{ccTopology, "CodingColours_Topology"}})
+        shots.push_back(
+            {new TCodingColoursForm(w.get(), kind, {w->VScrollBox()}), QString::fromLatin1(name)});
     shots.push_back({new TfmSetCompPaint(w.get()), "SetCompPaint"});
     shots.push_back({new TIniForm(w.get()), "IniForm"});
     for (auto &[widget, name] : shots) {
@@ -226,9 +229,11 @@ protected:
         remote.LogonDatabase = reserveDb->logon();
         remote.LogOn();
         exec(&remote, "INSERT INTO MAP (IDMNEMO, LONG_NAME) VALUES (77, 'Подстанция Северная')");
-        for (auto [kind, ours, theirs] : {std::tuple{0, 5, 77}, {1, 1, 11}, {1, 2, 12}, {4, 0, 100}, {4, 3, 103}})
+        for (auto [kind, ours, theirs] :
+             {std::tuple{0, 5, 77}, {1, 1, 11}, {1, 2, 12}, {4, 0, 100}, {4, 3, 103}})
             exec(base->ADatabase,
-                 "INSERT INTO RSDB_RELATIONS (RSDB_NAME, CODE_PARA, OUR_VALUE, LINK_VALUE) VALUES ('NORTH', :K, :O, :T)",
+                 "INSERT INTO RSDB_RELATIONS (RSDB_NAME, CODE_PARA, OUR_VALUE, LINK_VALUE) VALUES ('NORTH', "
+                 ":K, :O, :T)",
                  {{"K", kind}, {"O", ours}, {"T", theirs}});
         box = std::make_unique<TMSB>(nullptr);
         box->resize(800, 600);
@@ -263,7 +268,8 @@ protected:
     bool save()
     {
         lookups.clear();
-        return SaveMnemoOnRemote(box.get(), {QStringLiteral("Шины"), QStringLiteral("Подписи"), QStringLiteral("Земля")},
+        return SaveMnemoOnRemote(box.get(),
+                                 {QStringLiteral("Шины"), QStringLiteral("Подписи"), QStringLiteral("Земля")},
                                  &remote, [this](int v, TRelationKind k) {
                                      ++lookups[{int(k), v}];
                                      return GetRSDBLinkValue(QStringLiteral("NORTH"), v, int(k));
@@ -307,7 +313,8 @@ TEST_P(RemoteSave, AMissingTranslationWritesNothingAndKeepsTheScheme)
     EXPECT_FALSE(save()) << "the question's Cancel stops";
     box->SetNameBase(QStringLiteral("ID6"));
     EXPECT_FALSE(save());
-    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Не определён индекс мнемосхемы на стороннем сервере!"));
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral("Не определён индекс мнемосхемы на стороннем сервере!"));
     EXPECT_EQ(stream().size(), before.size());
 }
 
