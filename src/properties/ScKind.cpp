@@ -26,6 +26,7 @@ namespace
 const QString kNoName = QStringLiteral("<Без имени>");
 const QString kEmptyKind = QStringLiteral("<Без имени>=00");
 constexpr int kGridMinWidth = 150;
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
 QString nameOf(const QString &Line)
 {
@@ -83,7 +84,10 @@ bool TScKindsString::LoadFile()
         MessageDlgAtMouse(QStringLiteral("Не удалось прочитать файл ") + FileName(), mtError, {mbOK}, 0);
         return false;
     }
-    QStringList lines = fromAnsi(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    const QByteArray bytes = f.readAll();
+    const QString text =
+        bytes.startsWith(kUtf8Bom) ? QString::fromUtf8(bytes.mid(kUtf8Bom.size())) : fromAnsi(bytes);
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     Clear();
@@ -104,9 +108,12 @@ bool TScKindsString::LoadFile()
 
 bool TScKindsString::SaveFile() const
 {
-    QByteArray bytes;
+    QString text;
     for (int i = 0; i < Count(); ++i)
-        bytes += toAnsi(Strings(i)) + "\r\n";
+        text += Strings(i) + QStringLiteral("\r\n");
+    // Windows-1251 as the other programs write it; a name it cannot hold
+    // makes the file UTF-8 with a byte order mark rather than lose letters.
+    const QByteArray bytes = isAnsiRepresentable(text) ? toAnsi(text) : kUtf8Bom + text.toUtf8();
     QSaveFile f(FileName());
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
         return true;

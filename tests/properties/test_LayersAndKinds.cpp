@@ -154,6 +154,19 @@ TEST_F(LayersTest, ATickedKindIsSavedInTheFileAndShownByApply)
     EXPECT_EQ(fromAnsi(file.readAll()), QStringLiteral("Подача=00|01|03\r\n"));
 }
 
+TEST_F(LayersTest, ANameOutsideTheCodePageSurvivesTheFile)
+{
+    const QString name = QStringLiteral("Подача 給水");
+    {
+        TScKindsForm f(nullptr, nullptr, dir.path(), list);
+        f.LayersGrid1->SetEditText(1, 1, name);
+        f.tbSaveClick();
+    }
+    TScKindsForm f(nullptr, nullptr, dir.path(), list);
+    ASSERT_EQ(f.FStringList->Count(), 1);
+    EXPECT_EQ(f.FStringList->Strings(0), name + QStringLiteral("=00"));
+}
+
 TEST_F(LayersTest, AKindOfLayerHundredHidesLayerTen)
 {
     at(0, 3)->SetMyLevel(10);
