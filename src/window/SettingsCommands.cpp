@@ -100,7 +100,8 @@ void LayersCommand(TEditMnemo *W, bool FromControl)
     }
     TLayersList layers;
     layerItems(W, layers);
-    TfrLayers *f = CreateLayersForm(W, W->VScrollBox(), layers);
+    // The form frees itself on close, a modal one before ExecModal returns.
+    QPointer<TfrLayers> f = CreateLayersForm(W, W->VScrollBox(), layers);
     f->GetMnemos = layerWindows;
     f->setProperty("HelpContext", 56600);
     f->LayersGrid1->SetAutoSize(false);
@@ -108,7 +109,8 @@ void LayersCommand(TEditMnemo *W, bool FromControl)
         f->show();
     else
         ExecModal(f);
-    f->LayersGrid1->SetAutoSize(true);
+    if (f)
+        f->LayersGrid1->SetAutoSize(true);
 }
 
 void SetElementsTransparent(TMyScrollBox *Box)
