@@ -333,4 +333,31 @@ TEST_P(RemoteSave, AFailedWriteRollsBackAndKeepsTheScheme)
 
 INSTANTIATE_TEST_SUITE_P(Engines, RemoteSave, DBTEST_ENGINES);
 
+class SignalKinds : public FoundationDbTest
+{
+protected:
+    void SetUp() override
+    {
+        start();
+        if (IsSkipped())
+            return;
+        initializeUnits();
+        connectAll();
+    }
+};
+
+TEST_P(SignalKinds, BuiltInKindsThenTheUserKindsAboveFiveHundred)
+{
+    exec(base->ADatabase, "INSERT INTO CUSTOM_COMP (CUSTOM_TAG, COMP_NAME) VALUES (3, 'Насос ')");
+    const QList<QPair<QString, int>> kinds = SignalKindTags();
+    ASSERT_EQ(kinds.size(), 51);
+    EXPECT_EQ(kinds.first().second, 98);
+    EXPECT_EQ(kinds[49].second, 752);
+    for (const auto &k : kinds)
+        EXPECT_NE(k.second, 500);
+    EXPECT_EQ(kinds.last(), qMakePair(QStringLiteral("Насос"), 503));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SignalKinds, DBTEST_ENGINES);
+
 } // namespace
