@@ -30,6 +30,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "foundation/db/OracleBase.h"
+#include "properties/ScKind.h"
 #include "telemetry/Limits.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/TmaProcedures.h"
@@ -572,6 +573,29 @@ bool seedVisio(const QString &programDir)
 
 } // namespace
 
+// Layer names and scheme kinds to switch between; once.
+void seedLayers(TOracleSession &s, const QString &folder)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM LAYERS"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) == 0) {
+        int code = 0;
+        for (const char *name : {"Оборудование", "Подписи", "Измерения"})
+            exec(s, QStringLiteral("INSERT INTO LAYERS (CODE, NAME) VALUES (:C, :N)"),
+                 {{QStringLiteral("C"), ++code}, {QStringLiteral("N"), QString::fromUtf8(name)}});
+        s.Commit();
+    }
+    TScKindsString kinds(nullptr, folder);
+    if (QFile::exists(kinds.FileName()))
+        return;
+    kinds.Clear();
+    kinds.Add(QStringLiteral("Оборудование=") + LayerText({1}));
+    kinds.Add(QStringLiteral("Подписи и измерения=") + LayerText({2, 3}));
+    kinds.SaveFile();
+}
+
 int main(int argc, char **argv)
 {
     // Nothing is shown: the scheme's canvas only needs a widget platform.
@@ -603,6 +627,7 @@ int main(int argc, char **argv)
         seedUserKinds(s);
         seedComputed(s);
         seedPassport(s);
+        seedLayers(s, folder);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));
