@@ -15,6 +15,8 @@
 #include "platform/core/AnsiText.h"
 #include "platform/db/OracleQuery.h"
 #include "window/Editmnm.h"
+#include "editor/MnemoMenus.h"
+#include "window/ParameterRows.h"
 #include "window/SchemePass.h"
 
 #include <QApplication>
@@ -372,3 +374,54 @@ TEST_P(SchemePassTest, HintCheckFindsParametersWithApostrophesAndWritesEditorTxt
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchemePassTest, DBTEST_ENGINES);
+
+TEST_P(SchemePassTest, ResetToLocalWritesEveryReadableSchemeAndReportsTheOthers)
+{
+    connect();
+    const int good = addScheme("ONE", "Первая");
+    const int bad = addScheme("TWO", "Вторая");
+    setBlob(bad, "STREAM", withUnknownClass(bad));
+    const QString before = rows(good) + rows(bad);
+    answers.Queue(mrCancel); // all schemes? no
+    EXPECT_TRUE(w->CLocal1Click().isEmpty());
+    EXPECT_TRUE(w->CopyOne());
+    answers.Queue(mrYes);
+    const QString report = w->CLocal1Click();
+    EXPECT_TRUE(report.contains("Записано в Local: 1")) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("(ID%1): не прочитана").arg(bad))) << report.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("ID%1.mnm").arg(good))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("ID%1.mnm").arg(bad))));
+    EXPECT_NE(FindMnemoMenuItem(w->miFOpenLoc, QStringLiteral("ID%1").arg(good)), nullptr);
+    EXPECT_EQ(rows(good) + rows(bad), before) << "the server rows stay";
+    EXPECT_TRUE(w->CopyOne());
+}
+
+TEST_P(SchemePassTest, TheTableFrameIsOfferedOncePerNewScheme)
+{
+    connect();
+    exec(base->ADatabase, "INSERT INTO CIM_NAME_CP (CP, NAME, DIVISION) VALUES (7, 'ПС Северная', 1)");
+    exec(base->ADatabase, "INSERT INTO NAME_KND (KIND, NAME) VALUES (1, 'Выключатель')");
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP, KIND, SOFT_VAL) VALUES ('00007001', 'Q1', 7, 1, 1)");
+    w->DebugMenu();
+    QAction *kadr = w->FindCommand("miGenKadr");
+    ASSERT_NE(kadr, nullptr);
+    EXPECT_FALSE(kadr->isEnabled());
+    answers.Queue(newFileAnswer("KADR", "Кадр"));
+    w->FileNew(w->mFileNew);
+    ASSERT_TRUE(w->VPanelExist());
+    EXPECT_TRUE(kadr->isEnabled());
+    SelectObjectCode = [](const QString &Table, const QString &Code, const QString &Name) {
+        EXPECT_EQ(Table + Code + Name, "NAME_CPCPNAME");
+        return 7;
+    };
+    kadr->trigger();
+    SelectObjectCode = nullptr;
+    EXPECT_FALSE(kadr->isEnabled());
+    int values = 0;
+    for (int i = 0; i < w->VScrollBox()->ComponentCount(); ++i)
+        if (auto *e = dynamic_cast<TMyComponent *>(w->VScrollBox()->Components(i)); e && e->TMA() == "00007001") {
+            ++values;
+            EXPECT_TRUE(bool(e->OnDblClick)) << "the window's handlers";
+        }
+    EXPECT_EQ(values, 1);
+}

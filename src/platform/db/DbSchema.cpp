@@ -131,11 +131,16 @@ QList<TSchemaScript> &registry()
         passport.Number = PassportTablesUpdate;
         passport.Records = {PassportTablesUpdate, 62, 64, 65, 85};
         passport.Statements = PassportTablesStatements();
+        TSchemaScript dispatchNames;
+        dispatchNames.Number = DispatchNamesUpdate;
+        dispatchNames.Records = {DispatchNamesUpdate};
+        dispatchNames.Statements = DispatchNamesStatements();
         TSchemaScript reports;
         reports.Number = ReportSettingsUpdate;
         reports.Records = {ReportSettingsUpdate};
         reports.Statements = ReportSettingsStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, links, passport, reports};
+        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, links, passport, dispatchNames,
+                                   reports};
     }();
     return scripts;
 }

@@ -1,0 +1,192 @@
+// Elements replaced by another kind on the open scheme: properties, number,
+// parent and handlers go over, the geometry follows each command's rule; and
+// the sectional-link abbreviations.
+
+#include "WindowTestSupport.h"
+
+#include "editor/MScrBx.h"
+#include "elements/kinds/Current.h"
+#include "elements/kinds/Figure.h"
+#include "elements/kinds/Motor.h"
+#include "elements/kinds/OffOn.h"
+#include "elements/kinds/Off_Grnd.h"
+#include "elements/kinds/Off_knf.h"
+#include "elements/kinds/ShOff_Grnd.h"
+#include "elements/kinds/vexBtn.h"
+#include "elements/model/Any.h"
+#include "elements/model/MyPoliLine.h"
+#include "window/ElementReplacements.h"
+#include "window/SectionLinkNames.h"
+
+namespace
+{
+
+struct ElementReplacementsTest : WindowFolderTest {
+    std::unique_ptr<TMSB> box;
+    void SetUp() override
+    {
+        WindowFolderTest::SetUp();
+        box = std::make_unique<TMSB>(nullptr);
+    }
+    template <class T> T *put(int x, int y, int w, int h)
+    {
+        auto *e = new T(box.get());
+        e->SetParent(box.get());
+        e->SetBounds(x, y, w, h);
+        return e;
+    }
+    // The picture in canvas coordinates.
+    static TRect picture(const TMyComponent *e)
+    {
+        return Bounds(e->Left() + e->PctLeft(), e->Top() + e->PctTop(), e->PctWidth(), e->PctHeight());
+    }
+    template <class T> QList<T *> all()
+    {
+        QList<T *> out;
+        for (int i = 0; i < box->ComponentCount(); ++i)
+            if (auto *e = dynamic_cast<T *>(box->Components(i)))
+                out << e;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ElementReplacementsTest, GroundsSwapKindsKeepingShapeNumberAndHandlers)
+{
+    auto *g = put<TOff_Ground>(40, 50, 30, 60);
+    g->SetShapeValue(OffGrndHorizontalLeft);
+    g->SetPictBounds(3, 4, 20, 50);
+    const TRect was = picture(g);
+    g->SetTMA("00000001");
+    g->SetMyHint("ПС\r\nЗН-1");
+    g->SetURI(7);
+    ASSERT_EQ(g->URI(), 7);
+    int clicks = 0;
+    g->SetOnDblClick([&](TPersistent *) { ++clicks; });
+    EXPECT_EQ(GroundsToShortGrounds(box.get()), 1);
+    ASSERT_TRUE(all<TOff_Ground>().isEmpty());
+    ASSERT_EQ(all<TShOff_Ground>().size(), 1);
+    TShOff_Ground *s = all<TShOff_Ground>().first();
+    EXPECT_EQ(s->ShapeValue(), int(OffGrndHorizontalLeft));
+    EXPECT_EQ(picture(s), was);
+    EXPECT_EQ(s->TMA(), "00000001");
+    EXPECT_EQ(s->MyHint(), "ПС\r\nЗН-1");
+    EXPECT_EQ(s->URI(), 7);
+    EXPECT_EQ(s->Parent(), box.get());
+    ASSERT_TRUE(s->OnDblClick);
+    s->OnDblClick(s);
+    EXPECT_EQ(clicks, 1);
+
+    auto *regulated = put<TShOff_Ground>(0, 0, 20, 20);
+    regulated->SetRegul(true);
+    EXPECT_EQ(ShortGroundsToGrounds(box.get()), 1) << "a regulated one stays";
+    EXPECT_EQ(all<TShOff_Ground>(), QList<TShOff_Ground *>{regulated});
+    EXPECT_EQ(all<TOff_Ground>().first()->URI(), 7);
+}
+
+TEST_F(ElementReplacementsTest, KnivesBecomeSquareSwitchesAndBack)
+{
+    auto *horizontal = put<TOff_Knife>(100, 100, 40, 20);
+    horizontal->SetShapeValue(ltOff_KnifeHorizontal);
+    horizontal->SetPictBounds(2, 4, 36, 12);
+    const TRect was = picture(horizontal);
+    EXPECT_EQ(KnivesToSwitches(box.get()), 1);
+    TOffOn *sw = all<TOffOn>().first();
+    EXPECT_EQ(int(sw->Direction()), 0);
+    // A square picture of the knife's width, moved up to keep its centre.
+    EXPECT_EQ(picture(sw), Bounds(was.Left, was.Top - 12, 36, 36));
+
+    struct Case {
+        int Direction, Shape;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}, Case{2, 1}, Case{3, 0}}) {
+        for (TOffOn *o : all<TOffOn>())
+            o->Free();
+        for (TOff_Knife *k : all<TOff_Knife>())
+            k->Free();
+        auto *o = put<TOffOn>(10, 10, 20, 20);
+        o->SetDirection(TDirection(c.Direction));
+        EXPECT_EQ(SwitchesToKnives(box.get()), 1);
+        EXPECT_EQ(all<TOff_Knife>().first()->ShapeValue(), c.Shape) << c.Direction;
+    }
+    auto *automat = put<TOffOn>(10, 10, 20, 20);
+    automat->SetOnOffType(otAutomat);
+    EXPECT_EQ(SwitchesToKnives(box.get()), 0) << "only plain disconnectors";
+}
+
+TEST_F(ElementReplacementsTest, TheSkiIsCentredOnTheSwitchPicture)
+{
+    auto *o = put<TOffOn>(100, 200, 30, 40);
+    o->SetDirection(TDirection(0));
+    o->SetPictBounds(5, 5, 20, 30);
+    const TRect was = picture(o);
+    EXPECT_EQ(SwitchesToSkis(box.get()), 1);
+    TMotor *m = all<TMotor>().first();
+    EXPECT_EQ(m->Shape(), mshSki);
+    EXPECT_FALSE(m->Transparent());
+    EXPECT_EQ(m->PctWidth(), 20);
+    EXPECT_EQ(m->PctHeight(), 10);
+    // Half as high as wide, centred on the switch's picture.
+    EXPECT_EQ(picture(m), Bounds(was.Left, was.Top + 15 - 5, 20, 10));
+}
+
+TEST_F(ElementReplacementsTest, ButtonsOfFortyByTwentyBecomeMeasurements)
+{
+    auto *b = new TvexButton(box.get());
+    b->SetParent(box.get());
+    b->SetCaption(" 12.5 ");
+    b->SetBounds(50, 60, 40, 20);
+    ASSERT_EQ(b->BoundsRect(), Bounds(50, 60, 40, 20));
+    b->SetKadrGo("ID3");
+    b->SetKadrX(7);
+    b->SetMyLevel(3);
+    put<TvexButton>(0, 0, 41, 20);
+    EXPECT_EQ(ButtonsToMeasurements(box.get()), 1);
+    EXPECT_EQ(all<TvexButton>().size(), 1);
+    TCurrent *c = all<TCurrent>().first();
+    EXPECT_EQ(picture(c), Bounds(50, 60, 40, 20)) << "the frame where the button was";
+    EXPECT_EQ(c->VFormat(), "12.5");
+    EXPECT_EQ(c->KadrGo(), "ID3");
+    EXPECT_EQ(c->KadrX(), 7);
+    EXPECT_EQ(c->MyLevel(), 3);
+    EXPECT_EQ(c->NColorB(), -1);
+    EXPECT_EQ(c->OwnValue(), 1);
+}
+
+TEST_F(ElementReplacementsTest, HintedUserElementsBecomeTrapeziumsAndPolylinesTakeTheBorder)
+{
+    auto *a = put<TAny>(10, 20, 30, 40);
+    a->SetHint("Шина");
+    const TRect was = picture(a);
+    a->SetMyLevel(2);
+    put<TAny>(0, 0, 10, 10);
+    EXPECT_EQ(HintedAnysToTrapeziums(box.get()), 1);
+    ASSERT_EQ(all<TFigure>().size(), 1);
+    TFigure *f = all<TFigure>().first();
+    EXPECT_EQ(f->Shape(), 175);
+    EXPECT_EQ(picture(f), was);
+    EXPECT_EQ(f->MyLevel(), 2);
+    EXPECT_EQ(all<TAny>().size(), 1);
+
+    auto *p = put<TMyPoliLine>(0, 0, 50, 50);
+    SetPolylineBorders(box.get(), 5);
+    EXPECT_EQ(p->DopLine(), 5);
+}
+
+TEST(SectionLinkAbbreviation, DisconnectorsAndBreakersOnly)
+{
+    struct Case {
+        const char *S, *A, *N;
+    };
+    const Case cases[] = {
+        {"ШР", "ШР", "СР"},     {"ШР-10", "ШР", "СР"}, {"ЛР 2", "ЛР", "СР"}, {"ТР-1", "ТР", "СР"},
+        {"МВ-10", "МВ", "СМВ"}, {"ВМ 6", "ВМ", "СВМ"}, {"ШРА-1", "", ""},    {"ЗН-1", "", ""},
+    };
+    for (const Case &c : cases) {
+        QString a, n;
+        EXPECT_EQ(SectionLinkAbbreviation(QString::fromUtf8(c.S), a, n), *c.A != 0) << c.S;
+        EXPECT_EQ(a, QString::fromUtf8(c.A)) << c.S;
+        EXPECT_EQ(n, QString::fromUtf8(c.N)) << c.S;
+    }
+}
