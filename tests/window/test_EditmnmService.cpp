@@ -53,7 +53,9 @@ TEST_F(EditmnmServiceTest, DebugMenuIsOneHiddenMenuShownByItsFirstItem)
     ASSERT_FALSE(items.isEmpty());
     EXPECT_EQ(items.first(), "N21");
     for (const char *n : {"miSrvRefresh", "miTelega", "miCurrentFontColor", "miColorCat", "miUsedColors",
-                          "miGenLiveVal", "miGenCurrentVal", "N8", "miCustomCompDebug"})
+                          "miGenLiveVal", "miGenCurrentVal", "N8", "miCustomCompDebug", "CLocal1", "N30", "N32",
+                          "N76", "N33", "N33a", "miSkis", "miTrapInstAny", "miRectInstAny", "miScaleMnm",
+                          "miPoliDopLine", "miGenKadr", "miInMain"})
         EXPECT_TRUE(items.contains(QLatin1String(n))) << n;
 
     QAction *n21 = item("N21");

@@ -425,3 +425,40 @@ TEST_P(SchemePassTest, TheTableFrameIsOfferedOncePerNewScheme)
         }
     EXPECT_EQ(values, 1);
 }
+
+TEST_P(SchemePassTest, ControlPointAreasAreShownAndKeptOnlyWhenTheUserSaysSo)
+{
+    connect();
+    exec(base->ADatabase, "INSERT INTO CIM_NAME_CP (CP, NAME, DIVISION) VALUES (7, 'ПС Северная', 1)");
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('10000001', 'I1', 7)");
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('10000002', 'I2', 7)");
+    const int id = addScheme("ONE", "Первая");
+    w->miFOpenSrvClick(qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w->miFOpenSrv, QStringLiteral("ID%1").arg(id))));
+    ASSERT_TRUE(w->VPanelExist());
+    QAction *areas = w->FindCommand("miViewLinkCP");
+    ASSERT_NE(areas, nullptr);
+    answers.Queue(mrNo); // with lines? no
+    areas->trigger();
+    EXPECT_TRUE(areas->isChecked());
+    auto figures = [this] {
+        QList<TMyComponent *> out;
+        for (int i = 0; i < w->VScrollBox()->ComponentCount(); ++i)
+            if (auto *c = dynamic_cast<TMyComponent *>(w->VScrollBox()->Components(i)); c && c->Tag() == 99999901)
+                out << c;
+        return out;
+    };
+    ASSERT_EQ(figures().size(), 1);
+    EXPECT_EQ(figures().first()->Text(), QStringLiteral("ПС Северная (%1)").arg(id));
+    w->resize(700, 400);
+    w->show();
+    EXPECT_TRUE(ScreenShot(w.get(), "control_point_areas"));
+    // Saving asks; No leaves the rectangles out of the stored scheme.
+    answers.Queue(mrOk); // replace the server's scheme
+    answers.Queue(mrNo); // keep the areas? no
+    w->miFSaveClick(qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w->miFSave, QStringLiteral("ID%1").arg(id))));
+    EXPECT_TRUE(askedTexts().contains("Сохранять выделение областей КП ?"));
+    EXPECT_FALSE(stream(id).isEmpty());
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=%1").arg(id)), 2);
+    areas->trigger();
+    EXPECT_TRUE(figures().isEmpty());
+}
