@@ -24,6 +24,17 @@ void TEditMnemo::addReplacementItems(QMenu *Menu)
             RefreshCommands();
         };
     };
+    addDebugItem(Menu, "miBusIsTrans", QStringLiteral("Шины ТП --> трансформаторы"), [this] {
+        if (!FScrBox)
+            return;
+        if (!FScrBox->IsTopology(true) &&
+            !BuildTopo(QStringLiteral(
+                "Для выполнения этой операции должна\r\nбыть построена топология мнемосхемы.")))
+            return;
+        TWaitCursor wait;
+        BusesToTransformers(FScrBox.get(), ElementBorderWidth);
+        RefreshCommands();
+    });
     addDebugItem(Menu, "miPoliDopLine", QStringLiteral("Установить Доп. область у полилиний"), [this] {
         if (FScrBox)
             SetPolylineBorders(FScrBox.get(), ElementBorderWidth);

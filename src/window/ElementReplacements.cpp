@@ -1,6 +1,7 @@
 #include "window/ElementReplacements.h"
 
-#include "editor/MyScrollBox.h"
+#include "editor/MScrBx.h"
+#include "editor/SelComp.h"
 #include "elements/kinds/Current.h"
 #include "elements/kinds/Figure.h"
 #include "elements/kinds/Motor.h"
@@ -8,8 +9,10 @@
 #include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/Off_knf.h"
 #include "elements/kinds/ShOff_Grnd.h"
+#include "elements/kinds/Trans_2.h"
 #include "elements/kinds/vexBtn.h"
 #include "elements/model/Any.h"
+#include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
 #include "topology/Topology.h"
 
@@ -252,6 +255,94 @@ int ButtonsToMeasurements(TMyScrollBox *Canvas)
     }
     Canvas->Invalidate();
     return int(buttons.size());
+}
+
+namespace
+{
+
+TRect pictureOf(const TMyComponent *C)
+{
+    return Bounds(C->Left() + C->PctLeft(), C->Top() + C->PctTop(), C->PctWidth(), C->PctHeight());
+}
+
+struct TBusJob {
+    TFigure *Bus;
+    TRect S; // the joined line section
+    bool Horizontal;
+};
+
+} // namespace
+
+int BusesToTransformers(TMSB *Canvas, int DopLine)
+{
+    const TSchemeTopology *topo = Canvas->Topology();
+    QList<TBusJob> jobs;
+    TListOfSelect *sel = Canvas->ListOfSelect.get();
+    for (int i = sel ? sel->Count() - 1 : -1; i >= 0; --i) {
+        auto *f = dynamic_cast<TFigure *>(sel->GetControl(i));
+        if (!f || f->Appointment() != fgaBus)
+            continue;
+        TMyComponent *line = nullptr;
+        int section = 0;
+        if (!topo->FindLine(f, line, section, flfAll) || !line)
+            continue;
+        if (auto *pl = dynamic_cast<TMyPoliLine *>(line))
+            jobs << TBusJob{f, pl->GetSectBoundsRect(section), pl->GetSectOrient(section) == soHorz};
+        else if (auto *l = dynamic_cast<TLine *>(line))
+            jobs << TBusJob{f, pictureOf(l), l->Shape() == ltHorizontalA || l->Shape() == ltHorizontalB};
+    }
+    if (jobs.isEmpty()) {
+        Canvas->DropTopology();
+        return 0;
+    }
+    const int D = DopLine;
+    {
+        THeldNumbering held(Canvas);
+        for (const TBusJob &j : jobs) {
+            TFigure *f = j.Bus;
+            const TRect R = pictureOf(f), &S = j.S;
+            auto *t = new TTrans_2(Canvas);
+            t->Assign(f);
+            t->SetRegul(false);
+            t->SetDuga(false);
+            t->SetShape(j.Horizontal ? ltTrans_2Horizontal : ltTrans_2Vertical);
+            const int T = j.Horizontal ? S.Height() : S.Width();
+            const int pw = j.Horizontal ? 38 : 25, ph = j.Horizontal ? 25 : 38;
+            const int W = pw + 2 * D, H = ph + 2 * D;
+            int left = f->Left(), top = f->Top();
+            if (j.Horizontal) {
+                if (R.Left < S.Left) {
+                    left = S.Left - pw - D + 1;
+                    t->SetAlignText(atLeft);
+                } else if (S.Right < R.Right) {
+                    left = S.Right - D - 1;
+                    t->SetAlignText(atRight);
+                }
+                top = T / 2 + S.Top - H / 2;
+            } else {
+                if (R.Top < S.Top) {
+                    top = S.Top - ph - D + 1;
+                    t->SetAlignText(atTop);
+                } else if (S.Bottom < R.Bottom) {
+                    top = S.Bottom - D - 1;
+                    t->SetAlignText(atBottom);
+                }
+                left = T / 2 + S.Left - W / 2;
+            }
+            setGeometry(t, {D, D, pw, ph, Bounds(left, top, W, H)});
+            t->SetTxtVisible(f->TxtVisible());
+            t->SetParent(f->Parent());
+            t->TakeMouseHandlersFrom(f);
+            t->TakeURIFrom(f);
+            sel->SetSel(f, false);
+            f->Free();
+            t->SetSelect(true);
+            sel->SetSel(t, true);
+        }
+    }
+    Canvas->DropTopology();
+    Canvas->Invalidate();
+    return int(jobs.size());
 }
 
 void SetPolylineBorders(TMyScrollBox *Canvas, int DopLine)

@@ -5,6 +5,7 @@
 // topology is dropped, numbering is held while elements are replaced, and
 // each target takes the source's properties, number, parent and handlers.
 
+class TMSB;
 class TMyScrollBox;
 
 // "Заземляющий нож вместо Разъединитель+Земля": TOff_Ground -> TShOff_Ground.
@@ -24,5 +25,9 @@ int HintedAnysToTrapeziums(TMyScrollBox *Canvas);
 int JoinedAnysToRectangles(TMyScrollBox *Canvas);
 // "Измерения вместо кнопок": text buttons of 40 x 20 -> measurements.
 int ButtonsToMeasurements(TMyScrollBox *Canvas);
+// "Шины ТП --> трансформаторы": the selected bus figures joined to a line
+// become two-winding transformers beside the line, selected in their place;
+// needs the canvas's topology, dropped afterwards. DopLine: the element border.
+int BusesToTransformers(TMSB *Canvas, int DopLine);
 // "Установить Доп. область у полилиний".
 void SetPolylineBorders(TMyScrollBox *Canvas, int DopLine);

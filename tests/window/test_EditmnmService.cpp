@@ -55,7 +55,7 @@ TEST_F(EditmnmServiceTest, DebugMenuIsOneHiddenMenuShownByItsFirstItem)
     for (const char *n : {"miSrvRefresh", "miTelega", "miCurrentFontColor", "miColorCat", "miUsedColors",
                           "miGenLiveVal", "miGenCurrentVal", "N8", "miCustomCompDebug", "CLocal1", "N30", "N32",
                           "N76", "N33", "N33a", "miSkis", "miTrapInstAny", "miRectInstAny", "miScaleMnm",
-                          "miPoliDopLine", "miGenKadr", "miInMain"})
+                          "miPoliDopLine", "miGenKadr", "miInMain", "miBusIsTrans"})
         EXPECT_TRUE(items.contains(QLatin1String(n))) << n;
 
     QAction *n21 = item("N21");

@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 
 #include "editor/MScrBx.h"
+#include "editor/SelComp.h"
 #include "elements/kinds/Current.h"
 #include "elements/kinds/Figure.h"
 #include "elements/kinds/Motor.h"
@@ -12,8 +13,10 @@
 #include "elements/kinds/Off_Grnd.h"
 #include "elements/kinds/Off_knf.h"
 #include "elements/kinds/ShOff_Grnd.h"
+#include "elements/kinds/Trans_2.h"
 #include "elements/kinds/vexBtn.h"
 #include "elements/model/Any.h"
+#include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
 #include "window/ElementReplacements.h"
 #include "window/SectionLinkNames.h"
@@ -172,6 +175,51 @@ TEST_F(ElementReplacementsTest, HintedUserElementsBecomeTrapeziumsAndPolylinesTa
     auto *p = put<TMyPoliLine>(0, 0, 50, 50);
     SetPolylineBorders(box.get(), 5);
     EXPECT_EQ(p->DopLine(), 5);
+}
+
+TEST_F(ElementReplacementsTest, SelectedBusFiguresBesideALineBecomeTransformers)
+{
+    auto place = [this](auto *e, int x, int y, int w, int h, int uri) {
+        e->SetParent(box.get());
+        e->SetBounds(x, y, w, h);
+        e->SetPictBounds(0, 0, w, h);
+        e->SetBounds(x - e->PctLeft(), y - e->PctTop(), e->Width(), e->Height());
+        e->SetURI(uri);
+        return e;
+    };
+    auto *line = place(new TLine(box.get()), 100, 100, 100, 1, 1);
+    line->SetShape(ltHorizontalA);
+    line->SetPictBounds(0, 0, 100, 1);
+    line->SetBounds(100 - line->PctLeft(), 100 - line->PctTop(), line->Width(), line->Height());
+    auto busFigure = [this] {
+        auto *f = new TFigure(box.get());
+        f->SetShape(172);
+        f->SetAppointment(fgaBus);
+        return f;
+    };
+    auto *bus = place(busFigure(), 60, 90, 41, 20, 2);
+    bus->SetMyHint("ТП-5\r\nШина");
+    auto *alone = place(busFigure(), 400, 400, 40, 20, 3);
+    ASSERT_EQ(bus->URI(), 2);
+    for (TFigure *f : {bus, alone}) {
+        f->SetSelect(true);
+        box->ListOfSelect->SetSel(f, true);
+    }
+    box->BuildTopo();
+    ASSERT_TRUE(box->IsTopology(false));
+    EXPECT_EQ(BusesToTransformers(box.get(), 2), 1);
+    ASSERT_EQ(all<TTrans_2>().size(), 1);
+    TTrans_2 *t = all<TTrans_2>().first();
+    EXPECT_EQ(t->Shape(), ltTrans_2Horizontal);
+    EXPECT_FALSE(t->Regul());
+    EXPECT_EQ(t->MyHint(), "ТП-5\r\nШина");
+    EXPECT_EQ(t->URI(), 2);
+    EXPECT_EQ(t->AlignText(), atLeft);
+    // Left of the line's start, centred on it across.
+    EXPECT_EQ(picture(t), Bounds(100 - 38 + 1, 100 - 29 / 2 + 2, 38, 25));
+    EXPECT_TRUE(t->Select());
+    EXPECT_EQ(all<TFigure>(), QList<TFigure *>{alone}) << "a bus without a line stays";
+    EXPECT_FALSE(box->IsTopology(false));
 }
 
 TEST(SectionLinkAbbreviation, DisconnectorsAndBreakersOnly)
