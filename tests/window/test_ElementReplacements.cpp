@@ -38,6 +38,22 @@ struct ElementReplacementsTest : WindowFolderTest {
         e->SetBounds(x, y, w, h);
         return e;
     }
+    // An element whose picture lands at (x, y), numbered uri.
+    template <class T> T *place(T *e, int x, int y, int w, int h, int uri)
+    {
+        e->SetParent(box.get());
+        e->SetBounds(x, y, w, h);
+        e->SetPictBounds(0, 0, w, h);
+        e->SetBounds(x - e->PctLeft(), y - e->PctTop(), e->Width(), e->Height());
+        e->SetURI(uri);
+        return e;
+    }
+    TLine *line(int x, int y, int w, int h, TLineType Shape, int uri)
+    {
+        auto *l = new TLine(box.get());
+        l->SetShape(Shape);
+        return place(l, x, y, w, h, uri);
+    }
     // The picture in canvas coordinates.
     static TRect picture(const TMyComponent *e)
     {
@@ -179,18 +195,7 @@ TEST_F(ElementReplacementsTest, HintedUserElementsBecomeTrapeziumsAndPolylinesTa
 
 TEST_F(ElementReplacementsTest, SelectedBusFiguresBesideALineBecomeTransformers)
 {
-    auto place = [this](auto *e, int x, int y, int w, int h, int uri) {
-        e->SetParent(box.get());
-        e->SetBounds(x, y, w, h);
-        e->SetPictBounds(0, 0, w, h);
-        e->SetBounds(x - e->PctLeft(), y - e->PctTop(), e->Width(), e->Height());
-        e->SetURI(uri);
-        return e;
-    };
-    auto *line = place(new TLine(box.get()), 100, 100, 100, 1, 1);
-    line->SetShape(ltHorizontalA);
-    line->SetPictBounds(0, 0, 100, 1);
-    line->SetBounds(100 - line->PctLeft(), 100 - line->PctTop(), line->Width(), line->Height());
+    line(100, 100, 100, 1, ltHorizontalA, 1);
     auto busFigure = [this] {
         auto *f = new TFigure(box.get());
         f->SetShape(172);
@@ -220,6 +225,42 @@ TEST_F(ElementReplacementsTest, SelectedBusFiguresBesideALineBecomeTransformers)
     EXPECT_TRUE(t->Select());
     EXPECT_EQ(all<TFigure>(), QList<TFigure *>{alone}) << "a bus without a line stays";
     EXPECT_FALSE(box->IsTopology(false));
+}
+
+TEST_F(ElementReplacementsTest, ADisconnectorBetweenSectionsOfOneObjectIsOfferedTheLinkName)
+{
+    struct Case {
+        const char *What, *Own, *Bus2;
+        int Voltage;
+        const char *First, *NewOwn;
+    };
+    const Case cases[] = {
+        {"voltage in the name", "ШР-10 яч.5", "ПС Северная\r\nII СШ", 10000, "ПС Северная", "СР-10 яч.5"},
+        {"voltage added", "ШР яч.5", "ПС Северная\r\nII СШ", 6000, "ПС Северная", "СР-6 яч.5"},
+        {"buses of two objects", "ШР-10", "ПС Южная\r\nI СШ", 10000, nullptr, nullptr},
+        {"not a disconnector name", "ШРА-10", "ПС Северная\r\nII СШ", 10000, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        box = std::make_unique<TMSB>(nullptr);
+        line(0, 0, 200, 1, ltHorizontalB, 1)->SetMyHint("ПС Северная\r\nI СШ");
+        line(0, 200, 200, 1, ltHorizontalB, 2)->SetMyHint(QString::fromUtf8(c.Bus2));
+        line(100, 1, 1, 199, ltVerticalA, 3);
+        auto *k = place(new TOff_Knife(box.get()), 90, 90, 20, 20, 4);
+        k->SetShape(ltOff_KnifeVertical);
+        k->SetMyHint("ПС Старая\r\n" + QString::fromUtf8(c.Own));
+        k->SetVoltage(c.Voltage);
+        box->BuildTopo();
+        TSectionLinkName name;
+        ASSERT_EQ(SectionLinkProposal(box.get(), k, name), c.First != nullptr);
+        if (!c.First)
+            continue;
+        EXPECT_EQ(name.First, QString::fromUtf8(c.First));
+        EXPECT_EQ(name.Own, QString::fromUtf8(c.NewOwn));
+        EXPECT_EQ(name.Question(), "Элемент ПС Старая~" + QString::fromUtf8(c.Own) +
+                                       " лежит на СП!\r\nИзменить наименование на " + name.First + "~" +
+                                       name.Own + " ?");
+    }
 }
 
 TEST(SectionLinkAbbreviation, DisconnectorsAndBreakersOnly)

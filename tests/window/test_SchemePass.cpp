@@ -9,6 +9,7 @@
 #include "WindowTestSupport.h"
 #include "editor/Compressor.h"
 #include "editor/MScrBx.h"
+#include "editor/SelComp.h"
 #include "editor/SrvCommands.h"
 #include "elements/model/MyComp.h"
 #include "foundation/db/LoginType.h"
@@ -461,4 +462,40 @@ TEST_P(SchemePassTest, ControlPointAreasAreShownAndKeptOnlyWhenTheUserSaysSo)
     EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=%1").arg(id)), 2);
     areas->trigger();
     EXPECT_TRUE(figures().isEmpty());
+}
+
+TEST_P(SchemePassTest, TmaAssignmentNeedsAnAdministratorAndEndsWhenThePickerIsCancelled)
+{
+    connect();
+    exec(base->ADatabase, "INSERT INTO DISPNAME_KIND (ABBR, TYPE_, KIND) VALUES ('ТСН', '1', 2)");
+    answers.Queue(newFileAnswer("NEWS", "Новая"));
+    w->FileNew(w->mFileNew);
+    ASSERT_TRUE(w->VPanelExist());
+    auto *e = new TMyCompLiveNew(w->VScrollBox());
+    e->SetParent(w->VScrollBox());
+    e->SetMyHint("ПС Северная\r\nТСН-1");
+    e->SetSelect(true);
+    w->VScrollBox()->ListOfSelect->SetSel(e, true);
+    int picked = 0;
+    int answer = -1;
+    SelectObjectCode = [&](const QString &, const QString &, const QString &) {
+        ++picked;
+        return answer;
+    };
+    w->miInMainClick();
+    EXPECT_EQ(picked, 1);
+    EXPECT_TRUE(e->TMA().isEmpty()) << "a cancelled choice ends the command";
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN"), 0);
+
+    UserIsAdmin = false;
+    w->miInMainClick();
+    EXPECT_EQ(picked, 1) << "only an administrator is asked";
+    EXPECT_EQ(answers.Asked().back().DlgType, mtError);
+
+    UserIsAdmin = true;
+    answer = 7;
+    w->miInMainClick();
+    SelectObjectCode = nullptr;
+    EXPECT_EQ(e->TMA().size(), 8);
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN WHERE CP=7"), 1);
 }
