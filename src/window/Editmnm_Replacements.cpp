@@ -12,6 +12,7 @@
 #include "window/SectionLinkNames.h"
 #include "window/WaitCursor.h"
 
+#include <QDialog>
 #include <QMenu>
 
 void TEditMnemo::addReplacementItems(QMenu *Menu)
@@ -74,7 +75,16 @@ int TEditMnemo::miSDinstBDClick()
         if (!e || !SectionLinkProposal(box, e, name))
             continue;
         box->CursorToComp(e);
-        if (MessageDlgAtMouse(name.Question(), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        // The question stays clear of the element the view was scrolled to.
+        auto dialog = CreateMessageDialog(name.Question(), mtConfirmation, {mbYes, mbNo});
+        dialog->move(MonitorRects().value(0).width() / 2, 100);
+        TDialogQuestion question;
+        question.Kind = dkMessage;
+        question.Caption = dialog->windowTitle();
+        question.Text = name.Question();
+        question.DlgType = mtConfirmation;
+        question.Buttons = {mbYes, mbNo};
+        if (ExecQuestion(dialog.get(), question) != mrYes)
             continue;
         e->SetMyHint(name.First + QStringLiteral("\r\n") + name.Own);
         if (!e->Select()) {
