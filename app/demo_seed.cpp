@@ -39,6 +39,7 @@
 #include "telemetry/uPropTable.h"
 #include "telemetry/uSetSubkind.h"
 #include "foundation/db/md5hash.h"
+#include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/core/IniFile.h"
 #include "output/VisioConvert.h"
@@ -596,6 +597,27 @@ void seedLayers(TOracleSession &s, const QString &folder)
     kinds.SaveFile();
 }
 
+// Abbreviations of dispatch names, so "Присвоить ТМА выбранным и внести в
+// MAIN" finds a type and a kind for the usual names.
+void seedDispatchNames(TOracleSession &s)
+{
+    // A database made before the table came gets it with the structure check.
+    if (!EngineTableExists(s, QStringLiteral("DISPNAME_KIND")))
+        return;
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM DISPNAME_KIND"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) > 0)
+        return;
+    const QString names[][3] = {{"Л", "0", "6"},   {"ВЛ", "0", "6"},   {"КЛ", "0", "6"},  {"ШР", "0", "6"},
+                                {"ЛР", "0", "6"},  {"МВ", "0", "5"},   {"ВМ", "0", "5"},  {"Т", "1", "500"},
+                                {"(I)", "1", "12"}, {"(U)", "1", "13"}, {"ТСН", "1", "12"}};
+    for (const auto &n : names)
+        exec(s, QStringLiteral("INSERT INTO DISPNAME_KIND (ABBR, TYPE_, KIND) VALUES (:A, :T, :K)"),
+             {{QStringLiteral("A"), n[0]}, {QStringLiteral("T"), n[1]}, {QStringLiteral("K"), n[2].toInt()}});
+}
+
 int main(int argc, char **argv)
 {
     // Nothing is shown: the scheme's canvas only needs a widget platform.
@@ -628,6 +650,7 @@ int main(int argc, char **argv)
         seedComputed(s);
         seedPassport(s);
         seedLayers(s, folder);
+        seedDispatchNames(s);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

@@ -427,6 +427,9 @@ void TEditMnemo::SetVScrollBox(std::unique_ptr<TMSB> Box)
     // The mouse editing of the old canvas writes into it when it goes.
     FMouseEdit.reset();
     FScrBox = std::move(Box);
+    // Area rectangles belong to the scheme they were drawn on.
+    if (QAction *a = FindCommand(QStringLiteral("miViewLinkCP")))
+        a->setChecked(false);
 }
 
 void TEditMnemo::dropCanvas()

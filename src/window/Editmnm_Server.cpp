@@ -215,8 +215,7 @@ void TEditMnemo::miFSaveClick(TMnmMenuItem *Sender)
                               cur->Caption() + Quote + QStringLiteral("."),
                           mtWarning, mbOKCancel, 0) != mrOk)
         return;
-    // The control-point area question of the local save comes here with the
-    // server subsystem.
+    askKeepControlPointAreas();
     AskMissingTopology();
     const QString senderName = Sender ? Sender->objectName() : QString();
     const TMnmMenuItemIndex senderIndex = Sender ? Sender->MnmMenuItemIndex() : TMnmMenuItemIndex();

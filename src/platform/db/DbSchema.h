@@ -38,6 +38,10 @@ QStringList LinksTablesStatements();
 // database's passport updates 62, 64, 65 and 85).
 constexpr int PassportTablesUpdate = 138;
 QStringList PassportTablesStatements();
+// The update that brings the abbreviations of dispatch names, the substation
+// directory and the numbering of new control points.
+constexpr int DispatchNamesUpdate = 140;
+QStringList DispatchNamesStatements();
 // The update that brings the stored print settings of the report form.
 constexpr int ReportSettingsUpdate = 141;
 QStringList ReportSettingsStatements();

@@ -109,6 +109,18 @@ TEST_P(SessionTest, UpperAndLowerKnowCyrillic)
     EXPECT_FALSE(find.Eof());
 }
 
+TEST_P(SessionTest, TranslateMapsOrDropsCharactersAsOnOracle)
+{
+    auto &sel = query("SELECT TRANSLATE(:A, ', -', ',') AS T, TRANSLATE(:A, 'ВЛ', 'КЛ') AS K");
+    sel.SetVariable("A", QStringLiteral("ВЛ-110 Южная, 2"));
+    sel.Execute();
+    EXPECT_EQ(sel.FieldAsString("T"), QStringLiteral("ВЛ110Южная,2"));
+    EXPECT_EQ(sel.FieldAsString("K"), QStringLiteral("КЛ-110 Южная, 2"));
+    auto &null = query("SELECT TRANSLATE(NULL, 'a', 'b') AS T");
+    null.Execute();
+    EXPECT_TRUE(null.FieldIsNull("T"));
+}
+
 TEST_P(SessionTest, LikeIsCaseSensitiveAsOnOracle)
 {
     query("INSERT INTO MAIN (TMA) VALUES ('ab001')").Execute();
