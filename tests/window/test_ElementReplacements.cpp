@@ -41,12 +41,16 @@ struct ElementReplacementsTest : WindowFolderTest {
     // An element whose picture lands at (x, y), numbered uri.
     template <class T> T *place(T *e, int x, int y, int w, int h, int uri)
     {
+        placeElement(e, x, y, w, h, uri);
+        return e;
+    }
+    void placeElement(TMyComponent *e, int x, int y, int w, int h, int uri)
+    {
         e->SetParent(box.get());
         e->SetBounds(x, y, w, h);
         e->SetPictBounds(0, 0, w, h);
         e->SetBounds(x - e->PctLeft(), y - e->PctTop(), e->Width(), e->Height());
         e->SetURI(uri);
-        return e;
     }
     TLine *line(int x, int y, int w, int h, TLineType Shape, int uri)
     {
