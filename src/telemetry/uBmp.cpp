@@ -5,6 +5,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/DbHelpers.h"
+#include "telemetry/PassportToolButton.h"
 #include "telemetry/PictureBlob.h"
 
 #include <QBoxLayout>
@@ -39,10 +40,7 @@ TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOn
     auto *bl = new QHBoxLayout(ButtonsPanel);
     auto button = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
         auto *b = new QPushButton(ButtonsPanel);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setAccessibleName(QString::fromUtf8(hint));
-        b->setIcon(style()->standardIcon(icon));
+        DressPassportButton(b, name, hint, icon);
         bl->addWidget(b);
         return b;
     };
