@@ -5,6 +5,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "telemetry/PassportGrid.h"
 #include "telemetry/PassportToolButton.h"
 #include "telemetry/uEditPassp.h"
 
@@ -68,9 +69,11 @@ std::function<QString(const QStringList &)> &TfPropTable::ChooseEquipment()
 TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOnly)
 {
     setObjectName(QStringLiteral("fPropTable"));
+    setProperty("HelpContext", 560);
     setWindowTitle(QStringLiteral("Таблица параметров"));
     auto *l = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
+    bar->setProperty("HelpContext", 561);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tbSave = PassportToolButton(bar, "tbSave", "Сохранить и закрыть", QStyle::SP_DialogSaveButton);
@@ -92,6 +95,7 @@ TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FRea
     PropTable->viewport()->installEventFilter(this);
     l->addWidget(PropTable, 1);
     Editors = new TCellEditors(PropTable);
+    SetEditorHelpContexts(Editors);
     Editors->OnExit = [this](QWidget *e) {
         const int r = PropTable->currentRow(), c = PropTable->currentColumn();
         const PPriborProperty p = Cell(r, c);

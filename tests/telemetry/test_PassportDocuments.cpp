@@ -6,6 +6,7 @@
 
 #include "telemetry/PassportDocument.h"
 #include "telemetry/PassportExport.h"
+#include "telemetry/PassportGridPrint.h"
 #include "telemetry/PictureBlob.h"
 #include "telemetry/uPasspView.h"
 #include "telemetry/uTitleEditTMA.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -485,3 +487,31 @@ TEST_P(PassportDocumentsTest, AnEmptyLayoutShowsTheDefaultTitle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PassportDocumentsTest, DBTEST_ENGINES);
+
+// ---------------------------------------------------------------- grid print
+
+TEST(PassportGridPrint, TheGridPrintsPageByPageOnlyWhilePrinting)
+{
+    QTemporaryDir dir;
+    QTableWidget grid(120, 3);
+    SetupPassportGrid(&grid);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            grid.setItem(r, c, new QTableWidgetItem(c == 2 ? QStringLiteral("Значение %1").arg(r) : QString::number(r)));
+    grid.item(5, 2)->setText(QString(3000, u'ж')); // taller than a page
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("grid.pdf"));
+    QPainter idle;
+    EXPECT_THROW(PrintStringGrid(&grid, 1, 0, 0, 0, &printer, &idle), std::runtime_error);
+    {
+        QPainter p(&printer);
+        EXPECT_EQ(DrawStringGridEx(&grid, 1, 120, 0, 0, printer.height(), &p), -1);
+        PrintStringGrid(&grid, 1, 100, 100, 100, &printer, &p);
+    }
+    const QString text = runTool("pdftotext", {dir.filePath("grid.pdf"), "-"});
+    EXPECT_TRUE(text.contains("Паспорт оборудования"));
+    EXPECT_TRUE(text.contains("Наименование"));
+    EXPECT_TRUE(text.contains("Значение 119"));
+    EXPECT_GE(text.count(u'\f'), 3);
+}

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -331,7 +332,14 @@ TEST_P(PassportFormsTest, TheEditorSavesInOneStepAndKeepsEditsOnFailure)
     f.SetTMA("10000500");
     EXPECT_EQ(f.PriborName->text(), "Трансформаторы Трансформатор Т1");
     EXPECT_EQ(f.SubkindLabel->text(), "Силовые");
+    // The window starts on the document; editing commands wait for the edit tab.
+    EXPECT_TRUE(f.tbView->isChecked());
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.tsViewPassp);
+    EXPECT_FALSE(f.tbChSubkind->isEnabled());
+    f.tbEdit->click();
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.tsEditPassp);
     EXPECT_TRUE(f.tbChSubkind->isEnabled());
+    EXPECT_TRUE(f.tbTitleTMA->isEnabled());
     EXPECT_FALSE(f.tbSave->isEnabled());
     // The same address does not reload.
     f.StringGrid1->item(3, 2)->setText("не перечитано");
@@ -427,7 +435,7 @@ TEST_P(PassportFormsTest, TheSecondClickOnAValueOpensItsEditor)
     EXPECT_FALSE(page.Edit->Editors->Visible());
     EXPECT_EQ(g->item(3, 2)->text(), "42");
     EXPECT_TRUE(page.bbChSubkind->isEnabled());
-    EXPECT_FALSE(page.bbWord->isEnabled());
+    EXPECT_TRUE(page.bbWord->isEnabled());
 }
 
 TEST_P(PassportFormsTest, TheFrameSavesThePassportWithTheParameter)
