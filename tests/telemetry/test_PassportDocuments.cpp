@@ -475,6 +475,15 @@ TEST_P(PassportDocumentsTest, TheTitleEditorShowsAndSavesTheEquipmentsValues)
     f->Property(4)->CurValue.clear();
     ASSERT_TRUE(f->Save());
     EXPECT_EQ(number("SELECT COUNT(*) FROM PASSP_TITLE_VAR WHERE TMA = '10000500'"), 0);
+
+    // A failing insert takes the delete back with it, and says so.
+    f->Property(4)->CurValue = "Завод";
+    ASSERT_TRUE(f->Save());
+    run("ALTER TABLE PASSP_TITLE_VAR RENAME COLUMN VALUE TO OLD_VALUE");
+    f->Property(4)->CurValue = "Другой";
+    EXPECT_FALSE(f->Save());
+    EXPECT_EQ(answers.LastAsked().Text, "Шапка паспорта не сохранена!");
+    EXPECT_EQ(value("SELECT OLD_VALUE FROM PASSP_TITLE_VAR WHERE TMA = '10000500'"), "Завод");
 }
 
 TEST_P(PassportDocumentsTest, AnEmptyLayoutShowsTheDefaultTitle)
