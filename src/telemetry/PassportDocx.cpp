@@ -92,13 +92,13 @@ public:
         w("tbl");
         w("tblPr");
         empty("tblW", {{"w", QString::number(twips(FText))}, {"type", QStringLiteral("dxa")}});
-        empty("tblLayout", {{"type", QStringLiteral("fixed")}});
         w("tblBorders");
         for (const char *side : {"top", "left", "bottom", "right"})
             border(side, 4);
         border("insideH", t.Rows.size() > 1 ? 2 : 0);
         border("insideV", 2);
         x.writeEndElement();
+        empty("tblLayout", {{"type", QStringLiteral("fixed")}});
         x.writeEndElement();
         w("tblGrid");
         for (int wd : widths)
@@ -180,10 +180,11 @@ private:
             empty("i", {});
         if (style & 8)
             empty("strike", {});
-        if (style & 4)
-            empty("u", {{"val", QStringLiteral("single")}});
+        // The schema fixes the order of run properties.
         empty("sz", {{"val", QString::number(size * 2)}});
         empty("szCs", {{"val", QString::number(size * 2)}});
+        if (style & 4)
+            empty("u", {{"val", QStringLiteral("single")}});
         x.writeEndElement();
         const QStringList lines = XmlSafeText(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
         for (int i = 0; i < lines.size(); ++i) {
