@@ -105,8 +105,10 @@ TPassportPage::TPassportPage(QWidget *parent) : QWidget(parent)
         if (PasspPages->currentWidget() != tsViewPassp)
             v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo2, 2, false);
         v->Preview(true);
-        if (!v->isVisible())
+        if (!v->isVisible()) {
+            v->setWindowModality(Qt::ApplicationModal);
             v->show();
+        }
     });
     connect(bbPrint, &QToolButton::clicked, this, [this] {
         TfmPasspView *v = TfmPasspView::Instance();

@@ -170,8 +170,10 @@ TfmEditPassp::TfmEditPassp(QWidget *parent) : QWidget(parent, Qt::Window)
         if (PageControl1->currentWidget() != tsViewPassp)
             v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo1, 2, false);
         v->Preview(true);
-        if (!v->isVisible())
+        if (!v->isVisible()) {
+            v->setWindowModality(Qt::ApplicationModal);
             v->show();
+        }
     });
     connect(tbPrint, &QToolButton::clicked, this, [this] {
         TfmPasspView *v = TfmPasspView::Instance();

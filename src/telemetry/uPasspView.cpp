@@ -317,6 +317,7 @@ void TfmPasspView::closeEvent(QCloseEvent *e)
     if (FPreview)
         Preview(false);
     hide();
+    setWindowModality(Qt::NonModal);
     e->ignore();
 }
 

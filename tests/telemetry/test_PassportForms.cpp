@@ -28,6 +28,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 
 namespace
 {
@@ -149,6 +151,21 @@ TEST_P(PassportFormsTest, AnAlbumSavesImportsOrderAndCaptionsInOneGo)
     EXPECT_TRUE(blob.startsWith("BM"));
     ASSERT_TRUE(DecodePicture(blob, img));
     EXPECT_EQ(img.size(), QSize(40, 20));
+}
+
+TEST_P(PassportFormsTest, DisabledAlbumButtonsStillShowTheirHints)
+{
+    TfBMP f;
+    ASSERT_TRUE(f.Load("10000500", "@"));
+    f.show();
+    for (QPushButton *b : {f.bbSaveBMP, f.bbExpBMP, f.bbDelBmp, f.bbRealSize, f.bbTailorSize}) {
+        ASSERT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        const QPoint at = b->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, b->mapToGlobal(at));
+        QApplication::sendEvent(b, &help);
+        EXPECT_EQ(QToolTip::text(), b->toolTip()) << b->objectName().toStdString();
+        QToolTip::hideText();
+    }
 }
 
 TEST_P(PassportFormsTest, EmptyUnsavedAndUnreadablePictures)
