@@ -11,7 +11,9 @@
 #include "telemetry/PropTma.h"
 #include "telemetry/TmaProcedures.h"
 #include "telemetry/uBmp.h"
+#include "foundation/TempTmp.h"
 #include "telemetry/uEditPassp.h"
+#include "telemetry/uPasspView.h"
 #include "telemetry/uPropTable.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -342,6 +345,32 @@ TEST_P(PassportFormsTest, CtrlFOpensThePassportOfTheEquipmentWithThatTitle)
 }
 
 // ---------------------------------------------------------------- editor window
+
+TEST_P(PassportFormsTest, TheEditorKeepsItsSplitAndStartsInTheStoredMode)
+{
+    {
+        TfmEditPassp f;
+        f.resize(800, 600);
+        f.show();
+        f.Splitter->setSizes({300, 150});
+        TTempTmp(&f).WriteBool("EditMode", true);
+    }
+    TfmEditPassp g;
+    TTempTmp t(&g);
+    EXPECT_GT(t.ReadInteger("StringGrid1_fmEditPassp_Height", 0), t.ReadInteger("Memo1_fmEditPassp_Height", 0));
+    EXPECT_TRUE(g.tbEdit->isChecked());
+    EXPECT_EQ(g.PageControl1->currentWidget(), g.tsEditPassp);
+    g.SetTMA("10000500");
+    g.tbView->click();
+    EXPECT_EQ(g.PageControl1->currentWidget(), g.tsViewPassp);
+    EXPECT_FALSE(g.tbTitleTMA->isEnabled());
+    ASSERT_NE(TfmPasspView::Existing(), nullptr);
+    EXPECT_TRUE(g.PasspBox->isAncestorOf(TfmPasspView::Existing()->rv));
+    EXPECT_TRUE(TfmPasspView::Existing()->HasDocument());
+    g.tbEdit->click();
+    EXPECT_TRUE(TfmPasspView::Existing()->ViewInForm());
+    EXPECT_FALSE(TfmPasspView::Existing()->HasDocument());
+}
 
 TEST_P(PassportFormsTest, TheEditorSavesInOneStepAndKeepsEditsOnFailure)
 {
