@@ -53,8 +53,9 @@ void fill(TOracleSession &s)
         if (!table)
             continue;
         for (int c = 1; c <= 3; ++c) {
-            exec(s, QStringLiteral("INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) "
-                                   "VALUES (:T, :P, :C, 100)"),
+            exec(s,
+                 QStringLiteral("INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) "
+                                "VALUES (:T, :P, :C, 100)"),
                  {{"T", i}, {"P", c}, {"C", c - 1}});
             for (int r = 1; r <= 20; ++r)
                 exec(s,
@@ -96,7 +97,8 @@ void passportOutput(benchmark::State &state, TDbEngine engine, TOutput output)
     }
     const TPassportNames names{QStringLiteral("Сети"), QStringLiteral("ПС"), QStringLiteral("Т1"),
                                QStringLiteral("Трансформаторы"), QStringLiteral("Силовые")};
-    const QString file = setup.db.dir.filePath(output == toDocx ? QStringLiteral("p.docx") : QStringLiteral("p.xlsx"));
+    const QString file =
+        setup.db.dir.filePath(output == toDocx ? QStringLiteral("p.docx") : QStringLiteral("p.xlsx"));
     for (auto _ : state) {
         const TPassportContent d = ReadPassportContent(QString::fromLatin1(Tma), names, &grid, 2, nullptr);
         if (d.Appendix.size() != Pictures)
@@ -137,7 +139,6 @@ BENCHMARK(BM_PassportDocumentSQLite)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_PassportDocxSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PassportXlsxSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PassportDocumentPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 
 int main(int argc, char **argv)
 {

@@ -35,7 +35,8 @@ QString OfficeRelationType(const char *name)
 QByteArray RelationshipsPart(const QList<TOoxmlRelation> &relations)
 {
     return XmlPart([&relations](QXmlStreamWriter &x) {
-        x.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships"));
+        x.writeDefaultNamespace(
+            QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships"));
         x.writeStartElement(QStringLiteral("Relationships"));
         for (const TOoxmlRelation &r : relations) {
             x.writeEmptyElement(QStringLiteral("Relationship"));
@@ -50,7 +51,8 @@ QByteArray RelationshipsPart(const QList<TOoxmlRelation> &relations)
 QByteArray CorePropertiesPart(const QString &title)
 {
     return XmlPart([&title](QXmlStreamWriter &x) {
-        const QString cp = QStringLiteral("http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
+        const QString cp =
+            QStringLiteral("http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
         const QString dc = QStringLiteral("http://purl.org/dc/elements/1.1/");
         const QString dcterms = QStringLiteral("http://purl.org/dc/terms/");
         const QString xsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");

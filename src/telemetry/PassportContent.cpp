@@ -45,11 +45,13 @@ QList<TTitleLine> ReadPassportTitle(const QString &tma, const TPassportNames &na
 {
     QList<TTitleLine> out;
     TTuvakQuery q;
-    q.SetSQLText(QStringLiteral(
-        "SELECT F.NROW, F.NPOS, F.FONT_NAME, F.FONT_SIZE, F.FONT_STYLE, F.ALIGNMENT, F.KIND, F.TEXT, V.VALUE "
-        "FROM PASSP_TITLE_FLD F LEFT JOIN PASSP_TITLE_VAR V ON V.ID_PROP = F.KIND - %1 AND V.TMA = :TMA "
-        "ORDER BY F.NROW, F.NPOS")
-                     .arg(PassportTitleValueKind));
+    q.SetSQLText(
+        QStringLiteral(
+            "SELECT F.NROW, F.NPOS, F.FONT_NAME, F.FONT_SIZE, F.FONT_STYLE, F.ALIGNMENT, F.KIND, F.TEXT, "
+            "V.VALUE "
+            "FROM PASSP_TITLE_FLD F LEFT JOIN PASSP_TITLE_VAR V ON V.ID_PROP = F.KIND - %1 AND V.TMA = :TMA "
+            "ORDER BY F.NROW, F.NPOS")
+            .arg(PassportTitleValueKind));
     q.SetVariable(QStringLiteral("TMA"), tma);
     const bool opened = q.TuvakOpen();
     if (ok)
@@ -76,9 +78,9 @@ QList<TTitleLine> ReadPassportTitle(const QString &tma, const TPassportNames &na
         }
         if (q.FieldAsInteger(QStringLiteral("NPOS")) < 0)
             continue;
-        out.last().Text += TitleFieldText(q.FieldAsInteger(QStringLiteral("KIND")),
-                                          q.FieldAsString(QStringLiteral("TEXT")),
-                                          q.FieldAsString(QStringLiteral("VALUE")), names);
+        out.last().Text +=
+            TitleFieldText(q.FieldAsInteger(QStringLiteral("KIND")), q.FieldAsString(QStringLiteral("TEXT")),
+                           q.FieldAsString(QStringLiteral("VALUE")), names);
     }
     return out;
 }
@@ -172,8 +174,8 @@ TPassportTable rowsTable()
 
 } // namespace
 
-TPassportContent ReadPassportContent(const QString &tma, const TPassportNames &names, const QTableWidget *grid,
-                                     int valuesCol, const QString *comment)
+TPassportContent ReadPassportContent(const QString &tma, const TPassportNames &names,
+                                     const QTableWidget *grid, int valuesCol, const QString *comment)
 {
     TPassportContent d;
     d.TMA = tma;
@@ -192,9 +194,8 @@ TPassportContent ReadPassportContent(const QString &tma, const TPassportNames &n
         if (!p)
             continue;
         const int a = p->Alignment;
-        const QList<TPassportCell> cells{{cellText(grid, r, 0), a},
-                                         {cellText(grid, r, 1), a},
-                                         {cellText(grid, r, valuesCol), a}};
+        const QList<TPassportCell> cells{
+            {cellText(grid, r, 0), a}, {cellText(grid, r, 1), a}, {cellText(grid, r, valuesCol), a}};
         d.AllRows.Rows << cells;
         if (p->PType < ptAlbum) {
             rows.Table.Rows << cells;

@@ -43,8 +43,8 @@ struct TPassportTable {
 struct TPassportPicture {
     int N = 0;
     QString Caption, Comment;
-    QImage Image;  // null when the stored bytes do not decode
-    QString Error; // why, then
+    QImage Image;          // null when the stored bytes do not decode
+    QString Error;         // why, then
     QString Label() const; // "Рис.N  caption"
 };
 
@@ -85,8 +85,8 @@ bool ReadPassportNames(const QString &tma, TPassportNames &names);
 
 // The document of a loaded passport grid, values in valuesCol; comment null
 // reads the stored comment.
-TPassportContent ReadPassportContent(const QString &tma, const TPassportNames &names, const QTableWidget *grid,
-                                     int valuesCol, const QString *comment);
+TPassportContent ReadPassportContent(const QString &tma, const TPassportNames &names,
+                                     const QTableWidget *grid, int valuesCol, const QString *comment);
 
 // Column widths scaled to total: the rows' split rounded, a table's truncated.
 QList<int> ScaledWidths(const TPassportTable &table, int total);

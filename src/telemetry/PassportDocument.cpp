@@ -67,7 +67,8 @@ public:
         } else {
             FCursor.insertBlock(b, f);
         }
-        const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
+        const QStringList lines =
+            QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
         for (int i = 0; i < lines.size(); ++i) {
             if (i)
                 FCursor.insertBlock(b, f);
@@ -190,8 +191,8 @@ void BuildPassportDocument(QTextDocument *doc, const TPassportContent &d, int pa
         w.paragraph(QStringLiteral("Примечания:\r\n") + d.Comment, normal(), 0);
     }
     if (!d.Appendix.isEmpty()) {
-        w.paragraph(QStringLiteral("Приложение. Альбом изображений"), normal(TPassportDocumentStyle::CaptionSize),
-                    2, true);
+        w.paragraph(QStringLiteral("Приложение. Альбом изображений"),
+                    normal(TPassportDocumentStyle::CaptionSize), 2, true);
         w.album(d.Appendix);
     }
 }

@@ -71,8 +71,9 @@ public:
     }
 
     // A paragraph: alignment 0 left, 1 right, 2 centre; font, size, style bits.
-    void paragraph(const QString &text, int alignment = 0, const QString &font = QStringLiteral("Times New Roman"),
-                   int size = 12, int style = 0, bool pageBreak = false)
+    void paragraph(const QString &text, int alignment = 0,
+                   const QString &font = QStringLiteral("Times New Roman"), int size = 12, int style = 0,
+                   bool pageBreak = false)
     {
         w("p");
         w("pPr");
@@ -110,13 +111,15 @@ public:
             w("trPr");
             if (r < t.FixedRows)
                 empty("tblHeader", {});
-            empty("trHeight", {{"val", QString::number(twips(numbers ? 7 : 10))}, {"hRule", QStringLiteral("atLeast")}});
+            empty("trHeight",
+                  {{"val", QString::number(twips(numbers ? 7 : 10))}, {"hRule", QStringLiteral("atLeast")}});
             x.writeEndElement();
             for (int c = 0; c < t.ColumnCount(); ++c) {
                 const TPassportCell cell = c < t.Rows[r].size() ? t.Rows[r][c] : TPassportCell{};
                 w("tc");
                 w("tcPr");
-                empty("tcW", {{"w", QString::number(twips(widths.value(c)))}, {"type", QStringLiteral("dxa")}});
+                empty("tcW",
+                      {{"w", QString::number(twips(widths.value(c)))}, {"type", QStringLiteral("dxa")}});
                 empty("vAlign", {{"val", QStringLiteral("center")}});
                 x.writeEndElement();
                 w("p");
@@ -186,7 +189,8 @@ private:
         if (style & 4)
             empty("u", {{"val", QStringLiteral("single")}});
         x.writeEndElement();
-        const QStringList lines = XmlSafeText(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
+        const QStringList lines =
+            XmlSafeText(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
         for (int i = 0; i < lines.size(); ++i) {
             if (i)
                 empty("br", {});
@@ -302,8 +306,8 @@ QByteArray documentXml(const TPassportContent &d, QList<TMedia> &media)
     if (!d.Comment.isEmpty())
         doc.paragraph(QStringLiteral("Примечания:\n") + d.Comment, 0);
     if (!d.Appendix.isEmpty()) {
-        doc.paragraph(QStringLiteral("Приложение. Альбом изображений"), 2, QStringLiteral("Times New Roman"), 13, 0,
-                      true);
+        doc.paragraph(QStringLiteral("Приложение. Альбом изображений"), 2, QStringLiteral("Times New Roman"),
+                      13, 0, true);
         doc.album(d.Appendix);
     }
     const QByteArray out = doc.end();
@@ -314,7 +318,8 @@ QByteArray documentXml(const TPassportContent &d, QList<TMedia> &media)
 QByteArray contentTypes()
 {
     return XmlPart([](QXmlStreamWriter &x) {
-        x.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
+        x.writeDefaultNamespace(
+            QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
         x.writeStartElement(QStringLiteral("Types"));
         auto def = [&x](const char *ext, const char *type) {
             x.writeEmptyElement(QStringLiteral("Default"));
@@ -329,7 +334,8 @@ QByteArray contentTypes()
             x.writeAttribute(QStringLiteral("PartName"), QLatin1String(part));
             x.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
         };
-        over("/word/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+        over("/word/document.xml",
+             "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
         over("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
         over("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
         x.writeEndElement();
@@ -367,14 +373,16 @@ bool writeDocx(const TPassportContent &d, const QString &fileName, QString *erro
 {
     QList<TMedia> media;
     const QByteArray document = documentXml(d, media);
-    QList<TOoxmlRelation> docRels{{QStringLiteral("rIdStyles"), OfficeRelationType("styles"), QStringLiteral("styles.xml")}};
+    QList<TOoxmlRelation> docRels{
+        {QStringLiteral("rIdStyles"), OfficeRelationType("styles"), QStringLiteral("styles.xml")}};
     for (int i = 0; i < media.size(); ++i)
         docRels.append({QStringLiteral("rIdImg%1").arg(i + 1), OfficeRelationType("image"),
                         QStringLiteral("media/") + media[i].Name});
     const QList<TOoxmlRelation> rootRels{
         {QStringLiteral("rId1"), OfficeRelationType("officeDocument"), QStringLiteral("word/document.xml")},
         {QStringLiteral("rId2"),
-         QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"),
+         QStringLiteral(
+             "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"),
          QStringLiteral("docProps/core.xml")}};
     TOoxmlPackage zip(fileName);
     if (!zip.Open(error))
@@ -400,5 +408,6 @@ QString PassportDocxCaption(const TPassportNames &names)
 bool WritePassportDocx(const TPassportContent &content, const QString &fileName, QString *error)
 {
     return WriteFileBeside(
-        fileName, [&content](const QString &tmp, QString *why) { return writeDocx(content, tmp, why); }, error);
+        fileName, [&content](const QString &tmp, QString *why) { return writeDocx(content, tmp, why); },
+        error);
 }

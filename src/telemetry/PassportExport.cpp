@@ -53,7 +53,8 @@ bool WriteFileBeside(const QString &target, const std::function<bool(const QStri
     QFile::setPermissions(tmp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
     // rename() replaces an existing target in one step.
-    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) !=
+        0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -105,13 +106,13 @@ namespace
 using TPassportFileWriter = bool (*)(const TPassportContent &, const QString &, QString *);
 
 bool exportPassport(QWidget *parent, const QString &tma, const TPassportNames &names, int valuesCol,
-                    const QPlainTextEdit *comment, const QTableWidget *grid, const char *ext, const char *filter,
-                    TPassportFileWriter write)
+                    const QPlainTextEdit *comment, const QTableWidget *grid, const char *ext,
+                    const char *filter, TPassportFileWriter write)
 {
     const QString suffix = QLatin1Char('.') + QLatin1String(ext);
-    QString fileName =
-        getSaveFileName(parent, QStringLiteral("Сохранить паспорт"),
-                        QDir::current().filePath(PassportFileBaseName(names.MN) + suffix), QString::fromUtf8(filter));
+    QString fileName = getSaveFileName(parent, QStringLiteral("Сохранить паспорт"),
+                                       QDir::current().filePath(PassportFileBaseName(names.MN) + suffix),
+                                       QString::fromUtf8(filter));
     if (fileName.isEmpty())
         return false;
     if (!fileName.endsWith(suffix, Qt::CaseInsensitive))

@@ -42,7 +42,9 @@ int DrawStringGridEx(const QTableWidget *grid, double /*scale*/, int fromRow, in
     dest->setFont(font);
     const double gridWidth = QFontMetricsF(grid->font()).horizontalAdvance(QStringLiteral("test"));
     const double scale =
-        gridWidth > 0 ? QFontMetricsF(font, dest->device()).horizontalAdvance(QStringLiteral("test")) / gridWidth : 1;
+        gridWidth > 0
+            ? QFontMetricsF(font, dest->device()).horizontalAdvance(QStringLiteral("test")) / gridWidth
+            : 1;
     font.setFamily(QStringLiteral("Times New Roman"));
     dest->setFont(font);
     const int m = int(std::lround(scale * 2));
@@ -63,8 +65,8 @@ int DrawStringGridEx(const QTableWidget *grid, double /*scale*/, int fromRow, in
         const QFontMetrics fm(f, dest->device());
         int h = fm.height() + 3 * m;
         for (int c = 0; c < grid->columnCount(); ++c) {
-            const QRect need = fm.boundingRect(QRect(0, 0, columnUnits(c) - 2 * m, 100000),
-                                               Qt::TextWordWrap, cellText(grid, r, c));
+            const QRect need = fm.boundingRect(QRect(0, 0, columnUnits(c) - 2 * m, 100000), Qt::TextWordWrap,
+                                               cellText(grid, r, c));
             h = qMax(h, need.height() + 2 * m);
         }
         if (topMargin + y + h > yFloor && (r < 0 || drewData)) {

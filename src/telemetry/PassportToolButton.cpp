@@ -4,7 +4,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-void DressPassportButton(QAbstractButton *button, const char *name, const char *hint, QStyle::StandardPixmap icon)
+void DressPassportButton(QAbstractButton *button, const char *name, const char *hint,
+                         QStyle::StandardPixmap icon)
 {
     button->setObjectName(QLatin1String(name));
     button->setToolTip(QString::fromUtf8(hint));
@@ -12,7 +13,8 @@ void DressPassportButton(QAbstractButton *button, const char *name, const char *
     button->setIcon(button->style()->standardIcon(icon));
 }
 
-QToolButton *PassportToolButton(QToolBar *bar, const char *name, const char *hint, QStyle::StandardPixmap icon)
+QToolButton *PassportToolButton(QToolBar *bar, const char *name, const char *hint,
+                                QStyle::StandardPixmap icon)
 {
     auto *b = new QToolButton(bar);
     DressPassportButton(b, name, hint, icon);

@@ -9,5 +9,7 @@ class QAbstractButton;
 class QToolBar;
 class QToolButton;
 
-void DressPassportButton(QAbstractButton *button, const char *name, const char *hint, QStyle::StandardPixmap icon);
-QToolButton *PassportToolButton(QToolBar *bar, const char *name, const char *hint, QStyle::StandardPixmap icon);
+void DressPassportButton(QAbstractButton *button, const char *name, const char *hint,
+                         QStyle::StandardPixmap icon);
+QToolButton *PassportToolButton(QToolBar *bar, const char *name, const char *hint,
+                                QStyle::StandardPixmap icon);

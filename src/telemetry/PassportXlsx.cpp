@@ -108,8 +108,12 @@ QByteArray sheetXml(const TXlsxSheet &s, bool drawing)
         }
         x.writeEndElement();
         x.writeEmptyElement(QStringLiteral("pageMargins"));
-        for (const auto &m : {QPair<const char *, double>{"left", MarginLR}, {"right", MarginLR}, {"top", MarginTB},
-                              {"bottom", MarginTB}, {"header", 0.3}, {"footer", 0.3}})
+        for (const auto &m : {QPair<const char *, double>{"left", MarginLR},
+                              {"right", MarginLR},
+                              {"top", MarginTB},
+                              {"bottom", MarginTB},
+                              {"header", 0.3},
+                              {"footer", 0.3}})
             x.writeAttribute(QLatin1String(m.first), QString::number(m.second));
         x.writeEmptyElement(QStringLiteral("pageSetup"));
         x.writeAttribute(QStringLiteral("paperSize"), QStringLiteral("9"));
@@ -124,7 +128,8 @@ QByteArray sheetXml(const TXlsxSheet &s, bool drawing)
 QByteArray drawingXml(const TXlsxSheet &s, int firstImage)
 {
     return XmlPart([&](QXmlStreamWriter &x) {
-        const QString xdr = QString::fromLatin1(XdrNs), a = QString::fromLatin1(ANs), r = QString::fromLatin1(RelNs);
+        const QString xdr = QString::fromLatin1(XdrNs), a = QString::fromLatin1(ANs),
+                      r = QString::fromLatin1(RelNs);
         x.writeNamespace(xdr, QStringLiteral("xdr"));
         x.writeNamespace(a, QStringLiteral("a"));
         x.writeNamespace(r, QStringLiteral("r"));
@@ -176,7 +181,8 @@ QByteArray stylesXml()
         x.writeDefaultNamespace(QString::fromLatin1(MainNs));
         x.writeStartElement(QStringLiteral("styleSheet"));
         x.writeStartElement(QStringLiteral("fonts"));
-        for (const auto &f : {QPair<const char *, int>{"Calibri", 11}, {"Times New Roman", 12}, {"Times New Roman", 10}}) {
+        for (const auto &f :
+             {QPair<const char *, int>{"Calibri", 11}, {"Times New Roman", 12}, {"Times New Roman", 10}}) {
             x.writeStartElement(QStringLiteral("font"));
             x.writeEmptyElement(QStringLiteral("sz"));
             x.writeAttribute(QStringLiteral("val"), QString::number(f.second));
@@ -227,7 +233,8 @@ QByteArray stylesXml()
         for (const Xf &f : {Xf{0, 0, nullptr, false}, Xf{1, 0, "left", false}, Xf{1, 0, "center", false},
                             Xf{1, 1, "left", true}, Xf{1, 1, "center", true}, Xf{2, 1, "center", true}}) {
             x.writeStartElement(QStringLiteral("xf"));
-            x.writeAttribute(QStringLiteral("numFmtId"), f.align ? QStringLiteral("49") : QStringLiteral("0"));
+            x.writeAttribute(QStringLiteral("numFmtId"),
+                             f.align ? QStringLiteral("49") : QStringLiteral("0"));
             x.writeAttribute(QStringLiteral("fontId"), QString::number(f.font));
             x.writeAttribute(QStringLiteral("fillId"), QStringLiteral("0"));
             x.writeAttribute(QStringLiteral("borderId"), QString::number(f.border));
@@ -252,7 +259,8 @@ QByteArray stylesXml()
 
 QString quotedSheet(const QString &name)
 {
-    return QLatin1Char('\'') + QString(name).replace(QLatin1String("'"), QLatin1String("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(name).replace(QLatin1String("'"), QLatin1String("''")) +
+           QLatin1Char('\'');
 }
 
 QByteArray workbookXml(const QList<TXlsxSheet> &sheets)
@@ -266,7 +274,8 @@ QByteArray workbookXml(const QList<TXlsxSheet> &sheets)
             x.writeEmptyElement(QStringLiteral("sheet"));
             x.writeAttribute(QStringLiteral("name"), XmlSafeText(sheets[i].Name));
             x.writeAttribute(QStringLiteral("sheetId"), QString::number(i + 1));
-            x.writeAttribute(QString::fromLatin1(RelNs), QStringLiteral("id"), QStringLiteral("rId%1").arg(i + 1));
+            x.writeAttribute(QString::fromLatin1(RelNs), QStringLiteral("id"),
+                             QStringLiteral("rId%1").arg(i + 1));
         }
         x.writeEndElement();
         x.writeStartElement(QStringLiteral("definedNames"));
@@ -276,7 +285,8 @@ QByteArray workbookXml(const QList<TXlsxSheet> &sheets)
             x.writeStartElement(QStringLiteral("definedName"));
             x.writeAttribute(QStringLiteral("name"), QStringLiteral("_xlnm.Print_Titles"));
             x.writeAttribute(QStringLiteral("localSheetId"), QString::number(i));
-            x.writeCharacters(quotedSheet(sheets[i].Name) + QStringLiteral("!$1:$%1").arg(sheets[i].TitleRows));
+            x.writeCharacters(quotedSheet(sheets[i].Name) +
+                              QStringLiteral("!$1:$%1").arg(sheets[i].TitleRows));
             x.writeEndElement();
         }
         x.writeEndElement();
@@ -287,7 +297,8 @@ QByteArray workbookXml(const QList<TXlsxSheet> &sheets)
 QByteArray contentTypesXml(const QList<TXlsxSheet> &sheets)
 {
     return XmlPart([&](QXmlStreamWriter &x) {
-        x.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
+        x.writeDefaultNamespace(
+            QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
         x.writeStartElement(QStringLiteral("Types"));
         auto def = [&x](const char *ext, const char *type) {
             x.writeEmptyElement(QStringLiteral("Default"));
@@ -302,9 +313,12 @@ QByteArray contentTypesXml(const QList<TXlsxSheet> &sheets)
             x.writeAttribute(QStringLiteral("PartName"), part);
             x.writeAttribute(QStringLiteral("ContentType"), QLatin1String(type));
         };
-        over(QStringLiteral("/xl/workbook.xml"), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
-        over(QStringLiteral("/xl/styles.xml"), "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
-        over(QStringLiteral("/docProps/core.xml"), "application/vnd.openxmlformats-package.core-properties+xml");
+        over(QStringLiteral("/xl/workbook.xml"),
+             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+        over(QStringLiteral("/xl/styles.xml"),
+             "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+        over(QStringLiteral("/docProps/core.xml"),
+             "application/vnd.openxmlformats-package.core-properties+xml");
         int drawing = 0;
         for (int i = 0; i < sheets.size(); ++i) {
             over(QStringLiteral("/xl/worksheets/sheet%1.xml").arg(i + 1),
@@ -332,14 +346,18 @@ void writeBlock(TXlsxSheet &s, int row, int col, const TPassportTable &t, int ro
             QString v = r < t.Rows.size() && c < t.Rows[r].size() ? t.Rows[r][c].Text : QString();
             if (valueLimit > 0)
                 v = v.left(valueLimit);
-            s.text(row + r, col + c, v, numbers ? xsNumberCell : centre || c == 0 ? xsCellCentre : xsCellLeft);
+            s.text(row + r, col + c, v,
+                   numbers            ? xsNumberCell
+                   : centre || c == 0 ? xsCellCentre
+                                      : xsCellLeft);
         }
     }
 }
 
 QList<TXlsxSheet> buildSheets(const TPassportContent &d)
 {
-    const double W = RoundHalfAway(A4Width - 72 * 2 * MarginLR), H = RoundHalfAway(A4Height - 72 * 2 * MarginTB);
+    const double W = RoundHalfAway(A4Width - 72 * 2 * MarginLR),
+                 H = RoundHalfAway(A4Height - 72 * 2 * MarginTB);
     const int T = int((W - CharsToPoints(1)) * 0.947);
     QList<TXlsxSheet> sheets;
     QStringList taken;
@@ -429,20 +447,25 @@ bool writeXlsx(const TPassportContent &d, const QString &fileName, QString *erro
     if (!zip.Open(error))
         return false;
     zip.Add(QStringLiteral("[Content_Types].xml"), contentTypesXml(sheets));
-    zip.Add(QStringLiteral("_rels/.rels"),
-            RelationshipsPart(
-                {{QStringLiteral("rId1"), OfficeRelationType("officeDocument"), QStringLiteral("xl/workbook.xml")},
-                 {QStringLiteral("rId2"),
-                  QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"),
-                  QStringLiteral("docProps/core.xml")}}));
-    zip.Add(QStringLiteral("docProps/core.xml"), CorePropertiesPart(QStringLiteral("Паспорта оборудования - ") + d.Names.MN));
+    zip.Add(
+        QStringLiteral("_rels/.rels"),
+        RelationshipsPart(
+            {{QStringLiteral("rId1"), OfficeRelationType("officeDocument"),
+              QStringLiteral("xl/workbook.xml")},
+             {QStringLiteral("rId2"),
+              QStringLiteral(
+                  "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"),
+              QStringLiteral("docProps/core.xml")}}));
+    zip.Add(QStringLiteral("docProps/core.xml"),
+            CorePropertiesPart(QStringLiteral("Паспорта оборудования - ") + d.Names.MN));
     zip.Add(QStringLiteral("xl/workbook.xml"), workbookXml(sheets));
     zip.Add(QStringLiteral("xl/styles.xml"), stylesXml());
     QList<TOoxmlRelation> bookRels;
     for (int i = 0; i < sheets.size(); ++i)
         bookRels.append({QStringLiteral("rId%1").arg(i + 1), OfficeRelationType("worksheet"),
                          QStringLiteral("worksheets/sheet%1.xml").arg(i + 1)});
-    bookRels.append({QStringLiteral("rIdStyles"), OfficeRelationType("styles"), QStringLiteral("styles.xml")});
+    bookRels.append(
+        {QStringLiteral("rIdStyles"), OfficeRelationType("styles"), QStringLiteral("styles.xml")});
     zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"), RelationshipsPart(bookRels));
     int drawing = 0, image = 0;
     for (int i = 0; i < sheets.size(); ++i) {
@@ -473,5 +496,6 @@ bool writeXlsx(const TPassportContent &d, const QString &fileName, QString *erro
 bool WritePassportXlsx(const TPassportContent &content, const QString &fileName, QString *error)
 {
     return WriteFileBeside(
-        fileName, [&content](const QString &tmp, QString *why) { return writeXlsx(content, tmp, why); }, error);
+        fileName, [&content](const QString &tmp, QString *why) { return writeXlsx(content, tmp, why); },
+        error);
 }

@@ -93,8 +93,8 @@ TfmPasspView::TfmPasspView(QWidget *parent) : QWidget(parent, Qt::Window | Qt::W
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
     cbZoom->setToolTip(QStringLiteral("Масштаб из списка"));
     cbZoom->setEditable(true);
-    cbZoom->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-                      QStringLiteral("150%"), QStringLiteral("200%")});
+    cbZoom->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
+                      QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%")});
     ToolBar2->addWidget(cbZoom);
     ToolBar2->hide();
     FBody->addWidget(ToolBar1);

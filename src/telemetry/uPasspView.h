@@ -34,8 +34,8 @@ public:
     static TfmPasspView *Existing();
     static void DestroyInstance();
 
-    void OpenPassport(QWidget *parent, const QString &tma, const TPassportNames &names, const QTableWidget *grid,
-                      const QPlainTextEdit *comment, int valuesCol, bool addToPool);
+    void OpenPassport(QWidget *parent, const QString &tma, const TPassportNames &names,
+                      const QTableWidget *grid, const QPlainTextEdit *comment, int valuesCol, bool addToPool);
     // Reads the names first; nothing when the equipment has no full name.
     void OpenPassport(QWidget *parent, const QString &tma, const QTableWidget *grid,
                       const QPlainTextEdit *comment, int valuesCol, bool addToPool);

@@ -281,13 +281,15 @@ void TfmTitleEditTMA::LoadTitle()
     QMap<QPair<int, int>, TTitleLabel *> fieldAt;
     if (q.TuvakOpen()) {
         for (; !q.Eof(); q.Next()) {
-            const int nrow = q.FieldAsInteger(QStringLiteral("NROW")), npos = q.FieldAsInteger(QStringLiteral("NPOS"));
+            const int nrow = q.FieldAsInteger(QStringLiteral("NROW")),
+                      npos = q.FieldAsInteger(QStringLiteral("NPOS"));
             if (!lineOf.contains(nrow)) {
                 const QString name = q.FieldAsString(QStringLiteral("FONT_NAME")).trimmed();
                 const int size = q.FieldAsInteger(QStringLiteral("FONT_SIZE")),
                           style = q.FieldAsInteger(QStringLiteral("FONT_STYLE")),
                           align = q.FieldAsInteger(QStringLiteral("ALIGNMENT"));
-                QFont f(name.isEmpty() ? QStringLiteral("Times New Roman") : name, size > 0 ? qMin(size, 200) : 12);
+                QFont f(name.isEmpty() ? QStringLiteral("Times New Roman") : name,
+                        size > 0 ? qMin(size, 200) : 12);
                 f.setBold(style & 1);
                 f.setItalic(style & 2);
                 f.setUnderline(style & 4);
@@ -307,9 +309,10 @@ void TfmTitleEditTMA::LoadTitle()
         addLine(QFont(QStringLiteral("Times New Roman"), 12), 2);
         addField(0, 0, 0, QString::fromUtf8(DefaultTitle) + QLatin1Char(' '));
     }
-    q.SetSQLText(QStringLiteral("SELECT V.ID_PROP, V.VALUE, F.NROW, F.NPOS FROM PASSP_TITLE_VAR V, PASSP_TITLE_FLD F "
-                                "WHERE V.TMA = :TMA AND V.ID_PROP + %1 = F.KIND")
-                     .arg(PassportTitleValueKind));
+    q.SetSQLText(
+        QStringLiteral("SELECT V.ID_PROP, V.VALUE, F.NROW, F.NPOS FROM PASSP_TITLE_VAR V, PASSP_TITLE_FLD F "
+                       "WHERE V.TMA = :TMA AND V.ID_PROP + %1 = F.KIND")
+            .arg(PassportTitleValueKind));
     q.SetVariable(QStringLiteral("TMA"), FTMA);
     if (q.TuvakOpen())
         for (; !q.Eof(); q.Next()) {
@@ -317,8 +320,8 @@ void TfmTitleEditTMA::LoadTitle()
             if (!p)
                 continue;
             p->CurValue = p->OldValue = q.FieldAsString(QStringLiteral("VALUE"));
-            TTitleLabel *l =
-                fieldAt.value({q.FieldAsInteger(QStringLiteral("NROW")), q.FieldAsInteger(QStringLiteral("NPOS"))});
+            TTitleLabel *l = fieldAt.value(
+                {q.FieldAsInteger(QStringLiteral("NROW")), q.FieldAsInteger(QStringLiteral("NPOS"))});
             if (l && !p->CurValue.isEmpty()) {
                 l->setText(p->CurValue);
                 l->adjustSize();
@@ -397,7 +400,8 @@ bool TfmTitleEditTMA::Save()
         q.SetSQLText(QStringLiteral("DELETE FROM PASSP_TITLE_VAR WHERE TMA = :TMA"));
         q.SetVariable(QStringLiteral("TMA"), FTMA);
         execWrite(q);
-        q.SetSQLText(QStringLiteral("INSERT INTO PASSP_TITLE_VAR (TMA, ID_PROP, VALUE) VALUES (:TMA, :ID, :V)"));
+        q.SetSQLText(
+            QStringLiteral("INSERT INTO PASSP_TITLE_VAR (TMA, ID_PROP, VALUE) VALUES (:TMA, :ID, :V)"));
         for (const PPriborProperty &p : FPriborProperty) {
             if (p->CurValue.isEmpty())
                 continue;
@@ -409,8 +413,8 @@ bool TfmTitleEditTMA::Save()
         FOracleBase->Commit_();
     } catch (const std::exception &e) {
         FOracleBase->Rollback_();
-        ShowErrorDetails(QStringLiteral("Шапка паспорта не сохранена!"), ExceptionText(e) + QStringLiteral("\r\n") +
-                                                                             q.SQLText());
+        ShowErrorDetails(QStringLiteral("Шапка паспорта не сохранена!"),
+                         ExceptionText(e) + QStringLiteral("\r\n") + q.SQLText());
         return false;
     }
     for (const PPriborProperty &p : FPriborProperty)

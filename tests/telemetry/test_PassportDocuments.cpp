@@ -124,12 +124,20 @@ protected:
     void title(int nrow, int npos, int kind, const QVariant &text, const QVariant &font = "Times New Roman",
                const QVariant &size = 12, int style = 0, int align = 0)
     {
-        run("INSERT INTO PASSP_TITLE_FLD (NROW, NPOS, FONT_NAME, FONT_SIZE, FONT_STYLE, ALIGNMENT, KIND, TEXT) "
+        run("INSERT INTO PASSP_TITLE_FLD (NROW, NPOS, FONT_NAME, FONT_SIZE, FONT_STYLE, ALIGNMENT, KIND, "
+            "TEXT) "
             "VALUES (:R, :P, :F, :S, :ST, :A, :K, :T)",
-            {{"R", nrow}, {"P", npos}, {"F", font}, {"S", size}, {"ST", style}, {"A", align}, {"K", kind},
+            {{"R", nrow},
+             {"P", npos},
+             {"F", font},
+             {"S", size},
+             {"ST", style},
+             {"A", align},
+             {"K", kind},
              {"T", text}});
     }
-    void bmp(int id, int prop, int npp, const QString &caption, const QByteArray &bytes, const QString &comment = {})
+    void bmp(int id, int prop, int npp, const QString &caption, const QByteArray &bytes,
+             const QString &comment = {})
     {
         run("INSERT INTO PRIBOR_BMP (ID_BMP, TMA, ID_PROP, N_PP, CAPTION, COMMENTAR, LONGBMP) "
             "VALUES (:I, '10000500', :P, :N, :C, :M, :B)",
@@ -143,11 +151,14 @@ protected:
             {{"V", QString(200, u'ж')}});
         run("UPDATE PROP_IN_PRIBOR SET PROP_VALUE = 'Длинное описание' WHERE TMA = '10000500' AND "
             "ID_PRIBOR_PROP = 9");
-        run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 20, '16', 1)");
-        run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 21, 'ВН', 1)");
+        run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 20, "
+            "'16', 1)");
+        run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 21, "
+            "'ВН', 1)");
         run("INSERT INTO PRIBOP_COMMENT_ (TMA, COMMENTS_) VALUES ('10000500', 'Проверен в 2026 году')");
         bmp(1, 7, 1, QStringLiteral("Шильдик"), EncodeBmp(picture(120, 80)));
-        bmp(2, 0, 1, QStringLiteral("Общий вид"), EncodeBmp(picture(2000, 100)), QStringLiteral("Снято летом"));
+        bmp(2, 0, 1, QStringLiteral("Общий вид"), EncodeBmp(picture(2000, 100)),
+            QStringLiteral("Снято летом"));
         bmp(3, 0, 2, QStringLiteral("Схема"), EncodeBmp(picture(300, 50)));
         title(1, 0, 0, "ABCDEFGH ", "Arial", 14, 1, 2);
         title(2, 0, 7, QVariant());
@@ -206,7 +217,7 @@ TEST_P(PassportDocumentsTest, TitleLinesTakeTheirFirstRowsFormatAndDefaults)
 {
     furnish();
     title(3, -1, 0, QVariant(), QVariant(), QVariant()); // a line of format only, NULL font and size
-    title(4, 0, 99, "x", "Arial", 10, 0, 7);              // unknown kind and alignment
+    title(4, 0, 99, "x", "Arial", 10, 0, 7);             // unknown kind and alignment
     const QList<TTitleLine> t = ReadPassportTitle("10000500", names);
     ASSERT_EQ(t.size(), 4);
     EXPECT_EQ(t[0].Text, "ABCDEFGH");
@@ -233,7 +244,8 @@ TEST(PassportDocument, PicturesFitTheTextWidthAndPassportsAppendAfterABreak)
     d.Title = {TTitleLine{QStringLiteral("Arial"), 14, 1, 2, QStringLiteral("ПАСПОРТ")}};
     TPassportPicture wide{1, QStringLiteral("Широкий"), {}, picture(2000, 101), {}};
     TPassportPicture narrow{2, QStringLiteral("Узкий"), {}, picture(300, 50), {}};
-    TPassportPicture broken{3, QStringLiteral("Битый"), {}, QImage(), QStringLiteral("Неизвестный формат изображения")};
+    TPassportPicture broken{
+        3, QStringLiteral("Битый"), {}, QImage(), QStringLiteral("Неизвестный формат изображения")};
     d.Appendix = {wide, narrow, broken};
     QTextDocument doc;
     BuildPassportDocument(&doc, d, 680, false);
@@ -259,7 +271,8 @@ TEST(PassportDocument, PicturesFitTheTextWidthAndPassportsAppendAfterABreak)
     EXPECT_EQ(doc.blockCount(), single);
     BuildPassportDocument(&doc, d, 680, true);
     EXPECT_EQ(doc.blockCount(), 2 * single);
-    EXPECT_EQ(doc.findBlockByNumber(single).blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_EQ(doc.findBlockByNumber(single).blockFormat().pageBreakPolicy(),
+              QTextFormat::PageBreak_AlwaysBefore);
     EXPECT_EQ(doc.findBlockByNumber(single).text(), "ПАСПОРТ");
 }
 
@@ -282,8 +295,9 @@ TEST_P(PassportDocumentsTest, TheViewPrintsTheWholePassport)
     printer.setOutputFileName(file("passport.pdf"));
     v->PrintTo(&printer);
     const QString text = runTool("pdftotext", {file("passport.pdf"), "-"});
-    for (const char *s : {"ABCDEFGH", "Трансформатор Т1 / 400", "Рис.1", "Шильдик", "Примечания:", "Проверен в 2026 году",
-                          "Приложение. Альбом изображений", "Общий вид", "Снято летом", "Мощность"})
+    for (const char *s :
+         {"ABCDEFGH", "Трансформатор Т1 / 400", "Рис.1", "Шильдик", "Примечания:", "Проверен в 2026 году",
+          "Приложение. Альбом изображений", "Общий вид", "Снято летом", "Мощность"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
     EXPECT_FALSE(text.contains("ABCDEFGH ")) << "the stored text's last character is not printed";
     EXPECT_GE(text.count(u'\f'), 2) << "the appendix starts a page";
@@ -424,10 +438,10 @@ TEST(PassportFiles, SheetAndFileNames)
         QStringList taken;
         QString name;
     };
-    for (const Case &c : {Case{"Обмотки", {}, "Обмотки"}, Case{"a[1]:b/c\\d?*", {}, "a_1__b_c_d__"},
-                          Case{QString(40, u'x'), {}, QString(31, u'x')}, Case{"Лист", {"лист"}, "Лист (2)"},
-                          Case{QString(31, u'y'), {QString(31, u'y')}, QString(27, u'y') + " (2)"},
-                          Case{"''", {}, "Лист"}})
+    for (const Case &c :
+         {Case{"Обмотки", {}, "Обмотки"}, Case{"a[1]:b/c\\d?*", {}, "a_1__b_c_d__"},
+          Case{QString(40, u'x'), {}, QString(31, u'x')}, Case{"Лист", {"лист"}, "Лист (2)"},
+          Case{QString(31, u'y'), {QString(31, u'y')}, QString(27, u'y') + " (2)"}, Case{"''", {}, "Лист"}})
         EXPECT_EQ(UniqueSheetName(c.wanted, c.taken), c.name) << c.wanted.toStdString();
     EXPECT_EQ(PassportFileBaseName("../Т1: \"а\""), "_Т1_ _а_");
     EXPECT_EQ(PassportFileBaseName(""), "Паспорт");
@@ -469,7 +483,8 @@ TEST_P(PassportDocumentsTest, TheTitleEditorShowsAndSavesTheEquipmentsValues)
     EXPECT_EQ(f->Field(2, 0)->text(), "Новый завод");
     EXPECT_EQ(f->Field(2, 2)->text(), "Завод") << "only the edited field changes on screen";
     ASSERT_TRUE(f->Save());
-    EXPECT_EQ(value("SELECT VALUE FROM PASSP_TITLE_VAR WHERE TMA = '10000500' AND ID_PROP = 4"), "Новый завод");
+    EXPECT_EQ(value("SELECT VALUE FROM PASSP_TITLE_VAR WHERE TMA = '10000500' AND ID_PROP = 4"),
+              "Новый завод");
     EXPECT_EQ(ReadPassportTitle("10000500", names)[2].Text, "Новый завод - Новый завод");
 
     f->Property(4)->CurValue.clear();
@@ -506,7 +521,9 @@ TEST(PassportGridPrint, TheGridPrintsPageByPageOnlyWhilePrinting)
     SetupPassportGrid(&grid);
     for (int r = 0; r < grid.rowCount(); ++r)
         for (int c = 0; c < 3; ++c)
-            grid.setItem(r, c, new QTableWidgetItem(c == 2 ? QStringLiteral("Значение %1").arg(r) : QString::number(r)));
+            grid.setItem(
+                r, c,
+                new QTableWidgetItem(c == 2 ? QStringLiteral("Значение %1").arg(r) : QString::number(r)));
     grid.item(5, 2)->setText(QString(3000, u'ж')); // taller than a page
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
