@@ -62,7 +62,8 @@ TfmEditPassp::TfmEditPassp(QWidget *parent) : QWidget(parent, Qt::Window)
     tbChSubkind = PassportToolButton(bar, "tbChSubkind", "Изменить подгруппу", QStyle::SP_BrowserReload);
     tbView = PassportToolButton(bar, "tbView", "Просмотреть", QStyle::SP_FileDialogContentsView);
     tbEdit = PassportToolButton(bar, "tbEdit", "Редактировать", QStyle::SP_FileDialogDetailedView);
-    tbPreview = PassportToolButton(bar, "tbPreview", "Предварительный просмотр", QStyle::SP_FileDialogListView);
+    tbPreview =
+        PassportToolButton(bar, "tbPreview", "Предварительный просмотр", QStyle::SP_FileDialogListView);
     tbPrint = PassportToolButton(bar, "tbPrint", "Вывод на печать", QStyle::SP_ComputerIcon);
     tbPrintW = PassportToolButton(bar, "tbPrintW", "Вывод в Word", QStyle::SP_FileIcon);
     tbPrintE = PassportToolButton(bar, "tbPrintE", "Вывод в Excel", QStyle::SP_FileLinkIcon);

@@ -20,7 +20,8 @@ TfmTextEdit::TfmTextEdit(QWidget *parent) : QDialog(parent)
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tbSave = PassportToolButton(bar, "tbSave", "Сохранить и закрыть", QStyle::SP_DialogSaveButton);
     tbClose = PassportToolButton(bar, "tbClose", "Закрыть без изменений", QStyle::SP_DialogCancelButton);
-    tbToPageWidth = PassportToolButton(bar, "tbToPageWidth", "По ширине страницы", QStyle::SP_ToolBarHorizontalExtensionButton);
+    tbToPageWidth = PassportToolButton(bar, "tbToPageWidth", "По ширине страницы",
+                                       QStyle::SP_ToolBarHorizontalExtensionButton);
     l->addWidget(bar);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -4,6 +4,7 @@
 #include "PassportFixture.h"
 
 #include "foundation/CellEditors.h"
+#include "foundation/TempTmp.h"
 #include "platform/db/DbHelpers.h"
 #include "telemetry/PassportGrid.h"
 #include "telemetry/PassportPage.h"
@@ -11,7 +12,6 @@
 #include "telemetry/PropTma.h"
 #include "telemetry/TmaProcedures.h"
 #include "telemetry/uBmp.h"
-#include "foundation/TempTmp.h"
 #include "telemetry/uEditPassp.h"
 #include "telemetry/uPasspView.h"
 #include "telemetry/uPropTable.h"
@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,7 +33,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
-#include <QHelpEvent>
 
 namespace
 {
@@ -357,7 +357,8 @@ TEST_P(PassportFormsTest, TheEditorKeepsItsSplitAndStartsInTheStoredMode)
     }
     TfmEditPassp g;
     TTempTmp t(&g);
-    EXPECT_GT(t.ReadInteger("StringGrid1_fmEditPassp_Height", 0), t.ReadInteger("Memo1_fmEditPassp_Height", 0));
+    EXPECT_GT(t.ReadInteger("StringGrid1_fmEditPassp_Height", 0),
+              t.ReadInteger("Memo1_fmEditPassp_Height", 0));
     EXPECT_TRUE(g.tbEdit->isChecked());
     EXPECT_EQ(g.PageControl1->currentWidget(), g.tsEditPassp);
     g.SetTMA("10000500");
