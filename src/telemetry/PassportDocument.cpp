@@ -1,6 +1,7 @@
 #include "telemetry/PassportDocument.h"
 
 #include "foundation/vexUtils.h"
+#include "platform/vcl/FontMap.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -29,7 +30,8 @@ Qt::Alignment alignmentOf(int a)
 QTextCharFormat charFormat(const QString &family, int size, int style = 0)
 {
     QTextCharFormat f;
-    f.setFontFamilies({family});
+    // The Windows names draw through the installed fonts of the same metrics.
+    f.setFontFamilies({mapFontFamily(family)});
     f.setFontPointSize(size);
     f.setFontWeight(style & 1 ? QFont::Bold : QFont::Normal);
     f.setFontItalic(style & 2);

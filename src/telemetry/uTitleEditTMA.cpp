@@ -5,6 +5,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "platform/vcl/FontMap.h"
 #include "telemetry/PassportToolButton.h"
 #include "telemetry/uPasspView.h"
 
@@ -288,7 +289,7 @@ void TfmTitleEditTMA::LoadTitle()
                 const int size = q.FieldAsInteger(QStringLiteral("FONT_SIZE")),
                           style = q.FieldAsInteger(QStringLiteral("FONT_STYLE")),
                           align = q.FieldAsInteger(QStringLiteral("ALIGNMENT"));
-                QFont f(name.isEmpty() ? QStringLiteral("Times New Roman") : name,
+                QFont f(mapFontFamily(name.isEmpty() ? QStringLiteral("Times New Roman") : name),
                         size > 0 ? qMin(size, 200) : 12);
                 f.setBold(style & 1);
                 f.setItalic(style & 2);
@@ -306,7 +307,7 @@ void TfmTitleEditTMA::LoadTitle()
         }
     }
     if (FRows.isEmpty()) {
-        addLine(QFont(QStringLiteral("Times New Roman"), 12), 2);
+        addLine(QFont(mapFontFamily(QStringLiteral("Times New Roman")), 12), 2);
         addField(0, 0, 0, QString::fromUtf8(DefaultTitle) + QLatin1Char(' '));
     }
     q.SetSQLText(
