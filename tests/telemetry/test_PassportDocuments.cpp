@@ -70,6 +70,18 @@ QList<TXmlElement> elements(const QByteArray &xml, const QString &local)
     return out;
 }
 
+// Every XML part of a package is well-formed.
+void expectWellFormed(const QString &zipName)
+{
+    for (const QString &name : zipNames(zipName))
+        if (name.endsWith(".xml") || name.endsWith(".rels")) {
+            QXmlStreamReader r(zipPart(zipName, name));
+            while (!r.atEnd())
+                r.readNext();
+            EXPECT_FALSE(r.hasError()) << name.toStdString() << ": " << r.errorString().toStdString();
+        }
+}
+
 // The top-level tables of a document body (nested ones are not written).
 int countTables(const QByteArray &xml)
 {
@@ -324,6 +336,7 @@ TEST_P(PassportDocumentsTest, TheDocxHoldsTablesTitleValuesAndPicturesFromMemory
     furnish();
     const QString f = file("Трансформатор.docx");
     ASSERT_TRUE(WritePassportDocx(content(), f));
+    expectWellFormed(f);
     const QByteArray doc = zipPart(f, "word/document.xml");
     EXPECT_EQ(countTables(doc), 2);
     QString all;
@@ -369,6 +382,7 @@ TEST_P(PassportDocumentsTest, TheXlsxHasAHeaderASheetPerTableAndTheAlbum)
     d.Names.MN = QString(40, u'Т');
     const QString f = file("passport.xlsx");
     ASSERT_TRUE(WritePassportXlsx(d, f));
+    expectWellFormed(f);
     QStringList sheets;
     for (const TXmlElement &e : elements(zipPart(f, "xl/workbook.xml"), "sheet"))
         sheets << e.Attributes.value("name").toString();
