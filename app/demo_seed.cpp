@@ -35,6 +35,8 @@
 #include "telemetry/PropTma.h"
 #include "telemetry/TmaProcedures.h"
 #include "telemetry/Passport.h"
+#include "telemetry/PassportContent.h"
+#include "telemetry/uTitleEditTMA.h"
 #include "telemetry/uBmp.h"
 #include "telemetry/uPropTable.h"
 #include "telemetry/uSetSubkind.h"
@@ -480,6 +482,36 @@ void seedPassport(TOracleSession &s)
             album.BMPList->item(album.Count() - 1, 1)->setText(QString::fromUtf8(caption));
         }
         album.Save();
+    }
+    // The title layout every passport prints (the program reads it, never
+    // writes it), and this transformer's own title value entered as a user would.
+    const std::tuple<int, int, const char *, int, int, int, int, const char *> title[] = {
+        {1, 0, "Times New Roman", 16, 1, 2, 0, "ПАСПОРТ ОБОРУДОВАНИЯ "},
+        {2, 0, "Times New Roman", 12, 0, 2, 3, ""},
+        {2, 1, "Times New Roman", 12, 0, 2, 0, ", ."},
+        {2, 2, "Times New Roman", 12, 0, 2, 4, ""},
+        {3, 0, "Times New Roman", 14, 1, 0, 5, ""},
+        {3, 1, "Times New Roman", 14, 1, 0, 0, " ."},
+        {3, 2, "Times New Roman", 14, 1, 0, 7, ""},
+        {4, 0, "Times New Roman", 12, 2, 1, 0, "Изготовитель: ."},
+        {4, 1, "Times New Roman", 12, 2, 1, 32, ""},
+        {5, 0, "Times New Roman", 10, 0, 1, 0, "Дата печати: ."},
+        {5, 1, "Times New Roman", 10, 0, 1, 1, ""}};
+    for (const auto &[row, pos, font, size, style, align, kind, text] : title)
+        exec(s, QStringLiteral("INSERT INTO PASSP_TITLE_FLD (NROW, NPOS, FONT_NAME, FONT_SIZE, FONT_STYLE, ALIGNMENT, "
+                               "KIND, TEXT) VALUES (:R, :P, :F, :S, :ST, :A, :K, :T)"),
+             {{QStringLiteral("R"), row}, {QStringLiteral("P"), pos}, {QStringLiteral("F"), QString::fromUtf8(font)},
+              {QStringLiteral("S"), size}, {QStringLiteral("ST"), style}, {QStringLiteral("A"), align},
+              {QStringLiteral("K"), kind}, {QStringLiteral("T"), QString::fromUtf8(text)}});
+    s.Commit();
+    TPassportNames names;
+    ReadPassportNames(tma, names);
+    TfmTitleEditTMA titleEditor;
+    titleEditor.SetInfo(tma, names);
+    titleEditor.LoadTitle();
+    if (const auto maker = titleEditor.Property(1)) {
+        maker->CurValue = QStringLiteral("ОАО «Тольяттинский трансформатор»");
+        titleEditor.Save();
     }
     DBWriteEnabled = writing;
 }

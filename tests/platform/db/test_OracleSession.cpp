@@ -182,6 +182,32 @@ TEST_P(SessionTest, BlobAndClobRoundTrip)
     EXPECT_TRUE(sel3.FieldAsBLOB("TOPOLOGY").isEmpty());
 }
 
+TEST_P(SessionTest, BlobWritesJoinTheTransactionAndReportTheirFailures)
+{
+    const QByteArray bytes(300000, '\0');
+    auto blobInsert = [&](const char *sql) {
+        auto q = std::make_unique<TOracleQuery>();
+        q->Session = &session;
+        q->SetSQLText(sql);
+        q->DeclareVariable("S", otBLOB);
+        q->SetVariable("S", bytes);
+        return q;
+    };
+    const auto ins = blobInsert("INSERT INTO MAP (IDMNEMO, STREAM) VALUES (7, :S)");
+    ins->Execute();
+    EXPECT_EQ(ins->RowsProcessed(), 1);
+    EXPECT_TRUE(session.InTransaction());
+    session.Rollback();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MAP"), 0);
+    EXPECT_THROW(blobInsert("INSERT INTO MAP (IDMNEMO, NOPE) VALUES (1, :S)")->Execute(), EOracleError);
+    session.Rollback();
+    ins->Execute();
+    session.Commit();
+    auto &sel = query("SELECT STREAM FROM MAP WHERE IDMNEMO = 7");
+    sel.Execute();
+    EXPECT_EQ(sel.FieldAsBLOB("STREAM"), bytes);
+}
+
 TEST_P(SessionTest, DatesAndServerTime)
 {
     const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58));
