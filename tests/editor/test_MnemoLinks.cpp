@@ -68,11 +68,13 @@ TEST_F(MnemoLinks, SelectionIsLinkedCrosswiseOrRefused)
             EXPECT_GT(els[std::size_t(x)]->CommonURI(), 0);
             EXPECT_EQ(els[std::size_t(x)]->CommonURI(), els[std::size_t(y)]->CommonURI()) << x << "-" << y;
         }
-        if (c.Count == 4)
+        if (c.Count == 4) {
             EXPECT_NE(els[0]->CommonURI(), els[1]->CommonURI());
-        if (c.Pairs.empty())
+        }
+        if (c.Pairs.empty()) {
             for (TMyComponent *e : els)
                 EXPECT_EQ(e->CommonURI(), 0) << "a refused selection changes nothing";
+        }
         for (TMyComponent *e : els)
             e->Free();
     }
