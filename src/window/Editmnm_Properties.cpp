@@ -187,6 +187,18 @@ void TEditMnemo::miGroupEditClick()
     insp->ShowForEditing();
 }
 
+void TEditMnemo::RefreshGroupInspector()
+{
+    // Only an inspector this window's selection feeds shows its rows anew.
+    if (!VPanelExist() || !FInspHooked || FInspHooked != MouseEdit())
+        return;
+    TFMyInsp *insp = MyInsp();
+    if (!insp->isVisible())
+        return;
+    insp->Engine.Metric = CoordUnit() == 1;
+    insp->Rebuild();
+}
+
 void TEditMnemo::miGridClick(int Mode)
 {
     TMSB *box = VScrollBox();

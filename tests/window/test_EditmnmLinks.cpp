@@ -11,6 +11,8 @@
 #include "window/ExImpForm.h"
 #include "foundation/db/SelBase.h"
 #include "window/GoToXY.h"
+#include "gis/GISInstall.h"
+#include "gis/GISMap.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,6 +150,56 @@ TEST_F(EditmnmLinksTest, FindDialogFindsByNameThenReportsTheEnd)
     w->miFindNextClick();
     EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Поиск завершен."));
     EXPECT_FALSE(e->SelectTMA());
+}
+
+// The map page shows only over a canvas with a map; there the find and the
+// next step search the map's objects, each canvas keeping its own position.
+TEST_F(EditmnmLinksTest, FindDialogSearchesTheMapObjectsOverAMap)
+{
+    bool pageShown = true;
+    TDialogAnswer look;
+    look.OnDialog = [&](QDialog *d) {
+        auto *f = dynamic_cast<TFGoTo *>(d);
+        pageShown = f && f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->tsGISMapObj));
+        return mrCancel;
+    };
+    answers.Queue(look);
+    w->miFindClick();
+    EXPECT_FALSE(pageShown) << "no map under the scheme";
+
+    box()->SetUseGISMap(true);
+    TGISMap *map = CanvasGISMap(box());
+    ASSERT_NE(map, nullptr);
+    for (double lat : {55.70, 55.71}) {
+        auto o = std::make_unique<TGIS_POINT>();
+        o->DrawKind = dkPoint;
+        o->MyLabel = QStringLiteral("Колодец");
+        o->Levels = map->Levels();
+        o->GeoPoint = {lat, 37.6};
+        map->AddObject(std::move(o));
+    }
+    TDialogAnswer find;
+    find.OnDialog = [&](QDialog *d) {
+        auto *f = dynamic_cast<TFGoTo *>(d);
+        if (!f)
+            return mrCancel;
+        pageShown = f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->tsGISMapObj));
+        f->PageControl1->setCurrentWidget(f->tsGISMapObj);
+        f->rbGISName->setChecked(true);
+        f->edGISName->setText(QStringLiteral("колодец"));
+        return mrOk;
+    };
+    answers.Queue(find);
+    w->miFindClick();
+    EXPECT_TRUE(pageShown);
+    EXPECT_EQ(LastGISFindIndex(box()), 0);
+    w->miFindNextClick();
+    EXPECT_EQ(LastGISFindIndex(box()), 1);
+    EXPECT_EQ(LastFindIndex(box()), -1) << "the elements' position is apart";
+    answers.Queue(mrYes);
+    w->miFindNextClick();
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Поиск завершен."));
+    FGoTo()->PageControl1->setCurrentWidget(FGoTo()->tsMnemoComp);
 }
 
 TEST_F(EditmnmLinksTest, SelectByKindTakesVisibleElementsOfTheKindOnly)
