@@ -393,6 +393,14 @@ TEST_F(EditmnmLinksTest, ToolDialogsShowTheirControls)
     EXPECT_EQ(f->IgnoreChars, FindIgnoreCharSet());
     EXPECT_FALSE(f->sbStreet->Insert()) << "the find dialog never inserts a street";
     shot(f, "goto");
+    f->SetUseGISMap(true);
+    f->PageControl1->setCurrentWidget(f->tsGISMapObj);
+    f->rbGISAddr->setChecked(true);
+    f->rbTMAClick();
+    EXPECT_TRUE(f->edGISAddr->isEnabled());
+    EXPECT_FALSE(f->edGISName->isEnabled());
+    shot(f, "goto_map");
+    f->SetUseGISMap(false);
     f->hide();
 
     TMForm::VideoWallDialogHook() = [](QDialog *d) {
