@@ -134,6 +134,22 @@ TEST_F(PropertyCommands, CoordinateUnitRefreshesTheOpenInspector)
     EXPECT_EQ(shown(), metric ? QStringLiteral("10") : QStringLiteral("40"));
 }
 
+// A kind filter of the inspector that empties the selection sets the
+// window's commands as any selection change does.
+TEST_F(PropertyCommands, InspectorFilterTellsTheWindowOfTheNewSelection)
+{
+    TLine *l = openScheme();
+    ASSERT_NE(l, nullptr);
+    l->SetSelect(true);
+    w->VScrollBox()->ListOfSelect->SetSel(l, true);
+    command("miMyInsp")->trigger();
+    QAction *copy = w->FindCommand(QStringLiteral("mCopy"));
+    ASSERT_TRUE(copy->isEnabled());
+    MyInsp()->Engine.RemoveKindFromSelection(l->KindLabel());
+    EXPECT_EQ(w->VScrollBox()->ListOfSelect->Count(), 0);
+    EXPECT_FALSE(copy->isEnabled());
+}
+
 TEST_F(PropertyCommands, NewEditorSendsTheRightClickToTheInspector)
 {
     TLine *l = openScheme();
