@@ -8,7 +8,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -198,6 +204,33 @@ TEST_F(MForms, FullScreenAndMaximisedGoOverTheChosenScreens)
         write(QStringLiteral("FullScreen"), QStringLiteral("untouched"));
     }
     EXPECT_EQ(read(QStringLiteral("FullScreen")), QStringLiteral("untouched"));
+}
+
+// The right button opens the form's menu over any control without a menu
+// of its own; an edit control keeps its own edit menu.
+TEST_F(MForms, RightClickOpensTheFormMenuButNotOverAnEdit)
+{
+    TFWallTool f;
+    auto *label = new QLabel(QStringLiteral("Метка"), &f);
+    auto *edit = new QLineEdit(&f);
+    f.layout()->addWidget(label);
+    f.layout()->addWidget(edit);
+    f.show();
+    auto rightClick = [](QWidget *w) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(w, &e);
+    };
+    ASSERT_NE(f.FormPopup(), nullptr);
+    QTimer::singleShot(0, edit, [edit] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible() && m->parent() == edit)
+                m->close();
+    });
+    rightClick(edit);
+    EXPECT_FALSE(f.FormPopup()->isVisible());
+    rightClick(label);
+    EXPECT_TRUE(f.FormPopup()->isVisible());
+    f.FormPopup()->close();
 }
 
 TEST_F(MForms, OwnPopupGetsTheItemsWithSuffixOne)
