@@ -475,8 +475,8 @@ void seedPassport(TOracleSession &s)
 }
 
 // A small city map in the map folder, so that a scheme can lie on a map and
-// the find dialog's map page has objects to find by address and by name (one
-// well only on a hidden level); written once, while the file is missing.
+// the find dialog's map page has objects to find by address and by name;
+// written once, while the file is missing.
 void writeDemoMap(const QString &mapDir)
 {
     const QString path = QDir(mapDir).filePath(QStringLiteral("Демо.mp"));
@@ -490,7 +490,7 @@ void writeDemoMap(const QString &mapDir)
         "[POI]\r\nType=0x2F00\r\nLabel=Колодец К-7\r\nStreetDesc=Мира\r\nHouseNumber=5\r\n"
         "Data0=(55.7520,37.6050)\r\n[END]\r\n"
         "[POI]\r\nType=0x2F00\r\nLabel=Колодец К-8\r\nStreetDesc=Мира\r\nHouseNumber=7\r\n"
-        "Data1=(55.7525,37.6080)\r\n[END]\r\n");
+        "Data0=(55.7525,37.6080)\r\n[END]\r\n");
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(toAnsi(text));

@@ -13,6 +13,9 @@
 #include "window/GoToXY.h"
 #include "gis/GISInstall.h"
 #include "gis/GISMap.h"
+#include "editor/EditorPaths.h"
+#include "platform/core/AnsiText.h"
+#include <QFileInfo>
 
 #include <QAction>
 #include <QApplication>
@@ -199,7 +202,61 @@ TEST_F(EditmnmLinksTest, FindDialogSearchesTheMapObjectsOverAMap)
     answers.Queue(mrYes);
     w->miFindNextClick();
     EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Поиск завершен."));
-    FGoTo()->PageControl1->setCurrentWidget(FGoTo()->tsMnemoComp);
+    FGoTo()->SetUseGISMap(false); // the dialog is shared by the tests that follow
+}
+
+// As a user does it: the map is put under the scheme from a file of the map
+// folder, then its objects are found by a typed address and by name; a hit
+// in a hidden group is gone to with the reason told.
+TEST_F(EditmnmLinksTest, FindDialogFindsMapObjectsOfAMapFile)
+{
+    QTemporaryDir maps;
+    const QString savedMapDir = MapDir;
+    MapDir = QFileInfo(maps.path()).canonicalFilePath();
+    QFile f(QDir(MapDir).filePath(QStringLiteral("город.mp")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toAnsi(QStringLiteral("[POLYLINE]\r\nType=0x0A\r\nLabel=Теплотрасса\r\nStreetDesc=Мира\r\n"
+                                  "Data0=(55.7495,37.5990),(55.7495,37.6100)\r\n[END]\r\n"
+                                  "[POI]\r\nType=0x2F00\r\nLabel=Колодец К-7\r\nStreetDesc=Мира\r\n"
+                                  "HouseNumber=5\r\nData0=(55.7520,37.6050)\r\n[END]\r\n"
+                                  "[POI]\r\nType=0x2F00\r\nLabel=Колодец К-8\r\nStreetDesc=Мира\r\n"
+                                  "HouseNumber=7\r\nData0=(55.7525,37.6080)\r\n[END]\r\n")));
+    f.close();
+    w->FindCommand(QStringLiteral("miUseGISMap"))->trigger();
+    answers.QueueFiles({f.fileName()});
+    w->FindCommand(QStringLiteral("miSetGMF"))->trigger();
+    TGISMap *map = CanvasGISMap(box());
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->PointCount(), 2);
+    auto search = [&](bool byName, const QString &text, bool told) {
+        TDialogAnswer find;
+        find.OnDialog = [&](QDialog *d) {
+            auto *g = dynamic_cast<TFGoTo *>(d);
+            if (!g)
+                return mrCancel;
+            g->PageControl1->setCurrentWidget(g->tsGISMapObj);
+            (byName ? g->rbGISName : g->rbGISAddr)->setChecked(true);
+            (byName ? g->edGISName : g->edGISAddr)->setText(text);
+            return mrOk;
+        };
+        answers.Queue(find);
+        if (told)
+            answers.Queue(mrOk);
+        w->miFindClick();
+    };
+    // Points are not shown at first: the hit is gone to and the group named.
+    search(false, QStringLiteral("мира ,5"), true);
+    EXPECT_EQ(LastGISFindIndex(box()), 1) << "the polyline first, never found";
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Объект принадлежит невидимой группе 'Точки'"));
+    box()->SetGISMapShow(TGISObjDrawKinds{dkPolygon, dkPolyline, dkPoint});
+    const std::size_t asked = answers.Asked().size();
+    search(false, QStringLiteral("Мира, 5"), false);
+    EXPECT_EQ(LastGISFindIndex(box()), 1);
+    EXPECT_EQ(answers.Asked().size(), asked + 1) << "only the dialog, no message";
+    search(true, QStringLiteral("к-8"), false);
+    EXPECT_EQ(LastGISFindIndex(box()), 2);
+    FGoTo()->SetUseGISMap(false); // the dialog is shared by the tests that follow
+    MapDir = savedMapDir;
 }
 
 TEST_F(EditmnmLinksTest, SelectByKindTakesVisibleElementsOfTheKindOnly)
