@@ -259,6 +259,24 @@ TEST_F(EditmnmLinksTest, FindDialogFindsMapObjectsOfAMapFile)
     MapDir = savedMapDir;
 }
 
+// The window's selection commands reach the panel test stamp like the mouse
+// does: each asks whether a test is armed.
+TEST_F(EditmnmLinksTest, WindowSelectionCommandsAskForThePanelTestStamp)
+{
+    TMyControl *a = place(kSwitch, 100, 100);
+    int asked = 0;
+    w->MouseEdit()->PanelTestMode = [&] {
+        ++asked;
+        return -1;
+    };
+    w->MouseEdit()->Sel_MyTag_ = a->MyKind();
+    w->FindCommand(QStringLiteral("miVSelect"))->trigger();
+    EXPECT_TRUE(a->Select());
+    EXPECT_EQ(asked, 1);
+    w->mUnSelectAllClick();
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(EditmnmLinksTest, SelectByKindTakesVisibleElementsOfTheKindOnly)
 {
     TMyControl *a = place(kSwitch, 100, 100), *b = place(kSwitch, 200, 100), *hidden = place(kSwitch, 300, 100);
