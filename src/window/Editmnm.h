@@ -394,6 +394,9 @@ public:
     QList<TSchemePassResult> RunSchemePass(const QString &Title, const TSchemePass::TStep &Step,
                                            TSchemePassSave Save);
     void miColorCatClick();
+    // Ends the timing of a scheme opening: the counter, the period, and the
+    // signal table's average probe count while connected.
+    void EndOpenTiming(int Counter);
     void CorrectTMAClick();
     void miUpdTMA_3_5Click();
     // Telesignals whose parameter name differs from the hint, into editor.txt

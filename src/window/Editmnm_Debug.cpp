@@ -18,6 +18,7 @@
 #include "window/Editmnm.h"
 #include "window/Editmnm_TopoCommands.h"
 #include "window/SchemeTransforms.h"
+#include "window/SettingsCommands.h"
 #include "window/TMARepair.h"
 #include "window/WaitCursor.h"
 
@@ -179,6 +180,7 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
                  onScheme(GroundTextsFromHints));
     addDebugItem(Menu, "miCustomCompDebug", QStringLiteral("Пользовательские элементы..."),
                  [this] { miCustomCompClick(); });
+    AddSettingsDebugItems(this, Menu);
 
     Menu->addSeparator();
     DebugTimer = new QTimer(this);

@@ -8,6 +8,7 @@
 #include "window/WaitCursor.h"
 #include "window/uSortMnemo.h"
 #include "elements/model/MyControl_Stream.h"
+#include "foundation/BaseOfEd.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
@@ -170,6 +171,14 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
     const QString caption = Sender->Caption();
 
     TWaitCursor wait;
+    S_First();
+    const int counter = S_Begin(QStringLiteral("miFOpenLoc"), -1);
+    // The counter and its period end however the reading ends.
+    struct TTimingEnd {
+        TEditMnemo *W;
+        int Counter;
+        ~TTimingEnd() { W->EndOpenTiming(Counter); }
+    } timing{this, counter};
     QFile f(path);
     bool read = false;
     if (f.open(QIODevice::ReadOnly)) {

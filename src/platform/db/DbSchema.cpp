@@ -135,7 +135,11 @@ QList<TSchemaScript> &registry()
         reports.Number = ReportSettingsUpdate;
         reports.Records = {ReportSettingsUpdate};
         reports.Statements = ReportSettingsStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, links, passport, reports};
+        TSchemaScript settings;
+        settings.Number = SettingsTablesUpdate;
+        settings.Records = {SettingsTablesUpdate};
+        settings.Statements = SettingsTablesStatements();
+        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, links, passport, reports, settings};
     }();
     return scripts;
 }

@@ -41,8 +41,12 @@ QStringList PassportTablesStatements();
 // The update that brings the stored print settings of the report form.
 constexpr int ReportSettingsUpdate = 141;
 QStringList ReportSettingsStatements();
+// The update that brings the scheme kinds, the colour lists and the
+// described rows of SYS_PARA.
+constexpr int SettingsTablesUpdate = 142;
+QStringList SettingsTablesStatements();
 // The highest update this program knows: a new update script moves it.
-constexpr int LatestSchemaUpdate = ReportSettingsUpdate;
+constexpr int LatestSchemaUpdate = SettingsTablesUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);
