@@ -46,6 +46,7 @@
 #include "platform/core/IniFile.h"
 #include "output/VisioConvert.h"
 #include "output/VsdxPackage.h"
+#include "platform/core/AnsiText.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -604,6 +605,44 @@ bool seedVisio(const QString &programDir)
     return ini.UpdateFile() && conv.WriteMapping();
 }
 
+// A small city map in the map folder, so that a scheme can lie on a map and
+// the find dialog's map page has objects to find by address and by name;
+// written once, while the file is missing.
+void writeDemoMap(const QString &mapDir)
+{
+    const QString path = QDir(mapDir).filePath(QStringLiteral("Демо.mp"));
+    if (mapDir.isEmpty() || QFile::exists(path) || !QDir().mkpath(mapDir))
+        return;
+    const QString text = QStringLiteral(
+        "[POLYGON]\r\nType=0x05\r\nLabel=Школа № 5\r\nStreetDesc=Ленина\r\nHouseNumber=12\r\n"
+        "Data0=(55.7500,37.6000),(55.7510,37.6000),(55.7510,37.6020),(55.7500,37.6020)\r\n[END]\r\n"
+        "[POLYLINE]\r\nType=0x0A\r\nLabel=Теплотрасса\r\nStreetDesc=Ленина\r\n"
+        "Data0=(55.7495,37.5990),(55.7495,37.6100)\r\n[END]\r\n"
+        "[POI]\r\nType=0x2F00\r\nLabel=Колодец К-7\r\nStreetDesc=Мира\r\nHouseNumber=5\r\n"
+        "Data0=(55.7520,37.6050)\r\n[END]\r\n"
+        "[POI]\r\nType=0x2F00\r\nLabel=Колодец К-8\r\nStreetDesc=Мира\r\nHouseNumber=7\r\n"
+        "Data0=(55.7525,37.6080)\r\n[END]\r\n");
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(toAnsi(text));
+}
+
+// The streets of the demo map for the street lookup; only into an empty list.
+void seedStreets(TOracleSession &s)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM STREET"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) > 0)
+        return;
+    int id = 0;
+    for (const QString &name : {QStringLiteral("Ленина"), QStringLiteral("Мира")})
+        exec(s, QStringLiteral("INSERT INTO STREET (STREETID, NAME) VALUES (:I, :N)"),
+             {{QStringLiteral("I"), ++id}, {QStringLiteral("N"), name}});
+    s.Commit();
+}
+
 } // namespace
 
 // Layer names and scheme kinds to switch between; once.
@@ -660,7 +699,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QString local = ReadStartPaths(folder, 4).LocalDir;
+    const TStartPaths paths = ReadStartPaths(folder, 4);
+    const QString local = paths.LocalDir;
+    writeDemoMap(paths.MapDir);
     if (QDir(local).exists() && !writeDemoScheme(local)) {
         std::fprintf(stderr, "the demo scheme could not be written in %s\n", qPrintable(local));
         return 1;
@@ -683,6 +724,11 @@ int main(int argc, char **argv)
         seedPassport(s);
         seedLayers(s, folder);
         seedDispatchNames(s);
+        try {
+            seedStreets(s);
+        } catch (const EOracleError &) {
+            // A database without the street table yet gets its streets next time.
+        }
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

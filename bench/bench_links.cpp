@@ -4,7 +4,7 @@
 #include "editor/FindComp.h"
 #include "editor/MScrBx.h"
 #include "editor/MnemoLinks.h"
-#include "elements/kinds/Bsk.h"
+#include "editor/MouseEdit.h"
 #include "elements/kinds/Off_knf.h"
 #include "elements/model/Line.h"
 #include "topology/Topology.h"
@@ -59,15 +59,14 @@ std::unique_ptr<TMSB> makeScheme(int elements, const QString &name)
     return box;
 }
 
-// A line section mark at a point of the line, numbered after the rest.
-TMyComponent *placeMark(TMyScrollBox *Canvas, TMyComponent *Line, TPoint P)
+// The marks placed without numbers are numbered after the rest, as the
+// window's numbering does for them, and the topology is built again.
+void numberAndBuild(TMyScrollBox *Canvas)
 {
-    auto *m = new TBsk(Canvas);
-    m->SetParent(Canvas);
-    m->SetBounds(Line->Left() + P.X - 4, Line->Top() + P.Y - 4, 8, 8);
-    m->SetPictBounds(0, 0, 8, 8);
-    m->SetURI(Canvas->ResourceCount() + 1);
-    return m;
+    for (int i = 0; i < Canvas->ControlCount(); ++i)
+        if (auto *e = dynamic_cast<TMyComponent *>(Canvas->Controls(i)); e && e->URI() == 0)
+            e->SetURI(Canvas->ResourceCount() + 1);
+    Canvas->BuildTopo();
 }
 
 void BM_FindByNameLastHit(benchmark::State &state)
@@ -95,16 +94,26 @@ void BM_LinkBorders(benchmark::State &state)
         for (int i = 0; i < a->ResourceCount(); ++i)
             if (TMyComponent *e = a->GetResource(i); e && !e->TMA().isEmpty())
                 L << e->ExtTMA();
+        auto editA = std::make_unique<TMouseEdit>(a.get()), editB = std::make_unique<TMouseEdit>(b.get());
         TBorderLinkHooks hooks;
-        hooks.PlaceMark = placeMark;
-        hooks.NumberAndBuild = [](TMyScrollBox *Canvas) { Canvas->BuildTopo(); };
+        // Marks are placed on the lines as the editor places them.
+        hooks.PlaceMark = [&](TMyScrollBox *Canvas, TMyComponent *Line, TPoint P) {
+            return (Canvas == a.get() ? *editA : *editB).SB_Click_Line(Line, P.X, P.Y, false);
+        };
+        hooks.NumberAndBuild = numberAndBuild;
         state.ResumeTiming();
         linked = LinkBorders(a.get(), b.get(), L, hooks);
         state.PauseTiming();
+        PaletteChoice.ReturnToPointer();
+        editA.reset();
+        editB.reset();
         a.reset();
         b.reset();
         state.ResumeTiming();
     }
+    // Every feeder of B links to its breaker's feeder in A: timings of no links show nothing.
+    if (linked == 0)
+        state.SkipWithError("no links formed");
     state.counters["linked"] = double(linked);
 }
 BENCHMARK(BM_LinkBorders)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);

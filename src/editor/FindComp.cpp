@@ -31,7 +31,7 @@ bool nameMatches(const TMyControl *C, const TFindCriteria &F, const QString &Pat
     const QString hint = C->Hint();
     if (match(ShortHintOf(hint), F.WholeString))
         return true;
-    if (!F.WholeString)
+    if (!F.WholeString || !hint.contains(u'\r'))
         return false;
     const QString shortPart = hint.section(u'|', 0, 0);
     const QStringList lines = shortPart.split(QStringLiteral("\r\n"));
@@ -48,7 +48,12 @@ QString FindIgnoreCharSet()
 
 QString ShortHintOf(const QString &Hint)
 {
-    return Hint.section(u'|', 0, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    // Most hints have one part and one line: they are shared, not copied.
+    const qsizetype bar = Hint.indexOf(u'|');
+    QString s = bar < 0 ? Hint : Hint.left(bar);
+    if (s.contains(u'\r'))
+        s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return s;
 }
 
 bool FindMatches(const TMyControl *C, const TFindCriteria &F)

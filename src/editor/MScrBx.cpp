@@ -149,8 +149,21 @@ int orderKey(const TMyControl *c)
 
 void TMSB::SetChildOrder(TComponent *Child, int)
 {
-    if (auto *child = dynamic_cast<TMyControl *>(Child))
+    auto *child = dynamic_cast<TMyControl *>(Child);
+    if (child && FHoldOrder)
+        FHeldOrder.push_back(child);
+    else if (child)
         SetChildrenOrder({child});
+}
+
+void TMSB::HoldChildOrder(bool Hold)
+{
+    FHoldOrder = Hold;
+    if (Hold)
+        return;
+    std::vector<TMyControl *> held;
+    held.swap(FHeldOrder);
+    SetChildrenOrder(held);
 }
 
 void TMSB::SetChildrenOrder(const std::vector<TMyControl *> &Children)
@@ -226,6 +239,9 @@ void TMSB::ControlRemoving(TControl *AControl)
         ListOfSelectOld->RemoveSel(AControl);
     if (CurControl == AControl)
         CurControl = nullptr;
+    // Compared as controls: an element being destroyed is no TMyControl any more.
+    if (!FHeldOrder.empty())
+        std::erase_if(FHeldOrder, [AControl](TMyControl *c) { return static_cast<TControl *>(c) == AControl; });
     TMyScrollBox::ControlRemoving(AControl);
 }
 

@@ -57,6 +57,9 @@ public:
     void SetChildOrder(TComponent *Child, int Order);
     // Each of Children in turn as SetChildOrder would place it, in one pass.
     void SetChildrenOrder(const std::vector<TMyControl *> &Children);
+    // While held, SetChildOrder only notes its elements; releasing places
+    // them all in one pass (bulk placing stays linear).
+    void HoldChildOrder(bool Hold);
 
     // ---- selection and drags
     std::unique_ptr<TListOfSelect> ListOfSelect;
@@ -115,6 +118,8 @@ private:
     bool FDrawingLine = false;
     int FGestureCursor = 0;
     QRect FOverlayRect;
+    bool FHoldOrder = false;
+    std::vector<TMyControl *> FHeldOrder;
 };
 
 // Registers TMSB for streaming (after registerMyScrollBox()).

@@ -1,5 +1,6 @@
 #include "editor/MnemoLinks.h"
 
+#include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
 #include "editor/MyScrollBox.h"
 #include "elements/model/MyComp.h"
@@ -248,8 +249,33 @@ int FindSectionByExtTMA(const TMyScrollBox *Canvas, const TMyComponent *Line, in
     return sectionByExtTMA(Canvas, Line, S, indexOf(L));
 }
 
+namespace
+{
+// Thousands of marks are placed: the canvas orders them once, at the end.
+class TOrderHold
+{
+public:
+    explicit TOrderHold(TMyScrollBox *Box) : FBox(dynamic_cast<TMSB *>(Box))
+    {
+        if (FBox)
+            FBox->HoldChildOrder(true);
+    }
+    ~TOrderHold() { release(); }
+    void release()
+    {
+        if (FBox)
+            FBox->HoldChildOrder(false);
+        FBox = nullptr;
+    }
+
+private:
+    TMSB *FBox;
+};
+} // namespace
+
 int LinkBorders(TMyScrollBox *A, TMyScrollBox *B, const QStringList &L, const TBorderLinkHooks &Hooks)
 {
+    TOrderHold holdA(A), holdB(B);
     A->SetAutoSetURI(false);
     B->SetAutoSetURI(false);
     PaletteChoice.tbElement = 80;
@@ -259,12 +285,17 @@ int LinkBorders(TMyScrollBox *A, TMyScrollBox *B, const QStringList &L, const TB
         if (TMyComponent *line = B->GetResource(i); line && IsLineKind(line))
             for (int s = 0; s < TopoSectionCount(line); ++s)
                 sections.emplace_back(line, s);
+    // A placing hook that numbers drops the topology: every free end is found first.
     const TPoint sb = scrollOf(B);
-    for (const auto &[line, s] : sections) {
-        TPoint fp;
-        if (B->Topology()->FreeLineEnd(line, s, fp) && Hooks.PlaceMark)
-            Hooks.PlaceMark(B, line, TPoint(fp.X - line->Left() - sb.X, fp.Y - line->Top() - sb.Y));
-    }
+    std::vector<std::pair<TMyComponent *, TPoint>> freeEnds;
+    for (const auto &[line, s] : sections)
+        if (TPoint fp; B->Topology()->FreeLineEnd(line, s, fp))
+            freeEnds.emplace_back(line, TPoint(fp.X - line->Left() - sb.X, fp.Y - line->Top() - sb.Y));
+    if (Hooks.PlaceMark)
+        for (const auto &[line, p] : freeEnds)
+            Hooks.PlaceMark(B, line, p);
+    // Numbering follows the child order.
+    holdB.release();
     if (Hooks.NumberAndBuild)
         Hooks.NumberAndBuild(B);
     B->SetAutoSetURI(true);

@@ -139,10 +139,7 @@ void TMouseEdit::InstallAll()
         sb_Click(X, Y, &Points);
         PaletteChoice.ReturnToPointer();
     };
-    FBox->OnSelectAction = [this](int Count) {
-        if (OnSelectAction)
-            OnSelectAction(Count);
-    };
+    FBox->OnSelectAction = [this](int Count) { SelectionChanged(Count); };
     FBox->OnVertexMoved = [](TMyPoliLine *, int, TPoint) {};
     for (int i = 0; i < FBox->ComponentCount(); ++i)
         if (auto *e = dynamic_cast<TMyControl *>(FBox->Components(i)))
@@ -191,9 +188,7 @@ void TMouseEdit::CompMouseDown(TPersistent *Sender, TMouseButton Button, TShiftS
                 OnPopupMenu(e, X, Y);
         } else if (EditComp) {
             e->SetSelect(!e->Select());
-            const int n = FBox->ListOfSelect->SetSel(e, e->Select());
-            if (OnSelectAction)
-                OnSelectAction(n);
+            SelectionChanged(FBox->ListOfSelect->SetSel(e, e->Select()));
             if (OnGroupInspector)
                 OnGroupInspector(e);
         } else {
@@ -213,9 +208,7 @@ void TMouseEdit::CompMouseDown(TPersistent *Sender, TMouseButton Button, TShiftS
         }
         e->SetSelect(!e->Select());
         SelectLinked(e, e->Select());
-        const int n = FBox->ListOfSelect->SetSel(e, e->Select());
-        if (OnSelectAction)
-            OnSelectAction(n);
+        SelectionChanged(FBox->ListOfSelect->SetSel(e, e->Select()));
         return;
     }
     if (auto *line = dynamic_cast<TMyPoliLine *>(e)) {
@@ -346,8 +339,7 @@ void TMouseEdit::SelectChainElements(bool Select)
         c->SetSelect(Select);
         sel->SetSel(c, Select);
     }
-    if (OnSelectAction)
-        OnSelectAction(sel->Count());
+    SelectionChanged(sel->Count());
 }
 
 void TMouseEdit::setGestureCursor(int Cursor)
@@ -581,8 +573,8 @@ void TMouseEdit::endDrag(TMyControl *Sender)
         FBox->ListOfSelect->Shape()->SetParent(nullptr);
     FGroupMove = false;
     FResizing = false;
-    if (cur->Select() && OnSelectAction)
-        OnSelectAction(FBox->ListOfSelect->Count());
+    if (cur->Select())
+        SelectionChanged(FBox->ListOfSelect->Count());
 }
 
 void TMouseEdit::MoveSelected(int dx, int dy)
@@ -1003,6 +995,27 @@ bool StampPanelTest(const QString &TMA, int TestMode)
                      .arg(column, ServerTimeSql(q.Session->Engine())));
     q.SetVariable(QStringLiteral("TMA"), TMA);
     return q.TuvakExecSQL(true);
+}
+
+int TMouseEdit::StampSelection()
+{
+    const int mode = PanelTestMode ? PanelTestMode() : -1;
+    if (mode < 0)
+        return 0;
+    int stamped = 0;
+    for (TControl *e : FBox->ListOfSelect->Items()) {
+        auto *c = dynamic_cast<TMyComponent *>(e);
+        if (c && c->MyControlStyle().contains(mcsTMA) && !c->TMA().isEmpty() && StampPanelTest(c->TMA(), mode))
+            ++stamped;
+    }
+    return stamped;
+}
+
+void TMouseEdit::SelectionChanged(int Count)
+{
+    StampSelection();
+    if (OnSelectAction)
+        OnSelectAction(Count);
 }
 
 void TMouseEdit::CompDblClick(TPersistent *Sender)

@@ -98,6 +98,11 @@ public:
     // "Тест индикации на щите...": the armed test mode (0 or 1), or -1 while
     // no test is armed.
     std::function<int()> PanelTestMode;
+    // After every change of the selection: while a panel test is armed each
+    // selected element with an address is stamped, then OnSelectAction runs.
+    void SelectionChanged(int Count);
+    // The stamps of the selection; how many statements succeeded.
+    int StampSelection();
     // The stored template of a ComponentTag key ("TLive.420"), or null.
     std::function<TComponent *(const QString &Key)> TemplateFor;
     // The picture file of a new picture element; empty when cancelled.

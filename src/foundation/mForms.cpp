@@ -3,6 +3,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/vexUtils.h"
 
+#include <QAbstractButton>
 #include <QActionGroup>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -71,7 +73,7 @@ QList<QRect> VideoWallCells(const QRect &Desktop, int Columns, int Rows)
     const int w = Desktop.width() / Columns, h = Desktop.height() / Rows;
     QList<QRect> out;
     for (int r = 0; r < Rows; ++r)
-        for (int c = 0; c < Columns; ++c)
+        for (int c = 0; c < Columns && out.size() < MaxVideoWallScreens; ++c)
             out << QRect(Desktop.left() + c * w, Desktop.top() + r * h, w, h);
     return out;
 }
@@ -93,6 +95,39 @@ QRect desktopRect()
         r = r.united(m);
     return r;
 }
+
+// Painting over the screen panels of the video-wall dialog: a click toggles a
+// panel and starts painting, moving over other panels gives them its state,
+// the next click ends painting without toggling.
+class TScreenPainter : public QObject
+{
+public:
+    explicit TScreenPainter(QObject *parent) : QObject(parent) {}
+    void add(QAbstractButton *b)
+    {
+        b->installEventFilter(this);
+        connect(b, &QAbstractButton::clicked, this, [this, b] {
+            if (FPainting) {
+                b->setChecked(!b->isChecked());
+                FPainting = false;
+            } else {
+                FPainting = true;
+                FState = b->isChecked();
+            }
+        });
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (FPainting && event->type() == QEvent::Enter)
+            if (auto *b = qobject_cast<QAbstractButton *>(watched))
+                b->setChecked(FState);
+        return false;
+    }
+
+private:
+    bool FPainting = false;
+    bool FState = false;
+};
 
 const char *const kSaveModeNames[] = {"ssmNone", "ssmMove", "ssmContrast", "ssmCombi"};
 const char *const kSaveModeCaptions[] = {"Нет", "Перемещение", "Контраст", "Комбинированный"};
@@ -140,6 +175,11 @@ void TMForm::AfterConstruction()
     FScreensList = t.ReadString(QStringLiteral("MSS"), QString());
     FUseScreens = UseScreensArea(FScreensList, monitorRects(), desktopRect());
     OldFormRect = geometry();
+    // The dialog keeps its place relative to the chosen screens.
+    if (QScreen *near = QGuiApplication::screenAt(geometry().center()) ? QGuiApplication::screenAt(geometry().center())
+                                                                       : QGuiApplication::primaryScreen())
+        if (const QPoint off = FUseScreens.topLeft() - near->geometry().topLeft(); !off.isNull())
+            move(pos() + off);
     WDISP = std::max(1, t.ReadInteger(QStringLiteral("WDISP"), 4));
     HDISP = std::max(1, t.ReadInteger(QStringLiteral("HDISP"), 2));
     FInitTransparent = FTransparent = FContrast = ClampFormTransparent(t.ReadInteger(QStringLiteral("T"), 255));
@@ -161,12 +201,16 @@ void TMForm::AfterConstruction()
     int n = 1;
     for (int i = int(popups.size()) - 1; i >= 0; --i)
         addItems(popups[i], n++);
-    if (fontSize > 0)
+    if (fontSize > 0) {
         for (QMenu *m : findChildren<QMenu *>()) {
             QFont f = m->font();
             f.setPointSize(fontSize);
             m->setFont(f);
         }
+        QFont hint = QToolTip::font();
+        hint.setPointSize(fontSize);
+        QToolTip::setFont(hint);
+    }
     FFullScreenMode = OldFullScreenMode = t.ReadBool(QStringLiteral("FullScreen"), false);
     if (FFullScreenMode)
         enterFullScreen();
@@ -301,11 +345,26 @@ void TMForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+void TMForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Maximised means the chosen screens of the video wall.
+    if (event->type() != QEvent::WindowStateChange || FResizeProceed || !isMaximized() ||
+        !FUseScreens.isValid() || FUseScreens == desktopRect())
+        return;
+    FResizeProceed = true;
+    setGeometry(FUseScreens);
+    FResizeProceed = false;
+}
+
 void TMForm::enterFullScreen()
 {
     OldFormRect = geometry();
     setWindowFlag(Qt::FramelessWindowHint, true);
     setGeometry(FUseScreens);
+    // Over one whole monitor the window manager's full screen also covers its panels.
+    if (monitorRects().contains(FUseScreens))
+        setWindowState(windowState() | Qt::WindowFullScreen);
     setWindowOpacity(FTransparent / 255.0);
 }
 
@@ -393,9 +452,11 @@ int TMForm::ShowVideoWallDialog()
     auto *panel = new QWidget(&d);
     panel->setObjectName(QStringLiteral("pnScreens"));
     const double scale = desk.width() > 0 ? desk.width() / 305.0 : 1.0;
-    panel->setFixedSize(305, desk.height() > 0 ? int(std::lround(int(305.0 * desk.height() / desk.width()))) + 4 : 170);
+    const int panelHeight = desk.width() > 0 ? int(305.0 * desk.height() / desk.width()) : 170;
     const QList<int> chosen = ScreenNumbers(FScreensList);
     QList<QPushButton *> buttons;
+    auto *painter = new TScreenPainter(&d);
+    QRect used(0, 0, 305, panelHeight);
     for (int i = 0; i < screens.size(); ++i) {
         const QRect s = screens[i];
         auto *b = new QPushButton(one ? QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) : QString::number(i + 1),
@@ -403,11 +464,23 @@ int TMForm::ShowVideoWallDialog()
         b->setObjectName(QStringLiteral("S%1").arg(i));
         b->setCheckable(true);
         b->setChecked(chosen.contains(i + 1));
-        b->setGeometry(int(std::ceil((s.left() - desk.left()) / scale)) + 2, int(std::ceil((s.top() - desk.top()) / scale)) + 2,
-                       int(std::ceil(s.width() / scale)), int(std::ceil(s.height() / scale)));
-        b->setStyleSheet(QStringLiteral("QPushButton { background: #c0c0c0 } QPushButton:checked { background: #00c000 }"));
+        const QRect g(int(std::ceil((s.left() - desk.left()) / scale)) + 2, int(std::ceil((s.top() - desk.top()) / scale)) + 2,
+                      int(std::ceil(s.width() / scale)), int(std::ceil(s.height() / scale)));
+        b->setGeometry(g);
+        b->setMinimumSize(1, 1);
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSize(std::max(int(std::ceil(s.height() / (2 * scale))), 8));
+        b->setFont(f);
+        // Flat panels: a styled button keeps no minimum padding that would cut its neighbours.
+        b->setStyleSheet(QStringLiteral("QPushButton { background: #c0c0c0; border: 1px solid #808080; padding: 0 }"
+                                        " QPushButton:checked { background: #00c000 }"));
+        painter->add(b);
         buttons << b;
+        used = used.united(g);
     }
+    // The rounding up and the offset of 2 reach past the 305 pixels: the
+    // panel takes the screens whole, with the same margin on the far side.
+    panel->setFixedSize(used.right() + 3, used.bottom() + 3);
     lay->addWidget(panel, 1, 0, 1, 4);
     auto *ok = new QPushButton(QStringLiteral("ОК"), &d);
     ok->setObjectName(QStringLiteral("btnOK"));
@@ -440,6 +513,8 @@ int TMForm::ShowVideoWallDialog()
         d.accept();
     });
     connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
+    d.move(412, 360);
+    d.resize(323, 239 + panel->height() - 137);
     if (VideoWallDialogHook())
         return VideoWallDialogHook()(&d);
     return d.exec();

@@ -31,7 +31,10 @@ int OpacityAlpha(int Opacity);
 QList<int> ScreenNumbers(const QString &MSS);
 // The rectangle of the chosen monitors; the whole desktop when none counts.
 QRect UseScreensArea(const QString &MSS, const QList<QRect> &Monitors, const QRect &Desktop);
-// The cells of a video wall on one monitor, row by row; counts below 1 are taken as 1.
+// The most screens the video-wall dialog shows.
+constexpr int MaxVideoWallScreens = 1000;
+// The cells of a video wall on one monitor, row by row, at most
+// MaxVideoWallScreens; counts below 1 are taken as 1.
 QList<QRect> VideoWallCells(const QRect &Desktop, int Columns, int Rows);
 
 // Video-wall cell counts on one monitor, shared by all dialogs.
@@ -72,6 +75,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     virtual void ScreenSaveTimerTimer();
 
 private:
@@ -81,6 +85,7 @@ private:
     void enterFullScreen();
     QString FSection;
     bool FConstructed = false;
+    bool FResizeProceed = false;
     bool FToolsVisible = true;
     bool FScreenSaveActive = false;
     TScreenSaveMode FScreenSaveMode = ssmNone;

@@ -263,6 +263,9 @@ QString PrepareMatchText(const QString &Text, bool CaseSensitive, const QString 
 bool MatchPrepared(const QString &Text, const QString &PreparedPattern, bool Whole, bool CaseSensitive,
                    const QString &IgnoreChars)
 {
+    // An empty text holds, and is, only the empty pattern.
+    if (Text.isEmpty())
+        return PreparedPattern.isEmpty();
     const QString t = PrepareMatchText(Text, CaseSensitive, IgnoreChars);
     return Whole ? t == PreparedPattern : t.contains(PreparedPattern);
 }

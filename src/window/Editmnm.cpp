@@ -357,7 +357,7 @@ void TEditMnemo::miCoordUnitClick(QAction *Sender)
         return;
     FCoordUnit = unit;
     CurCoordUnit = TCoordUnit(unit);
-    // The group inspector is refreshed here once it exists.
+    RefreshGroupInspector();
 }
 
 void TEditMnemo::closeEvent(QCloseEvent *event)

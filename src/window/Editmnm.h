@@ -237,6 +237,9 @@ public:
     void miSaveAnotherSelClick();
     void miAboutClick();
     void miCoordUnitClick(QAction *Sender);
+    // The group inspector fed by this window's selection shows it again (the
+    // coordinate unit changed).
+    void RefreshGroupInspector();
     // cuPixels 0 or cuMetric 1; the window's unit goes to CurCoordUnit on activation.
     int CoordUnit() const { return FCoordUnit; }
 
@@ -581,6 +584,9 @@ public:
     void miFindAndGoToClick();
     void miFindNextClick();
     void miFindPrevClick();
+    // One step of the search of the dialog's page from the canvas's last hit
+    // (Step -1 back, 1 forward) or from the start.
+    void findStep(int Step, bool FromStart);
     // Selects (or unselects) every visible element of the kind.
     void SelectByKind(int Kind, bool Select);
     void miSetLayerClick();

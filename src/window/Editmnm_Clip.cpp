@@ -100,8 +100,8 @@ void TEditMnemo::selectionDone(int Count)
         sel->Shape()->SetParent(nullptr);
     if (sel && sel->OnMyInsp)
         sel->OnMyInsp(sel);
-    if (FMouseEdit && FMouseEdit->OnSelectAction)
-        FMouseEdit->OnSelectAction(Count);
+    if (FMouseEdit)
+        FMouseEdit->SelectionChanged(Count);
     if (FScrBox)
         FScrBox->viewport()->update();
     FindInterMnemoPair();

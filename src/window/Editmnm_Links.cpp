@@ -17,6 +17,7 @@
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
+#include "gis/GISInstall.h"
 #include "platform/vcl/Graphics.h"
 #include "properties/InspEngine.h"
 #include "window/Editmnm.h"
@@ -398,40 +399,44 @@ void TEditMnemo::miFindAndGoToClick()
     if (!FScrBox)
         return;
     TFGoTo *f = FGoTo();
-    // The map page waits for the map control's search.
-    f->SetUseGISMap(false);
+    f->SetUseGISMap(FScrBox->UseGISMap() && CanvasGISMap(FScrBox.get()));
     const int r = ExecModal(f);
-    TMSB *box = FScrBox.get();
-    if (!box || f->FindMode() != fmMnemoComp)
+    if (!FScrBox)
         return;
-    const int last = LastFindIndex(box);
-    if (r == QDialog::Accepted) {
-        if (f->rbCoor->isChecked())
-            box->MouseTo(f->seH->value(), f->seV->value());
-        else
-            f->FindAll(box, 0, fdForward);
-    } else if (r == GoToResultNext) {
-        f->FindAll(box, last + 1, fdForward);
-    } else if (r == GoToResultBack) {
-        f->FindAll(box, last - 1, fdBackward);
+    if (r == QDialog::Accepted && f->FindMode() == fmMnemoComp && f->rbCoor->isChecked())
+        FScrBox->MouseTo(f->seH->value(), f->seV->value());
+    else if (r == QDialog::Accepted)
+        findStep(0, true);
+    else if (r == GoToResultNext)
+        findStep(1, false);
+    else if (r == GoToResultBack)
+        findStep(-1, false);
+}
+
+void TEditMnemo::findStep(int Step, bool FromStart)
+{
+    if (!FScrBox)
+        return;
+    const TFindDirection Direction = Step < 0 ? fdBackward : fdForward;
+    TFGoTo *f = FGoTo();
+    TMSB *box = FScrBox.get();
+    if (f->FindMode() == fmGISMapObj) {
+        if (TGISMap *map = CanvasGISMap(box))
+            f->FindAllGIS(box, map, FromStart ? 0 : LastGISFindIndex(box) + Step, Direction);
+    } else {
+        f->FindAll(box, FromStart ? 0 : LastFindIndex(box) + Step, Direction);
     }
     box->viewport()->update();
 }
 
 void TEditMnemo::miFindNextClick()
 {
-    if (!FScrBox || FGoTo()->FindMode() != fmMnemoComp)
-        return;
-    FGoTo()->FindAll(FScrBox.get(), LastFindIndex(FScrBox.get()) + 1, fdForward);
-    FScrBox->viewport()->update();
+    findStep(1, false);
 }
 
 void TEditMnemo::miFindPrevClick()
 {
-    if (!FScrBox || FGoTo()->FindMode() != fmMnemoComp)
-        return;
-    FGoTo()->FindAll(FScrBox.get(), LastFindIndex(FScrBox.get()) - 1, fdBackward);
-    FScrBox->viewport()->update();
+    findStep(-1, false);
 }
 
 // ---------------------------------------------------------------- export and import

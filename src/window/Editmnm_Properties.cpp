@@ -171,6 +171,13 @@ void TEditMnemo::miGroupEditClick()
         if (SignTable)
             SignTable->AddToSigTableNew(TMA, Name, NameAll, CP);
     };
+    // A filter that changes the selection tells the window as every selection change does.
+    host.SelectAction = [this](int) {
+        if (FMouseEdit)
+            FMouseEdit->StampSelection();
+        FindInterMnemoPair();
+        RefreshCommands();
+    };
     insp->SetHost(host);
     // Every later selection change of this canvas rebuilds the rows.
     if (TMouseEdit *ed = MouseEdit(); ed && FInspHooked != ed) {
@@ -185,6 +192,18 @@ void TEditMnemo::miGroupEditClick()
     }
     insp->Rebuild();
     insp->ShowForEditing();
+}
+
+void TEditMnemo::RefreshGroupInspector()
+{
+    // Only an inspector this window's selection feeds shows its rows anew.
+    if (!VPanelExist() || !FInspHooked || FInspHooked != MouseEdit())
+        return;
+    TFMyInsp *insp = MyInsp();
+    if (!insp->isVisible())
+        return;
+    insp->Engine.Metric = CoordUnit() == 1;
+    insp->Rebuild();
 }
 
 void TEditMnemo::miGridClick(int Mode)

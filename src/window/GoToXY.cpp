@@ -251,6 +251,36 @@ int TFGoTo::FindAll(TMyScrollBox *Mnemo, int IFind, TFindDirection Direction)
     return hit;
 }
 
+TGISFindCriteria TFGoTo::GISCriteria() const
+{
+    TGISFindCriteria c;
+    c.By = rbGISCoord->isChecked() ? gfbCoord : rbGISName->isChecked() ? gfbName : gfbAddress;
+    c.Latitude = seLatitude->ReadValue();
+    c.Longitude = seLongitude->ReadValue();
+    c.Address = edGISAddr->text();
+    c.Name = edGISName->text();
+    c.WholeString = cbGISWholeString->isChecked();
+    c.CaseSensitive = cbGISCaseSensitive->isChecked();
+    c.IgnoreChars = GISIgnoreChars;
+    return c;
+}
+
+int TFGoTo::FindAllGIS(TMyScrollBox *Mnemo, TGISMap *Map, int IFind, TFindDirection Direction)
+{
+    const TGISFindCriteria criteria = GISCriteria();
+    if (criteria.By == gfbCoord) {
+        GISGoToCoord(Mnemo, Map, criteria);
+        return -1;
+    }
+    QString message, hidden;
+    const int hit = FindAllGISObj(Mnemo, Map, criteria, IFind, Direction, &message, &hidden);
+    if (hit < 0)
+        MessageDlgAtMouse(message, mtInformation, {mbYes}, 0);
+    else if (!hidden.isEmpty())
+        MessageDlgAtMouse(hidden, mtInformation, {mbOK}, 0);
+    return hit;
+}
+
 void TFGoTo::rbTMAClick()
 {
     const bool connected = mainConnected();

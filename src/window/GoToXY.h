@@ -5,7 +5,7 @@
 // by address or name) and steps to the next or previous hit. One dialog for
 // all editor windows; each canvas keeps its own search position.
 
-#include "editor/FindComp.h"
+#include "window/FindGISObj.h"
 #include "foundation/mForms.h"
 
 class QCheckBox;
@@ -34,7 +34,6 @@ public:
     ~TFGoTo() override;
 
     QString IgnoreChars, GISIgnoreChars;
-    int IGISLast = -1;
     TFindMode FindMode() const;
     bool UseGISMap() const { return FUseGISMap; }
     void SetUseGISMap(bool Value);
@@ -42,6 +41,11 @@ public:
     TFindCriteria Criteria() const;
     // Searches the elements of Mnemo from IFind; a message box tells of the end.
     int FindAll(TMyScrollBox *Mnemo, int IFind, TFindDirection Direction);
+    // The criteria of the map page.
+    TGISFindCriteria GISCriteria() const;
+    // Searches the objects of Map under Mnemo from IFind; a message box tells
+    // of the end or of why the hit cannot be seen.
+    int FindAllGIS(TMyScrollBox *Mnemo, TGISMap *Map, int IFind, TFindDirection Direction);
     // rbTMAClick: the enabled controls follow the checked criterion.
     void rbTMAClick();
 

@@ -3,6 +3,8 @@
 
 #include "../topology/TopoTestSupport.h"
 #include "editor/MnemoLinks.h"
+#include "editor/MouseEdit.h"
+#include "elements/kinds/Bsk.h"
 #include "editor/SelComp.h"
 #include "foundation/vexUtils.h"
 
@@ -170,4 +172,102 @@ TEST_F(MnemoLinks, SectionSearchGoesForwardThenBack)
     EXPECT_EQ(FindJoinByExtTMA(box.get(), line, 0, L), 1);
     EXPECT_EQ(FindSectionByExtTMA(box.get(), line, 2, L), 1);
     EXPECT_EQ(FindSectionByExtTMA(box.get(), line, 0, QStringList{QStringLiteral("none")}), -1);
+}
+
+namespace
+{
+// A bay: a bus and feeders, each with a breaker whose address both schemes share.
+void bay(TMSB *Box, int Feeders)
+{
+    int uri = Box->ResourceCount();
+    auto numbered = [&](TMyComponent *e, int x, int y, int w, int h) {
+        e->SetBounds(x, y, w, h);
+        e->SetPictBounds(0, 0, w, h);
+        e->SetParent(Box);
+        e->SetURI(++uri);
+    };
+    auto *bus = new TLine(Box);
+    bus->SetShape(ltHorizontalB);
+    numbered(bus, 0, 0, 40 + 45 * Feeders, 3);
+    for (int f = 0; f < Feeders; ++f) {
+        auto *line = new TLine(Box);
+        line->SetShape(ltVerticalA);
+        numbered(line, 20 + f * 45, 2, 1, 120);
+        auto *k = new TOff_Knife(Box);
+        k->SetTMA(QStringLiteral("1100000%1").arg(f + 1));
+        numbered(k, 12 + f * 45, 50, 16, 24);
+    }
+    Box->BuildTopo();
+}
+} // namespace
+
+// Every free feeder end of B gets a mark linked to a new mark on the feeder
+// of the same breaker in A; the marks are ordered among the elements as one
+// by one placing would order them.
+TEST_F(MnemoLinks, BorderLinkingLinksEveryFeederOfTheSharedBreakers)
+{
+    auto second = otherBox();
+    box->SetName(QStringLiteral("ID1"));
+    box->SetNameBase(QStringLiteral("ID1"));
+    second->SetName(QStringLiteral("ID2"));
+    second->SetNameBase(QStringLiteral("ID2"));
+    bay(box.get(), 3);
+    bay(second.get(), 3);
+    QStringList L;
+    for (int i = 0; i < box->ResourceCount(); ++i)
+        if (TMyComponent *e = box->GetResource(i); e && !e->TMA().isEmpty())
+            L << e->ExtTMA();
+    ASSERT_EQ(L.size(), 3);
+    TMouseEdit editA(box.get()), editB(second.get());
+    TBorderLinkHooks hooks;
+    hooks.PlaceMark = [&](TMyScrollBox *Canvas, TMyComponent *Line, TPoint P) {
+        return (Canvas == box.get() ? editA : editB).SB_Click_Line(Line, P.X, P.Y, false);
+    };
+    hooks.NumberAndBuild = [](TMyScrollBox *Canvas) {
+        for (int i = 0; i < Canvas->ControlCount(); ++i)
+            if (auto *e = dynamic_cast<TMyComponent *>(Canvas->Controls(i)); e && e->URI() == 0)
+                e->SetURI(Canvas->ResourceCount() + 1);
+        Canvas->BuildTopo();
+    };
+    EXPECT_EQ(LinkBorders(box.get(), second.get(), L, hooks), 3);
+    PaletteChoice.ReturnToPointer();
+    for (TMSB *b : {box.get(), second.get()}) {
+        std::vector<TMyComponent *> marks;
+        for (int i = 0; i < b->ControlCount(); ++i)
+            if (auto *e = dynamic_cast<TMyComponent *>(b->Controls(i)); e && IsLineJointKind(e))
+                marks.push_back(e);
+        EXPECT_EQ(marks.size(), 3u) << b->Name().toStdString();
+        for (TMyComponent *m : marks)
+            EXPECT_EQ(m->KadrGo(), b == box.get() ? QStringLiteral("ID2") : QStringLiteral("ID1"));
+    }
+}
+
+// Held placing orders the elements exactly as placing them one by one does.
+TEST_F(MnemoLinks, HeldChildOrderEqualsOneByOnePlacing)
+{
+    auto second = otherBox();
+    auto fill = [](TMSB *b, bool hold) {
+        bay(b, 2);
+        if (hold)
+            b->HoldChildOrder(true);
+        for (int i = 0; i < 4; ++i) {
+            auto *e = new TBsk(b);
+            e->SetParent(b);
+            e->SetBounds(300 + 10 * i, 300, 8, 8);
+            b->SetChildOrder(e, 0);
+            auto *k = new TOff_Knife(b);
+            k->SetParent(b);
+            k->SetBounds(300 + 10 * i, 400, 16, 24);
+            b->SetChildOrder(k, 0);
+        }
+        if (hold)
+            b->HoldChildOrder(false);
+    };
+    fill(box.get(), false);
+    fill(second.get(), true);
+    ASSERT_EQ(box->ControlCount(), second->ControlCount());
+    for (int i = 0; i < box->ControlCount(); ++i)
+        EXPECT_EQ(box->Controls(i)->ClassName() + QString::number(box->Controls(i)->Left()),
+                  second->Controls(i)->ClassName() + QString::number(second->Controls(i)->Left()))
+            << i;
 }

@@ -1,7 +1,7 @@
-// The panel indication test of Ctrl+click: the clicked element's row in MAIN
-// gets the server time in the column of the test mode, bound by its address
-// (a hostile address changes no other row), committed by itself, on SQLite
-// and PostgreSQL.
+// The panel indication test of Ctrl+click and of every selection change: the
+// rows in MAIN of the elements get the server time in the column of the test
+// mode, bound by their address (a hostile address changes no other row), each
+// committed by itself, on SQLite and PostgreSQL.
 
 #include "foundation/db/FoundationDbFixture.h"
 
@@ -118,6 +118,55 @@ TEST_P(PanelTestStamp, CtrlClickStampsWhileATestIsArmedAndSelectsAnyway)
     EXPECT_FALSE(b->Select());
     EXPECT_EQ(stamped(QStringLiteral("ACT_TIME")), QStringList{QStringLiteral("10000002")});
     EXPECT_TRUE(stamped(QStringLiteral("DATE_SHIELD")).isEmpty());
+}
+
+// Every change of the selection stamps each selected element with an address
+// while a test is armed: the earlier selection too, not only the clicked one;
+// an element without an address or without the address style is left out.
+TEST_P(PanelTestStamp, EverySelectionChangeStampsTheWholeSelection)
+{
+    TMSB box(nullptr);
+    box.resize(400, 300);
+    box.show();
+    TMouseEdit ed(&box);
+    ed.InstallAll();
+    auto place = [&](int x, const QString &tma) {
+        auto *e = new TLive(&box);
+        e->SetBounds(x, 10, 33, 33);
+        e->SetParent(&box);
+        e->SetTMA(tma);
+        ed.InstallHandlers(e);
+        return e;
+    };
+    TLive *first = place(10, QStringLiteral("10000001"));
+    TLive *bare = place(60, QString());
+    TLive *styleless = place(110, QStringLiteral("10000002"));
+    styleless->SetMyControlStyle(styleless->MyControlStyle() - TMyControlStyle{mcsTMA});
+    int reported = -1;
+    ed.OnSelectAction = [&](int n) { reported = n; };
+    for (TLive *e : {first, styleless}) {
+        e->SetSelect(true);
+        box.ListOfSelect->SetSel(e, true);
+    }
+    int mode = -1;
+    ed.PanelTestMode = [&] { return mode; };
+    ed.SelectionChanged(2); // nothing armed
+    EXPECT_EQ(reported, 2);
+    EXPECT_TRUE(stamped(QStringLiteral("DATE_SHIELD")).isEmpty());
+    mode = 1;
+    // Ctrl+click on the element without an address adds it to the selection.
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent ev(type, QPointF(75, 25), box.viewport()->mapToGlobal(QPointF(75, 25)), Qt::LeftButton,
+                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ControlModifier);
+        QApplication::sendEvent(box.viewport(), &ev);
+    }
+    EXPECT_TRUE(bare->Select());
+    EXPECT_EQ(reported, 3);
+    EXPECT_EQ(stamped(QStringLiteral("DATE_SHIELD")), QStringList{QStringLiteral("10000001")});
+    EXPECT_TRUE(stamped(QStringLiteral("ACT_TIME")).isEmpty());
+    mode = 0;
+    EXPECT_EQ(ed.StampSelection(), 1);
+    EXPECT_EQ(stamped(QStringLiteral("ACT_TIME")), QStringList{QStringLiteral("10000001")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PanelTestStamp, DBTEST_ENGINES);

@@ -8,7 +8,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -183,6 +189,50 @@ TEST_F(MForms, CtrlF11OnAMaximisedWindowWithToolsOnlyHidesTheTools)
     EXPECT_TRUE(f.ToolsVisible());
 }
 
+// Full screen from the state file: borderless over the chosen screens (here
+// the one monitor, in the window manager's full screen); a maximised dialog
+// takes the chosen screens too. The key is written back only when changed.
+TEST_F(MForms, FullScreenAndMaximisedGoOverTheChosenScreens)
+{
+    write(QStringLiteral("FullScreen"), QStringLiteral("1"));
+    {
+        TFWallTool f;
+        EXPECT_TRUE(f.FullScreenMode());
+        EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(f.windowState() & Qt::WindowFullScreen);
+        EXPECT_EQ(f.geometry(), f.UseScreens());
+        write(QStringLiteral("FullScreen"), QStringLiteral("untouched"));
+    }
+    EXPECT_EQ(read(QStringLiteral("FullScreen")), QStringLiteral("untouched"));
+}
+
+// The right button opens the form's menu over any control without a menu
+// of its own; an edit control keeps its own edit menu.
+TEST_F(MForms, RightClickOpensTheFormMenuButNotOverAnEdit)
+{
+    TFWallTool f;
+    auto *label = new QLabel(QStringLiteral("Метка"), &f);
+    auto *edit = new QLineEdit(&f);
+    f.layout()->addWidget(label);
+    f.layout()->addWidget(edit);
+    f.show();
+    auto rightClick = [](QWidget *w) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(w, &e);
+    };
+    ASSERT_NE(f.FormPopup(), nullptr);
+    QTimer::singleShot(0, edit, [edit] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible() && m->parent() == edit)
+                m->close();
+    });
+    rightClick(edit);
+    EXPECT_FALSE(f.FormPopup()->isVisible());
+    rightClick(label);
+    EXPECT_TRUE(f.FormPopup()->isVisible());
+    f.FormPopup()->close();
+}
+
 TEST_F(MForms, OwnPopupGetsTheItemsWithSuffixOne)
 {
     TFWallTool f(true);
@@ -207,6 +257,49 @@ TEST_F(MForms, VideoWallOkStoresTheChosenScreens)
     TMForm::VideoWallDialogHook() = nullptr;
     EXPECT_EQ(f.ScreensList(), QStringLiteral("01,02,"));
     EXPECT_EQ(read(QStringLiteral("MSS")), QStringLiteral("01,02,"));
+}
+
+// A click toggles a screen and starts painting: moving over other screens
+// gives them its state; the next click ends painting and toggles nothing.
+// Every screen lies wholly inside the panel, the last column too.
+TEST_F(MForms, VideoWallPaintsOverTheScreensAndShowsThemWhole)
+{
+    TFWallTool f;
+    WDISP = 5;
+    HDISP = 3;
+    TMForm::VideoWallDialogHook() = [](QDialog *d) {
+        auto screen = [d](int i) { return d->findChild<QAbstractButton *>(QStringLiteral("S%1").arg(i)); };
+        QWidget *panel = d->findChild<QWidget *>(QStringLiteral("pnScreens"));
+        for (int i = 0; i < 15; ++i) {
+            EXPECT_TRUE(panel->rect().contains(screen(i)->geometry())) << i;
+            EXPECT_FALSE(screen(i)->isChecked());
+        }
+        auto enter = [&](int i) {
+            QEvent e(QEvent::Enter);
+            QCoreApplication::sendEvent(screen(i), &e);
+        };
+        screen(0)->click();
+        enter(1);
+        enter(6);
+        screen(2)->click(); // ends painting
+        enter(3);
+        screen(4)->click(); // paints again, switching 4 on
+        enter(0);
+        screen(4)->click();
+        for (int i = 0; i < 15; ++i)
+            EXPECT_EQ(screen(i)->isChecked(), i == 0 || i == 1 || i == 4 || i == 6) << i;
+        d->findChild<QAbstractButton *>(QStringLiteral("btnOK"))->click();
+        return d->result();
+    };
+    EXPECT_EQ(f.ShowVideoWallDialog(), int(QDialog::Accepted));
+    TMForm::VideoWallDialogHook() = nullptr;
+    EXPECT_EQ(f.ScreensList(), QStringLiteral("01,02,05,07,"));
+}
+
+TEST_F(MForms, VideoWallShowsAtMostItsTableOfScreens)
+{
+    EXPECT_EQ(VideoWallCells(QRect(0, 0, 3200, 3200), 32, 32).size(), MaxVideoWallScreens);
+    EXPECT_EQ(VideoWallCells(QRect(0, 0, 3200, 3200), 32, 32).last(), QRect(700, 3100, 100, 100));
 }
 
 #include "test_mForms.moc"

@@ -11,6 +11,11 @@
 #include "window/ExImpForm.h"
 #include "foundation/db/SelBase.h"
 #include "window/GoToXY.h"
+#include "gis/GISInstall.h"
+#include "gis/GISMap.h"
+#include "editor/EditorPaths.h"
+#include "platform/core/AnsiText.h"
+#include <QFileInfo>
 
 #include <QAction>
 #include <QApplication>
@@ -148,6 +153,128 @@ TEST_F(EditmnmLinksTest, FindDialogFindsByNameThenReportsTheEnd)
     w->miFindNextClick();
     EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Поиск завершен."));
     EXPECT_FALSE(e->SelectTMA());
+}
+
+// The map page shows only over a canvas with a map; there the find and the
+// next step search the map's objects, each canvas keeping its own position.
+TEST_F(EditmnmLinksTest, FindDialogSearchesTheMapObjectsOverAMap)
+{
+    bool pageShown = true;
+    TDialogAnswer look;
+    look.OnDialog = [&](QDialog *d) {
+        auto *f = dynamic_cast<TFGoTo *>(d);
+        pageShown = f && f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->tsGISMapObj));
+        return mrCancel;
+    };
+    answers.Queue(look);
+    w->miFindClick();
+    EXPECT_FALSE(pageShown) << "no map under the scheme";
+
+    box()->SetUseGISMap(true);
+    TGISMap *map = CanvasGISMap(box());
+    ASSERT_NE(map, nullptr);
+    for (double lat : {55.70, 55.71}) {
+        auto o = std::make_unique<TGIS_POINT>();
+        o->DrawKind = dkPoint;
+        o->MyLabel = QStringLiteral("Колодец");
+        o->Levels = map->Levels();
+        o->GeoPoint = {lat, 37.6};
+        map->AddObject(std::move(o));
+    }
+    TDialogAnswer find;
+    find.OnDialog = [&](QDialog *d) {
+        auto *f = dynamic_cast<TFGoTo *>(d);
+        if (!f)
+            return mrCancel;
+        pageShown = f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->tsGISMapObj));
+        f->PageControl1->setCurrentWidget(f->tsGISMapObj);
+        f->rbGISName->setChecked(true);
+        f->edGISName->setText(QStringLiteral("колодец"));
+        return mrOk;
+    };
+    answers.Queue(find);
+    w->miFindClick();
+    EXPECT_TRUE(pageShown);
+    EXPECT_EQ(LastGISFindIndex(box()), 0);
+    w->miFindNextClick();
+    EXPECT_EQ(LastGISFindIndex(box()), 1);
+    EXPECT_EQ(LastFindIndex(box()), -1) << "the elements' position is apart";
+    answers.Queue(mrYes);
+    w->miFindNextClick();
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Поиск завершен."));
+    FGoTo()->SetUseGISMap(false); // the dialog is shared by the tests that follow
+}
+
+// As a user does it: the map is put under the scheme from a file of the map
+// folder, then its objects are found by a typed address and by name; a hit
+// in a hidden group is gone to with the reason told.
+TEST_F(EditmnmLinksTest, FindDialogFindsMapObjectsOfAMapFile)
+{
+    QTemporaryDir maps;
+    const QString savedMapDir = MapDir;
+    MapDir = QFileInfo(maps.path()).canonicalFilePath();
+    QFile f(QDir(MapDir).filePath(QStringLiteral("город.mp")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toAnsi(QStringLiteral("[POLYLINE]\r\nType=0x0A\r\nLabel=Теплотрасса\r\nStreetDesc=Мира\r\n"
+                                  "Data0=(55.7495,37.5990),(55.7495,37.6100)\r\n[END]\r\n"
+                                  "[POI]\r\nType=0x2F00\r\nLabel=Колодец К-7\r\nStreetDesc=Мира\r\n"
+                                  "HouseNumber=5\r\nData0=(55.7520,37.6050)\r\n[END]\r\n"
+                                  "[POI]\r\nType=0x2F00\r\nLabel=Колодец К-8\r\nStreetDesc=Мира\r\n"
+                                  "HouseNumber=7\r\nData0=(55.7525,37.6080)\r\n[END]\r\n")));
+    f.close();
+    w->FindCommand(QStringLiteral("miUseGISMap"))->trigger();
+    answers.QueueFiles({f.fileName()});
+    w->FindCommand(QStringLiteral("miSetGMF"))->trigger();
+    TGISMap *map = CanvasGISMap(box());
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->PointCount(), 2);
+    auto search = [&](bool byName, const QString &text, bool told) {
+        TDialogAnswer find;
+        find.OnDialog = [&](QDialog *d) {
+            auto *g = dynamic_cast<TFGoTo *>(d);
+            if (!g)
+                return mrCancel;
+            g->PageControl1->setCurrentWidget(g->tsGISMapObj);
+            (byName ? g->rbGISName : g->rbGISAddr)->setChecked(true);
+            (byName ? g->edGISName : g->edGISAddr)->setText(text);
+            return mrOk;
+        };
+        answers.Queue(find);
+        if (told)
+            answers.Queue(mrOk);
+        w->miFindClick();
+    };
+    // Points are not shown at first: the hit is gone to and the group named.
+    search(false, QStringLiteral("мира ,5"), true);
+    EXPECT_EQ(LastGISFindIndex(box()), 1) << "the polyline first, never found";
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Объект принадлежит невидимой группе 'Точки'"));
+    box()->SetGISMapShow(TGISObjDrawKinds{dkPolygon, dkPolyline, dkPoint});
+    const std::size_t asked = answers.Asked().size();
+    search(false, QStringLiteral("Мира, 5"), false);
+    EXPECT_EQ(LastGISFindIndex(box()), 1);
+    EXPECT_EQ(answers.Asked().size(), asked + 1) << "only the dialog, no message";
+    search(true, QStringLiteral("к-8"), false);
+    EXPECT_EQ(LastGISFindIndex(box()), 2);
+    FGoTo()->SetUseGISMap(false); // the dialog is shared by the tests that follow
+    MapDir = savedMapDir;
+}
+
+// The window's selection commands reach the panel test stamp like the mouse
+// does: each asks whether a test is armed.
+TEST_F(EditmnmLinksTest, WindowSelectionCommandsAskForThePanelTestStamp)
+{
+    TMyControl *a = place(kSwitch, 100, 100);
+    int asked = 0;
+    w->MouseEdit()->PanelTestMode = [&] {
+        ++asked;
+        return -1;
+    };
+    w->MouseEdit()->Sel_MyTag_ = a->MyKind();
+    w->FindCommand(QStringLiteral("miVSelect"))->trigger();
+    EXPECT_TRUE(a->Select());
+    EXPECT_EQ(asked, 1);
+    w->mUnSelectAllClick();
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(EditmnmLinksTest, SelectByKindTakesVisibleElementsOfTheKindOnly)
@@ -341,6 +468,14 @@ TEST_F(EditmnmLinksTest, ToolDialogsShowTheirControls)
     EXPECT_EQ(f->IgnoreChars, FindIgnoreCharSet());
     EXPECT_FALSE(f->sbStreet->Insert()) << "the find dialog never inserts a street";
     shot(f, "goto");
+    f->SetUseGISMap(true);
+    f->PageControl1->setCurrentWidget(f->tsGISMapObj);
+    f->rbGISAddr->setChecked(true);
+    f->rbTMAClick();
+    EXPECT_TRUE(f->edGISAddr->isEnabled());
+    EXPECT_FALSE(f->edGISName->isEnabled());
+    shot(f, "goto_map");
+    f->SetUseGISMap(false);
     f->hide();
 
     TMForm::VideoWallDialogHook() = [](QDialog *d) {

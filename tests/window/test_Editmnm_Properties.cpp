@@ -112,6 +112,44 @@ TEST_F(PropertyCommands, RightClickDialogAndInspectorWorkOnTheOpenScheme)
     EXPECT_EQ(insp->Grid->rowCount(), 0);
 }
 
+// Switching the coordinate unit shows the open inspector's geometry rows in
+// the new unit at once.
+TEST_F(PropertyCommands, CoordinateUnitRefreshesTheOpenInspector)
+{
+    TLine *l = openScheme();
+    ASSERT_NE(l, nullptr);
+    l->SetSelect(true);
+    w->VScrollBox()->ListOfSelect->SetSel(l, true);
+    command("miMyInsp")->trigger();
+    TFMyInsp *insp = MyInsp();
+    const int row = insp->RowOfProperty(QStringLiteral("Left"));
+    ASSERT_GE(row, 0);
+    auto shown = [&] { return insp->Grid->item(insp->RowOfProperty(QStringLiteral("Left")), 1)->text(); };
+    // Millimetres are quarter pixels.
+    const bool metric = w->CoordUnit() == 1;
+    EXPECT_EQ(shown(), metric ? QStringLiteral("10") : QStringLiteral("40"));
+    (metric ? w->miPixelsCoord : w->miMetricCoord)->trigger();
+    EXPECT_EQ(shown(), metric ? QStringLiteral("40") : QStringLiteral("10"));
+    (metric ? w->miMetricCoord : w->miPixelsCoord)->trigger();
+    EXPECT_EQ(shown(), metric ? QStringLiteral("10") : QStringLiteral("40"));
+}
+
+// A kind filter of the inspector that empties the selection sets the
+// window's commands as any selection change does.
+TEST_F(PropertyCommands, InspectorFilterTellsTheWindowOfTheNewSelection)
+{
+    TLine *l = openScheme();
+    ASSERT_NE(l, nullptr);
+    l->SetSelect(true);
+    w->VScrollBox()->ListOfSelect->SetSel(l, true);
+    command("miMyInsp")->trigger();
+    QAction *copy = w->FindCommand(QStringLiteral("mCopy"));
+    ASSERT_TRUE(copy->isEnabled());
+    MyInsp()->Engine.RemoveKindFromSelection(l->KindLabel());
+    EXPECT_EQ(w->VScrollBox()->ListOfSelect->Count(), 0);
+    EXPECT_FALSE(copy->isEnabled());
+}
+
 TEST_F(PropertyCommands, NewEditorSendsTheRightClickToTheInspector)
 {
     TLine *l = openScheme();
