@@ -135,7 +135,12 @@ QList<TSchemaScript> &registry()
         reports.Number = ReportSettingsUpdate;
         reports.Records = {ReportSettingsUpdate};
         reports.Statements = ReportSettingsStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, links, passport, reports};
+        TSchemaScript generator;
+        generator.Number = GeneratorTablesUpdate;
+        generator.Records = {GeneratorTablesUpdate};
+        generator.Statements = GeneratorTablesStatements();
+        return QList<TSchemaScript>{base,  cim,      telemetry, computed, addressing,
+                                    links, passport, reports,   generator};
     }();
     return scripts;
 }

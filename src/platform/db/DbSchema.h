@@ -41,8 +41,11 @@ QStringList PassportTablesStatements();
 // The update that brings the stored print settings of the report form.
 constexpr int ReportSettingsUpdate = 141;
 QStringList ReportSettingsStatements();
+// The update that brings the address generator's CIM key signals and nodes.
+constexpr int GeneratorTablesUpdate = 143;
+QStringList GeneratorTablesStatements();
 // The highest update this program knows: a new update script moves it.
-constexpr int LatestSchemaUpdate = ReportSettingsUpdate;
+constexpr int LatestSchemaUpdate = GeneratorTablesUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);
