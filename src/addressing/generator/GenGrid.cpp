@@ -2,17 +2,11 @@
 
 void SetGenColCount(QTableWidget *Grid, int Count)
 {
-    const int old = GenColCount(Grid);
-    if (Count == old)
-        return;
-    // The hidden cells stay with their rows: they move with the boundary.
-    if (Count > old) {
-        for (int c = old; c < Count; ++c)
-            Grid->insertColumn(c);
-    } else {
-        for (int c = old - 1; c >= Count; --c)
-            Grid->removeColumn(c);
-    }
+    // Cells keep their columns: the columns past the shown ones are hidden,
+    // never removed, so what a page keeps there survives the next page.
+    if (Grid->columnCount() < Count + GenHiddenColumns)
+        Grid->setColumnCount(Count + GenHiddenColumns);
+    Grid->setProperty("GenColCount", Count);
     for (int c = 0; c < Grid->columnCount(); ++c)
         Grid->setColumnHidden(c, c >= Count);
 }

@@ -3,8 +3,8 @@
 // The generator's grid as its routines see it: data rows 1 to RowCount
 // (widget row r - 1; the header is the widget's own), column 0 the row
 // number, columns 1 to 3 the address, the name and the element's index in the
-// selection, the page's columns from 4 on. Seven hidden columns follow the
-// shown ones and travel with the rows.
+// selection, the page's columns from 4 on. At least seven hidden columns
+// follow the shown ones and travel with the rows.
 
 #include "foundation/GridRoutines.h"
 
@@ -18,7 +18,8 @@ inline int GenRowCount(const QTableWidget *Grid)
 }
 inline int GenColCount(const QTableWidget *Grid)
 {
-    return Grid->columnCount() - GenHiddenColumns;
+    const QVariant shown = Grid->property("GenColCount");
+    return shown.isValid() ? shown.toInt() : Grid->columnCount() - GenHiddenColumns;
 }
 inline QString GenCell(const QTableWidget *Grid, int Col, int Row)
 {

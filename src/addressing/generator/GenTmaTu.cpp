@@ -367,7 +367,6 @@ TLGenTmaTu::TLGenTmaTu(QWidget *parent) : QWidget(parent, Qt::Window)
     StringGrid1->viewport()->installEventFilter(this);
     PageControl1 = new QTabWidget(split);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setUsesScrollButtons(false);
     split->addWidget(StringGrid1);
     split->addWidget(PageControl1);
     split->setStretchFactor(0, 3);
@@ -464,7 +463,12 @@ void TLGenTmaTu::buildPages()
         else
             w = new QWidget;
         w->setObjectName(QLatin1String(GenPageDef(page).SheetName));
-        PageControl1->addTab(w, QString::fromUtf8(GenPageDef(page).Caption));
+        // A page scrolls rather than pushing the grid aside.
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(w);
+        PageControl1->addTab(scroll, QString::fromUtf8(GenPageDef(page).Caption));
     }
     PageControl1->setCurrentIndex(gpTMA);
 }
@@ -989,6 +993,11 @@ void TLGenTmaTu::SetKindItems(const QStringList &Items)
 void TLGenTmaTu::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // The grid takes the larger part of the first showing.
+    if (auto *split = findChild<QSplitter *>(); split && !FSplitPlaced) {
+        FSplitPlaced = true;
+        split->setSizes({width() * 3 / 5, width() * 2 / 5});
+    }
     activate();
 }
 

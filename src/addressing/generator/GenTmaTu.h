@@ -147,6 +147,7 @@ private:
     bool FDragCopy = false, FDragInc = false;
     int GCol = -1, GRow = -1;
     bool FLookupMoving = false;
+    bool FSplitPlaced = false;
 };
 
 // The program's one generator, made on first use.

@@ -176,3 +176,19 @@ TEST(GenExcel, BadFilesAreNamedAndChangeNothing)
     EXPECT_TRUE(truncated);
     EXPECT_EQ(rows.size(), 10);
 }
+
+TEST(GenGrid, ColumnsBeyondThePageAreHiddenAndKeepTheirCells)
+{
+    QTableWidget g(1, 10 + GenHiddenColumns);
+    SetGenColCount(&g, 10);
+    EXPECT_TRUE(g.isColumnHidden(10));
+    EXPECT_FALSE(g.isColumnHidden(9));
+    SetGenCell(&g, 8, 1, "kept");
+    SetGenColCount(&g, 6);
+    EXPECT_TRUE(g.isColumnHidden(8));
+    EXPECT_EQ(GenColCount(&g), 6);
+    SetGenColCount(&g, 13);
+    EXPECT_FALSE(g.isColumnHidden(12));
+    EXPECT_TRUE(g.isColumnHidden(13));
+    EXPECT_EQ(GenCell(&g, 8, 1), "kept");
+}

@@ -1,6 +1,6 @@
 // The generator window on a selection: its pages and columns, the generators
 // behind its buttons, the find dialog of its tools, the kind filters.
-// With MNEMO_SCREENSHOTS set the window, the find dialog and the connection
+// With MNEMO_SCREENSHOT_DIR set the window, the find dialog and the connection
 // dialog are saved there as pictures.
 
 #include "GenTestSupport.h"
@@ -50,7 +50,7 @@ protected:
     }
     void shot(QWidget *W, const QString &Name)
     {
-        const QString folder = QString::fromLocal8Bit(qgetenv("MNEMO_SCREENSHOTS"));
+        const QString folder = QString::fromLocal8Bit(qgetenv("MNEMO_SCREENSHOT_DIR"));
         if (folder.isEmpty())
             return;
         W->show();
