@@ -7,6 +7,7 @@
 #include "elements/kinds/vexText.h"
 #include "elements/model/MyComp.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/db/DBUtils.h"
 #include "foundation/db/OracleBase.h"
 
 namespace
@@ -510,18 +511,31 @@ bool execCommitted(const QString &Sql, const QVariantMap &Vars)
 
 } // namespace
 
+namespace
+{
+
+// Where the power objects live: a dispatch database has the table NAME_CP,
+// the program's own database the table behind its view of that name.
+QString powerObjectTable()
+{
+    return TableExists(QStringLiteral("NAME_CP")) ? QStringLiteral("NAME_CP") : QStringLiteral("CIM_NAME_CP");
+}
+
+} // namespace
+
 bool InsertPowerObject(const QString &Code, const QString &Name)
 {
+    const QString table = powerObjectTable();
     if (CPIsNumber)
-        return execCommitted(QStringLiteral("INSERT INTO NAME_CP (CP, NAME, DIVISION) VALUES(:CP,:NAME,0)"),
+        return execCommitted(QStringLiteral("INSERT INTO %1 (CP, NAME, DIVISION) VALUES(:CP,:NAME,0)").arg(table),
                              {{QStringLiteral("CP"), codeValue(Code)}, {QStringLiteral("NAME"), Name}});
-    return execCommitted(QStringLiteral("INSERT INTO NAME_CP (CP, NAME, DIVISION) VALUES(:CP,:NAME,'000')"),
+    return execCommitted(QStringLiteral("INSERT INTO %1 (CP, NAME, DIVISION) VALUES(:CP,:NAME,'000')").arg(table),
                          {{QStringLiteral("CP"), Code}, {QStringLiteral("NAME"), Name}});
 }
 
 bool UpdatePowerObject(const QString &Code, const QString &Name)
 {
-    return execCommitted(QStringLiteral("UPDATE NAME_CP SET NAME=:NAME\nWHERE CP =:CP"),
+    return execCommitted(QStringLiteral("UPDATE %1 SET NAME=:NAME\nWHERE CP =:CP").arg(powerObjectTable()),
                          {{QStringLiteral("NAME"), Name},
                           {QStringLiteral("CP"), CPIsNumber ? codeValue(Code) : QVariant(Code)}});
 }

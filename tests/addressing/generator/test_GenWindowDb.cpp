@@ -126,3 +126,23 @@ TEST_P(GenWindowDb, CimKeyFoundOnceIsUpdated)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GenWindowDb, DBTEST_ENGINES);
+
+TEST_P(GenWindowDb, PowerObjectsAndConnectionsFromTheirDialog)
+{
+    auto fill = [this](const QString &Name, const QString &Code) {
+        answers.QueueDialog([Name, Code](QDialog *d) {
+            d->findChild<QLineEdit *>("Edit1")->setText(Name);
+            if (!d->findChild<QLineEdit *>("Edit2")->isReadOnly())
+                d->findChild<QLineEdit *>("Edit2")->setText(Code);
+            return mrOk;
+        });
+    };
+    fill("ПС 'Новая'", "12");
+    w->findChild<QPushButton *>("Button22")->click();
+    EXPECT_EQ(text(base->ADatabase, "SELECT NAME FROM NAME_CP WHERE CP=12"), "ПС 'Новая'");
+    // A new connection takes the next number, whatever the dialog says.
+    fill("Ввод 2', CP='99", "77");
+    w->findChild<QPushButton *>("Button9")->click();
+    EXPECT_EQ(text(base->ADatabase, "SELECT NAME FROM NAME_OBJECT WHERE ID_OBJECT=4"), "Ввод 2', CP='99");
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM NAME_OBJECT WHERE CP=99"), 0);
+}
