@@ -1482,26 +1482,26 @@ void TLGenTmaTu::ChangeNames()
     }
 }
 
-void TLGenTmaTu::HideRows()
+bool TLGenTmaTu::HideRows()
 {
+    // Every row is checked first: a row the user added changes nothing.
     if (FirstRowWithoutIndex(StringGrid1))
-        return;
+        return false;
     for (int r = 1; r <= GenRowCount(StringGrid1); ++r)
         if (TMyControl *e = GenRowElement(StringGrid1, sel(), r))
             e->SetInvisible(true);
+    return true;
 }
 
 void TLGenTmaTu::KeepRows()
 {
-    HideRows();
-    if (SelectInvisible)
+    if (HideRows() && SelectInvisible)
         SelectInvisible();
 }
 
 void TLGenTmaTu::RemoveRows()
 {
-    HideRows();
-    if (UnSelectInvisible)
+    if (HideRows() && UnSelectInvisible)
         UnSelectInvisible();
 }
 

@@ -79,7 +79,8 @@ public:
     void ExportToExcel(const QString &File);
     bool ImportFromExcel(const QString &File);
     void ChangeNames();
-    void HideRows();
+    // False (nothing hidden) when a row has no element.
+    bool HideRows();
     void KeepRows();
     void RemoveRows();
     void LookupCimKey(int Row);

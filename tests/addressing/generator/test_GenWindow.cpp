@@ -164,3 +164,45 @@ TEST_F(GenWindow, HeaderClickSortsAndReverses)
     emit w->StringGrid1->FixedCellClick(0, 0);
     EXPECT_EQ(column(g, 2).first(), "Выключатель 4");
 }
+
+TEST_F(GenWindow, SchemeCommandsCheckEveryRowFirst)
+{
+    QTableWidget *g = w->StringGrid1;
+    w->SetCurrentPage(gpConSh);
+    int kept = 0;
+    w->SelectInvisible = [&kept] { ++kept; };
+    // A row the user added has no element: nothing is hidden.
+    g->setRowCount(5);
+    SetGenCell(g, 3, 5, "новая");
+    w->KeepRows();
+    EXPECT_EQ(kept, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(box->ListOfSelect->Element(i)->Invisible());
+    EXPECT_NE(answers.LastAsked().Text.indexOf("Строка 5"), -1);
+
+    g->setRowCount(4);
+    w->KeepRows();
+    EXPECT_EQ(kept, 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(box->ListOfSelect->Element(i)->Invisible());
+}
+
+TEST_F(GenWindow, ValuesMoveBetweenGridAndElements)
+{
+    QTableWidget *g = w->StringGrid1;
+    auto *live = dynamic_cast<TMyCompLive *>(box->ListOfSelect->Element(1));
+    ASSERT_NE(live, nullptr);
+    live->SetOwnValue(2.5);
+    w->SetCurrentPage(gpConSh);
+    SetGenColCount(g, 6);
+    w->findChild<QPushButton *>("Button15")->click();
+    EXPECT_EQ(GenCell(g, 4, 2), "2.5");
+    SetGenCell(g, 4, 2, "7");
+    SetGenCell(g, 4, 3, "x");
+    // A cell that is no number stops the command before any element changes.
+    w->findChild<QPushButton *>("Button16")->click();
+    EXPECT_EQ(live->OwnValue(), 2.5);
+    SetGenCell(g, 4, 3, "");
+    w->findChild<QPushButton *>("Button16")->click();
+    EXPECT_EQ(live->OwnValue(), 7.0);
+}
