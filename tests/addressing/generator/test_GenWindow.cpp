@@ -206,3 +206,33 @@ TEST_F(GenWindow, ValuesMoveBetweenGridAndElements)
     w->findChild<QPushButton *>("Button16")->click();
     EXPECT_EQ(live->OwnValue(), 7.0);
 }
+
+TEST_F(GenWindow, DragsCopyAndCountOverCells)
+{
+    QTableWidget *g = w->StringGrid1;
+    w->SetCurrentPage(gpConSh);
+    g->resize(600, 300);
+    QWidget *v = g->viewport();
+    auto at = [g](int Row, int Col) { return g->visualRect(g->model()->index(Row - 1, Col)).center(); };
+    auto send = [v](QEvent::Type Type, const QPoint &P, Qt::KeyboardModifiers K) {
+        const Qt::MouseButton b = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(Type, P, v->mapToGlobal(P), b, Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      K);
+        QApplication::sendEvent(v, &e);
+    };
+    SetGenCell(g, 8, 1, "A1");
+    send(QEvent::MouseButtonPress, at(1, 8), Qt::ControlModifier);
+    send(QEvent::MouseMove, at(3, 8), Qt::ControlModifier);
+    send(QEvent::MouseButtonRelease, at(3, 8), Qt::ControlModifier);
+    EXPECT_EQ(GenCell(g, 8, 3), "A1");
+    // Shift counts on from the cell above.
+    SetGenCell(g, 7, 1, "5");
+    send(QEvent::MouseButtonPress, at(1, 7), Qt::ShiftModifier);
+    send(QEvent::MouseMove, at(2, 7), Qt::ShiftModifier);
+    send(QEvent::MouseMove, at(3, 7), Qt::ShiftModifier);
+    send(QEvent::MouseButtonRelease, at(3, 7), Qt::ShiftModifier);
+    EXPECT_EQ(column(g, 7).mid(0, 3), QStringList({"5", "6", "7"}));
+    // After the release a move changes nothing.
+    send(QEvent::MouseMove, at(4, 7), Qt::ShiftModifier);
+    EXPECT_EQ(GenCell(g, 7, 4), "0");
+}

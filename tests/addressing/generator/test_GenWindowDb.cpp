@@ -146,3 +146,18 @@ TEST_P(GenWindowDb, PowerObjectsAndConnectionsFromTheirDialog)
     EXPECT_EQ(text(base->ADatabase, "SELECT NAME FROM NAME_OBJECT WHERE ID_OBJECT=4"), "Ввод 2', CP='99");
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM NAME_OBJECT WHERE CP=99"), 0);
 }
+
+TEST_P(GenWindowDb, NamesTakeTheirConnection)
+{
+    QTableWidget *g = w->StringGrid1;
+    SetGenCell(g, 1, 1, "01000001");
+    SetGenCell(g, 2, 1, "Ток #");
+    SetGenCell(g, 9, 1, "3");
+    // The next row without its own connection takes the one before.
+    SetGenCell(g, 1, 2, "01000002");
+    SetGenCell(g, 2, 2, "Напряжение");
+    SetGenCell(g, 9, 2, "0");
+    w->findChild<QPushButton *>("Button13")->click();
+    EXPECT_EQ(GenCell(g, 2, 1), "Ток Ввод 1");
+    EXPECT_EQ(GenCell(g, 2, 2), "Напряжение Ввод 1");
+}
