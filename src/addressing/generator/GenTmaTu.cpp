@@ -601,8 +601,6 @@ QWidget *TLGenTmaTu::buildTmaPage()
     });
     orderBy("DBGridEh6", OrderByObj, [this] { RefreshObjects(); });
 
-    TF_NewObj *dialog = nullptr;
-    Q_UNUSED(dialog);
     connect(cpAdd, &QPushButton::clicked, this, [this] {
         TF_NewObj *d = F_NewObj();
         d->Edit2->setReadOnly(false);
@@ -1450,13 +1448,12 @@ void TLGenTmaTu::StringGrid1DblClick()
     SetGenCell(StringGrid1, 9, r, picked.ID_OBJECT_);
 }
 
-void TLGenTmaTu::memoDblClick(QPlainTextEdit *Memo, bool Compose)
+void TLGenTmaTu::memoDblClick(const QString &Line, bool Compose)
 {
     const int r = StringGrid1->currentRow() + 1;
     if (r < 1)
         return;
-    const QString line = Memo->textCursor().block().text();
-    SetGenCell(StringGrid1, 2, r, Compose ? ComposeName(line, GenCell(StringGrid1, 2, r)) : line);
+    SetGenCell(StringGrid1, 2, r, Compose ? ComposeName(Line, GenCell(StringGrid1, 2, r)) : Line);
 }
 
 void TLGenTmaTu::ChangeNames()
@@ -1594,8 +1591,10 @@ bool TLGenTmaTu::eventFilter(QObject *o, QEvent *e)
     if ((o == Memo1->viewport() || o == Memo2->viewport()) && e->type() == QEvent::MouseButtonDblClick) {
         const bool compose = o == Memo2->viewport();
         QPlainTextEdit *memo = compose ? Memo2 : Memo1;
-        memo->setTextCursor(memo->cursorForPosition(static_cast<QMouseEvent *>(e)->position().toPoint()));
-        memoDblClick(memo, compose);
+        const QPoint p = static_cast<QMouseEvent *>(e)->position().toPoint();
+        int line = 0, column = 0;
+        MemoPosFromPoint(memo, p.x(), p.y(), line, column);
+        memoDblClick(memo->document()->findBlockByNumber(line).text(), compose);
         return true;
     }
     return QWidget::eventFilter(o, e);

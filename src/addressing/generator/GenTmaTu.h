@@ -131,7 +131,8 @@ private:
     void convertRange(QCheckBox *Box, QLineEdit *From, QLineEdit *To);
     void elementValues(int Col, bool FromElement);
     void onPowerObjectChanged();
-    void memoDblClick(QPlainTextEdit *Memo, bool Compose);
+    // A memo line double-clicked: the row's name, or composed with it (Memo2).
+    void memoDblClick(const QString &Line, bool Compose);
     void askFind(const QString &Caption, const QString &Action, bool Replace, bool Radios, bool ThreeRadios,
                  bool &Accepted);
     QLineEdit *addEdit(QWidget *Parent, const char *Name, const QString &Text);

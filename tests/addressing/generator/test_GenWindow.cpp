@@ -6,6 +6,7 @@
 #include "GenTestSupport.h"
 
 #include "addressing/generator/GenTmaTu.h"
+#include "addressing/generator/GenTools.h"
 #include "editor/NewObj.h"
 #include "editor/Repl.h"
 #include "editor/SelComp.h"
@@ -22,6 +23,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 namespace
 {
@@ -235,4 +237,25 @@ TEST_F(GenWindow, DragsCopyAndCountOverCells)
     // After the release a move changes nothing.
     send(QEvent::MouseMove, at(4, 7), Qt::ShiftModifier);
     EXPECT_EQ(GenCell(g, 7, 4), "0");
+}
+
+TEST_F(GenWindow, MemoLinesNameTheCurrentRowAndAreKept)
+{
+    QTableWidget *g = w->StringGrid1;
+    w->Memo2->setPlainText("Ячейка #\nВвод # кВ");
+    w->Memo1->setPlainText("Ток фазы А");
+    SetGenCell(g, 2, 1, "10");
+    g->setCurrentCell(0, 2);
+    QApplication::processEvents();
+    QWidget *v = w->Memo2->viewport();
+    const QRect second = w->Memo2->cursorRect(QTextCursor(w->Memo2->document()->findBlockByNumber(1)));
+    const QPoint p = second.center() + QPoint(4, 0);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, v->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &dbl);
+    EXPECT_EQ(GenCell(g, 2, 1), "Ввод 10 кВ");
+    // The memos reach their files when the window goes.
+    w.reset();
+    EXPECT_EQ(LoadMemoFile(dir.filePath("Memo2.tmp")), QStringList({"Ячейка #", "Ввод # кВ"}));
+    EXPECT_EQ(LoadMemoFile(dir.filePath("Memo.tmp")), QStringList({"Ток фазы А"}));
+    w = std::make_unique<TLGenTmaTu>();
 }
