@@ -1615,7 +1615,9 @@ TLGenTmaTu *LGenTmaTu()
 {
     if (!instance()) {
         instance() = new TLGenTmaTu;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance().data(), &QObject::deleteLater);
+        // Destroyed at once on quitting: a later deletion would never come,
+        // and the memos and bounds are kept by the destructor.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance().data(), [] { delete instance().data(); });
     }
     return instance();
 }
