@@ -12,6 +12,9 @@
 // beside the program: a stencil of a few masters and the mapping of the demo
 // scheme's kinds to them (the editor then asks at start-up whether to convert).
 
+#include "addressing/generator/GenExcel.h"
+#include "addressing/generator/GenGrid.h"
+#include "addressing/generator/GenTools.h"
 #include "editor/MScrBx.h"
 #include "editor/MapFile.h"
 #include "window/Editmnm.h"
@@ -643,6 +646,50 @@ void seedStreets(TOracleSession &s)
     s.Commit();
 }
 
+// The address generator's lookups, its name memos in the scheme folder and a
+// workbook to import in the working folder.
+void seedGenerator(TOracleSession &s, const QString &folder, const QString &local)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM NODE_NAME_V"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) == 0) {
+        const char *nodes[][3] = {{"1", "Узел связи ПС Южная", "Южная"}, {"2", "Узел связи ПС Заречная", "Заречная"}};
+        for (const auto &n : nodes)
+            exec(s, QStringLiteral("INSERT INTO NODE_NAME_V (NODEID, NAME, N1, N2) VALUES (:I, :N, :A, NULL)"),
+                 {{QStringLiteral("I"), QString::fromUtf8(n[0]).toInt()},
+                  {QStringLiteral("N"), QString::fromUtf8(n[1])},
+                  {QStringLiteral("A"), QString::fromUtf8(n[2])}});
+        exec(s, QStringLiteral("INSERT INTO FORMULATMA (ID, CMNT) VALUES (0, 'Без обработки')"));
+        exec(s, QStringLiteral("INSERT INTO FORMULATMA (ID, CMNT) VALUES (1, 'Инверсия')"));
+        exec(s, QStringLiteral("INSERT INTO FORMULAPMZ (ID, CMNT) VALUES (0, 'Без масштабирования')"));
+        exec(s, QStringLiteral("INSERT INTO NAME_OBJECT (ID_OBJECT, NAME, CP) VALUES (1, 'Ввод 110 кВ Т1', 12)"));
+        exec(s, QStringLiteral("INSERT INTO NAME_OBJECT (ID_OBJECT, NAME, CP) VALUES (2, 'Ввод 10 кВ Т1', 12)"));
+        s.Commit();
+    }
+    const QString memo = QDir(local).filePath(QStringLiteral("Memo.tmp"));
+    if (QDir(local).exists() && !QFile::exists(memo)) {
+        SaveMemoFile(memo, {QStringLiteral("Ток фазы А"), QStringLiteral("Напряжение"), QStringLiteral("Выключатель")});
+        SaveMemoFile(QDir(local).filePath(QStringLiteral("Memo2.tmp")),
+                     {QStringLiteral("Ввод # кВ"), QStringLiteral("Ячейка #"), QStringLiteral("Т1")});
+    }
+    const QString book = QDir(folder).filePath(ExcelFileName(QStringLiteral("ФизАдрес")));
+    if (!QFile::exists(book)) {
+        QTableWidget grid(2, 6 + GenHiddenColumns);
+        const char *captions[] = {" №", " Адрес", " Параметр", " Индекс", " Физадрес", " Код обработки"};
+        for (int c = 0; c < 6; ++c)
+            SetGenCaption(&grid, c, QString::fromUtf8(captions[c]));
+        const char *rows[][6] = {{"  1", "10000012", "Ток Т1", "0", "012.1.17", "0"},
+                                 {"  2", "00000012", "Выключатель Т1", "1", "012.1.18", "1"}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 6; ++c)
+                SetGenCell(&grid, c, r + 1, QString::fromUtf8(rows[r][c]));
+        QString error;
+        ExportGridToXlsx(&grid, book, &error);
+    }
+}
+
 } // namespace
 
 // Layer names and scheme kinds to switch between; once.
@@ -729,6 +776,7 @@ int main(int argc, char **argv)
         } catch (const EOracleError &) {
             // A database without the street table yet gets its streets next time.
         }
+        seedGenerator(s, folder, local);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

@@ -63,16 +63,3 @@ class TMyControl;
 // A picture element placed from the palette takes the chosen file: its name
 // without folder and its picture. False when the file is no readable picture.
 bool LoadPlacedPicture(TMyControl *Element, const QString &File);
-
-// "Новое присоединение": the name (Edit1) and code (Edit2) of a new connection.
-class TF_NewObj : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TF_NewObj(QWidget *parent = nullptr);
-    QLineEdit *Edit1;
-    QLineEdit *Edit2;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-};

@@ -210,6 +210,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildPropertyCommands();
     buildPrintCommands();
     buildDesignerCommands();
+    buildGeneratorCommands();
     buildEditCommands();
     buildTelemetryCommands();
     buildArrangeCommands();

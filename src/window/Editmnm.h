@@ -447,6 +447,10 @@ public:
     // "Размер сетки..." (1) and "Яркость сетки..." (2).
     void miGridClick(int Mode);
     TMouseEdit *FInspHooked = nullptr;
+    // ---- address and command generator (Editmnm_Generator.cpp)
+    void buildGeneratorCommands();
+    TMouseEdit *FGenHooked = nullptr;
+    void miMyGenAdrClick();
     // ---- the menu and the tool bar (Editmnm_Menus.cpp)
     QAction *miMove;
     QAction *tbMove;

@@ -168,7 +168,8 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     Menu->addSeparator();
     // Hooks of tools built elsewhere: each item stays disabled until its
     // tool lands and connects it here.
-    addDebugItem(Menu, "miMyGenAdr", QStringLiteral("Генератор адресов и команд"), nullptr);
+    addDebugItem(Menu, "miMyGenAdr", QStringLiteral("Генератор адресов и команд"),
+                 [this] { miMyGenAdrClick(); });
     addDebugItem(Menu, "miName_Kind", QStringLiteral("Таблица соответствия NAME и KIND"), nullptr);
     QMenu *hints = Menu->addMenu(QStringLiteral("Менеджер подсказок и текстов"));
     hints->setObjectName(QStringLiteral("miManHint"));

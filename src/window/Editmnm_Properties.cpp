@@ -7,6 +7,7 @@
 #include "editor/SelComp.h"
 #include "window/Editmnm.h"
 #include "window/ElementHints.h"
+#include "addressing/generator/GenTmaTu.h"
 #include "elements/model/LayersGrid.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/OracleSession.h"
@@ -191,6 +192,9 @@ void TEditMnemo::miGroupEditClick()
         };
     }
     insp->Rebuild();
+    // One of the two tools on the selection at a time.
+    if (LGenTmaTuExists())
+        LGenTmaTu()->hide();
     insp->ShowForEditing();
 }
 

@@ -102,50 +102,20 @@ QStringList cimStatements()
 
 QList<TSchemaScript> &registry()
 {
-    static QList<TSchemaScript> scripts = [] {
-        TSchemaScript base;
-        base.Number = 0;
-        base.Records = baseRecords;
-        base.Statements = baseStatements();
-        TSchemaScript cim;
-        cim.Number = CIMTablesUpdate;
-        cim.Records = {CIMTablesUpdate};
-        cim.Statements = cimStatements();
-        TSchemaScript telemetry;
-        telemetry.Number = TelemetryTablesUpdate;
-        telemetry.Records = {TelemetryTablesUpdate};
-        telemetry.Statements = TelemetryTablesStatements();
-        TSchemaScript computed;
-        computed.Number = ComputedParamsUpdate;
-        computed.Records = {ComputedParamsUpdate};
-        computed.Statements = ComputedParamsStatements();
-        TSchemaScript addressing;
-        addressing.Number = AddressingTablesUpdate;
-        addressing.Records = {AddressingTablesUpdate};
-        addressing.Statements = AddressingTablesStatements();
-        TSchemaScript links;
-        links.Number = LinksTablesUpdate;
-        links.Records = {LinksTablesUpdate};
-        links.Statements = LinksTablesStatements();
-        TSchemaScript passport;
-        passport.Number = PassportTablesUpdate;
-        passport.Records = {PassportTablesUpdate, 62, 64, 65, 85};
-        passport.Statements = PassportTablesStatements();
-        TSchemaScript dispatchNames;
-        dispatchNames.Number = DispatchNamesUpdate;
-        dispatchNames.Records = {DispatchNamesUpdate};
-        dispatchNames.Statements = DispatchNamesStatements();
-        TSchemaScript reports;
-        reports.Number = ReportSettingsUpdate;
-        reports.Records = {ReportSettingsUpdate};
-        reports.Statements = ReportSettingsStatements();
-        TSchemaScript settings;
-        settings.Number = SettingsTablesUpdate;
-        settings.Records = {SettingsTablesUpdate};
-        settings.Statements = SettingsTablesStatements();
-        return QList<TSchemaScript>{base,  cim,   telemetry,     computed, addressing,
-                                    links, passport, dispatchNames, reports,  settings};
-    }();
+    // One script per update, by increasing number; each writes its own number.
+    static QList<TSchemaScript> scripts = {
+        {0, baseRecords, baseStatements()},
+        {CIMTablesUpdate, {CIMTablesUpdate}, cimStatements()},
+        {TelemetryTablesUpdate, {TelemetryTablesUpdate}, TelemetryTablesStatements()},
+        {ComputedParamsUpdate, {ComputedParamsUpdate}, ComputedParamsStatements()},
+        {AddressingTablesUpdate, {AddressingTablesUpdate}, AddressingTablesStatements()},
+        {LinksTablesUpdate, {LinksTablesUpdate}, LinksTablesStatements()},
+        {PassportTablesUpdate, {PassportTablesUpdate, 62, 64, 65, 85}, PassportTablesStatements()},
+        {DispatchNamesUpdate, {DispatchNamesUpdate}, DispatchNamesStatements()},
+        {ReportSettingsUpdate, {ReportSettingsUpdate}, ReportSettingsStatements()},
+        {SettingsTablesUpdate, {SettingsTablesUpdate}, SettingsTablesStatements()},
+        {GeneratorTablesUpdate, {GeneratorTablesUpdate}, GeneratorTablesStatements()},
+    };
     return scripts;
 }
 

@@ -49,8 +49,11 @@ QStringList ReportSettingsStatements();
 // described rows of SYS_PARA.
 constexpr int SettingsTablesUpdate = 142;
 QStringList SettingsTablesStatements();
+// The update that brings the address generator's CIM key signals and nodes.
+constexpr int GeneratorTablesUpdate = 143;
+QStringList GeneratorTablesStatements();
 // The highest update this program knows: a new update script moves it.
-constexpr int LatestSchemaUpdate = SettingsTablesUpdate;
+constexpr int LatestSchemaUpdate = GeneratorTablesUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);

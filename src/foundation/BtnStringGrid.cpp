@@ -1,0 +1,111 @@
+#include "foundation/BtnStringGrid.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+TBtnHeader::TBtnHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+}
+
+namespace
+{
+TBtnStringGrid *gridOf(const QHeaderView *h)
+{
+    return qobject_cast<TBtnStringGrid *>(h->parentWidget());
+}
+} // namespace
+
+bool TBtnHeader::overPressed(const QPoint &p) const
+{
+    return rect().contains(p) && logicalIndexAt(p) == FPressed;
+}
+
+void TBtnHeader::mousePressEvent(QMouseEvent *e)
+{
+    TBtnStringGrid *g = gridOf(this);
+    const int section = logicalIndexAt(e->position().toPoint());
+    // A press on a section border sizes the column as usual.
+    const bool border =
+        section >= 0 &&
+        (std::abs(e->position().toPoint().x() - sectionViewportPosition(section)) < 4 ||
+         std::abs(e->position().toPoint().x() - sectionViewportPosition(section) - sectionSize(section)) < 4);
+    if (!g || !g->FixedButtons() || section < 0 || border || e->button() != Qt::LeftButton) {
+        QHeaderView::mousePressEvent(e);
+        return;
+    }
+    if (g->OnCheckButton && !g->OnCheckButton(section)) {
+        QApplication::beep();
+        return;
+    }
+    FPressed = section;
+    FSunk = true;
+    viewport()->update();
+}
+
+void TBtnHeader::mouseMoveEvent(QMouseEvent *e)
+{
+    if (FPressed < 0) {
+        QHeaderView::mouseMoveEvent(e);
+        return;
+    }
+    const bool sunk = overPressed(e->position().toPoint());
+    if (sunk != FSunk) {
+        FSunk = sunk;
+        viewport()->update();
+    }
+}
+
+void TBtnHeader::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (FPressed < 0) {
+        QHeaderView::mouseReleaseEvent(e);
+        return;
+    }
+    const int section = FPressed;
+    const bool click = overPressed(e->position().toPoint());
+    FPressed = -1;
+    FSunk = false;
+    viewport()->update();
+    if (click) {
+        emit ButtonClicked(section);
+        if (TBtnStringGrid *g = gridOf(this))
+            emit g->FixedCellClick(section, 0);
+    }
+}
+
+void TBtnHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (!(FSunk && logicalIndex == FPressed)) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    opt.state |= QStyle::State_Sunken;
+    opt.text = model()->headerData(logicalIndex, orientation()).toString();
+    opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // The caption moves one pixel right and down while sunk.
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    opt.rect.translate(1, 1);
+    style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
+    painter->restore();
+}
+
+TBtnStringGrid::TBtnStringGrid(QWidget *parent) : QTableWidget(parent), FHeader(new TBtnHeader(this))
+{
+    setHorizontalHeader(FHeader);
+    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->hide();
+}
+
+void TBtnStringGrid::SetFixedButtons(bool Value)
+{
+    FFixedButtons = Value;
+    FHeader->viewport()->update();
+}

@@ -1,0 +1,261 @@
+// The generator window on a selection: its pages and columns, the generators
+// behind its buttons, the find dialog of its tools, the kind filters.
+// With MNEMO_SCREENSHOT_DIR set the window, the find dialog and the connection
+// dialog are saved there as pictures.
+
+#include "GenTestSupport.h"
+
+#include "addressing/generator/GenTmaTu.h"
+#include "addressing/generator/GenTools.h"
+#include "editor/NewObj.h"
+#include "editor/Repl.h"
+#include "editor/SelComp.h"
+#include "foundation/BtnStringGrid.h"
+#include "foundation/VexDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+namespace
+{
+
+class GenWindow : public TopoFixture
+{
+protected:
+    void SetUp() override
+    {
+        TopoFixture::SetUp();
+        for (int i = 0; i < 4; ++i) {
+            auto *e = place<TOn_Knife>(0, 20 + 40 * i, 30, 20, 20);
+            e->SetTMA(i < 3 ? QString("0100000%1").arg(i + 1) : QString());
+            e->SetHint(QString("ПС\r\nВыключатель %1").arg(i + 1));
+            box->ListOfSelect->AddSel(e);
+        }
+        w = std::make_unique<TLGenTmaTu>();
+        w->WorkDir = dir.path();
+        w->EditSetStringGrid(box->ListOfSelect.get(), box.get());
+    }
+    void TearDown() override
+    {
+        w->hide();
+        w.reset();
+        TopoFixture::TearDown();
+    }
+    void shot(QWidget *W, const QString &Name)
+    {
+        const QString folder = QString::fromLocal8Bit(qgetenv("MNEMO_SCREENSHOT_DIR"));
+        if (folder.isEmpty())
+            return;
+        W->show();
+        QApplication::processEvents();
+        W->grab().save(QDir(folder).filePath(Name + ".png"));
+    }
+    QTemporaryDir dir;
+    TScriptedAnswerer answers;
+    std::unique_ptr<TLGenTmaTu> w;
+};
+
+} // namespace
+
+TEST_F(GenWindow, PagesSetTheirColumnsOverTheSelectionRows)
+{
+    EXPECT_EQ(w->windowTitle(), "Генерация адресов и команд");
+    QTableWidget *g = w->StringGrid1;
+    ASSERT_EQ(GenRowCount(g), 4);
+    EXPECT_EQ(column(g, 2).first(), "Выключатель 1");
+    QStringList tabs;
+    for (int i = 0; i < w->PageControl1->count(); ++i)
+        tabs << w->PageControl1->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"Адрес", "ФизАдрес", "ТУ", "Передача ТИ ТС", "Индикация ТС", "ТС от Щита",
+                                 "Текущее значение и схема НР", "Отвечает за связь", "Связи на Кадре",
+                                 "Сим модель"}));
+    // Without a database only the element pages are offered.
+    EXPECT_FALSE(w->PageControl1->isTabVisible(gpHardTMA));
+    EXPECT_TRUE(w->PageControl1->isTabVisible(gpConSh));
+    EXPECT_EQ(GenColCount(g), 10);
+    EXPECT_EQ(GenCaption(g, 9), " Код присоединения");
+    shot(w.get(), "generator-address");
+
+    w->SetCurrentPage(gpHardTMA);
+    EXPECT_EQ(GenColCount(g), 6);
+    EXPECT_EQ(GenCaption(g, 4), " Физадрес");
+    // The hidden column keeps the caption the page gives it.
+    EXPECT_EQ(GenCaption(g, 6), " Код достоверности");
+    EXPECT_TRUE(g->isColumnHidden(6));
+    w->findChild<QPushButton *>("Button1")->click();
+    EXPECT_EQ(column(g, 4), QStringList({"00000000", "00000010", "00000020", "00000030"}));
+    // "10-ичный" turns the range into decimal and back.
+    w->check("CheckBox1")->setChecked(true);
+    EXPECT_EQ(w->edit("Edit3")->text(), "4095");
+    w->check("CheckBox1")->setChecked(false);
+    EXPECT_EQ(w->edit("Edit3")->text(), "FFF");
+    shot(w.get(), "generator-hardware");
+
+    w->SetCurrentPage(gpTU);
+    w->findChild<QPushButton *>("Button3")->click();
+    EXPECT_EQ(GenCell(g, 4, 1), "3000000000");
+    w->SetCurrentPage(gpConSh);
+    EXPECT_EQ(GenCaption(g, 6), " Переход на X");
+    EXPECT_EQ(GenCell(g, 6, 1), "0");
+    shot(w.get(), "generator-links");
+}
+
+TEST_F(GenWindow, ToolsAskThroughTheSharedFindDialog)
+{
+    QTableWidget *g = w->StringGrid1;
+    w->SetCurrentPage(gpConSh);
+    g->setCurrentCell(0, 2);
+    answers.QueueDialog([this](QDialog *d) {
+        auto *f = qobject_cast<TFRepl *>(d);
+        EXPECT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), "Найти и оставить");
+        EXPECT_TRUE(f->rbAll->isVisibleTo(f));
+        EXPECT_FALSE(f->lbRepl->isVisibleTo(f));
+        f->lbFind->setText("3");
+        f->rbInTeal->setChecked(true);
+        shot(f, "find-dialog");
+        return mrOk;
+    });
+    w->FilterRows(3);
+    EXPECT_EQ(column(g, 2), QStringList({"Выключатель 3"}));
+    EXPECT_EQ(w->SpinEdit->value(), 1);
+
+    // Cancel changes nothing.
+    answers.Queue(mrCancel);
+    w->FilterRows(4);
+    EXPECT_EQ(GenRowCount(g), 1);
+
+    // The connection dialog as the address page shows it.
+    TF_NewObj *d = F_NewObj();
+    d->Edit1->setText("Ввод 1");
+    d->Edit2->setText("7");
+    shot(d, "new-connection-dialog");
+    d->hide();
+}
+
+TEST_F(GenWindow, KindFiltersReportTheChosenKind)
+{
+    QStringList kept;
+    w->OnSelChanged = [&kept](const QString &k) { kept << k; };
+    w->SetKindItems({"Выключатель", "Разъединитель"});
+    EXPECT_EQ(w->CB1->count(), 3);
+    EXPECT_EQ(w->CB1->currentText(), "<<Все>>");
+    w->CB1->setCurrentIndex(w->CB1->findText("Выключатель"));
+    emit w->CB1->activated(w->CB1->currentIndex());
+    EXPECT_EQ(kept, QStringList({"Выключатель"}));
+}
+
+TEST_F(GenWindow, HeaderClickSortsAndReverses)
+{
+    QTableWidget *g = w->StringGrid1;
+    w->SetCurrentPage(gpConSh);
+    emit w->StringGrid1->FixedCellClick(2, 0);
+    EXPECT_EQ(column(g, 2).first(), "Выключатель 1");
+    emit w->StringGrid1->FixedCellClick(2, 0);
+    EXPECT_EQ(column(g, 2).first(), "Выключатель 4");
+    // The number column does not sort.
+    emit w->StringGrid1->FixedCellClick(0, 0);
+    EXPECT_EQ(column(g, 2).first(), "Выключатель 4");
+}
+
+TEST_F(GenWindow, SchemeCommandsCheckEveryRowFirst)
+{
+    QTableWidget *g = w->StringGrid1;
+    w->SetCurrentPage(gpConSh);
+    int kept = 0;
+    w->SelectInvisible = [&kept] { ++kept; };
+    // A row the user added has no element: nothing is hidden.
+    g->setRowCount(5);
+    SetGenCell(g, 3, 5, "новая");
+    w->KeepRows();
+    EXPECT_EQ(kept, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(box->ListOfSelect->Element(i)->Invisible());
+    EXPECT_NE(answers.LastAsked().Text.indexOf("Строка 5"), -1);
+
+    g->setRowCount(4);
+    w->KeepRows();
+    EXPECT_EQ(kept, 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(box->ListOfSelect->Element(i)->Invisible());
+}
+
+TEST_F(GenWindow, ValuesMoveBetweenGridAndElements)
+{
+    QTableWidget *g = w->StringGrid1;
+    auto *live = dynamic_cast<TMyCompLive *>(box->ListOfSelect->Element(1));
+    ASSERT_NE(live, nullptr);
+    live->SetOwnValue(2.5);
+    w->SetCurrentPage(gpConSh);
+    SetGenColCount(g, 6);
+    w->findChild<QPushButton *>("Button15")->click();
+    EXPECT_EQ(GenCell(g, 4, 2), "2.5");
+    SetGenCell(g, 4, 2, "7");
+    SetGenCell(g, 4, 3, "x");
+    // A cell that is no number stops the command before any element changes.
+    w->findChild<QPushButton *>("Button16")->click();
+    EXPECT_EQ(live->OwnValue(), 2.5);
+    SetGenCell(g, 4, 3, "");
+    w->findChild<QPushButton *>("Button16")->click();
+    EXPECT_EQ(live->OwnValue(), 7.0);
+}
+
+TEST_F(GenWindow, DragsCopyAndCountOverCells)
+{
+    QTableWidget *g = w->StringGrid1;
+    w->SetCurrentPage(gpConSh);
+    g->resize(600, 300);
+    QWidget *v = g->viewport();
+    auto at = [g](int Row, int Col) { return g->visualRect(g->model()->index(Row - 1, Col)).center(); };
+    auto send = [v](QEvent::Type Type, const QPoint &P, Qt::KeyboardModifiers K) {
+        const Qt::MouseButton b = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(Type, P, v->mapToGlobal(P), b, Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      K);
+        QApplication::sendEvent(v, &e);
+    };
+    SetGenCell(g, 8, 1, "A1");
+    send(QEvent::MouseButtonPress, at(1, 8), Qt::ControlModifier);
+    send(QEvent::MouseMove, at(3, 8), Qt::ControlModifier);
+    send(QEvent::MouseButtonRelease, at(3, 8), Qt::ControlModifier);
+    EXPECT_EQ(GenCell(g, 8, 3), "A1");
+    // Shift counts on from the cell above.
+    SetGenCell(g, 7, 1, "5");
+    send(QEvent::MouseButtonPress, at(1, 7), Qt::ShiftModifier);
+    send(QEvent::MouseMove, at(2, 7), Qt::ShiftModifier);
+    send(QEvent::MouseMove, at(3, 7), Qt::ShiftModifier);
+    send(QEvent::MouseButtonRelease, at(3, 7), Qt::ShiftModifier);
+    EXPECT_EQ(column(g, 7).mid(0, 3), QStringList({"5", "6", "7"}));
+    // After the release a move changes nothing.
+    send(QEvent::MouseMove, at(4, 7), Qt::ShiftModifier);
+    EXPECT_EQ(GenCell(g, 7, 4), "0");
+}
+
+TEST_F(GenWindow, MemoLinesNameTheCurrentRowAndAreKept)
+{
+    QTableWidget *g = w->StringGrid1;
+    w->Memo2->setPlainText("Ячейка #\nВвод # кВ");
+    w->Memo1->setPlainText("Ток фазы А");
+    SetGenCell(g, 2, 1, "10");
+    g->setCurrentCell(0, 2);
+    QApplication::processEvents();
+    QWidget *v = w->Memo2->viewport();
+    const QRect second = w->Memo2->cursorRect(QTextCursor(w->Memo2->document()->findBlockByNumber(1)));
+    const QPoint p = second.center() + QPoint(4, 0);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, v->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &dbl);
+    EXPECT_EQ(GenCell(g, 2, 1), "Ввод 10 кВ");
+    // The memos reach their files when the window goes.
+    w.reset();
+    EXPECT_EQ(LoadMemoFile(dir.filePath("Memo2.tmp")), QStringList({"Ячейка #", "Ввод # кВ"}));
+    EXPECT_EQ(LoadMemoFile(dir.filePath("Memo.tmp")), QStringList({"Ток фазы А"}));
+    w = std::make_unique<TLGenTmaTu>();
+}
