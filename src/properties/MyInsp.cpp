@@ -7,6 +7,7 @@
 #include "elements/model/MyComp.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/WindowFrame.h"
 #include "foundation/vexClasses.h"
 #include "properties/CIM_CodeEditor.h"
 #include "properties/Color.h"
@@ -185,6 +186,7 @@ TFMyInsp::TFMyInsp(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     });
     qApp->installEventFilter(this);
     TTempTmp t(this);
+    FPlaced = t.ValueExists(t.SectionName(), QStringLiteral("Left"));
     t.LoadBounds();
     // A window saved rolled up still rolls down to a usable height.
     DefHeight = height() > 30 ? height() : 520;
@@ -230,9 +232,32 @@ void TFMyInsp::ShowForEditing()
         Engine.Mode = imEdit;
         modeChanged();
     }
+    if (!FPlaced)
+        placeBesideEditor();
+    FPlaced = true;
     show();
     raise();
     activateWindow();
+}
+
+// Never placed before: beside the editor window, on the side with room,
+// else over the editor's right edge; never in the screen's corner.
+void TFMyInsp::placeBesideEditor()
+{
+    const QWidget *editor = FHost.Box ? FHost.Box->window() : nullptr;
+    if (!editor || editor == this)
+        return;
+    // The size it will have once shown: the layout's minimum applies first.
+    layout()->activate();
+    const QRect e = WindowFrameRect(editor);
+    const QScreen *screen = editor->screen();
+    const QRect room = screen ? screen->availableGeometry() : DesktopRect();
+    QRect r = WindowFrameRect(this);
+    int left = e.right() + 1;
+    if (left + r.width() > room.right() + 1)
+        left = e.left() - r.width() >= room.left() ? e.left() - r.width() : e.right() + 1 - r.width();
+    r.moveTopLeft(QPoint(left, e.top()));
+    SetWindowFrameRect(this, FitRectToDesktop(r, room));
 }
 
 void TFMyInsp::modeChanged()

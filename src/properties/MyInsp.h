@@ -102,9 +102,11 @@ private:
     void fillRow(int Row);
     void layoutEditor();
     bool commitEdit();
+    void placeBesideEditor();
     bool FFilling = false;
     bool BusyFlag = false;
     bool FRolledUp = false;
+    bool FPlaced = false;  // a place stored or given in this run
     qint64 FTickCount = 0; // the last click on a row
     qint64 FLastDblClick = 0;
     int FItemIndex = -1;

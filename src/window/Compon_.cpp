@@ -296,11 +296,18 @@ void TF_Comp::buildUserButtons()
         byLib[id] = m;
     }
     if (byLib.size() > 1 && comps.Count() > 0) {
-        // "Прочее" goes after the library buttons.
+        // "Прочее" goes after the library buttons; those behind its old
+        // place close up, so no cell stays empty.
         QToolButton *any = FButtons[QStringLiteral("tbAny")];
-        FGrid->removeWidget(any);
-        const int n = int(FButtons.size());
-        FGrid->addWidget(any, n / ButtonsPerRow, n % ButtonsPerRow);
+        QList<QWidget *> order;
+        for (int i = 0; i < FGrid->count(); ++i)
+            if (QWidget *w = FGrid->itemAt(i)->widget(); w != any)
+                order << w;
+        order << any;
+        for (QWidget *w : order)
+            FGrid->removeWidget(w);
+        for (int n = 0; n < order.size(); ++n)
+            FGrid->addWidget(order[n], n / ButtonsPerRow, n % ButtonsPerRow);
     }
     TAny scratch(nullptr);
     QStringList undrawable;

@@ -4,7 +4,9 @@
 
 #include "addressing/CIM.h"
 #include "elements/kinds/MyImage.h"
+#include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/WindowFrame.h"
 #include "properties/CIM_CodeEditor.h"
 #include "properties/MyInsp.h"
 #include "properties/UpdateText.h"
@@ -14,6 +16,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +25,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -653,6 +658,107 @@ TEST_F(MyInspTest, ShowingTheHiddenWindowReturnsToEditing)
     EXPECT_FALSE(insp.CB1->isHidden());
     EXPECT_FALSE(insp.CB2->isHidden());
     insp.hide();
+}
+
+// Never placed before, the inspector opens beside the editor window it works
+// for, not in the screen's corner; a stored place is kept, and one off every
+// screen comes back onto the desktop.
+TEST_F(MyInspTest, FirstShownBesideTheEditorAndStoredPlacesKeptOnScreen)
+{
+    const QString savedFile = TempTmpFileName;
+    TempTmpFileName = dir.filePath(QStringLiteral("Temp.tmp"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget *editor = canvas.box.get();
+    SetWindowFrameRect(editor, QRect(screen.topLeft() + QPoint(20, 30), QSize(300, 260)));
+    QApplication::processEvents();
+    const QRect e = WindowFrameRect(editor);
+    {
+        TFMyInsp first;
+        TInspectorHost host;
+        host.Box = canvas.box.get();
+        first.SetHost(host);
+        first.ShowForEditing();
+        QApplication::processEvents();
+        const QRect r = WindowFrameRect(&first);
+        EXPECT_EQ(r.left(), e.right() + 1);
+        EXPECT_EQ(r.top(), e.top());
+        EXPECT_TRUE(screen.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        // Moved by the user, it stays where it was put when shown again.
+        first.hide();
+        SetWindowFrameRect(&first, QRect(QPoint(screen.left() + 400, screen.top() + 10), r.size()));
+        first.ShowForEditing();
+        QApplication::processEvents();
+        EXPECT_EQ(WindowFrameRect(&first).topLeft(), QPoint(screen.left() + 400, screen.top() + 10));
+    }
+    {
+        // The place saved above comes back on the next start.
+        TFMyInsp next;
+        TInspectorHost host;
+        host.Box = canvas.box.get();
+        next.SetHost(host);
+        next.ShowForEditing();
+        QApplication::processEvents();
+        EXPECT_EQ(WindowFrameRect(&next).topLeft(), QPoint(screen.left() + 400, screen.top() + 10));
+    }
+    {
+        TTempTmp state(&insp);
+        state.WriteInteger(QStringLiteral("Left"), 5000);
+        state.WriteInteger(QStringLiteral("Top"), -4000);
+    }
+    {
+        TFMyInsp lost;
+        TInspectorHost host;
+        host.Box = canvas.box.get();
+        lost.SetHost(host);
+        lost.ShowForEditing();
+        QApplication::processEvents();
+        const QRect r = WindowFrameRect(&lost);
+        EXPECT_TRUE(DesktopRect().contains(r)) << r.x() << "," << r.y();
+        lost.hide();
+    }
+    TempTmpFileName = savedFile;
+}
+
+// The side with room is taken; with none, the inspector stands over the
+// editor's right edge.
+TEST_F(MyInspTest, FirstPlaceTakesTheSideWithRoom)
+{
+    const QString savedFile = TempTmpFileName;
+    TempTmpFileName = dir.filePath(QStringLiteral("Temp.tmp"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget *editor = canvas.box.get();
+    const int w = 400; // wider than the inspector with its frame
+    struct Case {
+        const char *what;
+        QRect editor;
+        int expectedLeft; // of the frame, relative to the screen
+    };
+    const int narrow = screen.width() - w - 10;
+    for (const Case &c :
+         {Case{"room on the right", QRect(0, 0, 200, 200), -1},
+          Case{"room on the left only", QRect(screen.width() - narrow / 2, 0, narrow / 2, 200), -2},
+          Case{"no room", QRect(0, 0, screen.width(), screen.height()), -3}}) {
+        SetWindowFrameRect(editor, c.editor.translated(screen.topLeft()));
+        QApplication::processEvents();
+        const QRect e = WindowFrameRect(editor);
+        QFile::remove(TempTmpFileName); // each case a first start
+        TFMyInsp insp2;
+        TInspectorHost host;
+        host.Box = canvas.box.get();
+        insp2.SetHost(host);
+        insp2.ShowForEditing();
+        QApplication::processEvents();
+        const QRect r = WindowFrameRect(&insp2);
+        const int width = r.width();
+        ASSERT_LE(width, w);
+        const int expected = c.expectedLeft == -1   ? e.right() + 1
+                             : c.expectedLeft == -2 ? e.left() - width
+                                                    : e.right() + 1 - width;
+        EXPECT_EQ(r.left(), expected) << c.what;
+        EXPECT_TRUE(screen.contains(r)) << c.what;
+        insp2.hide();
+    }
+    TempTmpFileName = savedFile;
 }
 
 } // namespace

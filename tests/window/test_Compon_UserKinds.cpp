@@ -8,6 +8,7 @@
 #include "window/Compon_.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -86,6 +87,35 @@ TEST_F(PaletteUserKindsTest, OneButtonPerLibraryNumberAndLibraryZeroIsOther)
     EXPECT_TRUE(palette.Button(QStringLiteral("tbAny"))->isChecked());
     EXPECT_EQ(palette.Variety(), 1);
     EXPECT_TRUE(answers.Asked().empty());
+}
+
+// With library buttons "Прочее" goes last and the buttons after its old place
+// close up: no empty cell is left on the palette.
+TEST_F(PaletteUserKindsTest, OtherMovesLastWithoutLeavingAGap)
+{
+    for (bool libraries : {false, true}) {
+        if (libraries)
+            library({{5, "Пятая"}}, {{1, 0, "Ноль", Circle}, {2, 5, "Пять", Circle}});
+        else
+            library({}, {{1, 0, "Ноль", Circle}});
+        TF_Comp palette(nullptr);
+        auto *grid = qobject_cast<QGridLayout *>(
+            palette.findChild<QWidget *>(QStringLiteral("tlbControls"))->layout());
+        ASSERT_NE(grid, nullptr);
+        const int columns = grid->columnCount();
+        QMap<int, QString> cells;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rows = 0, cols = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &cols);
+            cells.insert(row * columns + column, grid->itemAt(i)->widget()->objectName());
+        }
+        EXPECT_EQ(cells.firstKey(), 0);
+        EXPECT_EQ(cells.lastKey(), cells.size() - 1) << "libraries: " << libraries;
+        const QStringList names = cells.values();
+        EXPECT_EQ(names.indexOf(QStringLiteral("tbOn_Knife")),
+                  names.indexOf(QStringLiteral("tbBAccid")) + (libraries ? 1 : 2));
+        EXPECT_EQ(names.last(), libraries ? QStringLiteral("tbAny") : QStringLiteral("tbOn_Knife"));
+    }
 }
 
 TEST_F(PaletteUserKindsTest, AKindWhosePictureDoesNotReadIsLeftOutByName)

@@ -17,6 +17,7 @@
 #include "elements/kinds/vexTable.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
+#include "elements/model/MyControl_Stream.h"
 #include "telemetry/SignTable.h"
 
 #include <QApplication>
@@ -95,6 +96,16 @@ struct EditmnmUndoTest : WindowFolderTest {
         for (int i = 1; i <= 4; ++i)
             mouse(box, QEvent::MouseMove, x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4, Qt::LeftButton);
         mouse(box, QEvent::MouseButtonRelease, x1, y1, Qt::NoButton);
+    }
+    static std::string schemeText(TMSB *box)
+    {
+        TMyMemoryStream s;
+        s.MyWriteComponentRes(QStringLiteral("TMSB"), box);
+        // As text, so a failure shows which property differs.
+        TMemoryStream in, text;
+        in.SetBytes(s.Bytes());
+        ObjectResourceToText(&in, &text);
+        return text.Bytes().toStdString();
     }
     static std::vector<TPoint> canvasPoints(TMyPoliLine *l)
     {
@@ -578,6 +589,47 @@ TEST_F(EditmnmUndoTest, UndoAfterZoomAndScrollRestoresSchemePlaces)
     w->tbUndoClick();
     EXPECT_EQ(at(*w, far), f0);
     EXPECT_EQ(w->miRedo->text(), QStringLiteral("Вернуть изменение \"Слева\""));
+}
+
+// Elements that grew the canvas take the grown range with them when undone:
+// the scheme is written byte for byte as before they came.
+TEST_F(EditmnmUndoTest, UndoneFarElementsLeaveTheSchemeStreamAsBefore)
+{
+    auto w = window(QStringLiteral("U11"));
+    TMSB *box = w->VScrollBox();
+    TMyControl *near = place(*w, kLive, 100, 100);
+    ASSERT_NE(near, nullptr);
+    QApplication::processEvents();
+    const std::string before = schemeText(box);
+
+    // Placing is no step of the history: the far element comes back by a
+    // paste after it is cut.
+    TMyControl *far = place(*w, kLive, 200, 2600);
+    ASSERT_NE(far, nullptr);
+    QApplication::processEvents();
+    select(*w, {far});
+    w->mCutClick(w->mCut);
+    QApplication::processEvents();
+    EXPECT_EQ(schemeText(box), before);
+    w->mPasteClick();
+    QApplication::processEvents();
+    ASSERT_EQ(all<TLive>(box).size(), 2u);
+    const std::string grown = schemeText(box);
+    ASSERT_NE(grown.find("VertRange = 2633"), std::string::npos) << grown;
+    w->tbUndoClick();
+    EXPECT_EQ(schemeText(box), before);
+    w->tbRedoClick();
+    EXPECT_EQ(schemeText(box), grown);
+
+    // The same with the canvas scrolled down to the pasted element.
+    w->mUnSelectAllClick();
+    box->VertScrollBar()->SetPosition(2000);
+    QApplication::processEvents();
+    ASSERT_GT(box->PositionVSB(), 0);
+    w->tbUndoClick();
+    QApplication::processEvents();
+    EXPECT_EQ(box->PositionVSB(), 0);
+    EXPECT_EQ(schemeText(box), before);
 }
 
 TEST_F(EditmnmUndoTest, ElementsRecordIsOneStep)
