@@ -5,8 +5,10 @@
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
-#include "gis/GISMap.h"
+#include "gis/GISComp.h"
+#include "gis/GISCompInfo.h"
 #include "gis/GISMapCommands.h"
+#include "gis/VexMap.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
 
@@ -14,8 +16,9 @@
 
 #include <QDir>
 
-TGISUnderlay::TGISUnderlay(TMyScrollBox *Box) : FBox(Box), FMap(std::make_unique<TGISMap>(nullptr))
+TGISUnderlay::TGISUnderlay(TMyScrollBox *Box) : FBox(Box), FMap(std::make_unique<TVexMap>(nullptr))
 {
+    FMap->SetAutoCreateComp(true);
     FMap->SetScale(Box->GISMapScale());
     FMap->SetParent(Box);
     FMap->SendToBack();
@@ -27,6 +30,8 @@ TGISUnderlay::TGISUnderlay(TMyScrollBox *Box) : FBox(Box), FMap(std::make_unique
 
 TGISUnderlay::~TGISUnderlay()
 {
+    // The bound elements let go of the map while it still knows its canvas.
+    FMap->Detach();
     FMap->SetParent(nullptr);
 }
 
@@ -88,7 +93,7 @@ void TGISUnderlay::SetRedrawOnScroll(bool Value)
         FMap->Redraw();
 }
 
-TGISMap *CanvasGISMap(TMyScrollBox *Box)
+TVexMap *CanvasGISMap(TMyScrollBox *Box)
 {
     auto *u = Box ? dynamic_cast<TGISUnderlay *>(Box->GISMap()) : nullptr;
     return u ? u->Map() : nullptr;
@@ -162,6 +167,8 @@ void initializeGIS()
         Bytes = s.Bytes();
         return true;
     };
+    registerGISComp();
+    LoadCompInfo(CompInfoFileName());
     GISObjKindListProvider = [] {
         std::vector<TGISObjKind> kinds;
         std::vector<std::pair<QString, PGIS_ObjKindInfo>> list;

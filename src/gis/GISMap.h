@@ -184,6 +184,8 @@ public:
     PGIS_CONTROL GetGISControl(int Index) const { return ControlByNum(Index); }
     PGIS_OBJECT ObjectByNum(int ObjNum) const;
     int MaxControlIdx() const { return FCtrlLength - 1; }
+    // The control entries in number order.
+    const std::map<int, std::unique_ptr<TGIS_CONTROL>> &Controls() const { return FGISControls; }
     int InitCtrlCount() const { return FInitCtrlCount; }
     void SetInitCtrlCount(int Value) { FInitCtrlCount = std::max(0, Value); }
 

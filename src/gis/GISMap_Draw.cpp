@@ -355,6 +355,9 @@ void TGISMap::RebuildFrame()
         TCanvas C(&FShadow);
         DrawLabels(C);
     }
+    // Shared until the frame is composed on top of it.
+    if (FDoubleBuffered)
+        FFrame = FShadow;
     DoFrameRebuilt();
 }
 

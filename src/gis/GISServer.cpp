@@ -1,5 +1,6 @@
 #include "gis/GISServer.h"
 
+#include "gis/GISComp.h"
 #include "gis/GISCompInfo.h"
 #include "gis/GISMap.h"
 #include "platform/db/DbHelpers.h"
@@ -67,6 +68,52 @@ QString valuesOf(const QString &Suffix)
 }
 
 } // namespace
+
+std::vector<TGISElementRow> MapElementRows(const TComponent &Canvas)
+{
+    std::vector<TGISElementRow> out;
+    for (int i = 0; i < Canvas.ComponentCount(); ++i) {
+        IGISBound *b = GISBoundOf(Canvas.Components(i));
+        if (!b)
+            continue;
+        TMyComponent *e = b->Element();
+        TGISElementRow r;
+        r.TMA = e->TMA();
+        r.Name = b->Bond().MyLabel();
+        r.Tag = int(e->Tag());
+        if (auto *live = dynamic_cast<TMyCompLive *>(e)) {
+            r.Live = true;
+            r.MinConstr = live->MinConstrValue();
+            r.MaxConstr = live->MaxConstrValue();
+            r.OwnValue = live->OwnValue();
+        }
+        r.DistrictNum = b->Bond().GISObject() ? b->Bond().GISObject()->DistrictNum : -1;
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<TGISMainRow> InnerSchemeRows(const TComponent &Canvas, int CP)
+{
+    std::vector<TGISMainRow> out;
+    for (int i = 0; i < Canvas.ComponentCount(); ++i) {
+        auto *e = dynamic_cast<TMyComponent *>(Canvas.Components(i));
+        if (!e || e->TMA().isEmpty() || e->SubTMA() != 0)
+            continue;
+        TGISMainRow r;
+        r.TMA = e->TMA();
+        r.Name = e->MyHint();
+        r.CP = r.H_CP = CP;
+        r.Kind = int(e->Tag() & 0xFFFF);
+        if (auto *live = dynamic_cast<TMyCompLive *>(e)) {
+            r.HardMin = r.SoftMin = r.UMin = live->MinConstrValue();
+            r.HardMax = r.SoftMax = r.UMax = live->MaxConstrValue();
+            r.HardVal = r.SoftVal = live->OwnValue();
+        }
+        out.push_back(r);
+    }
+    return out;
+}
 
 bool MainRowOfElement(const TGISElementRow &Element, TGISMainRow &Row, QString &Skipped)
 {
