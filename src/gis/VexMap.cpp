@@ -94,6 +94,12 @@ void TVexMap::DoAfterOpen()
         for (const TDistrictEntry &e : d)
             DistrictColorList.push_back({e.Name, e.Color});
     }
+    MakeElements();
+    Invalidate();
+}
+
+void TVexMap::MakeElements()
+{
     if (FAutoCreateComp) {
         CreateMapElements(ctCommun);
         CreateMapElements(ctNode);
@@ -106,7 +112,6 @@ void TVexMap::DoAfterOpen()
                 b->Bond().SetLinkActive(true);
                 b->Bond().ValidBounds();
             }
-    Invalidate();
 }
 
 void TVexMap::CreateMapElements(TControlType ControlType)
@@ -160,6 +165,8 @@ void TVexMap::CreateMapElement(TClass Cls, PGIS_OBJECT lpObject, const TCompInfo
         live->SetOwnValue(1);
         live->SetNColorB(0);
     }
+    // The colours of the indexes (and the defaults of index 0) come now.
+    e->Perform(WM_SETCOLORS);
     b->Bond().SetGISMap(this);
     b->Bond().SetGISObjNum(lpObject->ObjNum);
     if (lpParent)

@@ -45,6 +45,10 @@ public:
 
     void SetScale(int Value) override;
 
+    // Makes the elements of the control objects (with AutoCreateComp) and
+    // links every bound element of the parent; run after opening.
+    void MakeElements();
+
     // The bound element under a point of the parent's client area, or null.
     TMyComponent *ElementAtPoint(const TPoint &P) const;
 

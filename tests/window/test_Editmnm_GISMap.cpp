@@ -3,12 +3,18 @@
 #include "editor/MScrBx.h"
 #include "gis/GISInstall.h"
 #include "foundation/db/OracleBase.h"
+#include "gis/GISCamera.h"
+#include "gis/GISCompInfo.h"
 #include "gis/GISMap.h"
+#include "gis/GISPipe.h"
+#include "gis/GISValve.h"
 #include "platform/core/AnsiText.h"
 #include "window/Editmnm_GISMap.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QMouseEvent>
 
 namespace
 {
@@ -140,6 +146,114 @@ TEST_F(GISMapMenuTest, WritesSwitchedOffAreReportedNotPassedOver)
     EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("отключена")));
     EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("Таблица MAIN НЕ ОБНОВЛЕНА!")));
     DBWriteEnabled = saved;
+}
+
+TEST_F(GISMapMenuTest, BoundElementsFollowTheMenuAndTheMouse)
+{
+    QFile kinds(dir.filePath("GISMap.goi"));
+    kinds.open(QIODevice::WriteOnly);
+    kinds.write(".POLYLINE\r\n0x0A (255,0,0; W=3; N=NUMBER) Pipe\r\n"
+                ".POINT\r\n0x2F00 (0,0,255; W=14; LBL; N=NUM) Chamber\r\n"
+                "0x2F01 (0,0,255; W=12; F=BOW_TIE; N=NUM; OWN=OWNER) " +
+                toAnsi(QStringLiteral("Задвижка")) + "\r\n");
+    kinds.close();
+    LoadGISObjKinds(kinds.fileName());
+    QFile ini(dir.filePath("GISComp.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[COMP_INFO]\r\nC-10=TGISPipe;0,0;04,7\r\nN-12032=TGISCamera;0,0;05,3\r\n"
+              "N-12033=TGISValve;0,0,0;06,5\r\nN-12034=TGISComp;0,0;07,1\r\n");
+    ini.close();
+    LoadCompInfo(ini.fileName());
+    QFile f(QDir(MapDir).filePath("heat.mp"));
+    f.open(QIODevice::WriteOnly);
+    f.write(toAnsi(QStringLiteral(
+        "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=(55.7505,37.5995),(55.7505,37.6030)\r\n[END]\r\n"
+        "[POLYLINE]\r\nType=0x0A\r\nData0=(55.7495,37.5990),(55.7495,37.6045)\r\n[END]\r\n"
+        "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=ТК-5\r\nData0=(55.7505,37.6030)\r\n[END]\r\n"
+        "[POI]\r\nType=0x2F01\r\nNum=3\r\nOwner=20\r\nData0=(55.7508,37.6024)\r\n[END]\r\n"
+        "[POI]\r\nType=0x2F01\r\nNum=4\r\nOwner=20\r\nData0=(55.7508,37.6036)\r\n[END]\r\n")));
+    f.close();
+    ASSERT_TRUE(newScheme());
+    w->resize(900, 600);
+    w->show();
+    QApplication::processEvents();
+    command("miUseGISMap")->trigger();
+    TMSB *box = w->VScrollBox();
+    box->SetGISMapShow(TGISObjDrawKinds{dkPolygon, dkPolyline, dkPoint});
+    box->SetGISMapScale(2000);
+    answers.QueueFiles({QDir(MapDir).filePath("heat.mp")});
+    command("miSetGMF")->trigger();
+    TVexMap *m = CanvasGISMap(box);
+    ASSERT_NE(m, nullptr);
+    auto *pipe = dynamic_cast<TGISPipe *>(m->GetMyComponent(11));
+    auto *chamber = dynamic_cast<TGISCamera *>(m->GetMyComponent(20));
+    auto *valve = dynamic_cast<TGISValve *>(m->GetMyComponent(4));
+    ASSERT_TRUE(pipe && chamber && valve);
+    EXPECT_EQ(valve->Bond().MyLabel(), QStringLiteral("Задвижка ТК-5 #2"));
+
+    // Element bounds only for the plain kinds.
+    w->RefreshCommands();
+    ASSERT_TRUE(command("miGISCompBounds")->isEnabled());
+    command("miGISCompBounds")->trigger();
+    EXPECT_FALSE(pipe->Bond().ShowObjBounds());
+    EXPECT_FALSE(chamber->Bond().ShowObjBounds());
+    // The test command turns every live element over: the chamber follows its valves.
+    ASSERT_TRUE(menu("miGISComp")->menuAction()->isEnabled());
+    command("miGISCompValue")->trigger();
+    EXPECT_EQ(valve->OwnValue(), 0);
+    EXPECT_EQ(chamber->CameraState(), csNotNorm);
+    command("miGISCompValue")->trigger();
+    EXPECT_EQ(chamber->CameraState(), csNorm);
+    // Kind colours switch the state colours off.
+    command("miGISKindColors")->trigger();
+    EXPECT_FALSE(m->UseStateColors());
+    command("miGISStateColors")->trigger();
+    EXPECT_TRUE(m->UseStateColors());
+
+    // In "Перемещение" the canvas takes the left button over the map, in its
+    // own coordinates; otherwise the map keeps it.
+    std::vector<TPoint> canvasDowns;
+    box->OnMouseDown = [&](TPersistent *, TMouseButton, TShiftState, int X, int Y) { canvasDowns.push_back({X, Y}); };
+    auto press = [&](int X, int Y) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(X, Y), QPointF(X, Y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &e);
+        QMouseEvent r(QEvent::MouseButtonRelease, QPointF(X, Y), QPointF(X, Y), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &r);
+    };
+    w->miMove->setChecked(false);
+    press(5, 5);
+    EXPECT_TRUE(canvasDowns.empty());
+    w->miMove->setChecked(true);
+    press(5, 5);
+    ASSERT_EQ(canvasDowns.size(), 1u);
+    EXPECT_EQ(canvasDowns[0], TPoint(5, 5));
+    w->miMove->setChecked(false);
+    box->OnMouseDown = nullptr;
+
+    // The hint over an element is the element's.
+    const TPoint c(chamber->Left() + chamber->PctLeft() + chamber->PctWidth() / 2,
+                   chamber->Top() + chamber->PctTop() + chamber->PctHeight() / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(c.X, c.Y), QPointF(c.X, c.Y), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &move);
+    EXPECT_EQ(m->Hint(), chamber->Hint());
+    EXPECT_TRUE(m->Hint().contains(QStringLiteral("ТК-5")));
+
+    if (const QByteArray shots = qgetenv("MNEMO_SCREENS_DIR"); !shots.isEmpty()) {
+        valve->SetOwnValue(-1);
+        m->Redraw();
+        QImage shot = box->viewport()->grab(QRect(0, 0, 500, 260)).toImage();
+        shot.save(QDir(QString::fromLocal8Bit(shots)).filePath("map-bound-elements.png"));
+        w->RefreshCommands();
+        QMenu *sv = w->findChild<QMenu *>(QStringLiteral("miOption"));
+        if (sv) {
+            sv->adjustSize();
+            sv->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath("service-menu.png"));
+        }
+    }
+    GISCompInfo.clear();
 }
 
 } // namespace
