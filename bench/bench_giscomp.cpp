@@ -3,6 +3,7 @@
 // pointer moves over the map among them.
 
 #include "BenchSupport.h"
+#include "editor/EditorPaths.h"
 #include "elements/model/ProgramLists.h"
 #include "gis/GISComp.h"
 #include "gis/GISCompInfo.h"
