@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 
+#include <QDebug>
 #include <QDir>
 
 TGISUnderlay::TGISUnderlay(TMyScrollBox *Box) : FBox(Box), FMap(std::make_unique<TVexMap>(nullptr))
@@ -169,6 +170,8 @@ void initializeGIS()
     };
     registerGISComp();
     LoadCompInfo(CompInfoFileName());
+    for (const QString &fault : GISCompInfoFaults)
+        qWarning().noquote() << CompInfoFileName() << fault;
     GISObjKindListProvider = [] {
         std::vector<TGISObjKind> kinds;
         std::vector<std::pair<QString, PGIS_ObjKindInfo>> list;

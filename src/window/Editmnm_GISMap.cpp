@@ -381,6 +381,9 @@ void TGISMapMenu::deleteMap()
 {
     if (!box())
         return;
+    // The bound elements go with their map.
+    if (TVexMap *m = map())
+        m->SetAutoDeleteComp(true);
     box()->SetUseGISMap(false);
     FillScaleItems(W->cbScale, false);
     W->ApplyScale(100);

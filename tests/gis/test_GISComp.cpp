@@ -347,4 +347,29 @@ TEST_F(GISCompTest, MainRowsComeFromTheBoundElements)
     EXPECT_EQ(r.HardMax, 1);
 }
 
+TEST_F(GISCompTest, InnerSchemeRowsTakeEveryAddressedElementOnce)
+{
+    TMSB scheme(nullptr);
+    auto *pipe = new TGISPipe(&scheme);
+    pipe->SetTMA(QStringLiteral("04000015"));
+    pipe->SetMyHint(QStringLiteral("Труба"));
+    pipe->SetTag(0x30007);
+    auto *chamber = new TGISCamera(&scheme);
+    chamber->SetTMA(QStringLiteral("05000020"));
+    auto *sub = new TGISCamera(&scheme);
+    sub->SetTMA(QStringLiteral("05000021"));
+    sub->SetSubTMA(1);
+    new TGISCamera(&scheme); // no address
+    const std::vector<TGISMainRow> rows = InnerSchemeRows(scheme, 12);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Name, QStringLiteral("Труба"));
+    EXPECT_EQ(rows[0].Kind, 7);
+    EXPECT_EQ(rows[0].CP, 12);
+    EXPECT_EQ(rows[0].HardMin, -1);
+    EXPECT_EQ(rows[0].HardMax, 1);
+    EXPECT_EQ(rows[0].HardVal, -2);
+    EXPECT_EQ(rows[1].TMA, QStringLiteral("05000020"));
+    EXPECT_EQ(rows[1].HardMax, 0);
+}
+
 } // namespace

@@ -244,7 +244,7 @@ TEST_F(GISMapMenuTest, BoundElementsFollowTheMenuAndTheMouse)
     if (const QByteArray shots = qgetenv("MNEMO_SCREENS_DIR"); !shots.isEmpty()) {
         valve->SetOwnValue(-1);
         m->Redraw();
-        QImage shot = box->viewport()->grab(QRect(0, 0, 500, 260)).toImage();
+        QImage shot = box->viewport()->grab().toImage();
         shot.save(QDir(QString::fromLocal8Bit(shots)).filePath("map-bound-elements.png"));
         w->RefreshCommands();
         QMenu *sv = w->findChild<QMenu *>(QStringLiteral("miOption"));
@@ -253,6 +253,12 @@ TEST_F(GISMapMenuTest, BoundElementsFollowTheMenuAndTheMouse)
             sv->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath("service-menu.png"));
         }
     }
+    // Removing the map takes its elements along.
+    command("miDeleteGISMap")->trigger();
+    int left = 0;
+    for (int i = 0; i < box->ComponentCount(); ++i)
+        left += IsGISBound(box->Components(i)) ? 1 : 0;
+    EXPECT_EQ(left, 0);
     GISCompInfo.clear();
 }
 
