@@ -238,6 +238,7 @@ bool writeDemoMap(const QString &folder, const QString &localDir)
     box.SetName(name);
     box.SetMnmName(QStringLiteral("Заречный район"));
     box.SetGISMapScale(5000);
+    box.SetGISMapShow(TGISObjDrawKinds{dkPolygon, dkPolyline, dkPoint});
     box.SetGISMapFileName(QStringLiteral("zarechny"));
     box.SetUseGISMap(true);
     TMyMemoryStream ms(localDir + QLatin1Char('/'));

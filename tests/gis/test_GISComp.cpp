@@ -9,6 +9,7 @@
 #include "elements/kinds/GISOn_Auto.h"
 #include "elements/model/MyControl_Stream.h"
 #include "elements/model/ProgramLists.h"
+#include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/vexUtils.h"
 #include "gis/GISCamera.h"
 #include "gis/GISCompInfo.h"
@@ -176,6 +177,10 @@ TEST_F(GISCompTest, ControlObjectsGetElementsLinkedToObjectsAndOwners)
     EXPECT_TRUE(map->ElementFaults().join(u' ').contains(QStringLiteral("1234567")));
     EXPECT_TRUE(map->ElementFaults().join(u' ').contains(QStringLiteral("TNoSuchClass")));
     EXPECT_EQ(elements<TGISComp>().size(), 3u); // chamber, tiny, odd
+    // The kind factory knows the classes by their codes.
+    EXPECT_EQ(GetClassByKind(751), TGISPipe::StaticClass());
+    EXPECT_EQ(GetClassByKind(752), TGISValve::StaticClass());
+    EXPECT_EQ(GetClassByKind(701), TGISCamera::StaticClass());
 }
 
 TEST_F(GISCompTest, FirstMapSeedsTheDistrictsLaterMapsTakeThem)
