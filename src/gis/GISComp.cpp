@@ -48,8 +48,16 @@ void TGISBond::linkOwner(int Num)
         FGISMap ? FGISMap->GetMyComponent(Num) : (Num == FGISOwnNum ? FGISOwner : nullptr);
     if (Num < 0)
         candidate = nullptr;
-    if (candidate == FSelf->Element())
-        candidate = nullptr;
+    // Owners come from map files: an owner that is, or belongs through its
+    // own owners to, this element would make a ring.
+    for (TMyComponent *o = candidate; o;) {
+        if (o == FSelf->Element()) {
+            candidate = nullptr;
+            break;
+        }
+        IGISBound *ob = GISBoundOf(o);
+        o = ob ? ob->Bond().GISOwner() : nullptr;
+    }
     if (candidate != FGISOwner) {
         if (FGISOwner)
             if (IGISBound *o = GISBoundOf(FGISOwner))
@@ -184,14 +192,21 @@ QString TGISBond::DistrictName() const
 
 QString TGISBond::MyLabel() const
 {
+    return myLabel(0);
+}
+
+QString TGISBond::myLabel(int Depth) const
+{
     if (!FGISObject)
         return {};
     if (!FGISObject->MyLabel.isEmpty())
         return FGISObject->MyLabel;
     PGIS_ObjKindInfo k = KindInfo();
     QString s = k ? k->Name : QString();
-    if (IGISBound *o = FGISOwner ? GISBoundOf(FGISOwner) : nullptr)
-        s += QStringLiteral(" ") + o->Bond().MyLabel() + QStringLiteral(" #") +
+    // A chain of unnamed owners from a map file names at most a few of them.
+    constexpr int MaxOwnerDepth = 8;
+    if (IGISBound *o = FGISOwner && Depth < MaxOwnerDepth ? GISBoundOf(FGISOwner) : nullptr)
+        s += QStringLiteral(" ") + o->Bond().myLabel(Depth + 1) + QStringLiteral(" #") +
              QString::number(o->Bond().IndexOfGISChild(FSelf->Element()) + 1);
     return s;
 }

@@ -129,6 +129,7 @@ public:
 private:
     void linkObject(TVexMap *Map, int Num);
     void linkOwner(int Num);
+    QString myLabel(int Depth) const;
     void refreshHint();
     void drawBoundsFrame() const;
 

@@ -352,6 +352,30 @@ TEST_F(GISCompTest, MainRowsComeFromTheBoundElements)
     EXPECT_EQ(r.HardMax, 1);
 }
 
+TEST_F(GISCompTest, OwnerRingsFromAFileAreNotLinked)
+{
+    // Two valves owning each other, and one owning itself.
+    writeMap(QStringLiteral("ring.mp"),
+             "[POI]\r\nType=0x2F01\r\nNum=3\r\nOwner=4\r\nData0=(55.7470,37.6020)\r\n[END]\r\n"
+             "[POI]\r\nType=0x2F01\r\nNum=4\r\nOwner=3\r\nData0=(55.7480,37.6080)\r\n[END]\r\n"
+             "[POI]\r\nType=0x2F01\r\nNum=5\r\nOwner=5\r\nData0=(55.7475,37.6050)\r\n[END]\r\n");
+    TMSB other(nullptr);
+    other.SetGISMapScale(5000);
+    other.SetUseGISMap(true);
+    other.SetGISMapFileName(QStringLiteral("ring"));
+    other.GISMapOpen(false);
+    TVexMap *m = CanvasGISMap(&other);
+    auto *v3 = dynamic_cast<TGISValve *>(m->GetMyComponent(3));
+    auto *v4 = dynamic_cast<TGISValve *>(m->GetMyComponent(4));
+    auto *v5 = dynamic_cast<TGISValve *>(m->GetMyComponent(5));
+    ASSERT_TRUE(v3 && v4 && v5);
+    EXPECT_EQ(v3->Bond().GISOwner(), v4);
+    EXPECT_EQ(v4->Bond().GISOwner(), nullptr);
+    EXPECT_EQ(v5->Bond().GISOwner(), nullptr);
+    EXPECT_EQ(v3->Bond().MyLabel(), QStringLiteral("Задвижка Задвижка #1"));
+    EXPECT_EQ(v4->Bond().GISOwnNum(), 3);
+}
+
 TEST_F(GISCompTest, InnerSchemeRowsTakeEveryAddressedElementOnce)
 {
     TMSB scheme(nullptr);
