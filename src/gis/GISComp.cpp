@@ -1,12 +1,7 @@
 #include "gis/GISComp.h"
 
-#include "editor/SchemeClasses.h"
 #include "elements/model/MyControl_Canvas.h"
 #include "foundation/vexUtils.h"
-#include "gis/GISCamera.h"
-#include "gis/GISCompLive.h"
-#include "gis/GISPipe.h"
-#include "gis/GISValve.h"
 #include "gis/VexMap.h"
 
 #include <algorithm>
@@ -512,33 +507,4 @@ void TGISComp::Paint()
     FBond.PaintObject();
     PaintCaption();
     PaintSelection();
-}
-
-// ---------------------------------------------------------------- registration
-
-void registerGISComp()
-{
-    // The element bases' tables come first.
-    registerSchemeClasses();
-    registerEnum<TCameraState>("TCameraState", {"csNorm", "csNotNorm"});
-    publishProperties<TGISComp>([](TPublisher<TGISComp> &p) {
-        p.boolean(
-            "ShowObjBounds", [](const TGISComp *c) { return c->Bond().ShowObjBounds(); },
-            [](TGISComp *c, bool v) { c->Bond().SetShowObjBounds(v); });
-    });
-    RegisterClass(TGISComp::StaticClass());
-    publishProperties<TGISCamera>([](TPublisher<TGISCamera> &) {});
-    RegisterClass(TGISCamera::StaticClass());
-    publishProperties<TGISCompLive>([](TPublisher<TGISCompLive> &p) {
-        p.boolean(
-            "ShowObjBounds", [](const TGISCompLive *c) { return c->Bond().ShowObjBounds(); },
-            [](TGISCompLive *c, bool v) { c->Bond().SetShowObjBounds(v); });
-    });
-    RegisterClass(TGISCompLive::StaticClass());
-    registerGISPipe();
-    RegisterClass(TGISPipe::StaticClass());
-    publishProperties<TGISValve>([](TPublisher<TGISValve> &p) {
-        p.integer("NColorMid", &TGISValve::NColorMid, &TGISValve::SetNColorMid).defaultValue(0);
-    });
-    RegisterClass(TGISValve::StaticClass());
 }

@@ -173,6 +173,3 @@ public:
 private:
     TGISBond FBond{this};
 };
-
-// Registers the five bound element classes for streaming and for the kind factory.
-void registerGISComp();

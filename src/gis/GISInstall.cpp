@@ -5,9 +5,13 @@
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
+#include "editor/SchemeClasses.h"
+#include "gis/GISCamera.h"
 #include "gis/GISComp.h"
 #include "gis/GISCompInfo.h"
 #include "gis/GISMapCommands.h"
+#include "gis/GISPipe.h"
+#include "gis/GISValve.h"
 #include "gis/VexMap.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
@@ -144,6 +148,33 @@ void SetupCanvasMap(TMyScrollBox *Box, bool FromServer, TOracleSession *Session)
     Box->GISMapOpen(false);
     m->HintsOn = true;
     m->HintProvider = [m](int X, int Y) { return GISMapHintAt(*m, X, Y); };
+}
+
+void registerGISComp()
+{
+    // The element bases' tables come first.
+    registerSchemeClasses();
+    registerEnum<TCameraState>("TCameraState", {"csNorm", "csNotNorm"});
+    publishProperties<TGISComp>([](TPublisher<TGISComp> &p) {
+        p.boolean(
+            "ShowObjBounds", [](const TGISComp *c) { return c->Bond().ShowObjBounds(); },
+            [](TGISComp *c, bool v) { c->Bond().SetShowObjBounds(v); });
+    });
+    RegisterClass(TGISComp::StaticClass());
+    publishProperties<TGISCamera>([](TPublisher<TGISCamera> &) {});
+    RegisterClass(TGISCamera::StaticClass());
+    publishProperties<TGISCompLive>([](TPublisher<TGISCompLive> &p) {
+        p.boolean(
+            "ShowObjBounds", [](const TGISCompLive *c) { return c->Bond().ShowObjBounds(); },
+            [](TGISCompLive *c, bool v) { c->Bond().SetShowObjBounds(v); });
+    });
+    RegisterClass(TGISCompLive::StaticClass());
+    registerGISPipe();
+    RegisterClass(TGISPipe::StaticClass());
+    publishProperties<TGISValve>([](TPublisher<TGISValve> &p) {
+        p.integer("NColorMid", &TGISValve::NColorMid, &TGISValve::SetNColorMid).defaultValue(0);
+    });
+    RegisterClass(TGISValve::StaticClass());
 }
 
 void initializeGIS()

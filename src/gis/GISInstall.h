@@ -40,5 +40,8 @@ class TOracleSession;
 // the map is opened with its hints on.
 void SetupCanvasMap(TMyScrollBox *Box, bool FromServer, TOracleSession *Session);
 
+// Registers the five bound element classes for streaming and for the kind factory.
+void registerGISComp();
+
 // Installs the factory and hooks and reads ".\GISMap.goi" of the current folder.
 void initializeGIS();
