@@ -229,6 +229,11 @@ void TGISBond::ValidBounds()
         return;
     }
     const TRect r = GetGISObjectBounds(FGISObject);
+    // An object this far out is nowhere on the map's frame.
+    if (!IsNearMapPixel({r.Left, r.Top}) || !IsNearMapPixel({r.Right, r.Bottom})) {
+        e->SetBounds(0, 0, 0, 0);
+        return;
+    }
     const int dw = e->Width() - e->PctWidth(), dh = e->Height() - e->PctHeight();
     e->SetPctWidth(r.Width());
     e->SetPctHeight(r.Height());

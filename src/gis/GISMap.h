@@ -378,6 +378,13 @@ private:
 
 // The projected bounds of a map object.
 TRect GetGISObjectBounds(const TGIS_OBJECT *lpObject);
+// Whether a projected point lies where a map can be (far points come only
+// from broken files, and sums around them would overflow).
+inline bool IsNearMapPixel(const TPoint &P)
+{
+    constexpr int Far = 1 << 29;
+    return P.X > -Far && P.X < Far && P.Y > -Far && P.Y < Far;
+}
 
 // Coordinate offsets of map files, stored in the program's MapCorrectList
 // (the settings file keeps it); names compared without regard to case.
