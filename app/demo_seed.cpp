@@ -7,6 +7,10 @@
 //   mnemo-demo-seed <folder>     (local folder as its tumo.ini says;
 //                                 user and password from MNEMO_DEMO_USER and
 //                                 MNEMO_DEMO_PASSWORD, default admin/admin)
+//
+// With MNEMO_DEMO_VISIO=1 it also puts the drawing export folder ZulVisio
+// beside the program: a stencil of a few masters and the mapping of the demo
+// scheme's kinds to them (the editor then asks at start-up whether to convert).
 
 #include "editor/MScrBx.h"
 #include "editor/MapFile.h"
@@ -24,17 +28,25 @@
 #include "foundation/GridRoutines.h"
 #include "foundation/StringList.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/vexUtils.h"
 #include "foundation/db/OracleBase.h"
+#include "properties/ScKind.h"
 #include "telemetry/Limits.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/TmaProcedures.h"
 #include "telemetry/Passport.h"
+#include "telemetry/PassportContent.h"
+#include "telemetry/uTitleEditTMA.h"
 #include "telemetry/uBmp.h"
 #include "telemetry/uPropTable.h"
 #include "telemetry/uSetSubkind.h"
 #include "foundation/db/md5hash.h"
 #include "platform/core/AnsiText.h"
+#include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
+#include "platform/core/IniFile.h"
+#include "output/VisioConvert.h"
+#include "output/VsdxPackage.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -46,6 +58,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -558,10 +571,172 @@ void seedPassport(TOracleSession &s)
         }
         album.Save();
     }
+    // The title layout every passport prints (the program reads it, never
+    // writes it), and this transformer's own title value entered as a user would.
+    const std::tuple<int, int, const char *, int, int, int, int, const char *> title[] = {
+        {1, 0, "Times New Roman", 16, 1, 2, 0, "ПАСПОРТ ОБОРУДОВАНИЯ "},
+        {2, 0, "Times New Roman", 12, 0, 2, 3, ""},
+        {2, 1, "Times New Roman", 12, 0, 2, 0, ", ."},
+        {2, 2, "Times New Roman", 12, 0, 2, 4, ""},
+        {3, 0, "Times New Roman", 14, 1, 0, 5, ""},
+        {3, 1, "Times New Roman", 14, 1, 0, 0, " ."},
+        {3, 2, "Times New Roman", 14, 1, 0, 7, ""},
+        {4, 0, "Times New Roman", 12, 2, 1, 0, "Изготовитель: ."},
+        {4, 1, "Times New Roman", 12, 2, 1, 32, ""},
+        {5, 0, "Times New Roman", 10, 0, 1, 0, "Дата печати: ."},
+        {5, 1, "Times New Roman", 10, 0, 1, 1, ""}};
+    for (const auto &[row, pos, font, size, style, align, kind, text] : title)
+        exec(s, QStringLiteral("INSERT INTO PASSP_TITLE_FLD (NROW, NPOS, FONT_NAME, FONT_SIZE, FONT_STYLE, ALIGNMENT, "
+                               "KIND, TEXT) VALUES (:R, :P, :F, :S, :ST, :A, :K, :T)"),
+             {{QStringLiteral("R"), row}, {QStringLiteral("P"), pos}, {QStringLiteral("F"), QString::fromUtf8(font)},
+              {QStringLiteral("S"), size}, {QStringLiteral("ST"), style}, {QStringLiteral("A"), align},
+              {QStringLiteral("K"), kind}, {QStringLiteral("T"), QString::fromUtf8(text)}});
+    s.Commit();
+    TPassportNames names;
+    ReadPassportNames(tma, names);
+    TfmTitleEditTMA titleEditor;
+    titleEditor.SetInfo(tma, names);
+    titleEditor.LoadTitle();
+    if (const auto maker = titleEditor.Property(1)) {
+        maker->CurValue = QStringLiteral("ОАО «Тольяттинский трансформатор»");
+        titleEditor.Save();
+    }
     DBWriteEnabled = writing;
 }
 
+// A master of the demo stencil: a box of 0.5 inch whose outline rows (X, Y
+// pairs as fractions of its size, "M" starting a figure) follow its size.
+QString demoMaster(int id, const QString &type, const QString &place, const QString &geometry)
+{
+    return QStringLiteral("<Shape ID='%1' Type='%2' LineStyle='0' FillStyle='0' TextStyle='0'>%3"
+                          "<Cell N='LocPinX' V='0.25' F='Width*0.5'/><Cell N='LocPinY' V='0.25' F='Height*0.5'/>%4</Shape>")
+        .arg(id)
+        .arg(type, place.isEmpty() ? QStringLiteral("<Cell N='PinX' V='0.25'/><Cell N='PinY' V='0.25'/>"
+                                                    "<Cell N='Width' V='0.5'/><Cell N='Height' V='0.5'/>")
+                                   : place,
+             geometry);
+}
+
+QString outline(const QList<std::pair<double, double>> &points, int section = 0, bool noFill = true)
+{
+    QString rows;
+    for (int i = 0; i < points.size(); ++i) {
+        const bool move = i == 0 || std::isnan(points[i - 1].first);
+        if (std::isnan(points[i].first))
+            continue;
+        const double x = points[i].first, y = points[i].second;
+        rows += QStringLiteral("<Row T='%1' IX='%2'><Cell N='X' V='%3' F='Width*%4'/><Cell N='Y' V='%5' F='Height*%6'/></Row>")
+                    .arg(move ? QStringLiteral("MoveTo") : QStringLiteral("LineTo"))
+                    .arg(i + 1)
+                    .arg(FloatToStr(x * 0.5), FloatToStr(x), FloatToStr(y * 0.5), FloatToStr(y));
+    }
+    return QStringLiteral("<Section N='Geometry' IX='%1'>%2%3</Section>")
+        .arg(section)
+        .arg(noFill ? QStringLiteral("<Cell N='NoFill' V='1'/>") : QString(), rows);
+}
+
+QString circle(int section, double cy, double r)
+{
+    // Centre, then a point on each axis.
+    const auto cell = [](const char *n, double v, const char *size) {
+        return QStringLiteral("<Cell N='%1' V='%2' F='%3*%4'/>").arg(QLatin1String(n), FloatToStr(v * 0.5),
+                                                                     QLatin1String(size), FloatToStr(v));
+    };
+    return QStringLiteral("<Section N='Geometry' IX='%1'><Cell N='NoFill' V='1'/><Row T='Ellipse' IX='1'>").arg(section) +
+           cell("X", 0.5, "Width") + cell("Y", cy, "Height") + cell("A", 0.5 + r, "Width") + cell("B", cy, "Height") +
+           cell("C", 0.5, "Width") + cell("D", cy + r, "Height") + QStringLiteral("</Row></Section>");
+}
+
+// The drawing export folder beside the program, made once: the stencil and
+// the mapping of the demo scheme's kinds (the measured value stays unmapped,
+// so the converter lists it as missing).
+bool seedVisio(const QString &programDir)
+{
+    const QString dir = VisioDirOf(programDir);
+    if (QFileInfo::exists(VisioMappingFile(dir)))
+        return true;
+    const double gap = std::nan("");
+    const QString sub = QStringLiteral("<Cell N='PinX' V='0.25' F='Sheet.5!Width*0.5'/><Cell N='PinY' V='0.25' F='Sheet.5!Height*0.5'/>"
+                                       "<Cell N='Width' V='0.5' F='Sheet.5!Width'/><Cell N='Height' V='0.5' F='Sheet.5!Height'/>");
+    const std::vector<std::pair<QString, QString>> masters{
+        {QStringLiteral("Выключатель"),
+         demoMaster(5, QStringLiteral("Shape"), {}, outline({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 0, false))},
+        {QStringLiteral("Разъединитель"),
+         demoMaster(5, QStringLiteral("Group"), {},
+                    QStringLiteral("<Shapes>") +
+                        demoMaster(6, QStringLiteral("Shape"), sub,
+                                   outline({{0.5, 0}, {0.5, 0.3}, {gap, gap}, {0.5, 0.75}, {0.5, 1}, {gap, gap}, {0.3, 0.75}, {0.7, 0.75}})) +
+                        demoMaster(7, QStringLiteral("Shape"), sub, outline({{0.5, 0.3}, {0.9, 0.7}})) +
+                        QStringLiteral("</Shapes>"))},
+        {QStringLiteral("Трансформатор"), demoMaster(5, QStringLiteral("Shape"), {}, circle(0, 0.35, 0.3) + circle(1, 0.65, 0.3))},
+        {QStringLiteral("Линия"), demoMaster(5, QStringLiteral("Shape"), {}, outline({{0, 0.5}, {1, 0.5}}))},
+        {QStringLiteral("Надпись"), demoMaster(5, QStringLiteral("Shape"), {}, {})},
+    };
+    QString error;
+    const QString stencil = QStringLiteral("Наши элементы.vssx");
+    if (!QDir().mkpath(dir) || !WriteStencil(QDir(dir).filePath(stencil), masters, &error))
+        return false;
+    TOff_Knife knife(nullptr);
+    TLive breaker(nullptr);
+    TTrans_2 transformer(nullptr);
+    TLine line(nullptr);
+    TvexText label(nullptr);
+    TVisioConversion conv;
+    conv.VisioDir = dir;
+    for (const auto &[element, master] : {std::pair<TMyControl *, const char *>{&breaker, "Выключатель"},
+                                          {&knife, "Разъединитель"}, {&transformer, "Трансформатор"},
+                                          {&line, "Линия"}, {&label, "Надпись"}})
+        conv.ElemList << QString::number(VisioKeyOf(element)) + QLatin1Char('=') + QString::fromUtf8(master);
+    TMemIniFile ini(VisioMappingFile(dir));
+    ini.WriteString(QStringLiteral("FILE_VSS"), QStringLiteral("ZUL_VSS"), stencil);
+    return ini.UpdateFile() && conv.WriteMapping();
+}
+
 } // namespace
+
+// Layer names and scheme kinds to switch between; once.
+void seedLayers(TOracleSession &s, const QString &folder)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM LAYERS"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) == 0) {
+        int code = 0;
+        for (const char *name : {"Оборудование", "Подписи", "Измерения"})
+            exec(s, QStringLiteral("INSERT INTO LAYERS (CODE, NAME) VALUES (:C, :N)"),
+                 {{QStringLiteral("C"), ++code}, {QStringLiteral("N"), QString::fromUtf8(name)}});
+        s.Commit();
+    }
+    TScKindsString kinds(nullptr, folder);
+    if (QFile::exists(kinds.FileName()))
+        return;
+    kinds.Clear();
+    kinds.Add(QStringLiteral("Оборудование=") + LayerText({1}));
+    kinds.Add(QStringLiteral("Подписи и измерения=") + LayerText({2, 3}));
+    kinds.SaveFile();
+}
+
+// Abbreviations of dispatch names, so "Присвоить ТМА выбранным и внести в
+// MAIN" finds a type and a kind for the usual names.
+void seedDispatchNames(TOracleSession &s)
+{
+    // A database made before the table came gets it with the structure check.
+    if (!EngineTableExists(s, QStringLiteral("DISPNAME_KIND")))
+        return;
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM DISPNAME_KIND"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) > 0)
+        return;
+    const QString names[][3] = {{"Л", "0", "6"},   {"ВЛ", "0", "6"},   {"КЛ", "0", "6"},  {"ШР", "0", "6"},
+                                {"ЛР", "0", "6"},  {"МВ", "0", "5"},   {"ВМ", "0", "5"},  {"Т", "1", "500"},
+                                {"(I)", "1", "12"}, {"(U)", "1", "13"}, {"ТСН", "1", "12"}};
+    for (const auto &n : names)
+        exec(s, QStringLiteral("INSERT INTO DISPNAME_KIND (ABBR, TYPE_, KIND) VALUES (:A, :T, :K)"),
+             {{QStringLiteral("A"), n[0]}, {QStringLiteral("T"), n[1]}, {QStringLiteral("K"), n[2].toInt()}});
+}
 
 int main(int argc, char **argv)
 {
@@ -582,6 +757,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the demo map could not be written in %s\n", qPrintable(folder));
         return 1;
     }
+    if (qEnvironmentVariableIntValue("MNEMO_DEMO_VISIO") == 1 && !seedVisio(QCoreApplication::applicationDirPath())) {
+        std::fprintf(stderr, "the drawing export folder could not be written beside %s\n",
+                     qPrintable(QCoreApplication::applicationDirPath()));
+        return 1;
+    }
     const QString user = qEnvironmentVariable("MNEMO_DEMO_USER", QStringLiteral("admin"));
     const QString password = qEnvironmentVariable("MNEMO_DEMO_PASSWORD", QStringLiteral("admin"));
     try {
@@ -593,6 +773,8 @@ int main(int argc, char **argv)
         seedUserKinds(s);
         seedComputed(s);
         seedPassport(s);
+        seedLayers(s, folder);
+        seedDispatchNames(s);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

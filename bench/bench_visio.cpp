@@ -17,9 +17,19 @@
 namespace
 {
 
-const char kSquare[] = "<Shape ID='5' Type='Shape'><Cell N='Width' V='1'/><Cell N='Height' V='1'/>"
-                       "<Section N='Geometry' IX='0'><Row T='RelMoveTo' IX='1'><Cell N='X' V='0'/><Cell N='Y' V='0'/>"
-                       "</Row><Row T='RelLineTo' IX='2'><Cell N='X' V='1'/><Cell N='Y' V='1'/></Row></Section></Shape>";
+// A group of two halves whose outlines follow the size, as the drawing
+// program's own masters are: every instance is written with its sized cells.
+const char kPair[] =
+    "<Shape ID='5' Type='Group'><Cell N='Width' V='1'/><Cell N='Height' V='1'/><Shapes>"
+    "<Shape ID='6' Type='Shape'><Cell N='PinX' V='0.25' F='Sheet.5!Width*0.25'/><Cell N='Width' V='0.5' F='Sheet.5!Width*0.5'/>"
+    "<Cell N='Height' V='1' F='Sheet.5!Height'/><Section N='Geometry' IX='0'>"
+    "<Row T='MoveTo' IX='1'><Cell N='X' V='0' F='Width*0'/><Cell N='Y' V='0' F='Height*0'/></Row>"
+    "<Row T='LineTo' IX='2'><Cell N='X' V='0.5' F='Width*1'/><Cell N='Y' V='1' F='Height*1'/></Row></Section></Shape>"
+    "<Shape ID='7' Type='Shape'><Cell N='PinX' V='0.75' F='Sheet.5!Width*0.75'/><Cell N='Width' V='0.5' F='Sheet.5!Width*0.5'/>"
+    "<Cell N='Height' V='1' F='Sheet.5!Height'/><Section N='Geometry' IX='0'>"
+    "<Row T='MoveTo' IX='1'><Cell N='X' V='0' F='Width*0'/><Cell N='Y' V='1' F='Height*1'/></Row>"
+    "<Row T='LineTo' IX='2'><Cell N='X' V='0.5' F='Width*1'/><Cell N='Y' V='0' F='Height*0'/></Row></Section></Shape>"
+    "</Shapes></Shape>";
 
 void BM_ConvertAndWrite5000(benchmark::State &state)
 {
@@ -29,7 +39,7 @@ void BM_ConvertAndWrite5000(benchmark::State &state)
     const QString visioDir = VisioDirOf(dir.path());
     QDir().mkpath(visioDir);
     const QString stencil = QDir(visioDir).filePath(QStringLiteral("s.vssx"));
-    WriteStencil(stencil, {{QStringLiteral("Генератор"), QString::fromLatin1(kSquare)}});
+    WriteStencil(stencil, {{QStringLiteral("Генератор"), QString::fromLatin1(kPair)}});
     bench::TBenchBox box(nullptr);
     box.resize(800, 600);
     for (int i = 0; i < 5000; ++i) {

@@ -71,7 +71,7 @@ QString reportLine(const TStatRecord &r)
     return r.S_Name.leftJustified(30) + QStringLiteral(" | ") + zeroPadded(r.S_Num, 5) +
            QStringLiteral(" | ") + zeroPadded(ms / 3600000, 2) + QLatin1Char(':') +
            zeroPadded(ms / 60000 % 60, 2) + QLatin1Char(':') + zeroPadded(ms / 1000 % 60, 2) +
-           QLatin1Char('.') + QString::number(ms % 1000);
+           QLatin1Char('.') + zeroPadded(ms % 1000, 3);
 }
 
 } // namespace

@@ -11,9 +11,23 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
-TCellEditors::TCellEditors(QTableWidget *grid) : QObject(grid), FGrid(grid)
+TCellEditors::TCellEditors(QWidget *host) : QObject(host), FHost(host)
 {
-    QWidget *vp = grid->viewport();
+    createEditors(host);
+}
+
+TCellEditors::TCellEditors(QTableWidget *grid) : QObject(grid), FGrid(grid), FHost(grid)
+{
+    createEditors(grid->viewport());
+    auto follow = [this] { Follow(); };
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, follow);
+    connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, follow);
+}
+
+void TCellEditors::createEditors(QWidget *vp)
+{
     se = new TMyFloatSpinEdit(vp);
     se->setObjectName(QStringLiteral("se"));
     ed = new QLineEdit(vp);
@@ -42,11 +56,6 @@ TCellEditors::TCellEditors(QTableWidget *grid) : QObject(grid), FGrid(grid)
     FComboLine = cb->lineEdit();
     FComboLine->installEventFilter(this);
     dtp->installEventFilter(this);
-    auto follow = [this] { Follow(); };
-    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
-    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
-    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, follow);
-    connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, follow);
 }
 
 std::array<QWidget *, 7> TCellEditors::ForTypes() const
@@ -78,7 +87,7 @@ void TCellEditors::Place(QWidget *editor, const QRect &cell)
 void TCellEditors::Follow()
 {
     QWidget *v = Visible();
-    if (!v || !FGrid->currentItem())
+    if (!v || !FGrid || !FGrid->currentItem())
         return;
     const QRect r = FGrid->visualItemRect(FGrid->currentItem());
     v->setGeometry(r.left() + 1, r.top() + 1, r.width() + 1, r.height() + 1);
@@ -126,7 +135,7 @@ bool TCellEditors::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Escape) {
             editor->hide();
-            FGrid->setFocus(Qt::OtherFocusReason);
+            FHost->setFocus(Qt::OtherFocusReason);
             return true;
         }
         if (editor == dtp && k->key() == Qt::Key_Space) {
@@ -135,7 +144,7 @@ bool TCellEditors::eventFilter(QObject *watched, QEvent *event)
         }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             if (ExitVisible())
-                FGrid->setFocus(Qt::OtherFocusReason);
+                FHost->setFocus(Qt::OtherFocusReason);
             return true;
         }
     } else if (event->type() == QEvent::FocusOut) {

@@ -24,6 +24,9 @@ class TCellEditors : public QObject
     Q_OBJECT
 public:
     explicit TCellEditors(QTableWidget *grid);
+    // Editors over the fields of a widget that is no grid: they do not follow
+    // a cell, and Escape gives the focus back to host.
+    explicit TCellEditors(QWidget *host);
 
     TMyFloatSpinEdit *se = nullptr;
     QLineEdit *ed = nullptr;
@@ -58,7 +61,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void createEditors(QWidget *parent);
+
     QTableWidget *FGrid = nullptr;
+    QWidget *FHost = nullptr;
     // The combo box's line edit, kept apart: it gets events while the combo
     // box is being destroyed, when the combo box can no longer be asked.
     QObject *FComboLine = nullptr;

@@ -35,9 +35,10 @@ const TVsdxCellRef kCells[] = {
     {9, 0, 0, "X"},              {9, 0, 1, "Y"},
 };
 
+// Attributes are written in single quotes: those are escaped too.
 QString esc(const QString &s)
 {
-    return s.toHtmlEscaped();
+    return s.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&apos;"));
 }
 
 QString num(double v)
@@ -132,7 +133,7 @@ QString relsXml(const std::vector<TRel> &rels)
 
 QString cellXml(const QString &name, const TVsdxCell &c)
 {
-    QString s = QStringLiteral("<Cell N='") + name + QStringLiteral("' V='") + esc(c.Value) + QLatin1Char('\'');
+    QString s = QStringLiteral("<Cell N='") + esc(name) + QStringLiteral("' V='") + esc(c.Value) + QLatin1Char('\'');
     if (!c.Unit.isEmpty())
         s += QStringLiteral(" U='") + esc(c.Unit) + QLatin1Char('\'');
     if (!c.Formula.isEmpty())
@@ -140,16 +141,205 @@ QString cellXml(const QString &name, const TVsdxCell &c)
     return s + QStringLiteral("/>");
 }
 
-// The type ("Shape" or "Group") of the first shape of a master's part.
-QString masterShapeType(const QByteArray &contents)
+// Cells of a shape itself whose formulas may follow the size of the shape
+// or of the group it lies in; the size comes first, the rest depend on it.
+const char *const kSizedCells[] = {"Width", "Height", "PinX", "PinY", "LocPinX", "LocPinY"};
+
+// Groups deeper than this in a master are not followed: a hostile stencil
+// cannot exhaust the stack.
+const int kMaxGroupDepth = 32;
+
+TVsdxSubShape readShape(QXmlStreamReader &r, int depth = 0)
+{
+    TVsdxSubShape shape;
+    const auto a = r.attributes();
+    shape.MasterShape = a.value(QLatin1String("ID")).toInt();
+    if (const QString t = a.value(QLatin1String("Type")).toString(); !t.isEmpty())
+        shape.Type = t;
+    QString section, row, rowType;
+    bool geometry = false, inRow = false;
+    while (!r.atEnd()) {
+        const auto token = r.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const auto name = r.name();
+            const auto at = r.attributes();
+            if (name == QLatin1String("Shape")) {
+                if (depth < kMaxGroupDepth)
+                    shape.Shapes.push_back(readShape(r, depth + 1));
+                else
+                    r.skipCurrentElement();
+            } else if (name == QLatin1String("Section")) {
+                section = at.value(QLatin1String("IX")).toString();
+                geometry = at.value(QLatin1String("N")) == QLatin1String("Geometry");
+            } else if (name == QLatin1String("Row")) {
+                inRow = true;
+                row = at.value(QLatin1String("IX")).toString();
+                rowType = at.value(QLatin1String("T")).toString();
+                if (geometry)
+                    shape.Geometry.push_back({section, row, rowType, {}});
+            } else if (name == QLatin1String("Cell")) {
+                TVsdxSubShape::TFormulaCell c{at.value(QLatin1String("N")).toString(),
+                                              at.value(QLatin1String("V")).toString(),
+                                              at.value(QLatin1String("F")).toString()};
+                if (geometry && inRow)
+                    shape.Geometry.back().Cells.push_back(c);
+                else if (section.isNull() && !inRow)
+                    shape.Cells.push_back(c);
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            const auto name = r.name();
+            if (name == QLatin1String("Shape"))
+                break;
+            if (name == QLatin1String("Row"))
+                inRow = false;
+            else if (name == QLatin1String("Section")) {
+                section = QString();
+                geometry = false;
+            }
+        }
+    }
+    return shape;
+}
+
+// The shape of an instance: the master's shapes under IDs of the page, without
+// the master's cells.
+TVsdxSubShape instanceOf(const TVsdxSubShape &master)
+{
+    TVsdxSubShape s;
+    s.MasterShape = master.MasterShape;
+    s.Type = master.Type;
+    for (const TVsdxSubShape &sub : master.Shapes)
+        s.Shapes.push_back(instanceOf(sub));
+    return s;
+}
+
+const TVsdxSubShape::TFormulaCell *cellOf(const TVsdxSubShape &shape, const char *name)
+{
+    for (const auto &c : shape.Cells)
+        if (c.Name == QLatin1String(name))
+            return &c;
+    return nullptr;
+}
+
+// Sizes of the instance's sheets so far, by the master's shape IDs.
+using TSheetSizes = std::map<int, std::pair<double, double>>;
+
+// The value the drawing program gives a master's cell in the instance; false
+// when the formula does not follow sizes the way it can be computed here.
+bool sizedValue(const TVsdxSubShape::TFormulaCell &c, const TSheetSizes &sizes, double w, double h, double &value)
+{
+    if (c.Formula.isEmpty())
+        return false;
+    return EvalSizeFormula(c.Formula,
+                           [&](int sheet, bool height) {
+                               if (sheet == 0)
+                                   return height ? h : w;
+                               const auto it = sizes.find(sheet);
+                               if (it == sizes.end())
+                                   throw std::invalid_argument("sheet");
+                               return height ? it->second.second : it->second.first;
+                           },
+                           value);
+}
+
+QString inheritedCell(const QString &name, double value)
+{
+    return cellXml(name, {num(value), {}, QStringLiteral("Inh")});
+}
+
+// The cells and geometry rows of an instance whose values differ from the
+// master's because their formulas follow the instance's size: written as
+// the drawing program writes them, so readers that take the stored values
+// (libvisio) draw the instance at its size.
+QString sizedSheet(const TVsdxSubShape &master, double w, double h, TSheetSizes &sizes, bool top = true)
+{
+    QString xml;
+    auto changed = [](const TVsdxSubShape::TFormulaCell &c, double v) {
+        return std::abs(v - c.Value.toDouble()) > 1e-9;
+    };
+    if (!top) {
+        // The size first, from the group's; the rest from the new size.
+        double own[2] = {w, h};
+        for (int i = 0; i < 2; ++i)
+            if (const auto *c = cellOf(master, kSizedCells[i])) {
+                own[i] = c->Value.toDouble();
+                double v = 0;
+                if (sizedValue(*c, sizes, own[0], own[1], v) && changed(*c, v)) {
+                    own[i] = v;
+                    xml += inheritedCell(c->Name, v);
+                }
+            }
+        w = own[0];
+        h = own[1];
+        for (int i = 2; i < 6; ++i)
+            if (const auto *c = cellOf(master, kSizedCells[i])) {
+                double v = 0;
+                if (sizedValue(*c, sizes, w, h, v) && changed(*c, v))
+                    xml += inheritedCell(c->Name, v);
+            }
+    }
+    sizes[master.MasterShape] = {w, h};
+    QString section, rows;
+    auto closeSection = [&] {
+        if (!rows.isEmpty())
+            xml += QStringLiteral("<Section N='Geometry' IX='%1'>").arg(esc(section)) + rows + QStringLiteral("</Section>");
+        rows.clear();
+    };
+    for (const auto &row : master.Geometry) {
+        if (row.Section != section) {
+            closeSection();
+            section = row.Section;
+        }
+        QString cells;
+        for (const auto &c : row.Cells) {
+            double v = 0;
+            if (sizedValue(c, sizes, w, h, v) && changed(c, v))
+                cells += inheritedCell(c.Name, v);
+        }
+        if (!cells.isEmpty())
+            rows += QStringLiteral("<Row T='%1' IX='%2'>").arg(esc(row.Type), esc(row.Row)) + cells +
+                    QStringLiteral("</Row>");
+    }
+    closeSection();
+    return xml;
+}
+
+// The first shape of a master's part with the shapes it groups; an instance
+// is dropped as that shape.
+TVsdxSubShape masterShape(const QByteArray &contents)
 {
     QXmlStreamReader r(contents);
     while (!r.atEnd())
-        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Shape")) {
-            const QString t = r.attributes().value(QLatin1String("Type")).toString();
-            return t.isEmpty() ? QStringLiteral("Shape") : t;
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Shape"))
+            return readShape(r);
+    return {};
+}
+
+void numberSubShapes(std::vector<TVsdxSubShape> &shapes, int &nextID)
+{
+    for (TVsdxSubShape &s : shapes) {
+        s.ID = nextID++;
+        numberSubShapes(s.Shapes, nextID);
+    }
+}
+
+QString subShapesXml(const std::vector<TVsdxSubShape> &shapes, const std::vector<TVsdxSubShape> &masters,
+                     TSheetSizes &sizes, double groupW, double groupH)
+{
+    if (shapes.empty())
+        return {};
+    QString s = QStringLiteral("<Shapes>");
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const TVsdxSubShape &sub = shapes[i];
+        s += QStringLiteral("<Shape ID='%1' Type='%2' MasterShape='%3'>").arg(sub.ID).arg(esc(sub.Type)).arg(sub.MasterShape);
+        if (i < masters.size()) {
+            s += sizedSheet(masters[i], groupW, groupH, sizes, false);
+            const auto &size = sizes[sub.MasterShape];
+            s += subShapesXml(sub.Shapes, masters[i].Shapes, sizes, size.first, size.second);
         }
-    return QStringLiteral("Shape");
+        s += QStringLiteral("</Shape>");
+    }
+    return s + QStringLiteral("</Shapes>");
 }
 
 } // namespace
@@ -183,6 +373,134 @@ double EvalCellFormula(const QString &Formula, double Width, double Height)
     if (!plainNumber(f, n))
         return base;
     return base + sign * n;
+}
+
+namespace
+{
+
+// expr := term {(+|-) term}; term := factor {(*|/) factor};
+// factor := [-|+] (number | size | GUARD(expr) | (expr)).
+class TSizeFormula
+{
+public:
+    TSizeFormula(const QString &text, const std::function<double(int, bool)> &size) : FText(text), FSize(size) {}
+    double Value()
+    {
+        const double v = expr();
+        skip();
+        if (FPos != FText.size())
+            throw std::invalid_argument("formula");
+        return v;
+    }
+
+private:
+    void skip()
+    {
+        while (FPos < FText.size() && FText[FPos].isSpace())
+            ++FPos;
+    }
+    bool take(QChar c)
+    {
+        skip();
+        if (FPos < FText.size() && FText[FPos] == c) {
+            ++FPos;
+            return true;
+        }
+        return false;
+    }
+    double expr()
+    {
+        double v = term();
+        for (;;) {
+            if (take(u'+'))
+                v += term();
+            else if (take(u'-'))
+                v -= term();
+            else
+                return v;
+        }
+    }
+    double term()
+    {
+        double v = factor();
+        for (;;) {
+            if (take(u'*'))
+                v *= factor();
+            else if (take(u'/')) {
+                const double d = factor();
+                if (d == 0)
+                    throw std::invalid_argument("formula");
+                v /= d;
+            } else
+                return v;
+        }
+    }
+    double factor()
+    {
+        if (take(u'-'))
+            return -factor();
+        if (take(u'+'))
+            return factor();
+        if (take(u'(')) {
+            const double v = expr();
+            if (!take(u')'))
+                throw std::invalid_argument("formula");
+            return v;
+        }
+        skip();
+        const int start = FPos;
+        if (FPos < FText.size() && (FText[FPos].isDigit() || FText[FPos] == u'.')) {
+            while (FPos < FText.size() && (FText[FPos].isDigit() || FText[FPos] == u'.' || FText[FPos] == u'E' ||
+                                           FText[FPos] == u'e' ||
+                                           ((FText[FPos] == u'-' || FText[FPos] == u'+') &&
+                                            (FText[FPos - 1] == u'E' || FText[FPos - 1] == u'e'))))
+                ++FPos;
+            bool ok = false;
+            const double v = FText.mid(start, FPos - start).toDouble(&ok);
+            if (!ok)
+                throw std::invalid_argument("formula");
+            return v;
+        }
+        while (FPos < FText.size() && (FText[FPos].isLetterOrNumber() || FText[FPos] == u'.' || FText[FPos] == u'!' ||
+                                       FText[FPos] == u'_'))
+            ++FPos;
+        QString name = FText.mid(start, FPos - start);
+        if (name.compare(QLatin1String("GUARD"), Qt::CaseInsensitive) == 0 && take(u'(')) {
+            const double v = expr();
+            if (!take(u')'))
+                throw std::invalid_argument("formula");
+            return v;
+        }
+        int sheet = 0;
+        if (const int bang = name.indexOf(u'!'); bang >= 0) {
+            const QString owner = name.left(bang);
+            bool ok = false;
+            if (!owner.startsWith(QLatin1String("Sheet."), Qt::CaseInsensitive) || (sheet = owner.mid(6).toInt(&ok), !ok))
+                throw std::invalid_argument("formula");
+            name = name.mid(bang + 1);
+        }
+        if (name.compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0)
+            return FSize(sheet, false);
+        if (name.compare(QLatin1String("Height"), Qt::CaseInsensitive) == 0)
+            return FSize(sheet, true);
+        throw std::invalid_argument("formula");
+    }
+
+    const QString &FText;
+    const std::function<double(int, bool)> &FSize;
+    int FPos = 0;
+};
+
+} // namespace
+
+bool EvalSizeFormula(const QString &Formula, const std::function<double(int, bool)> &Size, double &Value)
+{
+    try {
+        Value = TSizeFormula(Formula, Size).Value();
+        return std::isfinite(Value);
+    } catch (const std::invalid_argument &) {
+        return false;
+    }
 }
 
 double TVsdxShape::Num(const QString &Cell) const
@@ -379,11 +697,17 @@ TVsdxShape &TVsdxDrawing::Drop(const TVsdxMaster &Master)
         copy.ID = int(FMasters.size()) + 1;
         FMasters.push_back(copy);
         id = copy.ID;
+        FMasterShape[id] = masterShape(Master.Contents);
     }
     TVsdxShape s;
     s.ID = FNextID++;
     s.MasterID = id;
     s.MasterName = Master.NameU;
+    const TVsdxSubShape &top = FMasterShape[id];
+    s.Type = top.Type;
+    for (const TVsdxSubShape &sub : top.Shapes)
+        s.SubShapes.push_back(instanceOf(sub));
+    numberSubShapes(s.SubShapes, FNextID);
     FShapes.push_back(s);
     return FShapes.back();
 }
@@ -463,8 +787,22 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
 
     parts.emplace_back(QStringLiteral("_rels/.rels"),
                        relsXml({{QStringLiteral("rId1"), rt + QStringLiteral("document"),
-                                 QStringLiteral("visio/document.xml")}})
+                                 QStringLiteral("visio/document.xml")},
+                                {QStringLiteral("rId2"),
+                                 QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                                "custom-properties"),
+                                 QStringLiteral("docProps/custom.xml")}})
                            .toUtf8());
+    // The drawing program works every formula out again on opening: cells
+    // of the masters that follow the size beyond what is written here.
+    over(QStringLiteral("docProps/custom.xml"), "application/vnd.openxmlformats-officedocument.custom-properties+xml");
+    parts.emplace_back(
+        QStringLiteral("docProps/custom.xml"),
+        (head + QStringLiteral("<Properties xmlns='http://schemas.openxmlformats.org/officeDocument/2006/custom-properties' "
+                               "xmlns:vt='http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes'>"
+                               "<property fmtid='{D5CDD505-2E9C-101B-9397-08002B2CF9AE}' pid='2' name='RecalcDocument'>"
+                               "<vt:bool>true</vt:bool></property></Properties>"))
+            .toUtf8());
 
     // Styles every shape refers to: 0, the plain one.
     parts.emplace_back(
@@ -501,17 +839,20 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
     QString shapes;
     for (const TVsdxShape &s : FShapes) {
         if (s.MasterID) {
-            QString type = QStringLiteral("Shape");
-            for (const TVsdxMaster &m : FMasters)
-                if (m.ID == s.MasterID)
-                    type = masterShapeType(m.Contents);
-            shapes += QStringLiteral("<Shape ID='%1' Type='%2' Master='%3'>").arg(s.ID).arg(type).arg(s.MasterID);
+            shapes += QStringLiteral("<Shape ID='%1' Type='%2' Master='%3'>").arg(s.ID).arg(esc(s.Type)).arg(s.MasterID);
         } else {
             shapes += QStringLiteral("<Shape ID='%1' Type='Shape' LineStyle='0' FillStyle='0' TextStyle='0'>").arg(s.ID);
         }
         for (const auto &[name, cell] : s.Cells)
             shapes += cellXml(name, cell);
-        const double w = s.Num(QStringLiteral("Width")), h = s.Num(QStringLiteral("Height"));
+        const auto master = FMasterShape.find(s.MasterID);
+        const bool dropped = s.MasterID && master != FMasterShape.end();
+        double w = s.Num(QStringLiteral("Width")), h = s.Num(QStringLiteral("Height"));
+        // An instance that is not sized keeps the master's size.
+        for (const auto &[cell, size] : {std::pair{"Width", &w}, std::pair{"Height", &h}})
+            if (dropped && !s.Cells.count(QLatin1String(cell)))
+                if (const auto *c = cellOf(master->second, cell))
+                    *size = c->Value.toDouble();
         if (!s.Cells.count(QStringLiteral("LocPinX")))
             shapes += cellXml(QStringLiteral("LocPinX"), {num(w / 2), {}, QStringLiteral("Width*0.5")});
         if (!s.Cells.count(QStringLiteral("LocPinY")))
@@ -527,6 +868,9 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
                                      "<Row T='LineTo' IX='2'><Cell N='X' V='%3'/><Cell N='Y' V='%4'/></Row></Section>")
                           .arg(num(s.X1 - left), num(s.Y1 - bottom), num(s.X2 - left), num(s.Y2 - bottom));
         }
+        TSheetSizes sizes;
+        if (dropped)
+            shapes += sizedSheet(master->second, w, h, sizes);
         if (!s.Character.empty()) {
             shapes += QStringLiteral("<Section N='Character'><Row IX='0'>");
             for (const auto &[name, cell] : s.Character)
@@ -541,6 +885,8 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
         }
         if (s.HasText)
             shapes += QStringLiteral("<Text>") + esc(s.Text) + QStringLiteral("</Text>");
+        if (dropped)
+            shapes += subShapesXml(s.SubShapes, master->second.Shapes, sizes, w, h);
         shapes += QStringLiteral("</Shape>");
     }
     parts.emplace_back(QStringLiteral("visio/pages/page1.xml"),
@@ -553,6 +899,9 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
     QString masters;
     static const QRegularExpression idAttr(QStringLiteral("\\bID=(['\"])[^'\"]*\\1"));
     static const QRegularExpression relAttr(QStringLiteral("\\br:id=(['\"])[^'\"]*\\1"));
+    // An empty page sheet written as one tag hides the master's Rel from
+    // libvisio, which then draws no instance of it.
+    static const QRegularExpression emptySheet(QStringLiteral("<PageSheet\\b([^>]*?)\\s*/>"));
     for (const TVsdxMaster &m : FMasters) {
         const QString file = QStringLiteral("master%1.xml").arg(m.ID);
         const QString rid = QStringLiteral("rId%1").arg(m.ID);
@@ -564,6 +913,7 @@ std::vector<std::pair<QString, QByteArray>> TVsdxDrawing::Parts() const
         tag.replace(idAttr, QStringLiteral("ID='%1'").arg(m.ID));
         element = tag + element.mid(tagEnd);
         element.replace(relAttr, QStringLiteral("r:id='%1'").arg(rid));
+        element.replace(emptySheet, QStringLiteral("<PageSheet\\1></PageSheet>"));
         masters += element;
         parts.emplace_back(QStringLiteral("visio/masters/") + file, m.Contents);
         over(QStringLiteral("visio/masters/") + file, "application/vnd.ms-visio.master+xml");

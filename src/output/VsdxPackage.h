@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,10 +67,33 @@ private:
     QMap<QString, QString> FDefaults;
 };
 
+// A shape of a master and, on the page, its instance: the instance of a
+// group master lists every sub-shape with its own ID and the master shape it
+// shows, or readers draw the group empty.
+struct TVsdxSubShape {
+    int ID = 0;
+    int MasterShape = 0;
+    QString Type = QStringLiteral("Shape");
+    std::vector<TVsdxSubShape> Shapes;
+    // Of a master's shape only: the cells whose formulas may follow the
+    // instance's size, and its geometry rows (section IX, row IX, row type).
+    struct TFormulaCell {
+        QString Name, Value, Formula;
+    };
+    struct TGeometryRow {
+        QString Section, Row, Type;
+        std::vector<TFormulaCell> Cells;
+    };
+    std::vector<TFormulaCell> Cells;
+    std::vector<TGeometryRow> Geometry;
+};
+
 // A shape on the page: a dropped master or a drawn line.
 struct TVsdxShape {
     int ID = 0;
     int MasterID = 0; // 0: a line drawn on the page
+    QString Type = QStringLiteral("Shape"); // "Group" for an instance of a group master
+    std::vector<TVsdxSubShape> SubShapes;
     QString MasterName;
     int Key = 0; // the element key it was converted from (0 for lines)
     QString Text;
@@ -120,6 +144,7 @@ private:
     std::map<QString, TVsdxCell> FPage;
     std::vector<TVsdxShape> FShapes;
     std::vector<TVsdxMaster> FMasters; // with the drawing's own IDs
+    std::map<int, TVsdxSubShape> FMasterShape; // drawing's master ID -> its top shape
     QMap<QString, QString> FDefaults;
     QMap<QString, int> FMasterOf; // stencil path + NameU -> drawing's master ID
     int FNextID = 1;
@@ -133,6 +158,10 @@ bool WriteZipParts(const QString &Path, const std::vector<std::pair<QString, QBy
 // The value of a text-control formula as the drawing program computes it:
 // "width-" / "Width-" / "Height-" / "-" followed by a number ("--" adds).
 double EvalCellFormula(const QString &Formula, double Width, double Height);
+// The value of a shape-sheet formula of sizes and numbers (+ - * / and
+// brackets, Width, Height, Sheet.N!Width, GUARD); false for any other formula.
+// Size(N, Height) gives the size of sheet N, or of the shape itself for N 0.
+bool EvalSizeFormula(const QString &Formula, const std::function<double(int, bool)> &Size, double &Value);
 // Writes a stencil package (.vssx) of masters, each a universal name and
 // the XML of its shapes.
 bool WriteStencil(const QString &Path, const std::vector<std::pair<QString, QString>> &Masters,

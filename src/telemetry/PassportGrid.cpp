@@ -16,12 +16,20 @@ QPair<int, int> PassportColumnSplit(int available, int userNameWidth)
     return {RoundHalfAway(available * 0.47), RoundHalfAway(available * 0.53)};
 }
 
+void SetEditorHelpContexts(TCellEditors *editors)
+{
+    int help = 521;
+    for (QWidget *e : editors->All())
+        e->setProperty("HelpContext", help++);
+}
+
 TPassportGridEdit::TPassportGridEdit(QTableWidget *grid) : QObject(grid), Grid(grid)
 {
     SetupPassportGrid(grid);
     grid->setColumnWidth(0, 36);
     grid->setFont(QFont(QStringLiteral("Times New Roman"), 12));
     Editors = new TCellEditors(grid);
+    SetEditorHelpContexts(Editors);
     Editors->OnExit = [this](QWidget *e) {
         const int r = Grid->currentRow();
         const PPriborProperty p = RowProperty(Grid, r);

@@ -17,6 +17,9 @@ class TCellEditors;
 // column: 47 % and 53 %, or the values taking what a user-sized name column leaves.
 QPair<int, int> PassportColumnSplit(int available, int userNameWidth = -1);
 
+// The help of the value editors (number, text, list, date, others).
+void SetEditorHelpContexts(TCellEditors *editors);
+
 class TPassportGridEdit : public QObject
 {
     Q_OBJECT

@@ -4,17 +4,21 @@
 #include "foundation/db/OracleBase.h"
 #include "platform/db/DbSchema.h"
 #include "telemetry/Passport.h"
+#include "telemetry/PassportExport.h"
 #include "telemetry/PassportGrid.h"
+#include "telemetry/PassportToolButton.h"
 #include "telemetry/uBmp.h"
+#include "telemetry/uPasspView.h"
 #include "telemetry/uSetSubkind.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,34 +30,42 @@ TPassportPage::TPassportPage(QWidget *parent) : QWidget(parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QHBoxLayout;
-    auto tool = [&](const char *name, const char *hint) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(hint));
-        b->setToolTip(QString::fromUtf8(hint));
-        bar->addWidget(b);
+    auto *tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("ToolBar1"));
+    bar->addWidget(tools);
+    auto tool = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
+        QToolButton *b = PassportToolButton(tools, name, hint, icon);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         return b;
     };
-    sbView = tool("sbView", "Просмотреть");
-    sbEdit = tool("sbEdit", "Редактировать");
-    bbWord = tool("bbWord", "Вывод в Word");
-    bbExcel = tool("bbExcel", "Вывод в Excel");
-    bbPreview = tool("bbPreview", "Предварительный просмотр");
-    bbPrint = tool("bbPrint", "Печать");
+    sbView = tool("sbView", "Просмотреть", QStyle::SP_FileDialogContentsView);
+    sbEdit = tool("sbEdit", "Редактировать", QStyle::SP_FileDialogDetailedView);
+    bbWord = tool("bbWord", "Вывод в Word", QStyle::SP_FileIcon);
+    bbExcel = tool("bbExcel", "Вывод в Excel", QStyle::SP_FileLinkIcon);
+    bbPreview = tool("bbPreview", "Предварительный просмотр", QStyle::SP_FileDialogListView);
+    bbPrint = tool("bbPrint", "Печать", QStyle::SP_ComputerIcon);
     sbView->setCheckable(true);
     sbEdit->setCheckable(true);
-    sbEdit->setChecked(true);
+    auto *mode = new QButtonGroup(this);
+    mode->addButton(sbView);
+    mode->addButton(sbEdit);
+    sbView->setChecked(true);
     bar->addStretch();
     root->addLayout(bar);
     PasspPages = new QStackedWidget(this);
     PasspPages->setObjectName(QStringLiteral("PasspPages"));
-    tsViewPassp = new QScrollArea;
+    tsViewPassp = new QWidget;
     tsViewPassp->setObjectName(QStringLiteral("tsViewPassp"));
+    auto *vl = new QVBoxLayout(tsViewPassp);
+    vl->setContentsMargins(0, 0, 0, 0);
+    PasspBox = new QWidget;
+    PasspBox->setObjectName(QStringLiteral("PasspBox"));
+    vl->addWidget(PasspBox);
     tsEditPassp = new QWidget;
     tsEditPassp->setObjectName(QStringLiteral("tsEditPassp"));
     PasspPages->addWidget(tsViewPassp);
     PasspPages->addWidget(tsEditPassp);
-    PasspPages->setCurrentWidget(tsEditPassp);
+    PasspPages->setCurrentWidget(tsViewPassp);
     auto *ev = new QVBoxLayout(tsEditPassp);
     ev->setContentsMargins(0, 0, 0, 0);
     EditBar = new QWidget;
@@ -86,6 +98,31 @@ TPassportPage::TPassportPage(QWidget *parent) : QWidget(parent)
     ev->addWidget(Memo2);
     root->addWidget(PasspPages, 1);
 
+    connect(sbView, &QToolButton::clicked, this, [this] { ShowView(true); });
+    connect(sbEdit, &QToolButton::clicked, this, [this] { ShowView(false); });
+    connect(bbPreview, &QToolButton::clicked, this, [this] {
+        TfmPasspView *v = TfmPasspView::Instance();
+        if (PasspPages->currentWidget() != tsViewPassp)
+            v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo2, 2, false);
+        v->Preview(true);
+        if (!v->isVisible()) {
+            v->setWindowModality(Qt::ApplicationModal);
+            v->show();
+        }
+    });
+    connect(bbPrint, &QToolButton::clicked, this, [this] {
+        TfmPasspView *v = TfmPasspView::Instance();
+        const bool inTab = PasspPages->currentWidget() == tsViewPassp;
+        if (!inTab)
+            v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo2, 2, false);
+        v->PrintPassport();
+        if (!inTab)
+            v->Clear();
+    });
+    connect(bbWord, &QToolButton::clicked, this,
+            [this] { PassportToWord(this, FTMA, Names(), 2, Memo2, StringGrid1); });
+    connect(bbExcel, &QToolButton::clicked, this,
+            [this] { PassportToExcel(this, FTMA, Names(), Memo2, StringGrid1); });
     connect(bbPrFromDef, &QPushButton::clicked, this, [this] {
         Edit->ExitCell(false);
         LoadPassportFromTemplate(FTMA, StringGrid1);
@@ -135,11 +172,43 @@ void TPassportPage::ShowPasport(const QString &tma, int kind)
               LoadPassportGrid(tma, kind, StringGrid1, SubKindCount, CurrentSubKind, SubkindLabel, Memo2);
     SetEnabledDeep(tsEditPassp, FLoaded, 0);
     bbChSubkind->setEnabled(FLoaded && SubKindCount > 1);
-    // The document view, its printing and export come with the passport
-    // documents; until then the page edits.
-    for (QToolButton *b : {sbView, bbWord, bbExcel, bbPreview, bbPrint})
-        b->setEnabled(false);
-    sbEdit->setEnabled(FLoaded);
+    for (QToolButton *b : {sbView, sbEdit, bbWord, bbExcel, bbPreview, bbPrint})
+        b->setEnabled(FLoaded);
+    if (FLoaded && sbView->isChecked())
+        TfmPasspView::Instance()->OpenPassport(PasspBox, FTMA, Names(), StringGrid1, Memo2, 2, false);
+}
+
+TPassportNames TPassportPage::Names() const
+{
+    TPassportNames n;
+    QString full;
+    GetPassportNames(FTMA, n.DN, n.CN, full, n.KN, n.MN);
+    n.SKN = SubkindLabel->text();
+    return n;
+}
+
+void TPassportPage::ShowView(bool view)
+{
+    TfmPasspView *v = TfmPasspView::Instance();
+    if (view) {
+        v->OpenPassport(PasspBox, FTMA, Names(), StringGrid1, Memo2, 2, false);
+        PasspPages->setCurrentWidget(tsViewPassp);
+        return;
+    }
+    if (CurrentSubKind.isEmpty())
+        ShowPasport(FTMA, FKind);
+    if (v->isVisible())
+        v->close();
+    v->SetViewParent(v);
+    if (v->HasDocument())
+        v->Clear();
+    PasspPages->setCurrentWidget(tsEditPassp);
+}
+
+TPassportPage::~TPassportPage()
+{
+    if (TfmPasspView *v = TfmPasspView::Existing(); v && PasspBox->isAncestorOf(v->rv))
+        v->SetViewParent(v);
 }
 
 void TPassportPage::WriteValues()

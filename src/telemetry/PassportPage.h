@@ -4,6 +4,8 @@
 // loaded parameter's equipment in a grid with typed editors, its comment and
 // the commands on it (templates, album, subgroup, reloading).
 
+#include "telemetry/PassportContent.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -19,6 +21,7 @@ class TPassportPage : public QWidget
     Q_OBJECT
 public:
     explicit TPassportPage(QWidget *parent = nullptr);
+    ~TPassportPage() override;
 
     // Loads the passport of tma (kind = MAIN.KIND).
     void ShowPasport(const QString &tma, int kind);
@@ -31,6 +34,10 @@ public:
     QString TMA() const { return FTMA; }
     // Whether the database has the passport structure (said once when not).
     bool CheckStructure();
+    // The names the documents print.
+    TPassportNames Names() const;
+    // The document view sheet, or the edit sheet.
+    void ShowView(bool view);
 
     int SubKindCount = 0;
     TPassportGridEdit *Edit = nullptr;
@@ -38,7 +45,7 @@ public:
     QPlainTextEdit *Memo2 = nullptr;
     QLabel *SubkindLabel = nullptr;
     QStackedWidget *PasspPages = nullptr;
-    QWidget *tsViewPassp = nullptr, *tsEditPassp = nullptr, *EditBar = nullptr;
+    QWidget *tsViewPassp = nullptr, *tsEditPassp = nullptr, *EditBar = nullptr, *PasspBox = nullptr;
     QToolButton *sbView = nullptr, *sbEdit = nullptr, *bbWord = nullptr, *bbExcel = nullptr,
                 *bbPreview = nullptr, *bbPrint = nullptr;
     QPushButton *bbPrFromDef = nullptr, *bbPrToDef = nullptr, *bbPrImage = nullptr, *bbFromBD = nullptr,

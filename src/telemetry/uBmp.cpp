@@ -5,6 +5,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/DbHelpers.h"
+#include "telemetry/PassportToolButton.h"
 #include "telemetry/PictureBlob.h"
 
 #include <QBoxLayout>
@@ -32,17 +33,16 @@ QString AlbumSummary(const QStringList &captions)
 TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOnly)
 {
     setObjectName(QStringLiteral("fBMP"));
+    setProperty("HelpContext", 550);
     setWindowTitle(QStringLiteral("Альбом изображений"));
     auto *root = new QVBoxLayout(this);
     ButtonsPanel = new QWidget(this);
+    ButtonsPanel->setProperty("HelpContext", 551);
     ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
     auto *bl = new QHBoxLayout(ButtonsPanel);
     auto button = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
         auto *b = new QPushButton(ButtonsPanel);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setAccessibleName(QString::fromUtf8(hint));
-        b->setIcon(style()->standardIcon(icon));
+        DressPassportButton(b, name, hint, icon);
         bl->addWidget(b);
         return b;
     };
@@ -56,6 +56,7 @@ TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOn
     bbTailorSize = button("bbTailorSize", "Подогнать размер", QStyle::SP_TitleBarMaxButton);
     bl->addWidget(new QLabel(QStringLiteral("Масштаб")));
     trbImageScale = new QSlider(Qt::Horizontal, ButtonsPanel);
+    trbImageScale->setProperty("HelpContext", 552);
     trbImageScale->setObjectName(QStringLiteral("trbImageScale"));
     trbImageScale->setRange(0, 400);
     trbImageScale->setTickInterval(20);
@@ -68,7 +69,8 @@ TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOn
     root->addWidget(ButtonsPanel);
 
     auto *split = new QSplitter(this);
-    auto *Panel1 = new QWidget(split);
+    Splitter = split;
+    Panel1 = new QWidget(split);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *pl = new QVBoxLayout(Panel1);
     pl->addWidget(new QLabel(QStringLiteral("Список изображений")));
@@ -103,7 +105,12 @@ TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOn
     root->addWidget(split, 1);
     ButtonsPanel->setVisible(!readOnly);
     resize(900, 600);
-    TTempTmp(this).LoadBounds();
+    Panel1->resize(180, Panel1->height());
+    TTempTmp t(this);
+    t.LoadBounds();
+    const int panelWidth = t.ReadInteger(QStringLiteral("Panel1_fBMP_Width"), 0);
+    if (panelWidth > 0)
+        split->setSizes({panelWidth, qMax(width() - panelWidth, 1)});
 
     connect(bbSaveBMP, &QPushButton::clicked, this, [this] {
         if (Save())
@@ -164,6 +171,7 @@ TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOn
 
 TfBMP::~TfBMP()
 {
+    TTempTmp(this).WriteInteger(QStringLiteral("Panel1_fBMP_Width"), Panel1->width());
     TTempTmp::SaveBoundsOnDestroy(this);
 }
 

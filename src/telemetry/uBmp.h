@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QSlider;
+class QSplitter;
 class QTableWidget;
 
 enum TBMPChangeFlag { cfCaption = 1, cfComment = 2, cfBitmap = 4, cfNew = 8 };
@@ -65,7 +66,8 @@ public:
     QString TMA, Id_Prop;
     QTableWidget *BMPList = nullptr;
     QPlainTextEdit *mComment = nullptr;
-    QWidget *ButtonsPanel = nullptr;
+    QWidget *ButtonsPanel = nullptr, *Panel1 = nullptr;
+    QSplitter *Splitter = nullptr;
     QPushButton *bbImpBMP = nullptr, *bbSaveBMP = nullptr, *bbCancel = nullptr, *bbDelBmp = nullptr,
                 *bbExpBMP = nullptr, *bbAppBMP = nullptr, *bbRealSize = nullptr, *bbTailorSize = nullptr;
     QSlider *trbImageScale = nullptr;

@@ -6,10 +6,15 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "telemetry/Passport.h"
+#include "telemetry/PassportExport.h"
 #include "telemetry/PassportGrid.h"
+#include "telemetry/PassportToolButton.h"
 #include "telemetry/uBmp.h"
+#include "telemetry/uPasspView.h"
 #include "telemetry/uSetSubkind.h"
+#include "telemetry/uTitleEditTMA.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,45 +52,41 @@ TfmEditPassp::TfmEditPassp(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    auto tool = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(hint));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setIcon(style()->standardIcon(icon));
-        bar->addWidget(b);
-        return b;
-    };
-    tbSave = tool("tbSave", "Сохранить", QStyle::SP_DialogSaveButton);
-    tbCancel = tool("tbCancel", "Отменить", QStyle::SP_DialogResetButton);
-    tbClose = tool("tbClose", "Закрыть", QStyle::SP_DialogCloseButton);
-    tbTitleTMA = tool("tbTitleTMA", "Шапка паспорта", QStyle::SP_FileDialogInfoView);
-    tbPrToDef = tool("tbPrToDef", "Сохранить как шаблон", QStyle::SP_ArrowUp);
-    tbPrFromDef = tool("tbPrFromDef", "Взять из шаблона", QStyle::SP_ArrowDown);
-    tbImage = tool("tbImage", "Альбом изображений", QStyle::SP_DirIcon);
-    tbChSubkind = tool("tbChSubkind", "Изменить подгруппу", QStyle::SP_BrowserReload);
-    tbView = tool("tbView", "Просмотреть", QStyle::SP_FileDialogContentsView);
-    tbEdit = tool("tbEdit", "Редактировать", QStyle::SP_FileDialogDetailedView);
-    tbPreview = tool("tbPreview", "Предварительный просмотр", QStyle::SP_FileDialogListView);
-    tbPrint = tool("tbPrint", "Вывод на печать", QStyle::SP_ComputerIcon);
-    tbPrintW = tool("tbPrintW", "Вывод в Word", QStyle::SP_FileIcon);
-    tbPrintE = tool("tbPrintE", "Вывод в Excel", QStyle::SP_FileLinkIcon);
+    tbSave = PassportToolButton(bar, "tbSave", "Сохранить", QStyle::SP_DialogSaveButton);
+    tbCancel = PassportToolButton(bar, "tbCancel", "Отменить", QStyle::SP_DialogResetButton);
+    tbClose = PassportToolButton(bar, "tbClose", "Закрыть", QStyle::SP_DialogCloseButton);
+    tbTitleTMA = PassportToolButton(bar, "tbTitleTMA", "Шапка паспорта", QStyle::SP_FileDialogInfoView);
+    tbPrToDef = PassportToolButton(bar, "tbPrToDef", "Сохранить как шаблон", QStyle::SP_ArrowUp);
+    tbPrFromDef = PassportToolButton(bar, "tbPrFromDef", "Взять из шаблона", QStyle::SP_ArrowDown);
+    tbImage = PassportToolButton(bar, "tbImage", "Альбом изображений", QStyle::SP_DirIcon);
+    tbChSubkind = PassportToolButton(bar, "tbChSubkind", "Изменить подгруппу", QStyle::SP_BrowserReload);
+    tbView = PassportToolButton(bar, "tbView", "Просмотреть", QStyle::SP_FileDialogContentsView);
+    tbEdit = PassportToolButton(bar, "tbEdit", "Редактировать", QStyle::SP_FileDialogDetailedView);
+    tbPreview =
+        PassportToolButton(bar, "tbPreview", "Предварительный просмотр", QStyle::SP_FileDialogListView);
+    tbPrint = PassportToolButton(bar, "tbPrint", "Вывод на печать", QStyle::SP_ComputerIcon);
+    tbPrintW = PassportToolButton(bar, "tbPrintW", "Вывод в Word", QStyle::SP_FileIcon);
+    tbPrintE = PassportToolButton(bar, "tbPrintE", "Вывод в Excel", QStyle::SP_FileLinkIcon);
     tbView->setCheckable(true);
     tbEdit->setCheckable(true);
-    tbEdit->setChecked(true);
-    // The document view, its printing and export and the title editor come
-    // with the passport documents; until then the window edits.
-    for (QToolButton *b : {tbTitleTMA, tbView, tbPreview, tbPrint, tbPrintW, tbPrintE})
-        b->setEnabled(false);
+    auto *mode = new QButtonGroup(this);
+    mode->addButton(tbView);
+    mode->addButton(tbEdit);
+    bar->setProperty("HelpContext", 110);
     root->addWidget(bar);
     PageControl1 = new QStackedWidget(this);
     tsViewPassp = new QWidget;
     tsViewPassp->setObjectName(QStringLiteral("tsViewPassp"));
+    tsViewPassp->setProperty("HelpContext", 505);
+    auto *vl = new QVBoxLayout(tsViewPassp);
+    vl->setContentsMargins(0, 0, 0, 0);
+    PasspBox = new QWidget;
+    PasspBox->setObjectName(QStringLiteral("PasspBox"));
+    vl->addWidget(PasspBox);
     tsEditPassp = new QWidget;
     tsEditPassp->setObjectName(QStringLiteral("tsEditPassp"));
     PageControl1->addWidget(tsViewPassp);
     PageControl1->addWidget(tsEditPassp);
-    PageControl1->setCurrentWidget(tsEditPassp);
     auto *ev = new QVBoxLayout(tsEditPassp);
     auto *head = new QHBoxLayout;
     PriborName = new QLabel(QStringLiteral("Название оборудования"));
@@ -97,16 +98,19 @@ TfmEditPassp::TfmEditPassp(QWidget *parent) : QWidget(parent, Qt::Window)
     head->addWidget(new QLabel(QStringLiteral("Подгруппа:")));
     head->addWidget(SubkindLabel);
     ev->addLayout(head);
-    auto *split = new QSplitter(Qt::Vertical);
+    Splitter = new QSplitter(Qt::Vertical);
+    auto *split = Splitter;
     StringGrid1 = new QTableWidget(1, 3);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     Edit = new TPassportGridEdit(StringGrid1);
+    StringGrid1->setProperty("HelpContext", 520);
     StringGrid1->verticalHeader()->setVisible(true);
     StringGrid1->verticalHeader()->setSectionsMovable(true);
     Memo1 = new QPlainTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setFont(QFont(QStringLiteral("Times New Roman"), 12));
     Memo1->installEventFilter(this);
+    Memo1->setProperty("HelpContext", 530);
     split->addWidget(StringGrid1);
     split->addWidget(Memo1);
     split->setStretchFactor(0, 3);
@@ -156,13 +160,89 @@ TfmEditPassp::TfmEditPassp(QWidget *parent) : QWidget(parent, Qt::Window)
                 this))
             UpdateButtons();
     });
+    connect(tbTitleTMA, &QToolButton::clicked, this, [this] {
+        if (ExitCell(true))
+            TfmTitleEditTMA::Execute(FTMA, Names(), this);
+    });
+    connect(tbView, &QToolButton::clicked, this, [this] { ShowView(true); });
+    connect(tbEdit, &QToolButton::clicked, this, [this] { ShowView(false); });
+    connect(tbPreview, &QToolButton::clicked, this, [this] {
+        TfmPasspView *v = TfmPasspView::Instance();
+        if (PageControl1->currentWidget() != tsViewPassp)
+            v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo1, 2, false);
+        v->Preview(true);
+        if (!v->isVisible()) {
+            v->setWindowModality(Qt::ApplicationModal);
+            v->show();
+        }
+    });
+    connect(tbPrint, &QToolButton::clicked, this, [this] {
+        TfmPasspView *v = TfmPasspView::Instance();
+        const bool inTab = PageControl1->currentWidget() == tsViewPassp;
+        if (!inTab)
+            v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo1, 2, false);
+        v->PrintPassport();
+        if (!inTab)
+            v->Clear();
+    });
+    connect(tbPrintW, &QToolButton::clicked, this,
+            [this] { PassportToWord(this, FTMA, Names(), 2, Memo1, StringGrid1); });
+    connect(tbPrintE, &QToolButton::clicked, this,
+            [this] { PassportToExcel(this, FTMA, Names(), Memo1, StringGrid1); });
     SetModified(false);
+    setProperty("HelpContext", 101);
     resize(800, 600);
-    TTempTmp(this).LoadBounds();
+    TTempTmp t(this);
+    t.LoadBounds();
+    const int gridH = t.ReadInteger(QStringLiteral("StringGrid1_fmEditPassp_Height"), 0),
+              memoH = t.ReadInteger(QStringLiteral("Memo1_fmEditPassp_Height"), 0);
+    if (gridH > 0 && memoH > 0)
+        Splitter->setSizes({gridH, memoH});
+    const bool editMode = t.ReadBool(QStringLiteral("EditMode"), false);
+    (editMode ? tbEdit : tbView)->setChecked(true);
+    PageControl1->setCurrentWidget(editMode ? tsEditPassp : tsViewPassp);
+}
+
+TPassportNames TfmEditPassp::Names()
+{
+    TPassportNames n;
+    QString full;
+    GetPassportNames(FTMA, n.DN, n.CN, full, n.KN, n.MN);
+    DN = n.DN;
+    CN = n.CN;
+    KN = n.KN;
+    MN = n.MN;
+    n.SKN = SubkindLabel->text();
+    return n;
+}
+
+void TfmEditPassp::ShowView(bool view)
+{
+    TfmPasspView *v = TfmPasspView::Instance();
+    if (view) {
+        v->OpenPassport(PasspBox, FTMA, Names(), StringGrid1, Memo1, 2, false);
+        PageControl1->setCurrentWidget(tsViewPassp);
+    } else {
+        if (v->isVisible())
+            v->close();
+        v->SetViewParent(v);
+        if (v->HasDocument())
+            v->Clear();
+        PageControl1->setCurrentWidget(tsEditPassp);
+    }
+    UpdateButtons();
 }
 
 TfmEditPassp::~TfmEditPassp()
 {
+    // The document view goes back to its own window before this one goes.
+    if (TfmPasspView *v = TfmPasspView::Existing(); v && !v->ViewInForm() && PasspBox->isAncestorOf(v->rv))
+        v->SetViewParent(v);
+    {
+        TTempTmp t(this);
+        t.WriteInteger(QStringLiteral("StringGrid1_fmEditPassp_Height"), Splitter->sizes().value(0));
+        t.WriteInteger(QStringLiteral("Memo1_fmEditPassp_Height"), Splitter->sizes().value(1));
+    }
     TTempTmp::SaveBoundsOnDestroy(this);
     if (gInstance == this)
         gInstance = nullptr;
@@ -202,8 +282,10 @@ void TfmEditPassp::SetTMA(const QString &tma)
                             q.FieldAsString(QStringLiteral("NAME")));
     }
     ShowTMA();
-    QString full;
-    GetPassportNames(FTMA, DN, CN, full, KN, MN);
+    if (tbView->isChecked())
+        TfmPasspView::Instance()->OpenPassport(PasspBox, FTMA, Names(), StringGrid1, Memo1, 2, false);
+    else
+        Names();
     SetModified(false);
     UpdateButtons();
 }
@@ -268,6 +350,7 @@ void TfmEditPassp::UpdateButtons()
     tbPrFromDef->setEnabled(edit);
     tbChSubkind->setEnabled(edit && vSubkindCount > 1);
     tbImage->setEnabled(edit);
+    tbTitleTMA->setEnabled(edit);
 }
 
 void TfmEditPassp::MoveRow(int from, int to)

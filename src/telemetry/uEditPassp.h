@@ -4,10 +4,13 @@
 // of equipment: its values, comment, templates, album, subgroup and the
 // order of its rows.
 
+#include "telemetry/PassportContent.h"
+
 #include <QWidget>
 
 class QLabel;
 class QPlainTextEdit;
+class QSplitter;
 class QStackedWidget;
 class QTableWidget;
 class QToolButton;
@@ -40,6 +43,10 @@ public:
     void UpdateButtons();
     // Shows the comment limit message when the comment is too long.
     bool CheckComment();
+    // The names the documents print (DN, CN, KN, MN read again).
+    TPassportNames Names();
+    // The document view tab, or the edit tab.
+    void ShowView(bool view);
 
     QString DN, CN, MN, KN;
     int FKind = 0;
@@ -49,7 +56,8 @@ public:
     QPlainTextEdit *Memo1 = nullptr;
     QLabel *PriborName = nullptr, *SubkindLabel = nullptr;
     QStackedWidget *PageControl1 = nullptr;
-    QWidget *tsViewPassp = nullptr, *tsEditPassp = nullptr;
+    QWidget *tsViewPassp = nullptr, *tsEditPassp = nullptr, *PasspBox = nullptr;
+    QSplitter *Splitter = nullptr;
     QToolButton *tbSave = nullptr, *tbCancel = nullptr, *tbClose = nullptr, *tbTitleTMA = nullptr,
                 *tbPrToDef = nullptr, *tbPrFromDef = nullptr, *tbImage = nullptr, *tbChSubkind = nullptr,
                 *tbView = nullptr, *tbEdit = nullptr, *tbPreview = nullptr, *tbPrint = nullptr,

@@ -5,6 +5,8 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "telemetry/PassportGrid.h"
+#include "telemetry/PassportToolButton.h"
 #include "telemetry/uEditPassp.h"
 
 #include <QApplication>
@@ -67,26 +69,19 @@ std::function<QString(const QStringList &)> &TfPropTable::ChooseEquipment()
 TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOnly)
 {
     setObjectName(QStringLiteral("fPropTable"));
+    setProperty("HelpContext", 560);
     setWindowTitle(QStringLiteral("Таблица параметров"));
     auto *l = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
+    bar->setProperty("HelpContext", 561);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    auto tool = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(hint));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setIcon(style()->standardIcon(icon));
-        bar->addWidget(b);
-        return b;
-    };
-    tbSave = tool("tbSave", "Сохранить и закрыть", QStyle::SP_DialogSaveButton);
-    tbCancel = tool("tbCancel", "Закрыть без изменений", QStyle::SP_DialogCancelButton);
-    tbPrToDef = tool("tbPrToDef", "Сохранить строку как шаблон", QStyle::SP_ArrowUp);
-    tbPrFromDef = tool("tbPrFromDef", "Взять строку из шаблона", QStyle::SP_ArrowDown);
-    tbAdd = tool("tbAdd", "Добавить строку", QStyle::SP_FileDialogNewFolder);
-    tbDel = tool("tbDel", "Удалить строку", QStyle::SP_TrashIcon);
+    tbSave = PassportToolButton(bar, "tbSave", "Сохранить и закрыть", QStyle::SP_DialogSaveButton);
+    tbCancel = PassportToolButton(bar, "tbCancel", "Закрыть без изменений", QStyle::SP_DialogCancelButton);
+    tbPrToDef = PassportToolButton(bar, "tbPrToDef", "Сохранить строку как шаблон", QStyle::SP_ArrowUp);
+    tbPrFromDef = PassportToolButton(bar, "tbPrFromDef", "Взять строку из шаблона", QStyle::SP_ArrowDown);
+    tbAdd = PassportToolButton(bar, "tbAdd", "Добавить строку", QStyle::SP_FileDialogNewFolder);
+    tbDel = PassportToolButton(bar, "tbDel", "Удалить строку", QStyle::SP_TrashIcon);
     bar->setVisible(!readOnly);
     l->addWidget(bar);
     PropTable = new QTableWidget(FixedRows + 1, 2, this);
@@ -100,6 +95,7 @@ TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FRea
     PropTable->viewport()->installEventFilter(this);
     l->addWidget(PropTable, 1);
     Editors = new TCellEditors(PropTable);
+    SetEditorHelpContexts(Editors);
     Editors->OnExit = [this](QWidget *e) {
         const int r = PropTable->currentRow(), c = PropTable->currentColumn();
         const PPriborProperty p = Cell(r, c);

@@ -3,6 +3,8 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "telemetry/Passport.h"
+#include "telemetry/PassportToolButton.h"
+#include "telemetry/uPasspView.h"
 
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -16,20 +18,10 @@ TfmTextEdit::TfmTextEdit(QWidget *parent) : QDialog(parent)
     auto *l = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    auto tool = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(hint));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setIcon(style()->standardIcon(icon));
-        bar->addWidget(b);
-        return b;
-    };
-    tbSave = tool("tbSave", "Сохранить и закрыть", QStyle::SP_DialogSaveButton);
-    tbClose = tool("tbClose", "Закрыть без изменений", QStyle::SP_DialogCancelButton);
-    tbToPageWidth = tool("tbToPageWidth", "По ширине страницы", QStyle::SP_ToolBarHorizontalExtensionButton);
-    // The page width comes with the passport document view.
-    tbToPageWidth->setEnabled(false);
+    tbSave = PassportToolButton(bar, "tbSave", "Сохранить и закрыть", QStyle::SP_DialogSaveButton);
+    tbClose = PassportToolButton(bar, "tbClose", "Закрыть без изменений", QStyle::SP_DialogCancelButton);
+    tbToPageWidth = PassportToolButton(bar, "tbToPageWidth", "По ширине страницы",
+                                       QStyle::SP_ToolBarHorizontalExtensionButton);
     l->addWidget(bar);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -40,6 +32,11 @@ TfmTextEdit::TfmTextEdit(QWidget *parent) : QDialog(parent)
         accept();
     });
     connect(tbClose, &QToolButton::clicked, this, &QDialog::reject);
+    connect(tbToPageWidth, &QToolButton::clicked, this, [this] {
+        resize(Memo1->font().pointSize() + TfmPasspView::Instance()->ClientPageWidth() +
+                   (Memo1->width() - Memo1->viewport()->width()) + (width() - Memo1->width()),
+               height());
+    });
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { CheckLength(); });
     resize(500, 300);
     TTempTmp(this).LoadBounds();

@@ -1,4 +1,6 @@
 #include "window/Editmnm.h"
+#include "window/SettingsCommands.h"
+#include "properties/LayersForm.h"
 #include "window/Editmnm_GISMap.h"
 #include "addressing/PanelTest.h"
 #include "window/RemoteServers.h"
@@ -213,6 +215,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildArrangeCommands();
     buildLinkCommands();
     BuildAddressingCommands(this);
+    BuildSettingsCommands(this);
     buildTopologyCommands();
     buildServiceCommands();
     buildDebugCommands();
@@ -424,6 +427,9 @@ void TEditMnemo::SetVScrollBox(std::unique_ptr<TMSB> Box)
     // The mouse editing of the old canvas writes into it when it goes.
     FMouseEdit.reset();
     FScrBox = std::move(Box);
+    // Area rectangles belong to the scheme they were drawn on.
+    if (QAction *a = FindCommand(QStringLiteral("miViewLinkCP")))
+        a->setChecked(false);
 }
 
 void TEditMnemo::dropCanvas()
@@ -500,6 +506,8 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
         cur->Rec.MMenu1 = box->MMenu1();
         cur->Rec.MMenu2 = box->MMenu2();
     }
+    if (TfrLayers *layers = TfrLayers::Instance())
+        layers->MyScrollBox = box;
     // Every element takes the visibility and sensitivity of its layer. Without
     // any layer names (no layer file) nothing is known of the layers, and the
     // scheme is shown whole rather than emptied.

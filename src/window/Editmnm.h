@@ -379,6 +379,10 @@ public:
     void miGenSubTMA_CurrClick();
     void miGenSubTMA_AllClick();
     void miCompareMnemoClick();
+    // "Показать привязки к КП" switched on or off.
+    void miViewLinkCPClick(bool On);
+    // Before a save: whether the shown areas are stored with the scheme.
+    void askKeepControlPointAreas();
     // ---- the Debug menu and the all-schemes passes (Editmnm_Debug.cpp)
     // The Debug menu "Отладка" with all its items, made on first use.
     QMenu *DebugMenu();
@@ -390,7 +394,15 @@ public:
     // and the results come back.
     QList<TSchemePassResult> RunSchemePass(const QString &Title, const TSchemePass::TStep &Step,
                                            TSchemePassSave Save);
+    // "* Cброс мнемосхем в Local": every server scheme into the working
+    // folder; the report shown.
+    QString CLocal1Click();
+    // Box as the local scheme of its name, its catalogue entry made when missing.
+    bool saveLocalCopy(TMSB *Box);
     void miColorCatClick();
+    // Ends the timing of a scheme opening: the counter, the period, and the
+    // signal table's average probe count while connected.
+    void EndOpenTiming(int Counter);
     void CorrectTMAClick();
     void miUpdTMA_3_5Click();
     // Telesignals whose parameter name differs from the hint, into editor.txt
@@ -401,6 +413,19 @@ public:
     void DebugTimerTick();
     void Test1Click();
     QTimer *DebugTimer = nullptr;
+    // ---- parameter rows of the Debug menu (Editmnm_ParameterRows.cpp)
+    void addParameterRowItems(QMenu *Debug, QMenu *Hints);
+    // A new local scheme may get its table frame once.
+    void EnableTableFrame();
+    void miGenKadrClick();
+    void miInMainClick();
+    void miTMA_CP_NAMEClick();
+    // The script written, empty when it failed.
+    QString miDvLnTx_SubStnClick();
+    // ---- element replacements of the Debug menu (Editmnm_Replacements.cpp)
+    void addReplacementItems(QMenu *Menu);
+    // "Изменить наименования элементов на СП"; the elements renamed.
+    int miSDinstBDClick();
     // ---- property editors (Editmnm_Properties.cpp)
     IEditHistory *EditHistory();
     void fillEditorContext(TEditorContext &C);
@@ -605,7 +630,12 @@ private:
     void dropCanvas();
     std::unique_ptr<TMSB> NewCanvas();
     QString SchemePath(const QString &Name, const QString &Ext, bool Report);
-    bool SaveTopologyFile(const QString &Name);
+    // Box: the open scheme when null.
+    bool SaveTopologyFile(const QString &Name, TMSB *Box = nullptr);
+    // Writes Box as the local scheme file Path of entry Cur and updates the
+    // catalogue; errors are shown.
+    bool writeLocalScheme(TMSB *Box, TMnmMenuItem *Cur, const QString &Name, const QString &Path,
+                          const QString &LongName);
     // The current local entry, added again when it has gone.
     TMnmMenuItem *EnsureCurMenuItem();
 

@@ -4,6 +4,8 @@
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/MapFile.h"
+#include "editor/MnemoMenus.h"
 #include "editor/Srv.h"
 #include "elements/kinds/Current.h"
 #include "elements/kinds/Live.h"
@@ -18,11 +20,13 @@
 #include "window/Editmnm.h"
 #include "window/Editmnm_TopoCommands.h"
 #include "window/SchemeTransforms.h"
+#include "window/SettingsCommands.h"
 #include "window/TMARepair.h"
 #include "window/WaitCursor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -110,6 +114,7 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     Menu->addSeparator();
     addDebugItem(Menu, "miSrvRefresh", QStringLiteral("* Обновление мнемосхем на сервере"),
                  [this] { miSrvRefreshClick(); });
+    addDebugItem(Menu, "CLocal1", QStringLiteral("* Cброс мнемосхем в Local"), [this] { CLocal1Click(); });
     const QString noText = QStringLiteral("* Текст невидеть"), text = QStringLiteral("* Текст видеть");
     addDebugItem(Menu, "miTxtInvisible", noText,
                  pass(noText, [](TMyScrollBox *B) { SetTextVisible(B, false); }));
@@ -146,6 +151,7 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     addDebugItem(Menu, "miRectIsBus", QStringLiteral("Все прямоугольники --> шины"),
                  onScheme(RectanglesToBuses));
     addDebugItem(Menu, "N27", QStringLiteral("Сдвинуть точки"), onScheme(ShiftConnectionPoints));
+    addReplacementItems(Menu);
     addDebugItem(Menu, "miVoltageByColor", QStringLiteral("Установить класс напряжения по цвету"), [this] {
         if (FScrBox) {
             TWaitCursor wait;
@@ -177,8 +183,12 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
         FTopoCommands->AddTransNamesItem(hints);
     addDebugItem(hints, "N14", QStringLiteral("Правка текста у \"Разъединитель + земля\""),
                  onScheme(GroundTextsFromHints));
+    addDebugItem(hints, "miSDinstBD", QStringLiteral("Изменить наименования элементов на СП"),
+                 [this] { miSDinstBDClick(); });
+    addParameterRowItems(Menu, hints);
     addDebugItem(Menu, "miCustomCompDebug", QStringLiteral("Пользовательские элементы..."),
                  [this] { miCustomCompClick(); });
+    AddSettingsDebugItems(this, Menu);
 
     Menu->addSeparator();
     DebugTimer = new QTimer(this);
@@ -269,6 +279,66 @@ QList<TSchemePassResult> TEditMnemo::RunSchemePass(const QString &Title, const T
 void TEditMnemo::miSrvRefreshClick()
 {
     RunSchemePass(QStringLiteral("* Обновление мнемосхем на сервере"), nullptr, spsAll);
+}
+
+QString TEditMnemo::CLocal1Click()
+{
+    const QString title = QStringLiteral("* Cброс мнемосхем в Local");
+    TOracleSession *session = mainSession();
+    if (!session || !session->Connected() || !ConfirmAllMnemos()) {
+        FCopyOne = true;
+        return {};
+    }
+    if (!QFileInfo(LocalDir).isDir() && !QDir().mkpath(LocalDir)) {
+        FCopyOne = true;
+        ShowErrorDetails(QStringLiteral("Не создан каталог ") + QDir::toNativeSeparators(LocalDir), QString());
+        return {};
+    }
+    int saved = 0;
+    QStringList failed;
+    const QList<TSchemePassResult> results = RunSchemePass(
+        title,
+        [&](TMyScrollBox *Canvas) {
+            auto *box = dynamic_cast<TMSB *>(Canvas);
+            if (box && saveLocalCopy(box))
+                ++saved;
+            else
+                failed << QStringLiteral("\"") + Canvas->windowTitle() + QStringLiteral("\": не записана в Local");
+        },
+        spsNone);
+    for (const TSchemePassResult &r : results)
+        if (r.Outcome != spoUnchanged)
+            failed << QStringLiteral("\"") + r.Entry.LongName + QStringLiteral("\" (ID") +
+                          QString::number(r.Entry.Id) + QStringLiteral("): ") + r.Why;
+    QString report = title + CRLF + QStringLiteral("Записано в Local: ") + QString::number(saved) + CRLF +
+                     QStringLiteral("Не обработано: ") + QString::number(failed.size());
+    if (!failed.isEmpty())
+        report += CRLF + CRLF + failed.join(CRLF);
+    MessageDlgAtMouse(report, mtInformation, mbOK, 0);
+    return report;
+}
+
+bool TEditMnemo::saveLocalCopy(TMSB *Box)
+{
+    const QString name = Box->Name();
+    auto *cur = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(miFOpenLoc, name));
+    if (!cur) {
+        TMapRecordType rec;
+        rec.MMenu1 = Box->MMenu1();
+        rec.MMenu2 = Box->MMenu2();
+        rec.DBFName = name;
+        rec.MnmName = Box->MnmName();
+        rec.LongName = Box->windowTitle();
+        rec.Color = Box->Color();
+        rec.Scale = Box->Scale();
+        rec.DateTime = MapNow();
+        rec.F_Show = Box->ShowMnm();
+        TMnmMenuItemIndex at;
+        NewItemOpenDelete(rec, LocalDir, at, true);
+        cur = MnmMenuItemByIndex(miFOpenLoc, at);
+    }
+    const QString path = SchemePath(name, QStringLiteral(".mnm"), true);
+    return cur && !path.isEmpty() && writeLocalScheme(Box, cur, name, path, Box->windowTitle());
 }
 
 void TEditMnemo::miColorCatClick()

@@ -8,6 +8,7 @@
 #include "window/WaitCursor.h"
 #include "window/uSortMnemo.h"
 #include "elements/model/MyControl_Stream.h"
+#include "foundation/BaseOfEd.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
@@ -120,8 +121,9 @@ void TEditMnemo::FileNew(QAction *Sender)
     rec.F_Show = true;
     box->SetNameBase(rec.DBFName);
     miTextFormat->setChecked(false);
-    // The table-frame command ("Сгенерировать табличный кадр") is enabled here once it exists.
     SetupMnemo(rec, miFOpenLoc, false, MakeMnmMenuItemIndex(-1, -1, -2));
+    if (!saveAs)
+        EnableTableFrame();
 }
 
 void TEditMnemo::miNameClick()
@@ -170,6 +172,14 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
     const QString caption = Sender->Caption();
 
     TWaitCursor wait;
+    S_First();
+    const int counter = S_Begin(QStringLiteral("miFOpenLoc"), -1);
+    // The counter and its period end however the reading ends.
+    struct TTimingEnd {
+        TEditMnemo *W;
+        int Counter;
+        ~TTimingEnd() { W->EndOpenTiming(Counter); }
+    } timing{this, counter};
     QFile f(path);
     bool read = false;
     if (f.open(QIODevice::ReadOnly)) {
@@ -231,19 +241,21 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
     }
 }
 
-bool TEditMnemo::SaveTopologyFile(const QString &Name)
+bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
 {
+    if (!Box)
+        Box = FScrBox.get();
     const QString path = SchemePath(Name, QStringLiteral(".tpg"), false);
     if (path.isEmpty())
         return false;
-    if (!TopologyStore()->IsTopology(FScrBox.get(), true)) {
+    if (!TopologyStore()->IsTopology(Box, true)) {
         QFile::remove(path);
         return true;
     }
     // The scheme file is already new: a topology file that cannot follow it
     // goes, so no block of the old drawing stays beside the new one.
     QByteArray block;
-    if (!TopologyStore()->SaveTopology(FScrBox.get(), block)) {
+    if (!TopologyStore()->SaveTopology(Box, block)) {
         QFile::remove(path);
         MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
         return false;
@@ -310,9 +322,14 @@ bool TEditMnemo::miFSaveNewClick()
     const QString path = SchemePath(name, QStringLiteral(".mnm"), true);
     if (path.isEmpty())
         return false;
-    // Control-point areas plug in here with the server subsystem.
+    askKeepControlPointAreas();
     AskMissingTopology();
-    TMSB *box = FScrBox.get();
+    return writeLocalScheme(FScrBox.get(), cur, name, path, windowTitle());
+}
+
+bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &name, const QString &path,
+                                  const QString &LongName)
+{
     // The new content goes to a temporary file beside the scheme first; the
     // old file becomes the backup only once that is complete, so a failed
     // save leaves the scheme file as it was.
@@ -324,7 +341,7 @@ bool TEditMnemo::miFSaveNewClick()
     }
     const int scale = box->Scale();
     box->SetScale(100);
-    box->setWindowTitle(windowTitle());
+    box->setWindowTitle(LongName);
     box->SetName(name);
     box->SetMnmName(cur->Rec.MnmName);
     box->SetMMenu1(cur->Rec.MMenu1);
@@ -367,7 +384,7 @@ bool TEditMnemo::miFSaveNewClick()
     cur->setEnabled(true);
     cur->Rec.MnmName = box->MnmName();
     cur->Rec.DBFName = name;
-    cur->Rec.LongName = windowTitle();
+    cur->Rec.LongName = LongName;
     cur->Rec.MMenu1 = box->MMenu1();
     cur->Rec.MMenu2 = box->MMenu2();
     cur->Rec.Color = box->Color();
@@ -382,7 +399,7 @@ bool TEditMnemo::miFSaveNewClick()
         if (TEditMnemo *w = EditMnemoTable[i])
             if (QAction *a = FindMnemoMenuItem(w->miFOpenLoc, name))
                 a->setEnabled(true);
-    SaveTopologyFile(name);
+    SaveTopologyFile(name, box);
     box->SetScale(scale);
     if (!listed) {
         // The scheme is on disk, but the catalogue could not take it.

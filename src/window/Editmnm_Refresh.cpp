@@ -5,6 +5,7 @@
 #include "editor/MScrBx.h"
 #include "editor/SrvCommands.h"
 #include "window/Editmnm.h"
+#include "properties/LayersForm.h"
 #include "window/Editmnm_GISMap.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
@@ -152,7 +153,8 @@ void TEditMnemo::SessionChange(TOracleSession *Sender)
         DBWriteEnabled = connected;
         miServer->setEnabled(connected);
         miServer->menuAction()->setEnabled(connected);
-        // The layer manager's server buttons follow here once it exists.
+        if (TfrLayers *layers = TfrLayers::Instance())
+            layers->SessionChanged(connected);
         if (connected && FWindNo == 1) {
             TTuvakQuery q;
             q.SetSQLText(QStringLiteral("SELECT NAME_, VALUE_ FROM SYS_PARA"));

@@ -43,6 +43,20 @@ int serverId(const QString &Name)
 
 } // namespace
 
+void TEditMnemo::EndOpenTiming(int Counter)
+{
+    S_End(QString(), Counter);
+    if (mainSession()->Connected() && SignTable) {
+        const int count = SignTable->stCount == 0 ? 1 : SignTable->stCount;
+        S_Quit();
+        EnsureFBase()->lbStat->addItem(QString::asprintf("%-30s", "Ср.кол-во шагов") + QStringLiteral(" | ") +
+                                       QString::asprintf("%5.3f", double(SignTable->stSumma) / count) +
+                                       QStringLiteral(" | "));
+    } else {
+        S_Quit();
+    }
+}
+
 void TEditMnemo::clearServerMenus()
 {
     miFOpenSrv->clear();
@@ -130,16 +144,7 @@ void TEditMnemo::miFOpenSrvClick(TMnmMenuItem *Sender)
             SetupMnemo(rec, miFOpenLoc, true, local);
             opened = true;
         }
-        S_End(QString(), counter);
-        if (mainSession()->Connected() && SignTable) {
-            const int count = SignTable->stCount == 0 ? 1 : SignTable->stCount;
-            S_Quit();
-            EnsureFBase()->lbStat->addItem(
-                QString::asprintf("%-30s", "Ср.кол-во шагов") + QStringLiteral(" | ") +
-                QString::asprintf("%5.3f", double(SignTable->stSumma) / count) + QStringLiteral(" | "));
-        } else {
-            S_Quit();
-        }
+        EndOpenTiming(counter);
     }
     if (!opened) {
         // Nothing is open now: the window says so, the lock goes back and the
@@ -210,8 +215,7 @@ void TEditMnemo::miFSaveClick(TMnmMenuItem *Sender)
                               cur->Caption() + Quote + QStringLiteral("."),
                           mtWarning, mbOKCancel, 0) != mrOk)
         return;
-    // The control-point area question of the local save comes here with the
-    // server subsystem.
+    askKeepControlPointAreas();
     AskMissingTopology();
     const QString senderName = Sender ? Sender->objectName() : QString();
     const TMnmMenuItemIndex senderIndex = Sender ? Sender->MnmMenuItemIndex() : TMnmMenuItemIndex();

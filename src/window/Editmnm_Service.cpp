@@ -6,9 +6,13 @@
 #include "editor/SelComp.h"
 #include "elements/model/LayersGrid.h"
 #include "elements/model/MyComp.h"
+#include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/db/OracleBase.h"
+#include "platform/db/OracleSession.h"
 #include "telemetry/SignTable.h"
 #include "topology/BindingChecks.h"
+#include "window/ControlPointAreas.h"
 #include "window/Editmnm.h"
 #include "window/Editmnm_TopoCommands.h"
 #include "window/WaitCursor.h"
@@ -60,6 +64,10 @@ void TEditMnemo::buildServiceCommands()
                 [this, f](bool on) { SetBindingFilter(TBindingFilter(f), on); });
         PlaceMenuItem(a);
     }
+
+    QAction *areas = make("miViewLinkCP", QStringLiteral("Показать привязки к КП"), true);
+    connect(areas, &QAction::triggered, this, &TEditMnemo::miViewLinkCPClick);
+    PlaceMenuItem(areas);
 
     auto *duple = new QMenu(QStringLiteral("Поиск элементов с одинаковым ТМА"), this);
     duple->setObjectName(QStringLiteral("miFindDupleTMA"));
@@ -235,4 +243,37 @@ void TEditMnemo::miCompareMnemoClick()
     mark(other, b, unmatched);
     miSaveAnotherSel->setChecked(true);
     miSaveAnotherSelClick();
+}
+
+void TEditMnemo::miViewLinkCPClick(bool On)
+{
+    if (QAction *a = FindCommand(QStringLiteral("miViewLinkCP")))
+        a->setChecked(On);
+    if (!FScrBox)
+        return;
+    if (!On) {
+        HideControlPointAreas(FScrBox.get());
+        return;
+    }
+    TOracleSession *session = FOracleBase ? FOracleBase->ADatabase : nullptr;
+    if (!session || !session->Connected())
+        return;
+    const bool withLines =
+        MessageDlgAtMouse(QStringLiteral("С учетом линий?"), mtInformation, {mbNo, mbOK}, 0) == mrOk;
+    try {
+        TWaitCursor wait;
+        ShowControlPointAreas(FScrBox.get(), session, withLines, ElementBorderWidth);
+    } catch (const std::exception &e) {
+        ShowErrorDetails(ExceptionText(e), QString());
+    }
+}
+
+void TEditMnemo::askKeepControlPointAreas()
+{
+    const QAction *a = FindCommand(QStringLiteral("miViewLinkCP"));
+    if (!FScrBox || !FCopyOne || !a || !a->isChecked() || !HasControlPointAreas(FScrBox.get()))
+        return;
+    if (MessageDlgAtMouse(QStringLiteral("Сохранять выделение областей КП ?"), mtConfirmation, {mbYes, mbNo}, 0) ==
+        mrYes)
+        KeepControlPointAreas(FScrBox.get());
 }

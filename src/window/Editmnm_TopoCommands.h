@@ -114,9 +114,11 @@ public:
     // The check into the log; Built: after a build (its own message).
     void checkTopology(bool Built);
 
+    // A valid topology, or the error box and false.
+    bool needValidTopology();
+
 private:
     void build();
-    bool needValidTopology();
     bool needNumberedElements();
     // A bus-name generation that writes warnings to the topology log, which
     // the panel then shows.

@@ -2,6 +2,7 @@
 
 #include "editor/MScrBx.h"
 #include "elements/model/MyComp.h"
+#include "foundation/BaseOfEd.h"
 #include "foundation/db/OracleBase.h"
 #include "telemetry/SignTable.h"
 
@@ -65,7 +66,9 @@ void AddHints(TMSB *Box, TSignTable *Table, bool T)
         if (!e)
             continue;
         if ((T || e->MyHint().isEmpty()) && boundToSignal(e)) {
+            const int probe = S_Begin(QStringLiteral("    Add_Hint"), -1);
             Add_Hint(e, Table);
+            S_End(QString(), probe);
             continue;
         }
         e->SetHint(e->MyHint());

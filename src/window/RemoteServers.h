@@ -9,8 +9,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <map>
+
 class QMenu;
 class TEditMnemo;
+class TMyScrollBox;
 class TOracleSession;
 
 struct TRemoteServerConfig {
@@ -19,9 +23,10 @@ struct TRemoteServerConfig {
     QString Caption() const { return Name + QStringLiteral(" (") + Title + QLatin1Char(')'); }
 };
 
-// The configured servers in section order; a section without a NAME (or with
-// a NAME that is no identifier) is skipped.
-QList<TRemoteServerConfig> ReadRemoteServers(const QString &iniFile);
+// The configured servers in section order; a section without a NAME is
+// skipped. A NAME that is no identifier or repeats an earlier one, and a
+// PASSWORD_ that is not hexadecimal, skip the section with a line in Problems.
+QList<TRemoteServerConfig> ReadRemoteServers(const QString &iniFile, QStringList *Problems = nullptr);
 
 // One server of "Подключение к ...".
 class TRemoteSrvMenuItem : public QAction
@@ -39,6 +44,29 @@ public:
 TOracleSession *RemoteSession(int ServerIndex);
 // Connects (or disconnects) a server as its item asks; true when connected.
 bool ConnectRemoteServer(const TRemoteServerConfig &Config, bool Connect);
+
+// Translation of our values into an outside server's: kind 0 the scheme's
+// server id, 1 a layer, 4 an element colour code. One lookup per value and
+// save; -1 for a negative value or no translation.
+enum TRelationKind { rkMnemoId = 0, rkLayer = 1, rkColour = 4 };
+using TRelationLookup = std::function<int(int OurValue, TRelationKind Kind)>;
+class TRelationCache
+{
+public:
+    explicit TRelationCache(TRelationLookup Lookup) : FLookup(std::move(Lookup)) {}
+    int CachedRelation(int OurValue, TRelationKind Kind);
+
+private:
+    TRelationLookup FLookup;
+    std::map<std::pair<int, int>, int> FCache;
+};
+
+// Saves the scheme of Canvas on the remote session as the outside server's
+// scheme: layers and colours are translated in memory, written, and put back
+// on every path, so the scheme streams the same afterwards. LayerNames name
+// the layers in messages. True when saved and committed.
+bool SaveMnemoOnRemote(TMyScrollBox *Canvas, const QStringList &LayerNames, TOracleSession *Remote,
+                       const TRelationLookup &Lookup);
 
 // Builds the menus under "Сторонние сервера" of the window.
 void LoadRemoteServers(TEditMnemo *Window, const QString &iniFile);

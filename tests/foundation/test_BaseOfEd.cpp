@@ -75,8 +75,8 @@ TEST_F(TimingCounters, RunsOfOneNameAreCountedAndSummed)
     EXPECT_EQ(S_Work, 0);
 
     const QStringList expected = {
-        QStringLiteral("Взять из..                     | 00002 | 00:00:03.5"),
-        QStringLiteral("SaveToSrv                      | 00001 | 00:00:03.5"),
+        QStringLiteral("Взять из..                     | 00002 | 00:00:03.005"),
+        QStringLiteral("SaveToSrv                      | 00001 | 00:00:03.005"),
     };
     EXPECT_EQ(StatReportLines(), expected);
     ASSERT_NE(FBase, nullptr) << "the report goes to the timing window";
@@ -99,11 +99,11 @@ TEST_F(TimingCounters, ReportLineFormat)
         QString line;
     };
     const Case cases[] = {
-        {"    Add_Hint", 7, 45, "    Add_Hint                   | 00007 | 00:00:00.45"},
+        {"    Add_Hint", 7, 45, "    Add_Hint                   | 00007 | 00:00:00.045"},
         {"UpdateMapSrv", 123456, (3600 + 2 * 60 + 3) * 1000 + 120,
          "UpdateMapSrv                   | 123456 | 01:02:03.120"},
-        {QString(32, 'x'), 0, 0, QString(32, 'x') + " | 00000 | 00:00:00.0"},
-        {"SaveMapImgSrv", 1, 25 * 3600 * 1000, "SaveMapImgSrv                  | 00001 | 01:00:00.0"},
+        {QString(32, 'x'), 0, 0, QString(32, 'x') + " | 00000 | 00:00:00.000"},
+        {"SaveMapImgSrv", 1, 25 * 3600 * 1000, "SaveMapImgSrv                  | 00001 | 01:00:00.000"},
     };
     for (const Case &c : cases) {
         StatRecord[0].S_Name = c.name;
@@ -170,7 +170,7 @@ TEST_F(TimingCounters, PeriodsNest)
     EXPECT_EQ(S_Work, 1) << "the outer period stays open";
     ASSERT_NE(FBase, nullptr);
     ASSERT_EQ(FBase->lbStat->count(), 1);
-    EXPECT_EQ(FBase->lbStat->item(0)->text(), "outer                          | 00001 | 00:00:00.10");
+    EXPECT_EQ(FBase->lbStat->item(0)->text(), "outer                          | 00001 | 00:00:00.010");
 
     S_Begin("more", -1);
     S_End("more", -1);

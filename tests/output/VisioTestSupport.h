@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace visiotest
@@ -46,6 +47,12 @@ inline QString tool(const QString &program, const QStringList &args, int *exitCo
     if (exitCode)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAll());
+}
+
+// libvisio's converter, the independent reader of the written drawings.
+inline bool haveVsd2xhtml()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("vsd2xhtml")).isEmpty();
 }
 
 struct VisioFixture : ::testing::Test {

@@ -4,6 +4,7 @@
 #include "PassportFixture.h"
 
 #include "foundation/CellEditors.h"
+#include "foundation/TempTmp.h"
 #include "platform/db/DbHelpers.h"
 #include "telemetry/PassportGrid.h"
 #include "telemetry/PassportPage.h"
@@ -12,11 +13,13 @@
 #include "telemetry/TmaProcedures.h"
 #include "telemetry/uBmp.h"
 #include "telemetry/uEditPassp.h"
+#include "telemetry/uPasspView.h"
 #include "telemetry/uPropTable.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,8 +28,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace
 {
@@ -148,6 +154,21 @@ TEST_P(PassportFormsTest, AnAlbumSavesImportsOrderAndCaptionsInOneGo)
     EXPECT_TRUE(blob.startsWith("BM"));
     ASSERT_TRUE(DecodePicture(blob, img));
     EXPECT_EQ(img.size(), QSize(40, 20));
+}
+
+TEST_P(PassportFormsTest, DisabledAlbumButtonsStillShowTheirHints)
+{
+    TfBMP f;
+    ASSERT_TRUE(f.Load("10000500", "@"));
+    f.show();
+    for (QPushButton *b : {f.bbSaveBMP, f.bbExpBMP, f.bbDelBmp, f.bbRealSize, f.bbTailorSize}) {
+        ASSERT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        const QPoint at = b->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, b->mapToGlobal(at));
+        QApplication::sendEvent(b, &help);
+        EXPECT_EQ(QToolTip::text(), b->toolTip()) << b->objectName().toStdString();
+        QToolTip::hideText();
+    }
 }
 
 TEST_P(PassportFormsTest, EmptyUnsavedAndUnreadablePictures)
@@ -325,13 +346,47 @@ TEST_P(PassportFormsTest, CtrlFOpensThePassportOfTheEquipmentWithThatTitle)
 
 // ---------------------------------------------------------------- editor window
 
+TEST_P(PassportFormsTest, TheEditorKeepsItsSplitAndStartsInTheStoredMode)
+{
+    {
+        TfmEditPassp f;
+        f.resize(800, 600);
+        f.show();
+        f.Splitter->setSizes({300, 150});
+        TTempTmp(&f).WriteBool("EditMode", true);
+    }
+    TfmEditPassp g;
+    TTempTmp t(&g);
+    EXPECT_GT(t.ReadInteger("StringGrid1_fmEditPassp_Height", 0),
+              t.ReadInteger("Memo1_fmEditPassp_Height", 0));
+    EXPECT_TRUE(g.tbEdit->isChecked());
+    EXPECT_EQ(g.PageControl1->currentWidget(), g.tsEditPassp);
+    g.SetTMA("10000500");
+    g.tbView->click();
+    EXPECT_EQ(g.PageControl1->currentWidget(), g.tsViewPassp);
+    EXPECT_FALSE(g.tbTitleTMA->isEnabled());
+    ASSERT_NE(TfmPasspView::Existing(), nullptr);
+    EXPECT_TRUE(g.PasspBox->isAncestorOf(TfmPasspView::Existing()->rv));
+    EXPECT_TRUE(TfmPasspView::Existing()->HasDocument());
+    g.tbEdit->click();
+    EXPECT_TRUE(TfmPasspView::Existing()->ViewInForm());
+    EXPECT_FALSE(TfmPasspView::Existing()->HasDocument());
+}
+
 TEST_P(PassportFormsTest, TheEditorSavesInOneStepAndKeepsEditsOnFailure)
 {
     TfmEditPassp &f = *TfmEditPassp::Instance();
     f.SetTMA("10000500");
     EXPECT_EQ(f.PriborName->text(), "Трансформаторы Трансформатор Т1");
     EXPECT_EQ(f.SubkindLabel->text(), "Силовые");
+    // The window starts on the document; editing commands wait for the edit tab.
+    EXPECT_TRUE(f.tbView->isChecked());
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.tsViewPassp);
+    EXPECT_FALSE(f.tbChSubkind->isEnabled());
+    f.tbEdit->click();
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.tsEditPassp);
     EXPECT_TRUE(f.tbChSubkind->isEnabled());
+    EXPECT_TRUE(f.tbTitleTMA->isEnabled());
     EXPECT_FALSE(f.tbSave->isEnabled());
     // The same address does not reload.
     f.StringGrid1->item(3, 2)->setText("не перечитано");
@@ -427,7 +482,7 @@ TEST_P(PassportFormsTest, TheSecondClickOnAValueOpensItsEditor)
     EXPECT_FALSE(page.Edit->Editors->Visible());
     EXPECT_EQ(g->item(3, 2)->text(), "42");
     EXPECT_TRUE(page.bbChSubkind->isEnabled());
-    EXPECT_FALSE(page.bbWord->isEnabled());
+    EXPECT_TRUE(page.bbWord->isEnabled());
 }
 
 TEST_P(PassportFormsTest, TheFrameSavesThePassportWithTheParameter)

@@ -156,9 +156,6 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
     EXPECT_TRUE(w->miMetricCoord->isChecked());
     EXPECT_FALSE(w->miAllMove->isChecked()) << "group move starts off";
     EXPECT_FALSE(w->miSpeed->isVisible());
-    // Commands that come with later units leave no dead entries.
-    for (const char *later : {"miLayers"})
-        EXPECT_EQ(w->FindCommand(QLatin1String(later)), nullptr) << later;
     // The Debug menu is there, hidden until Ctrl+Shift+F12.
     ASSERT_NE(w->FindMenu(QStringLiteral("miDebug")), nullptr);
     EXPECT_FALSE(w->FindMenu(QStringLiteral("miDebug"))->menuAction()->isVisible());

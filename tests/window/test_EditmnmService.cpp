@@ -8,6 +8,8 @@
 #include "editor/MScrBx.h"
 #include "editor/SelComp.h"
 #include "elements/kinds/Live.h"
+#include "elements/kinds/Off_knf.h"
+#include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "window/Editmnm_TopoCommands.h"
 #include "window/TopoLogPanel.h"
@@ -53,7 +55,9 @@ TEST_F(EditmnmServiceTest, DebugMenuIsOneHiddenMenuShownByItsFirstItem)
     ASSERT_FALSE(items.isEmpty());
     EXPECT_EQ(items.first(), "N21");
     for (const char *n : {"miSrvRefresh", "miTelega", "miCurrentFontColor", "miColorCat", "miUsedColors",
-                          "miGenLiveVal", "miGenCurrentVal", "N8", "miCustomCompDebug"})
+                          "miGenLiveVal", "miGenCurrentVal", "N8", "miCustomCompDebug", "CLocal1", "N30", "N32",
+                          "N76", "N33", "N33a", "miSkis", "miTrapInstAny", "miRectInstAny", "miScaleMnm",
+                          "miPoliDopLine", "miGenKadr", "miInMain", "miBusIsTrans"})
         EXPECT_TRUE(items.contains(QLatin1String(n))) << n;
 
     QAction *n21 = item("N21");
@@ -199,4 +203,44 @@ TEST_F(EditmnmServiceTest, Test1WaitsInTheEventLoop)
     while (timer->isActive())
         QCoreApplication::processEvents();
     EXPECT_EQ(save->isEnabled(), enabled);
+}
+
+TEST_F(EditmnmServiceTest, SectionalLinkNamesAskPerElementAndSelectTheRenamed)
+{
+    ASSERT_TRUE(newScheme());
+    TMSB *box = w->VScrollBox();
+    auto place = [box](TMyComponent *e, int x, int y, int wd, int h, int uri) {
+        e->SetParent(box);
+        e->SetBounds(x, y, wd, h);
+        e->SetPictBounds(0, 0, wd, h);
+        e->SetBounds(x - e->PctLeft(), y - e->PctTop(), e->Width(), e->Height());
+        e->SetURI(uri);
+        return e;
+    };
+    auto line = [&](int x, int y, int wd, int h, TLineType shape, int uri) {
+        auto *l = new TLine(box);
+        l->SetShape(shape);
+        return place(l, x, y, wd, h, uri);
+    };
+    line(0, 0, 200, 1, ltHorizontalB, 1)->SetMyHint("ПС Северная\r\nI СШ");
+    line(0, 200, 200, 1, ltHorizontalB, 2)->SetMyHint("ПС Северная\r\nII СШ");
+    line(100, 1, 1, 199, ltVerticalA, 3);
+    auto *k = new TOff_Knife(box);
+    k->SetShape(ltOff_KnifeVertical);
+    place(k, 90, 90, 20, 20, 4);
+    k->SetMyHint("ПС Старая\r\nШР-10");
+    k->SetVoltage(10000);
+    // Without a valid topology: the error and nothing else.
+    EXPECT_EQ(w->miSDinstBDClick(), 0);
+    EXPECT_EQ(answers.LastAsked().DlgType, mtError);
+    box->BuildTopo();
+    answers.Queue(mrNo);
+    EXPECT_EQ(w->miSDinstBDClick(), 0);
+    EXPECT_EQ(k->MyHint(), "ПС Старая\r\nШР-10");
+    answers.Queue(mrYes);
+    EXPECT_EQ(w->miSDinstBDClick(), 1);
+    EXPECT_EQ(answers.LastAsked().Text, "Элемент ПС Старая~ШР-10 лежит на СП!\r\n"
+                                        "Изменить наименование на ПС Северная~СР-10 ?");
+    EXPECT_EQ(k->MyHint(), "ПС Северная\r\nСР-10");
+    EXPECT_TRUE(k->Select());
 }

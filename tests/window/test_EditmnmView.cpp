@@ -145,7 +145,7 @@ TEST_F(ViewTest, ToolButtonsHavePicturesAndTheirCaptionsAsTips)
                                                 : a->objectName());
     const QStringList tail = order.mid(order.indexOf(QStringLiteral("tbAllMove")));
     EXPECT_EQ(tail, (QStringList{"tbAllMove", "tbMove", "tbAlign", "tbCopyTMA", "tbAutoSave", "tbUndo", "tbRedo",
-                                 "tbPaintGrid", "tbLupa", "cbScale", "cbLrs", "tbTopoView", "cbSelectTopo"}));
+                                 "tbPaintGrid", "tbLupa", "cbScale", "tbLevel", "cbLrs", "tbTopoView", "cbSelectTopo"}));
     EXPECT_EQ(order.indexOf(QStringLiteral("tbFileSave")), order.indexOf(QStringLiteral("tbFileOpen")) + 1);
 }
 

@@ -6,15 +6,16 @@
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/MapFile.h"
-#include "window/Editmnm.h"
-#include "window/UNewFile.h"
-#include "window/UnitInit.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
+#include "foundation/BaseOfEd.h"
 #include "foundation/GuardedApplication.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
 #include "support/TestSupport.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/UnitInit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,6 +173,11 @@ TEST_F(LocalTest, ACyrillicSchemeIsCreatedSavedClosedAndOpenedAgain)
     for (int i = 0; i < w.VScrollBox()->ComponentCount(); ++i)
         lines += dynamic_cast<TLine *>(w.VScrollBox()->Components(i)) != nullptr;
     EXPECT_EQ(lines, 1);
+    // The opening is timed under its own counter, the period closed.
+    EXPECT_EQ(S_Work, 0);
+    ASSERT_TRUE(FBase && FBase->lbStat->count() > 0);
+    EXPECT_TRUE(FBase->lbStat->item(0)->text().startsWith(
+        QStringLiteral("miFOpenLoc                     | 00001 | ")));
     answers.Queue(mrNo);
     EXPECT_TRUE(w.CloseMnemo(true));
 }

@@ -1,9 +1,10 @@
 #include "editor/MScrBx.h"
-#include "window/ElementHints.h"
-#include "window/UnitInit.h"
 #include "elements/kinds/Live.h"
+#include "foundation/BaseOfEd.h"
 #include "foundation/db/OracleBase.h"
 #include "telemetry/SignTable.h"
+#include "window/ElementHints.h"
+#include "window/UnitInit.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,12 @@ TEST(ElementHints, HintsAndControlPointsFromTheSignalTable)
     EXPECT_EQ(own->Hint(), QStringLiteral("Своя"));
     EXPECT_EQ(own->CIMPart(6), 5);
     EXPECT_TRUE(none->MyHint().isEmpty());
-    // With T set every bound element takes the table's hint.
+    // With T set every bound element takes the table's hint; inside a timing
+    // period each lookup is counted.
+    S_First();
     AddHints(&box, &table, true);
+    S_Quit();
     EXPECT_EQ(own->MyHint(), QStringLiteral("Ввод"));
+    ASSERT_FALSE(StatReportLines().isEmpty());
+    EXPECT_TRUE(StatReportLines()[0].startsWith(QStringLiteral("    Add_Hint                   | 00005 | ")));
 }

@@ -9,12 +9,15 @@
 #include "WindowTestSupport.h"
 #include "editor/Compressor.h"
 #include "editor/MScrBx.h"
+#include "editor/SelComp.h"
 #include "editor/SrvCommands.h"
 #include "elements/model/MyComp.h"
 #include "foundation/db/LoginType.h"
 #include "platform/core/AnsiText.h"
 #include "platform/db/OracleQuery.h"
 #include "window/Editmnm.h"
+#include "editor/MnemoMenus.h"
+#include "window/ParameterRows.h"
 #include "window/SchemePass.h"
 
 #include <QApplication>
@@ -372,3 +375,127 @@ TEST_P(SchemePassTest, HintCheckFindsParametersWithApostrophesAndWritesEditorTxt
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchemePassTest, DBTEST_ENGINES);
+
+TEST_P(SchemePassTest, ResetToLocalWritesEveryReadableSchemeAndReportsTheOthers)
+{
+    connect();
+    const int good = addScheme("ONE", "Первая");
+    const int bad = addScheme("TWO", "Вторая");
+    setBlob(bad, "STREAM", withUnknownClass(bad));
+    const QString before = rows(good) + rows(bad);
+    answers.Queue(mrCancel); // all schemes? no
+    EXPECT_TRUE(w->CLocal1Click().isEmpty());
+    EXPECT_TRUE(w->CopyOne());
+    answers.Queue(mrYes);
+    const QString report = w->CLocal1Click();
+    EXPECT_TRUE(report.contains("Записано в Local: 1")) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("(ID%1): не прочитана").arg(bad))) << report.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("ID%1.mnm").arg(good))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("ID%1.mnm").arg(bad))));
+    EXPECT_NE(FindMnemoMenuItem(w->miFOpenLoc, QStringLiteral("ID%1").arg(good)), nullptr);
+    EXPECT_EQ(rows(good) + rows(bad), before) << "the server rows stay";
+    EXPECT_TRUE(w->CopyOne());
+}
+
+TEST_P(SchemePassTest, TheTableFrameIsOfferedOncePerNewScheme)
+{
+    connect();
+    exec(base->ADatabase, "INSERT INTO CIM_NAME_CP (CP, NAME, DIVISION) VALUES (7, 'ПС Северная', 1)");
+    exec(base->ADatabase, "INSERT INTO NAME_KND (KIND, NAME) VALUES (1, 'Выключатель')");
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP, KIND, SOFT_VAL) VALUES ('00007001', 'Q1', 7, 1, 1)");
+    w->DebugMenu();
+    QAction *kadr = w->FindCommand("miGenKadr");
+    ASSERT_NE(kadr, nullptr);
+    EXPECT_FALSE(kadr->isEnabled());
+    answers.Queue(newFileAnswer("KADR", "Кадр"));
+    w->FileNew(w->mFileNew);
+    ASSERT_TRUE(w->VPanelExist());
+    EXPECT_TRUE(kadr->isEnabled());
+    SelectObjectCode = [](const QString &Table, const QString &Code, const QString &Name) {
+        EXPECT_EQ(Table + Code + Name, "NAME_CPCPNAME");
+        return 7;
+    };
+    kadr->trigger();
+    SelectObjectCode = nullptr;
+    EXPECT_FALSE(kadr->isEnabled());
+    int values = 0;
+    for (int i = 0; i < w->VScrollBox()->ComponentCount(); ++i)
+        if (auto *e = dynamic_cast<TMyComponent *>(w->VScrollBox()->Components(i)); e && e->TMA() == "00007001") {
+            ++values;
+            EXPECT_TRUE(bool(e->OnDblClick)) << "the window's handlers";
+        }
+    EXPECT_EQ(values, 1);
+}
+
+TEST_P(SchemePassTest, ControlPointAreasAreShownAndKeptOnlyWhenTheUserSaysSo)
+{
+    connect();
+    exec(base->ADatabase, "INSERT INTO CIM_NAME_CP (CP, NAME, DIVISION) VALUES (7, 'ПС Северная', 1)");
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('10000001', 'I1', 7)");
+    exec(base->ADatabase, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('10000002', 'I2', 7)");
+    const int id = addScheme("ONE", "Первая");
+    w->miFOpenSrvClick(qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w->miFOpenSrv, QStringLiteral("ID%1").arg(id))));
+    ASSERT_TRUE(w->VPanelExist());
+    QAction *areas = w->FindCommand("miViewLinkCP");
+    ASSERT_NE(areas, nullptr);
+    answers.Queue(mrNo); // with lines? no
+    areas->trigger();
+    EXPECT_TRUE(areas->isChecked());
+    auto figures = [this] {
+        QList<TMyComponent *> out;
+        for (int i = 0; i < w->VScrollBox()->ComponentCount(); ++i)
+            if (auto *c = dynamic_cast<TMyComponent *>(w->VScrollBox()->Components(i)); c && c->Tag() == 99999901)
+                out << c;
+        return out;
+    };
+    ASSERT_EQ(figures().size(), 1);
+    EXPECT_EQ(figures().first()->Text(), QStringLiteral("ПС Северная (%1)").arg(id));
+    w->resize(700, 400);
+    w->show();
+    EXPECT_TRUE(ScreenShot(w.get(), "control_point_areas"));
+    // Saving asks; No leaves the rectangles out of the stored scheme.
+    answers.Queue(mrOk); // replace the server's scheme
+    answers.Queue(mrNo); // keep the areas? no
+    w->miFSaveClick(qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w->miFSave, QStringLiteral("ID%1").arg(id))));
+    EXPECT_TRUE(askedTexts().contains("Сохранять выделение областей КП ?"));
+    EXPECT_FALSE(stream(id).isEmpty());
+    EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=%1").arg(id)), 2);
+    areas->trigger();
+    EXPECT_TRUE(figures().isEmpty());
+}
+
+TEST_P(SchemePassTest, TmaAssignmentNeedsAnAdministratorAndEndsWhenThePickerIsCancelled)
+{
+    connect();
+    exec(base->ADatabase, "INSERT INTO DISPNAME_KIND (ABBR, TYPE_, KIND) VALUES ('ТСН', '1', 2)");
+    answers.Queue(newFileAnswer("NEWS", "Новая"));
+    w->FileNew(w->mFileNew);
+    ASSERT_TRUE(w->VPanelExist());
+    auto *e = new TMyCompLiveNew(w->VScrollBox());
+    e->SetParent(w->VScrollBox());
+    e->SetMyHint("ПС Северная\r\nТСН-1");
+    e->SetSelect(true);
+    w->VScrollBox()->ListOfSelect->SetSel(e, true);
+    int picked = 0;
+    int answer = -1;
+    SelectObjectCode = [&](const QString &, const QString &, const QString &) {
+        ++picked;
+        return answer;
+    };
+    w->miInMainClick();
+    EXPECT_EQ(picked, 1);
+    EXPECT_TRUE(e->TMA().isEmpty()) << "a cancelled choice ends the command";
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN"), 0);
+
+    UserIsAdmin = false;
+    w->miInMainClick();
+    EXPECT_EQ(picked, 1) << "only an administrator is asked";
+    EXPECT_EQ(answers.Asked().back().DlgType, mtError);
+
+    UserIsAdmin = true;
+    answer = 7;
+    w->miInMainClick();
+    SelectObjectCode = nullptr;
+    EXPECT_EQ(e->TMA().size(), 8);
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN WHERE CP=7"), 1);
+}

@@ -185,6 +185,9 @@ void registerOn_knife()
         p.integer("BorderN", &TOn_Knife::BorderN, &TOn_Knife::SetBorderN).defaultValue(0);
         p.integer("WidthLen", &TOn_Knife::WidthLen, &TOn_Knife::SetWidthLen).defaultValue(0);
         p.redeclare("NColor1").notStored();
+        // Created lime, so not following the parent: a blade that follows it
+        // must say so in the file.
+        p.redeclare("ParentColor").defaultValue(0);
     });
     RegisterClass(TOn_Knife::StaticClass());
 }

@@ -131,11 +131,20 @@ QList<TSchemaScript> &registry()
         passport.Number = PassportTablesUpdate;
         passport.Records = {PassportTablesUpdate, 62, 64, 65, 85};
         passport.Statements = PassportTablesStatements();
+        TSchemaScript dispatchNames;
+        dispatchNames.Number = DispatchNamesUpdate;
+        dispatchNames.Records = {DispatchNamesUpdate};
+        dispatchNames.Statements = DispatchNamesStatements();
         TSchemaScript reports;
         reports.Number = ReportSettingsUpdate;
         reports.Records = {ReportSettingsUpdate};
         reports.Statements = ReportSettingsStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, links, passport, reports};
+        TSchemaScript settings;
+        settings.Number = SettingsTablesUpdate;
+        settings.Records = {SettingsTablesUpdate};
+        settings.Statements = SettingsTablesStatements();
+        return QList<TSchemaScript>{base,  cim,   telemetry,     computed, addressing,
+                                    links, passport, dispatchNames, reports,  settings};
     }();
     return scripts;
 }

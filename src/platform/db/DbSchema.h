@@ -38,11 +38,19 @@ QStringList LinksTablesStatements();
 // database's passport updates 62, 64, 65 and 85).
 constexpr int PassportTablesUpdate = 138;
 QStringList PassportTablesStatements();
+// The update that brings the abbreviations of dispatch names, the substation
+// directory and the numbering of new control points.
+constexpr int DispatchNamesUpdate = 140;
+QStringList DispatchNamesStatements();
 // The update that brings the stored print settings of the report form.
 constexpr int ReportSettingsUpdate = 141;
 QStringList ReportSettingsStatements();
+// The update that brings the scheme kinds, the colour lists and the
+// described rows of SYS_PARA.
+constexpr int SettingsTablesUpdate = 142;
+QStringList SettingsTablesStatements();
 // The highest update this program knows: a new update script moves it.
-constexpr int LatestSchemaUpdate = ReportSettingsUpdate;
+constexpr int LatestSchemaUpdate = SettingsTablesUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);

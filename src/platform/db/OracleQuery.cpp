@@ -1,7 +1,9 @@
 #include "platform/db/OracleQuery.h"
+#include "platform/db/PgBinaryExec.h"
 #include "platform/db/StatementTrace.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -403,7 +405,20 @@ void TOracleQuery::executeOn(TOracleSession *session)
     }
     session->statementStart();
     QString error;
-    {
+    // Pictures and other BLOBs go to PostgreSQL as binary parameters.
+    const bool binaryBlobs = session->Engine() == TDbEngine::PostgreSQL && !query &&
+                             std::any_of(binds.cbegin(), binds.cend(), [](const QVariant &b) {
+                                 return b.typeId() == QMetaType::QByteArray && !b.isNull();
+                             });
+    if (binaryBlobs) {
+        int affected = 0;
+        if (PgExecWithBinaryBlobs(session->database(), sql, binds, error, affected)) {
+            error = QString();
+            FRowsProcessed = affected;
+        } else if (error.isEmpty()) {
+            error = QStringLiteral("statement failed");
+        }
+    } else {
         QSqlQuery q(session->database());
         q.setForwardOnly(true);
         bool ok;

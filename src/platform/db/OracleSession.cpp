@@ -46,6 +46,33 @@ void sqliteLower(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqliteCaseFunction(ctx, argc, argv, false);
 }
 
+// Oracle's TRANSLATE(text, from, to): a character of from becomes the one at
+// its place in to, or goes when to is shorter; any NULL argument gives NULL.
+void sqliteTranslate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    auto arg = [argv](int i) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                                 sqlite3_value_bytes(argv[i]));
+    };
+    const QString text = arg(0), from = arg(1), to = arg(2);
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const qsizetype at = from.indexOf(c);
+        if (at < 0)
+            out += c;
+        else if (at < to.size())
+            out += to.at(at);
+    }
+    const QByteArray bytes = out.toUtf8();
+    sqlite3_result_text(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
 bool containsAny(const QString &text, std::initializer_list<const char *> parts)
 {
     for (const char *p : parts)
@@ -406,6 +433,7 @@ void TOracleSession::registerSqliteFunctions()
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(handle, "UPPER", 1, flags, nullptr, sqliteUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "LOWER", 1, flags, nullptr, sqliteLower, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "TRANSLATE", 3, flags, nullptr, sqliteTranslate, nullptr, nullptr, nullptr);
 }
 
 void TOracleSession::execRaw(const QString &sql)

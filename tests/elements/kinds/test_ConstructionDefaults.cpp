@@ -19,10 +19,8 @@ const QSet<QString> &knownExceptions()
         QStringLiteral("*.Cursor"),
         // The banner is created red, with its own white bold Arial.
         QStringLiteral("TGISOn_Auto.Color"),
-        QStringLiteral("TGISOn_Auto.ParentFont"),
         // The opening blades are created lime.
         QStringLiteral("TOn_Knife.Color"),
-        QStringLiteral("TOn_Knife.ParentColor"),
         // Declared False, created True: True is written.
         QStringLiteral("TvexButton.AutoSize"),
     };
@@ -62,6 +60,35 @@ TEST_F(ConstructionDefaults, EveryClassStartsWithTheValuesAFileLeavesOut)
             if (p->isOrdinal() && p->HasDefault) {
                 EXPECT_EQ(p->getOrd(e.get()), p->Default) << key.toStdString();
             }
+        }
+    }
+}
+
+// A user may set a switch either way: it must read back, whatever the
+// element starts with.
+TEST_F(ConstructionDefaults, FlippedSwitchesReadBack)
+{
+    auto box = makeBox();
+    for (TClass c : componentClasses()) {
+        if (!c->InheritsFrom(TMyControl::StaticClass()))
+            continue;
+        for (const TPropInfo *p : c->Properties()) {
+            if (!p->IsBoolean || !p->setOrd || p->storedNever)
+                continue;
+            SCOPED_TRACE((c->ClassName() + u'.' + p->Name).toStdString());
+            auto *e = c->CreateComponent(box.get());
+            auto *ctl = dynamic_cast<TControl *>(e);
+            ASSERT_NE(ctl, nullptr);
+            ctl->SetParent(box.get());
+            e->SetName(QStringLiteral("E"));
+            const std::int64_t want = !p->getOrd(e);
+            p->setOrd(e, want);
+            if (p->getOrd(e) == want && p->isStored(e)) {
+                auto back = readScheme(writeScheme(box.get()));
+                ASSERT_EQ(back->ComponentCount(), 1);
+                EXPECT_EQ(p->getOrd(back->Components(0)), want);
+            }
+            delete e;
         }
     }
 }

@@ -109,6 +109,18 @@ TEST_P(SessionTest, UpperAndLowerKnowCyrillic)
     EXPECT_FALSE(find.Eof());
 }
 
+TEST_P(SessionTest, TranslateMapsOrDropsCharactersAsOnOracle)
+{
+    auto &sel = query("SELECT TRANSLATE(:A, ', -', ',') AS T, TRANSLATE(:A, 'ВЛ', 'КЛ') AS K");
+    sel.SetVariable("A", QStringLiteral("ВЛ-110 Южная, 2"));
+    sel.Execute();
+    EXPECT_EQ(sel.FieldAsString("T"), QStringLiteral("ВЛ110Южная,2"));
+    EXPECT_EQ(sel.FieldAsString("K"), QStringLiteral("КЛ-110 Южная, 2"));
+    auto &null = query("SELECT TRANSLATE(NULL, 'a', 'b') AS T");
+    null.Execute();
+    EXPECT_TRUE(null.FieldIsNull("T"));
+}
+
 TEST_P(SessionTest, LikeIsCaseSensitiveAsOnOracle)
 {
     query("INSERT INTO MAIN (TMA) VALUES ('ab001')").Execute();
@@ -168,6 +180,32 @@ TEST_P(SessionTest, BlobAndClobRoundTrip)
     sel3.Execute();
     EXPECT_FALSE(sel3.FieldIsNull("TOPOLOGY"));
     EXPECT_TRUE(sel3.FieldAsBLOB("TOPOLOGY").isEmpty());
+}
+
+TEST_P(SessionTest, BlobWritesJoinTheTransactionAndReportTheirFailures)
+{
+    const QByteArray bytes(300000, '\0');
+    auto blobInsert = [&](const char *sql) {
+        auto q = std::make_unique<TOracleQuery>();
+        q->Session = &session;
+        q->SetSQLText(sql);
+        q->DeclareVariable("S", otBLOB);
+        q->SetVariable("S", bytes);
+        return q;
+    };
+    const auto ins = blobInsert("INSERT INTO MAP (IDMNEMO, STREAM) VALUES (7, :S)");
+    ins->Execute();
+    EXPECT_EQ(ins->RowsProcessed(), 1);
+    EXPECT_TRUE(session.InTransaction());
+    session.Rollback();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MAP"), 0);
+    EXPECT_THROW(blobInsert("INSERT INTO MAP (IDMNEMO, NOPE) VALUES (1, :S)")->Execute(), EOracleError);
+    session.Rollback();
+    ins->Execute();
+    session.Commit();
+    auto &sel = query("SELECT STREAM FROM MAP WHERE IDMNEMO = 7");
+    sel.Execute();
+    EXPECT_EQ(sel.FieldAsBLOB("STREAM"), bytes);
 }
 
 TEST_P(SessionTest, DatesAndServerTime)

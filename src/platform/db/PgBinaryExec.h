@@ -1,0 +1,20 @@
+#pragma once
+
+// Statements with BLOB values on PostgreSQL, run through libpq with the
+// BLOBs as binary parameters. Qt's driver sends every bound value as text,
+// which for bytea means escaping and parsing each byte: a megabyte picture
+// costs a large part of a second that way.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+// sql uses "?" placeholders (outside quotes), binds in their order.
+// Returns false with error when the statement failed; rowsAffected is set
+// on success. Only for statements that return no rows.
+bool PgExecWithBinaryBlobs(const QSqlDatabase &db, const QString &sql, const std::vector<QVariant> &binds,
+                           QString &error, int &rowsAffected);
+
+// "?" placeholders outside quoted text become $1, $2, ...
+QString PgNumberedPlaceholders(const QString &sql);
