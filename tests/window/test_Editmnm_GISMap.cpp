@@ -1,10 +1,13 @@
+#include "foundation/db/FoundationDbFixture.h"
+
 #include "WindowTestSupport.h"
 
 #include "editor/MScrBx.h"
-#include "gis/GISInstall.h"
+#include "elements/model/ProgramLists.h"
 #include "foundation/db/OracleBase.h"
 #include "gis/GISCamera.h"
 #include "gis/GISCompInfo.h"
+#include "gis/GISInstall.h"
 #include "gis/GISMap.h"
 #include "gis/GISPipe.h"
 #include "gis/GISValve.h"
@@ -51,8 +54,8 @@ TEST_F(GISMapMenuTest, ScaleItemsComeFromTheOneListOfMapScales)
         const char *Caption;
         int Tag;
         bool Checked;
-    } cases[] = {{0, "1м", 100, false},        {8, "100м", 10000, false},    {13, "1км", 100000, false},
-                 {15, "2.5км", 250000, false}, {16, "5км", 500000, true},    {18, "10км", 1000000, false}};
+    } cases[] = {{0, "1м", 100, false},        {8, "100м", 10000, false}, {13, "1км", 100000, false},
+                 {15, "2.5км", 250000, false}, {16, "5км", 500000, true}, {18, "10км", 1000000, false}};
     for (const auto &c : cases) {
         QAction *a = items[c.Index];
         EXPECT_EQ(a->objectName(), QStringLiteral("miGISMapScale%1").arg(c.Index));
@@ -213,7 +216,9 @@ TEST_F(GISMapMenuTest, BoundElementsFollowTheMenuAndTheMouse)
     // In "Перемещение" the canvas takes the left button over the map, in its
     // own coordinates; otherwise the map keeps it.
     std::vector<TPoint> canvasDowns;
-    box->OnMouseDown = [&](TPersistent *, TMouseButton, TShiftState, int X, int Y) { canvasDowns.push_back({X, Y}); };
+    box->OnMouseDown = [&](TPersistent *, TMouseButton, TShiftState, int X, int Y) {
+        canvasDowns.push_back({X, Y});
+    };
     auto press = [&](int X, int Y) {
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(X, Y), QPointF(X, Y), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
@@ -263,3 +268,92 @@ TEST_F(GISMapMenuTest, BoundElementsFollowTheMenuAndTheMouse)
 }
 
 } // namespace
+
+// "Обновить главную таблицу" of a scheme over a map, on both engines.
+class GISMapServerTest : public FoundationDbTest
+{
+protected:
+    static void SetUpTestSuite() { initializeUnits(); }
+    void SetUp() override
+    {
+        start();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(ConnectSession(base->ADatabase, false));
+        DBWriteEnabled = true;
+        QDir::setCurrent(dir.path());
+        QDir().mkpath(dir.filePath("Schemes"));
+        LocalDir = QFileInfo(dir.filePath("Schemes")).canonicalFilePath();
+        MapDir = QFileInfo(maps.path()).canonicalFilePath();
+        DistrictColorList.clear();
+        QFile kinds(dir.filePath("GISMap.goi"));
+        kinds.open(QIODevice::WriteOnly);
+        kinds.write(".POLYLINE\r\n0x0A (255,0,0; W=3; N=NUMBER) Pipe\r\n"
+                    ".POINT\r\n0x2F00 (0,0,255; W=14; LBL; N=NUM) Chamber\r\n");
+        kinds.close();
+        LoadGISObjKinds(kinds.fileName());
+        QFile ini(dir.filePath("GISComp.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[COMP_INFO]\r\nC-10=TGISPipe;0,0;04,7\r\nN-12032=TGISCamera;0,0;05,3\r\n");
+        ini.close();
+        LoadCompInfo(ini.fileName());
+        QFile f(QDir(MapDir).filePath("heat.mp"));
+        f.open(QIODevice::WriteOnly);
+        f.write(toAnsi(QStringLiteral(
+            "[DISTRICT]\r\nNUM=1\r\nNAME=Заречный\r\nCOLOR=255\r\n[END-DISTRICT]\r\n.DISTRICT_001\r\n"
+            "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=(55.7505,37.5995),(55.7505,37.6030)\r\n[END]\r\n"
+            "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=ТК-5\r\nData0=(55.7500,37.6010)\r\n[END]\r\n")));
+        f.close();
+        w = std::make_unique<TEditMnemo>();
+    }
+    void TearDown() override
+    {
+        if (w && w->VPanelExist()) {
+            answers.Queue(mrNo);
+            w->CloseMnemo(false);
+        }
+        w.reset();
+        GISCompInfo.clear();
+        DistrictColorList.clear();
+        MapDir.clear();
+        QDir::setCurrent(saved);
+        FoundationDbTest::TearDown();
+    }
+    QAction *command(const char *name) { return w->FindCommand(QLatin1String(name)); }
+
+    QTemporaryDir maps;
+    QString saved = QDir::currentPath();
+    std::unique_ptr<TEditMnemo> w;
+};
+
+TEST_P(GISMapServerTest, MainTableGetsTheBoundElementsOnceThenNothingNew)
+{
+    answers.Queue(newFileAnswer(QStringLiteral("SCH"), QStringLiteral("Схема")));
+    w->mFileNew->trigger();
+    ASSERT_TRUE(w->VPanelExist());
+    w->RefreshCommands();
+    command("miUseGISMap")->trigger();
+    answers.QueueFiles({QDir(MapDir).filePath("heat.mp")});
+    command("miSetGMF")->trigger();
+    ASSERT_NE(CanvasGISMap(w->VScrollBox())->GetMyComponent(20), nullptr);
+    answers.Queue(mrOk);
+    emit command("miUpdateMAIN")->triggered(false);
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("добавлено: 2")))
+        << answers.Asked().back().Text.toStdString();
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN WHERE TMA IN ('04000011', '05000020')"), 2);
+    EXPECT_EQ(text(base->ADatabase, "SELECT NAME FROM MAIN WHERE TMA = '05000020'"), QStringLiteral("ТК-5"));
+    answers.Queue(mrOk);
+    emit command("miUpdateMAIN")->triggered(false);
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("Изменено: 0, добавлено: 0")))
+        << answers.Asked().back().Text.toStdString();
+    // With writes switched off the command says so and writes nothing.
+    DBWriteEnabled = false;
+    exec(base->ADatabase, "DELETE FROM MAIN WHERE TMA = '04000011'");
+    answers.Queue(mrOk);
+    emit command("miUpdateMAIN")->triggered(false);
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("отключена")));
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN WHERE TMA = '04000011'"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GISMapServerTest, DBTEST_ENGINES);
