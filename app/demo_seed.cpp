@@ -44,6 +44,7 @@
 #include "telemetry/uPropTable.h"
 #include "telemetry/uSetSubkind.h"
 #include "foundation/db/md5hash.h"
+#include "platform/core/AnsiText.h"
 #include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/core/IniFile.h"
@@ -170,6 +171,93 @@ bool writeDemoScheme(const QString &localDir)
     box.setWindowTitle(longName);
     box.SetName(name);
     box.SetMnmName(QStringLiteral("ПС Южная"));
+    TMyMemoryStream ms(localDir + QLatin1Char('/'));
+    ms.MyWriteComponentRes(QStringLiteral("TMSB"), &box);
+    QSaveFile f(QDir(localDir).filePath(name + QStringLiteral(".mnm")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(ms.Bytes()) != ms.Bytes().size() || !f.commit())
+        return false;
+    TMapRecordType rec;
+    rec.DBFName = name;
+    rec.MnmName = box.MnmName();
+    rec.LongName = longName;
+    rec.Color = box.Color();
+    rec.Width = box.HorzScrollBar()->Range();
+    rec.Height = box.VertScrollBar()->Range();
+    return map.UpdateMapRec(name, rec);
+}
+
+// A small district map under its own scheme: map object kinds, one
+// Polish-format file of blocks, a street, heat pipes and chambers with their
+// valves, and the rows that give the control objects their elements (in the
+// program folder, as the editor reads them). Files present are kept.
+bool writeDemoMap(const QString &folder, const QString &localDir)
+{
+    auto writeOnce = [](const QString &path, const QByteArray &bytes) {
+        if (QFile::exists(path))
+            return true;
+        QSaveFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    };
+    const QByteArray kinds = ".POLYGON\r\n0x05 (200,200,200; L=0; LBL) " + toAnsi(QStringLiteral("Жилой дом")) +
+                             "\r\n0x07 (150,220,150; L=0) " + toAnsi(QStringLiteral("Сквер")) +
+                             "\r\n.POLYLINE\r\n0x02 (120,120,120; W=4; L=0; LBL) " + toAnsi(QStringLiteral("Улица")) +
+                             "\r\n0x0A (255,0,0; W=3; L=3; LBL; N=NUMBER) " +
+                             toAnsi(QStringLiteral("Участок теплосети")) +
+                             "\r\n.POINT\r\n0x2F00 (0,0,255; W=12; L=3; LBL; N=NUM) " +
+                             toAnsi(QStringLiteral("Тепловая камера")) +
+                             "\r\n0x2F01 (0,0,255; W=10; L=3; F=BOW_TIE; N=NUM; OWN=OWNER) " +
+                             toAnsi(QStringLiteral("Задвижка")) + "\r\n";
+    QByteArray mp = "[IMG ID]\r\nName=" + toAnsi(QStringLiteral("Заречный район")) + "\r\n[END-IMG ID]\r\n"
+                    "[DISTRICT]\r\nNUM=1\r\nNAME=" + toAnsi(QStringLiteral("Заречный")) +
+                    "\r\nCOLOR=12632256\r\n[END-DISTRICT]\r\n.DISTRICT_001\r\n";
+    auto coord = [](double lat, double lon) { return QByteArray("(") + QByteArray::number(lat, 'f', 6) + ',' +
+                                                     QByteArray::number(lon, 'f', 6) + ')'; };
+    for (int i = 0; i < 6; ++i) {
+        const double lat = 55.7520 - 0.0012 * (i / 3), lon = 37.6000 + 0.0020 * (i % 3);
+        mp += "[POLYGON]\r\nType=0x05\r\nLabel=" + toAnsi(QStringLiteral("Дом %1").arg(i + 1)) +
+              "\r\nStreetDesc=" + toAnsi(QStringLiteral("Ленина")) + "\r\nHouseNumber=" + QByteArray::number(2 * i + 1) +
+              "\r\nData0=" + coord(lat, lon) + ',' + coord(lat, lon + 0.0012) + ',' + coord(lat - 0.0007, lon + 0.0012) +
+              ',' + coord(lat - 0.0007, lon) + "\r\n[END]\r\n";
+    }
+    mp += "[POLYLINE]\r\nType=0x02\r\nLabel=" + toAnsi(QStringLiteral("ул. Ленина")) + "\r\nStreetDesc=" +
+          toAnsi(QStringLiteral("Ленина")) + "\r\nData0=" + coord(55.7503, 37.5990) + ',' + coord(55.7503, 37.6070) +
+          "\r\n[END]\r\n";
+    mp += "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=" + coord(55.7505, 37.5995) + ',' +
+          coord(55.7505, 37.6030) + "\r\n[END]\r\n";
+    mp += "[POLYLINE]\r\nType=0x0A\r\nNumber=12\r\nData0=" + coord(55.7505, 37.6030) + ',' +
+          coord(55.7505, 37.6065) + "\r\n[END]\r\n";
+    mp += "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=" + toAnsi(QStringLiteral("ТК-5")) + "\r\nData0=" +
+          coord(55.7505, 37.6030) + "\r\n[END]\r\n";
+    for (int v = 0; v < 2; ++v)
+        mp += "[POI]\r\nType=0x2F01\r\nNum=" + QByteArray::number(3 + v) + "\r\nOwner=20\r\nData0=" +
+              coord(55.7507, 37.6024 + 0.0012 * v) + "\r\n[END]\r\n";
+    const QString app = QCoreApplication::applicationDirPath();
+    const bool files =
+        writeOnce(QDir(folder).filePath(QStringLiteral("GISMap.goi")), kinds) &&
+        QDir().mkpath(QDir(folder).filePath(QStringLiteral("MAP"))) &&
+        writeOnce(QDir(folder).filePath(QStringLiteral("MAP/zarechny.mp")), mp) &&
+        writeOnce(QDir(app).filePath(QStringLiteral("GISComp.ini")),
+                  "[COMP_INFO]\r\nC-10=TGISPipe;0,0;04,7\r\nN-12032=TGISCamera;0,0;05,3\r\n"
+                  "N-12033=TGISValve;0,0,0;06,5\r\n") &&
+        writeOnce(QDir(app).filePath(QStringLiteral("Districts.ini")), "[1]\r\nDivision=1\r\nCP=14\r\n");
+    if (!files)
+        return false;
+    const QString name = QStringLiteral("KARTA");
+    TMapFile map(QDir(localDir).filePath(QStringLiteral("Map.mmn")));
+    QStringList sections;
+    map.ReadSections(sections);
+    if (sections.contains(name, Qt::CaseInsensitive))
+        return true;
+    initializeUnits();
+    TMSB box(nullptr);
+    const QString longName = QStringLiteral("Теплосеть Заречного района");
+    box.setWindowTitle(longName);
+    box.SetName(name);
+    box.SetMnmName(QStringLiteral("Заречный район"));
+    box.SetGISMapScale(5000);
+    box.SetGISMapShow(TGISObjDrawKinds{dkPolygon, dkPolyline, dkPoint});
+    box.SetGISMapFileName(QStringLiteral("zarechny"));
+    box.SetUseGISMap(true);
     TMyMemoryStream ms(localDir + QLatin1Char('/'));
     ms.MyWriteComponentRes(QStringLiteral("TMSB"), &box);
     QSaveFile f(QDir(localDir).filePath(name + QStringLiteral(".mnm")));
@@ -751,6 +839,10 @@ int main(int argc, char **argv)
     writeDemoMap(paths.MapDir);
     if (QDir(local).exists() && !writeDemoScheme(local)) {
         std::fprintf(stderr, "the demo scheme could not be written in %s\n", qPrintable(local));
+        return 1;
+    }
+    if (QDir(local).exists() && !writeDemoMap(folder, local)) {
+        std::fprintf(stderr, "the demo map could not be written in %s\n", qPrintable(folder));
         return 1;
     }
     if (qEnvironmentVariableIntValue("MNEMO_DEMO_VISIO") == 1 && !seedVisio(QCoreApplication::applicationDirPath())) {

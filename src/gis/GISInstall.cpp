@@ -5,17 +5,25 @@
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
-#include "gis/GISMap.h"
+#include "editor/SchemeClasses.h"
+#include "gis/GISCamera.h"
+#include "gis/GISComp.h"
+#include "gis/GISCompInfo.h"
 #include "gis/GISMapCommands.h"
+#include "gis/GISPipe.h"
+#include "gis/GISValve.h"
+#include "gis/VexMap.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
 
 #include <QFileInfo>
 
+#include <QDebug>
 #include <QDir>
 
-TGISUnderlay::TGISUnderlay(TMyScrollBox *Box) : FBox(Box), FMap(std::make_unique<TGISMap>(nullptr))
+TGISUnderlay::TGISUnderlay(TMyScrollBox *Box) : FBox(Box), FMap(std::make_unique<TVexMap>(nullptr))
 {
+    FMap->SetAutoCreateComp(true);
     FMap->SetScale(Box->GISMapScale());
     FMap->SetParent(Box);
     FMap->SendToBack();
@@ -27,6 +35,8 @@ TGISUnderlay::TGISUnderlay(TMyScrollBox *Box) : FBox(Box), FMap(std::make_unique
 
 TGISUnderlay::~TGISUnderlay()
 {
+    // The bound elements let go of the map while it still knows its canvas.
+    FMap->Detach();
     FMap->SetParent(nullptr);
 }
 
@@ -88,7 +98,7 @@ void TGISUnderlay::SetRedrawOnScroll(bool Value)
         FMap->Redraw();
 }
 
-TGISMap *CanvasGISMap(TMyScrollBox *Box)
+TVexMap *CanvasGISMap(TMyScrollBox *Box)
 {
     auto *u = Box ? dynamic_cast<TGISUnderlay *>(Box->GISMap()) : nullptr;
     return u ? u->Map() : nullptr;
@@ -140,6 +150,33 @@ void SetupCanvasMap(TMyScrollBox *Box, bool FromServer, TOracleSession *Session)
     m->HintProvider = [m](int X, int Y) { return GISMapHintAt(*m, X, Y); };
 }
 
+void registerGISComp()
+{
+    // The element bases' tables come first.
+    registerSchemeClasses();
+    registerEnum<TCameraState>("TCameraState", {"csNorm", "csNotNorm"});
+    publishProperties<TGISComp>([](TPublisher<TGISComp> &p) {
+        p.boolean(
+            "ShowObjBounds", [](const TGISComp *c) { return c->Bond().ShowObjBounds(); },
+            [](TGISComp *c, bool v) { c->Bond().SetShowObjBounds(v); });
+    });
+    RegisterClass(TGISComp::StaticClass());
+    publishProperties<TGISCamera>([](TPublisher<TGISCamera> &) {});
+    RegisterClass(TGISCamera::StaticClass());
+    publishProperties<TGISCompLive>([](TPublisher<TGISCompLive> &p) {
+        p.boolean(
+            "ShowObjBounds", [](const TGISCompLive *c) { return c->Bond().ShowObjBounds(); },
+            [](TGISCompLive *c, bool v) { c->Bond().SetShowObjBounds(v); });
+    });
+    RegisterClass(TGISCompLive::StaticClass());
+    registerGISPipe();
+    RegisterClass(TGISPipe::StaticClass());
+    publishProperties<TGISValve>([](TPublisher<TGISValve> &p) {
+        p.integer("NColorMid", &TGISValve::NColorMid, &TGISValve::SetNColorMid).defaultValue(0);
+    });
+    RegisterClass(TGISValve::StaticClass());
+}
+
 void initializeGIS()
 {
     MapUnderlayFactory = [](TMyScrollBox *Box) -> std::unique_ptr<TMapUnderlay> {
@@ -162,6 +199,10 @@ void initializeGIS()
         Bytes = s.Bytes();
         return true;
     };
+    registerGISComp();
+    LoadCompInfo(CompInfoFileName());
+    for (const QString &fault : GISCompInfoFaults)
+        qWarning().noquote() << CompInfoFileName() << fault;
     GISObjKindListProvider = [] {
         std::vector<TGISObjKind> kinds;
         std::vector<std::pair<QString, PGIS_ObjKindInfo>> list;

@@ -5,8 +5,10 @@
 // the kinds file read at start-up.
 
 #include "editor/MyScrollBox.h"
+#include "gis/VexMap.h"
 
 class TGISMap;
+class TVexMap;
 
 // The underlay a canvas gets: the plain map control as the canvas's bottom child.
 class TGISUnderlay : public TMapUnderlay
@@ -22,21 +24,24 @@ public:
     bool HasMap() const override;
     void Open(bool MakeLog) override;
     void SetRedrawOnScroll(bool Value) override;
-    TGISMap *Map() const { return FMap.get(); }
+    TVexMap *Map() const { return FMap.get(); }
 
 private:
     TMyScrollBox *FBox;
-    std::unique_ptr<TGISMap> FMap;
+    std::unique_ptr<TVexMap> FMap;
 };
 
 // The map control of a canvas, or null.
-TGISMap *CanvasGISMap(TMyScrollBox *Box);
+TVexMap *CanvasGISMap(TMyScrollBox *Box);
 
 class TOracleSession;
 // Opens the map under a scheme being set up: with FromServer the kinds file
 // and the map files newer on the server are fetched first (Session), then
 // the map is opened with its hints on.
 void SetupCanvasMap(TMyScrollBox *Box, bool FromServer, TOracleSession *Session);
+
+// Registers the five bound element classes for streaming and for the kind factory.
+void registerGISComp();
 
 // Installs the factory and hooks and reads ".\GISMap.goi" of the current folder.
 void initializeGIS();

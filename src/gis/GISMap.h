@@ -184,6 +184,8 @@ public:
     PGIS_CONTROL GetGISControl(int Index) const { return ControlByNum(Index); }
     PGIS_OBJECT ObjectByNum(int ObjNum) const;
     int MaxControlIdx() const { return FCtrlLength - 1; }
+    // The control entries in number order.
+    const std::map<int, std::unique_ptr<TGIS_CONTROL>> &Controls() const { return FGISControls; }
     int InitCtrlCount() const { return FInitCtrlCount; }
     void SetInitCtrlCount(int Value) { FInitCtrlCount = std::max(0, Value); }
 
@@ -376,6 +378,13 @@ private:
 
 // The projected bounds of a map object.
 TRect GetGISObjectBounds(const TGIS_OBJECT *lpObject);
+// Whether a projected point lies where a map can be (far points come only
+// from broken files, and sums around them would overflow).
+inline bool IsNearMapPixel(const TPoint &P)
+{
+    constexpr int Far = 1 << 29;
+    return P.X > -Far && P.X < Far && P.Y > -Far && P.Y < Far;
+}
 
 // Coordinate offsets of map files, stored in the program's MapCorrectList
 // (the settings file keeps it); names compared without regard to case.

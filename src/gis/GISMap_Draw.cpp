@@ -56,10 +56,15 @@ TAPoint shifted(const TAPoint &pts, int dx, int dy)
     return r;
 }
 
+int clampPixel(long long v)
+{
+    return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
 TRect symbolRect(const TPoint &c, int size)
 {
-    const int l = c.X - size / 2, t = c.Y - size / 2;
-    return {l, t, l + size, t + size};
+    const long long l = (long long)c.X - size / 2, t = (long long)c.Y - size / 2;
+    return {clampPixel(l), clampPixel(t), clampPixel(l + size), clampPixel(t + size)};
 }
 
 void drawSymbol(TCanvas &C, TGISObjShape shape, const TRect &r, bool point)
@@ -355,6 +360,9 @@ void TGISMap::RebuildFrame()
         TCanvas C(&FShadow);
         DrawLabels(C);
     }
+    // Shared until the frame is composed on top of it.
+    if (FDoubleBuffered)
+        FFrame = FShadow;
     DoFrameRebuilt();
 }
 
@@ -657,17 +665,20 @@ TRect GetGISObjectBounds(const TGIS_OBJECT *lpObject)
         return boundsOf(static_cast<const TGIS_POLYGON *>(lpObject)->Points);
     case dkPolyline: {
         const TAPoint &pts = static_cast<const TGIS_POLYLINE *>(lpObject)->Points;
+        TRect r = boundsOf(pts);
+        // Points this far out come only from a broken file: no symbol around them.
+        if (!IsNearMapPixel({r.Left, r.Top}) || !IsNearMapPixel({r.Right, r.Bottom}))
+            return r;
         if (shape >= gsSquare && shape <= gsRhombus)
             return symbolRect(PolylineMidPoint(pts), size);
         if (shape == gsBowTie && pts.size() >= 2) {
             TAPoint bow;
             BowTiePoints(pts[0], pts[1], size, 0.4, bow);
-            TRect r = boundsOf(bow);
+            r = boundsOf(bow);
             r.Right += 2;
             r.Bottom += 2;
             return r;
         }
-        TRect r = boundsOf(pts);
         InflateRect(r, size / 2, size / 2);
         return r;
     }

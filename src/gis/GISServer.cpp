@@ -1,5 +1,6 @@
 #include "gis/GISServer.h"
 
+#include "gis/GISComp.h"
 #include "gis/GISCompInfo.h"
 #include "gis/GISMap.h"
 #include "platform/db/DbHelpers.h"
@@ -7,47 +8,72 @@
 #include "platform/db/OracleSession.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
+
+#include <cmath>
 
 #include <unordered_map>
 
 namespace
 {
 
-// Rows per multi-row insert: 13 binds each stays far below the engines' limits.
-constexpr int InsertChunk = 50;
-
-const char *const kMainColumns[] = {"TMA",      "NAME",     "CP",    "H_CP",  "KIND",     "HARD_MIN", "HARD_MAX",
-                                    "SOFT_MIN", "SOFT_MAX", "U_MIN", "U_MAX", "HARD_VAL", "SOFT_VAL"};
+const char *const kMainColumns[] = {"TMA",      "NAME",     "CP",       "H_CP",     "KIND",
+                                    "HARD_MIN", "HARD_MAX", "SOFT_MIN", "SOFT_MAX", "U_MIN",
+                                    "U_MAX",    "HARD_VAL", "SOFT_VAL"};
+const char *const kMainTypes[] = {
+    "VARCHAR(20)",      "VARCHAR(255)",     "INTEGER",          "INTEGER",          "INTEGER",
+    "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION",
+    "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION"};
 
 // The columns an update rewrites: the live values are the server's own.
 bool sameDefinition(const TGISMainRow &A, const TGISMainRow &B)
 {
-    return A.Name == B.Name && A.CP == B.CP && A.H_CP == B.H_CP && A.Kind == B.Kind && A.HardMin == B.HardMin &&
-           A.HardMax == B.HardMax && A.SoftMin == B.SoftMin && A.SoftMax == B.SoftMax && A.UMin == B.UMin &&
-           A.UMax == B.UMax;
+    return A.Name == B.Name && A.CP == B.CP && A.H_CP == B.H_CP && A.Kind == B.Kind &&
+           A.HardMin == B.HardMin && A.HardMax == B.HardMax && A.SoftMin == B.SoftMin &&
+           A.SoftMax == B.SoftMax && A.UMin == B.UMin && A.UMax == B.UMax;
 }
 
-void bindRow(TOracleQuery &Q, const QString &Suffix, const TGISMainRow &R)
+QJsonValue jsonNumber(double V)
 {
-    const QVariant v[] = {R.TMA,     R.Name,    R.CP,   R.H_CP, R.Kind,    R.HardMin, R.HardMax,
-                          R.SoftMin, R.SoftMax, R.UMin, R.UMax, R.HardVal, R.SoftVal};
-    for (int i = 0; i < 13; ++i)
-        Q.SetVariable(QStringLiteral("P") + QLatin1String(kMainColumns[i]) + Suffix, v[i]);
+    return std::isfinite(V) ? QJsonValue(V) : QJsonValue();
 }
 
-// One bound row as a select with typed columns.
-QString rowSelect(const QString &Suffix)
+// The rows as one bound text: every row goes in one statement.
+QString rowsJson(const std::vector<const TGISMainRow *> &Rows)
 {
-    static const char *const types[] = {"VARCHAR(20)",      "VARCHAR(255)",     "INTEGER",          "INTEGER",
-                                        "INTEGER",          "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION",
-                                        "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION",
-                                        "DOUBLE PRECISION"};
-    QStringList c;
+    QJsonArray a;
+    for (const TGISMainRow *r : Rows) {
+        // An empty text is NULL, as every bound text of the layer.
+        const QJsonValue v[] = {r->TMA.isEmpty() ? QJsonValue() : QJsonValue(r->TMA),
+                                r->Name.isEmpty() ? QJsonValue() : QJsonValue(r->Name),
+                                r->CP,
+                                r->H_CP,
+                                r->Kind,
+                                jsonNumber(r->HardMin),
+                                jsonNumber(r->HardMax),
+                                jsonNumber(r->SoftMin),
+                                jsonNumber(r->SoftMax),
+                                jsonNumber(r->UMin),
+                                jsonNumber(r->UMax),
+                                jsonNumber(r->HardVal),
+                                jsonNumber(r->SoftVal)};
+        QJsonObject o;
+        for (int i = 0; i < 13; ++i)
+            o.insert(QString::fromLatin1(kMainColumns[i]).toLower(), v[i]);
+        a.append(o);
+    }
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+QString rowsTable(TDbEngine Engine)
+{
+    QList<TJsonColumn> c;
     for (int i = 0; i < 13; ++i)
-        c << QStringLiteral("CAST(:P%1%2 AS %3) AS %1")
-                 .arg(QLatin1String(kMainColumns[i]), Suffix, QLatin1String(types[i]));
-    return QStringLiteral("SELECT ") + c.join(QStringLiteral(", "));
+        c.append({QLatin1String(kMainColumns[i]), QLatin1String(kMainTypes[i])});
+    return JsonRowsSql(Engine, QStringLiteral("ROWS"), c);
 }
 
 QString columnList()
@@ -58,21 +84,61 @@ QString columnList()
     return c.join(QStringLiteral(", "));
 }
 
-QString valuesOf(const QString &Suffix)
+} // namespace
+
+std::vector<TGISElementRow> MapElementRows(const TComponent &Canvas)
 {
-    QStringList c;
-    for (const char *n : kMainColumns)
-        c << QStringLiteral(":P") + QLatin1String(n) + Suffix;
-    return QLatin1Char('(') + c.join(QStringLiteral(", ")) + QLatin1Char(')');
+    std::vector<TGISElementRow> out;
+    for (int i = 0; i < Canvas.ComponentCount(); ++i) {
+        IGISBound *b = GISBoundOf(Canvas.Components(i));
+        if (!b)
+            continue;
+        TMyComponent *e = b->Element();
+        TGISElementRow r;
+        r.TMA = e->TMA();
+        r.Name = b->Bond().MyLabel();
+        r.Tag = int(e->Tag());
+        if (auto *live = dynamic_cast<TMyCompLive *>(e)) {
+            r.Live = true;
+            r.MinConstr = live->MinConstrValue();
+            r.MaxConstr = live->MaxConstrValue();
+            r.OwnValue = live->OwnValue();
+        }
+        r.DistrictNum = b->Bond().GISObject() ? b->Bond().GISObject()->DistrictNum : -1;
+        out.push_back(r);
+    }
+    return out;
 }
 
-} // namespace
+std::vector<TGISMainRow> InnerSchemeRows(const TComponent &Canvas, int CP)
+{
+    std::vector<TGISMainRow> out;
+    for (int i = 0; i < Canvas.ComponentCount(); ++i) {
+        auto *e = dynamic_cast<TMyComponent *>(Canvas.Components(i));
+        if (!e || e->TMA().isEmpty() || e->SubTMA() != 0)
+            continue;
+        TGISMainRow r;
+        r.TMA = e->TMA();
+        r.Name = e->MyHint();
+        r.CP = r.H_CP = CP;
+        r.Kind = int(e->Tag() & 0xFFFF);
+        if (auto *live = dynamic_cast<TMyCompLive *>(e)) {
+            r.HardMin = r.SoftMin = r.UMin = live->MinConstrValue();
+            r.HardMax = r.SoftMax = r.UMax = live->MaxConstrValue();
+            r.HardVal = r.SoftVal = live->OwnValue();
+        }
+        out.push_back(r);
+    }
+    return out;
+}
 
 bool MainRowOfElement(const TGISElementRow &Element, TGISMainRow &Row, QString &Skipped)
 {
     const TDistrictData *d = DistrictDataOf(Element.DistrictNum);
     if (!d) {
-        Skipped = QStringLiteral("Неверный код района (%1) у объекта '%2'").arg(Element.DistrictNum).arg(Element.Name);
+        Skipped = QStringLiteral("Неверный код района (%1) у объекта '%2'")
+                      .arg(Element.DistrictNum)
+                      .arg(Element.Name);
         return false;
     }
     Row = TGISMainRow{};
@@ -116,8 +182,9 @@ TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainR
         {
             TOracleQuery q;
             q.Session = &Session;
-            q.SetSQLText(QStringLiteral("SELECT TMA, NAME, CP, H_CP, KIND, HARD_MIN, HARD_MAX, SOFT_MIN, SOFT_MAX, "
-                                        "U_MIN, U_MAX FROM MAIN"));
+            q.SetSQLText(
+                QStringLiteral("SELECT TMA, NAME, CP, H_CP, KIND, HARD_MIN, HARD_MAX, SOFT_MIN, SOFT_MAX, "
+                               "U_MIN, U_MAX FROM MAIN"));
             q.Execute();
             for (; !q.Eof(); q.Next()) {
                 const QString tma = q.Field(0).AsString();
@@ -146,37 +213,29 @@ TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainR
             else if (!sameDefinition(it->second, *r))
                 updates.push_back(r);
         }
-        // Changed rows go in batches: one UPDATE joins MAIN with a list of
-        // bound rows (typed, so PostgreSQL knows the bind types).
-        for (std::size_t at = 0; at < updates.size(); at += InsertChunk) {
-            const std::size_t n = std::min<std::size_t>(InsertChunk, updates.size() - at);
-            QStringList selects;
-            for (std::size_t i = 0; i < n; ++i)
-                selects << rowSelect(QStringLiteral("_%1").arg(i));
+        // Changed rows in one UPDATE joined with the bound rows, new ones in
+        // one INSERT: two statements whatever the count.
+        if (!updates.empty()) {
             TOracleQuery upd;
             upd.Session = &Session;
-            upd.SetSQLText(QStringLiteral("UPDATE MAIN SET NAME = V.NAME, CP = V.CP, H_CP = V.H_CP, KIND = V.KIND, "
-                                          "HARD_MIN = V.HARD_MIN, HARD_MAX = V.HARD_MAX, SOFT_MIN = V.SOFT_MIN, "
-                                          "SOFT_MAX = V.SOFT_MAX, U_MIN = V.U_MIN, U_MAX = V.U_MAX FROM (") +
-                           selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") V WHERE MAIN.TMA = V.TMA"));
-            for (std::size_t i = 0; i < n; ++i)
-                bindRow(upd, QStringLiteral("_%1").arg(i), *updates[at + i]);
+            upd.SetSQLText(
+                QStringLiteral("UPDATE MAIN SET NAME = V.NAME, CP = V.CP, H_CP = V.H_CP, KIND = V.KIND, "
+                               "HARD_MIN = V.HARD_MIN, HARD_MAX = V.HARD_MAX, SOFT_MIN = V.SOFT_MIN, "
+                               "SOFT_MAX = V.SOFT_MAX, U_MIN = V.U_MIN, U_MAX = V.U_MAX FROM (") +
+                rowsTable(Session.Engine()) + QStringLiteral(") V WHERE MAIN.TMA = V.TMA"));
+            upd.SetVariable(QStringLiteral("ROWS"), rowsJson(updates));
             upd.Execute();
-            out.Updated += int(n);
+            out.Updated = int(updates.size());
         }
-        for (std::size_t at = 0; at < inserts.size(); at += InsertChunk) {
-            const std::size_t n = std::min<std::size_t>(InsertChunk, inserts.size() - at);
-            QStringList values;
-            for (std::size_t i = 0; i < n; ++i)
-                values << valuesOf(QStringLiteral("_%1").arg(i));
+        if (!inserts.empty()) {
             TOracleQuery ins;
             ins.Session = &Session;
-            ins.SetSQLText(QStringLiteral("INSERT INTO MAIN (") + columnList() + QStringLiteral(") VALUES ") +
-                           values.join(QStringLiteral(", ")));
-            for (std::size_t i = 0; i < n; ++i)
-                bindRow(ins, QStringLiteral("_%1").arg(i), *inserts[at + i]);
+            ins.SetSQLText(QStringLiteral("INSERT INTO MAIN (") + columnList() + QStringLiteral(") SELECT ") +
+                           columnList() + QStringLiteral(" FROM (") + rowsTable(Session.Engine()) +
+                           QStringLiteral(") V"));
+            ins.SetVariable(QStringLiteral("ROWS"), rowsJson(inserts));
             ins.Execute();
-            out.Inserted += int(n);
+            out.Inserted = int(inserts.size());
         }
         if (Session.InTransaction())
             Session.Commit();
@@ -203,9 +262,10 @@ int SchemeControlPoint(TOracleSession &Session, const QString &SchemeName, int D
     q.Execute();
     const int cp = (q.Eof() || q.Field(0).IsNull() ? 0 : q.Field(0).AsInteger()) + 1;
     // Where NAME_CP is the view of the CIM classifier, its rows live there.
-    const QString table =
-        EngineViewExists(Session, QStringLiteral("NAME_CP")) ? QStringLiteral("CIM_NAME_CP") : QStringLiteral("NAME_CP");
-    q.SetSQLText(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (CP, NAME, DIVISION) VALUES (:CP, :NAME, :DIVISION)"));
+    const QString table = EngineViewExists(Session, QStringLiteral("NAME_CP")) ? QStringLiteral("CIM_NAME_CP")
+                                                                               : QStringLiteral("NAME_CP");
+    q.SetSQLText(QStringLiteral("INSERT INTO ") + table +
+                 QStringLiteral(" (CP, NAME, DIVISION) VALUES (:CP, :NAME, :DIVISION)"));
     q.SetVariable(QStringLiteral("CP"), cp);
     q.SetVariable(QStringLiteral("NAME"), SchemeName);
     q.SetVariable(QStringLiteral("DIVISION"), Division);

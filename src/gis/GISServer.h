@@ -12,6 +12,7 @@
 
 class TOracleSession;
 class TGISMap;
+class TComponent;
 
 // What a map-bound element contributes to MAIN.
 struct TGISElementRow {
@@ -22,6 +23,9 @@ struct TGISElementRow {
     double MinConstr = 0, MaxConstr = 0, OwnValue = 0;
     int DistrictNum = -1;
 };
+
+// The map-bound elements of a canvas, in component order.
+std::vector<TGISElementRow> MapElementRows(const TComponent &Canvas);
 
 // A row of MAIN as the map commands write it.
 struct TGISMainRow {
@@ -50,6 +54,10 @@ struct TGISMainWrite {
 // Updates the rows of MAIN whose data differ and inserts the missing ones,
 // in one transaction that is committed at the end or rolled back whole.
 TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainRow> &Rows);
+
+// The rows of an inner scheme: every element with an address of its own
+// (SubTMA 0), named by its hint, at the scheme's control point.
+std::vector<TGISMainRow> InnerSchemeRows(const TComponent &Canvas, int CP);
 
 // The control point of a scheme by name in NAME_CP; a scheme not there gets
 // the highest code + 1 (1 in an empty table), entered with Division.

@@ -479,8 +479,10 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     const QString caption = box->windowTitle();
     setWindowTitle(caption);
     // The map underlay: newer files from the server, then the map itself.
-    if (box->UseGISMap())
+    if (box->UseGISMap()) {
         SetupCanvasMap(box, FromServer, FOracleBase ? FOracleBase->ADatabase : nullptr);
+        ConnectGISMapMouse(this);
+    }
     // A scheme opens at 100 %.
     setupCanvasView(box);
     if (Index.ItemIndex == -2) {

@@ -2,8 +2,13 @@
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/MnemoMenus.h"
+#include "elements/model/ProgramLists.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "gis/GISComp.h"
+#include "gis/GISCompInfo.h"
+#include "gis/GISCompLive.h"
 #include "gis/GISDialogs.h"
 #include "gis/GISInstall.h"
 #include "gis/GISMap.h"
@@ -37,7 +42,7 @@ public:
 
 private:
     TMSB *box() const { return W->VScrollBox(); }
-    TGISMap *map() const { return CanvasGISMap(box()); }
+    TVexMap *map() const { return CanvasGISMap(box()); }
     QAction *item(QMenu *Menu, const char *Name, const QString &Caption, const std::function<void()> &Click);
     QAction *radio(QMenu *Menu, QActionGroup *Group, const char *Name, const QString &Caption, int Tag,
                    const std::function<void(int)> &Click);
@@ -49,6 +54,10 @@ private:
     void deleteMap();
     void setFiles();
     void updateMain();
+    void saveSubmnemo();
+    void showElementBounds(bool On);
+    // Runs Change on every live bound element of the canvas.
+    void forEachLiveElement(const std::function<void(TGISCompLive *)> &Change);
     void addStreets();
     void saveToFiles();
 
@@ -59,6 +68,7 @@ private:
     QAction *miDistrictColors, *miSaveSubmnemo, *miUpdateMAIN, *miAddStreet;
     QAction *miGISDistrColors, *miGISKindColors, *miGISStateColors;
     QActionGroup *FScales, *FLevels, *FLabels, *FColors;
+    QMenu *miGISComp;
 };
 
 QAction *TGISMapMenu::item(QMenu *Menu, const char *Name, const QString &Caption, const std::function<void()> &Click)
@@ -145,10 +155,9 @@ TGISMapMenu::TGISMapMenu(TEditMnemo *AW) : QObject(AW), W(AW)
     show(miGISMapPolygons = item(miGISMapView, "miGISMapPolygons", QStringLiteral("Показать полигоны"), {}), 0);
     show(miGISMapPolylines = item(miGISMapView, "miGISMapPolylines", QStringLiteral("Показать полилинии"), {}), 1);
     show(miGISMapPoints = item(miGISMapView, "miGISMapPoints", QStringLiteral("Показать точки"), {}), 2);
-    // Bound elements come with the map underlay's elements.
     miGISCompBounds = item(miGISMapView, "miGISCompBounds", QStringLiteral("Показать границы элементов"), {});
     miGISCompBounds->setCheckable(true);
-    miGISCompBounds->setEnabled(false);
+    QObject::connect(miGISCompBounds, &QAction::triggered, this, [this](bool On) { showElementBounds(On); });
     miGISMapView->addSeparator();
     FLevels = new QActionGroup(this);
     const struct {
@@ -172,8 +181,11 @@ TGISMapMenu::TGISMapMenu(TEditMnemo *AW) : QObject(AW), W(AW)
     miGISMapView->addSeparator();
     FColors = new QActionGroup(this);
     auto colours = [this](int) {
-        if (TGISMap *m = map())
+        if (TVexMap *m = map()) {
             m->SetUseDistrColors(miGISDistrColors->isChecked());
+            m->SetUseStateColors(miGISStateColors->isChecked());
+            m->Redraw();
+        }
     };
     miGISDistrColors = radio(miGISMapView, FColors, "miGISDistrColors", QStringLiteral("Цвета районов"), 0, colours);
     miGISKindColors =
@@ -197,7 +209,7 @@ TGISMapMenu::TGISMapMenu(TEditMnemo *AW) : QObject(AW), W(AW)
     radio(miGISMapView, FLabels, "miGISSelLabels", QStringLiteral("Названия основных объектов"), 1, labels);
     radio(miGISMapView, FLabels, "miGISAllLabels", QStringLiteral("Названия всех объектов"), 2, labels);
     miGISFont = item(miGISMapView, "miGISFont", QStringLiteral("Шрифт надписей..."), [this] {
-        TGISMap *m = map();
+        TVexMap *m = map();
         if (!m || !box())
             return;
         bool ok = false;
@@ -243,8 +255,8 @@ TGISMapMenu::TGISMapMenu(TEditMnemo *AW) : QObject(AW), W(AW)
 
     miSubmnemo = miGISMap->addMenu(QStringLiteral("Внутренние схемы объектов"));
     miSubmnemo->setObjectName(QStringLiteral("miSubmnemo"));
-    // Saving inner schemes comes with the map-bound elements.
-    miSaveSubmnemo = item(miSubmnemo, "miSaveSubmnemo", QStringLiteral("Сохранить на сервер"), {});
+    miSaveSubmnemo =
+        item(miSubmnemo, "miSaveSubmnemo", QStringLiteral("Сохранить на сервер"), [this] { saveSubmnemo(); });
     miGISDB = miGISMap->addMenu(QStringLiteral("База данных"));
     miGISDB->setObjectName(QStringLiteral("miGISDB"));
     miUpdateMAIN = item(miGISDB, "miUpdateMAIN", QStringLiteral("Обновить главную таблицу"), [this] { updateMain(); });
@@ -252,14 +264,51 @@ TGISMapMenu::TGISMapMenu(TEditMnemo *AW) : QObject(AW), W(AW)
     miGISMap->addSeparator();
     miDeleteGISMap = item(miGISMap, "miDeleteGISMap", QStringLiteral("Удалить карту"), [this] { deleteMap(); });
     W->PlaceMenu(miGISMap);
+
+    // Test commands on the live bound elements.
+    miGISComp = new QMenu(QStringLiteral("Компоненты ГИС"), W);
+    miGISComp->setObjectName(QStringLiteral("miGISComp"));
+    item(miGISComp, "miGISCompValue", QStringLiteral("Изменить состояние элемента"), [this] {
+        forEachLiveElement([](TGISCompLive *e) { e->SetOwnValue(1 - e->OwnValue()); });
+    });
+    item(miGISComp, "miGISCompBlink", QStringLiteral("Мигать"), [this] {
+        forEachLiveElement([](TGISCompLive *e) { e->SetclState(TSetCompLiveState{} << clsVisible << clsChanged); });
+    });
+    W->PlaceMenu(miGISComp);
     Refresh();
+}
+
+void TGISMapMenu::forEachLiveElement(const std::function<void(TGISCompLive *)> &Change)
+{
+    if (!box())
+        return;
+    for (int i = 0; i < box()->ComponentCount(); ++i)
+        if (auto *e = dynamic_cast<TGISCompLive *>(box()->Components(i)))
+            Change(e);
+    if (TVexMap *m = map())
+        m->Invalidate();
+}
+
+void TGISMapMenu::showElementBounds(bool On)
+{
+    if (!box())
+        return;
+    // Only the plain kinds: chambers, pipes and valves show their own outline.
+    for (int i = 0; i < box()->ComponentCount(); ++i)
+        if (IGISBound *b = GISBoundOf(box()->Components(i))) {
+            const int tag = b->Element()->MyTag_();
+            if (tag == GISCompKindFirst || tag == GISCompLiveKindFirst)
+                b->Bond().SetShowObjBounds(On);
+        }
+    if (TVexMap *m = map())
+        m->Invalidate();
 }
 
 void TGISMapMenu::Refresh()
 {
     const TCommandState s = W->CommandState();
     TMSB *b = box();
-    TGISMap *m = map();
+    TVexMap *m = map();
     const bool withMap = s.S && b && b->UseGISMap();
     const bool files = withMap && !b->GISMapFileName().isEmpty();
     const bool server = s.D;
@@ -276,7 +325,9 @@ void TGISMapMenu::Refresh()
     miUpdateMAIN->setEnabled(withMap && m && server);
     miAddStreet->setEnabled(withMap && m && server);
     miSubmnemo->menuAction()->setEnabled(server);
-    miSaveSubmnemo->setEnabled(false);
+    miSaveSubmnemo->setEnabled(server);
+    miGISCompBounds->setEnabled(withMap);
+    miGISComp->menuAction()->setEnabled(withMap && m);
     if (!m)
         return;
     for (QAction *a : FScales->actions())
@@ -292,8 +343,12 @@ void TGISMapMenu::Refresh()
     for (QAction *a : FLabels->actions())
         if (a->property("Tag").toInt() == int(m->ShowPolygonLabels()))
             a->setChecked(true);
-    if (m->UseDistrColors())
+    if (m->UseStateColors())
+        miGISStateColors->setChecked(true);
+    else if (m->UseDistrColors())
         miGISDistrColors->setChecked(true);
+    else
+        miGISKindColors->setChecked(true);
 }
 
 bool TGISMapMenu::chooseFiles(QStringList &Names)
@@ -317,6 +372,7 @@ void TGISMapMenu::useMap()
         return;
     box()->SetGISMapFileName(QString());
     box()->SetUseGISMap(true);
+    ConnectGISMapMouse(W);
     FillScaleItems(W->cbScale, true);
     W->TimerScaleTimer();
 }
@@ -325,6 +381,9 @@ void TGISMapMenu::deleteMap()
 {
     if (!box())
         return;
+    // The bound elements go with their map.
+    if (TVexMap *m = map())
+        m->SetAutoDeleteComp(true);
     box()->SetUseGISMap(false);
     FillScaleItems(W->cbScale, false);
     W->ApplyScale(100);
@@ -346,12 +405,15 @@ void TGISMapMenu::setFiles()
 void TGISMapMenu::reopen(const std::function<QString(const QString &)> &Change)
 {
     TMSB *b = box();
-    TGISMap *m = map();
+    TVexMap *m = map();
     if (!b || !m)
         return;
     const TPoint scroll = b->ScrollPositions();
     const int scale = m->Scale();
+    // The elements are made again from the new file set.
+    m->SetAutoDeleteComp(true);
     m->Close();
+    m->SetAutoDeleteComp(false);
     b->SetGISMapFileName(Change(b->GISMapFileName()));
     b->SetGISMapScale(scale);
     b->GISMapOpen(true);
@@ -363,16 +425,114 @@ void TGISMapMenu::reopen(const std::function<QString(const QString &)> &Change)
 
 void TGISMapMenu::updateMain()
 {
-    if (!GISMapWriteAllowed(QStringLiteral("Таблица MAIN НЕ ОБНОВЛЕНА!")))
+    const QString notDone = QStringLiteral("Таблица MAIN НЕ ОБНОВЛЕНА!");
+    if (!box() || !GISMapWriteAllowed(notDone))
         return;
-    // The rows come from the map-bound elements of the scheme.
-    MessageDlgAtMouse(QStringLiteral("На схеме нет элементов, привязанных к карте.\r\nТаблица MAIN НЕ ОБНОВЛЕНА!"),
-                      mtInformation, {mbOK}, 0);
+    const std::vector<TGISElementRow> elements = MapElementRows(*box());
+    if (elements.empty()) {
+        MessageDlgAtMouse(QStringLiteral("На схеме нет элементов, привязанных к карте.\r\n") + notDone,
+                          mtInformation, {mbOK}, 0);
+        return;
+    }
+    LoadDistrictData(DistrictDataFileName(), int(DistrictColorList.size()));
+    TGISMainWrite w;
+    QStringList skipped;
+    {
+        TWaitCursor wait;
+        std::vector<TGISMainRow> rows;
+        for (const TGISElementRow &e : elements) {
+            TGISMainRow r;
+            QString why;
+            if (MainRowOfElement(e, r, why))
+                rows.push_back(r);
+            else
+                skipped << why;
+        }
+        w = WriteMainRows(*FOracleBase->ADatabase, rows);
+    }
+    if (!w.Conflicts.isEmpty()) {
+        MessageDlgAtMouse(QStringLiteral("Адреса с разными данными у разных объектов:\r\n") +
+                              w.Conflicts.mid(0, 20).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + notDone,
+                          mtError, {mbOK}, 0);
+        return;
+    }
+    if (!w.Error.isEmpty()) {
+        MessageDlgAtMouse(QStringLiteral("Ошибка обновления таблицы MAIN!\r\n") + w.Error, mtError, {mbOK}, 0);
+        return;
+    }
+    QString text = QStringLiteral("Таблица MAIN обновлена.\r\nИзменено: %1, добавлено: %2.").arg(w.Updated).arg(w.Inserted);
+    if (!skipped.isEmpty())
+        text += QStringLiteral("\r\nПропущено объектов: %1\r\n").arg(skipped.size()) +
+                skipped.mid(0, 20).join(QStringLiteral("\r\n"));
+    MessageDlgAtMouse(text, skipped.isEmpty() ? mtInformation : mtWarning, {mbOK}, 0);
+}
+
+void TGISMapMenu::saveSubmnemo()
+{
+    const QString notDone = QStringLiteral("Таблица MAIN обновлена НЕ БУДЕТ!");
+    if (!GISMapWriteAllowed(notDone))
+        return;
+    TOracleSession *session = FOracleBase->ADatabase;
+    LoadDistrictData(DistrictDataFileName(), int(DistrictColorList.size()));
+    std::vector<TMnmMenuItem *> schemes;
+    for (TMnmMenuItem *i = FirstMnmMenuItem(W->miFOpenLoc); i; i = NextMnmMenuItem(W->miFOpenLoc, i))
+        if (i->Rec.MMenu1.startsWith(QStringLiteral("Внутренние схемы"), Qt::CaseInsensitive) ||
+            i->Rec.MMenu2.startsWith(QStringLiteral("Внутренние схемы"), Qt::CaseInsensitive))
+            schemes.push_back(i);
+    std::vector<TGISMainRow> rows;
+    bool tableSteps = true;
+    W->SetCopyOne(false);
+    for (TMnmMenuItem *item : schemes) {
+        W->miFOpenLocClick(item);
+        TMSB *b = box();
+        if (!b)
+            continue;
+        const QString name = item->Rec.MnmName;
+        MessageDlgAtMouse(QStringLiteral("Сохраняю '") + name + QStringLiteral("'"), mtInformation, {mbOK}, 0);
+        TMnmMenuItem *server = nullptr;
+        for (TMnmMenuItem *s = FirstMnmMenuItem(W->miFSave); s; s = NextMnmMenuItem(W->miFSave, s))
+            if (s->Rec.MnmName.compare(name, Qt::CaseInsensitive) == 0)
+                server = s;
+        if (server)
+            W->miFSaveClick(server);
+        else
+            W->miFNewClick();
+        if (!tableSteps)
+            continue;
+        try {
+            const int tag = int(b->Tag());
+            const TDistrictData *d = DistrictDataOf(tag);
+            const int cp = SchemeControlPoint(*session, name, d ? d->Division : 0);
+            const std::vector<TGISMainRow> r = InnerSchemeRows(*b, cp);
+            rows.insert(rows.end(), r.begin(), r.end());
+        } catch (const std::exception &e) {
+            if (session->InTransaction())
+                session->Rollback();
+            MessageDlgAtMouse(QStringLiteral("Не удалось создать таблицу TEMP_TMA!\r\n") + notDone +
+                                  QStringLiteral("\r\n") + ExceptionText(e),
+                              mtError, {mbOK}, 0);
+            tableSteps = false;
+        }
+    }
+    W->SetCopyOne(true);
+    if (!tableSteps || rows.empty())
+        return;
+    TGISMainWrite w;
+    {
+        TWaitCursor wait;
+        w = WriteMainRows(*session, rows);
+    }
+    if (!w.Conflicts.isEmpty())
+        MessageDlgAtMouse(QStringLiteral("Адреса с разными данными у разных элементов:\r\n") +
+                              w.Conflicts.mid(0, 20).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + notDone,
+                          mtError, {mbOK}, 0);
+    else if (!w.Error.isEmpty())
+        MessageDlgAtMouse(QStringLiteral("Ошибка обновления таблицы MAIN!\r\n") + w.Error, mtError, {mbOK}, 0);
 }
 
 void TGISMapMenu::addStreets()
 {
-    TGISMap *m = map();
+    TVexMap *m = map();
     if (!m)
         return;
     if (!GISMapWriteAllowed(QStringLiteral("Справочник улиц НЕ ДОПОЛНЕН!")))
@@ -390,7 +550,7 @@ void TGISMapMenu::addStreets()
 
 void TGISMapMenu::saveToFiles()
 {
-    TGISMap *m = map();
+    TVexMap *m = map();
     if (!m)
         return;
     TF_CheckFiles d(W);
@@ -418,6 +578,30 @@ void TGISMapMenu::saveToFiles()
 }
 
 } // namespace
+
+void ConnectGISMapMouse(TEditMnemo *W)
+{
+    TMSB *b = W->VScrollBox();
+    TVexMap *m = CanvasGISMap(b);
+    if (!m)
+        return;
+    // In "Перемещение" the canvas handles the left button over the map as
+    // over its own surface.
+    auto moving = [W] { return W->miMove && W->miMove->isChecked(); };
+    m->OnMouseDown = [b, m, moving](TPersistent *, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        if (!Shift.contains(ssDouble) && Button == mbLeft && moving() && b->OnMouseDown)
+            b->OnMouseDown(b, Button, Shift, X + m->Left(), Y + m->Top());
+    };
+    m->OnMouseMove = [b, m, moving](TPersistent *, TShiftState Shift, int X, int Y) {
+        const bool leftOnly = Shift.contains(ssLeft) && !Shift.contains(ssRight) && !Shift.contains(ssMiddle);
+        if (leftOnly && moving() && b->OnMouseMove)
+            b->OnMouseMove(b, Shift, X + m->Left(), Y + m->Top());
+    };
+    m->OnMouseUp = [b, m, moving](TPersistent *, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        if (Button == mbLeft && moving() && b->OnMouseUp)
+            b->OnMouseUp(b, Button, Shift, X + m->Left(), Y + m->Top());
+    };
+}
 
 bool GISMapWriteAllowed(const QString &NotDone)
 {

@@ -15,6 +15,8 @@ class TEditMnemo;
 extern std::function<void(TEditMnemo *W)> DistrictColorsCommand;
 
 void BuildGISMapCommands(TEditMnemo *W);
+// Passes the map's mouse events to the canvas in the mode "Перемещение".
+void ConnectGISMapMouse(TEditMnemo *W);
 // Whether the map commands may write to the server; otherwise says so,
 // followed by NotDone, and answers false.
 bool GISMapWriteAllowed(const QString &NotDone);

@@ -214,6 +214,7 @@ const TMenuRow kMenuRows[] = {
     {"miOption", "miCheckMnemo", "Проверка схемы сервером топологии", "", mfLater},
     {"miOption", "miSaveTopoAs", "Сохранить топологию как ...", "", mfLater},
     {"miOption", "miBusTopo", "Связи шин", "", mfSub | mfLater},
+    {"miOption", "miGISComp", "Компоненты ГИС", "", mfSub | mfLater},
     {"miOption", nullptr, nullptr, nullptr, mfSep},
     {"miOption", "miAutoSave", "Автосохранение", "", mfCheck | mfDisabled},
     {"miOption", "miAutoSaveInterval", "Интервал автосохранения...", "", 0},

@@ -1,8 +1,14 @@
 // A Polish-format map file (.mp): loaded into a map with its log, drawn,
-// written to the binary stream and written back.
+// written to the binary stream and written back; then opened under a scheme,
+// where its control objects get bound elements linked to their owners.
 
 #include "FuzzSupport.h"
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
 #include "foundation/vexClasses.h"
+#include "gis/GISComp.h"
+#include "gis/GISCompInfo.h"
+#include "gis/GISInstall.h"
 #include "gis/GISMap.h"
 #include "gis/GISObjInfo.h"
 
@@ -99,5 +105,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
     TGISMapStream s;
     m.SaveMapToStream(&s);
     m.SaveObjects(0);
+
+    static const bool rows = [] {
+        LoadCompInfo(fuzz::writeFile(QStringLiteral("GISComp.ini"),
+                                     "[COMP_INFO]\r\nC-10=TGISPipe;1,2;04,7\r\nN-12032=TGISCamera;1,2;05,3\r\n"));
+        return true;
+    }();
+    (void)rows;
+    MapDir = mapFolder();
+    TMSB box(nullptr);
+    box.resize(400, 300);
+    box.SetGISMapScale(20000);
+    box.SetGISMapShow(TGISObjDrawKinds{dkPolygon, dkPolyline, dkPoint});
+    box.SetUseGISMap(true);
+    box.SetGISMapFileName(QStringLiteral("fuzz"));
+    box.GISMapOpen(false);
+    if (TVexMap *v = CanvasGISMap(&box)) {
+        for (int i = 0; i < box.ComponentCount(); ++i)
+            if (IGISBound *b = GISBoundOf(box.Components(i)))
+                (void)b->Bond().MyLabel();
+        v->ElementAtPoint({10, 10});
+        v->SetScale(10000);
+    }
     return 0;
 }

@@ -120,6 +120,27 @@ TEST_P(GISServerTest, ManyRowsAreWrittenInBatches)
     EXPECT_EQ(count(s, "SELECT COUNT(*) FROM MAIN WHERE TMA LIKE '04%' AND CP = 7"), 123);
 }
 
+TEST_P(GISServerTest, NamesOfAnyTextReachTheTableAsTheyAre)
+{
+    // Every row goes to the server as one bound text: quotes, backslashes,
+    // brackets and control characters of names must come through untouched.
+    const QString names[] = {QStringLiteral("ТК \"5\" 'a'"), QStringLiteral("C:\\теп\\ло"),
+                             QStringLiteral("{\"tma\": 1}], [ \t"), QStringLiteral("Улица 1\r\n2")};
+    std::vector<TGISElementRow> elements;
+    for (int i = 0; i < 4; ++i)
+        elements.push_back(element(MapElementTMA("04", i), names[i], 2, i % 2 == 1));
+    elements.push_back(element(MapElementTMA("04", 9), QString(), 2));
+    ASSERT_TRUE(WriteMainRows(*s, rowsOf(elements)).Ok());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(text(s, QStringLiteral("SELECT NAME FROM MAIN WHERE TMA = '%1'").arg(MapElementTMA("04", i))),
+                  names[i]);
+    // An empty name is NULL, as every empty text the layer binds.
+    EXPECT_EQ(count(s, "SELECT COUNT(*) FROM MAIN WHERE TMA = '04000009' AND NAME IS NULL"), 1);
+    EXPECT_EQ(mainRow(MapElementTMA("04", 1)), (std::vector<double>{7, 7, -1, 1, -1, 1, -1, 1, 1, 1}));
+    const TGISMainWrite again = WriteMainRows(*s, rowsOf(elements));
+    EXPECT_EQ(again.Updated + again.Inserted, 0);
+}
+
 TEST_P(GISServerTest, AddressHeldTwiceWithDifferentDataWritesNothing)
 {
     exec(s, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('04000001', 'было', 1)");

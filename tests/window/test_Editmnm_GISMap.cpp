@@ -1,14 +1,23 @@
+#include "foundation/db/FoundationDbFixture.h"
+
 #include "WindowTestSupport.h"
 
 #include "editor/MScrBx.h"
-#include "gis/GISInstall.h"
+#include "elements/model/ProgramLists.h"
 #include "foundation/db/OracleBase.h"
+#include "gis/GISCamera.h"
+#include "gis/GISCompInfo.h"
+#include "gis/GISInstall.h"
 #include "gis/GISMap.h"
+#include "gis/GISPipe.h"
+#include "gis/GISValve.h"
 #include "platform/core/AnsiText.h"
 #include "window/Editmnm_GISMap.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QMouseEvent>
 
 namespace
 {
@@ -45,8 +54,8 @@ TEST_F(GISMapMenuTest, ScaleItemsComeFromTheOneListOfMapScales)
         const char *Caption;
         int Tag;
         bool Checked;
-    } cases[] = {{0, "1м", 100, false},        {8, "100м", 10000, false},    {13, "1км", 100000, false},
-                 {15, "2.5км", 250000, false}, {16, "5км", 500000, true},    {18, "10км", 1000000, false}};
+    } cases[] = {{0, "1м", 100, false},        {8, "100м", 10000, false}, {13, "1км", 100000, false},
+                 {15, "2.5км", 250000, false}, {16, "5км", 500000, true}, {18, "10км", 1000000, false}};
     for (const auto &c : cases) {
         QAction *a = items[c.Index];
         EXPECT_EQ(a->objectName(), QStringLiteral("miGISMapScale%1").arg(c.Index));
@@ -142,4 +151,209 @@ TEST_F(GISMapMenuTest, WritesSwitchedOffAreReportedNotPassedOver)
     DBWriteEnabled = saved;
 }
 
+TEST_F(GISMapMenuTest, BoundElementsFollowTheMenuAndTheMouse)
+{
+    QFile kinds(dir.filePath("GISMap.goi"));
+    kinds.open(QIODevice::WriteOnly);
+    kinds.write(".POLYLINE\r\n0x0A (255,0,0; W=3; N=NUMBER) Pipe\r\n"
+                ".POINT\r\n0x2F00 (0,0,255; W=14; LBL; N=NUM) Chamber\r\n"
+                "0x2F01 (0,0,255; W=12; F=BOW_TIE; N=NUM; OWN=OWNER) " +
+                toAnsi(QStringLiteral("Задвижка")) + "\r\n");
+    kinds.close();
+    LoadGISObjKinds(kinds.fileName());
+    QFile ini(dir.filePath("GISComp.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[COMP_INFO]\r\nC-10=TGISPipe;0,0;04,7\r\nN-12032=TGISCamera;0,0;05,3\r\n"
+              "N-12033=TGISValve;0,0,0;06,5\r\nN-12034=TGISComp;0,0;07,1\r\n");
+    ini.close();
+    LoadCompInfo(ini.fileName());
+    QFile f(QDir(MapDir).filePath("heat.mp"));
+    f.open(QIODevice::WriteOnly);
+    f.write(toAnsi(QStringLiteral(
+        "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=(55.7505,37.5995),(55.7505,37.6030)\r\n[END]\r\n"
+        "[POLYLINE]\r\nType=0x0A\r\nData0=(55.7495,37.5990),(55.7495,37.6045)\r\n[END]\r\n"
+        "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=ТК-5\r\nData0=(55.7505,37.6030)\r\n[END]\r\n"
+        "[POI]\r\nType=0x2F01\r\nNum=3\r\nOwner=20\r\nData0=(55.7508,37.6024)\r\n[END]\r\n"
+        "[POI]\r\nType=0x2F01\r\nNum=4\r\nOwner=20\r\nData0=(55.7508,37.6036)\r\n[END]\r\n")));
+    f.close();
+    ASSERT_TRUE(newScheme());
+    w->resize(900, 600);
+    w->show();
+    QApplication::processEvents();
+    command("miUseGISMap")->trigger();
+    TMSB *box = w->VScrollBox();
+    box->SetGISMapShow(TGISObjDrawKinds{dkPolygon, dkPolyline, dkPoint});
+    box->SetGISMapScale(2000);
+    answers.QueueFiles({QDir(MapDir).filePath("heat.mp")});
+    command("miSetGMF")->trigger();
+    TVexMap *m = CanvasGISMap(box);
+    ASSERT_NE(m, nullptr);
+    auto *pipe = dynamic_cast<TGISPipe *>(m->GetMyComponent(11));
+    auto *chamber = dynamic_cast<TGISCamera *>(m->GetMyComponent(20));
+    auto *valve = dynamic_cast<TGISValve *>(m->GetMyComponent(4));
+    ASSERT_TRUE(pipe && chamber && valve);
+    EXPECT_EQ(valve->Bond().MyLabel(), QStringLiteral("Задвижка ТК-5 #2"));
+
+    // Element bounds only for the plain kinds.
+    w->RefreshCommands();
+    ASSERT_TRUE(command("miGISCompBounds")->isEnabled());
+    command("miGISCompBounds")->trigger();
+    EXPECT_FALSE(pipe->Bond().ShowObjBounds());
+    EXPECT_FALSE(chamber->Bond().ShowObjBounds());
+    // The test command turns every live element over: the chamber follows its valves.
+    ASSERT_TRUE(menu("miGISComp")->menuAction()->isEnabled());
+    command("miGISCompValue")->trigger();
+    EXPECT_EQ(valve->OwnValue(), 0);
+    EXPECT_EQ(chamber->CameraState(), csNotNorm);
+    command("miGISCompValue")->trigger();
+    EXPECT_EQ(chamber->CameraState(), csNorm);
+    // Kind colours switch the state colours off.
+    command("miGISKindColors")->trigger();
+    EXPECT_FALSE(m->UseStateColors());
+    command("miGISStateColors")->trigger();
+    EXPECT_TRUE(m->UseStateColors());
+
+    // In "Перемещение" the canvas takes the left button over the map, in its
+    // own coordinates; otherwise the map keeps it.
+    std::vector<TPoint> canvasDowns;
+    box->OnMouseDown = [&](TPersistent *, TMouseButton, TShiftState, int X, int Y) {
+        canvasDowns.push_back({X, Y});
+    };
+    auto press = [&](int X, int Y) {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(X, Y), QPointF(X, Y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &e);
+        QMouseEvent r(QEvent::MouseButtonRelease, QPointF(X, Y), QPointF(X, Y), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &r);
+    };
+    w->miMove->setChecked(false);
+    press(5, 5);
+    EXPECT_TRUE(canvasDowns.empty());
+    w->miMove->setChecked(true);
+    press(5, 5);
+    ASSERT_EQ(canvasDowns.size(), 1u);
+    EXPECT_EQ(canvasDowns[0], TPoint(5, 5));
+    w->miMove->setChecked(false);
+    box->OnMouseDown = nullptr;
+
+    // The hint over an element is the element's.
+    const TPoint c(chamber->Left() + chamber->PctLeft() + chamber->PctWidth() / 2,
+                   chamber->Top() + chamber->PctTop() + chamber->PctHeight() / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(c.X, c.Y), QPointF(c.X, c.Y), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &move);
+    EXPECT_EQ(m->Hint(), chamber->Hint());
+    EXPECT_TRUE(m->Hint().contains(QStringLiteral("ТК-5")));
+
+    if (const QByteArray shots = qgetenv("MNEMO_SCREENS_DIR"); !shots.isEmpty()) {
+        valve->SetOwnValue(-1);
+        m->Redraw();
+        QImage shot = box->viewport()->grab().toImage();
+        shot.save(QDir(QString::fromLocal8Bit(shots)).filePath("map-bound-elements.png"));
+        w->RefreshCommands();
+        QMenu *sv = w->findChild<QMenu *>(QStringLiteral("miOption"));
+        if (sv) {
+            sv->adjustSize();
+            sv->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath("service-menu.png"));
+        }
+    }
+    // Removing the map takes its elements along.
+    command("miDeleteGISMap")->trigger();
+    int left = 0;
+    for (int i = 0; i < box->ComponentCount(); ++i)
+        left += IsGISBound(box->Components(i)) ? 1 : 0;
+    EXPECT_EQ(left, 0);
+    GISCompInfo.clear();
+}
+
 } // namespace
+
+// "Обновить главную таблицу" of a scheme over a map, on both engines.
+class GISMapServerTest : public FoundationDbTest
+{
+protected:
+    static void SetUpTestSuite() { initializeUnits(); }
+    void SetUp() override
+    {
+        start();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(ConnectSession(base->ADatabase, false));
+        DBWriteEnabled = true;
+        QDir::setCurrent(dir.path());
+        QDir().mkpath(dir.filePath("Schemes"));
+        LocalDir = QFileInfo(dir.filePath("Schemes")).canonicalFilePath();
+        MapDir = QFileInfo(maps.path()).canonicalFilePath();
+        DistrictColorList.clear();
+        QFile kinds(dir.filePath("GISMap.goi"));
+        kinds.open(QIODevice::WriteOnly);
+        kinds.write(".POLYLINE\r\n0x0A (255,0,0; W=3; N=NUMBER) Pipe\r\n"
+                    ".POINT\r\n0x2F00 (0,0,255; W=14; LBL; N=NUM) Chamber\r\n");
+        kinds.close();
+        LoadGISObjKinds(kinds.fileName());
+        QFile ini(dir.filePath("GISComp.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[COMP_INFO]\r\nC-10=TGISPipe;0,0;04,7\r\nN-12032=TGISCamera;0,0;05,3\r\n");
+        ini.close();
+        LoadCompInfo(ini.fileName());
+        QFile f(QDir(MapDir).filePath("heat.mp"));
+        f.open(QIODevice::WriteOnly);
+        f.write(toAnsi(QStringLiteral(
+            "[DISTRICT]\r\nNUM=1\r\nNAME=Заречный\r\nCOLOR=255\r\n[END-DISTRICT]\r\n.DISTRICT_001\r\n"
+            "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=(55.7505,37.5995),(55.7505,37.6030)\r\n[END]\r\n"
+            "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=ТК-5\r\nData0=(55.7500,37.6010)\r\n[END]\r\n")));
+        f.close();
+        w = std::make_unique<TEditMnemo>();
+    }
+    void TearDown() override
+    {
+        if (w && w->VPanelExist()) {
+            answers.Queue(mrNo);
+            w->CloseMnemo(false);
+        }
+        w.reset();
+        GISCompInfo.clear();
+        DistrictColorList.clear();
+        MapDir.clear();
+        QDir::setCurrent(saved);
+        FoundationDbTest::TearDown();
+    }
+    QAction *command(const char *name) { return w->FindCommand(QLatin1String(name)); }
+
+    QTemporaryDir maps;
+    QString saved = QDir::currentPath();
+    std::unique_ptr<TEditMnemo> w;
+};
+
+TEST_P(GISMapServerTest, MainTableGetsTheBoundElementsOnceThenNothingNew)
+{
+    answers.Queue(newFileAnswer(QStringLiteral("SCH"), QStringLiteral("Схема")));
+    w->mFileNew->trigger();
+    ASSERT_TRUE(w->VPanelExist());
+    w->RefreshCommands();
+    command("miUseGISMap")->trigger();
+    answers.QueueFiles({QDir(MapDir).filePath("heat.mp")});
+    command("miSetGMF")->trigger();
+    ASSERT_NE(CanvasGISMap(w->VScrollBox())->GetMyComponent(20), nullptr);
+    answers.Queue(mrOk);
+    emit command("miUpdateMAIN")->triggered(false);
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("добавлено: 2")))
+        << answers.Asked().back().Text.toStdString();
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN WHERE TMA IN ('04000011', '05000020')"), 2);
+    EXPECT_EQ(text(base->ADatabase, "SELECT NAME FROM MAIN WHERE TMA = '05000020'"), QStringLiteral("ТК-5"));
+    answers.Queue(mrOk);
+    emit command("miUpdateMAIN")->triggered(false);
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("Изменено: 0, добавлено: 0")))
+        << answers.Asked().back().Text.toStdString();
+    // With writes switched off the command says so and writes nothing.
+    DBWriteEnabled = false;
+    exec(base->ADatabase, "DELETE FROM MAIN WHERE TMA = '04000011'");
+    answers.Queue(mrOk);
+    emit command("miUpdateMAIN")->triggered(false);
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("отключена")));
+    EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN WHERE TMA = '04000011'"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GISMapServerTest, DBTEST_ENGINES);

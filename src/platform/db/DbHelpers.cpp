@@ -201,3 +201,20 @@ bool EngineViewExists(TOracleSession &session, const QString &name)
     q.Execute();
     return !q.Eof();
 }
+
+QString JsonRowsSql(TDbEngine engine, const QString &bind, const QList<TJsonColumn> &columns)
+{
+    QStringList parts;
+    for (const TJsonColumn &c : columns) {
+        if (!IsSqlIdentifier(c.Name))
+            throw EOracleError(904, QStringLiteral("ORA-00904: invalid identifier %1").arg(c.Name));
+        const QString key = c.Name.toLower();
+        parts << (engine == TDbEngine::PostgreSQL
+                      ? key + QLatin1Char(' ') + c.Type
+                      : QStringLiteral("CAST(json_extract(value, '$.%1') AS %2) AS %1").arg(key, c.Type));
+    }
+    if (engine == TDbEngine::PostgreSQL)
+        return QStringLiteral("SELECT * FROM json_to_recordset(CAST(:%1 AS JSON)) AS J(%2)")
+            .arg(bind, parts.join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT %1 FROM json_each(:%2)").arg(parts.join(QStringLiteral(", ")), bind);
+}

@@ -48,3 +48,13 @@ QString CheckedTableName(const QString &name);
 bool IsUniqueViolation(const std::exception &e);
 // Whether a name is a view (not a table) of the session's database.
 bool EngineViewExists(TOracleSession &session, const QString &name);
+
+// Many rows bound at once: a JSON array of objects in one text variable
+// (keys: the column names in lower case), read as a table. Columns are
+// (name, SQL type) in order; the names must be plain identifiers. One
+// statement then carries any number of rows in one round trip.
+struct TJsonColumn {
+    QString Name;
+    QString Type;
+};
+QString JsonRowsSql(TDbEngine engine, const QString &bind, const QList<TJsonColumn> &columns);
