@@ -699,7 +699,7 @@ bool seedVisio(const QString &programDir)
 // A small city map in the map folder, so that a scheme can lie on a map and
 // the find dialog's map page has objects to find by address and by name;
 // written once, while the file is missing.
-void writeDemoMap(const QString &mapDir)
+void writeCityMap(const QString &mapDir)
 {
     const QString path = QDir(mapDir).filePath(QStringLiteral("Демо.mp"));
     if (mapDir.isEmpty() || QFile::exists(path) || !QDir().mkpath(mapDir))
@@ -836,7 +836,7 @@ int main(int argc, char **argv)
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const TStartPaths paths = ReadStartPaths(folder, 4);
     const QString local = paths.LocalDir;
-    writeDemoMap(paths.MapDir);
+    writeCityMap(paths.MapDir);
     if (QDir(local).exists() && !writeDemoScheme(local)) {
         std::fprintf(stderr, "the demo scheme could not be written in %s\n", qPrintable(local));
         return 1;
