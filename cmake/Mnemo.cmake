@@ -38,7 +38,7 @@ function(mnemo_tests)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MNEMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  TIMEOUT 300)
   endforeach()
 endfunction()

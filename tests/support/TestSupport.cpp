@@ -8,7 +8,7 @@ namespace testsupport
 
 QString dataDir()
 {
-    return qEnvironmentVariable("MNEMO_TEST_DATA");
+    return qEnvironmentVariable("MNEMO_TEST_DATA", QStringLiteral(MNEMO_TEST_DATA_DIR));
 }
 
 QString postgresUrl()

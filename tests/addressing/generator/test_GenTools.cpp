@@ -137,7 +137,7 @@ TEST(GenExcel, OldWorkbookReads)
 {
     QList<QStringList> rows;
     QString error;
-    const QString file = QStringLiteral(GEN_TEST_DATA "/addressing/generator.xls");
+    const QString file = testsupport::dataDir() + QStringLiteral("/addressing/generator.xls");
     ASSERT_TRUE(ReadWorkbookRows(file, rows, &error)) << error.toStdString();
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.at(1).value(1), "01000001");
