@@ -1,4 +1,5 @@
 #include "window/Editmnm.h"
+#include "window/Editmnm_TmaDialogs.h"
 #include "window/Editmnm_GISMap.h"
 #include "addressing/PanelTest.h"
 #include "window/RemoteServers.h"
@@ -216,6 +217,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildTopologyCommands();
     buildServiceCommands();
     buildDebugCommands();
+    BuildTmaDialogCommands(this);
     BuildGISMapCommands(this);
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(

@@ -135,7 +135,11 @@ QList<TSchemaScript> &registry()
         reports.Number = ReportSettingsUpdate;
         reports.Records = {ReportSettingsUpdate};
         reports.Statements = ReportSettingsStatements();
-        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, links, passport, reports};
+        TSchemaScript values;
+        values.Number = HourValuesUpdate;
+        values.Records = {HourValuesUpdate};
+        values.Statements = HourValuesStatements();
+        return QList<TSchemaScript>{base, cim, telemetry, computed, addressing, links, values, passport, reports};
     }();
     return scripts;
 }
@@ -236,7 +240,12 @@ const TSchemaScript *SchemaScriptFor(int updateNumber)
 QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine)
 {
     QStringList out;
+    static const QRegularExpression function(QStringLiteral("^\\s*CREATE\\s+OR\\s+REPLACE\\s+FUNCTION\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
     for (const QString &st : script.Statements) {
+        // An embedded database registers the server's functions on the connection.
+        if (engine == TDbEngine::SQLite && function.match(st).hasMatch())
+            continue;
         const auto seq = createSequenceRe().match(st);
         if (seq.hasMatch()) {
             const QString start = seq.captured(3).isEmpty() ? QStringLiteral("1") : seq.captured(3);

@@ -42,6 +42,10 @@ QStringList PassportTablesStatements();
 constexpr int ReportSettingsUpdate = 141;
 QStringList ReportSettingsStatements();
 // The highest update this program knows: a new update script moves it.
+// The hour sheet, archives, hand input and placard tables of the values dialogs.
+constexpr int HourValuesUpdate = 137;
+QStringList HourValuesStatements();
+
 constexpr int LatestSchemaUpdate = ReportSettingsUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.
