@@ -33,6 +33,7 @@
 #include "telemetry/uPropTable.h"
 #include "telemetry/uSetSubkind.h"
 #include "foundation/db/md5hash.h"
+#include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
 
 #include <QApplication>
@@ -45,7 +46,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace
 {
@@ -475,6 +478,53 @@ void seedPassport(TOracleSession &s)
 
 } // namespace
 
+// Values of the current to look at in "Свойства параметра": an hour sheet
+// and an archive of the last three days (the dispatch server writes them),
+// hand-input graphs and replacement sources, placards and abbreviations.
+void seedValues(TOracleSession &s)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM HOUR_REP"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) > 0)
+        return;
+    const QDateTime day(QDate::currentDate().addDays(-3), QTime(0, 0));
+    for (int h = 0; h < 72; ++h)
+        exec(s, QStringLiteral("INSERT INTO HOUR_REP (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY, F_HAND, OPERATOR_TABNUM) "
+                               "VALUES ('10000012', :T, :V, :Q, 0, 1)"),
+             {{QStringLiteral("T"), day.addSecs(h * 3600)},
+              {QStringLiteral("V"), 50 + 10 * std::sin(h * 3.14159 / 12)},
+              {QStringLiteral("Q"), h % 17 == 5 ? 16 : 0}});
+    exec(s, QStringLiteral("CREATE TABLE IF NOT EXISTS BASE_01 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE "
+                           "PRECISION, QUALITY BIGINT)"));
+    exec(s, QStringLiteral("INSERT INTO BASES (BASE_NUMBER, DATE_BEG, DATE_END) VALUES (1, :B, :E)"),
+         {{QStringLiteral("B"), day}, {QStringLiteral("E"), day.addDays(30)}});
+    for (int m = 0; m < 72 * 60; m += 5)
+        exec(s, QStringLiteral("INSERT INTO BASE_01 (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY) "
+                               "VALUES ('10000012', :T, :V, 0)"),
+             {{QStringLiteral("T"), day.addSecs(m * 60)}, {QStringLiteral("V"), 50 + 10 * std::sin(m * 3.14159 / 720)}});
+    exec(s, QStringLiteral("INSERT INTO CAT_HAND_GRAPH (ID, NAME) VALUES (1, 'Зимний рабочий день')"));
+    exec(s, QStringLiteral("INSERT INTO CAT_HAND_GRAPH (ID, NAME) VALUES (2, 'Летний выходной')"));
+    exec(s, QStringLiteral("INSERT INTO HAND_ALTER_LIST (TMA, TMA_LIST, SIGNAL) VALUES ('10000012', '10000021', '+')"));
+    const std::tuple<int, const char *, int, const char *> placards[] = {
+        {1, "Заземление", 9650, "1"}, {6, "Ремонтное положение", 0, "14"}, {16, "Шунт", 0, "2"}};
+    for (const auto &p : placards)
+        exec(s, QStringLiteral("INSERT INTO NAME_TRANSP (ID_TRANSP, PRIORITY, NAME, CAPTION, CAPTION_KOD, VIDFIG, "
+                               "COLOR, FONTCOLOR, FONTCHARSET, FONTNAME, FONTSTYLE, WIDTH, FONTSIZE, N_BMP, N_PP, "
+                               "VISIBLE) VALUES (:I, 100, :N, :C, :K, 0, 65535, 255, 204, 'Arial', :S, 0, 0.5, 0, :I, 'T')"),
+             {{QStringLiteral("I"), std::get<0>(p)},
+              {QStringLiteral("N"), QString::fromUtf8(std::get<1>(p))},
+              {QStringLiteral("C"), std::get<2>(p) ? QString() : QString::fromUtf8(std::get<1>(p)).left(3)},
+              {QStringLiteral("K"), std::get<2>(p)},
+              {QStringLiteral("S"), QString::fromLatin1(std::get<3>(p))}});
+    exec(s, QStringLiteral("INSERT INTO TRANSP_KIND (ID_TRANSP, KIND) VALUES (1, 5)"));
+    exec(s, QStringLiteral("INSERT INTO DISPNAME_KIND (ID, ABBR, TYPE_, KIND) VALUES (1, 'ВЛ', '1', 12)"));
+    exec(s, QStringLiteral("INSERT INTO DISPNAME_KIND (ID, ABBR, TYPE_, KIND) VALUES (2, 'Q', '0', 5)"));
+    RestartSequence(s, QStringLiteral("S_DISPNAME_KIND"), 3);
+    s.Commit();
+}
+
 int main(int argc, char **argv)
 {
     // Nothing is shown: the scheme's canvas only needs a widget platform.
@@ -501,6 +551,7 @@ int main(int argc, char **argv)
         seedUserKinds(s);
         seedComputed(s);
         seedPassport(s);
+        seedValues(s);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -172,6 +174,11 @@ bool TF_Name_Kind::InsertRow()
     int id = 0;
     try {
         id = int(NextSequenceValue(*FOracleBase->ADatabase, QStringLiteral("S_DISPNAME_KIND")));
+        // Rows written past the sequence (by a script) keep their keys.
+        TTuvakQuery m;
+        m.SetSQLText(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 N FROM DISPNAME_KIND"));
+        m.Execute();
+        id = std::max(id, m.FieldAsInteger(QStringLiteral("N")));
     } catch (const std::exception &e) {
         ShowErrorDetails(ExceptionText(e), QStringLiteral("S_DISPNAME_KIND"));
         return false;

@@ -4,6 +4,7 @@
 #include "editor/SelComp.h"
 #include "elements/model/MyControl.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/db/OracleBase.h"
 #include "properties/InspEngine.h"
 #include "telemetry/ManHintText.h"
 #include "telemetry/Name_Kind.h"
@@ -70,7 +71,9 @@ void miMySelectClick(TEditMnemo *W)
     ExecModal(F_UpdateKnd);
 }
 
-void miManHintTextClick(TEditMnemo *W)
+} // namespace
+
+void ManHintTextCommand(TEditMnemo *W)
 {
     TMSB *box = W->VScrollBox();
     if (!box)
@@ -92,11 +95,16 @@ void miManHintTextClick(TEditMnemo *W)
     fmManHintText->raise();
 }
 
-} // namespace
+void NameKindCommand(TEditMnemo *W)
+{
+    if (!FOracleBase || !FOracleBase->ADatabase || !FOracleBase->ADatabase->Connected())
+        return;
+    TF_Name_Kind f(W);
+    ExecModal(&f);
+}
 
 QString ElementDesignText(const TMyControl *E)
 {
-    QStringList parts;
     auto *inst = const_cast<TMyControl *>(E);
     bool first = true;
     QString out;
@@ -139,11 +147,4 @@ void BuildTmaDialogCommands(TEditMnemo *W)
     mySelect->setEnabled(false);
     QObject::connect(mySelect, &QAction::triggered, W, [W] { miMySelectClick(W); });
     W->PlaceMenuItem(mySelect);
-    if (QAction *a = W->FindCommand(QStringLiteral("miName_Kind")))
-        QObject::connect(a, &QAction::triggered, W, [W] {
-            TF_Name_Kind f(W);
-            ExecModal(&f);
-        });
-    if (QAction *a = W->FindCommand(QStringLiteral("miManHintText")))
-        QObject::connect(a, &QAction::triggered, W, [W] { miManHintTextClick(W); });
 }

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QToolButton>
 
 namespace
 {
@@ -253,9 +254,9 @@ TEST_P(PropTMAHandTest, ConstantFromAMomentInThePastInOneTransaction)
         return QVariant(0);
     });
     activate();
-    dlg->RBConst->setChecked(true);
+    dlg->RBConst->click();
     dlg->EConst->setText("17,5");
-    dlg->RBFrom->setChecked(true);
+    dlg->RBFrom->click();
     dlg->DPStart->setDate(QDate(2026, 12, 14));
     dlg->TPStart->setTime(QTime(10, 20));
     dlg->BBSaveClick();
@@ -265,7 +266,8 @@ TEST_P(PropTMAHandTest, ConstantFromAMomentInThePastInOneTransaction)
     EXPECT_EQ(toHour[0].value(2).toInt(), 1);
     EXPECT_EQ(toHour[0].value(3).toInt(), 512);
     EXPECT_EQ(toHour[0].value(4).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(11, 0)));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM ACTION WHERE TMA = '10000001' AND PAR_ACTION = -10 AND PAR_COLOR = 1"), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ACTION WHERE TMA = '10000001' AND PAR_ACTION = -10 AND PAR_COLOR = 1"), "1")
+        << askedTexts().join("\n").toStdString();
     EXPECT_EQ(rec.F_Hand, 1);
     EXPECT_DOUBLE_EQ(rec.HandConst, 17.5);
 
@@ -274,8 +276,9 @@ TEST_P(PropTMAHandTest, ConstantFromAMomentInThePastInOneTransaction)
         throw EOracleError(20002, "ORA-20002: ведомость занята");
     });
     answers.SetDefaultAnswer(TDialogAnswer{mrOk, {}, {}, {}});
-    dlg->RBGraph->setChecked(true);
+    dlg->RBGraph->click();
     dlg->CBGraph->setCurrentIndex(0);
+    EXPECT_TRUE(dlg->RBFrom->isChecked());
     dlg->BBSaveClick();
     EXPECT_EQ(value("SELECT F_HAND FROM MAIN WHERE TMA = '10000001'"), "1");
     EXPECT_EQ(value("SELECT COUNT(*) FROM HAND_GRAPH_TMA"), "0");

@@ -6,6 +6,7 @@
 #include "foundation/GridRoutines.h"
 #include "foundation/vexUtils.h"
 #include "platform/db/OraclePackage.h"
+#include "telemetry/BaseZul.h"
 #include "telemetry/Retro.h"
 #include "telemetry/TmaProcedures.h"
 

@@ -95,7 +95,7 @@ TEST_P(TmaDialogsTest, PalettePicksAPlacardAndStylesABanner)
     EXPECT_EQ(banner.Color(), TColor(255));
     ASSERT_TRUE(f.Cre_On_Auto(&banner, 3));
     EXPECT_EQ(banner.Caption(), QStringLiteral("Работа"));
-    EXPECT_TRUE(banner.Font()->Style().isEmpty());
+    EXPECT_TRUE(banner.Font()->Style().empty());
     EXPECT_EQ(banner.Width(), 40) << "WIDTH 0 keeps the width";
     if (!qEnvironmentVariable("MNEMO_SCREENSHOT_DIR").isEmpty())
         f.grab().save(QDir(qEnvironmentVariable("MNEMO_SCREENSHOT_DIR")).filePath("placards.png"));
@@ -129,7 +129,9 @@ TEST_P(TmaDialogsTest, NoPlacardsLeaveTheCancelButtonDownAndKindsAreBound)
     f.ToolBar1->findChild<QToolButton *>("BM_Shunt")->setChecked(true);
     EXPECT_TRUE(f.LiveDown());
     EXPECT_TRUE(f.CabelDown());
-    EXPECT_FALSE(f.TransDown() && f.ToolBar1->findChild<QToolButton *>("BM_ARN")->isChecked());
+    f.ToolBar1->findChild<QToolButton *>("BM_BOLT")->setChecked(true); // the fixed buttons are grouped
+    EXPECT_TRUE(f.LineDown());
+    EXPECT_FALSE(f.LiveDown());
     run("INSERT INTO TRANSP_KIND (ID_TRANSP, KIND) VALUES (4, 5)");
     EXPECT_TRUE(TFMyTransp::Transp_Kind("4", "00000012"));
     EXPECT_FALSE(TFMyTransp::Transp_Kind("4", "10000001"));
@@ -267,7 +269,7 @@ TEST_P(TmaDialogsTest, AbbreviationsJoinTheirTypeAndKind)
     EXPECT_EQ(value("SELECT KIND FROM DISPNAME_KIND WHERE ID = 1"), "5");
     f.DBGrid1->item(1, 0)->setText("ВЛЭП");
     EXPECT_EQ(value("SELECT ABBR FROM DISPNAME_KIND WHERE ID = 1"), QStringLiteral("ВЛЭП"));
-    ASSERT_TRUE(f.InsertRow());
+    ASSERT_TRUE(f.InsertRow()) << askedTexts().join("\n").toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM DISPNAME_KIND"), "4");
     ASSERT_TRUE(f.DeleteRow(0));
     EXPECT_EQ(value("SELECT COUNT(*) FROM DISPNAME_KIND WHERE ID = 3"), "0");

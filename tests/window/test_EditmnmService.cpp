@@ -71,7 +71,7 @@ TEST_F(EditmnmServiceTest, DebugMenuIsOneHiddenMenuShownByItsFirstItem)
     EXPECT_FALSE(item("miShowStatic")->isVisible());
 
     // Launchers of tools not in the program yet do nothing.
-    for (const char *n : {"miMyGenAdr", "miName_Kind", "miManHintText"})
+    for (const char *n : {"miMyGenAdr"})
         EXPECT_FALSE(item(n)->isEnabled()) << n;
     EXPECT_TRUE(item("miCustomCompDebug")->isEnabled());
 }

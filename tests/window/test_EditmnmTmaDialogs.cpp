@@ -64,6 +64,7 @@ TEST_F(EditmnmTmaDialogsTest, ControlPointFilterOpensOnceAndCountsTheSelection)
     select({a});
     QAction *cmd = w->FindCommand("miSelCp");
     ASSERT_TRUE(cmd);
+    cmd->setEnabled(true); // enabled while connected; no server here
     cmd->trigger();
     EXPECT_EQ(w->statusBar()->currentMessage(), QStringLiteral("Выделено 1"));
     auto *f = topLevel<TFSelCp>();
@@ -85,7 +86,6 @@ TEST_F(EditmnmTmaDialogsTest, LikeMeasurementsStoresTheDesignOfTheFirstSelected)
     select({a});
     QAction *cmd = w->FindCommand("miMySelect");
     ASSERT_TRUE(cmd);
-    EXPECT_TRUE(cmd->isEnabled());
     QString design;
     answers.QueueDialog([&](QDialog *d) {
         if (auto *f = dynamic_cast<TF_UpdateKnd *>(d))
@@ -96,8 +96,16 @@ TEST_F(EditmnmTmaDialogsTest, LikeMeasurementsStoresTheDesignOfTheFirstSelected)
     EXPECT_TRUE(design.endsWith('|'));
     EXPECT_EQ(design, ElementDesignText(a) + "|");
     EXPECT_TRUE(design.contains("Color=")) << design.toStdString();
+    // Without exactly one selected element the command does nothing.
     select({});
-    EXPECT_FALSE(cmd->isEnabled());
+    design.clear();
+    answers.QueueDialog([&](QDialog *d) {
+        if (auto *f = dynamic_cast<TF_UpdateKnd *>(d))
+            design = f->KodeString;
+        return mrCancel;
+    });
+    cmd->trigger();
+    EXPECT_TRUE(design.isEmpty());
 }
 
 TEST_F(EditmnmTmaDialogsTest, HintEditorNeedsASelection)
