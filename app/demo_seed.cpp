@@ -498,6 +498,7 @@ void seedValues(TOracleSession &s)
               {QStringLiteral("Q"), h % 17 == 5 ? 16 : 0}});
     exec(s, QStringLiteral("CREATE TABLE IF NOT EXISTS BASE_01 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE "
                            "PRECISION, QUALITY BIGINT)"));
+    exec(s, QStringLiteral("CREATE INDEX IF NOT EXISTS BASE_01_I1 ON BASE_01 (TMA, PAR_DATE_TIME)"));
     exec(s, QStringLiteral("INSERT INTO BASES (BASE_NUMBER, DATE_BEG, DATE_END) VALUES (1, :B, :E)"),
          {{QStringLiteral("B"), day}, {QStringLiteral("E"), day.addDays(30)}});
     for (int m = 0; m < 72 * 60; m += 5)

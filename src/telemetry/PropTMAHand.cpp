@@ -204,8 +204,10 @@ void TFPropTMA::buildChangePage()
     TPBegin = named(new QTimeEdit, "TPBegin");
     DPEnd = named(new QDateEdit, "DPEnd");
     TPEnd = named(new QTimeEdit, "TPEnd");
-    for (QDateEdit *d : {DPBegin, DPEnd})
+    for (QDateEdit *d : {DPBegin, DPEnd}) {
         d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
     for (QTimeEdit *t : {TPBegin, TPEnd})
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     pg->addWidget(DPBegin, 0, 0);
@@ -251,6 +253,7 @@ void TFPropTMA::buildChangePage()
     DPStart = named(new QDateEdit, "DPStart");
     TPStart = named(new QTimeEdit, "TPStart");
     TPStart->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    DPStart->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     sg->addWidget(RBNow, 0, 0, 1, 3);
     sg->addWidget(RBFrom, 1, 0);
     sg->addWidget(DPStart, 1, 1);
@@ -613,6 +616,8 @@ void TFPropTMA::FillGraph()
         if (ok && ValueTimeFromText(GridCell(sgData, r, 0), p.X))
             pts.push_back(p);
     }
+    // The X values are moments (days since 1899): times with date rows.
+    G_Graph->SetTimeOk(true);
     G_Graph->SetCaptionTop(EName->text());
     G_Graph->SetNumY(24);
     G_Graph->SetCaptionBottom(QStringLiteral(" "));
