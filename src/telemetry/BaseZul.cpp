@@ -326,11 +326,13 @@ void ReadArchiveValues(int Step, const QString &TMA, QTableWidget *Grid, TDateTi
         const QString table = QString::asprintf("BASE_%02d", number);
         TTuvakQuery q;
         q.Session = mainSession();
+        // The steps drive the join (CROSS JOIN keeps that order on SQLite),
+        // so each looks its row up by the archive's index.
         q.SetSQLText(QStringLiteral("SELECT TRUNC_MIN(B1.PAR_DATE_TIME, %2) PAR_DATE_TIME, B1.PAR_VALUE, "
-                                    "GETSTRQUALITY(B1.QUALITY) QUALITY FROM %1 B1, "
+                                    "GETSTRQUALITY(B1.QUALITY) QUALITY FROM "
                                     "(SELECT MAX(PAR_DATE_TIME) AS P_D_T FROM %1 "
                                     "WHERE TMA = :TMA AND PAR_DATE_TIME >= :DB AND PAR_DATE_TIME < :DE "
-                                    "GROUP BY TRUNC_MIN(PAR_DATE_TIME, %2)) B2 "
+                                    "GROUP BY TRUNC_MIN(PAR_DATE_TIME, %2)) B2 CROSS JOIN %1 B1 "
                                     "WHERE B1.TMA = :TMA AND B1.PAR_DATE_TIME = B2.P_D_T "
                                     "ORDER BY B1.PAR_DATE_TIME")
                          .arg(table, step));

@@ -1,11 +1,11 @@
 #include "platform/db/DbServerFunctions.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -34,34 +34,50 @@ void sqliteQuality(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
 }
 
+// Digits of a time text at a position; -1 when one is not a digit.
+int digitsAt(const unsigned char *t, int from, int len)
+{
+    int v = 0;
+    for (int i = from; i < from + len; ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return -1;
+        v = v * 10 + (t[i] - '0');
+    }
+    return v;
+}
+
 // Times are kept as "yyyy-MM-dd HH:mm:ss.zzz" text; the result keeps that form
-// so that it compares and groups with the stored values.
+// so that it compares and groups with the stored values. Read by position: a
+// long archive calls it for every row.
 void sqliteTruncMin(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString text =
-        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0]))).trimmed();
+    const auto *t = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
     const int minutes = sqlite3_value_int(argv[1]);
-    QDateTime dt;
-    for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
-        dt = QDateTime::fromString(text, QLatin1String(f));
-        if (dt.isValid())
-            break;
-    }
-    if (!dt.isValid()) {
+    const bool shaped = n >= 19 && t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' && t[16] == ':';
+    const int y = shaped ? digitsAt(t, 0, 4) : -1, mo = shaped ? digitsAt(t, 5, 2) : -1,
+              d = shaped ? digitsAt(t, 8, 2) : -1, h = shaped ? digitsAt(t, 11, 2) : -1,
+              mi = shaped ? digitsAt(t, 14, 2) : -1, se = shaped ? digitsAt(t, 17, 2) : -1;
+    int ms = 0;
+    if (shaped && n >= 23 && t[19] == '.')
+        ms = digitsAt(t, 20, 3);
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || se < 0 || ms < 0) {
         sqlite3_result_null(ctx);
         return;
     }
+    int secs = h * 3600 + mi * 60 + se;
     if (minutes > 0) {
-        const qint64 secs = dt.time().msecsSinceStartOfDay() / 1000;
-        const qint64 step = qint64(minutes) * 60;
-        dt = QDateTime(dt.date(), QTime(0, 0)).addSecs(secs / step * step);
+        secs = secs / (minutes * 60) * (minutes * 60);
+        ms = 0;
     }
-    const QByteArray out = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+    char out[32];
+    const int len = std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, secs / 3600,
+                                  secs / 60 % 60, secs % 60, ms);
+    sqlite3_result_text(ctx, out, len, SQLITE_TRANSIENT);
 }
 
 } // namespace
