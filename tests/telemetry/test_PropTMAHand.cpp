@@ -7,6 +7,7 @@
 #include "foundation/GridRoutines.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/vexUtils.h"
+#include "output/JvGridPrinter.h"
 #include "output/Mygraph.h"
 #include "output/ReportForm.h"
 #include "platform/db/OraclePackage.h"
@@ -231,8 +232,15 @@ TEST_P(PropTMAHandTest, PrintedTableHoldsTheNameAndRows)
     TReportForm *f = dlg->ReportForm();
     EXPECT_EQ(f, dlg->ReportForm()) << "one report form for the program";
     bool previewed = false;
-    answers.QueueDialog([&](QDialog *) {
-        previewed = true;
+    answers.QueueDialog([&](QDialog *d) {
+        auto *p = dynamic_cast<TjvGridPreviewF *>(d);
+        if (!p)
+            return mrCancel;
+        p->btnshowClick();
+        previewed = !p->PrintImage().isNull();
+        const QString dir = qEnvironmentVariable("MNEMO_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            p->PrintImage().save(QDir(dir).filePath("values-preview.png"));
         return mrCancel;
     });
     dlg->TBPrintTable->click();
