@@ -35,14 +35,18 @@ void exec(TOracleSession &s, const QString &sql)
 // One value every 10 seconds from 1 December 2026.
 void fill(TOracleSession &s)
 {
-    exec(s, "CREATE TABLE BASE_01 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE PRECISION, QUALITY BIGINT)");
+    exec(s, "CREATE TABLE BASE_01 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE PRECISION, "
+            "QUALITY BIGINT)");
     // The server's archives are indexed by parameter and time.
     exec(s, "CREATE INDEX BASE_01_I1 ON BASE_01 (TMA, PAR_DATE_TIME)");
-    exec(s, "INSERT INTO BASES (BASE_NUMBER, DATE_BEG, DATE_END) VALUES (1, '2026-12-01 00:00:00', '2027-01-01 00:00:00')");
+    exec(s, "INSERT INTO BASES (BASE_NUMBER, DATE_BEG, DATE_END) VALUES (1, '2026-12-01 00:00:00', "
+            "'2027-01-01 00:00:00')");
     exec(s, "INSERT INTO MAIN (TMA, NAME, CP, H_CP, KIND) VALUES ('10000001', 'Ток', 1, 1, 12)");
-    const QString time = s.Engine() == TDbEngine::PostgreSQL
-                             ? QStringLiteral("TIMESTAMP '2026-12-01 00:00:00' + I * INTERVAL '10 second'")
-                             : QStringLiteral("strftime('%Y-%m-%d %H:%M:%S.000', '2026-12-01', '+' || (I * 10) || ' seconds')");
+    const QString time =
+        s.Engine() == TDbEngine::PostgreSQL
+            ? QStringLiteral("TIMESTAMP '2026-12-01 00:00:00' + I * INTERVAL '10 second'")
+            : QStringLiteral(
+                  "strftime('%Y-%m-%d %H:%M:%S.000', '2026-12-01', '+' || (I * 10) || ' seconds')");
     exec(s, QStringLiteral("INSERT INTO BASE_01 (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY) "
                            "WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
                            "SELECT '10000001', %2, I % 1000, 0 FROM N")

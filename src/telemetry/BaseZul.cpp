@@ -47,7 +47,8 @@ void callHourFunction(const QString &name, const QVariantList &args, const QStri
     try {
         const int r = p.CallIntegerFunction(name, args);
         if (r > 0)
-            MessageDlgAtMouse(QStringLiteral("Значение ошибки = ") + QString::number(r), mtInformation, {mbOK}, 0);
+            MessageDlgAtMouse(QStringLiteral("Значение ошибки = ") + QString::number(r), mtInformation,
+                              {mbOK}, 0);
     } catch (const std::exception &e) {
         if (failure.isEmpty())
             ShowMessageAtMouse(ExceptionText(e));
@@ -115,7 +116,8 @@ bool ValueTimeFromText(const QString &Text, TDateTime &T)
         return true;
     };
     int d, m, y, h, n, sec;
-    if (!num(0, 2, d) || !num(3, 2, m) || !num(6, 4, y) || !num(11, 2, h) || !num(14, 2, n) || !num(17, 2, sec))
+    if (!num(0, 2, d) || !num(3, 2, m) || !num(6, 4, y) || !num(11, 2, h) || !num(14, 2, n) ||
+        !num(17, 2, sec))
         return false;
     const QDate date(y, m, d);
     if (!date.isValid() || h > 23 || n > 59 || sec > 59)
@@ -234,7 +236,8 @@ TPriorBalansList BalanceList(const QString &TMA)
     return list;
 }
 
-void CountIntegralToHour(const QString &TMA, const QString &TMAI, int N, TDateTime TFrom, TDateTime TTo, bool Flag)
+void CountIntegralToHour(const QString &TMA, const QString &TMAI, int N, TDateTime TFrom, TDateTime TTo,
+                         bool Flag)
 {
     callHourFunction(QStringLiteral("COUNT_INTEGRAL_TO_HOUR"),
                      {TMA, TMAI, OperatorTabNum, N, qtTime(TFrom), qtTime(TTo), Flag},
@@ -249,7 +252,8 @@ void AverageToHour(const QString &TMAA, int N, TDateTime TFrom, TDateTime TTo)
 
 void BalansToHour(const QString &TMA, int N, TDateTime TFrom, TDateTime TTo)
 {
-    callHourFunction(QStringLiteral("COUNT_BALANS_TO_HOUR"), {TMA, OperatorTabNum, N, qtTime(TFrom), qtTime(TTo)},
+    callHourFunction(QStringLiteral("COUNT_BALANS_TO_HOUR"),
+                     {TMA, OperatorTabNum, N, qtTime(TFrom), qtTime(TTo)},
                      QStringLiteral("Ошибка при пересчёте баланса в часовой ведомости"));
 }
 
@@ -270,7 +274,8 @@ void RecalcHourSheet(const QString &TMA, int N, TDateTime TFrom, TDateTime TChan
             p.CallProcedure(QStringLiteral("ACCOUNT_BALANS"),
                             {TMA, N, qtTime(TFrom), qtTime(TChange), OperatorTabNum});
         } catch (const std::exception &e) {
-            ShowErrorDetails(ExceptionText(e), QStringLiteral("Ошибка при пересчёте баланса в часовой ведомости"));
+            ShowErrorDetails(ExceptionText(e),
+                             QStringLiteral("Ошибка при пересчёте баланса в часовой ведомости"));
         }
         return;
     }
@@ -343,7 +348,8 @@ void ReadArchiveValues(int Step, const QString &TMA, QTableWidget *Grid, TDateTi
         q.SetVariable(QStringLiteral("DE"), qtTime(TTo));
         try {
             if (number < 0 || number > 99 || !EngineTableExists(*mainSession(), table))
-                throw EOracleError(942, QStringLiteral("ORA-00942: table or view does not exist (%1)").arg(table));
+                throw EOracleError(942,
+                                   QStringLiteral("ORA-00942: table or view does not exist (%1)").arg(table));
             q.Execute();
         } catch (const std::exception &e) {
             ShowErrorDetails(ExceptionText(e), q.SQLText());
@@ -353,7 +359,8 @@ void ReadArchiveValues(int Step, const QString &TMA, QTableWidget *Grid, TDateTi
         rows.reserve(size_t(q.RowCount()));
         for (; !q.Eof(); q.Next())
             rows.push_back({timeCell(q.Field(QStringLiteral("PAR_DATE_TIME"))),
-                            valueCell(q.Field(QStringLiteral("PAR_VALUE"))), q.FieldAsString(QStringLiteral("QUALITY"))});
+                            valueCell(q.Field(QStringLiteral("PAR_VALUE"))),
+                            q.FieldAsString(QStringLiteral("QUALITY"))});
         appendRows(Grid, rows);
     }
 }
@@ -363,14 +370,14 @@ void ReadHourSheetValues(const QString &TMA, QTableWidget *Grid, TDateTime TFrom
     ClearValueGrid(Grid);
     TTuvakQuery q;
     q.Session = mainSession();
-    q.SetSQLText(QStringLiteral(
-        "SELECT PAR_DATE_TIME, PAR_VALUE, GETSTRQUALITY(QUALITY) QUALITY, "
-        "CASE F_HAND WHEN 0 THEN ' ' WHEN 1 THEN 'По константе' WHEN 2 THEN 'По графику' "
-        "WHEN 4 THEN 'Альтернативный' ELSE 'Не известно' END F_HAND, "
-        "COALESCE(ALLNAME, '  ') ALLNAME "
-        "FROM HOUR_REP LEFT JOIN USER_PSW ON HOUR_REP.OPERATOR_TABNUM = USER_PSW.TABNUM "
-        "WHERE TMA = :TMA AND PAR_DATE_TIME >= :DB AND PAR_DATE_TIME <= :DE "
-        "ORDER BY PAR_DATE_TIME"));
+    q.SetSQLText(
+        QStringLiteral("SELECT PAR_DATE_TIME, PAR_VALUE, GETSTRQUALITY(QUALITY) QUALITY, "
+                       "CASE F_HAND WHEN 0 THEN ' ' WHEN 1 THEN 'По константе' WHEN 2 THEN 'По графику' "
+                       "WHEN 4 THEN 'Альтернативный' ELSE 'Не известно' END F_HAND, "
+                       "COALESCE(ALLNAME, '  ') ALLNAME "
+                       "FROM HOUR_REP LEFT JOIN USER_PSW ON HOUR_REP.OPERATOR_TABNUM = USER_PSW.TABNUM "
+                       "WHERE TMA = :TMA AND PAR_DATE_TIME >= :DB AND PAR_DATE_TIME <= :DE "
+                       "ORDER BY PAR_DATE_TIME"));
     q.DeclareVariable(QStringLiteral("DB"), otDate);
     q.DeclareVariable(QStringLiteral("DE"), otDate);
     q.SetVariable(QStringLiteral("TMA"), TMA);
@@ -386,7 +393,8 @@ void ReadHourSheetValues(const QString &TMA, QTableWidget *Grid, TDateTime TFrom
     rows.reserve(size_t(q.RowCount()));
     for (; !q.Eof(); q.Next())
         rows.push_back({timeCell(q.Field(QStringLiteral("PAR_DATE_TIME"))),
-                        valueCell(q.Field(QStringLiteral("PAR_VALUE"))), q.FieldAsString(QStringLiteral("QUALITY")),
-                        q.FieldAsString(QStringLiteral("F_HAND")), q.FieldAsString(QStringLiteral("ALLNAME"))});
+                        valueCell(q.Field(QStringLiteral("PAR_VALUE"))),
+                        q.FieldAsString(QStringLiteral("QUALITY")), q.FieldAsString(QStringLiteral("F_HAND")),
+                        q.FieldAsString(QStringLiteral("ALLNAME"))});
     appendRows(Grid, rows);
 }

@@ -41,7 +41,8 @@ void CollectBalances(const QString &TMA, bool WriteToEnd, TPriorBalansList &List
 void SortByPrior(TPriorBalansList &List);
 // The list RecalcHourSheet works through, before sorting.
 TPriorBalansList BalanceList(const QString &TMA);
-void CountIntegralToHour(const QString &TMA, const QString &TMAI, int N, TDateTime TFrom, TDateTime TTo, bool Flag);
+void CountIntegralToHour(const QString &TMA, const QString &TMAI, int N, TDateTime TFrom, TDateTime TTo,
+                         bool Flag);
 void AverageToHour(const QString &TMAA, int N, TDateTime TFrom, TDateTime TTo);
 void BalansToHour(const QString &TMA, int N, TDateTime TFrom, TDateTime TTo);
 void RecalcHourSheet(const QString &TMA, int N, TDateTime TFrom, TDateTime TChange);

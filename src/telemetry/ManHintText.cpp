@@ -28,9 +28,8 @@ TfmManHintText::TfmManHintText(QWidget *parent) : QDialog(parent)
     auto *lay = new QVBoxLayout(this);
     StringGrid1 = new QTableWidget(0, 4);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("ТМА"), QStringLiteral("Подсказка: КП"), QStringLiteral("Подсказка: Назание"),
-         QStringLiteral("Текст")});
+    StringGrid1->setHorizontalHeaderLabels({QStringLiteral("ТМА"), QStringLiteral("Подсказка: КП"),
+                                            QStringLiteral("Подсказка: Назание"), QStringLiteral("Текст")});
     StringGrid1->verticalHeader()->setDefaultSectionSize(18);
     StringGrid1->verticalHeader()->hide();
     StringGrid1->horizontalHeader()->setSectionsClickable(true);
@@ -106,7 +105,9 @@ void TfmManHintText::Save()
     // Only what was edited is written: a one-line hint stays as it was.
     for (int r : FEdited)
         if (TMyComponent *e = RowElement(r)) {
-            auto cell = [&](int c) { return StringGrid1->item(r, c) ? StringGrid1->item(r, c)->text() : QString(); };
+            auto cell = [&](int c) {
+                return StringGrid1->item(r, c) ? StringGrid1->item(r, c)->text() : QString();
+            };
             e->SetMyHint(cell(1) + QStringLiteral("\r\n") + cell(2));
             e->SetText(cell(3));
         }
@@ -152,7 +153,9 @@ void TfmManHintText::SortByColumn(int Col)
     const int n = StringGrid1->rowCount();
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    auto text = [this, Col](int r) { return StringGrid1->item(r, Col) ? StringGrid1->item(r, Col)->text() : QString(); };
+    auto text = [this, Col](int r) {
+        return StringGrid1->item(r, Col) ? StringGrid1->item(r, Col)->text() : QString();
+    };
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return text(a).compare(text(b), Qt::CaseInsensitive) < 0; });
     FLoading = true;

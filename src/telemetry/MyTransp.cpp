@@ -70,9 +70,10 @@ QToolButton *checkButton(const QString &hint, int tag)
 TFontStyles stylesOf(const QString &digits)
 {
     TFontStyles s;
-    const std::pair<QChar, TFontStyle> map[] = {
-        {QLatin1Char('1'), fsBold}, {QLatin1Char('2'), fsItalic}, {QLatin1Char('3'), fsUnderline},
-        {QLatin1Char('4'), fsStrikeOut}};
+    const std::pair<QChar, TFontStyle> map[] = {{QLatin1Char('1'), fsBold},
+                                                {QLatin1Char('2'), fsItalic},
+                                                {QLatin1Char('3'), fsUnderline},
+                                                {QLatin1Char('4'), fsStrikeOut}};
     for (const auto &m : map)
         if (digits.contains(m.first))
             s << m.second;
@@ -179,9 +180,10 @@ void TFMyTransp::loadButtons()
 void TFMyTransp::loadStyles()
 {
     TTuvakQuery q;
-    q.SetSQLText(QStringLiteral("SELECT ID_TRANSP, PRIORITY, NAME, CAPTION, CAPTION_KOD, COLOR, FONTCOLOR, "
-                                "FONTCHARSET, FONTNAME, FONTSTYLE, VIDFIG, WIDTH, CURRENT_ACTION, FONTSIZE, N_BMP "
-                                "FROM NAME_TRANSP WHERE VISIBLE = 'T' ORDER BY ID_TRANSP"));
+    q.SetSQLText(
+        QStringLiteral("SELECT ID_TRANSP, PRIORITY, NAME, CAPTION, CAPTION_KOD, COLOR, FONTCOLOR, "
+                       "FONTCHARSET, FONTNAME, FONTSTYLE, VIDFIG, WIDTH, CURRENT_ACTION, FONTSIZE, N_BMP "
+                       "FROM NAME_TRANSP WHERE VISIBLE = 'T' ORDER BY ID_TRANSP"));
     try {
         q.Execute();
     } catch (const std::exception &e) {
@@ -267,7 +269,8 @@ bool TFMyTransp::Cre_On_Auto(TOn_Auto *On_Auto1, int MyTag) const
     const int width = On_Auto1->Width();
     TFont *font = On_Auto1->Font();
     if (d.FONTSIZE_ > 0 && std::isfinite(d.FONTSIZE_))
-        font->SetSize(std::clamp(RoundHalfAway(std::min(std::trunc(d.FONTSIZE_ * width), 1e6)), 1, MaxBannerFontSize));
+        font->SetSize(
+            std::clamp(RoundHalfAway(std::min(std::trunc(d.FONTSIZE_ * width), 1e6)), 1, MaxBannerFontSize));
     if (d.WIDTH_ > 0 && std::isfinite(d.WIDTH_))
         On_Auto1->SetWidth(std::clamp(RoundHalfAway(std::min(d.WIDTH_ * width, 1e6)), 1, MaxBannerWidth));
     font->SetColor(d.FONTCOLOR_);
@@ -339,8 +342,8 @@ bool TFMyTransp::LineDown() const
 
 bool TFMyTransp::OffKnfDown() const
 {
-    return anyDown({"BMOff_Ground", "BMGround", "BMU_Die", "BMRepair", "BMPeopleLine", "BMAhR_Off", "BMApV_Off",
-                    "BMAvR_Off", "BM_Shunt", "BM_Warni"});
+    return anyDown({"BMOff_Ground", "BMGround", "BMU_Die", "BMRepair", "BMPeopleLine", "BMAhR_Off",
+                    "BMApV_Off", "BMAvR_Off", "BM_Shunt", "BM_Warni"});
 }
 
 bool TFMyTransp::CabelDown() const

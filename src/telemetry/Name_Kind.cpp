@@ -84,10 +84,12 @@ TF_Name_Kind::TF_Name_Kind(QWidget *parent) : QDialog(parent)
     q.SetSQLText(QStringLiteral("SELECT ID_TYPE, NAME FROM NAME_TYPE ORDER BY ID_TYPE"));
     try {
         for (q.Execute(); !q.Eof(); q.Next())
-            FTypes << qMakePair(q.FieldAsString(QStringLiteral("ID_TYPE")), q.FieldAsString(QStringLiteral("NAME")));
+            FTypes << qMakePair(q.FieldAsString(QStringLiteral("ID_TYPE")),
+                                q.FieldAsString(QStringLiteral("NAME")));
         q.SetSQLText(QStringLiteral("SELECT KIND, NAME FROM NAME_KND ORDER BY NAME"));
         for (q.Execute(); !q.Eof(); q.Next())
-            FKinds << qMakePair(q.FieldAsInteger(QStringLiteral("KIND")), q.FieldAsString(QStringLiteral("NAME")));
+            FKinds << qMakePair(q.FieldAsInteger(QStringLiteral("KIND")),
+                                q.FieldAsString(QStringLiteral("NAME")));
     } catch (const std::exception &e) {
         ShowErrorDetails(ExceptionText(e), q.SQLText());
     }
@@ -184,7 +186,8 @@ bool TF_Name_Kind::InsertRow()
         return false;
     }
     TTuvakQuery q;
-    q.SetSQLText(QStringLiteral("INSERT INTO DISPNAME_KIND (ID, ABBR, TYPE_, KIND) VALUES (:ID, NULL, :T, :K)"));
+    q.SetSQLText(
+        QStringLiteral("INSERT INTO DISPNAME_KIND (ID, ABBR, TYPE_, KIND) VALUES (:ID, NULL, :T, :K)"));
     q.SetVariable(QStringLiteral("ID"), id);
     q.SetVariable(QStringLiteral("T"), FTypes.first().first);
     q.SetVariable(QStringLiteral("K"), FKinds.first().first);

@@ -86,7 +86,7 @@ TOracleSession *mainSession()
 }
 
 const char *const kSteps[] = {"  Все. ", "  1 мин.", "  2 мин. ", "  3 мин.", "  5 мин.",
-                              "10 мин.", "15 мин.", "20 мин.", "30 мин.", "  1 час"};
+                              "10 мин.", "15 мин.",  "20 мин.",   "30 мин.",  "  1 час"};
 
 } // namespace
 
@@ -445,9 +445,10 @@ void TFPropTMA::FormActivate()
                     SelLVData->GraphId = q.FieldAsInteger(QStringLiteral("ID"));
             }
         } else if (mode == 4) {
-            q.SetSQLText(QStringLiteral("SELECT HAND_ALTER.SIGNAL || ' ' || NAME_CP.NAME || ' ' || MAIN.NAME NAME, "
-                                        "TMA_FROM FROM MAIN, HAND_ALTER, NAME_CP "
-                                        "WHERE TMA_TO = :TMA AND TMA_FROM = MAIN.TMA AND MAIN.CP = NAME_CP.CP"));
+            q.SetSQLText(
+                QStringLiteral("SELECT HAND_ALTER.SIGNAL || ' ' || NAME_CP.NAME || ' ' || MAIN.NAME NAME, "
+                               "TMA_FROM FROM MAIN, HAND_ALTER, NAME_CP "
+                               "WHERE TMA_TO = :TMA AND TMA_FROM = MAIN.TMA AND MAIN.CP = NAME_CP.CP"));
             q.Execute();
             if (!q.Eof()) {
                 EHandName->setText(q.FieldAsString(QStringLiteral("NAME")));
@@ -586,7 +587,8 @@ void TFPropTMA::PCPropChange()
         const bool archive = RBBase->isChecked();
         sgData->setColumnCount(5);
         if (archive)
-            ReadArchiveValues(BaseStepMinutes(CBStep->currentIndex()), tma, sgData, PeriodBegin(), PeriodEnd());
+            ReadArchiveValues(BaseStepMinutes(CBStep->currentIndex()), tma, sgData, PeriodBegin(),
+                              PeriodEnd());
         else
             ReadHourSheetValues(tma, sgData, PeriodBegin(), PeriodEnd());
         sgData->setColumnCount(archive ? 3 : 5);

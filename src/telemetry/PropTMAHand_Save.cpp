@@ -113,9 +113,10 @@ void TFPropTMA::BBSaveClick()
             runStatement(QStringLiteral("DELETE FROM HAND_GRAPH_TMA WHERE TMA = :TMA"), t);
         if (oldMode == 4) {
             // The source stays marked while another parameter still follows it.
-            const int users = scalar(QStringLiteral("SELECT COUNT(*) COUNTALTER FROM HAND_ALTER WHERE TMA_FROM = "
-                                                    "(SELECT TMA_FROM FROM HAND_ALTER WHERE TMA_TO = :TMA)"),
-                                     t);
+            const int users =
+                scalar(QStringLiteral("SELECT COUNT(*) COUNTALTER FROM HAND_ALTER WHERE TMA_FROM = "
+                                      "(SELECT TMA_FROM FROM HAND_ALTER WHERE TMA_TO = :TMA)"),
+                       t);
             if (users == 1)
                 runStatement(QStringLiteral("UPDATE MAIN SET F_ALTER = 'F' WHERE TMA = "
                                             "(SELECT TMA_FROM FROM HAND_ALTER WHERE TMA_TO = :TMA)"),
@@ -129,19 +130,25 @@ void TFPropTMA::BBSaveClick()
         }
         if (mode == 4) {
             runStatement(QStringLiteral("DELETE FROM HAND_ALTER WHERE TMA_TO = :TMA"), t);
-            runStatement(QStringLiteral("INSERT INTO HAND_ALTER (TMA_TO, TMA_FROM, SIGNAL) VALUES (:TMA, :SRC, :SIGN)"),
-                         {{QStringLiteral("TMA"), tma}, {QStringLiteral("SRC"), source}, {QStringLiteral("SIGN"), sign}});
+            runStatement(QStringLiteral(
+                             "INSERT INTO HAND_ALTER (TMA_TO, TMA_FROM, SIGNAL) VALUES (:TMA, :SRC, :SIGN)"),
+                         {{QStringLiteral("TMA"), tma},
+                          {QStringLiteral("SRC"), source},
+                          {QStringLiteral("SIGN"), sign}});
             runStatement(QStringLiteral("UPDATE MAIN SET F_ALTER = 'T' WHERE TMA = :TMA"),
                          {{QStringLiteral("TMA"), source}});
         }
         if (mode == 1)
-            runStatement(QStringLiteral("UPDATE MAIN SET F_HAND = :MODE, ACT_TIME = SYSDATE, SOFT_VAL = :VAL, "
-                                        "HARD_DATE_TIME = SYSDATE WHERE TMA = :TMA"),
-                         {{QStringLiteral("TMA"), tma}, {QStringLiteral("MODE"), mode},
-                          {QStringLiteral("VAL"), constant}});
+            runStatement(
+                QStringLiteral("UPDATE MAIN SET F_HAND = :MODE, ACT_TIME = SYSDATE, SOFT_VAL = :VAL, "
+                               "HARD_DATE_TIME = SYSDATE WHERE TMA = :TMA"),
+                {{QStringLiteral("TMA"), tma},
+                 {QStringLiteral("MODE"), mode},
+                 {QStringLiteral("VAL"), constant}});
         else
-            runStatement(QStringLiteral("UPDATE MAIN SET F_HAND = :MODE, ACT_TIME = SYSDATE WHERE TMA = :TMA"),
-                         {{QStringLiteral("TMA"), tma}, {QStringLiteral("MODE"), mode}});
+            runStatement(
+                QStringLiteral("UPDATE MAIN SET F_HAND = :MODE, ACT_TIME = SYSDATE WHERE TMA = :TMA"),
+                {{QStringLiteral("TMA"), tma}, {QStringLiteral("MODE"), mode}});
     } catch (...) {
         FOracleBase->Rollback_();
         return;
@@ -151,7 +158,8 @@ void TFPropTMA::BBSaveClick()
         try {
             p.CallProcedure(QStringLiteral("REFRESH_TMA"), {tma});
         } catch (const std::exception &e) {
-            ShowErrorDetails(ExceptionText(e), QStringLiteral("Ошибка при обновлении. Процедура REFRESH_TMA"));
+            ShowErrorDetails(ExceptionText(e),
+                             QStringLiteral("Ошибка при обновлении. Процедура REFRESH_TMA"));
         }
     }
     if (fromMoment) {
@@ -162,8 +170,8 @@ void TFPropTMA::BBSaveClick()
             const int r = p.CallIntegerFunction(QStringLiteral("HAND_INPUT_TO_HOUR"),
                                                 {tma, OperatorTabNum, mode, 512, DateTimeToQt(start)});
             if (r > 0)
-                MessageDlgAtMouse(QStringLiteral("Значение ошибки = ") + QString::number(r), mtInformation, {mbOK},
-                                  0);
+                MessageDlgAtMouse(QStringLiteral("Значение ошибки = ") + QString::number(r), mtInformation,
+                                  {mbOK}, 0);
             RecalcHourSheet(tma, 512, start, now);
         } catch (const std::exception &e) {
             ShowErrorDetails(ExceptionText(e), QStringLiteral("Procedure HAND_INPUT_TO_HOUR"));
@@ -186,5 +194,8 @@ void TFPropTMA::BBSaveClick()
     if (mode == 4)
         SelLVData->TMA_From = source;
     reopenData();
-    EHandName->setText(mode == 1 ? EConst->text() : mode == 2 ? CBGraph->currentText() : mode == 4 ? alterText : QString());
+    EHandName->setText(mode == 1   ? EConst->text()
+                       : mode == 2 ? CBGraph->currentText()
+                       : mode == 4 ? alterText
+                                   : QString());
 }

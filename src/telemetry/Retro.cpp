@@ -207,8 +207,8 @@ void TFrRetro::prepareTable()
             SetGridCell(SGRetro, r, c, QString());
     SGRetro->setColumnCount(2);
     const double step = Interval / 1440.0;
-    const int dayChanges = int(std::floor(DateEnd) - std::floor(DateBegin)) +
-                           (DateEnd - std::floor(DateEnd) > 1e-9 ? 1 : 0);
+    const int dayChanges =
+        int(std::floor(DateEnd) - std::floor(DateBegin)) + (DateEnd - std::floor(DateEnd) > 1e-9 ? 1 : 0);
     RowCount_ = std::max(1, RoundHalfAway((DateEnd - DateBegin) / step + 1) + dayChanges);
     SGRetro->setRowCount(SBMax->isChecked() ? RowCount_ : std::min(RowCount_, 27));
     SGRetro->setColumnWidth(0, SGRetro->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00 00:00  ")));
@@ -266,7 +266,8 @@ void TFrRetro::loadBatch(bool First)
     try {
         if (!FOracleBase || !FOracleBase->ADatabase)
             throw EOracleError(3114, QStringLiteral("ORA-03114: not connected to ORACLE"));
-        const QStringList table = RmtQueryStrings(*FOracleBase->ADatabase, QStringLiteral("RETRO"), args, statement);
+        const QStringList table =
+            RmtQueryStrings(*FOracleBase->ADatabase, QStringLiteral("RETRO"), args, statement);
         if (!table.isEmpty() && First)
             SGRetro->setColumnCount(int(table.size()) + 1);
         for (int i = 0; i < table.size(); ++i) {

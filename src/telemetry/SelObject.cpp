@@ -51,7 +51,8 @@ int TF_SelObject::SelectCode(const QString &TableName, const QString &CodeField,
     return ExecModal(this) == mrOk ? SelBase1->ValID() : -1;
 }
 
-int SelectObjectCode(const QString &TableName, const QString &CodeField, const QString &NameField, QWidget *Parent)
+int SelectObjectCode(const QString &TableName, const QString &CodeField, const QString &NameField,
+                     QWidget *Parent)
 {
     TF_SelObject f(Parent);
     return f.SelectCode(TableName, CodeField, NameField);

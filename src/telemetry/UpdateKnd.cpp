@@ -37,7 +37,8 @@ TF_UpdateKnd::TF_UpdateKnd(QWidget *parent) : QDialog(parent)
     q.SetSQLText(QStringLiteral("SELECT KIND, NAME FROM NAME_KND ORDER BY NAME"));
     try {
         for (q.Execute(); !q.Eof(); q.Next())
-            CBKind->addItem(q.FieldAsString(QStringLiteral("NAME")), q.FieldAsInteger(QStringLiteral("KIND")));
+            CBKind->addItem(q.FieldAsString(QStringLiteral("NAME")),
+                            q.FieldAsInteger(QStringLiteral("KIND")));
     } catch (...) {
         // The list stays as far as it came.
     }

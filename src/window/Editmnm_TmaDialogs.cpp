@@ -25,10 +25,10 @@ QPointer<TF_UpdateKnd> F_UpdateKnd;
 QPointer<TfmManHintText> fmManHintText;
 
 // The properties a signal kind's design is made of, in order.
-const char *const kDesignProps[] = {"BVShape",     "BVStyle",      "FrameSize",     "Font",
-                                    "FontIn",      "ParentFont",   "ParentFontIn",  "ShapeAlignment",
-                                    "ShapeAlignPosition", "Color", "Transparent",   "ParentColor",
-                                    "Vformat",     "PctHeight",    "PctWidth",      "AutoSize"};
+const char *const kDesignProps[] = {
+    "BVShape",      "BVStyle",        "FrameSize",          "Font",    "FontIn",      "ParentFont",
+    "ParentFontIn", "ShapeAlignment", "ShapeAlignPosition", "Color",   "Transparent", "ParentColor",
+    "Vformat",      "PctHeight",      "PctWidth",           "AutoSize"};
 const char *const kFontProps[] = {"Charset", "Color", "Height", "Name", "Style"};
 
 int selectedCount(TEditMnemo *W)

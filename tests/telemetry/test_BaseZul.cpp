@@ -44,7 +44,8 @@ struct TCall {
 
 TEST(BaseZulRules, ArchiveStepsByListPosition)
 {
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {3, 3}, {4, 5}, {5, 10}, {8, 30}, {9, 60}, {10, 0}, {-1, 0}};
+    const std::pair<int, int> cases[] = {{0, 0},  {1, 1},  {3, 3},  {4, 5}, {5, 10},
+                                         {8, 30}, {9, 60}, {10, 0}, {-1, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(BaseStepMinutes(c.first), c.second) << c.first;
 }
@@ -102,25 +103,30 @@ protected:
     void archive(int n, const QDateTime &from, const QDateTime &to, bool create = true)
     {
         if (create)
-            run(QStringLiteral("CREATE TABLE BASE_%1 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE "
-                               "PRECISION, QUALITY BIGINT)")
+            run(QStringLiteral(
+                    "CREATE TABLE BASE_%1 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE "
+                    "PRECISION, QUALITY BIGINT)")
                     .arg(n, 2, 10, QLatin1Char('0')));
-        run("INSERT INTO BASES (BASE_NUMBER, DATE_BEG, DATE_END) VALUES (:N, :B, :E)", {{"N", n}, {"B", from}, {"E", to}});
+        run("INSERT INTO BASES (BASE_NUMBER, DATE_BEG, DATE_END) VALUES (:N, :B, :E)",
+            {{"N", n}, {"B", from}, {"E", to}});
     }
     void archiveRow(int n, const QDateTime &t, double v, qint64 q = 0)
     {
-        run(QStringLiteral("INSERT INTO BASE_%1 (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY) VALUES ('10000001', :T, :V, :Q)")
+        run(QStringLiteral("INSERT INTO BASE_%1 (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY) VALUES ('10000001', "
+                           ":T, :V, :Q)")
                 .arg(n, 2, 10, QLatin1Char('0')),
             {{"T", t}, {"V", v}, {"Q", q}});
     }
     // Fakes of the hour-sheet routines that record their calls.
     void recordCalls()
     {
-        for (const char *name : {"COUNT_INTEGRAL_TO_HOUR", "AVERAGE_TO_HOUR", "COUNT_BALANS_TO_HOUR", "AUTO_HOUR.ACCOUNT_BALANS"})
-            RegisterStoredProcedure(QLatin1String(name), [this, name](TOracleSession &, const QVariantList &a) {
-                calls.push_back({QLatin1String(name), a});
-                return QVariant(0);
-            });
+        for (const char *name : {"COUNT_INTEGRAL_TO_HOUR", "AVERAGE_TO_HOUR", "COUNT_BALANS_TO_HOUR",
+                                 "AUTO_HOUR.ACCOUNT_BALANS"})
+            RegisterStoredProcedure(QLatin1String(name),
+                                    [this, name](TOracleSession &, const QVariantList &a) {
+                                        calls.push_back({QLatin1String(name), a});
+                                        return QVariant(0);
+                                    });
     }
     QTableWidget grid;
     std::vector<TCall> calls;
@@ -148,11 +154,12 @@ TEST_P(BaseZulTest, HourSheetRowsWithOperatorModeAndEmptyValues)
     run("INSERT INTO USER_PSW (TABNUM, NAME, ALLNAME) VALUES (5, 'ivanov', 'Иванов И.И.')");
     hourRow(qt(14, 11), 12.5, 1, 1, 5);
     hourRow(qt(14, 10), QVariant(), 0, 0, QVariant());
-    hourRow(qt(14, 12), 7.0, 16, 2, 99); // an operator not in USER_PSW
+    hourRow(qt(14, 12), 7.0, 16, 2, 99);        // an operator not in USER_PSW
     hourRow(qt(14, 14), 1.0, 0, 0, QVariant()); // after the period
     ReadHourSheetValues("10000001", &grid, at(14, 10), at(14, 12));
     EXPECT_EQ(grid.rowCount(), 4);
-    EXPECT_EQ(column(grid, 0), (QStringList{"14.12.2026 10:00:00", "14.12.2026 11:00:00", "14.12.2026 12:00:00"}));
+    EXPECT_EQ(column(grid, 0),
+              (QStringList{"14.12.2026 10:00:00", "14.12.2026 11:00:00", "14.12.2026 12:00:00"}));
     EXPECT_EQ(column(grid, 1), (QStringList{"", "12.5", "7"}));
     EXPECT_EQ(column(grid, 2), (QStringList{"", "Н", "К"}));
     EXPECT_EQ(column(grid, 3), (QStringList{" ", "По константе", "По графику"}));
@@ -174,7 +181,8 @@ TEST_P(BaseZulTest, ArchivesOlderFirstLastValueOfEachStepMissingTableReported)
     archiveRow(2, qt(14, 12, 30), 4);
     answers.SetDefaultAnswer(TDialogAnswer{mrOk, {}, {}, {}});
     ReadArchiveValues(5, "10000001", &grid, at(14, 0), at(14, 23));
-    EXPECT_EQ(column(grid, 0), (QStringList{"14.12.2026 10:00:00", "14.12.2026 10:05:00", "14.12.2026 12:30:00"}));
+    EXPECT_EQ(column(grid, 0),
+              (QStringList{"14.12.2026 10:00:00", "14.12.2026 10:05:00", "14.12.2026 12:30:00"}));
     EXPECT_EQ(column(grid, 1), (QStringList{"2", "3", "4"}));
     EXPECT_EQ(column(grid, 2), (QStringList{"Н", "", ""}));
     bool reported = false;
@@ -205,7 +213,8 @@ TEST_P(BaseZulTest, BalancesCollectedOnceInPriorityOrder)
         run("INSERT INTO BAL_FORM (BAL_CODE, PRIOR_) VALUES (:C, :P)", {{"C", code}, {"P", prior}});
         int n = 0;
         for (const char *u : uses)
-            run("INSERT INTO BALANS (BAL_CODE, TMA, NUM) VALUES (:C, :T, :N)", {{"C", code}, {"T", u}, {"N", ++n}});
+            run("INSERT INTO BALANS (BAL_CODE, TMA, NUM) VALUES (:C, :T, :N)",
+                {{"C", code}, {"T", u}, {"N", ++n}});
     };
     addParam("80000002", "Баланс 2", 12, 300);
     addParam("80000003", "Баланс 3", 12, 300);
@@ -229,8 +238,8 @@ TEST_P(BaseZulTest, BalancesCollectedOnceInPriorityOrder)
         names << c.Name + ":" + c.Args.value(0).toString();
     // The parameter itself has an average (fixture): only that is recomputed for it.
     EXPECT_EQ(names, (QStringList{"AVERAGE_TO_HOUR:70000001", "COUNT_BALANS_TO_HOUR:80000001",
-                                  "COUNT_INTEGRAL_TO_HOUR:80000001",
-                                  "COUNT_BALANS_TO_HOUR:80000003", "COUNT_BALANS_TO_HOUR:80000002"}));
+                                  "COUNT_INTEGRAL_TO_HOUR:80000001", "COUNT_BALANS_TO_HOUR:80000003",
+                                  "COUNT_BALANS_TO_HOUR:80000002"}));
 }
 
 TEST_P(BaseZulTest, AFailingRoutineIsReportedAndTheRestRuns)

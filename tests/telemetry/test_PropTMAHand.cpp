@@ -96,10 +96,7 @@ protected:
             QDir::setCurrent(savedCwd);
         TelemetryDbTest::TearDown();
     }
-    void activate()
-    {
-        dlg->FormActivate();
-    }
+    void activate() { dlg->FormActivate(); }
     void hourRow(const QDateTime &t, double v)
     {
         run("INSERT INTO HOUR_REP (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY, F_HAND, OPERATOR_TABNUM) "
@@ -114,10 +111,7 @@ protected:
         dlg->TPEnd->setTime(to.time());
     }
     QString value(const QString &sql) { return text(base->ADatabase, sql); }
-    void grantRights()
-    {
-        HandModeRightTM = HandValueRightTM = true;
-    }
+    void grantRights() { HandModeRightTM = HandValueRightTM = true; }
     QString savedCwd;
     TLVRec rec;
     std::unique_ptr<TFPropTMA> dlg;
@@ -208,10 +202,13 @@ TEST_P(PropTMAHandTest, TableAndGraphOfTheHourSheet)
 
 TEST_P(PropTMAHandTest, ArchiveSourceGivesThreeColumns)
 {
-    run("CREATE TABLE BASE_03 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE PRECISION, QUALITY BIGINT)");
+    run("CREATE TABLE BASE_03 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE PRECISION, QUALITY "
+        "BIGINT)");
     run("INSERT INTO BASES (BASE_NUMBER, DATE_BEG, DATE_END) VALUES (3, :B, :E)",
-        {{"B", QDateTime(QDate(2026, 12, 1), QTime(0, 0))}, {"E", QDateTime(QDate(2027, 1, 1), QTime(0, 0))}});
-    run("INSERT INTO BASE_03 VALUES ('10000001', :T, 5, 0)", {{"T", QDateTime(QDate(2026, 12, 10), QTime(1, 2, 3))}});
+        {{"B", QDateTime(QDate(2026, 12, 1), QTime(0, 0))},
+         {"E", QDateTime(QDate(2027, 1, 1), QTime(0, 0))}});
+    run("INSERT INTO BASE_03 VALUES ('10000001', :T, 5, 0)",
+        {{"T", QDateTime(QDate(2026, 12, 10), QTime(1, 2, 3))}});
     activate();
     period(QDateTime(QDate(2026, 12, 10), QTime(0, 0)), QDateTime(QDate(2026, 12, 11), QTime(0, 0)));
     dlg->RBBase->setChecked(true);
@@ -274,7 +271,9 @@ TEST_P(PropTMAHandTest, ConstantFromAMomentInThePastInOneTransaction)
     EXPECT_EQ(toHour[0].value(2).toInt(), 1);
     EXPECT_EQ(toHour[0].value(3).toInt(), 512);
     EXPECT_EQ(toHour[0].value(4).toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(11, 0)));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM ACTION WHERE TMA = '10000001' AND PAR_ACTION = -10 AND PAR_COLOR = 1"), "1")
+    EXPECT_EQ(
+        value("SELECT COUNT(*) FROM ACTION WHERE TMA = '10000001' AND PAR_ACTION = -10 AND PAR_COLOR = 1"),
+        "1")
         << askedTexts().join("\n").toStdString();
     EXPECT_EQ(rec.F_Hand, 1);
     EXPECT_DOUBLE_EQ(rec.HandConst, 17.5);
@@ -309,9 +308,9 @@ TEST_P(PropTMAHandTest, BadChoicesStopTheSave)
     dlg->RBAlter->setChecked(true);
     dlg->CBAlter->setCurrentIndex(-1);
     dlg->BBSaveClick();
-    EXPECT_EQ(askedTexts(), (QStringList{"Значение константы введено неправильно в поле справа",
-                                         "Выберите сначала нужный график !",
-                                         "Выберите сначала альтернативную замену"}));
+    EXPECT_EQ(askedTexts(),
+              (QStringList{"Значение константы введено неправильно в поле справа",
+                           "Выберите сначала нужный график !", "Выберите сначала альтернативную замену"}));
     EXPECT_EQ(value("SELECT F_HAND FROM MAIN WHERE TMA = '10000001'"), "0");
 }
 
@@ -342,7 +341,9 @@ TEST_P(PropTMAHandTest, ReplacementSourceClearedOnlyWhenNoOneElseUsesIt)
     dlg->BBSaveClick();
     EXPECT_EQ(value("SELECT F_ALTER FROM MAIN WHERE TMA = '20000001'"), "T");
     EXPECT_EQ(value("SELECT COUNT(*) FROM HAND_ALTER"), "1");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM ACTION WHERE TMA = '10000001' AND PAR_ACTION = -15 AND PAR_COLOR = 0"), "1");
+    EXPECT_EQ(
+        value("SELECT COUNT(*) FROM ACTION WHERE TMA = '10000001' AND PAR_ACTION = -15 AND PAR_COLOR = 0"),
+        "1");
     // The second leaves: now it is cleared.
     rec = TLVRec();
     rec.TMA = "10000002";

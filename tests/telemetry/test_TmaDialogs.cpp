@@ -43,14 +43,23 @@ protected:
             QDir::setCurrent(savedCwd);
         TelemetryDbTest::TearDown();
     }
-    void placard(int id, const QVariant &caption, int code, const QString &style, double width, double fontSize,
-                 int bmp = 0, const char *visible = "T")
+    void placard(int id, const QVariant &caption, int code, const QString &style, double width,
+                 double fontSize, int bmp = 0, const char *visible = "T")
     {
-        run("INSERT INTO NAME_TRANSP (ID_TRANSP, PRIORITY, NAME, CAPTION, CAPTION_KOD, VIDFIG, COLOR, FONTCOLOR, "
+        run("INSERT INTO NAME_TRANSP (ID_TRANSP, PRIORITY, NAME, CAPTION, CAPTION_KOD, VIDFIG, COLOR, "
+            "FONTCOLOR, "
             "FONTCHARSET, FONTNAME, FONTSTYLE, WIDTH, FONTSIZE, N_BMP, N_PP, VISIBLE) "
             "VALUES (:I, 7, :N, :C, :K, 2, 255, 65280, 204, 'Arial', :S, :W, :F, :B, :P, :V)",
-            {{"I", id}, {"N", QStringLiteral("Плакат %1").arg(id)}, {"C", caption}, {"K", code}, {"S", style},
-             {"W", width}, {"F", fontSize}, {"B", bmp}, {"P", 10 - id}, {"V", visible}});
+            {{"I", id},
+             {"N", QStringLiteral("Плакат %1").arg(id)},
+             {"C", caption},
+             {"K", code},
+             {"S", style},
+             {"W", width},
+             {"F", fontSize},
+             {"B", bmp},
+             {"P", 10 - id},
+             {"V", visible}});
     }
     QString value(const QString &sql) { return text(base->ADatabase, sql); }
     QString savedCwd;
@@ -244,7 +253,8 @@ TEST_P(TmaDialogsTest, ObjectPickerCancelGivesMinusOne)
         auto *f = dynamic_cast<TF_SelObject *>(d);
         f->SelBase1->SetValID(77);
         if (!qEnvironmentVariable("MNEMO_SCREENSHOT_DIR").isEmpty())
-            f->grab().save(QDir(qEnvironmentVariable("MNEMO_SCREENSHOT_DIR")).filePath("dialog-selobject.png"));
+            f->grab().save(
+                QDir(qEnvironmentVariable("MNEMO_SCREENSHOT_DIR")).filePath("dialog-selobject.png"));
         return mrOk;
     });
     EXPECT_EQ(SelectObjectCode("NAME_OBJECT", "ID_OBJECT", "NAME"), 77);

@@ -75,8 +75,8 @@ void sqliteTruncMin(sqlite3_context *ctx, int, sqlite3_value **argv)
         ms = 0;
     }
     char out[32];
-    const int len = std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, secs / 3600,
-                                  secs / 60 % 60, secs % 60, ms);
+    const int len = std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d,
+                                  secs / 3600, secs / 60 % 60, secs % 60, ms);
     sqlite3_result_text(ctx, out, len, SQLITE_TRANSIENT);
 }
 
@@ -93,8 +93,9 @@ QString QualityLetters(qint64 quality)
 
 QStringList ServerFunctionStatements()
 {
-    QString quality = QStringLiteral("CREATE OR REPLACE FUNCTION GETSTRQUALITY(Q BIGINT) RETURNS VARCHAR AS $$ "
-                                     "SELECT CASE WHEN Q IS NULL THEN NULL ELSE ''");
+    QString quality =
+        QStringLiteral("CREATE OR REPLACE FUNCTION GETSTRQUALITY(Q BIGINT) RETURNS VARCHAR AS $$ "
+                       "SELECT CASE WHEN Q IS NULL THEN NULL ELSE ''");
     for (const TQualityLetter &l : kLetters)
         quality += QStringLiteral(" || CASE WHEN (Q & %1) <> 0 THEN '%2' ELSE '' END")
                        .arg(qint64(1) << l.Bit)
@@ -103,10 +104,11 @@ QStringList ServerFunctionStatements()
     return {
         QStringLiteral("CREATE OR REPLACE FUNCTION GETHOURDELTA() RETURNS DOUBLE PRECISION AS $$ "
                        "SELECT CAST(1 AS DOUBLE PRECISION) / 24 $$ LANGUAGE SQL IMMUTABLE"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION TRUNC_MIN(D TIMESTAMP, M INTEGER) RETURNS TIMESTAMP AS $$ "
-                       "SELECT CASE WHEN M IS NULL OR M <= 0 THEN D ELSE DATE_TRUNC('day', D) + "
-                       "FLOOR(EXTRACT(EPOCH FROM D - DATE_TRUNC('day', D)) / (M * 60)) * M * INTERVAL '1 minute' "
-                       "END $$ LANGUAGE SQL IMMUTABLE"),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION TRUNC_MIN(D TIMESTAMP, M INTEGER) RETURNS TIMESTAMP AS $$ "
+            "SELECT CASE WHEN M IS NULL OR M <= 0 THEN D ELSE DATE_TRUNC('day', D) + "
+            "FLOOR(EXTRACT(EPOCH FROM D - DATE_TRUNC('day', D)) / (M * 60)) * M * INTERVAL '1 minute' "
+            "END $$ LANGUAGE SQL IMMUTABLE"),
         quality,
     };
 }
@@ -116,7 +118,8 @@ void RegisterSqliteServerFunctions(sqlite3 *handle)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(handle, "GETHOURDELTA", 0, flags, nullptr, sqliteHourDelta, nullptr, nullptr,
                                nullptr);
-    sqlite3_create_function_v2(handle, "TRUNC_MIN", 2, flags, nullptr, sqliteTruncMin, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "TRUNC_MIN", 2, flags, nullptr, sqliteTruncMin, nullptr, nullptr,
+                               nullptr);
     sqlite3_create_function_v2(handle, "GETSTRQUALITY", 1, flags, nullptr, sqliteQuality, nullptr, nullptr,
                                nullptr);
 }
