@@ -87,6 +87,7 @@ TFMyTransp::TFMyTransp(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FMyTransp"));
     setWindowTitle(QStringLiteral("Служебные символы"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setProperty("HelpContext", 67000);
     SetFormDesktopMonitor(this);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@ TFSelCp::TFSelCp(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FSelCp"));
     setWindowTitle(QStringLiteral("Работа с КП"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setProperty("HelpContext", 62100);
     auto *lay = new QVBoxLayout(this);
     CB1 = new QComboBox;
     CB1->setObjectName(QStringLiteral("CB1"));

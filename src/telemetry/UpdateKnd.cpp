@@ -13,6 +13,7 @@ TF_UpdateKnd::TF_UpdateKnd(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_UpdateKnd"));
     setWindowTitle(QStringLiteral("Выбор отображения вида сигнала"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setProperty("HelpContext", 62900);
     auto *lay = new QVBoxLayout(this);
     CBKind = new QComboBox;
     CBKind->setObjectName(QStringLiteral("CBKind"));
