@@ -64,6 +64,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace
 {
@@ -819,9 +820,60 @@ void seedDispatchNames(TOracleSession &s)
     const QString names[][3] = {{"Л", "0", "6"},   {"ВЛ", "0", "6"},   {"КЛ", "0", "6"},  {"ШР", "0", "6"},
                                 {"ЛР", "0", "6"},  {"МВ", "0", "5"},   {"ВМ", "0", "5"},  {"Т", "1", "500"},
                                 {"(I)", "1", "12"}, {"(U)", "1", "13"}, {"ТСН", "1", "12"}};
+    int id = 0;
     for (const auto &n : names)
-        exec(s, QStringLiteral("INSERT INTO DISPNAME_KIND (ABBR, TYPE_, KIND) VALUES (:A, :T, :K)"),
-             {{QStringLiteral("A"), n[0]}, {QStringLiteral("T"), n[1]}, {QStringLiteral("K"), n[2].toInt()}});
+        exec(s, QStringLiteral("INSERT INTO DISPNAME_KIND (ID, ABBR, TYPE_, KIND) VALUES (:I, :A, :T, :K)"),
+             {{QStringLiteral("I"), ++id},
+              {QStringLiteral("A"), n[0]},
+              {QStringLiteral("T"), n[1]},
+              {QStringLiteral("K"), n[2].toInt()}});
+    RestartSequence(s, QStringLiteral("S_DISPNAME_KIND"), id + 1);
+    s.Commit();
+}
+
+// Values of the current to look at in "Свойства параметра": an hour sheet
+// and an archive of the last three days (the dispatch server writes them),
+// hand-input graphs and replacement sources, placards and abbreviations.
+void seedValues(TOracleSession &s)
+{
+    TOracleQuery q;
+    q.Session = &s;
+    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM HOUR_REP"));
+    q.Execute();
+    if (q.FieldAsInteger(QStringLiteral("N")) > 0)
+        return;
+    const QDateTime day(QDate::currentDate().addDays(-3), QTime(0, 0));
+    for (int h = 0; h < 72; ++h)
+        exec(s, QStringLiteral("INSERT INTO HOUR_REP (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY, F_HAND, OPERATOR_TABNUM) "
+                               "VALUES ('10000012', :T, :V, :Q, 0, 1)"),
+             {{QStringLiteral("T"), day.addSecs(h * 3600)},
+              {QStringLiteral("V"), 50 + 10 * std::sin(h * 3.14159 / 12)},
+              {QStringLiteral("Q"), h % 17 == 5 ? 16 : 0}});
+    exec(s, QStringLiteral("CREATE TABLE IF NOT EXISTS BASE_01 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE "
+                           "PRECISION, QUALITY BIGINT)"));
+    exec(s, QStringLiteral("CREATE INDEX IF NOT EXISTS BASE_01_I1 ON BASE_01 (TMA, PAR_DATE_TIME)"));
+    exec(s, QStringLiteral("INSERT INTO BASES (BASE_NUMBER, DATE_BEG, DATE_END) VALUES (1, :B, :E)"),
+         {{QStringLiteral("B"), day}, {QStringLiteral("E"), day.addDays(30)}});
+    for (int m = 0; m < 72 * 60; m += 5)
+        exec(s, QStringLiteral("INSERT INTO BASE_01 (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY) "
+                               "VALUES ('10000012', :T, :V, 0)"),
+             {{QStringLiteral("T"), day.addSecs(m * 60)}, {QStringLiteral("V"), 50 + 10 * std::sin(m * 3.14159 / 720)}});
+    exec(s, QStringLiteral("INSERT INTO CAT_HAND_GRAPH (ID, NAME) VALUES (1, 'Зимний рабочий день')"));
+    exec(s, QStringLiteral("INSERT INTO CAT_HAND_GRAPH (ID, NAME) VALUES (2, 'Летний выходной')"));
+    exec(s, QStringLiteral("INSERT INTO HAND_ALTER_LIST (TMA, TMA_LIST, SIGNAL) VALUES ('10000012', '10000021', '+')"));
+    const std::tuple<int, const char *, int, const char *> placards[] = {
+        {1, "Заземление", 9650, "1"}, {6, "Ремонтное положение", 0, "14"}, {16, "Шунт", 0, "2"}};
+    for (const auto &p : placards)
+        exec(s, QStringLiteral("INSERT INTO NAME_TRANSP (ID_TRANSP, PRIORITY, NAME, CAPTION, CAPTION_KOD, VIDFIG, "
+                               "COLOR, FONTCOLOR, FONTCHARSET, FONTNAME, FONTSTYLE, WIDTH, FONTSIZE, N_BMP, N_PP, "
+                               "VISIBLE) VALUES (:I, 100, :N, :C, :K, 0, 65535, 255, 204, 'Arial', :S, 0, 0.5, 0, :I, 'T')"),
+             {{QStringLiteral("I"), std::get<0>(p)},
+              {QStringLiteral("N"), QString::fromUtf8(std::get<1>(p))},
+              {QStringLiteral("C"), std::get<2>(p) ? QString() : QString::fromUtf8(std::get<1>(p)).left(3)},
+              {QStringLiteral("K"), std::get<2>(p)},
+              {QStringLiteral("S"), QString::fromLatin1(std::get<3>(p))}});
+    exec(s, QStringLiteral("INSERT INTO TRANSP_KIND (ID_TRANSP, KIND) VALUES (1, 5)"));
+    s.Commit();
 }
 
 int main(int argc, char **argv)
@@ -869,6 +921,7 @@ int main(int argc, char **argv)
             // A database without the street table yet gets its streets next time.
         }
         seedGenerator(s, folder, local);
+        seedValues(s);
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM USER_PSW"));

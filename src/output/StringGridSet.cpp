@@ -36,6 +36,18 @@ public:
     }
 };
 
+} // namespace
+
+QStringList RmtQueryStrings(TOracleSession &Session, const QString &Function, const QVariantList &Parameters,
+                            const QString &Statement)
+{
+    TRmtQuery q(Session);
+    return q.Strings(Function, Parameters, Statement);
+}
+
+namespace
+{
+
 bool number(const QString &S, double &V)
 {
     bool ok = false;

@@ -8,6 +8,8 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 class QTableWidget;
 class TOracleSession;
@@ -36,6 +38,11 @@ bool CellQuality(const QTableWidget *Grid, int Row, int Col, TQualityVal &Out);
 void SetCellQuality(QTableWidget *Grid, int Row, int Col, const TQualityVal &Q);
 // Drops the quality of every cell but (0, 0).
 void FreeQualityObjects(QTableWidget *Grid);
+
+// The strings a function of RMT_QUERY returns (at most SheetMaxStrings of
+// SheetMaxStringLength); EOracleError with the statement added on failure.
+QStringList RmtQueryStrings(TOracleSession &Session, const QString &Function, const QVariantList &Parameters,
+                            const QString &Statement);
 
 // Raise EOracleError when the function fails (the statement text added).
 void LoadDaySheet(TOracleSession &Session, int SheetId, int NSheet, TDateTime CurDate, QTableWidget *Grid);

@@ -1054,13 +1054,7 @@ void TTMAProp::loadMain(const QString &TMA)
     CBOnOffChange();
 
     F_HandVal = value("F_HAND").toInt();
-    F_HAND->setChecked(F_HandVal > 0);
-    static const QHash<int, QString> handCaptions = {{0, QStringLiteral("Ручной ввод")},
-                                                      {1, QStringLiteral("По константе")},
-                                                      {2, QStringLiteral("По графику")},
-                                                      {4, QStringLiteral("Альтерн. замена")}};
-    if (handCaptions.contains(F_HandVal))
-        F_HAND->setText(handCaptions.value(F_HandVal));
+    ShowHandMode();
     const std::pair<QCheckBox *, const char *> flags[] = {
         {F_WRITING, "F_WRITING"}, {F_HOUR, "F_HOUR"},     {F_Day, "F_DAY"},          {F_DETAIL, "F_DETAIL"},
         {F_DIFNORM_WR, "F_DIFNORM_WR"}, {F_COUNT, "F_COUNT"}, {F_INTEGRAL, "F_INTEGRAL"}, {F_DIFFERENC, "F_DIFFERENC"}};
@@ -1315,4 +1309,15 @@ void TTMAProp::ShowPasport()
     if (PageControl1->currentWidget() != tsPasport)
         return;
     PassportPage->ShowPasport(ETMA->text(), vKind);
+}
+
+void TTMAProp::ShowHandMode()
+{
+    F_HAND->setChecked(F_HandVal > 0);
+    static const QHash<int, QString> handCaptions = {{0, QStringLiteral("Ручной ввод")},
+                                                      {1, QStringLiteral("По константе")},
+                                                      {2, QStringLiteral("По графику")},
+                                                      {4, QStringLiteral("Альтерн. замена")}};
+    if (handCaptions.contains(F_HandVal))
+        F_HAND->setText(handCaptions.value(F_HandVal));
 }

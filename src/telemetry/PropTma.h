@@ -186,6 +186,10 @@ public:
     bool StoreSound(int Alarm, const QString &File);
     void RecordSound(int Alarm);
     void sbTalborClick();
+    // "Дополнительно >>": the parameter's values and hand input.
+    void sbHandInputClick();
+    // The check box F_HAND after F_HandVal.
+    void ShowHandMode();
     void AddLink(QTreeWidget *List);
     void DelLink(QTreeWidget *List);
     void ChangeLinkState(QTreeWidget *List);

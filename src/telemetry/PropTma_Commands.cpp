@@ -3,6 +3,7 @@
 // interlocking links.
 
 #include "telemetry/PropTma.h"
+#include "telemetry/PropTMAHand.h"
 
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
@@ -65,6 +66,20 @@ void TTMAProp::editHardAddress(QLineEdit *Edit, bool Telecontrol)
         Edit->setText(address);
 }
 
+void TTMAProp::sbHandInputClick()
+{
+    TLVRec rec;
+    rec.TMA = FTMA;
+    rec.TMAI = EIntegral->text().trimmed();
+    rec.F_Hand = F_HandVal;
+    TFPropTMA dlg(this);
+    dlg.SelLVData = &rec;
+    dlg.PCProp->setCurrentWidget(dlg.TSChange);
+    ExecModal(&dlg);
+    F_HandVal = rec.F_Hand;
+    ShowHandMode();
+}
+
 void TTMAProp::buildCommands()
 {
     connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
@@ -83,9 +98,9 @@ void TTMAProp::buildCommands()
     connect(sbTalbor, &QToolButton::clicked, this, [this] { sbTalborClick(); });
     connect(tbSetKind8, &QToolButton::clicked, this,
             [] { EditTagKinds({{QStringLiteral("Участвуют в блокировках"), -20}}); });
-    // The hand-entry dialog and the placard palette come with their own parts
-    // of the program; the address dialogs when start-up has set them.
-    hook(sbHandInput);
+    // The placard palette comes with its own part of the program; the address
+    // dialogs when start-up has set them.
+    connect(sbHandInput, &QPushButton::clicked, this, [this] { sbHandInputClick(); });
     if (AddressDialogs().Hard) {
         connect(sbHardTMA, &QToolButton::clicked, this, [this] { editHardAddress(EHard, false); });
         connect(sbTUAddress, &QToolButton::clicked, this, [this] { editHardAddress(ETu, true); });

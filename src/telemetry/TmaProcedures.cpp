@@ -147,6 +147,12 @@ double EvaluateProgram(const QList<TProgramRow> &Program, const QHash<QString, d
 
 void RegisterTelemetryProcedures()
 {
+    // The hour sheet's routines: the dispatch server's work, here they report success.
+    for (const char *name : {"HAND_INPUT_TO_HOUR", "COUNT_INTEGRAL_TO_HOUR", "AVERAGE_TO_HOUR", "COUNT_BALANS_TO_HOUR"})
+        RegisterStoredProcedure(QString::fromLatin1(name), [](TOracleSession &, const QVariantList &) { return 0; });
+    for (const char *name : {"AUTO_HOUR.ACCOUNT_BALANS", "RMT_QUERY.RETRO"})
+        RegisterStoredProcedure(QString::fromLatin1(name),
+                                [](TOracleSession &, const QVariantList &) { return QVariant(); });
     for (const char *name : {"REFRESH_TMA", "REFR_SW_LOCK", "REFR_LIMITS"})
         RegisterStoredProcedure(QString::fromLatin1(name),
                                 [](TOracleSession &, const QVariantList &) { return QVariant(); });

@@ -1,6 +1,7 @@
 #include "window/Editmnm.h"
 #include "window/SettingsCommands.h"
 #include "properties/LayersForm.h"
+#include "window/Editmnm_TmaDialogs.h"
 #include "window/Editmnm_GISMap.h"
 #include "addressing/PanelTest.h"
 #include "window/RemoteServers.h"
@@ -220,6 +221,7 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     buildTopologyCommands();
     buildServiceCommands();
     buildDebugCommands();
+    BuildTmaDialogCommands(this);
     BuildGISMapCommands(this);
     assignHelpContexts();
     DirAndExeName = QDir::current().filePath(

@@ -359,7 +359,8 @@ void TEditMnemo::ShowElementPopup(TControl *Control, int X, int Y)
     for (const char *n : {"miSetLayer", "miMyInsp"})
         if (enabled(n))
             copy(n);
-    if (enabled("miMySelect") && miServer->isEnabled()) {
+    // The menu item is hidden, so its enabled state cannot be read back.
+    if (selected == 1 && miServer->isEnabled()) {
         sep();
         copy("miMySelect", false);
     }

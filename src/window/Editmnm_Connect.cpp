@@ -46,7 +46,8 @@ const QList<int> EditorBaseUpdates = {66,  75,  77,  80,  83,  91,  93,  96,
                                       110, 115, 121, 124, 126, 128, 129, CIMTablesUpdate,
                                       TelemetryTablesUpdate, ComputedParamsUpdate, AddressingTablesUpdate,
                                       LinksTablesUpdate, PassportTablesUpdate, ReportSettingsUpdate,
-                                      DispatchNamesUpdate, SettingsTablesUpdate, GeneratorTablesUpdate};
+                                      DispatchNamesUpdate, SettingsTablesUpdate, GeneratorTablesUpdate,
+                                      HourValuesUpdate};
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "platform/db/OracleSession.h"
 #include "telemetry/uChart.h"
 #include "window/Editmnm.h"
+#include "window/Editmnm_TmaDialogs.h"
 #include "window/Editmnm_TopoCommands.h"
 #include "window/SchemeTransforms.h"
 #include "window/SettingsCommands.h"
@@ -170,12 +171,14 @@ void TEditMnemo::fillDebugMenu(QMenu *Menu)
     // tool lands and connects it here.
     addDebugItem(Menu, "miMyGenAdr", QStringLiteral("Генератор адресов и команд"),
                  [this] { miMyGenAdrClick(); });
-    addDebugItem(Menu, "miName_Kind", QStringLiteral("Таблица соответствия NAME и KIND"), nullptr);
+    addDebugItem(Menu, "miName_Kind", QStringLiteral("Таблица соответствия NAME и KIND"),
+                 [this] { NameKindCommand(this); });
     QMenu *hints = Menu->addMenu(QStringLiteral("Менеджер подсказок и текстов"));
     hints->setObjectName(QStringLiteral("miManHint"));
     addDebugItem(hints, "miHintName", QStringLiteral("Название и Подсказка разные"),
                  [this] { miHintNameClick(); });
-    addDebugItem(hints, "miManHintText", QStringLiteral("Ручное изменение подсказок и текстов"), nullptr);
+    addDebugItem(hints, "miManHintText", QStringLiteral("Ручное изменение подсказок и текстов"),
+                 [this] { ManHintTextCommand(this); });
     if (FTopoCommands)
         FTopoCommands->AddNameGenerationItems(hints);
     addDebugItem(hints, "miTrapIsKTP", QStringLiteral("Изменить у трапеций-шин ТП на КТП"),

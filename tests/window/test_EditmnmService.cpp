@@ -74,9 +74,6 @@ TEST_F(EditmnmServiceTest, DebugMenuIsOneHiddenMenuShownByItsFirstItem)
     EXPECT_FALSE(debug->menuAction()->isVisible());
     EXPECT_FALSE(item("miShowStatic")->isVisible());
 
-    // Launchers of tools not in the program yet do nothing.
-    for (const char *n : {"miName_Kind", "miManHintText"})
-        EXPECT_FALSE(item(n)->isEnabled()) << n;
     EXPECT_TRUE(item("miCustomCompDebug")->isEnabled());
 }
 

@@ -57,11 +57,12 @@ protected:
     }
     void kind(const QString &abbr, const QString &type, int kind)
     {
-        exec(s, "INSERT INTO DISPNAME_KIND (ABBR, TYPE_, KIND) VALUES (:A, :T, :K)",
-             {{"A", abbr}, {"T", type}, {"K", kind}});
+        exec(s, "INSERT INTO DISPNAME_KIND (ID, ABBR, TYPE_, KIND) VALUES (:I, :A, :T, :K)",
+             {{"I", ++kinds}, {"A", abbr}, {"T", type}, {"K", kind}});
     }
     std::unique_ptr<TMSB> box;
     TOracleSession *s = nullptr;
+    int kinds = 0;
 };
 
 } // namespace

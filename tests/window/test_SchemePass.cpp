@@ -467,7 +467,7 @@ TEST_P(SchemePassTest, ControlPointAreasAreShownAndKeptOnlyWhenTheUserSaysSo)
 TEST_P(SchemePassTest, TmaAssignmentNeedsAnAdministratorAndEndsWhenThePickerIsCancelled)
 {
     connect();
-    exec(base->ADatabase, "INSERT INTO DISPNAME_KIND (ABBR, TYPE_, KIND) VALUES ('ТСН', '1', 2)");
+    exec(base->ADatabase, "INSERT INTO DISPNAME_KIND (ID, ABBR, TYPE_, KIND) VALUES (1, 'ТСН', '1', 2)");
     answers.Queue(newFileAnswer("NEWS", "Новая"));
     w->FileNew(w->mFileNew);
     ASSERT_TRUE(w->VPanelExist());

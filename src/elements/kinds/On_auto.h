@@ -23,6 +23,8 @@ public:
     bool NeedComment() const { return FNeedComment; }
     void SetNeedComment(bool Value) { FNeedComment = Value; }
     int Priority = 110;
+    // The placard a style was taken from names the banner's kind.
+    void SetKindLabel(const QString &Value) { FKindLabel = Value; }
 
     void Assign(const TPersistent *Source) override;
     void Paint() override;

@@ -110,6 +110,7 @@ QList<TSchemaScript> &registry()
         {ComputedParamsUpdate, {ComputedParamsUpdate}, ComputedParamsStatements()},
         {AddressingTablesUpdate, {AddressingTablesUpdate}, AddressingTablesStatements()},
         {LinksTablesUpdate, {LinksTablesUpdate}, LinksTablesStatements()},
+        {HourValuesUpdate, {HourValuesUpdate}, HourValuesStatements()},
         {PassportTablesUpdate, {PassportTablesUpdate, 62, 64, 65, 85}, PassportTablesStatements()},
         {DispatchNamesUpdate, {DispatchNamesUpdate}, DispatchNamesStatements()},
         {ReportSettingsUpdate, {ReportSettingsUpdate}, ReportSettingsStatements()},
@@ -215,7 +216,12 @@ const TSchemaScript *SchemaScriptFor(int updateNumber)
 QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine)
 {
     QStringList out;
+    static const QRegularExpression function(QStringLiteral("^\\s*CREATE\\s+OR\\s+REPLACE\\s+FUNCTION\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
     for (const QString &st : script.Statements) {
+        // An embedded database registers the server's functions on the connection.
+        if (engine == TDbEngine::SQLite && function.match(st).hasMatch())
+            continue;
         const auto seq = createSequenceRe().match(st);
         if (seq.hasMatch()) {
             const QString start = seq.captured(3).isEmpty() ? QStringLiteral("1") : seq.captured(3);

@@ -53,6 +53,10 @@ QStringList SettingsTablesStatements();
 constexpr int GeneratorTablesUpdate = 143;
 QStringList GeneratorTablesStatements();
 // The highest update this program knows: a new update script moves it.
+// The hour sheet, archives, hand input and placard tables of the values dialogs.
+constexpr int HourValuesUpdate = 137;
+QStringList HourValuesStatements();
+
 constexpr int LatestSchemaUpdate = GeneratorTablesUpdate;
 
 // "UPDATE_%05d" of an update number, and the script's file name.

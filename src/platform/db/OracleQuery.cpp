@@ -150,6 +150,23 @@ QDateTime TField::AsDateTime() const
     if (FValue.typeId() == QMetaType::QDate)
         return FValue.toDate().startOfDay();
     const QString t = FValue.toString().trimmed();
+    // The form the embedded database keeps, read by position (long result sets).
+    if ((t.size() == 19 || (t.size() == 23 && t.at(19) == u'.')) && t.at(4) == u'-' && t.at(7) == u'-' &&
+        t.at(10) == u' ' && t.at(13) == u':' && t.at(16) == u':') {
+        auto num = [&t](int from, int len) {
+            int v = 0;
+            for (int i = from; i < from + len; ++i) {
+                if (!t.at(i).isDigit())
+                    return -1;
+                v = v * 10 + t.at(i).digitValue();
+            }
+            return v;
+        };
+        const QDate d(num(0, 4), num(5, 2), num(8, 2));
+        const QTime tm(num(11, 2), num(14, 2), num(17, 2), t.size() == 23 ? num(20, 3) : 0);
+        if (d.isValid() && tm.isValid())
+            return QDateTime(d, tm);
+    }
     for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
                           "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));

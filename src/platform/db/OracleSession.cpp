@@ -1,6 +1,7 @@
 #include "platform/db/OracleSession.h"
 
 #include "platform/db/DbSchema.h"
+#include "platform/db/DbServerFunctions.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -434,6 +435,7 @@ void TOracleSession::registerSqliteFunctions()
     sqlite3_create_function_v2(handle, "UPPER", 1, flags, nullptr, sqliteUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "LOWER", 1, flags, nullptr, sqliteLower, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "TRANSLATE", 3, flags, nullptr, sqliteTranslate, nullptr, nullptr, nullptr);
+    RegisterSqliteServerFunctions(handle);
 }
 
 void TOracleSession::execRaw(const QString &sql)

@@ -1,0 +1,59 @@
+#include "telemetry/SelObject.h"
+
+#include "foundation/VexDialogs.h"
+#include "foundation/db/SelBase.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TF_SelObject::TF_SelObject(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_SelObject"));
+    setWindowTitle(QStringLiteral("Выберите объект"));
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    auto *lay = new QVBoxLayout(this);
+    SelBase1 = new TSelBase;
+    SelBase1->setObjectName(QStringLiteral("SelBase1"));
+    SelBase1->SetInsert(false);
+    lay->addWidget(SelBase1, 1);
+    auto *row = new QHBoxLayout;
+    BOK = new QPushButton(QStringLiteral("OK"));
+    BCancel = new QPushButton(QStringLiteral("Отмена"));
+    BOK->setObjectName(QStringLiteral("BOK"));
+    BCancel->setObjectName(QStringLiteral("BCancel"));
+    BOK->setAutoDefault(false);
+    row->addStretch();
+    row->addWidget(BOK);
+    row->addWidget(BCancel);
+    lay->addLayout(row);
+    connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // A double click in the list chooses the row, then closes with OK.
+    connect(SelBase1->DBGrid(), &QTableWidget::cellDoubleClicked, this,
+            [this] { QTimer::singleShot(0, this, &QDialog::accept); });
+    resize(360, 260);
+}
+
+void TF_SelObject::SetLookup(const QString &TableName, const QString &CodeField, const QString &NameField)
+{
+    SelBase1->SetTable(TableName);
+    SelBase1->SetFildID(CodeField);
+    SelBase1->SetFildName(NameField);
+    SelBase1->SetValID(-1);
+}
+
+int TF_SelObject::SelectCode(const QString &TableName, const QString &CodeField, const QString &NameField)
+{
+    SetLookup(TableName, CodeField, NameField);
+    return ExecModal(this) == mrOk ? SelBase1->ValID() : -1;
+}
+
+int SelectObjectCode(const QString &TableName, const QString &CodeField, const QString &NameField,
+                     QWidget *Parent)
+{
+    TF_SelObject f(Parent);
+    return f.SelectCode(TableName, CodeField, NameField);
+}

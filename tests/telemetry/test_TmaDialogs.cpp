@@ -1,0 +1,292 @@
+// The placard palette and the telemetry dialogs of the editor window, on both engines.
+
+#include "TelemetryFixture.h"
+
+#include "editor/MScrBx.h"
+#include "editor/SchemeClasses.h"
+#include "elements/kinds/On_auto.h"
+#include "elements/model/MyComp.h"
+#include "foundation/GridRoutines.h"
+#include "foundation/db/SelBase.h"
+#include "platform/core/IniFile.h"
+#include "telemetry/ManHintText.h"
+#include "telemetry/MyTransp.h"
+#include "telemetry/Name_Kind.h"
+#include "telemetry/SelCp.h"
+#include "telemetry/SelObject.h"
+#include "telemetry/UpdateKnd.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+class TmaDialogsTest : public TelemetryDbTest
+{
+protected:
+    static void SetUpTestSuite() { registerSchemeClasses(); }
+    void SetUp() override
+    {
+        TelemetryDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        savedCwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+    void TearDown() override
+    {
+        if (!savedCwd.isEmpty())
+            QDir::setCurrent(savedCwd);
+        TelemetryDbTest::TearDown();
+    }
+    void placard(int id, const QVariant &caption, int code, const QString &style, double width,
+                 double fontSize, int bmp = 0, const char *visible = "T")
+    {
+        run("INSERT INTO NAME_TRANSP (ID_TRANSP, PRIORITY, NAME, CAPTION, CAPTION_KOD, VIDFIG, COLOR, "
+            "FONTCOLOR, "
+            "FONTCHARSET, FONTNAME, FONTSTYLE, WIDTH, FONTSIZE, N_BMP, N_PP, VISIBLE) "
+            "VALUES (:I, 7, :N, :C, :K, 2, 255, 65280, 204, 'Arial', :S, :W, :F, :B, :P, :V)",
+            {{"I", id},
+             {"N", QStringLiteral("Плакат %1").arg(id)},
+             {"C", caption},
+             {"K", code},
+             {"S", style},
+             {"W", width},
+             {"F", fontSize},
+             {"B", bmp},
+             {"P", 10 - id},
+             {"V", visible}});
+    }
+    QString value(const QString &sql) { return text(base->ADatabase, sql); }
+    QString savedCwd;
+};
+
+TEST_P(TmaDialogsTest, PalettePicksAPlacardAndStylesABanner)
+{
+    placard(14, QVariant(), 9650, "14", 2, 0.5);
+    placard(3, "Работа", 0, "", 0, 0, 999);
+    placard(5, "Скрыт", 0, "", 0, 0, 0, "F");
+    TFMyTransp f;
+    EXPECT_EQ(FMyTransp, &f);
+    ASSERT_EQ(f.TranspProp.size(), 2u);
+    EXPECT_EQ(f.FindTeg(14), 1);
+    EXPECT_EQ(f.FindTeg(5), -1);
+    EXPECT_EQ(f.Cre_Color(14), TColor(65280));
+    EXPECT_EQ(f.Cre_Color(99), TColor(-1));
+    // Buttons in N_PP order after the cancel button; a picture number outside the list shows none.
+    const QList<QAbstractButton *> buttons = f.Group->buttons();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[1]->property("Tag").toInt(), 14);
+    EXPECT_TRUE(buttons[2]->icon().isNull());
+    EXPECT_TRUE(f.BMCansel_->isChecked());
+    EXPECT_FALSE(f.TransparSelect());
+    buttons[1]->click();
+    EXPECT_TRUE(f.TransparSelect());
+    EXPECT_EQ(f.Transpar_Tag, 14);
+    EXPECT_EQ(f.Transpar_Hint, QStringLiteral("Плакат 14"));
+
+    TOn_Auto banner(nullptr);
+    banner.SetBounds(0, 0, 20, 12);
+    EXPECT_FALSE(f.Cre_On_Auto(&banner, 99));
+    ASSERT_TRUE(f.Cre_On_Auto(&banner, 14));
+    EXPECT_EQ(banner.Caption(), QStringLiteral("▲"));
+    EXPECT_EQ(banner.Font()->Size(), 10);
+    EXPECT_EQ(banner.Width(), 40);
+    EXPECT_TRUE(banner.Font()->Style().contains(fsBold));
+    EXPECT_TRUE(banner.Font()->Style().contains(fsStrikeOut));
+    EXPECT_FALSE(banner.Font()->Style().contains(fsItalic));
+    EXPECT_EQ(banner.KindLabel(), QStringLiteral("Плакат 14"));
+    EXPECT_EQ(banner.Priority, 7);
+    EXPECT_EQ(banner.Color(), TColor(255));
+    ASSERT_TRUE(f.Cre_On_Auto(&banner, 3));
+    EXPECT_EQ(banner.Caption(), QStringLiteral("Работа"));
+    EXPECT_TRUE(banner.Font()->Style().empty());
+    EXPECT_EQ(banner.Width(), 40) << "WIDTH 0 keeps the width";
+    if (!qEnvironmentVariable("MNEMO_SCREENSHOT_DIR").isEmpty())
+        f.grab().save(QDir(qEnvironmentVariable("MNEMO_SCREENSHOT_DIR")).filePath("placards.png"));
+}
+
+TEST_P(TmaDialogsTest, HostilePlacardValuesAreBounded)
+{
+    placard(1, QVariant(), 0x110000, "", 1e300, 1e12);
+    placard(2, " ", 0xD800, "", -1, -1);
+    TFMyTransp f;
+    TOn_Auto banner(nullptr);
+    banner.SetBounds(0, 0, 20, 12);
+    ASSERT_TRUE(f.Cre_On_Auto(&banner, 1));
+    EXPECT_EQ(banner.Caption(), QString());
+    EXPECT_EQ(banner.Width(), MaxBannerWidth);
+    EXPECT_EQ(banner.Font()->Size(), MaxBannerFontSize);
+    const int size = banner.Font()->Size();
+    ASSERT_TRUE(f.Cre_On_Auto(&banner, 2));
+    EXPECT_EQ(banner.Caption(), QString());
+    EXPECT_EQ(banner.Width(), MaxBannerWidth);
+    EXPECT_EQ(banner.Font()->Size(), size);
+}
+
+TEST_P(TmaDialogsTest, NoPlacardsLeaveTheCancelButtonDownAndKindsAreBound)
+{
+    TFMyTransp f;
+    EXPECT_EQ(f.Group->buttons().size(), 1);
+    f.BMCansel_->click();
+    EXPECT_FALSE(f.TransparSelect());
+    EXPECT_FALSE(f.LiveDown());
+    f.ToolBar1->findChild<QToolButton *>("BM_Shunt")->setChecked(true);
+    EXPECT_TRUE(f.LiveDown());
+    EXPECT_TRUE(f.CabelDown());
+    f.ToolBar1->findChild<QToolButton *>("BM_BOLT")->setChecked(true); // the fixed buttons are grouped
+    EXPECT_TRUE(f.LineDown());
+    EXPECT_FALSE(f.LiveDown());
+    run("INSERT INTO TRANSP_KIND (ID_TRANSP, KIND) VALUES (4, 5)");
+    EXPECT_TRUE(TFMyTransp::Transp_Kind("4", "00000012"));
+    EXPECT_FALSE(TFMyTransp::Transp_Kind("4", "10000001"));
+    EXPECT_FALSE(TFMyTransp::Transp_Kind("4", "x' OR '1'='1"));
+    EXPECT_FALSE(TFMyTransp::Transp_Kind("4 OR 1=1", "00000012"));
+}
+
+TEST_P(TmaDialogsTest, PaletteKeepsItsBoundsInTempTmp)
+{
+    {
+        TFMyTransp f;
+        f.setGeometry(50, 60, 300, 70);
+    }
+    TIniFile ini(dir.filePath("Temp.tmp"));
+    EXPECT_EQ(ini.ReadInteger("MyTransp", "Left", -1), 50);
+    EXPECT_EQ(ini.ReadInteger("MyTransp", "Width", -1), 300);
+    EXPECT_EQ(FMyTransp, nullptr);
+}
+
+TEST_P(TmaDialogsTest, ControlPointFilterListsNamesAndPassesTheCode)
+{
+    TFSelCp f;
+    ASSERT_EQ(f.CB1->count(), 4);
+    EXPECT_EQ(f.CB1->itemText(0), QStringLiteral("ПС Без района"));
+    f.CB1->setCurrentIndex(f.CB1->findText(QStringLiteral("ПС Южная")));
+    QStringList calls;
+    f.SelectCP = [&](const QString &cp, bool keep) { calls << cp + (keep ? "+" : "-"); };
+    f.SelectAllCP = [&](const QString &cp) { calls << cp + "*"; };
+    f.BKeep->click();
+    f.BRemove->click();
+    f.BAll->click();
+    EXPECT_EQ(calls, (QStringList{"12+", "12-", "12*"}));
+    f.resize(400, 100);
+    if (!qEnvironmentVariable("MNEMO_SCREENSHOT_DIR").isEmpty())
+        f.grab().save(QDir(qEnvironmentVariable("MNEMO_SCREENSHOT_DIR")).filePath("dialog-selcp.png"));
+}
+
+TEST_P(TmaDialogsTest, KindDesignIsStoredVerbatim)
+{
+    TF_UpdateKnd f;
+    ASSERT_GT(f.CBKind->count(), 0);
+    f.CBKind->setCurrentIndex(f.CBKind->findText(QStringLiteral("Токи")));
+    f.KodeString = "Font.Name=Arial|Color=clRed|Caption='x''; DELETE FROM NAME_KND; --|";
+    EXPECT_TRUE(f.Apply());
+    EXPECT_EQ(value("SELECT CURRENT_DESIGN FROM NAME_KND WHERE KIND = 12"), f.KodeString);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NAME_KND"), "6");
+    if (!qEnvironmentVariable("MNEMO_SCREENSHOT_DIR").isEmpty())
+        f.grab().save(QDir(qEnvironmentVariable("MNEMO_SCREENSHOT_DIR")).filePath("dialog-updateknd.png"));
+}
+
+TEST_P(TmaDialogsTest, HintEditorWritesOnlyEditedRows)
+{
+    auto box = std::make_unique<TMSB>(nullptr);
+    box->resize(400, 300);
+    auto make = [&](const QString &tma, const QString &hint, const QString &text, int x) {
+        auto *e = new TMyComponent(box.get());
+        e->SetParent(box.get());
+        e->SetBounds(x, 10, 30, 20);
+        e->SetTMA(tma);
+        e->SetMyHint(hint);
+        e->SetText(text);
+        return e;
+    };
+    TMyComponent *a = make("10000001", "Т1", "A", 10);
+    TMyComponent *b = make("00000012", "ПС Южная\r\nВыключатель", "B", 900);
+    TfmManHintText f;
+    f.Canvas = box.get();
+    f.SetCompList({a, b});
+    ASSERT_EQ(f.StringGrid1->rowCount(), 2);
+    EXPECT_EQ(f.StringGrid1->item(0, 1)->text(), QStringLiteral("ЩИТ"));
+    EXPECT_EQ(f.StringGrid1->item(0, 2)->text(), QStringLiteral("Т1"));
+    EXPECT_EQ(f.StringGrid1->item(1, 1)->text(), QStringLiteral("ПС Южная"));
+    EXPECT_FALSE(f.BSave->isEnabled());
+    f.StringGrid1->item(1, 3)->setText("Б");
+    EXPECT_TRUE(f.BSave->isEnabled());
+    f.Save();
+    EXPECT_EQ(a->MyHint(), QStringLiteral("Т1")) << "an untouched one-line hint stays";
+    EXPECT_EQ(b->Text(), QStringLiteral("Б"));
+    EXPECT_EQ(b->MyHint(), QStringLiteral("ПС Южная\r\nВыключатель"));
+    // Saving an edited one-line hint adds the shield line.
+    f.StringGrid1->item(0, 2)->setText("Т2");
+    f.Save();
+    EXPECT_EQ(a->MyHint(), QStringLiteral("ЩИТ\r\nТ2"));
+    // Closing with edits asks; No leaves the element.
+    f.show();
+    f.StringGrid1->item(0, 3)->setText("ZZ");
+    answers.Queue(mrNo);
+    f.close();
+    EXPECT_EQ(askedTexts().last(), QStringLiteral("Сохранить изменения?"));
+    EXPECT_EQ(a->Text(), QStringLiteral("A"));
+    // Sorting by the address moves the elements with their rows.
+    f.SetCompList({a, b});
+    f.SortByColumn(0);
+    EXPECT_EQ(f.RowElement(0), b);
+    EXPECT_EQ(f.StringGrid1->item(0, 0)->text(), QStringLiteral("00000012"));
+    // A row whose element lies outside the view scrolls to it.
+    box->HorzScrollBar()->SetRange(3000);
+    f.FrameRow(0);
+    EXPECT_GT(box->HorzScrollBar()->Position(), 0);
+    if (!qEnvironmentVariable("MNEMO_SCREENSHOT_DIR").isEmpty())
+        f.grab().save(QDir(qEnvironmentVariable("MNEMO_SCREENSHOT_DIR")).filePath("dialog-hints.png"));
+}
+
+TEST_P(TmaDialogsTest, ObjectPickerCancelGivesMinusOne)
+{
+    answers.Queue(mrCancel);
+    EXPECT_EQ(SelectObjectCode("NAME_OBJECT", "ID_OBJECT", "NAME"), -1);
+    run("INSERT INTO NAME_OBJECT (ID_OBJECT, NAME, CP) VALUES (77, 'Подстанция Южная', 12)");
+    answers.QueueDialog([](QDialog *d) {
+        auto *f = dynamic_cast<TF_SelObject *>(d);
+        f->SelBase1->SetValID(77);
+        if (!qEnvironmentVariable("MNEMO_SCREENSHOT_DIR").isEmpty())
+            f->grab().save(
+                QDir(qEnvironmentVariable("MNEMO_SCREENSHOT_DIR")).filePath("dialog-selobject.png"));
+        return mrOk;
+    });
+    EXPECT_EQ(SelectObjectCode("NAME_OBJECT", "ID_OBJECT", "NAME"), 77);
+    // A table that is not ours finds nothing.
+    answers.Queue(mrOk);
+    EXPECT_EQ(SelectObjectCode("MAIN; DROP TABLE MAIN", "ID", "NAME"), -1);
+}
+
+TEST_P(TmaDialogsTest, AbbreviationsJoinTheirTypeAndKind)
+{
+    run("INSERT INTO DISPNAME_KIND (ID, ABBR, TYPE_, KIND) VALUES (1, 'ВЛ', '1', 12)");
+    run("INSERT INTO DISPNAME_KIND (ID, ABBR, TYPE_, KIND) VALUES (2, 'ЯЧ', '7', 12)"); // no such type
+    run("INSERT INTO DISPNAME_KIND (ID, ABBR, TYPE_, KIND) VALUES (3, 'Q', '0', 5)");
+    TF_Name_Kind f;
+    ASSERT_EQ(f.DBGrid1->rowCount(), 2);
+    EXPECT_EQ(GridCell(f.DBGrid1, 0, 0), QStringLiteral("Q"));
+    EXPECT_EQ(qobject_cast<QComboBox *>(f.DBGrid1->cellWidget(1, 2))->currentText(), QStringLiteral("ТИТ"));
+    EXPECT_EQ(qobject_cast<QComboBox *>(f.DBGrid1->cellWidget(1, 4))->currentText(), QStringLiteral("Токи"));
+    // Choosing a name writes its code at once.
+    auto *kinds = qobject_cast<QComboBox *>(f.DBGrid1->cellWidget(1, 4));
+    f.ChooseKind(1, kinds->findText(QStringLiteral("Выключатели")));
+    EXPECT_EQ(value("SELECT KIND FROM DISPNAME_KIND WHERE ID = 1"), "5");
+    f.DBGrid1->item(1, 0)->setText("ВЛЭП");
+    EXPECT_EQ(value("SELECT ABBR FROM DISPNAME_KIND WHERE ID = 1"), QStringLiteral("ВЛЭП"));
+    ASSERT_TRUE(f.InsertRow()) << askedTexts().join("\n").toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DISPNAME_KIND"), "4");
+    ASSERT_TRUE(f.DeleteRow(0));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DISPNAME_KIND WHERE ID = 3"), "0");
+    f.Refresh();
+    EXPECT_EQ(f.DBGrid1->rowCount(), 2);
+    if (!qEnvironmentVariable("MNEMO_SCREENSHOT_DIR").isEmpty())
+        f.grab().save(QDir(qEnvironmentVariable("MNEMO_SCREENSHOT_DIR")).filePath("dialog-namekind.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TmaDialogsTest, DBTEST_ENGINES);
