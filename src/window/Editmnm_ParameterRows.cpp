@@ -28,22 +28,10 @@ TOracleSession *connectedSession()
     return s && s->Connected() ? s : nullptr;
 }
 
-// The control point chosen in the object picker; until the picker is
-// wired, its code is typed. -1 when cancelled.
+// The control point chosen in the object picker; -1 when cancelled.
 int chooseControlPoint()
 {
-    if (SelectObjectCode)
-        return SelectObjectCode(QStringLiteral("NAME_CP"), QStringLiteral("CP"), QStringLiteral("NAME"));
-    QString code;
-    while (InputQuery(QStringLiteral("Выбор КП"), QStringLiteral("Код КП:"), code)) {
-        bool ok = false;
-        const int cp = code.trimmed().toInt(&ok);
-        if (ok && cp >= 0)
-            return cp;
-        MessageDlgAtMouse(QStringLiteral("Код КП должен быть целым неотрицательным числом."), mtError, mbOK,
-                          0);
-    }
-    return -1;
+    return PickObjectCode(QStringLiteral("NAME_CP"), QStringLiteral("CP"), QStringLiteral("NAME"));
 }
 
 void reportFailure(const TParameterRowsResult &R)

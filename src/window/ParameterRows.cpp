@@ -11,6 +11,7 @@
 #include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
+#include "telemetry/SelObject.h"
 #include "topology/Topology.h"
 
 #include <QFile>
@@ -19,7 +20,9 @@
 #include <algorithm>
 #include <array>
 
-TSelectObjectCode SelectObjectCode;
+TSelectObjectCode PickObjectCode = [](const QString &Table, const QString &CodeField, const QString &NameField) {
+    return SelectObjectCode(Table, CodeField, NameField);
+};
 
 namespace
 {

@@ -17,10 +17,11 @@ class TMyScrollBox;
 class TOracleSession;
 
 // The object picker over a lookup table (table, code field, name field): the
-// chosen code, -1 when cancelled. The window that owns the picker sets it.
+// chosen code, -1 when cancelled. "Выберите объект" unless a test puts
+// another in its place.
 using TSelectObjectCode =
     std::function<int(const QString &Table, const QString &CodeField, const QString &NameField)>;
-extern TSelectObjectCode SelectObjectCode;
+extern TSelectObjectCode PickObjectCode;
 
 // "Сгенерировать табличный кадр": one value element per signal of types 0, 1,
 // 8, 9 of control point CP in right-aligned columns that fit Height; Place

@@ -411,12 +411,13 @@ TEST_P(SchemePassTest, TheTableFrameIsOfferedOncePerNewScheme)
     w->FileNew(w->mFileNew);
     ASSERT_TRUE(w->VPanelExist());
     EXPECT_TRUE(kadr->isEnabled());
-    SelectObjectCode = [](const QString &Table, const QString &Code, const QString &Name) {
+    const TSelectObjectCode picker = PickObjectCode;
+    PickObjectCode = [](const QString &Table, const QString &Code, const QString &Name) {
         EXPECT_EQ(Table + Code + Name, "NAME_CPCPNAME");
         return 7;
     };
     kadr->trigger();
-    SelectObjectCode = nullptr;
+    PickObjectCode = picker;
     EXPECT_FALSE(kadr->isEnabled());
     int values = 0;
     for (int i = 0; i < w->VScrollBox()->ComponentCount(); ++i)
@@ -478,7 +479,8 @@ TEST_P(SchemePassTest, TmaAssignmentNeedsAnAdministratorAndEndsWhenThePickerIsCa
     w->VScrollBox()->ListOfSelect->SetSel(e, true);
     int picked = 0;
     int answer = -1;
-    SelectObjectCode = [&](const QString &, const QString &, const QString &) {
+    const TSelectObjectCode picker = PickObjectCode;
+    PickObjectCode = [&](const QString &, const QString &, const QString &) {
         ++picked;
         return answer;
     };
@@ -495,7 +497,7 @@ TEST_P(SchemePassTest, TmaAssignmentNeedsAnAdministratorAndEndsWhenThePickerIsCa
     UserIsAdmin = true;
     answer = 7;
     w->miInMainClick();
-    SelectObjectCode = nullptr;
+    PickObjectCode = picker;
     EXPECT_EQ(e->TMA().size(), 8);
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MAIN WHERE CP=7"), 1);
 }

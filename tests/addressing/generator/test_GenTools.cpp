@@ -2,7 +2,7 @@
 // Excel exchange.
 
 #include "GenTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "addressing/generator/GenExcel.h"
 #include "addressing/generator/GenTools.h"
