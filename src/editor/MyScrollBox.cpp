@@ -1151,6 +1151,30 @@ void TMyScrollBox::GetChildren(const TGetChildProc &Proc, TComponent *Root)
         Proc(c);
 }
 
+void TMyScrollBox::WriteState(TWriter *Writer)
+{
+    // Children sit in client coordinates and the scroll position is not
+    // stored: written scrolled, the scheme would open moved.
+    const TPoint pos = ScrollPositions();
+    if (pos == TPoint()) {
+        TScrollingWinControl::WriteState(Writer);
+        return;
+    }
+    FHorzBar.SetPosition(0);
+    FVertBar.SetPosition(0);
+    const auto restore = [&] {
+        FHorzBar.SetPosition(pos.X);
+        FVertBar.SetPosition(pos.Y);
+    };
+    try {
+        TScrollingWinControl::WriteState(Writer);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
 void TMyScrollBox::DefineProperties(TFiler *Filer)
 {
     TScrollingWinControl::DefineProperties(Filer);

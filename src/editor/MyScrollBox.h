@@ -355,6 +355,8 @@ public:
     // Only elements: a canvas or the frame in a scheme would be dropped at the next save.
     bool AcceptsStreamChild(TClass Cls) const override;
     void DefineProperties(TFiler *Filer) override;
+    // Writes the elements in scheme coordinates, however the view is scrolled.
+    void WriteState(TWriter *Writer) override;
     TScrollBarProps *HorzScrollBarProps() { return &FHorzProps; }
     TScrollBarProps *VertScrollBarProps() { return &FVertProps; }
 

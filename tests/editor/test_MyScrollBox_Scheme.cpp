@@ -625,3 +625,19 @@ TEST_F(SchemeTest, MapSettingsReachTheUnderlayAndAnInfoSchemeHasNoTopology)
     box->SetStatus(msInfo);
     EXPECT_FALSE(box->IsTopology(false));
 }
+
+// A view scrolled down and right must not move the scheme: elements are
+// written where they are on the scheme, and the view stays where it was.
+TEST_F(SchemeTest, ASchemeWrittenWhileScrolledKeepsItsElementsInPlace)
+{
+    addLine(box.get(), 500, 700);
+    const QByteArray unscrolled = writeScheme(box.get());
+    box->HorzScrollBar()->SetPosition(120);
+    box->VertScrollBar()->SetPosition(350);
+    ASSERT_EQ(box->ScrollPositions(), TPoint(120, 350));
+    EXPECT_EQ(writeScheme(box.get()), unscrolled);
+    EXPECT_EQ(box->ScrollPositions(), TPoint(120, 350));
+    auto *line = box->Controls(box->ControlCount() - 1);
+    EXPECT_EQ(line->Left(), 500 - 120);
+    EXPECT_EQ(line->Top(), 700 - 350);
+}
