@@ -46,6 +46,7 @@
 #include "foundation/db/md5hash.h"
 #include "platform/core/AnsiText.h"
 #include "platform/db/DbHelpers.h"
+#include "platform/db/DbSchema.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/core/IniFile.h"
 #include "output/VisioConvert.h"
@@ -908,6 +909,8 @@ int main(int argc, char **argv)
         TFOracleBase base(nullptr, folder);
         TOracleSession &s = *base.ADatabase;
         s.LogOn();
+        // A demo folder made by an earlier build gets the tables added since.
+        ApplyMissingSchemaScripts(s);
         seedTelemetry(s);
         seedDevices(s);
         seedUserKinds(s);
