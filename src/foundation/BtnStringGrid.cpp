@@ -74,8 +74,8 @@ void TBtnHeader::mouseReleaseEvent(QMouseEvent *e)
     if (FSwapButtons && FPressed < 0) {
         FSwapButtons = false;
         if (e->button() == Qt::RightButton) {
-            QMouseEvent left(e->type(), e->position(), e->scenePosition(), e->globalPosition(), Qt::LeftButton,
-                             Qt::NoButton, e->modifiers(), e->pointingDevice());
+            QMouseEvent left(e->type(), e->position(), e->scenePosition(), e->globalPosition(),
+                             Qt::LeftButton, Qt::NoButton, e->modifiers(), e->pointingDevice());
             QHeaderView::mouseReleaseEvent(&left);
             return;
         }

@@ -24,7 +24,8 @@ int WrapTextToWidth(const QString &Text, int Width, const QFontMetrics &Metrics,
         return 1;
     }
     const auto isBreak = [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('.');
+        return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('-') ||
+               c == QLatin1Char('.');
     };
     const QString eol = QStringLiteral("\r\n");
     Lines.clear();
@@ -99,7 +100,8 @@ void GridFitHeader(QTableWidget *Grid, int MinWidth, int Margin, int MaxLines)
         header->setFixedHeight(height);
 }
 
-void GridDrawWrappedHeader(QPainter &Painter, const QTableWidget *Grid, int ACol, const QRect &Rect, int Margin)
+void GridDrawWrappedHeader(QPainter &Painter, const QTableWidget *Grid, int ACol, const QRect &Rect,
+                           int Margin)
 {
     const QFontMetrics fm = Painter.fontMetrics();
     const QString title = GridTitle(Grid, ACol);

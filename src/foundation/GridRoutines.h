@@ -35,7 +35,8 @@ QString GridTitle(const QTableWidget *Grid, int Col);
 void GridFitHeader(QTableWidget *Grid, int MinWidth, int Margin, int MaxLines);
 // Draws the title of column ACol wrapped to the column's width, every line
 // centred, the block centred in Rect's height.
-void GridDrawWrappedHeader(QPainter &Painter, const QTableWidget *Grid, int ACol, const QRect &Rect, int Margin);
+void GridDrawWrappedHeader(QPainter &Painter, const QTableWidget *Grid, int ACol, const QRect &Rect,
+                           int Margin);
 // A text that fits Width less the width of "Ш" comes back unchanged and sets
 // Width to its own width plus that letter; a longer one is cut into pieces
 // that fit, joined by blanks, Width unchanged.

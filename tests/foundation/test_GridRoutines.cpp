@@ -3,10 +3,10 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
 #include <QHeaderView>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,8 @@ TEST(BtnStringGrid, HeaderClicksOnlyWhenReleasedOverIt)
 namespace
 {
 
-void mouseWith(QWidget *W, QEvent::Type Type, const QPoint &P, Qt::MouseButton Button, Qt::MouseButtons Buttons)
+void mouseWith(QWidget *W, QEvent::Type Type, const QPoint &P, Qt::MouseButton Button,
+               Qt::MouseButtons Buttons)
 {
     QMouseEvent e(Type, P, W->mapToGlobal(P), Button, Buttons, Qt::NoModifier);
     QApplication::sendEvent(W, &e);
@@ -199,7 +200,9 @@ TEST(GridRoutines, WrapsTextAtBreakCharacters)
     for (const Case &c : cases) {
         QString lines;
         const int margin = 3;
-        EXPECT_EQ(WrapTextToWidth(QString::fromUtf8(c.text), chars(fm, c.avail) + 2 * margin, fm, margin, lines), c.result)
+        EXPECT_EQ(
+            WrapTextToWidth(QString::fromUtf8(c.text), chars(fm, c.avail) + 2 * margin, fm, margin, lines),
+            c.result)
             << c.text;
         EXPECT_EQ(lines, QString::fromUtf8(c.lines)) << c.text;
     }
@@ -215,9 +218,15 @@ TEST(GridRoutines, FitsTextToWidthAndChecksDateShape)
     EXPECT_EQ(FitTextToWidth(QStringLiteral("abcdefghij"), width, fm), "abcd efgh ij");
     EXPECT_EQ(width, chars(fm, 5) + 1);
 
-    for (const auto &[text, shape] : std::initializer_list<std::pair<const char *, bool>>{
-             {"14.12.2026", true}, {"14/12/2026", true}, {"99.99.9999", true}, {"1a.12.2026", false},
-             {"14.12.26", true}, {"14.12.", false}, {"", false}, {"14.1x.2026", false}})
+    for (const auto &[text, shape] :
+         std::initializer_list<std::pair<const char *, bool>>{{"14.12.2026", true},
+                                                              {"14/12/2026", true},
+                                                              {"99.99.9999", true},
+                                                              {"1a.12.2026", false},
+                                                              {"14.12.26", true},
+                                                              {"14.12.", false},
+                                                              {"", false},
+                                                              {"14.1x.2026", false}})
         EXPECT_EQ(IsDateStrDMY(QString::fromUtf8(text)), shape) << text;
 }
 
@@ -228,7 +237,8 @@ TEST(GridRoutines, FitsAndDrawsWrappedHeaders)
     g.setFont(monoFont());
     const QFontMetrics fm(monoFont());
     const int cw = chars(fm, 1);
-    g.setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Напряжение"), QStringLiteral("Ток фазы А")});
+    g.setHorizontalHeaderLabels(
+        {QStringLiteral("№"), QStringLiteral("Напряжение"), QStringLiteral("Ток фазы А")});
     // MinWidth 20: the long word widens its column pixel by pixel until it fits.
     GridFitHeader(&g, 20, 2, 0);
     QString lines;
@@ -322,7 +332,9 @@ TEST(BtnStringGrid, DoubleClickPressesTwiceAndRightDragMovesColumn)
     QObject::connect(&g, &TBtnStringGrid::FixedCellClick, [&clicks](int c, int) { clicks << c; });
     QHeaderView *h = g.horizontalHeader();
     QWidget *v = h->viewport();
-    auto centre = [h](int s) { return QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2); };
+    auto centre = [h](int s) {
+        return QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2);
+    };
 
     // Press, release, double click, release: two clicks.
     mouseWith(v, QEvent::MouseButtonPress, centre(1), Qt::LeftButton, Qt::LeftButton);
@@ -346,7 +358,8 @@ TEST(BtnStringGrid, DoubleClickPressesTwiceAndRightDragMovesColumn)
 
     g.SetColMoving(true);
     QList<QPair<int, int>> moves;
-    QObject::connect(&g, &TBtnStringGrid::OnColumnMoved, [&moves](int f, int t) { moves << qMakePair(f, t); });
+    QObject::connect(&g, &TBtnStringGrid::OnColumnMoved,
+                     [&moves](int f, int t) { moves << qMakePair(f, t); });
     rightDrag(0, 2);
     ASSERT_EQ(moves.size(), 1);
     EXPECT_EQ(moves.front(), qMakePair(0, 2));

@@ -218,8 +218,8 @@ TEST_F(GenWindow, DragsCopyAndCountOverCells)
     auto at = [g](int Row, int Col) { return g->visualRect(g->model()->index(Row - 1, Col)).center(); };
     auto send = [v](QEvent::Type Type, const QPoint &P, Qt::KeyboardModifiers K) {
         const Qt::MouseButton b = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(Type, P, v->mapToGlobal(P), b, Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      K);
+        QMouseEvent e(Type, P, v->mapToGlobal(P), b,
+                      Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, K);
         QApplication::sendEvent(v, &e);
     };
     SetGenCell(g, 8, 1, "A1");
@@ -248,8 +248,8 @@ TEST_F(GenWindow, DraggingARowNumberMovesTheRowAndRenumbers)
     auto at = [g](int Row, int Col) { return g->visualRect(g->model()->index(Row - 1, Col)).center(); };
     auto send = [v](QEvent::Type Type, const QPoint &P) {
         const Qt::MouseButton b = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(Type, P, v->mapToGlobal(P), b, Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
+        QMouseEvent e(Type, P, v->mapToGlobal(P), b,
+                      Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(v, &e);
     };
     const int last = g->columnCount() - 1; // a hidden column
@@ -275,7 +275,8 @@ TEST_F(GenWindow, MemoLinesNameTheCurrentRowAndAreKept)
     QWidget *v = w->Memo2->viewport();
     const QRect second = w->Memo2->cursorRect(QTextCursor(w->Memo2->document()->findBlockByNumber(1)));
     const QPoint p = second.center() + QPoint(4, 0);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, v->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, v->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(v, &dbl);
     EXPECT_EQ(GenCell(g, 2, 1), "Ввод 10 кВ");
     // The memos reach their files when the window goes.
