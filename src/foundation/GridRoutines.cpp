@@ -144,10 +144,12 @@ QString FitTextToWidth(const QString &Text, int &Width, const QFontMetrics &Metr
 
 bool IsDateStrDMY(const QString &Text)
 {
+    // Blanks may lead a number, not follow it.
     const auto number = [&Text](int From, int Count) {
+        const QString piece = Text.mid(From - 1, Count);
         bool ok = false;
-        Text.mid(From - 1, Count).toInt(&ok);
-        return ok;
+        piece.toInt(&ok);
+        return ok && !piece.back().isSpace();
     };
     return number(1, 2) && number(4, 2) && number(7, 4);
 }

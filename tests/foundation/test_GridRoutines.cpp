@@ -225,6 +225,8 @@ TEST(GridRoutines, FitsTextToWidthAndChecksDateShape)
                                                               {"1a.12.2026", false},
                                                               {"14.12.26", true},
                                                               {"14.12.", false},
+                                                              {" 4.12.2026", true},
+                                                              {"14.12.20  ", false},
                                                               {"", false},
                                                               {"14.1x.2026", false}})
         EXPECT_EQ(IsDateStrDMY(QString::fromUtf8(text)), shape) << text;
