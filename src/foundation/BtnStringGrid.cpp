@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOptionHeader>
 
@@ -96,6 +97,15 @@ void TBtnHeader::mouseReleaseEvent(QMouseEvent *e)
     }
 }
 
+void TBtnHeader::CancelTracking()
+{
+    if (FPressed < 0)
+        return;
+    FPressed = -1;
+    FSunk = false;
+    viewport()->update();
+}
+
 void TBtnHeader::mouseDoubleClickEvent(QMouseEvent *e)
 {
     // The second click of a double click is one more press of the button.
@@ -134,6 +144,11 @@ TBtnStringGrid::TBtnStringGrid(QWidget *parent) : QTableWidget(parent), FHeader(
     setHorizontalHeader(FHeader);
     connect(FHeader, &QHeaderView::sectionMoved, this,
             [this](int, int From, int To) { headerSectionMoved(From, To); });
+    const auto cancel = [this] { FHeader->CancelTracking(); };
+    connect(FHeader, &QHeaderView::sectionResized, this, cancel);
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, cancel);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, cancel);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, cancel);
     verticalHeader()->setDefaultSectionSize(18);
     verticalHeader()->hide();
 }

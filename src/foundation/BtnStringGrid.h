@@ -16,6 +16,8 @@ public:
     // The header being pressed (-1 for none) and whether it is drawn sunk.
     int PressedSection() const { return FPressed; }
     bool Sunk() const { return FSunk; }
+    // Ends a press without a click (sizes or scrolling changed under it).
+    void CancelTracking();
 
 signals:
     void ButtonClicked(int Section);

@@ -344,6 +344,12 @@ TEST(BtnStringGrid, DoubleClickPressesTwiceAndRightDragMovesColumn)
     mouseWith(v, QEvent::MouseButtonDblClick, centre(1), Qt::LeftButton, Qt::LeftButton);
     mouseWith(v, QEvent::MouseButtonRelease, centre(1), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(clicks, (QList<int>{1, 1}));
+    // A column width changing under a press ends it without a click.
+    mouseWith(v, QEvent::MouseButtonPress, centre(1), Qt::LeftButton, Qt::LeftButton);
+    g.setColumnWidth(0, g.columnWidth(0) + 1);
+    EXPECT_FALSE(g.ButtonHeader()->Sunk());
+    mouseWith(v, QEvent::MouseButtonRelease, centre(1), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(clicks.size(), 2);
 
     // Without column moving the right button does nothing.
     // Dropped past the middle of the last section, where the column lands there.
