@@ -1,8 +1,12 @@
 #include "foundation/BtnStringGrid.h"
 
+#include "foundation/GridRoutines.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleOptionHeader>
 
 TBtnHeader::TBtnHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
@@ -32,6 +36,14 @@ void TBtnHeader::mousePressEvent(QMouseEvent *e)
         section >= 0 &&
         (std::abs(e->position().toPoint().x() - sectionViewportPosition(section)) < 4 ||
          std::abs(e->position().toPoint().x() - sectionViewportPosition(section) - sectionSize(section)) < 4);
+    if (g && g->FixedButtons() && section >= 0 && !border && e->button() == Qt::RightButton &&
+        g->ColMoving()) {
+        FSwapButtons = true;
+        QMouseEvent left(e->type(), e->position(), e->scenePosition(), e->globalPosition(), Qt::LeftButton,
+                         Qt::LeftButton, e->modifiers(), e->pointingDevice());
+        QHeaderView::mousePressEvent(&left);
+        return;
+    }
     if (!g || !g->FixedButtons() || section < 0 || border || e->button() != Qt::LeftButton) {
         QHeaderView::mousePressEvent(e);
         return;
@@ -60,6 +72,15 @@ void TBtnHeader::mouseMoveEvent(QMouseEvent *e)
 
 void TBtnHeader::mouseReleaseEvent(QMouseEvent *e)
 {
+    if (FSwapButtons && FPressed < 0) {
+        FSwapButtons = false;
+        if (e->button() == Qt::RightButton) {
+            QMouseEvent left(e->type(), e->position(), e->scenePosition(), e->globalPosition(),
+                             Qt::LeftButton, Qt::NoButton, e->modifiers(), e->pointingDevice());
+            QHeaderView::mouseReleaseEvent(&left);
+            return;
+        }
+    }
     if (FPressed < 0) {
         QHeaderView::mouseReleaseEvent(e);
         return;
@@ -74,6 +95,27 @@ void TBtnHeader::mouseReleaseEvent(QMouseEvent *e)
         if (TBtnStringGrid *g = gridOf(this))
             emit g->FixedCellClick(section, 0);
     }
+}
+
+void TBtnHeader::CancelTracking()
+{
+    if (FPressed < 0)
+        return;
+    FPressed = -1;
+    FSunk = false;
+    viewport()->update();
+}
+
+void TBtnHeader::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // The second click of a double click is one more press of the button.
+    TBtnStringGrid *g = gridOf(this);
+    if (g && g->FixedButtons() && e->button() == Qt::LeftButton &&
+        logicalIndexAt(e->position().toPoint()) >= 0) {
+        mousePressEvent(e);
+        return;
+    }
+    QHeaderView::mouseDoubleClickEvent(e);
 }
 
 void TBtnHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
@@ -100,8 +142,75 @@ void TBtnHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
 TBtnStringGrid::TBtnStringGrid(QWidget *parent) : QTableWidget(parent), FHeader(new TBtnHeader(this))
 {
     setHorizontalHeader(FHeader);
+    connect(FHeader, &QHeaderView::sectionMoved, this,
+            [this](int, int From, int To) { headerSectionMoved(From, To); });
+    const auto cancel = [this] { FHeader->CancelTracking(); };
+    connect(FHeader, &QHeaderView::sectionResized, this, cancel);
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, cancel);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, cancel);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, cancel);
     verticalHeader()->setDefaultSectionSize(18);
     verticalHeader()->hide();
+}
+
+void TBtnStringGrid::SetColMoving(bool Value)
+{
+    FColMoving = Value;
+    FHeader->setSectionsMovable(Value);
+}
+
+void TBtnStringGrid::headerSectionMoved(int From, int To)
+{
+    // The header moved the column on screen only: put it back and move the
+    // cells, so column indexes keep meaning what is shown.
+    {
+        const QSignalBlocker block(FHeader);
+        FHeader->moveSection(To, From);
+    }
+    GridMoveColumn(this, From, To);
+    emit OnColumnMoved(From, To);
+}
+
+void TBtnStringGrid::RowMoved(int FromIndex, int ToIndex)
+{
+    GridMoveRow(this, FromIndex, ToIndex);
+    emit OnRowMoved(FromIndex, ToIndex);
+}
+
+void TBtnStringGrid::mousePressEvent(QMouseEvent *e)
+{
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (FRowMoving && e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier && i.isValid() &&
+        i.column() < FFixedCols) {
+        FMovingRow = i.row();
+        viewport()->setCursor(Qt::SizeVerCursor);
+        return;
+    }
+    QTableWidget::mousePressEvent(e);
+}
+
+void TBtnStringGrid::mouseMoveEvent(QMouseEvent *e)
+{
+    if (FMovingRow < 0)
+        QTableWidget::mouseMoveEvent(e);
+}
+
+void TBtnStringGrid::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (FMovingRow < 0) {
+        QTableWidget::mouseReleaseEvent(e);
+        return;
+    }
+    const int from = FMovingRow;
+    FMovingRow = -1;
+    viewport()->unsetCursor();
+    int to = rowAt(int(e->position().y()));
+    if (to < 0)
+        to = e->position().y() < 0 ? 0 : rowCount() - 1;
+    if (to != from) {
+        RowMoved(from, to);
+        setCurrentCell(to, currentColumn() < 0 ? 0 : currentColumn());
+    }
 }
 
 void TBtnStringGrid::SetFixedButtons(bool Value)

@@ -16,6 +16,8 @@ public:
     // The header being pressed (-1 for none) and whether it is drawn sunk.
     int PressedSection() const { return FPressed; }
     bool Sunk() const { return FSunk; }
+    // Ends a press without a click (sizes or scrolling changed under it).
+    void CancelTracking();
 
 signals:
     void ButtonClicked(int Section);
@@ -24,12 +26,15 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 
 private:
     bool overPressed(const QPoint &p) const;
     int FPressed = -1;
     bool FSunk = false;
+    // A right press on a header turned into a left one, so it drags the column.
+    bool FSwapButtons = false;
 };
 
 class TBtnStringGrid : public QTableWidget
@@ -42,13 +47,38 @@ public:
     // May refuse a press on a header (the press then beeps).
     std::function<bool(int ACol)> OnCheckButton;
     TBtnHeader *ButtonHeader() const { return FHeader; }
+    // Columns left of FixedCols are fixed: dragging such a cell moves its row
+    // when row moving is on.
+    int FixedCols() const { return FFixedCols; }
+    void SetFixedCols(int Value) { FFixedCols = Value; }
+    bool RowMoving() const { return FRowMoving; }
+    void SetRowMoving(bool Value) { FRowMoving = Value; }
+    // Dragging a header moves the column with its cells (with FixedButtons
+    // the right button drags, the left one clicks).
+    bool ColMoving() const { return FColMoving; }
+    void SetColMoving(bool Value);
+    // The grid's own row move, the RowMoved signal included.
+    void RowMoved(int FromIndex, int ToIndex);
 
 signals:
     // Row 0: a column header.
     void FixedCellClick(int ACol, int ARow);
+    void OnRowMoved(int FromIndex, int ToIndex);
+    void OnColumnMoved(int FromIndex, int ToIndex);
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     friend class TBtnHeader;
+    void headerSectionMoved(int From, int To);
     TBtnHeader *FHeader;
     bool FFixedButtons = false;
+    int FFixedCols = 0;
+    bool FRowMoving = false;
+    bool FColMoving = false;
+    // The row whose fixed cell is being dragged (-1 for none).
+    int FMovingRow = -1;
 };

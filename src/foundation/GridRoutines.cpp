@@ -1,8 +1,11 @@
 #include "foundation/GridRoutines.h"
 
+#include "platform/vcl/Controls.h"
+
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -12,6 +15,191 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+
+int WrapTextToWidth(const QString &Text, int Width, const QFontMetrics &Metrics, int Margin, QString &Lines)
+{
+    const int avail = Width - 2 * Margin;
+    if (Text.size() <= 1 || Metrics.horizontalAdvance(Text) <= avail) {
+        Lines = Text;
+        return 1;
+    }
+    const auto isBreak = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('-') ||
+               c == QLatin1Char('.');
+    };
+    const QString eol = QStringLiteral("\r\n");
+    Lines.clear();
+    int count = 0;
+    // 1-based positions, as the wrapping rule is stated.
+    int s = 1, b = 1;
+    const int n = int(Text.size());
+    for (int p = 1; p <= n; ++p) {
+        if (Metrics.horizontalAdvance(Text.mid(s - 1, p - s + 1)) >= avail) {
+            if (b == s)
+                b = p;
+            Lines += Text.mid(s - 1, b - s + 1) + eol;
+            ++count;
+            if (b == p) {
+                if (p != n)
+                    return -1;
+                return count;
+            }
+            s = b + 1;
+            b = s;
+        }
+        if (isBreak(Text.at(p - 1)))
+            b = p;
+    }
+    if (s <= n) {
+        Lines += Text.mid(s - 1) + eol;
+        ++count;
+    }
+    return count;
+}
+
+QString GridTitle(const QTableWidget *Grid, int Col)
+{
+    if (Grid->horizontalHeader()->isHidden())
+        return GridCell(Grid, 0, Col);
+    const QTableWidgetItem *h = Grid->horizontalHeaderItem(Col);
+    return h ? h->text() : QString();
+}
+
+void GridFitHeader(QTableWidget *Grid, int MinWidth, int Margin, int MaxLines)
+{
+    if (!Grid)
+        return;
+    QHeaderView *header = Grid->horizontalHeader();
+    const QFontMetrics fm(header->isHidden() ? Grid->font() : header->font());
+    const int step = std::max(1, fm.horizontalAdvance(QStringLiteral("Щ")));
+    int most = 0;
+    QString lines;
+    for (int c = 1; c < Grid->columnCount(); ++c) {
+        const QString title = GridTitle(Grid, c);
+        int w = MinWidth;
+        int n = WrapTextToWidth(title, w, fm, Margin, lines);
+        // A word wider than the column: one pixel more until it fits.
+        while (n <= 0) {
+            ++w;
+            n = WrapTextToWidth(title, w, fm, Margin, lines);
+        }
+        while (MaxLines > 0 && n > MaxLines) {
+            w += step;
+            n = WrapTextToWidth(title, w, fm, Margin, lines);
+        }
+        Grid->setColumnWidth(c, w);
+        most = std::max(most, n);
+    }
+    const int h = fm.height();
+    const int height = most == 1 ? h + h / 2 : most * h + 2 * Margin;
+    if (most == 0)
+        return;
+    if (header->isHidden())
+        Grid->setRowHeight(0, height);
+    else
+        header->setFixedHeight(height);
+}
+
+void GridDrawWrappedHeader(QPainter &Painter, const QTableWidget *Grid, int ACol, const QRect &Rect,
+                           int Margin)
+{
+    const QFontMetrics fm = Painter.fontMetrics();
+    const QString title = GridTitle(Grid, ACol);
+    Painter.fillRect(Rect, Grid->palette().button());
+    QString lines;
+    const int n = WrapTextToWidth(title, Grid->columnWidth(ACol), fm, Margin, lines);
+    if (n < 1) {
+        Painter.drawText(QPoint(Rect.left() + 2, Rect.top() + fm.ascent()), title.trimmed());
+        return;
+    }
+    const int h = fm.height();
+    const int width = Grid->columnWidth(ACol);
+    const QStringList parts = lines.split(QStringLiteral("\r\n"));
+    for (int k = 0; k < n && k < parts.size(); ++k) {
+        const QString line = parts.at(k).trimmed();
+        const int x = Rect.left() + (width - fm.horizontalAdvance(line)) / 2;
+        const int top = Rect.top() + (Rect.height() - n * h) / 2 + k * h;
+        Painter.drawText(QPoint(x, top + fm.ascent()), line);
+    }
+}
+
+QString FitTextToWidth(const QString &Text, int &Width, const QFontMetrics &Metrics)
+{
+    const int l = Metrics.horizontalAdvance(QStringLiteral("Ш"));
+    const int tw = Metrics.horizontalAdvance(Text);
+    if (tw < Width - l) {
+        Width = tw + l;
+        return Text;
+    }
+    QString result, piece;
+    for (const QChar c : Text) {
+        if (!piece.isEmpty() && Metrics.horizontalAdvance(piece + c) > Width - l) {
+            result += piece + QLatin1Char(' ');
+            piece.clear();
+        }
+        piece += c;
+    }
+    return result + piece;
+}
+
+bool IsDateStrDMY(const QString &Text)
+{
+    // Blanks may lead a number, not follow it.
+    const auto number = [&Text](int From, int Count) {
+        const QString piece = Text.mid(From - 1, Count);
+        bool ok = false;
+        piece.toInt(&ok);
+        return ok && !piece.back().isSpace();
+    };
+    return number(1, 2) && number(4, 2) && number(7, 4);
+}
+
+void GridMoveRow(QTableWidget *Grid, int FromIndex, int ToIndex)
+{
+    if (!Grid || FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= Grid->rowCount() ||
+        ToIndex >= Grid->rowCount())
+        return;
+    const int cols = Grid->columnCount();
+    std::vector<QTableWidgetItem *> moved(std::size_t(cols), nullptr);
+    for (int c = 0; c < cols; ++c)
+        moved[std::size_t(c)] = Grid->takeItem(FromIndex, c);
+    const int dir = ToIndex > FromIndex ? 1 : -1;
+    for (int r = FromIndex; r != ToIndex; r += dir)
+        for (int c = 0; c < cols; ++c)
+            Grid->setItem(r, c, Grid->takeItem(r + dir, c));
+    for (int c = 0; c < cols; ++c)
+        Grid->setItem(ToIndex, c, moved[std::size_t(c)]);
+}
+
+void GridMoveColumn(QTableWidget *Grid, int FromIndex, int ToIndex)
+{
+    if (!Grid || FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= Grid->columnCount() ||
+        ToIndex >= Grid->columnCount())
+        return;
+    const int rows = Grid->rowCount();
+    std::vector<QTableWidgetItem *> moved(std::size_t(rows), nullptr);
+    for (int r = 0; r < rows; ++r)
+        moved[std::size_t(r)] = Grid->takeItem(r, FromIndex);
+    QTableWidgetItem *title = Grid->takeHorizontalHeaderItem(FromIndex);
+    const int width = Grid->columnWidth(FromIndex);
+    const int dir = ToIndex > FromIndex ? 1 : -1;
+    for (int c = FromIndex; c != ToIndex; c += dir) {
+        for (int r = 0; r < rows; ++r)
+            Grid->setItem(r, c, Grid->takeItem(r, c + dir));
+        Grid->setHorizontalHeaderItem(c, Grid->takeHorizontalHeaderItem(c + dir));
+        Grid->setColumnWidth(c, Grid->columnWidth(c + dir));
+    }
+    for (int r = 0; r < rows; ++r)
+        Grid->setItem(r, ToIndex, moved[std::size_t(r)]);
+    Grid->setHorizontalHeaderItem(ToIndex, title);
+    Grid->setColumnWidth(ToIndex, width);
+}
+
+void ControlUpdateBoundsRect(TControl *Control, const TRect &Rect)
+{
+    if (Control)
+        Control->UpdateBoundsRaw(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+}
 
 QString GridCell(const QTableWidget *Grid, int Row, int Col)
 {

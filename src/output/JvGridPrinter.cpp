@@ -1,5 +1,7 @@
 #include "output/JvGridPrinter.h"
 
+#include "foundation/GridRoutines.h"
+
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "output/Printers.h"
@@ -194,8 +196,10 @@ void TjvGridPreviewF::calcRowHeights(TPrintMode Mode)
         int h = 0;
         for (int c = 0; c < g->columnCount(); ++c) {
             const QFontMetrics &m = r == 0 || c == 0 ? headMetrics : tableMetrics;
-            const int w = std::max(1, RoundHalfAway(g->columnWidth(c) * sx) - 3);
-            h = std::max(h, m.boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap, cellText(g, r, c)).height());
+            int w = std::max(1, RoundHalfAway(g->columnWidth(c) * sx) - 3);
+            // A word longer than the column is cut, so the wrap measures it.
+            const QString text = FitTextToWidth(cellText(g, r, c), w, m);
+            h = std::max(h, m.boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap, text).height());
         }
         FRowHeights[std::size_t(r)] = std::max(h + 1, defaultHeight) + 5;
     }

@@ -4,6 +4,8 @@
 
 #include "telemetry/PropTma.h"
 
+#include "foundation/GridRoutines.h"
+
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/DBUtils.h"
@@ -166,8 +168,7 @@ void TTMAProp::CBAddInfoClick(bool Checked)
 
 void TTMAProp::MetrologyExit(QLineEdit *E)
 {
-    static const QRegularExpression shape(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d\\d\\d$"));
-    if ((E == ME_Date_Begin || E == ME_Date_End) && shape.match(E->text().trimmed()).hasMatch() &&
+    if ((E == ME_Date_Begin || E == ME_Date_End) && IsDateStrDMY(E->text().trimmed()) &&
         !dmyDate(E->text()).isValid()) {
         MessageDlgAtMouse(E == ME_Date_Begin ? QStringLiteral("Неверная Дата Установки Датчика !")
                                              : QStringLiteral("Неверная Дата Поверки Датчика !"),
@@ -273,8 +274,7 @@ bool TTMAProp::Save()
     const QDate begin = dmyDate(ME_Date_Begin->text()), end = dmyDate(ME_Date_End->text());
     for (const auto &d : {std::pair{ME_Date_Begin, "Неверная Дата Установки Датчика !"},
                           std::pair{ME_Date_End, "Неверная Дата Поверки Датчика !"}}) {
-        static const QRegularExpression shape(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d\\d\\d$"));
-        if (shape.match(d.first->text().trimmed()).hasMatch() && !dmyDate(d.first->text()).isValid()) {
+        if (IsDateStrDMY(d.first->text().trimmed()) && !dmyDate(d.first->text()).isValid()) {
             MessageDlgAtMouse(QString::fromUtf8(d.second), mtError, {mbOK}, 0);
             d.first->setFocus();
             return false;

@@ -16,7 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -46,6 +48,26 @@ bool onMidnight(double t)
     const double f = t - std::floor(t);
     return f < 1e-6 || f > 1 - 1e-6;
 }
+
+// The title row (row 0) of the values table: wrapped and centred.
+class TRetroTitleDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        const auto *grid = qobject_cast<const QTableWidget *>(parent());
+        if (Index.row() != 0 || !grid) {
+            QStyledItemDelegate::paint(Painter, Option, Index);
+            return;
+        }
+        Painter->save();
+        Painter->setFont(Option.font);
+        Painter->setPen(Option.palette.color(QPalette::ButtonText));
+        GridDrawWrappedHeader(*Painter, grid, Index.column(), Option.rect, 5);
+        Painter->restore();
+    }
+};
 
 } // namespace
 
@@ -105,6 +127,7 @@ TFrRetro::TFrRetro(QWidget *parent) : QWidget(parent)
     SGRetro->horizontalHeader()->hide();
     SGRetro->verticalHeader()->hide();
     SGRetro->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGRetro->setItemDelegate(new TRetroTitleDelegate(SGRetro));
     SGRetro->installEventFilter(this);
     SGRetro->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SGRetro, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
@@ -283,6 +306,8 @@ void TFrRetro::loadBatch(bool First)
                 SetGridCell(SGRetro, row++, i + 1, p);
             }
         }
+        if (First)
+            GridFitHeader(SGRetro, 40, 5, 3);
     } catch (const std::exception &e) {
         ShowErrorDetails(ExceptionText(e), statement);
     }

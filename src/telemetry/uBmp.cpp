@@ -1,6 +1,7 @@
 #include "telemetry/uBmp.h"
 
 #include "foundation/ErrorOra.h"
+#include "foundation/GridRoutines.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
@@ -434,11 +435,7 @@ void TfBMP::MoveRow(int from, int to)
     if (from == to || from < 0 || to < 0 || from >= FRecords.size() || to >= FRecords.size())
         return;
     FFilling = true;
-    QList<QTableWidgetItem *> items{BMPList->takeItem(from, 0), BMPList->takeItem(from, 1)};
-    BMPList->removeRow(from);
-    BMPList->insertRow(to);
-    BMPList->setItem(to, 0, items[0]);
-    BMPList->setItem(to, 1, items[1]);
+    GridMoveRow(BMPList, from, to);
     FRecords.move(from, to);
     BMPList->setCurrentCell(to, 1);
     IdItem = to;

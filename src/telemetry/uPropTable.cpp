@@ -2,6 +2,7 @@
 
 #include "foundation/CellEditors.h"
 #include "foundation/ErrorOra.h"
+#include "foundation/GridRoutines.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
@@ -123,13 +124,7 @@ TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FRea
         }
         if (from < FixedRows || to < FixedRows || FTableEmpty)
             return;
-        QList<QTableWidgetItem *> items;
-        for (int c = 0; c < PropTable->columnCount(); ++c)
-            items << PropTable->takeItem(from, c);
-        PropTable->removeRow(from);
-        PropTable->insertRow(to);
-        for (int c = 0; c < items.size(); ++c)
-            PropTable->setItem(to, c, items[c]);
+        GridMoveRow(PropTable, from, to);
         renumber();
         tbSave->setEnabled(true);
     });

@@ -2,8 +2,11 @@
 #include "foundation/GridRoutines.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +139,282 @@ TEST(BtnStringGrid, HeaderClicksOnlyWhenReleasedOverIt)
     EXPECT_FALSE(g.ButtonHeader()->Sunk());
     mouse(v, QEvent::MouseButtonRelease, first, Qt::NoButton);
     EXPECT_EQ(clicks.size(), 1);
+}
+
+namespace
+{
+
+void mouseWith(QWidget *W, QEvent::Type Type, const QPoint &P, Qt::MouseButton Button,
+               Qt::MouseButtons Buttons)
+{
+    QMouseEvent e(Type, P, W->mapToGlobal(P), Button, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(W, &e);
+}
+
+// A monospaced font, so widths are whole multiples of one character.
+QFont monoFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setPixelSize(12);
+    return f;
+}
+
+// The width of K characters of the monospaced font (glyph advances are
+// fractional, so K times one character may differ from it).
+int chars(const QFontMetrics &Fm, int K)
+{
+    return Fm.horizontalAdvance(QString(K, QLatin1Char('x')));
+}
+
+QString rowOf(const QTableWidget &G, int Row)
+{
+    QString s;
+    for (int c = 0; c < G.columnCount(); ++c)
+        s += GridCell(&G, Row, c) + QLatin1Char('|');
+    return s;
+}
+
+} // namespace
+
+TEST(GridRoutines, WrapsTextAtBreakCharacters)
+{
+    const QFontMetrics fm(monoFont());
+    ASSERT_EQ(fm.horizontalAdvance(QStringLiteral("Мощность,")), chars(fm, 9));
+    struct Case {
+        const char *text;
+        int avail; // in characters
+        int result;
+        const char *lines;
+    } cases[] = {
+        // Fits: given back without a line end.
+        {"ab cd", 5, 1, "ab cd"},
+        {"x", 0, 1, "x"},
+        // The word with its comma fits, not with the blank: the blank starts the next line.
+        {"Мощность, кВт", 10, 2, "Мощность,\r\n кВт\r\n"},
+        {"Ток фазы-А", 6, 3, "Ток \r\nфазы-\r\nА\r\n"},
+        // A word wider than the space.
+        {"Напряжение кВ", 5, -1, "Напря\r\n"},
+        // The long word ends the text exactly: its line is kept.
+        {"ab abcdef", 6, 2, "ab \r\nabcdef\r\n"},
+    };
+    for (const Case &c : cases) {
+        QString lines;
+        const int margin = 3;
+        EXPECT_EQ(
+            WrapTextToWidth(QString::fromUtf8(c.text), chars(fm, c.avail) + 2 * margin, fm, margin, lines),
+            c.result)
+            << c.text;
+        EXPECT_EQ(lines, QString::fromUtf8(c.lines)) << c.text;
+    }
+}
+
+TEST(GridRoutines, FitsTextToWidthAndChecksDateShape)
+{
+    const QFontMetrics fm(monoFont());
+    int width = chars(fm, 20);
+    EXPECT_EQ(FitTextToWidth(QStringLiteral("abc"), width, fm), "abc");
+    EXPECT_EQ(width, chars(fm, 3) + fm.horizontalAdvance(QStringLiteral("Ш")));
+    width = chars(fm, 5) + 1;
+    EXPECT_EQ(FitTextToWidth(QStringLiteral("abcdefghij"), width, fm), "abcd efgh ij");
+    EXPECT_EQ(width, chars(fm, 5) + 1);
+
+    for (const auto &[text, shape] :
+         std::initializer_list<std::pair<const char *, bool>>{{"14.12.2026", true},
+                                                              {"14/12/2026", true},
+                                                              {"99.99.9999", true},
+                                                              {"1a.12.2026", false},
+                                                              {"14.12.26", true},
+                                                              {"14.12.", false},
+                                                              {" 4.12.2026", true},
+                                                              {"14.12.20  ", false},
+                                                              {"", false},
+                                                              {"14.1x.2026", false}})
+        EXPECT_EQ(IsDateStrDMY(QString::fromUtf8(text)), shape) << text;
+}
+
+TEST(GridRoutines, FitsAndDrawsWrappedHeaders)
+{
+    QTableWidget g(2, 3);
+    g.horizontalHeader()->setFont(monoFont());
+    g.setFont(monoFont());
+    const QFontMetrics fm(monoFont());
+    const int cw = chars(fm, 1);
+    g.setHorizontalHeaderLabels(
+        {QStringLiteral("№"), QStringLiteral("Напряжение"), QStringLiteral("Ток фазы А")});
+    // MinWidth 20: the long word widens its column pixel by pixel until it fits.
+    GridFitHeader(&g, 20, 2, 0);
+    QString lines;
+    EXPECT_EQ(WrapTextToWidth(QStringLiteral("Напряжение"), g.columnWidth(1), fm, 2, lines), 1);
+    EXPECT_LE(WrapTextToWidth(QStringLiteral("Напряжение"), g.columnWidth(1) - 1, fm, 2, lines), 0);
+    // A line breaks once the width reaches the space, so the last character
+    // may overhang it.
+    EXPECT_EQ(g.columnWidth(1), chars(fm, 9) + 5);
+    const int n = WrapTextToWidth(QStringLiteral("Ток фазы А"), g.columnWidth(2), fm, 2, lines);
+    EXPECT_GT(n, 1);
+    EXPECT_EQ(g.horizontalHeader()->height(), n * fm.height() + 4);
+
+    // At most one line: widened by "Щ" steps; the row gets one and a half lines.
+    GridFitHeader(&g, 20, 2, 1);
+    EXPECT_EQ(WrapTextToWidth(QStringLiteral("Ток фазы А"), g.columnWidth(2), fm, 2, lines), 1);
+    EXPECT_EQ(g.horizontalHeader()->height(), fm.height() + fm.height() / 2);
+
+    // Without a shown header row 0 holds the titles.
+    QTableWidget t(3, 2);
+    t.horizontalHeader()->hide();
+    t.setFont(monoFont());
+    SetGridCell(&t, 0, 1, QStringLiteral("Мощность, кВт"));
+    GridFitHeader(&t, chars(fm, 10) + 4, 2, 3);
+    EXPECT_EQ(t.columnWidth(1), chars(fm, 10) + 4);
+    EXPECT_EQ(t.rowHeight(0), 2 * fm.height() + 4);
+
+    // Drawn: two lines, each centred in the column.
+    QImage img(t.columnWidth(1), t.rowHeight(0), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(monoFont());
+    p.setPen(Qt::black);
+    GridDrawWrappedHeader(p, &t, 1, img.rect(), 2);
+    p.end();
+    auto inkRows = [&img](int Top, int Bottom, int &Left, int &Right) {
+        Left = img.width();
+        Right = -1;
+        for (int y = Top; y < Bottom; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    Left = std::min(Left, x);
+                    Right = std::max(Right, x);
+                }
+    };
+    const int h = fm.height(), top = (img.height() - 2 * h) / 2;
+    int l1, r1, l2, r2;
+    inkRows(top, top + h, l1, r1);
+    inkRows(top + h, top + 2 * h, l2, r2);
+    ASSERT_GE(r1, 0);
+    ASSERT_GE(r2, 0);
+    // "Мощность," is nine characters, "кВт" three: both centred.
+    EXPECT_NEAR((l1 + r1) / 2.0, img.width() / 2.0, cw);
+    EXPECT_NEAR((l2 + r2) / 2.0, img.width() / 2.0, cw);
+    EXPECT_GT(r1 - l1, 2 * (r2 - l2));
+}
+
+TEST(GridRoutines, MovesRowsAndColumnsWithHiddenCells)
+{
+    QTableWidget g(4, 3);
+    g.setColumnHidden(2, true);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            SetGridCell(&g, r, c, QStringLiteral("%1%2").arg(QChar('a' + r)).arg(c));
+    GridMoveRow(&g, 0, 2);
+    EXPECT_EQ(rowOf(g, 0) + rowOf(g, 1) + rowOf(g, 2) + rowOf(g, 3), "b0|b1|b2|c0|c1|c2|a0|a1|a2|d0|d1|d2|");
+    GridMoveRow(&g, 3, 0);
+    EXPECT_EQ(rowOf(g, 0) + rowOf(g, 1), "d0|d1|d2|b0|b1|b2|");
+    GridMoveRow(&g, 0, 9); // out of range: nothing
+    EXPECT_EQ(rowOf(g, 0), "d0|d1|d2|");
+
+    g.setHorizontalHeaderLabels({"A", "B", "C"});
+    g.setColumnWidth(0, 40);
+    GridMoveColumn(&g, 0, 1);
+    EXPECT_EQ(rowOf(g, 0), "d1|d0|d2|");
+    EXPECT_EQ(g.horizontalHeaderItem(1)->text(), "A");
+    EXPECT_EQ(g.columnWidth(1), 40);
+}
+
+TEST(BtnStringGrid, DoubleClickPressesTwiceAndRightDragMovesColumn)
+{
+    TBtnStringGrid g;
+    g.setColumnCount(3);
+    g.setRowCount(2);
+    g.setHorizontalHeaderLabels({"A", "B", "C"});
+    SetGridCell(&g, 0, 0, "a");
+    SetGridCell(&g, 0, 1, "b");
+    g.resize(300, 120);
+    g.SetFixedButtons(true);
+    g.show();
+    QList<int> clicks;
+    QObject::connect(&g, &TBtnStringGrid::FixedCellClick, [&clicks](int c, int) { clicks << c; });
+    QHeaderView *h = g.horizontalHeader();
+    QWidget *v = h->viewport();
+    auto centre = [h](int s) {
+        return QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2);
+    };
+
+    // Press, release, double click, release: two clicks.
+    mouseWith(v, QEvent::MouseButtonPress, centre(1), Qt::LeftButton, Qt::LeftButton);
+    mouseWith(v, QEvent::MouseButtonRelease, centre(1), Qt::LeftButton, Qt::NoButton);
+    mouseWith(v, QEvent::MouseButtonDblClick, centre(1), Qt::LeftButton, Qt::LeftButton);
+    mouseWith(v, QEvent::MouseButtonRelease, centre(1), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(clicks, (QList<int>{1, 1}));
+    // A column width changing under a press ends it without a click.
+    mouseWith(v, QEvent::MouseButtonPress, centre(1), Qt::LeftButton, Qt::LeftButton);
+    g.setColumnWidth(0, g.columnWidth(0) + 1);
+    EXPECT_FALSE(g.ButtonHeader()->Sunk());
+    mouseWith(v, QEvent::MouseButtonRelease, centre(1), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(clicks.size(), 2);
+
+    // Without column moving the right button does nothing.
+    // Dropped past the middle of the last section, where the column lands there.
+    auto rightDrag = [&](int From, int To) {
+        const QPoint end(h->sectionViewportPosition(To) + h->sectionSize(To) * 3 / 4, centre(To).y());
+        mouseWith(v, QEvent::MouseButtonPress, centre(From), Qt::RightButton, Qt::RightButton);
+        for (int x = centre(From).x(); x < end.x(); x += 4)
+            mouseWith(v, QEvent::MouseMove, QPoint(x, end.y()), Qt::NoButton, Qt::RightButton);
+        mouseWith(v, QEvent::MouseMove, end, Qt::NoButton, Qt::RightButton);
+        mouseWith(v, QEvent::MouseButtonRelease, end, Qt::RightButton, Qt::NoButton);
+    };
+    rightDrag(0, 2);
+    EXPECT_EQ(rowOf(g, 0), "a|b||");
+
+    g.SetColMoving(true);
+    QList<QPair<int, int>> moves;
+    QObject::connect(&g, &TBtnStringGrid::OnColumnMoved,
+                     [&moves](int f, int t) { moves << qMakePair(f, t); });
+    rightDrag(0, 2);
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves.front(), qMakePair(0, 2));
+    // The cells moved, not only the picture: indexes keep naming what is shown.
+    EXPECT_EQ(rowOf(g, 0), "b||a|");
+    EXPECT_EQ(g.horizontalHeaderItem(2)->text(), "A");
+    EXPECT_EQ(h->visualIndex(2), 2);
+    EXPECT_EQ(clicks.size(), 2);
+}
+
+TEST(BtnStringGrid, DraggingNumberCellMovesRow)
+{
+    TBtnStringGrid g;
+    g.setColumnCount(3);
+    g.setColumnHidden(2, true);
+    g.setRowCount(4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 1; c < 3; ++c)
+            SetGridCell(&g, r, c, QStringLiteral("%1%2").arg(QChar('a' + r)).arg(c));
+    GridNumberRows(&g);
+    g.resize(300, 200);
+    g.show();
+    QList<QPair<int, int>> moves;
+    QObject::connect(&g, &TBtnStringGrid::OnRowMoved, [&](int f, int t) {
+        moves << qMakePair(f, t);
+        GridNumberRows(&g);
+    });
+    QWidget *v = g.viewport();
+    auto cell = [&g](int r, int c) { return g.visualRect(g.model()->index(r, c)).center(); };
+    auto drag = [&](QPoint From, QPoint To) {
+        mouseWith(v, QEvent::MouseButtonPress, From, Qt::LeftButton, Qt::LeftButton);
+        mouseWith(v, QEvent::MouseMove, To, Qt::NoButton, Qt::LeftButton);
+        mouseWith(v, QEvent::MouseButtonRelease, To, Qt::LeftButton, Qt::NoButton);
+    };
+    // Row moving off: a plain press.
+    drag(cell(0, 0), cell(2, 0));
+    EXPECT_TRUE(moves.isEmpty());
+
+    g.SetFixedCols(1);
+    g.SetRowMoving(true);
+    // A data cell does not move its row.
+    drag(cell(0, 1), cell(2, 1));
+    EXPECT_TRUE(moves.isEmpty());
+    drag(cell(0, 0), cell(2, 0));
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves.front(), qMakePair(0, 2));
+    EXPECT_EQ(rowOf(g, 2), "  3|a1|a2|");
+    EXPECT_EQ(rowOf(g, 0), "  1|b1|b2|");
+    EXPECT_EQ(g.currentRow(), 2);
 }

@@ -337,6 +337,12 @@ TEST_P(PropTmaSaveTest, TransformerDataAndMetrology)
     frame->ME_Date_Begin->setText("31.02.2020");
     frame->MetrologyExit(frame->ME_Date_Begin);
     EXPECT_EQ(answers.LastAsked().Text, "Неверная Дата Установки Датчика !");
+    // Other separators are no date either: said so, not stored as none.
+    const std::size_t asked = answers.Asked().size();
+    frame->ME_Date_End->setText("12/03/2020");
+    frame->MetrologyExit(frame->ME_Date_End);
+    ASSERT_EQ(answers.Asked().size(), asked + 1);
+    EXPECT_EQ(answers.LastAsked().Text, "Неверная Дата Поверки Датчика !");
     frame->ME_Date_End->setText("01.01.2001");
     frame->MetrologyExit(frame->ME_Date_End);
     EXPECT_TRUE(frame->ME_Date_End->styleSheet().contains("red")) << "verification overdue";

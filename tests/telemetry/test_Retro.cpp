@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -93,6 +94,14 @@ TEST_P(RetroTest, ADayEndRowClosesTheFirstDay)
     EXPECT_EQ(GridCell(frame->SGRetro, 0, 1), QStringLiteral("Параметр 1"));
     EXPECT_EQ(GridCell(frame->SGRetro, 1, 2), QStringLiteral("100"));
     EXPECT_EQ(frame->FrD, 1);
+    // The titles are fitted: no narrower than 40, the title row as high as its lines.
+    const QFontMetrics fm(frame->SGRetro->font());
+    QString lines;
+    const int n = WrapTextToWidth(QStringLiteral("Параметр 1"), frame->SGRetro->columnWidth(1), fm, 5, lines);
+    EXPECT_GE(frame->SGRetro->columnWidth(1), 40);
+    ASSERT_GT(n, 0);
+    EXPECT_LE(n, 3);
+    EXPECT_EQ(frame->SGRetro->rowHeight(0), n == 1 ? fm.height() + fm.height() / 2 : n * fm.height() + 10);
 }
 
 TEST_P(RetroTest, QuickLookIsTheLastTwentyFiveMinutesAtOneMinute)

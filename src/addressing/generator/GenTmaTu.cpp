@@ -351,6 +351,9 @@ TLGenTmaTu::TLGenTmaTu(QWidget *parent) : QWidget(parent, Qt::Window)
     StringGrid1 = new TBtnStringGrid(split);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->SetFixedButtons(true);
+    // The number column is fixed: dragging a number moves its row.
+    StringGrid1->SetFixedCols(1);
+    StringGrid1->SetRowMoving(true);
     StringGrid1->setColumnCount(10 + GenHiddenColumns);
     SetGenColCount(StringGrid1, 10);
     StringGrid1->setRowCount(10);
@@ -389,8 +392,7 @@ TLGenTmaTu::TLGenTmaTu(QWidget *parent) : QWidget(parent, Qt::Window)
                 a->setEnabled(fills);
         PMWork->popup(StringGrid1->viewport()->mapToGlobal(p));
     });
-    connect(StringGrid1->verticalHeader(), &QHeaderView::sectionMoved, this,
-            [this] { GridNumberRows(StringGrid1); });
+    connect(StringGrid1, &TBtnStringGrid::OnRowMoved, this, [this] { GridNumberRows(StringGrid1); });
     connect(CB1, &QComboBox::activated, this, [this] {
         if (OnSelChanged)
             OnSelChanged(CB1->currentText());

@@ -218,8 +218,8 @@ TEST_F(GenWindow, DragsCopyAndCountOverCells)
     auto at = [g](int Row, int Col) { return g->visualRect(g->model()->index(Row - 1, Col)).center(); };
     auto send = [v](QEvent::Type Type, const QPoint &P, Qt::KeyboardModifiers K) {
         const Qt::MouseButton b = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(Type, P, v->mapToGlobal(P), b, Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      K);
+        QMouseEvent e(Type, P, v->mapToGlobal(P), b,
+                      Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, K);
         QApplication::sendEvent(v, &e);
     };
     SetGenCell(g, 8, 1, "A1");
@@ -239,6 +239,31 @@ TEST_F(GenWindow, DragsCopyAndCountOverCells)
     EXPECT_EQ(GenCell(g, 7, 4), "0");
 }
 
+TEST_F(GenWindow, DraggingARowNumberMovesTheRowAndRenumbers)
+{
+    QTableWidget *g = w->StringGrid1;
+    w->SetCurrentPage(gpConSh);
+    g->resize(600, 300);
+    QWidget *v = g->viewport();
+    auto at = [g](int Row, int Col) { return g->visualRect(g->model()->index(Row - 1, Col)).center(); };
+    auto send = [v](QEvent::Type Type, const QPoint &P) {
+        const Qt::MouseButton b = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(Type, P, v->mapToGlobal(P), b,
+                      Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &e);
+    };
+    const int last = g->columnCount() - 1; // a hidden column
+    const QString first = GenCell(g, 1, 1), third = GenCell(g, 1, 3);
+    SetGenCell(g, last, 1, "kept");
+    send(QEvent::MouseButtonPress, at(1, 0));
+    send(QEvent::MouseMove, at(3, 0));
+    send(QEvent::MouseButtonRelease, at(3, 0));
+    EXPECT_EQ(GenCell(g, 1, 3), first);
+    EXPECT_EQ(GenCell(g, 1, 2), third);
+    EXPECT_EQ(GenCell(g, last, 3), "kept");
+    EXPECT_EQ(column(g, 0).mid(0, 3), QStringList({"  1", "  2", "  3"}));
+}
+
 TEST_F(GenWindow, MemoLinesNameTheCurrentRowAndAreKept)
 {
     QTableWidget *g = w->StringGrid1;
@@ -250,7 +275,8 @@ TEST_F(GenWindow, MemoLinesNameTheCurrentRowAndAreKept)
     QWidget *v = w->Memo2->viewport();
     const QRect second = w->Memo2->cursorRect(QTextCursor(w->Memo2->document()->findBlockByNumber(1)));
     const QPoint p = second.center() + QPoint(4, 0);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, v->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, v->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(v, &dbl);
     EXPECT_EQ(GenCell(g, 2, 1), "Ввод 10 кВ");
     // The memos reach their files when the window goes.
