@@ -6,6 +6,8 @@
 // TVsdxStencil reads the masters of a stencil so that the used ones are
 // copied, with the files they relate to, into the drawing.
 
+#include "foundation/ZipParts.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -150,11 +152,6 @@ private:
     int FNextID = 1;
 };
 
-// Reads one part of a zip package; false when the zip or the part is missing.
-bool ReadZipPart(const QString &ZipPath, const QString &Part, QByteArray &Data);
-// Writes the parts into a new zip at Path through a temporary file beside it.
-bool WriteZipParts(const QString &Path, const std::vector<std::pair<QString, QByteArray>> &Parts,
-                   QString *Error = nullptr);
 // The value of a text-control formula as the drawing program computes it:
 // "width-" / "Width-" / "Height-" / "-" followed by a number ("--" adds).
 double EvalCellFormula(const QString &Formula, double Width, double Height);

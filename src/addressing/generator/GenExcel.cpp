@@ -1,6 +1,7 @@
 #include "addressing/generator/GenExcel.h"
 
 #include "addressing/generator/GenGrid.h"
+#include "foundation/ZipParts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,36 +128,14 @@ bool ExportGridToXlsx(const QTableWidget *Grid, const QString &Path, QString *Er
         {"xl/styles.xml", kStyles},
         {"xl/worksheets/sheet1.xml", sheetXml(Grid)},
     };
-    // Written beside the target and renamed over it, so a failure keeps the old file.
-    const QString tmp = Path + QStringLiteral(".tmp");
-    QFile::remove(tmp);
-    bool ok = true;
-    {
-        QuaZip zip(tmp);
-        ok = zip.open(QuaZip::mdCreate);
-        for (const auto &[name, data] : parts) {
-            if (!ok)
-                break;
-            QuaZipFile f(&zip);
-            ok = f.open(QIODevice::WriteOnly, QuaZipNewInfo(QLatin1String(name))) &&
-                 f.write(data) == data.size();
-            f.close();
-            ok = ok && f.getZipError() == ZIP_OK;
-        }
-        if (zip.isOpen())
-            zip.close();
-        ok = ok && zip.getZipError() == ZIP_OK;
-    }
-    if (ok) {
-        QFile::remove(Path);
-        ok = QFile::rename(tmp, Path);
-    }
-    if (!ok) {
-        QFile::remove(tmp);
-        if (Error)
-            *Error = QStringLiteral("не удалось записать файл");
-    }
-    return ok;
+    std::vector<std::pair<QString, QByteArray>> zipped;
+    for (const auto &[name, data] : parts)
+        zipped.emplace_back(QLatin1String(name), data);
+    if (WriteZipParts(Path, zipped))
+        return true;
+    if (Error)
+        *Error = QStringLiteral("не удалось записать файл");
+    return false;
 }
 
 namespace

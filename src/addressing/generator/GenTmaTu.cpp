@@ -1552,7 +1552,9 @@ bool TLGenTmaTu::ImportFromExcel(const QString &File)
 
 bool TLGenTmaTu::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == StringGrid1->viewport()) {
+    const QEvent::Type t = e->type();
+    const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease;
+    if (mouse && o == StringGrid1->viewport()) {
         auto *m = static_cast<QMouseEvent *>(e);
         const auto cellAt = [this](const QPoint &p, int &Col, int &Row) {
             const QModelIndex i = StringGrid1->indexAt(p);
