@@ -77,6 +77,6 @@ bool SameGeoPoints(const TAGeoPoint &A, const TAGeoPoint &B, double Tol);
 // Runs Body(Begin, End) over [0, Count) in slices of at least MinSlice items,
 // up to MaxMapThreads of them at once (the first on the calling thread).
 // Body must only touch what its own slice owns.
-constexpr int MaxMapThreads = 4;
+constexpr int MaxMapThreads = 8;
 int MapThreadCount(int Count, int MinSlice);
 void ParallelSlices(int Count, int MinSlice, const std::function<void(int Begin, int End)> &Body);
