@@ -1,10 +1,10 @@
 #include "telemetry/OoxmlPackage.h"
 
+#include "foundation/ZipParts.h"
+
 #include <QDateTime>
 #include <QXmlStreamWriter>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 QString XmlSafeText(const QString &text)
 {
@@ -70,34 +70,25 @@ QByteArray CorePropertiesPart(const QString &title)
     });
 }
 
-TOoxmlPackage::TOoxmlPackage(const QString &fileName) : FZip(std::make_unique<QuaZip>(fileName)) {}
+TOoxmlPackage::TOoxmlPackage(const QString &fileName) : FFileName(fileName) {}
 
-TOoxmlPackage::~TOoxmlPackage() = default;
-
-bool TOoxmlPackage::Open(QString *error)
+bool TOoxmlPackage::Open(QString *)
 {
-    FOk = FZip->open(QuaZip::mdCreate);
-    if (!FOk && error)
-        *error = QStringLiteral("Архив не создаётся (код %1)").arg(FZip->getZipError());
-    return FOk;
+    FParts.clear();
+    return true;
 }
 
 bool TOoxmlPackage::Add(const QString &name, const QByteArray &bytes)
 {
-    if (!FOk)
-        return false;
-    QuaZipFile f(FZip.get());
-    FOk = f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) && f.write(bytes) == bytes.size();
-    f.close();
-    FOk = FOk && f.getZipError() == ZIP_OK;
-    return FOk;
+    FParts.emplace_back(name, bytes);
+    return true;
 }
 
 bool TOoxmlPackage::Close(QString *error)
 {
-    FZip->close();
-    FOk = FOk && FZip->getZipError() == ZIP_OK;
-    if (!FOk && error)
-        *error = QStringLiteral("Ошибка записи архива (код %1)").arg(FZip->getZipError());
-    return FOk;
+    if (WriteZipParts(FFileName, FParts))
+        return true;
+    if (error)
+        *error = QStringLiteral("Ошибка записи архива");
+    return false;
 }

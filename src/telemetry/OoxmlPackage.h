@@ -9,10 +9,10 @@
 #include <QPair>
 #include <QString>
 #include <functional>
-#include <memory>
+#include <utility>
+#include <vector>
 
 class QXmlStreamWriter;
-class QuaZip;
 
 QString XmlSafeText(const QString &text);
 QByteArray XmlPart(const std::function<void(QXmlStreamWriter &)> &body);
@@ -26,17 +26,16 @@ QString OfficeRelationType(const char *name); // ".../officeDocument/2006/relati
 // docProps/core.xml with a title.
 QByteArray CorePropertiesPart(const QString &title);
 
+// The parts are gathered and written at Close as one package.
 class TOoxmlPackage
 {
 public:
     explicit TOoxmlPackage(const QString &fileName);
-    ~TOoxmlPackage();
     bool Open(QString *error);
-    // False once any part failed; later parts are skipped.
     bool Add(const QString &name, const QByteArray &bytes);
     bool Close(QString *error);
 
 private:
-    std::unique_ptr<QuaZip> FZip;
-    bool FOk = true;
+    QString FFileName;
+    std::vector<std::pair<QString, QByteArray>> FParts;
 };
