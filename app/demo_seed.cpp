@@ -80,6 +80,25 @@ void exec(TOracleSession &s, const QString &sql, const QVariantMap &vars = {})
     q.Execute();
 }
 
+// Writes a demo scheme into the local folder and lists it in the catalogue.
+bool saveDemoScheme(TMSB &box, TMapFile &map, const QString &localDir, const QString &name,
+                    const QString &longName)
+{
+    TMyMemoryStream ms(localDir + QLatin1Char('/'));
+    ms.MyWriteComponentRes(QStringLiteral("TMSB"), &box);
+    QSaveFile f(QDir(localDir).filePath(name + QStringLiteral(".mnm")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(ms.Bytes()) != ms.Bytes().size() || !f.commit())
+        return false;
+    TMapRecordType rec;
+    rec.DBFName = name;
+    rec.MnmName = box.MnmName();
+    rec.LongName = longName;
+    rec.Color = box.Color();
+    rec.Width = box.HorzScrollBar()->Range();
+    rec.Height = box.VertScrollBar()->Range();
+    return map.UpdateMapRec(name, rec);
+}
+
 // A substation bay and a line bay on one bus: disconnectors, breakers, a
 // transformer and the outgoing line.
 bool writeDemoScheme(const QString &localDir)
@@ -173,19 +192,7 @@ bool writeDemoScheme(const QString &localDir)
     box.setWindowTitle(longName);
     box.SetName(name);
     box.SetMnmName(QStringLiteral("ПС Южная"));
-    TMyMemoryStream ms(localDir + QLatin1Char('/'));
-    ms.MyWriteComponentRes(QStringLiteral("TMSB"), &box);
-    QSaveFile f(QDir(localDir).filePath(name + QStringLiteral(".mnm")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(ms.Bytes()) != ms.Bytes().size() || !f.commit())
-        return false;
-    TMapRecordType rec;
-    rec.DBFName = name;
-    rec.MnmName = box.MnmName();
-    rec.LongName = longName;
-    rec.Color = box.Color();
-    rec.Width = box.HorzScrollBar()->Range();
-    rec.Height = box.VertScrollBar()->Range();
-    return map.UpdateMapRec(name, rec);
+    return saveDemoScheme(box, map, localDir, name, longName);
 }
 
 // A small district map under its own scheme: map object kinds, one
@@ -260,19 +267,7 @@ bool writeDemoMap(const QString &folder, const QString &localDir)
     box.SetGISMapShow(TGISObjDrawKinds{dkPolygon, dkPolyline, dkPoint});
     box.SetGISMapFileName(QStringLiteral("zarechny"));
     box.SetUseGISMap(true);
-    TMyMemoryStream ms(localDir + QLatin1Char('/'));
-    ms.MyWriteComponentRes(QStringLiteral("TMSB"), &box);
-    QSaveFile f(QDir(localDir).filePath(name + QStringLiteral(".mnm")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(ms.Bytes()) != ms.Bytes().size() || !f.commit())
-        return false;
-    TMapRecordType rec;
-    rec.DBFName = name;
-    rec.MnmName = box.MnmName();
-    rec.LongName = longName;
-    rec.Color = box.Color();
-    rec.Width = box.HorzScrollBar()->Range();
-    rec.Height = box.VertScrollBar()->Range();
-    return map.UpdateMapRec(name, rec);
+    return saveDemoScheme(box, map, localDir, name, longName);
 }
 
 // Control points, signal kinds and a parameter of every signal type, so that

@@ -72,6 +72,19 @@ PPriborProperty NewPriborProperty()
     return std::make_shared<TPriborProperty>();
 }
 
+PPriborProperty PriborPropertyFromRow(TOracleQuery &q, const QString &IdField)
+{
+    auto p = NewPriborProperty();
+    p->ID = q.FieldAsInteger(IdField);
+    p->PType = q.FieldAsInteger(QStringLiteral("TYPE_PROP"));
+    p->Name = q.FieldAsString(QStringLiteral("NAME_PROP"));
+    p->VMin = q.FieldAsFloat(QStringLiteral("MIN_VALUE"));
+    p->VMax = q.FieldAsFloat(QStringLiteral("MAX_VALUE"));
+    p->VStep = q.FieldAsFloat(QStringLiteral("STEP"));
+    p->VList = q.FieldAsString(QStringLiteral("LIST"));
+    return p;
+}
+
 QString DisplayPropValue(int type, const QString &stored)
 {
     if (stored.isEmpty() && type == ptAlbum)

@@ -17,6 +17,7 @@ class QLabel;
 class QPlainTextEdit;
 class QTableWidget;
 class QWidget;
+class TOracleQuery;
 
 // The property types of PRIBOR_PROPERTY.TYPE_PROP; -1 marks a group heading.
 enum TPropType {
@@ -46,6 +47,9 @@ using PPriborProperty = std::shared_ptr<TPriborProperty>;
 Q_DECLARE_METATYPE(PPriborProperty)
 
 PPriborProperty NewPriborProperty();
+// A property from the current row of a PRIBOR_PROPERTY query: its key from
+// IdField, then TYPE_PROP, NAME_PROP, MIN_VALUE, MAX_VALUE, STEP and LIST.
+PPriborProperty PriborPropertyFromRow(TOracleQuery &q, const QString &IdField);
 
 // Texts the screens share.
 extern const char *const AlbumDisplayText; // "[Альбом изображений]"

@@ -257,14 +257,7 @@ bool TfPropTable::OpenTable(const QString &tableId)
             continue;
         if (q.FieldAsInteger(QStringLiteral("COL_WIDTH")) > 0)
             PropTable->setColumnWidth(c, q.FieldAsInteger(QStringLiteral("COL_WIDTH")));
-        auto h = NewPriborProperty();
-        h->ID = q.FieldAsInteger(QStringLiteral("ID_PROP"));
-        h->PType = q.FieldAsInteger(QStringLiteral("TYPE_PROP"));
-        h->Name = q.FieldAsString(QStringLiteral("NAME_PROP"));
-        h->VMin = q.FieldAsFloat(QStringLiteral("MIN_VALUE"));
-        h->VMax = q.FieldAsFloat(QStringLiteral("MAX_VALUE"));
-        h->VStep = q.FieldAsFloat(QStringLiteral("STEP"));
-        h->VList = q.FieldAsString(QStringLiteral("LIST"));
+        auto h = PriborPropertyFromRow(q, QStringLiteral("ID_PROP"));
         h->Alignment = 2;
         auto *hi = new QTableWidgetItem(h->Name);
         hi->setData(Qt::UserRole, QVariant::fromValue(h));

@@ -156,14 +156,7 @@ TfmTitleEditTMA::TfmTitleEditTMA(QWidget *parent) : QDialog(parent)
                                 "FROM PRIBOR_PROPERTY WHERE TYPE_PROP IN (0, 1, 2, 3)"));
     if (q.TuvakOpen())
         for (; !q.Eof(); q.Next()) {
-            auto p = NewPriborProperty();
-            p->ID = q.FieldAsInteger(QStringLiteral("ID_PRIB_PROP"));
-            p->PType = q.FieldAsInteger(QStringLiteral("TYPE_PROP"));
-            p->Name = q.FieldAsString(QStringLiteral("NAME_PROP"));
-            p->VMin = q.FieldAsFloat(QStringLiteral("MIN_VALUE"));
-            p->VMax = q.FieldAsFloat(QStringLiteral("MAX_VALUE"));
-            p->VStep = q.FieldAsFloat(QStringLiteral("STEP"));
-            p->VList = q.FieldAsString(QStringLiteral("LIST"));
+            auto p = PriborPropertyFromRow(q, QStringLiteral("ID_PRIB_PROP"));
             FPriborProperty.insert(p->ID, p);
         }
     resize(TfmPasspView::Instance()->ClientPageWidth(), 300);
