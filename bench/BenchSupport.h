@@ -8,6 +8,8 @@
 #include "elements/model/MyControl.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -43,6 +45,9 @@ inline int runMain(int argc, char **argv, const std::function<void()> &afterRun 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Forms keep their bounds in the current folder: never the caller's tree.
+    QTemporaryDir workFolder;
+    QDir::setCurrent(workFolder.path());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
