@@ -1,13 +1,15 @@
 // Passports on an embedded SQLite database and, when MNEMO_TEST_PG names a
 // PostgreSQL server, on a fresh database there: a passport of 1,000 rows
 // loaded into its grid (goal: under 50 ms), and an album of 20 pictures of
-// about one megabyte each saved in one go (goal: under 2 s).
+// about one megabyte each saved in one go (goal: under 2 s), and a table
+// property whose stored rows run to number 6,000 opened (goal: under 200 ms).
 
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/OracleQuery.h"
 #include "telemetry/Passport.h"
 #include "telemetry/uBmp.h"
+#include "telemetry/uPropTable.h"
 
 #include <QTableWidget>
 
@@ -21,6 +23,7 @@ namespace
 
 constexpr int Rows = 1000;
 constexpr int Pictures = 20;
+constexpr int TableRows = 6000;
 
 void exec(TOracleSession &s, const QString &sql)
 {
@@ -94,6 +97,51 @@ void saveAlbum(benchmark::State &state, TDbEngine engine)
     state.counters["pictures"] = Pictures;
 }
 
+void openTable(benchmark::State &state, TDbEngine engine)
+{
+    if (!benchEngineAvailable(state, engine))
+        return;
+    TScriptedAnswerer answers;
+    BenchBase setup(engine);
+    exec(setup.s,
+         QStringLiteral("INSERT INTO PRIBOR_PROPERTY (ID_PRIB_PROP, NAME_PROP, TYPE_PROP) VALUES (1, "
+                        "'Обмотки', 5)"));
+    exec(setup.s,
+         QStringLiteral("INSERT INTO PRIBOR_PROPERTY (ID_PRIB_PROP, NAME_PROP, TYPE_PROP) VALUES (2, "
+                        "'Напряжение', 0)"));
+    exec(setup.s,
+         QStringLiteral("INSERT INTO PRIBOR_PROPERTY (ID_PRIB_PROP, NAME_PROP, TYPE_PROP) VALUES (3, "
+                        "'Схема', 1)"));
+    exec(setup.s,
+         QStringLiteral("INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (1, "
+                        "2, 1, 0)"));
+    exec(setup.s,
+         QStringLiteral("INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (1, "
+                        "3, 2, 0)"));
+    // Every tenth row stored, the last one numbered 6,000.
+    exec(setup.s,
+         QStringLiteral("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) "
+                        "WITH RECURSIVE N(I) AS (SELECT 10 UNION ALL SELECT I + 10 FROM N WHERE I < %1) "
+                        "SELECT '00000001.1', 2, CAST(I AS VARCHAR(10)), I FROM N")
+             .arg(TableRows));
+    setup.s.Commit();
+    for (auto _ : state) {
+        TfPropTable table(nullptr, true);
+        if (!table.OpenTable(QStringLiteral("00000001.1")) ||
+            table.PropTable->rowCount() != TfPropTable::FixedRows + TableRows)
+            state.SkipWithError("the table is not complete");
+    }
+    state.counters["rows"] = TableRows;
+}
+
+void BM_PropTableOpenSQLite(benchmark::State &s)
+{
+    openTable(s, TDbEngine::SQLite);
+}
+void BM_PropTableOpenPostgreSQL(benchmark::State &s)
+{
+    openTable(s, TDbEngine::PostgreSQL);
+}
 void BM_PassportLoadSQLite(benchmark::State &s)
 {
     loadPassport(s, TDbEngine::SQLite);
@@ -114,6 +162,8 @@ BENCHMARK(BM_PassportLoadSQLite)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PassportLoadPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_AlbumSaveSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AlbumSavePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PropTableOpenSQLite)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PropTableOpenPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

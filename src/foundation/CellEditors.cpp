@@ -149,7 +149,11 @@ bool TCellEditors::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::FocusOut) {
         auto *f = static_cast<QFocusEvent *>(event);
-        if (f->reason() == Qt::PopupFocusReason || editor->isHidden() || FInExit)
+        // A window of its own (the long-text editor, an album, a message box)
+        // takes the focus for a while: the editor stays, as the value it
+        // brings back belongs to it.
+        if (f->reason() == Qt::PopupFocusReason || f->reason() == Qt::ActiveWindowFocusReason ||
+            editor->isHidden() || FInExit)
             return false;
         // Focus moving inside the same editor (the combo box's line edit).
         QWidget *to = QApplication::focusWidget();

@@ -11,6 +11,7 @@
 
 #include <QChar>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -141,6 +142,11 @@ QString FloatToStr(double Value);
 // separators, quoted literals); an empty format gives "c": the short date
 // and, unless it is midnight, the long time.
 QString FormatDateTime(const QString &Format, TDateTime DT);
+// The program formats dates and numbers for people in Russian whatever the
+// system's locale; start-up makes it the default locale (Qt's own dialogs
+// then follow it too).
+QLocale ProgramLocale();
+void SetProgramLocale();
 // At least 8 digits with leading zeros: the written form of a TMA address.
 QString IntToStr8(int Value);
 // "T" or "F": Boolean columns of the database.

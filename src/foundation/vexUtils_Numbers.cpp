@@ -869,3 +869,13 @@ QString FormatDateTime(const QString &Format, TDateTime DT)
     formatDateTimeTo(out, Format.isEmpty() ? QStringLiteral("c") : Format, dt, 0);
     return out;
 }
+
+QLocale ProgramLocale()
+{
+    return QLocale(QLocale::Russian, QLocale::Russia);
+}
+
+void SetProgramLocale()
+{
+    QLocale::setDefault(ProgramLocale());
+}

@@ -5,6 +5,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "telemetry/TmaLock.h"
 #include "telemetry/Tma_sel.h"
 
 #include <QApplication>
@@ -341,6 +342,7 @@ bool TfmLimits::miSaveClick()
     };
     const QString tma = QStringLiteral("TMA");
     try {
+        LockParameterRow(FTMA);
         exec(QStringLiteral("DELETE FROM LIMIT_RANGE WHERE TMA = :TMA"), {{tma, FTMA}});
         for (const auto &v : rows)
             exec(QStringLiteral("INSERT INTO LIMIT_RANGE (TMA, CRITERION, MIN_ALRM, MIN_NOM, MAX_NOM, MAX_ALRM) "

@@ -6,6 +6,8 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "platform/db/DbHelpers.h"
+#include "platform/db/DbSchema.h"
+#include "telemetry/TmaLock.h"
 #include "telemetry/uBmp.h"
 #include "telemetry/uPropTable.h"
 #include "telemetry/uTextEdit.h"
@@ -20,6 +22,8 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTableWidget>
+
+#include <algorithm>
 
 const char *const AlbumDisplayText = "[Альбом изображений]";
 const char *const TableDisplayText = "[Таблица]";
@@ -101,6 +105,55 @@ QString StoredPropValue(const TPriborProperty &p)
     if (p.PType == ptAlbum && p.CurValue == QString::fromUtf8(AlbumDisplayText))
         return {};
     return p.CurValue;
+}
+
+QStringList PropListItems(const QString &list)
+{
+    QStringList out;
+    const qsizetype n = list.size();
+    qsizetype i = 0;
+    while (i <= n) {
+        QString item;
+        if (i < n && list[i] == u'"') {
+            for (++i; i < n; ++i) {
+                if (list[i] == u'"') {
+                    if (i + 1 < n && list[i + 1] == u'"') {
+                        item += u'"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += list[i];
+            }
+            // Whatever follows the closing quote up to the comma is not the item's.
+            while (i < n && list[i] != u',')
+                ++i;
+        } else {
+            const qsizetype comma = list.indexOf(u',', i);
+            const qsizetype end = comma < 0 ? n : comma;
+            item = list.mid(i, end - i);
+            i = end;
+        }
+        if (!item.isEmpty())
+            out << item;
+        ++i; // the comma
+    }
+    return out;
+}
+
+QString PropListText(const QStringList &items)
+{
+    QStringList parts;
+    for (const QString &item : items) {
+        const bool quote = std::any_of(item.cbegin(), item.cend(),
+                                       [](QChar c) { return c == u',' || c == u'"' || c.unicode() <= 0x20; });
+        parts << (quote ? QLatin1Char('"') + QString(item).replace(u'"', QStringLiteral("\"\"")) +
+                              QLatin1Char('"')
+                        : item);
+    }
+    return parts.join(u',');
 }
 
 bool GrKindHasCode(const QString &grKind, const QString &code)
@@ -314,6 +367,7 @@ QString CommentLimitText(const QString &comment)
 
 void WritePassportValues(const QString &tma, const QTableWidget *grid, const QString &comment)
 {
+    LockParameterRow(tma);
     TTuvakQuery q;
     for (int r = 0; r < grid->rowCount(); ++r) {
         const PPriborProperty p = RowProperty(grid, r);
@@ -448,7 +502,8 @@ QWidget *ShowCellEditor(const QString &tma, const PPriborProperty &prop,
     }
     case ptText:
         if (auto *l = qobject_cast<QLineEdit *>(e)) {
-            l->setMaxLength(RoundHalfAway(prop->VMax) > 0 ? RoundHalfAway(prop->VMax) : 32767);
+            const int most = RoundHalfAway(prop->VMax);
+            l->setMaxLength(most > 0 && most < PassportValueWidth ? most : PassportValueWidth);
             l->setText(prop->CurValue);
         } else if (auto *m = qobject_cast<QPlainTextEdit *>(e)) {
             m->setPlainText(prop->CurValue);
@@ -457,7 +512,7 @@ QWidget *ShowCellEditor(const QString &tma, const PPriborProperty &prop,
     case ptList: {
         auto *c = qobject_cast<QComboBox *>(e);
         c->clear();
-        QStringList items = prop->VList.split(u',', Qt::SkipEmptyParts);
+        QStringList items = PropListItems(prop->VList);
         items.sort();
         c->addItems(items);
         const int i = c->findText(prop->CurValue);
@@ -495,6 +550,9 @@ QWidget *ShowCellEditor(const QString &tma, const PPriborProperty &prop,
             if (TfmTextEdit::EditText(prop->Name, text, parent))
                 ee->setText(text);
         }
+        // The editor carries the value back into its cell when it is left.
+        if (e->isHidden())
+            place();
         e->setFocus(Qt::OtherFocusReason);
         return e;
     }
@@ -526,14 +584,18 @@ bool CheckPropValue(QWidget *editor, const PPriborProperty &prop)
         return false;
     const QString text = editorText(editor);
     const QString quoted = QLatin1Char('"') + prop->Name + QLatin1Char('"');
+    auto refuse = [&](const QString &why) {
+        MessageDlgAtMouse(QStringLiteral("Ошибка в параметре ") + quoted + QStringLiteral("\r\n") + why,
+                          mtError, {mbOK}, 0);
+        return false;
+    };
+    // What the value column cannot hold is refused on every engine alike.
+    if (text.size() > PassportValueWidth)
+        return refuse(QStringLiteral("Длина введённой строки больше %1 знаков!").arg(PassportValueWidth));
     if (prop->PType == ptText) {
         const int n = RoundHalfAway(prop->VMin);
-        if (!text.isEmpty() && text.size() < n) {
-            MessageDlgAtMouse(QStringLiteral("Ошибка в параметре ") + quoted +
-                                  QStringLiteral("\r\nДлина введённой строки меньше %1 знаков!").arg(n),
-                              mtError, {mbOK}, 0);
-            return false;
-        }
+        if (!text.isEmpty() && text.size() < n)
+            return refuse(QStringLiteral("Длина введённой строки меньше %1 знаков!").arg(n));
     } else if (prop->PType == ptList) {
         auto *c = qobject_cast<QComboBox *>(editor);
         if (text.isEmpty() || !c || c->findText(text) >= 0)
@@ -548,23 +610,33 @@ bool CheckPropValue(QWidget *editor, const PPriborProperty &prop)
         for (int i = 0; i < c->count(); ++i)
             items << c->itemText(i);
         items << text;
+        const QString list = PropListText(items);
+        if (list.size() > PassportListWidth)
+            return refuse(
+                QStringLiteral("Список значений длиннее %1 знаков: значение '").arg(PassportListWidth) +
+                text + QStringLiteral("' в него не добавлено!"));
+        // Inside a caller's transaction the list grows with it and is undone
+        // with it; on its own the change is a transaction of its own.
+        TOracleSession *session = FOracleBase ? FOracleBase->ADatabase : nullptr;
+        const bool own = !session || !session->InTransaction();
         TTuvakQuery q;
         try {
-            execWrite(
-                q,
-                QStringLiteral(
-                    "UPDATE PRIBOR_PROPERTY SET LIST = :pLIST WHERE ID_PRIB_PROP = :pID_PRIB_PROP"),
-                {{QStringLiteral("pLIST"), items.join(u',')}, {QStringLiteral("pID_PRIB_PROP"), prop->ID}});
-            FOracleBase->Commit_();
+            execWrite(q,
+                      QStringLiteral(
+                          "UPDATE PRIBOR_PROPERTY SET LIST = :pLIST WHERE ID_PRIB_PROP = :pID_PRIB_PROP"),
+                      {{QStringLiteral("pLIST"), list}, {QStringLiteral("pID_PRIB_PROP"), prop->ID}});
+            if (own)
+                FOracleBase->Commit_();
         } catch (const std::exception &e) {
-            FOracleBase->Rollback_();
+            if (own)
+                FOracleBase->Rollback_();
             ShowErrorDetails(ExceptionText(e), QStringLiteral("Ошибка при обновлении списка значений"));
             return false;
         }
         const QSignalBlocker b(c);
         c->addItem(text);
         c->setCurrentIndex(c->findText(text));
-        prop->VList = items.join(u',');
+        prop->VList = list;
         c->setFocus(Qt::OtherFocusReason);
     }
     return true;
@@ -587,6 +659,7 @@ bool AcceptPropValue(QWidget *editor, const PPriborProperty &prop)
     }
     case ptText:
     case ptList:
+    case ptLongText:
         if (!CheckPropValue(editor, prop))
             return false;
         prop->CurValue = editorText(editor);

@@ -63,6 +63,12 @@ extern const char *const PassportDateFormat; // "dd.MM.yyyy"
 QString DisplayPropValue(int type, const QString &stored);
 QString StoredPropValue(const TPriborProperty &p);
 
+// PRIBOR_PROPERTY.LIST, the allowed values of a list property, is a comma
+// text: an item holding a comma, a double quote or a space is enclosed in
+// double quotes (a quote inside doubled), as the dispatch system writes it.
+QStringList PropListItems(const QString &list);
+QString PropListText(const QStringList &items);
+
 // Whether a GR_KIND list of PRIBOR_PROPERTY names a subgroup code (whole codes).
 bool GrKindHasCode(const QString &grKind, const QString &code);
 

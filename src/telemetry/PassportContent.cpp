@@ -23,9 +23,9 @@ QString TitleFieldText(int kind, const QString &text, const QString &value, cons
     case 0:
         return text.left(text.size() - 1);
     case 1:
-        return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        return ProgramLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
     case 2:
-        return QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
+        return ProgramLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
     case 3:
         return names.DN;
     case 4:

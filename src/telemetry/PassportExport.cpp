@@ -63,6 +63,16 @@ bool WriteFileBeside(const QString &target, const std::function<bool(const QStri
     return true;
 }
 
+QString LeftWhole(const QString &text, int units)
+{
+    if (units <= 0)
+        return {};
+    if (text.size() <= units)
+        return text;
+    // A cut between the two halves of a surrogate pair takes the whole pair off.
+    return text.left(text[units - 1].isHighSurrogate() ? units - 1 : units);
+}
+
 QString UniqueSheetName(const QString &wanted, const QStringList &taken)
 {
     static const QRegularExpression forbidden(QStringLiteral("[\\[\\]:*?/\\\\\\x00-\\x1f]"));
@@ -73,12 +83,12 @@ QString UniqueSheetName(const QString &wanted, const QStringList &taken)
         base.chop(1);
     if (base.isEmpty())
         base = QStringLiteral("Лист");
-    base = base.left(SheetNameLimit);
+    base = LeftWhole(base, SheetNameLimit);
     auto isTaken = [&taken](const QString &n) { return taken.contains(n, Qt::CaseInsensitive); };
     QString name = base;
     for (int i = 2; isTaken(name); ++i) {
         const QString suffix = QStringLiteral(" (%1)").arg(i);
-        name = base.left(SheetNameLimit - int(suffix.size())) + suffix;
+        name = LeftWhole(base, SheetNameLimit - int(suffix.size())) + suffix;
     }
     return name;
 }

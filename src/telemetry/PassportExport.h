@@ -26,6 +26,9 @@ bool WriteFileBeside(const QString &target,
 // Sheet names: the characters the format forbids replaced, 31 characters at
 // most, numbered when taken (compared case-blind).
 QString UniqueSheetName(const QString &wanted, const QStringList &taken);
+// At most units UTF-16 units of text (the measure of the office program's
+// limits), cut before a character rather than through it.
+QString LeftWhole(const QString &text, int units);
 // The equipment name made a file name (characters unsafe in paths replaced).
 QString PassportFileBaseName(const QString &equipment);
 

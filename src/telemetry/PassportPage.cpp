@@ -211,6 +211,11 @@ TPassportPage::~TPassportPage()
         v->SetViewParent(v);
 }
 
+bool TPassportPage::CloseEditors()
+{
+    return !FLoaded || Edit->ExitCell(true);
+}
+
 void TPassportPage::WriteValues()
 {
     if (!FLoaded)

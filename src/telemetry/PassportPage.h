@@ -25,6 +25,9 @@ public:
 
     // Loads the passport of tma (kind = MAIN.KIND).
     void ShowPasport(const QString &tma, int kind);
+    // Takes the value of an open editor, whose checks may ask and write; false
+    // when it is refused. A save calls it before its transaction begins.
+    bool CloseEditors();
     // Writes the shown values and the comment inside the caller's transaction
     // (raises on failure); nothing when no passport is shown.
     void WriteValues();

@@ -345,7 +345,7 @@ void writeBlock(TXlsxSheet &s, int row, int col, const TPassportTable &t, int ro
         for (int c = 0; c < widthsPt.size(); ++c) {
             QString v = r < t.Rows.size() && c < t.Rows[r].size() ? t.Rows[r][c].Text : QString();
             if (valueLimit > 0)
-                v = v.left(valueLimit);
+                v = LeftWhole(v, valueLimit);
             s.text(row + r, col + c, v,
                    numbers            ? xsNumberCell
                    : centre || c == 0 ? xsCellCentre

@@ -6,6 +6,28 @@
 #include <QFile>
 #include <QImageReader>
 
+qint64 StoredPictureBytes(const QSize &size)
+{
+    const qint64 row = (qint64(qMax(size.width(), 0)) * 3 + 3) / 4 * 4;
+    return 54 + row * qMax(size.height(), 0);
+}
+
+QString PictureSizeError(const QSize &size)
+{
+    if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide)
+        return QStringLiteral("Размер изображения больше %1 точек").arg(MaxPictureSide);
+    const QString dims = QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
+    if (StoredPictureBytes(size) > MaxPictureBytes)
+        return QStringLiteral("Изображение %1 точек заняло бы в альбоме больше %2 МБ")
+            .arg(dims)
+            .arg(MaxPictureBytes / (1024 * 1024));
+    // Read back, every point takes four bytes.
+    const qint64 limitMB = QImageReader::allocationLimit();
+    if (limitMB > 0 && qint64(size.width()) * size.height() * 4 > limitMB * 1024 * 1024)
+        return QStringLiteral("Изображение %1 точек больше %2 МБ в памяти").arg(dims).arg(limitMB);
+    return {};
+}
+
 bool DecodePicture(const QByteArray &bytes, QImage &image, QString *error)
 {
     auto fail = [&](const char *why) {
@@ -29,7 +51,6 @@ bool DecodePicture(const QByteArray &bytes, QImage &image, QString *error)
     const QSize s = r.size();
     if (!s.isValid() || s.width() > MaxPictureSide || s.height() > MaxPictureSide)
         return fail("Размер изображения больше 10000 точек");
-    QImageReader::setAllocationLimit(int((qint64(MaxPictureSide) * MaxPictureSide * 4) / (1024 * 1024)) + 1);
     if (!r.read(&image) || image.isNull())
         return fail("Изображение не читается");
     return true;
@@ -37,18 +58,31 @@ bool DecodePicture(const QByteArray &bytes, QImage &image, QString *error)
 
 bool ReadPictureFile(const QString &fileName, QImage &image, QString *error)
 {
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        image = QImage();
+        return false;
+    };
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Файл не открывается: ") + fileName;
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Файл не открывается: ") + fileName);
+    if (f.size() > MaxPictureBytes)
+        return fail(QStringLiteral("Изображение больше 100 МБ"));
+    const QByteArray bytes = f.readAll();
+    // Refused before it is decoded: what the album could not read back.
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader r(&buf);
+    r.setDecideFormatFromContent(true);
+    if (const QSize s = r.size(); s.isValid() && !PictureSizeError(s).isEmpty())
+        return fail(PictureSizeError(s));
+    if (!DecodePicture(bytes, image, error))
         return false;
-    }
-    if (f.size() > MaxPictureBytes) {
-        if (error)
-            *error = QStringLiteral("Изображение больше 100 МБ");
-        return false;
-    }
-    return DecodePicture(f.readAll(), image, error);
+    if (const QString why = PictureSizeError(image.size()); !why.isEmpty())
+        return fail(why);
+    return true;
 }
 
 QByteArray EncodeBmp(const QImage &image)

@@ -9,6 +9,7 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "platform/db/DbHelpers.h"
+#include "telemetry/TmaLock.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -117,6 +118,12 @@ bool TTMAProp::CreateFormulaRows(const QString &Code)
 
 bool TTMAProp::SaveFormula(const QString &Code)
 {
+    try {
+        LockParameterRow(Code);
+    } catch (const std::exception &e) {
+        ShowErrorDetails(ExceptionText(e), QString());
+        return false;
+    }
     int n = FormulaRowCount(Code);
     if (n == 0) {
         if (!CreateFormulaRows(Code))

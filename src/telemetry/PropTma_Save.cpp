@@ -14,6 +14,7 @@
 #include "platform/db/DbHelpers.h"
 #include "telemetry/CheckTree.h"
 #include "telemetry/PassportPage.h"
+#include "telemetry/TmaLock.h"
 #include "telemetry/uExtCheckTree.h"
 
 #include <QCheckBox>
@@ -293,6 +294,11 @@ bool TTMAProp::Save()
                           mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
         return false;
 
+    // A passport value still in its editor is taken before the transaction:
+    // its check may ask and write on its own.
+    if (PassportPage->TMA() == tma && !PassportPage->CloseEditors())
+        return false;
+
     TOracleSession *session = FOracleBase->ADatabase;
     TTuvakQuery q;
     auto exec = [&q](const QString &sql, const QVariantMap &vars = {}) {
@@ -312,6 +318,7 @@ bool TTMAProp::Save()
         fn();
     };
     try {
+        step("Блокировка параметра", [&] { LockParameterRow(tma); });
         step("Группы пользователей", [&] {
             exec(QStringLiteral("UPDATE MAIN SET ID_ACCESS_GR = :pCHECK_ID WHERE TMA = :pTMA"),
                  {{QStringLiteral("pCHECK_ID"), groups}, {QStringLiteral("pTMA"), tma}});

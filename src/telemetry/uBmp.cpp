@@ -6,8 +6,10 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/DbHelpers.h"
+#include "platform/db/DbSchema.h"
 #include "telemetry/PassportToolButton.h"
 #include "telemetry/PictureBlob.h"
+#include "telemetry/TmaLock.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -461,6 +463,22 @@ bool TfBMP::Save()
             BMPList->setCurrentCell(i, 1);
             return false;
         }
+    // What the columns cannot hold is refused alike on every engine.
+    for (int i = 0; i < FRecords.size(); ++i) {
+        const bool changed = FRecords[i].ChangeFlags != 0;
+        QString why;
+        if (changed && captions[i].size() > AlbumCaptionWidth)
+            why = QStringLiteral("Название изображения длиннее %1 знаков!").arg(AlbumCaptionWidth);
+        else if (changed && FRecords[i].Comment.size() > AlbumCommentWidth)
+            why = QStringLiteral("Комментарий к изображению длиннее %1 знаков!").arg(AlbumCommentWidth);
+        if (why.isEmpty())
+            continue;
+        MessageDlgAtMouse(QStringLiteral("Изображение '") + captions[i].left(40) +
+                              QStringLiteral("' не сохранено!\r\n") + why,
+                          mtError, {mbOK}, 0);
+        BMPList->setCurrentCell(i, 1);
+        return false;
+    }
     TOracleSession *session = FOracleBase->ADatabase;
     TTuvakQuery q;
     QString current;
@@ -474,6 +492,7 @@ bool TfBMP::Save()
             throw EOracleError(0, QStringLiteral("Запись в базу данных выключена"));
     };
     try {
+        LockParameterRow(TMA);
         for (int i = 0; i < FRecords.size(); ++i) {
             const TPriborBMP &r = FRecords[i];
             current = captions[i];

@@ -8,6 +8,7 @@
 #include "foundation/db/OracleBase.h"
 #include "telemetry/PassportGrid.h"
 #include "telemetry/PassportToolButton.h"
+#include "telemetry/TmaLock.h"
 #include "telemetry/uEditPassp.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace
 {
@@ -212,24 +215,61 @@ bool TfPropTable::OpenTable(const QString &tableId)
     TableId = tableId;
     TableTma = tableId.left(dot);
     TTuvakQuery q;
-    q.SetSQLText(
-        QStringLiteral("SELECT MIN(N_COL) MIN_N_COL, MAX(N_COL) + 1 COL_COUNT, SUM(COL_WIDTH) SUM_COL_WIDTH, "
-                       "SUM(CASE WHEN COALESCE(COL_WIDTH, 0) = 0 THEN 0 ELSE 1 END) NZ FROM TABLE_PROPS "
-                       "WHERE ID_TABLE_PROP = :P"));
+    q.SetSQLText(QStringLiteral("SELECT NAME_PROP FROM PRIBOR_PROPERTY WHERE ID_PRIB_PROP = :P"));
     q.SetVariable(QStringLiteral("P"), PropId);
-    if (!q.TuvakOpen() || q.Eof())
+    if (!q.TuvakOpen())
         return false;
-    const int colCount = q.FieldAsInteger(QStringLiteral("COL_COUNT"));
-    FFixedCols = qMin(q.FieldAsInteger(QStringLiteral("MIN_N_COL")), 1);
-    const int sumWidth = q.FieldAsInteger(QStringLiteral("SUM_COL_WIDTH")),
-              nz = q.FieldAsInteger(QStringLiteral("NZ"));
+    const QString tableName =
+        q.Eof() ? QString::number(PropId) : q.FieldAsString(QStringLiteral("NAME_PROP"));
+    // Numbers of the dictionary rows drive the grid's size: a wrong one is
+    // refused, naming the table, rather than sizing the grid by it.
+    auto refuse = [&](const QString &what) {
+        MessageDlgAtMouse(QStringLiteral("Таблица \"%1\" не открыта:\r\n").arg(tableName) + what, mtError,
+                          {mbOK}, 0);
+        return false;
+    };
+    auto columnOf = [&](TOracleQuery &row, int &col, QString &why) {
+        const double c = row.Field(QStringLiteral("N_COL")).AsFloat();
+        if (c >= 0 && c < MaxTableColumns && c == std::floor(c)) {
+            col = int(c);
+            return true;
+        }
+        why = QStringLiteral("номер столбца %1 вне пределов 0..%2!")
+                  .arg(c, 0, 'g', 15)
+                  .arg(MaxTableColumns - 1);
+        return false;
+    };
+    q.SetSQLText(QStringLiteral(
+        "SELECT N_COL, COL_WIDTH FROM TABLE_PROPS WHERE ID_TABLE_PROP = :P AND N_COL IS NOT NULL"));
+    q.SetVariable(QStringLiteral("P"), PropId);
+    if (!q.TuvakOpen())
+        return false;
+    int minCol = MaxTableColumns, maxCol = -1, nz = 0;
+    qint64 sumWidth = 0;
+    for (; !q.Eof(); q.Next()) {
+        int c = 0;
+        QString why;
+        if (!columnOf(q, c, why))
+            return refuse(why);
+        minCol = qMin(minCol, c);
+        maxCol = qMax(maxCol, c);
+        const double w = q.Field(QStringLiteral("COL_WIDTH")).AsFloat();
+        if (w > 0) {
+            ++nz;
+            sumWidth += qint64(qMin(w, double(MaxColumnWidth)));
+        }
+    }
+    const int colCount = maxCol + 1;
+    FFixedCols = maxCol < 0 ? 0 : qMin(minCol, 1);
     PropTable->setColumnCount(colCount);
     // Before the form is first shown its grid has no laid-out size yet.
     const int client = PropTable->isVisible() ? PropTable->viewport()->width() : width() - 40;
     int defWidth = 64;
-    if (nz < colCount - FFixedCols && colCount - nz - FFixedCols > 0)
-        defWidth = FFixedCols ? (client - sumWidth - 38) / (colCount - nz - 1)
-                              : (client - sumWidth - 4) / (colCount - nz);
+    // The data columns without a stored width share what the others leave.
+    const int autoCols = colCount - nz - FFixedCols;
+    if (autoCols > 0)
+        defWidth = int(qBound<qint64>(0, (client - sumWidth - (FFixedCols ? 38 : 4)) / autoCols,
+                                      qint64(MaxColumnWidth)));
     for (int c = 0; c < colCount; ++c)
         PropTable->setColumnWidth(c, qMax(defWidth, 20));
     QFont small = PropTable->font();
@@ -247,16 +287,18 @@ bool TfPropTable::OpenTable(const QString &tableId)
         "SELECT T.ID_PROP, T.N_COL, T.COL_WIDTH, R.NAME_PROP, R.TYPE_PROP, R.MIN_VALUE, R.MAX_VALUE, R.STEP, "
         "R.LIST "
         "FROM TABLE_PROPS T, PRIBOR_PROPERTY R WHERE T.ID_TABLE_PROP = :P AND T.ID_PROP = R.ID_PRIB_PROP "
-        "ORDER BY T.N_COL"));
+        "AND T.N_COL IS NOT NULL ORDER BY T.N_COL"));
     q.SetVariable(QStringLiteral("P"), PropId);
     if (!q.TuvakOpen())
         return false;
     for (; !q.Eof(); q.Next()) {
-        const int c = q.FieldAsInteger(QStringLiteral("N_COL"));
-        if (c < 0 || c >= colCount)
+        int c = 0;
+        QString why;
+        if (!columnOf(q, c, why) || c >= colCount)
             continue;
-        if (q.FieldAsInteger(QStringLiteral("COL_WIDTH")) > 0)
-            PropTable->setColumnWidth(c, q.FieldAsInteger(QStringLiteral("COL_WIDTH")));
+        const double w = q.Field(QStringLiteral("COL_WIDTH")).AsFloat();
+        if (w > 0)
+            PropTable->setColumnWidth(c, int(qMin(w, double(MaxColumnWidth))));
         auto h = PriborPropertyFromRow(q, QStringLiteral("ID_PROP"));
         h->Alignment = 2;
         auto *hi = new QTableWidgetItem(h->Name);
@@ -274,31 +316,61 @@ bool TfPropTable::OpenTable(const QString &tableId)
             setCell(FixedRows, c, copyOf(Header(c)));
     q.SetSQLText(QStringLiteral(
         "SELECT T.ID_PROP, T.PROP_VALUE, P.N_COL, T.N_ROW FROM TABLE_IN_PRIBOR T, TABLE_PROPS P "
-        "WHERE T.ID_TABLE = :ID AND P.ID_TABLE_PROP = :P AND T.ID_PROP = P.ID_PROP "
+        "WHERE T.ID_TABLE = :ID AND P.ID_TABLE_PROP = :P AND T.ID_PROP = P.ID_PROP AND P.N_COL IS NOT NULL "
         "ORDER BY T.N_ROW, P.N_COL"));
     q.SetVariable(QStringLiteral("ID"), TableId);
     q.SetVariable(QStringLiteral("P"), PropId);
     if (!q.TuvakOpen())
         return false;
+    struct Value {
+        int Row, Col;
+        QString Text;
+    };
+    QList<Value> values;
+    int rows = 0;
     for (; !q.Eof(); q.Next()) {
-        const int c = q.FieldAsInteger(QStringLiteral("N_COL")),
-                  n = q.FieldAsInteger(QStringLiteral("N_ROW"));
-        const QString v = q.FieldAsString(QStringLiteral("PROP_VALUE"));
-        const PPriborProperty h = Header(c);
-        if (!h || n < 0)
+        int c = 0;
+        QString why;
+        if (!columnOf(q, c, why) || c >= colCount)
             continue;
-        if (n == 0) {
-            h->CurValue = h->OldValue = v;
+        const double n = q.Field(QStringLiteral("N_ROW")).AsFloat();
+        if (!(n >= 0 && n <= MaxTableRows && n == std::floor(n)))
+            return refuse(
+                QStringLiteral("номер строки %1 вне пределов 0..%2!").arg(n, 0, 'g', 15).arg(MaxTableRows));
+        values.append({int(n), c, q.FieldAsString(QStringLiteral("PROP_VALUE"))});
+        rows = qMax(rows, int(n));
+    }
+    // The grid is sized and numbered once, however many rows the table has.
+    PropTable->setUpdatesEnabled(false);
+    if (rows > 0) {
+        setEmpty(false);
+        PropTable->setRowCount(FixedRows + rows);
+        for (int r = FixedRows; r < FixedRows + rows; ++r)
+            for (int c = FFixedCols; c < colCount; ++c)
+                if (const PPriborProperty h = Header(c)) {
+                    auto p = copyOf(h);
+                    p->CurValue.clear();
+                    p->OldValue.clear();
+                    setCell(r, c, p);
+                }
+    }
+    for (const Value &v : values) {
+        const PPriborProperty h = Header(v.Col);
+        if (!h)
+            continue;
+        if (v.Row == 0) {
+            h->CurValue = h->OldValue = v.Text;
             continue;
         }
-        const int row = n + FixedRows - 1;
-        while (row >= PropTable->rowCount() || FTableEmpty)
-            AddRow();
-        const PPriborProperty p = Cell(row, c);
-        p->CurValue = p->OldValue = v;
-        PropTable->item(row, c)->setText(v);
+        const int row = v.Row + FixedRows - 1;
+        const PPriborProperty p = Cell(row, v.Col);
+        p->CurValue = p->OldValue = v.Text;
+        PropTable->item(row, v.Col)->setText(v.Text);
     }
     renumber();
+    PropTable->setUpdatesEnabled(true);
+    if (rows > 0)
+        PropTable->setCurrentCell(FixedRows + rows - 1, FFixedCols);
     tbSave->setEnabled(false);
     return true;
 }
@@ -398,6 +470,7 @@ bool TfPropTable::SaveTable()
         QStringLiteral("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) "
                        "VALUES (:ID, :pID_PROP, :pPROP_VALUE, :pN_ROW)");
     try {
+        LockParameterRow(TableTma);
         exec(QStringLiteral("DELETE FROM TABLE_IN_PRIBOR WHERE ID_TABLE = :ID"),
              {{QStringLiteral("ID"), TableId}});
         // The template values stay even when the last row was deleted.

@@ -37,6 +37,11 @@ public:
     bool TableEmpty() const { return FTableEmpty; }
     int FixedCols() const { return FFixedCols; }
     static constexpr int FixedRows = 1; // the column-number row
+    // Bounds of the numbers that dictionary rows give: a column number below
+    // MaxTableColumns, a row number up to MaxTableRows, a width in pixels.
+    static constexpr int MaxTableColumns = 256;
+    static constexpr int MaxTableRows = 10000;
+    static constexpr int MaxColumnWidth = 2000;
     PPriborProperty Header(int col) const;
     PPriborProperty Cell(int row, int col) const;
 

@@ -5,6 +5,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "telemetry/Passport.h"
+#include "telemetry/TmaLock.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -191,6 +192,7 @@ bool TfmSubKind::ChangeSubkind(int kind, const QString &tma, const std::function
         return false;
     TTuvakQuery q;
     try {
+        LockParameterRow(tma);
         // Properties of the new template: their albums and tables stay.
         QSet<int> kept;
         q.SetSQLText(QStringLiteral("SELECT ID_PRIB_PROP FROM PROP_IN_PRIBOR_DEF WHERE GR_KIND = :CODE"));

@@ -38,6 +38,8 @@ TfmTextEdit::TfmTextEdit(QWidget *parent) : QDialog(parent)
                height());
     });
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { CheckLength(); });
+    // Typing goes to the text from the start.
+    Memo1->setFocus(Qt::OtherFocusReason);
     resize(500, 300);
     TTempTmp(this).LoadBounds();
 }

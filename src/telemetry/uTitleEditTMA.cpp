@@ -7,6 +7,7 @@
 #include "foundation/db/OracleBase.h"
 #include "platform/vcl/FontMap.h"
 #include "telemetry/PassportToolButton.h"
+#include "telemetry/TmaLock.h"
 #include "telemetry/uPasspView.h"
 
 #include <QDate>
@@ -391,6 +392,7 @@ bool TfmTitleEditTMA::Save()
 {
     TTuvakQuery q;
     try {
+        LockParameterRow(FTMA);
         q.SetSQLText(QStringLiteral("DELETE FROM PASSP_TITLE_VAR WHERE TMA = :TMA"));
         q.SetVariable(QStringLiteral("TMA"), FTMA);
         execWrite(q);

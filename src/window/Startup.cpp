@@ -1,13 +1,14 @@
 #include "window/Startup.h"
 
 #include "editor/EditorPaths.h"
-#include "window/Editmnm.h"
 #include "elements/model/MyComp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/WindowFrame.h"
 #include "foundation/db/OracleBase.h"
+#include "foundation/vexUtils.h"
 #include "output/tuvak_visio.h"
 #include "platform/core/IniFile.h"
+#include "window/Editmnm.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -156,6 +157,7 @@ bool LoadRussianTranslations(QCoreApplication &app)
 int RunProgramBlock(QApplication &app)
 {
     // Every dialog speaks the program's language, Qt's own ones too.
+    SetProgramLocale();
     LoadRussianTranslations(app);
     KeepWindowsOnScreenAndDialogsOnTop();
     switch (PrepareStart(QDir::currentPath())) {

@@ -137,6 +137,20 @@ bool EngineLocksRows(const TOracleSession &session)
     return session.Engine() == TDbEngine::PostgreSQL;
 }
 
+void LockRecord(TOracleSession &session, const QString &table, const QString &keyColumn, const QVariant &key)
+{
+    const QString t = CheckedTableName(table);
+    if (!IsSqlIdentifier(keyColumn))
+        throw EOracleError(904, QStringLiteral("ORA-00904: invalid identifier (%1)").arg(keyColumn));
+    TOracleQuery q;
+    // The engine without row locks drops "FOR UPDATE" and begins its write
+    // transaction for the statement all the same.
+    prepared(q, session,
+             QStringLiteral("SELECT %2 FROM %1 WHERE %2 = :K FOR UPDATE").arg(t, keyColumn.toUpper()));
+    q.SetVariable(QStringLiteral("K"), key);
+    q.Execute();
+}
+
 bool EngineTableExists(TOracleSession &session, const QString &table)
 {
     TOracleQuery q;

@@ -34,6 +34,12 @@ void Upsert(TOracleSession &session, const QString &table, const QStringList &ke
 // database locks the whole file for writing; a lock held while a user edits
 // would stop every other editor there.
 bool EngineLocksRows(const TOracleSession &session);
+// Locks one record until the session's transaction ends, so that two saves of
+// its several tables follow one another: SELECT ... FOR UPDATE where the
+// engine locks rows; an embedded database takes its whole-file write lock at
+// the transaction's start instead. Opens the transaction when none is open.
+// Table and key column are checked identifiers; the key is bound.
+void LockRecord(TOracleSession &session, const QString &table, const QString &keyColumn, const QVariant &key);
 
 // Existence asked of the engine's own catalogue (names in any letter case).
 bool EngineTableExists(TOracleSession &session, const QString &table);

@@ -116,6 +116,7 @@ QList<TSchemaScript> &registry()
         {ReportSettingsUpdate, {ReportSettingsUpdate}, ReportSettingsStatements()},
         {SettingsTablesUpdate, {SettingsTablesUpdate}, SettingsTablesStatements()},
         {GeneratorTablesUpdate, {GeneratorTablesUpdate}, GeneratorTablesStatements()},
+        {TextColumnsUpdate, {TextColumnsUpdate}, TextColumnsStatements()},
     };
     return scripts;
 }
@@ -152,6 +153,16 @@ const QRegularExpression &addColumnIfRe()
     static const QRegularExpression re(
         QStringLiteral("^\\s*ALTER\\s+TABLE\\s+([A-Za-z_][A-Za-z0-9_$#]*)\\s+ADD\\s+COLUMN\\s+IF\\s+NOT\\s+"
                        "EXISTS\\s+([A-Za-z_][A-Za-z0-9_$#]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// "ALTER TABLE t ALTER COLUMN c TYPE ...": a column of an embedded database
+// holds any length whatever its declared width, so only PostgreSQL needs it.
+const QRegularExpression &alterColumnTypeRe()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+[A-Za-z_][A-Za-z0-9_$#]*\\s+ALTER\\s+COLUMN\\s+"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -220,7 +231,8 @@ QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine)
                                              QRegularExpression::CaseInsensitiveOption);
     for (const QString &st : script.Statements) {
         // An embedded database registers the server's functions on the connection.
-        if (engine == TDbEngine::SQLite && function.match(st).hasMatch())
+        if (engine == TDbEngine::SQLite &&
+            (function.match(st).hasMatch() || alterColumnTypeRe().match(st).hasMatch()))
             continue;
         const auto seq = createSequenceRe().match(st);
         if (seq.hasMatch()) {

@@ -57,7 +57,19 @@ QStringList GeneratorTablesStatements();
 constexpr int HourValuesUpdate = 137;
 QStringList HourValuesStatements();
 
-constexpr int LatestSchemaUpdate = GeneratorTablesUpdate;
+// The update that lets the journal comments, the formulas with their comments
+// and the parameter notes hold text of any length on every engine.
+constexpr int TextColumnsUpdate = 146;
+QStringList TextColumnsStatements();
+
+constexpr int LatestSchemaUpdate = TextColumnsUpdate;
+
+// Widths in characters of the passport's text columns, the same on every
+// engine: the editors refuse longer text, naming the width.
+constexpr int PassportValueWidth = 4000; // PROP_VALUE, PROP_DEF_VALUE, title VALUE
+constexpr int PassportListWidth = 4000;  // PRIBOR_PROPERTY.LIST
+constexpr int AlbumCaptionWidth = 255;   // PRIBOR_BMP.CAPTION
+constexpr int AlbumCommentWidth = 4000;  // PRIBOR_BMP.COMMENTAR
 
 // "UPDATE_%05d" of an update number, and the script's file name.
 QString UpdateName(int number);
