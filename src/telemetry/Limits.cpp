@@ -5,6 +5,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "telemetry/DecimalField.h"
 #include "telemetry/Tma_sel.h"
 
 #include <QApplication>
@@ -63,9 +64,9 @@ private:
 
 bool readNumber(const QString &cell, double &v)
 {
-    bool ok = false;
-    v = QString(cell).replace(u',', u'.').trimmed().toDouble(&ok);
-    return ok;
+    const auto d = ReadDecimal(cell);
+    v = d.value_or(0);
+    return d.has_value();
 }
 
 } // namespace
