@@ -35,7 +35,6 @@
 
 #include <cmath>
 
-
 namespace
 {
 

@@ -1293,7 +1293,8 @@ void TTMAProp::refreshKindPages()
     const int kind = CodeOf(CBKind).toInt();
     const bool link = !tma.isEmpty() && !CodeOf(CBKind).isNull() && (kind == 910 || kind == 911) &&
                       (tma.startsWith(QLatin1Char('9')) || tma.startsWith(QLatin1Char('8')));
-    const bool alarm = !tma.isEmpty() && !CodeOf(CBKind).isNull() && kind == 89 && tma.startsWith(QLatin1Char('0'));
+    const bool alarm =
+        !tma.isEmpty() && !CodeOf(CBKind).isNull() && kind == 89 && tma.startsWith(QLatin1Char('0'));
     PageControl1->setTabVisible(PageControl1->indexOf(TSControllCP), link);
     PageControl1->setTabVisible(PageControl1->indexOf(tsGenAlarmContent), alarm);
     if (link && PCP) {

@@ -140,7 +140,8 @@ void TTMAProp::buildCommands()
             const bool sel = list->currentItem() != nullptr;
             QAction *del = m.addAction(QStringLiteral("Удалить связь"), this, [this, list] { DelLink(list); });
             QAction *ch = m.addAction(QStringLiteral("Изменить состояние"), this, [this, list] { ChangeLinkState(list); });
-            QAction *nt = m.addAction(QStringLiteral("Без транспаранта"), this, [this, list] { NotTranspLink(list); });
+            QAction *nt =
+                m.addAction(QStringLiteral("Без транспаранта"), this, [this, list] { NotTranspLink(list); });
             nt->setObjectName(QStringLiteral("miNotTransp"));
             del->setEnabled(sel);
             ch->setEnabled(sel);
@@ -151,8 +152,8 @@ void TTMAProp::buildCommands()
     updateLinkTools();
 
     // Number fields take only numbers, typed or pasted.
-    for (QLineEdit *e : {EHardMin, EHardMax, EMax, EMin, EPrice, EOffset, EVal, EUMin, EUMax, EDeltaTime, EMinRetr,
-                         EMaxRetr})
+    for (QLineEdit *e : {EHardMin, EHardMax, EMax, EMin, EPrice, EOffset, EVal, EUMin, EUMax, EDeltaTime,
+                         EMinRetr, EMaxRetr})
         SetDecimalField(e);
     for (const TRetrGroup &g : Retr)
         for (QLineEdit *e : {g.EHardMinRetr, g.EHardMaxRetr})

@@ -347,9 +347,10 @@ void TTMAProp::TBErrorClick()
     if (!q.TuvakOpen())
         return;
     // No row yet (never saved, never evaluated): no errors either.
-    const QString text = q.Eof() ? QString()
-                                 : FormulaServerErrorText(fieldText(q, QStringLiteral("ERROR_")),
-                                                          q.Field(QStringLiteral("ERROR_DATE_TIME")).Value().toDateTime());
+    const QString text =
+        q.Eof() ? QString()
+                : FormulaServerErrorText(fieldText(q, QStringLiteral("ERROR_")),
+                                         q.Field(QStringLiteral("ERROR_DATE_TIME")).Value().toDateTime());
     if (text.isEmpty())
         MessageDlgAtMouse(QStringLiteral("Не было ошибок при вычислении даного расчёта!"), mtInformation, {mbOK}, 0);
     else

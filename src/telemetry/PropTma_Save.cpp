@@ -373,7 +373,9 @@ bool TTMAProp::Save()
             exec(QStringLiteral("DELETE FROM KVIT_IN WHERE TMA = :TMA"), key);
             if (!EKvitIn->text().isEmpty())
                 exec(QStringLiteral("INSERT INTO KVIT_IN (TMA, H_TMA, IDFORMULA) VALUES (:TMA, :H, :F)"),
-                     {{T, tma}, {QStringLiteral("H"), EKvitIn->text()}, {QStringLiteral("F"), CodeOf(CBFormInd)}});
+                     {{T, tma},
+                      {QStringLiteral("H"), EKvitIn->text()},
+                      {QStringLiteral("F"), CodeOf(CBFormInd)}});
         });
         step("Не Изменилась KVIT_OUT", [&] {
             exec(QStringLiteral("DELETE FROM KVIT_OUT WHERE TMA = :TMA"), key);
@@ -437,7 +439,9 @@ bool TTMAProp::Save()
             exec(QStringLiteral("DELETE FROM HARD_TMA WHERE TMA = :TMA"), key);
             if (!EHard->text().isEmpty())
                 exec(QStringLiteral("INSERT INTO HARD_TMA (TMA, H_TMA, IDFORMULA) VALUES (:TMA, :H, :F)"),
-                     {{T, tma}, {QStringLiteral("H"), EHard->text()}, {QStringLiteral("F"), CodeOf(CBFormHard)}});
+                     {{T, tma},
+                      {QStringLiteral("H"), EHard->text()},
+                      {QStringLiteral("F"), CodeOf(CBFormHard)}});
         });
         step("MAIN", [&] {
             const QString now = ServerTimeSql(session->Engine());

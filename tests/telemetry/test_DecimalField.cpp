@@ -16,12 +16,12 @@ TEST(DecimalField, ReadsOnlyFiniteDecimalNumbers)
         bool ok;
         double value;
     } cases[] = {
-        {"12", true, 12},       {"-12,5", true, -12.5}, {"+0.25", true, 0.25}, {" 3.5 ", true, 3.5},
-        {".5", true, 0.5},      {"5.", true, 5},        {"-0", true, 0},       {"", false, 0},
-        {"-", false, 0},        {".", false, 0},        {",", false, 0},       {"nan", false, 0},
-        {"NaN", false, 0},      {"inf", false, 0},      {"-inf", false, 0},    {"infinity", false, 0},
-        {"1e5", false, 0},      {"1E-5", false, 0},     {"1.2.3", false, 0},   {"1,2.3", false, 0},
-        {"0x10", false, 0},     {"1 000", false, 0},    {"--1", false, 0},     {"1-", false, 0},
+        {"12", true, 12},   {"-12,5", true, -12.5}, {"+0.25", true, 0.25}, {" 3.5 ", true, 3.5},
+        {".5", true, 0.5},  {"5.", true, 5},        {"-0", true, 0},       {"", false, 0},
+        {"-", false, 0},    {".", false, 0},        {",", false, 0},       {"nan", false, 0},
+        {"NaN", false, 0},  {"inf", false, 0},      {"-inf", false, 0},    {"infinity", false, 0},
+        {"1e5", false, 0},  {"1E-5", false, 0},     {"1.2.3", false, 0},   {"1,2.3", false, 0},
+        {"0x10", false, 0}, {"1 000", false, 0},    {"--1", false, 0},     {"1-", false, 0},
         {"12a", false, 0},
     };
     for (const auto &c : cases) {

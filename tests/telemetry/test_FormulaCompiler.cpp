@@ -105,7 +105,8 @@ TEST(FormulaCompiler, RefusesWhatWouldCompileToAWrongProgram)
     for (const auto &c : accepted) {
         TFormulaCompiler f(known);
         QString shown;
-        EXPECT_TRUE(f.Check(QString::fromUtf8(c.text), &shown)) << c.text << " got 0x" << std::hex << f.FormulaErrors;
+        EXPECT_TRUE(f.Check(QString::fromUtf8(c.text), &shown))
+            << c.text << " got 0x" << std::hex << f.FormulaErrors;
         if (c.program) {
             EXPECT_EQ(program(f.St), QString::fromUtf8(c.program)) << c.text;
         }

@@ -150,7 +150,8 @@ TEST_P(FormulaStoreTest, TrialValueRefreshesTheComponentsAndKeepsTheTypedFormula
     frame->E_Formula->setPlainText("@10000001+1"); // typed, not yet saved
     for (int i = 0; i < 3; ++i) {
         frame->TB_Get_Function_ResClick();
-        EXPECT_TRUE(answers.LastAsked().Text.startsWith("Значение расчета = ")) << answers.LastAsked().Text.toStdString();
+        EXPECT_TRUE(answers.LastAsked().Text.startsWith("Значение расчета = "))
+            << answers.LastAsked().Text.toStdString();
     }
     ASSERT_EQ(frame->BalansList->topLevelItemCount(), 3) << "refreshed, not appended";
     EXPECT_EQ(frame->BalansList->topLevelItem(0)->text(2), "4.000") << "with the current values";
@@ -184,7 +185,8 @@ TEST_P(FormulaStoreTest, MemoHintLooksEachAddressUpOnceAndQuietly)
         const QString text = frame->E_Formula->toPlainText();
         const QFontMetrics fm = frame->E_Formula->fontMetrics();
         const QRect r = frame->E_Formula->cursorRect(QTextCursor(frame->E_Formula->document()));
-        const QPointF p(r.left() + fm.horizontalAdvance(text.left(chars)) + fm.horizontalAdvance(text[chars]) / 2,
+        const QPointF p(r.left() + fm.horizontalAdvance(text.left(chars)) +
+                            fm.horizontalAdvance(text[chars]) / 2,
                         r.center().y());
         QMouseEvent e(QEvent::MouseMove, p, frame->E_Formula->viewport()->mapToGlobal(p), Qt::NoButton,
                       Qt::NoButton, Qt::NoModifier);

@@ -10,8 +10,8 @@
 #include "telemetry/TmaProcedures.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -425,7 +425,8 @@ TEST_P(PropTmaSaveTest, LinkWithoutPlacard)
 {
     run("INSERT INTO NAME_TRANSP (ID_TRANSP, NAME, N_PP, VISIBLE) VALUES (4, 'Заземлено', 1, 'T')");
     run("INSERT INTO NAME_TRANSP (ID_TRANSP, NAME, N_PP, VISIBLE) VALUES (6, 'Ремонт', 2, 'T')");
-    run("INSERT INTO VALID_STATES (TMA, VAL, LINK_TMA, LINK_VAL, LV_TAG) VALUES ('00000012', 0, '00000112', 0, 0)");
+    run("INSERT INTO VALID_STATES (TMA, VAL, LINK_TMA, LINK_VAL, LV_TAG) VALUES ('00000012', 0, '00000112', "
+        "0, 0)");
     frame->SMPropertyClick("00000012", 0);
     ASSERT_EQ(frame->OffLinkList->topLevelItemCount(), 1);
     EXPECT_FALSE(frame->tbNotTransp8[0]->isEnabled()) << "nothing selected";
@@ -489,12 +490,9 @@ TEST(PropTmaRules, ServiceTimeText)
         QDate begin, end;
         const char *text;
     } cases[] = {
-        {{2020, 1, 1}, {2020, 1, 1}, "00.00.00"},
-        {{2020, 2, 29}, {2021, 2, 28}, "00.00.01"},
-        {{2020, 1, 31}, {2020, 3, 1}, "01.01.00"},
-        {{2019, 12, 31}, {2119, 12, 30}, "30.11.99"},
-        {{2019, 12, 31}, {2119, 12, 31}, ""},
-        {{2020, 1, 2}, {2020, 1, 1}, ""},
+        {{2020, 1, 1}, {2020, 1, 1}, "00.00.00"},  {{2020, 2, 29}, {2021, 2, 28}, "00.00.01"},
+        {{2020, 1, 31}, {2020, 3, 1}, "01.01.00"}, {{2019, 12, 31}, {2119, 12, 30}, "30.11.99"},
+        {{2019, 12, 31}, {2119, 12, 31}, ""},      {{2020, 1, 2}, {2020, 1, 1}, ""},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ServiceTimeText(c.begin, c.end), QString::fromLatin1(c.text)) << c.text;
