@@ -316,6 +316,10 @@ void TFormulaCompiler::CheckFunctionNesting(QString T, int F, int depth)
                 const int p = T.indexOf(u';');
                 if (F != kIF && i == 1)
                     CheckArgumentChars(p < 0 ? QStringView() : QStringView(T).left(p));
+                // Every argument is written: a missing one would be compiled
+                // as a copy of the last, an empty one as nothing at all.
+                if (p < 0 || (F == kIF && p == 0))
+                    setFlag(feMissingParameter);
                 if (p >= 0)
                     T = T.mid(p + 1);
             }
@@ -383,13 +387,16 @@ QString TFormulaCompiler::ReadOperand(QStringView &E)
                 break;
             }
     } else {
-        int points = 0;
+        int points = 0, digits = 0;
         for (const QChar c : t)
             if (c == u'.')
                 ++points;
-            else if (!isFig(c))
+            else if (isFig(c))
+                ++digits;
+            else
                 points = 2;
-        if (points > 1)
+        // A lone "." is no number (it would be stored as 0).
+        if (points > 1 || digits == 0)
             setFlag(feBadNumber);
     }
     return t;
@@ -681,10 +688,23 @@ TStack TFormulaCompiler::CompileCondition(const QString &Cond)
         return C;
     for (int e = 0; e < L.count(); ++e) {
         if (!L.FId[e].isEmpty()) {
+            // An operand of the skeleton is the number of a piece exactly as
+            // it was written there; anything else (a piece number run into
+            // text the pieces left behind) has no arithmetic to stand for.
             bool ok = false;
             const int piece = L.FId[e].toInt(&ok);
-            if (ok && piece >= 0 && piece < pieces.size())
-                appendStack(C, CompileExpression(pieces[piece]));
+            if (!ok || piece < 0 || piece >= pieces.size() || number3(piece) != L.FId[e]) {
+                setFlag(feBadLogic);
+                return TStack();
+            }
+            const TStack Q = CompileExpression(pieces[piece]);
+            if (flagged())
+                return TStack();
+            if (Q.count() == 0) {
+                setFlag(feMissingParameter);
+                return TStack();
+            }
+            appendStack(C, Q);
         }
         if (L.Oprn[e] != u"^")
             append(C, types.value(e), L.Oprn[e]);

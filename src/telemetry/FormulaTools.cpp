@@ -3,6 +3,7 @@
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "telemetry/DecimalField.h"
 #include "telemetry/FormulaCompiler.h"
 
 #include <QGridLayout>
@@ -24,11 +25,10 @@ namespace
 
 constexpr int kAdr = Qt::UserRole, kUpdated = Qt::UserRole + 1;
 
+// A number the formula can hold: "." is its only separator.
 bool parseFloat(const QString &s)
 {
-    bool ok = false;
-    s.toDouble(&ok);
-    return ok;
+    return !s.contains(u',') && ReadDecimal(s).has_value();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "telemetry/TmaLock.h"
+#include "telemetry/DecimalField.h"
 #include "telemetry/Tma_sel.h"
 
 #include <QApplication>
@@ -64,9 +65,9 @@ private:
 
 bool readNumber(const QString &cell, double &v)
 {
-    bool ok = false;
-    v = QString(cell).replace(u',', u'.').trimmed().toDouble(&ok);
-    return ok;
+    const auto d = ReadDecimal(cell);
+    v = d.value_or(0);
+    return d.has_value();
 }
 
 } // namespace

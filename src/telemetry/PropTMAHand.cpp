@@ -11,6 +11,7 @@
 #include "output/ReportForm.h"
 #include "platform/db/DbHelpers.h"
 #include "telemetry/BaseZul.h"
+#include "telemetry/DecimalField.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,8 +34,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-bool HandModeRightTS = false, HandValueRightTS = false, HandModeRightTM = false, HandValueRightTM = false;
 
 namespace
 {
@@ -234,6 +233,7 @@ void TFPropTMA::buildChangePage()
     RBGraph = named(new QRadioButton(QStringLiteral("По графику")), "RBGraph");
     RBAlter = named(new QRadioButton(QStringLiteral("Альтерн. замена")), "RBAlter");
     EConst = named(new QLineEdit, "EConst");
+    SetDecimalField(EConst);
     CBGraph = named(new QComboBox, "CBGraph");
     CBGraph->setToolTip(QStringLiteral("Набор графиков"));
     CBAlter = named(new QComboBox, "CBAlter");

@@ -6,6 +6,7 @@
 // to hand input by a constant, a graph or a replacement from another
 // parameter, written in one transaction with the journal after it.
 
+#include "foundation/db/LoginType.h"
 #include "foundation/mForms.h"
 
 #include <QString>
@@ -39,9 +40,9 @@ struct TLVRec {
     int Quality = 0;
 };
 
-// Operator rights of hand input (switching the mode, entering the value) for
-// discrete (types 0 and 9) and measured parameters; none are granted here.
-extern bool HandModeRightTS, HandValueRightTS, HandModeRightTM, HandValueRightTM;
+// The operator rights of hand input (HandModeRightTS ..., set at log-on from
+// the user's group) for the parameter's type: discrete (types 0 and 9) or
+// measured.
 bool HandModeRight(const QString &TMA);
 bool HandValueRight(const QString &TMA);
 // Saving needs one of the two rights of the parameter's type.

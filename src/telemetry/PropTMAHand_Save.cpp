@@ -6,6 +6,7 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "telemetry/BaseZul.h"
+#include "telemetry/DecimalField.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -73,10 +74,10 @@ void TFPropTMA::BBSaveClick()
                           TPStart->time().msecsSinceStartOfDay() / 86400000.0;
     const double start = HandInputStart(chosen, HourDelta);
     // Checks of the chosen mode.
-    QString constText = EConst->text().trimmed();
+    const auto constValue = ReadDecimal(EConst->text());
+    const double constant = constValue.value_or(0);
     bool ok = true;
-    const double constant = constText.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (mode == 1 && (!ok || !std::isfinite(constant))) {
+    if (mode == 1 && !constValue) {
         ShowMessageAtMouse(QStringLiteral("Значение константы введено неправильно в поле справа"));
         EConst->setFocus();
         return;

@@ -169,7 +169,11 @@ TTMAProp::TTMAProp(QWidget *owner) : QWidget(owner)
         bl->addWidget(b);
     root->addWidget(Panel10);
     connect(BBRefr, &QPushButton::clicked, this, [this] { SMPropertyClick(ETMA->text(), Tab_Num); });
-    connect(CBObject, &QComboBox::currentIndexChanged, this, [this] { CBObjectChange(); });
+    // The stored connection belongs to the stored control point only.
+    connect(CBObject, &QComboBox::currentIndexChanged, this, [this] {
+        ObjConnect.clear();
+        CBObjectChange();
+    });
     connect(CBKind, &QComboBox::currentIndexChanged, this, [this] { refreshKindPages(); });
     connect(cbNormSchema, &QComboBox::currentIndexChanged, this, [this] { cbNormSchemaChange(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
@@ -634,6 +638,12 @@ void TTMAProp::buildOtherPages()
         PageControl1->widget(p)->setProperty("HelpContext", kPageHelp[p]);
 }
 
+namespace
+{
+// The code a combo was set to, kept while the list has no item for it.
+const char *const StoredCodeProp = "storedCode";
+} // namespace
+
 void TTMAProp::SelectCode(QComboBox *Combo, const QVariant &Code)
 {
     int found = -1;
@@ -644,6 +654,21 @@ void TTMAProp::SelectCode(QComboBox *Combo, const QVariant &Code)
                 break;
             }
     Combo->setCurrentIndex(found);
+    // A stored code without its lookup row is shown as it is and saved back
+    // unchanged, not turned into "none".
+    const bool orphan = found < 0 && !Code.isNull();
+    if (orphan || Combo->property(StoredCodeProp).isValid()) {
+        Combo->setProperty(StoredCodeProp, orphan ? Code : QVariant());
+        Combo->setPlaceholderText(orphan ? Code.toString() : QString());
+    }
+}
+
+QVariant TTMAProp::CodeOf(const QComboBox *Combo)
+{
+    if (Combo->currentIndex() >= 0)
+        return Combo->currentData();
+    const QVariant kept = Combo->property(StoredCodeProp);
+    return kept.isValid() && !kept.isNull() ? kept : QVariant(QMetaType(QMetaType::QString));
 }
 
 void TTMAProp::SetSetStack()
@@ -732,7 +757,7 @@ void TTMAProp::clearPages()
             e->clear();
     for (QComboBox *c : findChildren<QComboBox *>())
         if (c != cbNormSchema && !keep.contains(c))
-            c->setCurrentIndex(-1);
+            SelectCode(c, QVariant());
     for (QCheckBox *c : findChildren<QCheckBox *>())
         if (!keep.contains(c))
             c->setChecked(false);
@@ -745,6 +770,7 @@ void TTMAProp::clearPages()
     clbGroup->clear();
     BalansList->clear();
     E_Formula->clear();
+    FHintNames.clear();
     M_Comment->clear();
     OffLinkList->clear();
     OnLinkList->clear();
@@ -998,6 +1024,8 @@ void TTMAProp::loadMain(const QString &TMA)
         redDate = end.date() < QDate::currentDate();
         ME_Date_End->setStyleSheet(redDate ? QStringLiteral("color: red") : QString());
     }
+    if (begin.isValid() && end.isValid())
+        ME_Date_->setText(ServiceTimeText(begin.date(), end.date()));
     if (const auto iv = DecodeRealInterval(value("REAL_INTERVAL"))) {
         Day_Time = iv->DayTime;
         ME_Time_Interval->setText(iv->Time);
@@ -1141,21 +1169,7 @@ void TTMAProp::loadByType(const QString &TMA)
         break;
     }
     case TTypeTMA::Account: {
-        TTuvakQuery q;
-        bindQuery(q, QStringLiteral("SELECT NAME_CP.NAME NMCP, MAIN.NAME NM, MAIN.SOFT_VAL SV, BALANS.TMA ADR "
-                                    "FROM BALANS JOIN MAIN ON MAIN.TMA = BALANS.TMA "
-                                    "LEFT JOIN NAME_CP ON NAME_CP.CP = MAIN.CP "
-                                    "WHERE BALANS.BAL_CODE = :TMA ORDER BY BALANS.TMA"));
-        BalansList->hide();
-        if (open(q))
-            for (; !q.Eof(); q.Next()) {
-                auto *item = new QTreeWidgetItem(BalansList);
-                item->setText(0, fieldText(q, QStringLiteral("ADR")));
-                item->setText(1, fieldText(q, QStringLiteral("NMCP")) + QLatin1Char(' ') +
-                                     fieldText(q, QStringLiteral("NM")));
-                item->setText(2, FormatFloatSpec(QStringLiteral(".3"), q.FieldAsFloat(QStringLiteral("SV"))));
-            }
-        BalansList->show();
+        refreshBalansList(TMA);
         TTuvakQuery f;
         bindQuery(f, QStringLiteral("SELECT FORMULA, COMMENT_ FROM BAL_FORM WHERE BAL_CODE = :TMA"));
         if (open(f) && !f.Eof()) {
@@ -1241,23 +1255,46 @@ void TTMAProp::cbNormSchemaChange()
 void TTMAProp::CBObjectChange()
 {
     CBConnect->clear();
-    if (CBObject->currentIndex() < 0)
-        return;
-    TTuvakQuery q;
-    q.SetSQLText(QStringLiteral("SELECT ID_OBJECT, NAME FROM NAME_OBJECT WHERE CP = :CP ORDER BY NAME"));
-    q.SetVariable(QStringLiteral("CP"), CBObject->currentData().toLongLong());
-    if (open(q))
-        fillCodes(CBConnect, q, QStringLiteral("ID_OBJECT"), QStringLiteral("NAME"));
+    if (CBObject->currentIndex() >= 0) {
+        TTuvakQuery q;
+        q.SetSQLText(QStringLiteral("SELECT ID_OBJECT, NAME FROM NAME_OBJECT WHERE CP = :CP ORDER BY NAME"));
+        q.SetVariable(QStringLiteral("CP"), CBObject->currentData().toLongLong());
+        if (open(q))
+            fillCodes(CBConnect, q, QStringLiteral("ID_OBJECT"), QStringLiteral("NAME"));
+    }
     SelectCode(CBConnect, ObjConnect.isEmpty() ? QVariant() : QVariant(ObjConnect));
+}
+
+void TTMAProp::refreshBalansList(const QString &TMA)
+{
+    // The list is filled anew: the trial value refreshes it again and again.
+    BalansList->clear();
+    TTuvakQuery q;
+    q.SetSQLText(QStringLiteral("SELECT NAME_CP.NAME NMCP, MAIN.NAME NM, MAIN.SOFT_VAL SV, BALANS.TMA ADR "
+                                "FROM BALANS JOIN MAIN ON MAIN.TMA = BALANS.TMA "
+                                "LEFT JOIN NAME_CP ON NAME_CP.CP = MAIN.CP "
+                                "WHERE BALANS.BAL_CODE = :TMA ORDER BY BALANS.TMA"));
+    q.SetVariable(QStringLiteral("TMA"), TMA);
+    BalansList->hide();
+    if (open(q))
+        for (; !q.Eof(); q.Next()) {
+            auto *item = new QTreeWidgetItem(BalansList);
+            item->setText(0, fieldText(q, QStringLiteral("ADR")));
+            item->setText(1, fieldText(q, QStringLiteral("NMCP")) + QLatin1Char(' ') +
+                                 fieldText(q, QStringLiteral("NM")));
+            item->setText(2, FormatFloatSpec(QStringLiteral(".3"), q.FieldAsFloat(QStringLiteral("SV"))));
+        }
+    BalansList->show();
 }
 
 void TTMAProp::refreshKindPages()
 {
     const QString tma = ETMA->text();
-    const int kind = CBKind->currentData().toInt();
-    const bool link = !tma.isEmpty() && CBKind->currentIndex() >= 0 && (kind == 910 || kind == 911) &&
+    const int kind = CodeOf(CBKind).toInt();
+    const bool link = !tma.isEmpty() && !CodeOf(CBKind).isNull() && (kind == 910 || kind == 911) &&
                       (tma.startsWith(QLatin1Char('9')) || tma.startsWith(QLatin1Char('8')));
-    const bool alarm = !tma.isEmpty() && CBKind->currentIndex() >= 0 && kind == 89 && tma.startsWith(QLatin1Char('0'));
+    const bool alarm =
+        !tma.isEmpty() && !CodeOf(CBKind).isNull() && kind == 89 && tma.startsWith(QLatin1Char('0'));
     PageControl1->setTabVisible(PageControl1->indexOf(TSControllCP), link);
     PageControl1->setTabVisible(PageControl1->indexOf(tsGenAlarmContent), alarm);
     if (link && PCP) {

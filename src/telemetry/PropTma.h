@@ -8,6 +8,7 @@
 #include "telemetry/FormulaCompiler.h"
 #include "telemetry/TmaDefs.h"
 
+#include <QDate>
 #include <QHash>
 #include <QWidget>
 
@@ -56,7 +57,8 @@ public:
     // The formula of a computed parameter: check and compile E_Formula into
     // St (messages shown), the name of a referenced parameter.
     bool CheckFormula();
-    QString GetTMAFullName(const QString &TMA);
+    // Report: a failing lookup is shown (the hint looks up quietly).
+    QString GetTMAFullName(const QString &TMA, bool Report = true);
     // Writes the formula of Code and orders all computed parameters, inside
     // the caller's transaction (nothing is committed or rolled back here).
     // False, with its messages shown, when anything failed.
@@ -193,6 +195,9 @@ public:
     void AddLink(QTreeWidget *List);
     void DelLink(QTreeWidget *List);
     void ChangeLinkState(QTreeWidget *List);
+    // Makes the selected link one without placard: a placard chosen in the
+    // palette "Служебные символы"; nothing when it is cancelled.
+    void NotTranspLink(QTreeWidget *List);
     void updateLinkTools();
     // The save of the frame (not offered by the picker).
     void BBSaveClick();
@@ -217,6 +222,9 @@ public:
 
     // The code kept as item data of a "code=name" list.
     static void SelectCode(QComboBox *Combo, const QVariant &Code);
+    // The code the save writes: the chosen item's, else the code the combo
+    // was set to (one its list lacks), else NULL.
+    static QVariant CodeOf(const QComboBox *Combo);
 
 private:
     void buildGeneral();
@@ -232,6 +240,8 @@ private:
     void loadMain(const QString &TMA);
     void loadSatellites(const QString &TMA);
     void loadByType(const QString &TMA);
+    // The components of the formula with their current values.
+    void refreshBalansList(const QString &TMA);
     void loadLinkList(QTreeWidget *List, const QString &TMA, int Val);
     void refreshKindPages();
     void CBObjectChange();
@@ -242,6 +252,8 @@ private:
     static bool open(TOracleQuery &Q);
 
     QString FQualityGroups;
+    // Names the formula memo's hint has looked up, by address.
+    QHash<QString, QString> FHintNames;
 };
 
 // The address dialogs live above the telemetry code; start-up sets these.
@@ -253,6 +265,13 @@ struct TAddressDialogs {
     std::function<bool(const QString &TMA, QString &Address)> KvitOut;
 };
 TAddressDialogs &AddressDialogs();
+
+// The service time of a sensor from its installation to its verification as
+// "dd.mm.yy" (days, months, years); empty when End lies before Begin or a
+// hundred years or more after it. ServiceTimeEnd reads it back: the date that
+// time after Begin, null for another text.
+QString ServiceTimeText(const QDate &Begin, const QDate &End);
+QDate ServiceTimeEnd(const QDate &Begin, const QString &Text);
 
 // The text of the evaluator's error letters and the time of the last error;
 // empty without letters.

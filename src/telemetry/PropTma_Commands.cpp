@@ -11,7 +11,9 @@
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/DbHelpers.h"
+#include "telemetry/DecimalField.h"
 #include "telemetry/FormulaTools.h"
+#include "telemetry/MyTransp.h"
 #include "telemetry/SoundPlay.h"
 #include "telemetry/Strings2List.h"
 
@@ -98,8 +100,7 @@ void TTMAProp::buildCommands()
     connect(sbTalbor, &QToolButton::clicked, this, [this] { sbTalborClick(); });
     connect(tbSetKind8, &QToolButton::clicked, this,
             [] { EditTagKinds({{QStringLiteral("Участвуют в блокировках"), -20}}); });
-    // The placard palette comes with its own part of the program; the address
-    // dialogs when start-up has set them.
+    // The address dialogs when start-up has set them.
     connect(sbHandInput, &QPushButton::clicked, this, [this] { sbHandInputClick(); });
     if (AddressDialogs().Hard) {
         connect(sbHardTMA, &QToolButton::clicked, this, [this] { editHardAddress(EHard, false); });
@@ -126,7 +127,7 @@ void TTMAProp::buildCommands()
     const std::array<QTreeWidget *, 2> lists{OffLinkList, OnLinkList};
     for (size_t i = 0; i < 2; ++i) {
         QTreeWidget *list = lists[i];
-        hook(tbNotTransp8[i]);
+        connect(tbNotTransp8[i], &QToolButton::clicked, this, [this, list] { NotTranspLink(list); });
         connect(tbAdd8[i], &QToolButton::clicked, this, [this, list] { AddLink(list); });
         connect(tbDel8[i], &QToolButton::clicked, this, [this, list] { DelLink(list); });
         connect(tbEdit8[i], &QToolButton::clicked, this, [this, list] { ChangeLinkState(list); });
@@ -139,15 +140,24 @@ void TTMAProp::buildCommands()
             const bool sel = list->currentItem() != nullptr;
             QAction *del = m.addAction(QStringLiteral("Удалить связь"), this, [this, list] { DelLink(list); });
             QAction *ch = m.addAction(QStringLiteral("Изменить состояние"), this, [this, list] { ChangeLinkState(list); });
-            QAction *nt = m.addAction(QStringLiteral("Без транспаранта"));
+            QAction *nt =
+                m.addAction(QStringLiteral("Без транспаранта"), this, [this, list] { NotTranspLink(list); });
+            nt->setObjectName(QStringLiteral("miNotTransp"));
             del->setEnabled(sel);
             ch->setEnabled(sel);
-            nt->setEnabled(false);
+            nt->setEnabled(sel);
             m.exec(list->viewport()->mapToGlobal(p));
         });
     }
     updateLinkTools();
 
+    // Number fields take only numbers, typed or pasted.
+    for (QLineEdit *e : {EHardMin, EHardMax, EMax, EMin, EPrice, EOffset, EVal, EUMin, EUMax, EDeltaTime,
+                         EMinRetr, EMaxRetr})
+        SetDecimalField(e);
+    for (const TRetrGroup &g : Retr)
+        for (QLineEdit *e : {g.EHardMinRetr, g.EHardMaxRetr})
+            SetDecimalField(e);
     // Fields prepare the values the save writes as they are left.
     for (QLineEdit *e : {EHardMin, EHardMax, EMax, EMin})
         connect(e, &QLineEdit::editingFinished, this, [this] { ToQuantumExit(); });
@@ -157,7 +167,7 @@ void TTMAProp::buildCommands()
         connect(e, &QLineEdit::editingFinished, this, [this, e] { EditFloatExit(e, e->toolTip()); });
     for (QLineEdit *e : {ME_Day_Interval, ME_Time_Interval})
         connect(e, &QLineEdit::editingFinished, this, [this] { ME_Time_IntervalExit(); });
-    for (QLineEdit *e : {ME_Date_Begin, ME_Date_End, ME_Count_On_Off, ME_Max_On_Off})
+    for (QLineEdit *e : {ME_Date_Begin, ME_Date_, ME_Date_End, ME_Count_On_Off, ME_Max_On_Off})
         connect(e, &QLineEdit::editingFinished, this, [this, e] { MetrologyExit(e); });
     connect(CBOn, &QComboBox::currentIndexChanged, this, [this] { CBOnOffChange(); });
     connect(CBOff, &QComboBox::currentIndexChanged, this, [this] { CBOnOffChange(); });
@@ -311,7 +321,7 @@ void TTMAProp::sbTalborClick()
 {
     TTuvakQuery t;
     t.SetSQLText(QStringLiteral("SELECT ID_TYPE FROM NAME_KND WHERE KIND = :KIND"));
-    t.SetVariable(QStringLiteral("KIND"), CBKind->currentData());
+    t.SetVariable(QStringLiteral("KIND"), CodeOf(CBKind));
     const int type = t.TuvakOpen() && !t.Eof() ? t.FieldAsInteger(QStringLiteral("ID_TYPE")) : -1;
     if (type >= 2) {
         MessageDlgAtMouse(QStringLiteral("Для выбранного вида сигналов") + CRLF +
@@ -346,6 +356,7 @@ void TTMAProp::updateLinkTools()
         const bool sel = lists[i]->currentItem() != nullptr && !lists[i]->selectedItems().isEmpty();
         tbDel8[i]->setEnabled(sel);
         tbEdit8[i]->setEnabled(sel);
+        tbNotTransp8[i]->setEnabled(sel);
     }
 }
 
@@ -398,5 +409,21 @@ void TTMAProp::ChangeLinkState(QTreeWidget *List)
     const bool on = i->data(0, Qt::UserRole).toInt() == 0;
     i->setData(0, Qt::UserRole, on ? 1 : 0);
     i->setText(3, on ? On : Off);
+    FModifyValidStates = true;
+}
+
+void TTMAProp::NotTranspLink(QTreeWidget *List)
+{
+    QTreeWidgetItem *i = List->currentItem();
+    if (!i)
+        return;
+    TFMyTransp palette(this);
+    ExecModal(&palette);
+    // The cancel button still down: nothing was chosen.
+    if (!palette.TransparSelect())
+        return;
+    i->setData(0, Qt::UserRole, palette.Transpar_Tag);
+    i->setText(3, QStringLiteral("Без трансп. '") + palette.Transpar_Hint + QLatin1Char('\''));
+    i->setData(3, Qt::UserRole, -2);
     FModifyValidStates = true;
 }

@@ -54,7 +54,7 @@ public:
 
 } // namespace
 
-QString TTMAProp::GetTMAFullName(const QString &TMA)
+QString TTMAProp::GetTMAFullName(const QString &TMA, bool Report)
 {
     TTuvakQuery q;
     q.SetSQLText(QStringLiteral("SELECT NAME_CP.NAME NCP, MAIN.NAME NM FROM NAME_CP, MAIN WHERE MAIN.TMA = :TMA "
@@ -63,7 +63,8 @@ QString TTMAProp::GetTMAFullName(const QString &TMA)
     try {
         q.Execute();
     } catch (const std::exception &e) {
-        ShowErrorDetails(ExceptionText(e), q.SQLText());
+        if (Report)
+            ShowErrorDetails(ExceptionText(e), q.SQLText());
         return QString();
     }
     if (q.Eof())
@@ -319,7 +320,7 @@ void TTMAProp::TB_Get_Function_ResClick()
         ShowErrorDetails(QStringLiteral("Не могу посчитать текущий расчет!"), ExceptionText(e));
         return;
     }
-    loadByType(ETMA->text());
+    refreshBalansList(ETMA->text());
     MessageDlgAtMouse(QStringLiteral("Значение расчета = ") + FormatFloatSpec(QStringLiteral(".3"), x),
                       mtInformation, {mbOK}, 0);
 }
@@ -350,10 +351,13 @@ void TTMAProp::TBErrorClick()
     TTuvakQuery q;
     q.SetSQLText(QStringLiteral("SELECT ERROR_, ERROR_DATE_TIME FROM BAL_FORM WHERE BAL_CODE = :CODE"));
     q.SetVariable(QStringLiteral("CODE"), ETMA->text());
-    if (!q.TuvakOpen() || q.Eof())
+    if (!q.TuvakOpen())
         return;
-    const QString text = FormulaServerErrorText(fieldText(q, QStringLiteral("ERROR_")),
-                                                q.Field(QStringLiteral("ERROR_DATE_TIME")).Value().toDateTime());
+    // No row yet (never saved, never evaluated): no errors either.
+    const QString text =
+        q.Eof() ? QString()
+                : FormulaServerErrorText(fieldText(q, QStringLiteral("ERROR_")),
+                                         q.Field(QStringLiteral("ERROR_DATE_TIME")).Value().toDateTime());
     if (text.isEmpty())
         MessageDlgAtMouse(QStringLiteral("Не было ошибок при вычислении даного расчёта!"), mtInformation, {mbOK}, 0);
     else

@@ -13,6 +13,7 @@
 #include "foundation/vexUtils.h"
 #include "platform/db/DbHelpers.h"
 #include "telemetry/CheckTree.h"
+#include "telemetry/DecimalField.h"
 #include "telemetry/PassportPage.h"
 #include "telemetry/TmaLock.h"
 #include "telemetry/uExtCheckTree.h"
@@ -44,15 +45,11 @@ QDate dmyDate(const QString &t)
     return re.match(t.trimmed()).hasMatch() ? QDate::fromString(t.trimmed(), QStringLiteral("dd.MM.yyyy")) : QDate();
 }
 
+// Fields were checked before the save: a text that is no number stores none.
 QVariant numberOrNull(const QLineEdit *e)
 {
-    const QString t = e->text().trimmed();
-    return t.isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(t.toDouble());
-}
-
-QVariant codeOf(const QComboBox *c)
-{
-    return c->currentIndex() < 0 ? QVariant(QMetaType(QMetaType::QString)) : c->currentData();
+    const auto v = ReadDecimal(e->text());
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
 }
 
 QStringList listOf(QString checked)
@@ -78,8 +75,7 @@ bool TTMAProp::EditFloatExit(QLineEdit *E, const QString &Caption)
         E->setText(t);
     if (t.trimmed().isEmpty())
         return true;
-    bool ok = false;
-    t.trimmed().toDouble(&ok);
+    const bool ok = ReadDecimal(t).has_value();
     if (!ok) {
         MessageDlgAtMouse(QStringLiteral("Поле \"%1\": \"%2\" не является числом!").arg(Caption, t), mtError, {mbOK},
                           0);
@@ -101,8 +97,8 @@ void TTMAProp::ToQuantumExit()
     }
     if (TypeTMA != TTypeTMA::TIT)
         return;
-    const double hmin = EHardMin->text().toDouble(), hmax = EHardMax->text().toDouble();
-    const auto s = TitScale(hmin, hmax, EMin->text().toDouble(), EMax->text().toDouble(), EQuantum->text().toDouble());
+    const double hmin = DecimalOr0(EHardMin), hmax = DecimalOr0(EHardMax);
+    const auto s = TitScale(hmin, hmax, DecimalOr0(EMin), DecimalOr0(EMax), DecimalOr0(EQuantum));
     if (!s) {
         MessageDlgAtMouse(QStringLiteral("В квантовой шкале MIN значение не может равняться MAX.! "), mtError, {mbOK}, 0);
         EHardMax->setFocus();
@@ -119,10 +115,10 @@ void TTMAProp::ToMinMaxExit()
                           std::pair{EPrice, "Цена"}, std::pair{EOffset, "Смещение"}})
         if (!EditFloatExit(f.first, QString::fromUtf8(f.second)))
             return;
-    const double price = EPrice->text().toDouble(), offset = EOffset->text().toDouble();
+    const double price = DecimalOr0(EPrice), offset = DecimalOr0(EOffset);
     if (TypeTMA == TTypeTMA::TIT || TypeTMA == TTypeTMA::None) {
-        EMax->setText(FloatToStrNoExp(offset + EHardMax->text().toDouble() * price));
-        EMin->setText(FloatToStrNoExp(offset + EHardMin->text().toDouble() * price));
+        EMax->setText(FloatToStrNoExp(offset + DecimalOr0(EHardMax) * price));
+        EMin->setText(FloatToStrNoExp(offset + DecimalOr0(EHardMin) * price));
     } else if (TypeTMA == TTypeTMA::TI) {
         EMin->setText(EPrice->text());
         EMax->setText(QStringLiteral("0"));
@@ -167,6 +163,38 @@ void TTMAProp::CBAddInfoClick(bool Checked)
     }
 }
 
+QString ServiceTimeText(const QDate &Begin, const QDate &End)
+{
+    if (!Begin.isValid() || !End.isValid() || End < Begin)
+        return QString();
+    int years = End.year() - Begin.year();
+    if (Begin.addYears(years) > End)
+        --years;
+    const QDate y = Begin.addYears(years);
+    int months = (End.year() - y.year()) * 12 + End.month() - y.month();
+    if (y.addMonths(months) > End)
+        --months;
+    const int days = int(y.addMonths(months).daysTo(End));
+    if (years > 99)
+        return QString();
+    return QStringLiteral("%1.%2.%3")
+        .arg(days, 2, 10, QLatin1Char('0'))
+        .arg(months, 2, 10, QLatin1Char('0'))
+        .arg(years, 2, 10, QLatin1Char('0'));
+}
+
+QDate ServiceTimeEnd(const QDate &Begin, const QString &Text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d\\d)\\.(\\d\\d)\\.(\\d\\d)$"));
+    const auto m = re.match(Text.trimmed());
+    if (!Begin.isValid() || !m.hasMatch())
+        return QDate();
+    const int days = m.captured(1).toInt(), months = m.captured(2).toInt(), years = m.captured(3).toInt();
+    if (days > 30 || months > 11)
+        return QDate();
+    return Begin.addYears(years).addMonths(months).addDays(days);
+}
+
 void TTMAProp::MetrologyExit(QLineEdit *E)
 {
     if ((E == ME_Date_Begin || E == ME_Date_End) && IsDateStrDMY(E->text().trimmed()) &&
@@ -176,6 +204,16 @@ void TTMAProp::MetrologyExit(QLineEdit *E)
                           mtError, {mbOK}, 0);
         E->setFocus();
         return;
+    }
+    // The service time and the verification date follow each other: leaving
+    // the verification date gives the time, a typed time gives the date.
+    const QDate installed = dmyDate(ME_Date_Begin->text());
+    if (E == ME_Date_End && installed.isValid() && dmyDate(ME_Date_End->text()).isValid())
+        ME_Date_->setText(ServiceTimeText(installed, dmyDate(ME_Date_End->text())));
+    if (E == ME_Date_) {
+        const QDate verified = ServiceTimeEnd(installed, ME_Date_->text());
+        if (verified.isValid())
+            ME_Date_End->setText(verified.toString(QStringLiteral("dd.MM.yyyy")));
     }
     const QString red = QStringLiteral("background: red; color: white");
     const QDate end = dmyDate(ME_Date_End->text());
@@ -311,7 +349,7 @@ bool TTMAProp::Save()
     };
     const QString T = QStringLiteral("TMA");
     const QVariantMap key{{T, tma}};
-    const int kind = CBKind->currentData().toInt();
+    const int kind = CodeOf(CBKind).toInt();
     QString stepName;
     auto step = [&](const char *name, const std::function<void()> &fn) {
         stepName = QString::fromUtf8(name);
@@ -342,7 +380,9 @@ bool TTMAProp::Save()
             exec(QStringLiteral("DELETE FROM KVIT_IN WHERE TMA = :TMA"), key);
             if (!EKvitIn->text().isEmpty())
                 exec(QStringLiteral("INSERT INTO KVIT_IN (TMA, H_TMA, IDFORMULA) VALUES (:TMA, :H, :F)"),
-                     {{T, tma}, {QStringLiteral("H"), EKvitIn->text()}, {QStringLiteral("F"), codeOf(CBFormInd)}});
+                     {{T, tma},
+                      {QStringLiteral("H"), EKvitIn->text()},
+                      {QStringLiteral("F"), CodeOf(CBFormInd)}});
         });
         step("Не Изменилась KVIT_OUT", [&] {
             exec(QStringLiteral("DELETE FROM KVIT_OUT WHERE TMA = :TMA"), key);
@@ -384,11 +424,10 @@ bool TTMAProp::Save()
                 } else if (col == u"FACTORY" || col == u"MODEL" || col == u"F_NUMB" || col.startsWith(u"TMA_")) {
                     v = t;
                 } else {
-                    bool ok = t.isEmpty();
-                    v = t.isEmpty() ? QVariant(QMetaType(QMetaType::Double))
-                                    : QVariant(QString(t).replace(u',', u'.').toDouble(&ok));
-                    if (!ok)
+                    const auto d = ReadDecimal(t);
+                    if (!t.isEmpty() && !d)
                         throw EOracleError(0, QStringLiteral("Не число: ") + t);
+                    v = d ? QVariant(*d) : QVariant(QMetaType(QMetaType::Double));
                 }
                 sets << col + QStringLiteral(" = :") + col;
                 vars.insert(col, v);
@@ -407,7 +446,9 @@ bool TTMAProp::Save()
             exec(QStringLiteral("DELETE FROM HARD_TMA WHERE TMA = :TMA"), key);
             if (!EHard->text().isEmpty())
                 exec(QStringLiteral("INSERT INTO HARD_TMA (TMA, H_TMA, IDFORMULA) VALUES (:TMA, :H, :F)"),
-                     {{T, tma}, {QStringLiteral("H"), EHard->text()}, {QStringLiteral("F"), codeOf(CBFormHard)}});
+                     {{T, tma},
+                      {QStringLiteral("H"), EHard->text()},
+                      {QStringLiteral("F"), CodeOf(CBFormHard)}});
         });
         step("MAIN", [&] {
             const QString now = ServerTimeSql(session->Engine());
@@ -434,25 +475,25 @@ bool TTMAProp::Save()
                      now + QStringLiteral(" WHERE TMA = :TMA"),
                  {{T, tma},
                   {QStringLiteral("NAME"), ENameTMA->text()},
-                  {QStringLiteral("CP"), codeOf(CBObject)},
-                  {QStringLiteral("ID_OBJECT"), codeOf(CBConnect)},
-                  {QStringLiteral("H_CP"), codeOf(CBCP)},
-                  {QStringLiteral("KIND"), codeOf(CBKind)},
+                  {QStringLiteral("CP"), CodeOf(CBObject)},
+                  {QStringLiteral("ID_OBJECT"), CodeOf(CBConnect)},
+                  {QStringLiteral("H_CP"), CodeOf(CBCP)},
+                  {QStringLiteral("KIND"), CodeOf(CBKind)},
                   {QStringLiteral("SOFT_MIN"), numberOrNull(EMin)},
                   {QStringLiteral("SOFT_MAX"), numberOrNull(EMax)},
                   {QStringLiteral("U_MIN"), numberOrNull(EUMin)},
                   {QStringLiteral("U_MAX"), numberOrNull(EUMax)},
                   {QStringLiteral("HARD_MIN"), numberOrNull(EHardMin)},
                   {QStringLiteral("HARD_MAX"), numberOrNull(EHardMax)},
-                  {QStringLiteral("ACTION_ON"), codeOf(CBOn)},
-                  {QStringLiteral("ACTION_OFF"), codeOf(CBOff)},
+                  {QStringLiteral("ACTION_ON"), CodeOf(CBOn)},
+                  {QStringLiteral("ACTION_OFF"), CodeOf(CBOff)},
                   {QStringLiteral("F_DETAIL"), BoolToFT(F_DETAIL->isChecked())},
                   {QStringLiteral("F_WRITING"), BoolToFT(F_WRITING->isChecked())},
                   {QStringLiteral("F_HOUR"), BoolToFT(F_HOUR->isChecked())},
                   {QStringLiteral("F_DAY"), BoolToFT(F_Day->isChecked())},
                   {QStringLiteral("F_DIFNORM_WR"), BoolToFT(F_DIFNORM_WR->isChecked())},
                   {QStringLiteral("NUM_BUS"), PackNumBus(seNBus->value(), seNP->value())},
-                  {QStringLiteral("COD_VOLTAGE"), codeOf(cbColor)},
+                  {QStringLiteral("COD_VOLTAGE"), CodeOf(cbColor)},
                   {QStringLiteral("F_HAND"), F_HandVal},
                   {QStringLiteral("DELTA_TIME"), numberOrNull(EDeltaTime)},
                   {QStringLiteral("D__"), Day_Time > 0 ? QVariant(RealIntervalBase().addMSecs(qint64(
@@ -467,10 +508,8 @@ bool TTMAProp::Save()
         step("Ретрансляция", [&] {
             exec(QStringLiteral("DELETE FROM RETR_TMA WHERE TMA = :TMA"), key);
             auto scale = [this](QLineEdit *e, double def) {
-                bool ok = false;
-                const double v = e->text().replace(u',', u'.').trimmed().toDouble(&ok);
-                if (ok)
-                    return v;
+                if (const auto v = ReadDecimal(e->text()))
+                    return *v;
                 e->setText(FloatToStrNoExp(def));
                 MessageDlgAtMouse(QStringLiteral("Ошибка в шкале ретрансляции! Заменяю ") + e->text(), mtWarning,
                                   {mbOK}, 0);
@@ -493,7 +532,7 @@ bool TTMAProp::Save()
                       {QStringLiteral("F_INTEGER"), BoolToFT(g.cbRetr->isChecked())},
                       {QStringLiteral("F_RECOUNT"), BoolToFT(g.CBCountRetr->isChecked())},
                       {QStringLiteral("POWER"), g.SELengthRetr->value()},
-                      {QStringLiteral("ID_FORMULA"), codeOf(g.CBFormRetr)}});
+                      {QStringLiteral("ID_FORMULA"), CodeOf(g.CBFormRetr)}});
             }
         });
         step("Не могу сохранить паспорт прибора!", [&] {

@@ -219,7 +219,14 @@ QString TTMAProp::FormulaHintAt(const QPoint &P)
     // point lies on its right half.
     if (pos > 0 && (pos >= text.size() || P.x() < r.left()))
         --pos;
-    return FormulaHintFor(text, outside ? -1 : pos, [this](const QString &tma) { return GetTMAFullName(tma); });
+    // The pointer moves over a word many times: each address is looked up
+    // once, quietly (a hint never raises an error box).
+    return FormulaHintFor(text, outside ? -1 : pos, [this](const QString &tma) {
+        const auto known = FHintNames.constFind(tma);
+        if (known != FHintNames.cend())
+            return *known;
+        return *FHintNames.insert(tma, GetTMAFullName(tma, false));
+    });
 }
 
 bool TTMAProp::eventFilter(QObject *o, QEvent *e)

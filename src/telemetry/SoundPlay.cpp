@@ -2,6 +2,7 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTemporaryFile>
@@ -32,7 +33,7 @@ bool playWithQt(const QByteArray &Wav)
     }
     s.Player->stop();
     // A file only this user reads, replaced by the next sound.
-    auto file = std::make_unique<QTemporaryFile>(QStringLiteral("mnemo-sound-XXXXXX.wav"));
+    auto file = std::make_unique<QTemporaryFile>(SoundFileTemplate());
     if (!file->open() || file->write(Wav) != Wav.size() || !file->flush())
         return false;
     s.Player->setSource(QUrl::fromLocalFile(file->fileName()));
@@ -44,6 +45,11 @@ bool playWithQt(const QByteArray &Wav)
 }
 
 } // namespace
+
+QString SoundFileTemplate()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("mnemo-sound-XXXXXX.wav"));
+}
 
 bool IsWavData(const QByteArray &Data)
 {

@@ -4,6 +4,7 @@
 // a private temporary file through Qt Multimedia. Tests replace the player.
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 
@@ -20,3 +21,6 @@ TWavPlayer &WavPlayer();
 bool PlayWav(const QByteArray &Wav);
 // Stops what plays.
 void StopWav();
+// Where a sound is written to be played: the temporary folder, never the
+// working folder.
+QString SoundFileTemplate();

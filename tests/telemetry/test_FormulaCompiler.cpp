@@ -70,6 +70,55 @@ TEST(FormulaCompiler, ProgramsAndFlags)
     }
 }
 
+// Texts the evaluator could not run, or would run to a value the text does
+// not say, are refused with a message; what was accepted before still is.
+TEST(FormulaCompiler, RefusesWhatWouldCompileToAWrongProgram)
+{
+    const struct {
+        const char *text;
+        std::uint32_t flag; // one flag that must be among those set
+    } refused[] = {
+        {"IF(1(<)+1;3;4)", feBadLogic},
+        {"IF((1<2)1;3;4)", feOperationAfterBracket},
+        {".", feBadNumber},
+        {"1+.", feBadNumber},
+        {"IF(1>2;3)", feMissingParameter},
+        {"IF(1>2;;4)", feMissingParameter},
+        {"IF(1>2;3;)", feMissingParameter},
+        {"IF(;3;4)", feMissingParameter},
+        {"ABS(IF(1>2;3))", feMissingParameter},
+    };
+    for (const auto &c : refused) {
+        TFormulaCompiler f(known);
+        EXPECT_FALSE(f.Check(QString::fromUtf8(c.text))) << c.text;
+        EXPECT_TRUE(f.FormulaErrors & c.flag) << c.text << " got 0x" << std::hex << f.FormulaErrors;
+        EXPECT_FALSE(FormulaErrorText(f.FormulaErrors).isEmpty()) << c.text;
+    }
+    const struct {
+        const char *text, *program;
+    } accepted[] = {
+        {".5+1", "(.5,^) (1,+)"},
+        {"5.", "(5.,^)"},
+        {"IF(~(1>2);3;4)", "(1,^) (2,^) (0,>) (1,~) (3,?) (3,^) (2,!) (4,^)"},
+        {"IF((1<2)|(@10000001>=4);ABS(-1);IF(1=1;2;3))", nullptr},
+    };
+    for (const auto &c : accepted) {
+        TFormulaCompiler f(known);
+        QString shown;
+        EXPECT_TRUE(f.Check(QString::fromUtf8(c.text), &shown))
+            << c.text << " got 0x" << std::hex << f.FormulaErrors;
+        if (c.program) {
+            EXPECT_EQ(program(f.St), QString::fromUtf8(c.program)) << c.text;
+        }
+        // The stored (spaced) text reads back to the same program.
+        TFormulaCompiler again(known);
+        QString shownAgain;
+        EXPECT_TRUE(again.Check(shown, &shownAgain)) << shown.toStdString();
+        EXPECT_EQ(program(again.St), program(f.St)) << shown.toStdString();
+        EXPECT_EQ(shownAgain, shown);
+    }
+}
+
 TEST(FormulaCompiler, MessagesInReportOrder)
 {
     EXPECT_EQ(FormulaErrorText(feSpecialSign | feOperationAfterBracket),

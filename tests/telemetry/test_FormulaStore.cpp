@@ -4,11 +4,14 @@
 #include "TelemetryFixture.h"
 
 #include "platform/db/OraclePackage.h"
+#include "platform/db/StatementTrace.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/TmaProcedures.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 class FormulaStoreTest : public TelemetryDbTest
 {
@@ -135,6 +138,73 @@ TEST_P(FormulaStoreTest, TrialValueAndServerErrors)
     frame->ETMA->setText("80000003");
     frame->TBErrorClick();
     EXPECT_EQ(answers.LastAsked().Text, "Не было ошибок при вычислении даного расчёта!");
+}
+
+TEST_P(FormulaStoreTest, TrialValueRefreshesTheComponentsAndKeepsTheTypedFormula)
+{
+    run("UPDATE MAIN SET SOFT_VAL = 1 WHERE TMA IN ('10000001', '10000002', '20000001')");
+    ASSERT_TRUE(save("80000002", "@10000001+@10000002*2+@20000001"));
+    frame->SMPropertyClick("80000002", 0);
+    ASSERT_EQ(frame->BalansList->topLevelItemCount(), 3);
+    run("UPDATE MAIN SET SOFT_VAL = 4 WHERE TMA = '10000001'");
+    frame->E_Formula->setPlainText("@10000001+1"); // typed, not yet saved
+    for (int i = 0; i < 3; ++i) {
+        frame->TB_Get_Function_ResClick();
+        EXPECT_TRUE(answers.LastAsked().Text.startsWith("Значение расчета = "))
+            << answers.LastAsked().Text.toStdString();
+    }
+    ASSERT_EQ(frame->BalansList->topLevelItemCount(), 3) << "refreshed, not appended";
+    EXPECT_EQ(frame->BalansList->topLevelItem(0)->text(2), "4.000") << "with the current values";
+    EXPECT_EQ(frame->E_Formula->toPlainText(), "@10000001+1");
+}
+
+TEST_P(FormulaStoreTest, ErrorsOfAParameterNeverEvaluated)
+{
+    // No BAL_FORM row at all: nothing went wrong either.
+    frame->SMPropertyClick("80000005", 0);
+    const std::size_t asked = answers.Asked().size();
+    frame->TBErrorClick();
+    ASSERT_EQ(answers.Asked().size(), asked + 1);
+    EXPECT_EQ(answers.LastAsked().Text, "Не было ошибок при вычислении даного расчёта!");
+    EXPECT_EQ(answers.LastAsked().DlgType, mtInformation);
+}
+
+TEST_P(FormulaStoreTest, MemoHintLooksEachAddressUpOnceAndQuietly)
+{
+    frame->SMPropertyClick("80000002", 0);
+    frame->E_Formula->resize(400, 100);
+    frame->E_Formula->setPlainText("@10000001+@99999999");
+    int lookups = 0;
+    StatementTrace = [&](const TOracleSession *, const QString &sql) {
+        if (sql.contains("MAIN.TMA = :TMA"))
+            ++lookups;
+    };
+    frame->resize(900, 700);
+    frame->show();
+    auto move = [this](int chars) {
+        const QString text = frame->E_Formula->toPlainText();
+        const QFontMetrics fm = frame->E_Formula->fontMetrics();
+        const QRect r = frame->E_Formula->cursorRect(QTextCursor(frame->E_Formula->document()));
+        const QPointF p(r.left() + fm.horizontalAdvance(text.left(chars)) +
+                            fm.horizontalAdvance(text[chars]) / 2,
+                        r.center().y());
+        QMouseEvent e(QEvent::MouseMove, p, frame->E_Formula->viewport()->mapToGlobal(p), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(frame->E_Formula->viewport(), &e);
+    };
+    for (int i = 0; i < 5; ++i)
+        for (int c : {2, 4, 6, 13, 15})
+            move(c);
+    EXPECT_EQ(lookups, 2) << "one query per address";
+    // A failing lookup shows no box on every move.
+    run("DROP VIEW NAME_CP");
+    frame->E_Formula->setPlainText("@20000001");
+    const std::size_t asked = answers.Asked().size();
+    for (int i = 0; i < 5; ++i)
+        move(3);
+    StatementTrace = {};
+    EXPECT_EQ(answers.Asked().size(), asked);
+    EXPECT_EQ(lookups, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FormulaStoreTest, DBTEST_ENGINES);

@@ -126,6 +126,18 @@ TEST_P(LimitsTest, WrongCellIsNamedAndKept)
     EXPECT_EQ(stored("10000001"), QStringList{"0,1,2,3,4"}) << "declined";
 }
 
+TEST_P(LimitsTest, NonFiniteCellsAreRefused)
+{
+    dlg->SetTMA("10000001");
+    for (const char *bad : {"nan", "inf", "-inf", "1e3", "1,2,3"}) {
+        row(0, {"0", "1", "2", "3", QString::fromLatin1(bad)});
+        EXPECT_FALSE(dlg->miSaveClick()) << bad;
+        EXPECT_EQ(answers.LastAsked().Text,
+                  QStringLiteral("Строка 1, столбец \"Max Авар.\": \"%1\" не является числом!").arg(bad));
+    }
+    EXPECT_TRUE(stored("10000001").isEmpty());
+}
+
 TEST_P(LimitsTest, TypingEnterAndRows)
 {
     dlg->SetTMA("10000001");

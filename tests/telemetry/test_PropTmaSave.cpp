@@ -4,12 +4,14 @@
 
 #include "foundation/db/LoginType.h"
 #include "platform/db/OraclePackage.h"
+#include "telemetry/MyTransp.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/SoundPlay.h"
 #include "telemetry/TmaProcedures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -352,4 +354,156 @@ TEST_P(PropTmaSaveTest, TransformerDataAndMetrology)
     EXPECT_TRUE(frame->ME_Count_On_Off->styleSheet().contains("red"));
 }
 
+TEST_P(PropTmaSaveTest, NumberFieldsTakeOnlyFiniteNumbers)
+{
+    frame->SMPropertyClick("10000001", 7);
+    // Typed or pasted into a field: refused at once.
+    frame->EMin->setReadOnly(false); // as where the page lets the user edit
+    for (const char *bad : {"nan", "inf", "-inf", "1e5", "1.2.3", "0x10"}) {
+        frame->EMin->clear();
+        frame->EMin->insert(QString::fromLatin1(bad));
+        EXPECT_NE(frame->EMin->text(), QString::fromLatin1(bad)) << bad;
+    }
+    frame->EMin->clear();
+    frame->EMin->insert("-12,5");
+    EXPECT_EQ(frame->EMin->text(), "-12,5");
+    // Put there anyhow (a stored text, a program): the save refuses it.
+    for (QLineEdit *e : {frame->EMin, frame->EUMax, frame->EDeltaTime}) {
+        for (const char *bad : {"nan", "inf", "-inf", "1e400"}) {
+            frame->SMPropertyClick("10000001", 7);
+            tickGroups({3});
+            e->setText(QString::fromLatin1(bad));
+            EXPECT_FALSE(frame->Save()) << bad;
+            EXPECT_TRUE(answers.LastAsked().Text.contains("не является числом")) << bad;
+        }
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MAIN WHERE TMA = '10000001' AND SOFT_MIN IS NULL"), "0");
+    // A retransmission scale that is no number takes its default.
+    frame->SMPropertyClick("10000001", 7);
+    tickGroups({3});
+    frame->Retr[0].EHardMaxRetr->setText("inf");
+    ASSERT_TRUE(frame->Save());
+    EXPECT_EQ(value("SELECT HARD_MAX FROM RETR_TMA WHERE TMA = '10000001'").toDouble(), 250);
+    EXPECT_TRUE(askedTexts().contains("Ошибка в шкале ретрансляции! Заменяю 250"));
+}
+
+TEST_P(PropTmaSaveTest, CodesWithoutLookupRowsAreKept)
+{
+    run("UPDATE MAIN SET KIND = 777, ACTION_ON = 99, ACTION_OFF = 1, COD_VOLTAGE = 42, H_CP = 555 "
+        "WHERE TMA = '10000001'");
+    run("INSERT INTO HARD_TMA (TMA, H_TMA, IDFORMULA) VALUES ('10000001', '1.2.3', 55)");
+    run("INSERT INTO KVIT_IN (TMA, H_TMA, IDFORMULA) VALUES ('10000001', '4.5.6', 56)");
+    run("UPDATE RETR_TMA SET ID_FORMULA = 57 WHERE TMA = '10000001'");
+    frame->SMPropertyClick("10000001", 7);
+    EXPECT_EQ(frame->CBKind->currentIndex(), -1);
+    EXPECT_EQ(frame->CBKind->placeholderText(), "777") << "the stored code is shown";
+    tickGroups({3});
+    frame->ENameTMA->setText("Ток фазы А, новое имя");
+    ASSERT_TRUE(frame->Save()) << askedTexts().join('|').toStdString();
+    EXPECT_EQ(value("SELECT NAME FROM MAIN WHERE TMA = '10000001'"), "Ток фазы А, новое имя");
+    EXPECT_EQ(value("SELECT KIND FROM MAIN WHERE TMA = '10000001'"), "777");
+    EXPECT_EQ(value("SELECT ACTION_ON FROM MAIN WHERE TMA = '10000001'"), "99");
+    EXPECT_EQ(value("SELECT ACTION_OFF FROM MAIN WHERE TMA = '10000001'"), "1");
+    EXPECT_EQ(value("SELECT COD_VOLTAGE FROM MAIN WHERE TMA = '10000001'"), "42");
+    EXPECT_EQ(value("SELECT H_CP FROM MAIN WHERE TMA = '10000001'"), "555");
+    EXPECT_EQ(value("SELECT IDFORMULA FROM HARD_TMA WHERE TMA = '10000001'"), "55");
+    EXPECT_EQ(value("SELECT IDFORMULA FROM KVIT_IN WHERE TMA = '10000001'"), "56");
+    EXPECT_EQ(value("SELECT ID_FORMULA FROM RETR_TMA WHERE TMA = '10000001'"), "57");
+    // A code the user chooses replaces the stored one; the next parameter
+    // brings its own.
+    frame->SMPropertyClick("10000001", 7);
+    TTMAProp::SelectCode(frame->CBKind, 12);
+    tickGroups({3});
+    ASSERT_TRUE(frame->Save());
+    EXPECT_EQ(value("SELECT KIND FROM MAIN WHERE TMA = '10000001'"), "12");
+    frame->SMPropertyClick("10000002", 7);
+    EXPECT_TRUE(frame->CBOn->placeholderText().isEmpty());
+    EXPECT_TRUE(TTMAProp::CodeOf(frame->CBOn).isNull());
+}
+
+TEST_P(PropTmaSaveTest, LinkWithoutPlacard)
+{
+    run("INSERT INTO NAME_TRANSP (ID_TRANSP, NAME, N_PP, VISIBLE) VALUES (4, 'Заземлено', 1, 'T')");
+    run("INSERT INTO NAME_TRANSP (ID_TRANSP, NAME, N_PP, VISIBLE) VALUES (6, 'Ремонт', 2, 'T')");
+    run("INSERT INTO VALID_STATES (TMA, VAL, LINK_TMA, LINK_VAL, LV_TAG) VALUES ('00000012', 0, '00000112', "
+        "0, 0)");
+    frame->SMPropertyClick("00000012", 0);
+    ASSERT_EQ(frame->OffLinkList->topLevelItemCount(), 1);
+    EXPECT_FALSE(frame->tbNotTransp8[0]->isEnabled()) << "nothing selected";
+    frame->OffLinkList->setCurrentItem(frame->OffLinkList->topLevelItem(0));
+    ASSERT_TRUE(frame->tbNotTransp8[0]->isEnabled());
+
+    // Closed without a choice: the link stays as it was.
+    answers.QueueDialog([](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), "Служебные символы");
+        return mrCancel;
+    });
+    frame->tbNotTransp8[0]->click();
+    EXPECT_EQ(frame->OffLinkList->topLevelItem(0)->text(3), "Отключен");
+    EXPECT_FALSE(frame->FModifyValidStates);
+
+    answers.QueueDialog([](QDialog *d) {
+        auto *b = d->findChild<QToolButton *>("BMTransp6");
+        EXPECT_NE(b, nullptr);
+        if (b)
+            b->click();
+        return TModalResult(d->result() == QDialog::Accepted ? mrOk : mrCancel);
+    });
+    frame->tbNotTransp8[0]->click();
+    EXPECT_EQ(frame->OffLinkList->topLevelItem(0)->text(3), "Без трансп. 'Ремонт'");
+    EXPECT_TRUE(frame->FModifyValidStates);
+    tickGroups({3});
+    ASSERT_TRUE(frame->Save());
+    EXPECT_EQ(value("SELECT LINK_VAL FROM VALID_STATES WHERE TMA = '00000012'"), "6");
+    EXPECT_EQ(value("SELECT LV_TAG FROM VALID_STATES WHERE TMA = '00000012'"), "-2");
+    frame->SMPropertyClick("00000012", 0);
+    EXPECT_EQ(frame->OffLinkList->topLevelItem(0)->text(3), "Без трансп. 'Ремонт'") << "read back";
+}
+
+TEST_P(PropTmaSaveTest, ServiceTimeAndVerificationDateFollowEachOther)
+{
+    frame->SMPropertyClick("00000012", 0);
+    frame->ME_Date_Begin->setText("01.01.2020");
+    frame->MetrologyExit(frame->ME_Date_Begin);
+    frame->ME_Date_End->setText("01.01.2025");
+    frame->MetrologyExit(frame->ME_Date_End);
+    EXPECT_EQ(frame->ME_Date_->text(), "00.00.05");
+    frame->ME_Date_->setText("15.02.01");
+    frame->MetrologyExit(frame->ME_Date_);
+    EXPECT_EQ(frame->ME_Date_End->text(), "16.03.2021");
+    frame->MetrologyExit(frame->ME_Date_End);
+    EXPECT_EQ(frame->ME_Date_->text(), "15.02.01") << "the two fields agree both ways";
+    frame->ME_Date_->setText("40.13.01"); // no such time: the date stays
+    frame->MetrologyExit(frame->ME_Date_);
+    EXPECT_EQ(frame->ME_Date_End->text(), "16.03.2021");
+    tickGroups({3});
+    ASSERT_TRUE(frame->Save());
+    frame->SMPropertyClick("00000012", 0);
+    EXPECT_EQ(frame->ME_Date_->text(), "15.02.01") << "shown again on loading";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PropTmaSaveTest, DBTEST_ENGINES);
+
+TEST(PropTmaRules, ServiceTimeText)
+{
+    const struct {
+        QDate begin, end;
+        const char *text;
+    } cases[] = {
+        {{2020, 1, 1}, {2020, 1, 1}, "00.00.00"},  {{2020, 2, 29}, {2021, 2, 28}, "00.00.01"},
+        {{2020, 1, 31}, {2020, 3, 1}, "01.01.00"}, {{2019, 12, 31}, {2119, 12, 30}, "30.11.99"},
+        {{2019, 12, 31}, {2119, 12, 31}, ""},      {{2020, 1, 2}, {2020, 1, 1}, ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ServiceTimeText(c.begin, c.end), QString::fromLatin1(c.text)) << c.text;
+        if (*c.text) {
+            EXPECT_EQ(ServiceTimeEnd(c.begin, QString::fromLatin1(c.text)), c.end) << c.text;
+        }
+    }
+}
+
+TEST(SoundPlay, SoundsAreWrittenInTheTemporaryFolder)
+{
+    EXPECT_TRUE(SoundFileTemplate().startsWith(QDir::tempPath() + '/'));
+    EXPECT_TRUE(QDir::isAbsolutePath(SoundFileTemplate()));
+}

@@ -28,6 +28,7 @@ QString LoginPassword;
 QString UserAllName;
 int UserGroupId = 0;
 bool UserIsAdmin = false;
+bool HandModeRightTS = false, HandValueRightTS = false, HandModeRightTM = false, HandValueRightTM = false;
 TDateTime ShiftEndTime = 0;
 
 namespace
@@ -341,6 +342,12 @@ int TEditLogin::CheckRights(TOracleQuery &Query)
         q.SetVariable(QStringLiteral("USER_GROUP"), group);
         q.SetVariable(QStringLiteral("USER_PROP"), right);
     };
+    const std::pair<bool *, int> handRights[] = {{&HandModeRightTS, RightHandModeTS},
+                                                 {&HandValueRightTS, RightHandValueTS},
+                                                 {&HandModeRightTM, RightHandModeTM},
+                                                 {&HandValueRightTM, RightHandValueTM}};
+    for (const auto &r : handRights)
+        *r.first = false;
     try {
         setRight(27);
         q.Execute();
@@ -357,6 +364,11 @@ int TEditLogin::CheckRights(TOracleQuery &Query)
         setRight(14);
         q.Execute();
         UserIsAdmin = !q.Eof();
+        for (const auto &r : handRights) {
+            setRight(r.second);
+            q.Execute();
+            *r.first = !q.Eof();
+        }
     } catch (const EOracleError &e) {
         ShowErrorDetails(e.Message(), q.SQLText());
     }

@@ -108,6 +108,31 @@ TEST_P(LoginTest, RightsGrantedAndRefused)
     EXPECT_EQ(answers.Asked().back().Buttons, TMsgDlgButtons({mbCancel}));
 }
 
+TEST_P(LoginTest, HandInputRightsComeFromTheGroup)
+{
+    addRight(10, RightHandModeTM);
+    addRight(10, RightHandValueTM);
+    addRight(20, RightHandValueTS);
+    addRight(30, RightHandModeTS); // a group that may not work at all
+    const struct {
+        const char *name, *password;
+        bool modeTS, valueTS, modeTM, valueTM;
+    } cases[] = {
+        {"ivanov", "secret", false, false, true, true},
+        {"O'Brien", "pa'ss", false, true, false, false},
+        {"petrov", "pw", false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        HandModeRightTS = HandValueRightTS = HandModeRightTM = HandValueRightTM = true;
+        TEditLogin form;
+        logOnWithDialog(form, c.name, c.password);
+        EXPECT_EQ(HandModeRightTS, c.modeTS) << c.name;
+        EXPECT_EQ(HandValueRightTS, c.valueTS) << c.name;
+        EXPECT_EQ(HandModeRightTM, c.modeTM) << c.name;
+        EXPECT_EQ(HandValueRightTM, c.valueTM) << c.name;
+    }
+}
+
 TEST_P(LoginTest, WrongPasswordUnknownUserAndLetterCase)
 {
     struct Case {
