@@ -229,18 +229,21 @@ bool writeDemoMap(const QString &folder, const QString &localDir)
               "\r\nData0=" + coord(lat, lon) + ',' + coord(lat, lon + 0.0012) + ',' + coord(lat - 0.0007, lon + 0.0012) +
               ',' + coord(lat - 0.0007, lon) + "\r\n[END]\r\n";
     }
+    // The street runs south of the houses and the heat pipe along the yard
+    // between the two rows (55.7508 .. 55.7513), its chamber and valves on it.
+    constexpr double street = 55.7497, pipe = 55.75105;
     mp += "[POLYLINE]\r\nType=0x02\r\nLabel=" + toAnsi(QStringLiteral("ул. Ленина")) + "\r\nStreetDesc=" +
-          toAnsi(QStringLiteral("Ленина")) + "\r\nData0=" + coord(55.7503, 37.5990) + ',' + coord(55.7503, 37.6070) +
+          toAnsi(QStringLiteral("Ленина")) + "\r\nData0=" + coord(street, 37.5990) + ',' + coord(street, 37.6070) +
           "\r\n[END]\r\n";
-    mp += "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=" + coord(55.7505, 37.5995) + ',' +
-          coord(55.7505, 37.6030) + "\r\n[END]\r\n";
-    mp += "[POLYLINE]\r\nType=0x0A\r\nNumber=12\r\nData0=" + coord(55.7505, 37.6030) + ',' +
-          coord(55.7505, 37.6065) + "\r\n[END]\r\n";
+    mp += "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=" + coord(pipe, 37.5995) + ',' +
+          coord(pipe, 37.6036) + "\r\n[END]\r\n";
+    mp += "[POLYLINE]\r\nType=0x0A\r\nNumber=12\r\nData0=" + coord(pipe, 37.6036) + ',' +
+          coord(pipe, 37.6065) + "\r\n[END]\r\n";
     mp += "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=" + toAnsi(QStringLiteral("ТК-5")) + "\r\nData0=" +
-          coord(55.7505, 37.6030) + "\r\n[END]\r\n";
+          coord(pipe, 37.6036) + "\r\n[END]\r\n";
     for (int v = 0; v < 2; ++v)
         mp += "[POI]\r\nType=0x2F01\r\nNum=" + QByteArray::number(3 + v) + "\r\nOwner=20\r\nData0=" +
-              coord(55.7507, 37.6024 + 0.0012 * v) + "\r\n[END]\r\n";
+              coord(pipe, 37.6026 + 0.0020 * v) + "\r\n[END]\r\n";
     const QString app = QCoreApplication::applicationDirPath();
     const bool files =
         writeOnce(QDir(folder).filePath(QStringLiteral("GISMap.goi")), kinds) &&

@@ -3,6 +3,7 @@
 // and writing the binary map stream.
 
 #include "BenchSupport.h"
+#include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
 #include "gis/GISMap.h"
 #include "gis/GISObjInfo.h"
@@ -111,6 +112,38 @@ void BM_LoadMpFile(benchmark::State &state)
     state.counters["MB"] = double(QFileInfo(p).size()) / (1 << 20);
 }
 BENCHMARK(BM_LoadMpFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A map whose every record has a line the reader passes over: the faults
+// are reported with their line numbers, in time linear in the file.
+void BM_LoadFaultyLines(benchmark::State &state)
+{
+    bench::registerAll();
+    const int n = int(state.range(0));
+    const QString dir = QDir(folder().path()).filePath(QStringLiteral("FAULTS"));
+    QDir().mkpath(dir);
+    QByteArray out;
+    out.reserve(std::size_t(n) * 64);
+    for (int i = 0; i < n; ++i)
+        out += "[POI]\r\nType=0x2F00\r\nCityIdx=x" + QByteArray::number(i) + "\r\nData0=(55.1,37.1)\r\n[END]\r\n";
+    QFile f(QDir(dir).filePath(QStringLiteral("faults%1.mp").arg(n)));
+    f.open(QIODevice::WriteOnly);
+    f.write(out);
+    f.close();
+    TScriptedAnswerer answers;
+    answers.SetDefaultAnswer(TDialogAnswer{mrOk});
+    std::size_t faults = 0;
+    for (auto _ : state) {
+        TGISMap m(nullptr);
+        m.SetFilePath(dir);
+        m.SetFileName(QFileInfo(f.fileName()).completeBaseName());
+        m.LoadMapFromFile();
+        faults = m.LoadFaults().size();
+    }
+    if (faults != std::size_t(n))
+        state.SkipWithError("faults not all reported");
+    state.counters["faults"] = double(faults);
+}
+BENCHMARK(BM_LoadFaultyLines)->Arg(10000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Reproject(benchmark::State &state)
 {

@@ -460,18 +460,23 @@ void TFGISObjGroups::Apply()
 QString TFGISObjGroups::SaveToFile()
 {
     std::vector<int> codes[3];
-    for (int r = 0; r < RowCount(); ++r) {
-        RowData &d = FRows[std::size_t(r)];
-        if (!d.Mask)
-            continue;
-        codes[d.Kind->DrawKind - dkPolygon].push_back(d.Kind->Kind);
-        d.Mask = 0;
-        fillRow(r);
-    }
+    for (const RowData &d : FRows)
+        if (d.Mask)
+            codes[d.Kind->DrawKind - dkPolygon].push_back(d.Kind->Kind);
     if (codes[0].empty() && codes[1].empty() && codes[2].empty())
         return {};
+    const QString err = SaveGISObjKindRows(GISObjKindsFileName(), codes[0], codes[1], codes[2]);
+    // The marks go only with a written file: a retry writes them, and the
+    // server never gets the old file for the new one.
+    if (!err.isEmpty())
+        return err;
+    for (int r = 0; r < RowCount(); ++r)
+        if (FRows[std::size_t(r)].Mask) {
+            FRows[std::size_t(r)].Mask = 0;
+            fillRow(r);
+        }
     FModiGroups = 0;
-    return SaveGISObjKindRows(GISObjKindsFileName(), codes[0], codes[1], codes[2]);
+    return {};
 }
 
 bool TFGISObjGroups::SaveToServer()

@@ -48,6 +48,11 @@ struct TGIS_OBJECT {
 struct TGIS_POLYGON : TGIS_OBJECT {
     QString HouseNumber;
     TAGeoPoint GeoPoints;
+    // Points each DATA line of the file brought and where each later ring
+    // was joined into the outline, so a write-back gives every line its own
+    // ring again.
+    std::vector<int> DataCounts;
+    std::vector<TGeoRingJoin> RingJoins;
     TAPoint Points;
 };
 struct TGIS_POLYLINE : TGIS_OBJECT {

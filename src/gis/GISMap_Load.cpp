@@ -29,6 +29,18 @@ bool toInt(const QString &s, int &v)
     return ok;
 }
 
+// A DATA line the reader takes: its level a number, its points readable and
+// on the globe (far points would make a map of millions of pixels), one
+// point for a point record. The writer keeps every other line as it was read.
+bool takeDataLine(TFMP_PartKind Kind, const QString &Key, const QString &Value, int &Level, TAGeoPoint &Points)
+{
+    Points.clear();
+    TGeoBounds b;
+    if (!toInt(Key.mid(4), Level) || !StrToGeoPoints(Value, Points, b) || (Kind == mpkPoint && Points.size() != 1))
+        return false;
+    return b.MinLat >= -90 && b.MaxLat <= 90 && b.MinLon >= -180 && b.MaxLon <= 180;
+}
+
 QString codeText(int Kind)
 {
     return QString::asprintf("0x%.4X (%5d)", unsigned(Kind), Kind);
@@ -225,9 +237,7 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                 } else if (key.startsWith(u"DATA")) {
                     int level = 0;
                     TAGeoPoint pts;
-                    TGeoBounds b;
-                    if (!toInt(key.mid(4), level) || !StrToGeoPoints(value, pts, b) ||
-                        (kind == mpkPoint && pts.size() != 1)) {
+                    if (!takeDataLine(kind, key, value, level, pts)) {
                         fault();
                         break;
                     }
@@ -236,10 +246,14 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                     FBounds.Add(pts);
                     if (kind == mpkPolygon) {
                         auto *p = static_cast<TGIS_POLYGON *>(o);
-                        if (firstRing)
+                        p->DataCounts.push_back(int(pts.size()));
+                        if (firstRing) {
                             p->GeoPoints = std::move(pts);
-                        else
-                            JoinGeoOutlines(p->GeoPoints, pts);
+                        } else {
+                            TGeoRingJoin j;
+                            JoinGeoOutlines(p->GeoPoints, pts, &j.I, &j.J);
+                            p->RingJoins.push_back(j);
+                        }
                         firstRing = false;
                     } else if (kind == mpkPolyline) {
                         auto *l = static_cast<TGIS_POLYLINE *>(o);
@@ -436,13 +450,17 @@ QString TGISMap::SaveObjects(int FileIdx)
         const QString numKey = row ? row->ObjNum_Keyword : QString();
         bool numDone = false;
         int data = 0;
+        int level = 0;
+        TAGeoPoint pts;
         for (qsizetype i = 0; i < F.Keys.size(); ++i) {
             const QString &k = F.Keys[i];
             if (o->ObjNum >= 0 && !numKey.isEmpty() && k == numKey) {
                 F.Values[i] = QString::number(o->ObjNum);
                 numDone = true;
             } else if (k.startsWith(u"DATA")) {
-                F.Values[i] = coords(data++);
+                // A line the reader passed over brought no points: it stays.
+                if (takeDataLine(F.PartKind, k, F.Values[i], level, pts))
+                    F.Values[i] = coords(data++);
             } else if (k.startsWith(u"LABEL")) {
                 F.Values[i] = o->MyLabel;
             }
@@ -456,8 +474,15 @@ QString TGISMap::SaveObjects(int FileIdx)
     };
     for (const auto &p : FPolygons)
         if (p->FileIdx == FileIdx) {
-            const QString all = GeoPointsToStr(p->GeoPoints, int(p->GeoPoints.size()) - 1);
-            rewrite(p.get(), [&](int) { return all; });
+            // Each DATA line gets back its own ring; joined outlines written
+            // to every line would be joined again at the next load.
+            std::vector<TAGeoPoint> rings;
+            if (!SplitGeoOutline(p->GeoPoints, p->DataCounts, p->RingJoins, rings))
+                rings.assign(1, p->GeoPoints);
+            rewrite(p.get(), [&](int n) {
+                const TAGeoPoint &r = n < int(rings.size()) ? rings[std::size_t(n)] : p->GeoPoints;
+                return GeoPointsToStr(r, int(r.size()) - 1);
+            });
         }
     for (int pass = 0; pass < 2; ++pass)
         for (const auto &p : FPolylines)
@@ -490,5 +515,12 @@ QString TGISMap::SaveObjects(int FileIdx)
         name, F.Out, fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".~mp")));
     CloseMPFile(F);
     QGuiApplication::restoreOverrideCursor();
+    // The file now holds the moved coordinates: its offset is spent, or the
+    // next load would move them again.
+    if (err.isEmpty()) {
+        const TGeoPoint d = GISMapCorrect.GetCorrect(name);
+        if (d.Lat != 0 || d.Lon != 0 || d.H != 0)
+            GISMapCorrect.PutCorrect(name, TGeoPoint{});
+    }
     return err;
 }

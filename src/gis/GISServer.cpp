@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <functional>
+
 #include <cmath>
 
 #include <unordered_map>
@@ -158,9 +160,13 @@ bool MainRowOfElement(const TGISElementRow &Element, TGISMainRow &Row, QString &
     return true;
 }
 
-TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainRow> &Rows)
+namespace
 {
-    TGISMainWrite out;
+
+// Writes the rows inside the caller's transaction; conflicts are reported in
+// Out and nothing is written; a database failure raises.
+void writeMainRowsIn(TOracleSession &Session, const std::vector<TGISMainRow> &Rows, TGISMainWrite &out)
+{
     // One row per address; an address held twice with different data is a
     // fault of the map or of GISComp.ini and stops the whole write.
     std::vector<const TGISMainRow *> unique;
@@ -176,8 +182,8 @@ TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainR
         }
     }
     if (!out.Conflicts.isEmpty())
-        return out;
-    try {
+        return;
+    {
         std::unordered_map<QString, TGISMainRow> present;
         {
             TOracleQuery q;
@@ -237,6 +243,22 @@ TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainR
             ins.Execute();
             out.Inserted = int(inserts.size());
         }
+    }
+}
+
+// Commits what Work wrote when it raised nothing and found no conflict;
+// otherwise everything goes back.
+TGISMainWrite inOneTransaction(TOracleSession &Session, const std::function<void(TGISMainWrite &)> &Work)
+{
+    TGISMainWrite out;
+    try {
+        Work(out);
+        if (!out.Conflicts.isEmpty()) {
+            if (Session.InTransaction())
+                Session.Rollback();
+            out.Updated = out.Inserted = 0;
+            return out;
+        }
         if (Session.InTransaction())
             Session.Commit();
     } catch (const std::exception &e) {
@@ -246,6 +268,28 @@ TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainR
         out.Error = ExceptionText(e);
     }
     return out;
+}
+
+} // namespace
+
+TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainRow> &Rows)
+{
+    return inOneTransaction(Session, [&](TGISMainWrite &out) { writeMainRowsIn(Session, Rows, out); });
+}
+
+TGISMainWrite WriteInnerSchemes(TOracleSession &Session, const std::vector<TGISInnerScheme> &Schemes)
+{
+    return inOneTransaction(Session, [&](TGISMainWrite &out) {
+        std::vector<TGISMainRow> rows;
+        for (const TGISInnerScheme &s : Schemes) {
+            const int cp = SchemeControlPoint(Session, s.Name, s.Division);
+            for (TGISMainRow r : s.Rows) {
+                r.CP = r.H_CP = cp;
+                rows.push_back(std::move(r));
+            }
+        }
+        writeMainRowsIn(Session, rows, out);
+    });
 }
 
 int SchemeControlPoint(TOracleSession &Session, const QString &SchemeName, int Division)

@@ -55,6 +55,19 @@ struct TGISMainWrite {
 // in one transaction that is committed at the end or rolled back whole.
 TGISMainWrite WriteMainRows(TOracleSession &Session, const std::vector<TGISMainRow> &Rows);
 
+// An inner scheme gathered for the server: its name, the division of a new
+// control point, and its MAIN rows (their control points are set on writing).
+struct TGISInnerScheme {
+    QString Name;
+    int Division = 0;
+    std::vector<TGISMainRow> Rows;
+};
+
+// The control points of the schemes (NAME_CP rows for new names) and their
+// MAIN rows in one transaction: committed whole, or rolled back whole on a
+// conflict or any refusal of the server.
+TGISMainWrite WriteInnerSchemes(TOracleSession &Session, const std::vector<TGISInnerScheme> &Schemes);
+
 // The rows of an inner scheme: every element with an address of its own
 // (SubTMA 0), named by its hint, at the scheme's control point.
 std::vector<TGISMainRow> InnerSchemeRows(const TComponent &Canvas, int CP);

@@ -278,8 +278,12 @@ void FindNearestVertices(const TAGeoPoint &A, const TAGeoPoint &B, int &I, int &
         }
 }
 
-void JoinGeoOutlines(TAGeoPoint &A, const TAGeoPoint &B)
+void JoinGeoOutlines(TAGeoPoint &A, const TAGeoPoint &B, int *I, int *J)
 {
+    if (I)
+        *I = 0;
+    if (J)
+        *J = 0;
     if (B.empty())
         return;
     if (A.empty()) {
@@ -288,6 +292,10 @@ void JoinGeoOutlines(TAGeoPoint &A, const TAGeoPoint &B)
     }
     int i = 0, j = 0;
     FindNearestVertices(A, B, i, j);
+    if (I)
+        *I = i;
+    if (J)
+        *J = j;
     TAGeoPoint r;
     r.reserve(A.size() + B.size() + 2);
     AppendGeoPointsRange(r, A, 0, i + 1);
@@ -295,6 +303,40 @@ void JoinGeoOutlines(TAGeoPoint &A, const TAGeoPoint &B)
     AppendGeoPointsRange(r, B, 0, j + 1);
     AppendGeoPointsRange(r, A, i, int(A.size()) - i);
     A = std::move(r);
+}
+
+bool SplitGeoOutline(const TAGeoPoint &Outline, const std::vector<int> &Counts,
+                     const std::vector<TGeoRingJoin> &Joins, std::vector<TAGeoPoint> &Rings)
+{
+    Rings.clear();
+    if (Counts.empty() || Joins.size() + 1 != Counts.size())
+        return false;
+    Rings.resize(Counts.size());
+    TAGeoPoint r = Outline;
+    // The last ring joined comes out first: r = A[0..I] B[J..] B[0..J] A[I..].
+    for (std::size_t k = Counts.size() - 1; k >= 1; --k) {
+        const long long b = Counts[k], i = Joins[k - 1].I, j = Joins[k - 1].J;
+        const long long a = (long long)r.size() - b - 2;
+        if (b < 1 || a < 1 || i < 0 || i >= a || j < 0 || j >= b) {
+            Rings.clear();
+            return false;
+        }
+        TAGeoPoint &B = Rings[k];
+        B.reserve(std::size_t(b));
+        B.insert(B.end(), r.begin() + (i + 1 + b - j), r.begin() + (i + 1 + b));
+        B.insert(B.end(), r.begin() + (i + 1), r.begin() + (i + 1 + b - j));
+        TAGeoPoint A;
+        A.reserve(std::size_t(a));
+        A.insert(A.end(), r.begin(), r.begin() + (i + 1));
+        A.insert(A.end(), r.begin() + (i + b + 3), r.end());
+        r = std::move(A);
+    }
+    if (int(r.size()) != Counts[0]) {
+        Rings.clear();
+        return false;
+    }
+    Rings[0] = std::move(r);
+    return true;
 }
 
 double GeoOutlineSizeKey(const TAGeoPoint &A)

@@ -69,8 +69,18 @@ void AppendGeoPointsRange(TAGeoPoint &Dst, const TAGeoPoint &Src, int Start, int
 void OffsetGeoPoint(TGeoPoint &P, double DLat, double DLon, double DH);
 void OffsetGeoPoints(TAGeoPoint &Points, double DLat, double DLon, double DH);
 void FindNearestVertices(const TAGeoPoint &A, const TAGeoPoint &B, int &I, int &J);
-// A becomes A[0..I] B[J..] B[0..J] A[I..] through the nearest vertices.
-void JoinGeoOutlines(TAGeoPoint &A, const TAGeoPoint &B);
+// A becomes A[0..I] B[J..] B[0..J] A[I..] through the nearest vertices;
+// I and J are given back when asked for.
+void JoinGeoOutlines(TAGeoPoint &A, const TAGeoPoint &B, int *I = nullptr, int *J = nullptr);
+// Where a ring was joined into an outline (I in the outline, J in the ring).
+struct TGeoRingJoin {
+    int I = 0, J = 0;
+};
+// Takes an outline joined from rings of Counts points (the joins of the
+// second ring on in Joins) apart into its rings; false when the three do
+// not fit one another.
+bool SplitGeoOutline(const TAGeoPoint &Outline, const std::vector<int> &Counts,
+                     const std::vector<TGeoRingJoin> &Joins, std::vector<TAGeoPoint> &Rings);
 double GeoOutlineSizeKey(const TAGeoPoint &A);
 bool SameGeoPoints(const TAGeoPoint &A, const TAGeoPoint &B, double Tol);
 

@@ -120,7 +120,14 @@ void SeekMPFile(TMPFile &F, qsizetype Pos)
 int MPLineNumber(const TMPFile &F, qsizetype Pos)
 {
     const qsizetype end = std::clamp<qsizetype>(Pos, 0, F.Data.size());
-    return int(std::count(F.Data.constBegin(), F.Data.constBegin() + end, '\n')) + 1;
+    if (end < F.CountedPos || F.CountedPos > F.Data.size()) {
+        F.CountedPos = 0;
+        F.CountedLines = 0;
+    }
+    F.CountedLines +=
+        int(std::count(F.Data.constBegin() + F.CountedPos, F.Data.constBegin() + end, '\n'));
+    F.CountedPos = end;
+    return F.CountedLines + 1;
 }
 
 bool ReadMPRecord(TMPFile &F, bool SkipLoose)

@@ -25,6 +25,10 @@ struct TMPFile {
     // Byte position of each key/value line, for fault reports.
     std::vector<qsizetype> LinePos;
     QStringList Others;
+    // The last line number answered, so that reports in file order count
+    // each line once.
+    mutable qsizetype CountedPos = 0;
+    mutable int CountedLines = 0;
 };
 
 bool IsMPFile(const QString &FileName);
@@ -34,5 +38,6 @@ void SeekMPFile(TMPFile &F, qsizetype Pos);
 bool ReadMPRecord(TMPFile &F, bool SkipLoose);
 bool WriteMPRecord(TMPFile &F);
 void CloseMPFile(TMPFile &F);
-// The 1-based line number of a byte position of the file read.
+// The 1-based line number of a byte position of the file read; positions
+// asked in rising order are counted on from the last one.
 int MPLineNumber(const TMPFile &F, qsizetype Pos);

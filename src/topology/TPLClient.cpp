@@ -81,6 +81,19 @@ int TTPLReply::FindText(const QString &Text) const
     return -1;
 }
 
+int TTPLReply::FindRecord(const QString &NameBase) const
+{
+    if (NameBase.isEmpty())
+        return -1;
+    for (int i = 1; i < RespStrings.size(); ++i) {
+        const QStringList f = RespStrings.at(i).split(u';');
+        for (int k = 0; k < 3 && k < f.size(); ++k)
+            if (f.at(k).trimmed() == NameBase)
+                return i;
+    }
+    return -1;
+}
+
 QStringList TTPLReply::ParsRespStr(int i) const
 {
     if (i < 1 || i >= RespStrings.size())
@@ -100,6 +113,12 @@ int TTPLReply::ResultCode() const
     return toInt(RespTitle.value(2), v) ? v : 0;
 }
 
+bool TTPLReply::HasResultCode() const
+{
+    int v = 0;
+    return toInt(RespTitle.value(2), v);
+}
+
 int TTPLReply::RecordCount() const
 {
     int v = 0;
@@ -116,12 +135,13 @@ int ColourFromServerReply(const TTPLReply &Reply, int Func, const QString &NameB
         code = TopoColorUnpowered;
     else if (Func == tplEarthedElements)
         code = TopoColorEarthed;
-    if (!code || NameBase.isEmpty())
+    if (!code || NameBase.isEmpty() || !Reply.HasResultCode() || Reply.ResultCode() < 0)
         return 0;
-    const int at = Reply.FindText(NameBase);
+    // The whole name: ID42 must not take the record of ID420.
+    const int at = Reply.FindRecord(NameBase);
     if (at < 0)
         return 0;
-    const QStringList f = at == 0 ? Reply.RespStrings.front().split(u';') : Reply.ParsRespStr(at);
+    const QStringList f = Reply.ParsRespStr(at);
     int f3 = 0, f4 = 0;
     if (!toInt(f.value(3), f3) || !toInt(f.value(4), f4))
         return 0; // a broken record colours nothing
@@ -326,6 +346,13 @@ void TfmTPL_Client::TPLReply(const QString &S)
     const int code = FReply.ResultCode();
     if (func != requested) {
         TPLError(-1, -127, QStringLiteral("Номера функции в запросе и ответе не совпадают"));
+        return;
+    }
+    if (!FReply.HasResultCode()) {
+        // A title cut short is no answer: nothing may be taken from it. The
+        // log keeps it whether or not the console is shown.
+        clientLog(QStringLiteral("Неверный ответ сервера: ") + S);
+        TPLError(-1, TPLNoResultCode, QStringLiteral("В ответе сервера нет кода результата"));
         return;
     }
     if (code < 0) {

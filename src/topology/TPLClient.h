@@ -36,6 +36,8 @@ constexpr int TopoColorUnpowered = 32773;
 // The console window was closed (the main window unchecks its command).
 constexpr int TPLConsoleClosed = 61536;
 constexpr int TPLDefaultPort = 7766;
+// The error code of a reply whose title has no result code.
+constexpr int TPLNoResultCode = -126;
 
 QString TPLRequest(int Func, const QString &TMA, int MnemoID);
 QStringList TPLFunctionCaptions();
@@ -46,16 +48,22 @@ struct TTPLReply {
     QStringList RespTitle;   // line 0 split at ";"
     void Parse(const QString &S);
     int FindText(const QString &Text) const;
+    // The first record line (from line 1) whose scheme field, one of the
+    // first three, is NameBase whole; -1 when none.
+    int FindRecord(const QString &NameBase) const;
     QStringList ParsRespStr(int i) const;
     int Function() const;
     int ResultCode() const;
+    // The title carries a result code (a number in field 2).
+    bool HasResultCode() const;
     // Title field 4 as a number, 0 when it is none; never more than the lines there are.
     int RecordCount() const;
 };
 
-// Colours what the record of the scheme (the first line holding NameBase)
-// names: function 4 with 32773, function 7 with 32772. Returns the number
-// of elements coloured; a broken record colours nothing.
+// Colours what the record of the scheme (the first record naming NameBase
+// whole) names: function 4 with 32773, function 7 with 32772. Returns the
+// number of elements coloured; a broken record or a reply without a
+// successful result code colours nothing.
 int ColourFromServerReply(const TTPLReply &Reply, int Func, const QString &NameBase, ITopoHost &Host,
                           const TSchemeTopology &Topology);
 

@@ -127,8 +127,9 @@ TGISMapMenu::TGISMapMenu(TEditMnemo *AW) : QObject(AW), W(AW)
     const std::vector<int> &scales = GISMapScaleMeters();
     for (std::size_t i = 0; i < scales.size(); ++i) {
         QAction *a = radio(miGISMapScale, FScales, "", GISMapScaleCaption(scales[i]), scales[i] * 100, [this](int Tag) {
+            // Through the window, so that its scale box shows the new scale.
             if (box())
-                box()->SetGISMapScale(Tag);
+                W->ApplyScale(Tag);
             Refresh();
         });
         a->setObjectName(QStringLiteral("miGISMapScale%1").arg(i));
@@ -479,8 +480,10 @@ void TGISMapMenu::saveSubmnemo()
         if (i->Rec.MMenu1.startsWith(QStringLiteral("Внутренние схемы"), Qt::CaseInsensitive) ||
             i->Rec.MMenu2.startsWith(QStringLiteral("Внутренние схемы"), Qt::CaseInsensitive))
             schemes.push_back(i);
-    std::vector<TGISMainRow> rows;
-    bool tableSteps = true;
+    // The schemes are gathered first; their control points and rows are
+    // written afterwards in one transaction, so a refusal leaves no NAME_CP
+    // row behind and no write lock held.
+    std::vector<TGISInnerScheme> gathered;
     W->SetCopyOne(false);
     for (TMnmMenuItem *item : schemes) {
         W->miFOpenLocClick(item);
@@ -497,30 +500,20 @@ void TGISMapMenu::saveSubmnemo()
             W->miFSaveClick(server);
         else
             W->miFNewClick();
-        if (!tableSteps)
-            continue;
-        try {
-            const int tag = int(b->Tag());
-            const TDistrictData *d = DistrictDataOf(tag);
-            const int cp = SchemeControlPoint(*session, name, d ? d->Division : 0);
-            const std::vector<TGISMainRow> r = InnerSchemeRows(*b, cp);
-            rows.insert(rows.end(), r.begin(), r.end());
-        } catch (const std::exception &e) {
-            if (session->InTransaction())
-                session->Rollback();
-            MessageDlgAtMouse(QStringLiteral("Не удалось создать таблицу TEMP_TMA!\r\n") + notDone +
-                                  QStringLiteral("\r\n") + ExceptionText(e),
-                              mtError, {mbOK}, 0);
-            tableSteps = false;
-        }
+        const TDistrictData *d = DistrictDataOf(int(b->Tag()));
+        TGISInnerScheme scheme;
+        scheme.Name = name;
+        scheme.Division = d ? d->Division : 0;
+        scheme.Rows = InnerSchemeRows(*b, 0);
+        gathered.push_back(std::move(scheme));
     }
     W->SetCopyOne(true);
-    if (!tableSteps || rows.empty())
+    if (gathered.empty())
         return;
     TGISMainWrite w;
     {
         TWaitCursor wait;
-        w = WriteMainRows(*session, rows);
+        w = WriteInnerSchemes(*session, gathered);
     }
     if (!w.Conflicts.isEmpty())
         MessageDlgAtMouse(QStringLiteral("Адреса с разными данными у разных элементов:\r\n") +

@@ -59,6 +59,19 @@ public:
     TEditMnemo *W;
 };
 
+// A scheme drawn over a map is sized by the map scale, never by a zoom
+// percent (the map's frame and its bound elements assume 100 %).
+bool mapScaleMode(const TMSB *Box)
+{
+    return Box && Box->UseGISMap();
+}
+
+bool listedMapScale(int Value)
+{
+    const std::vector<int> &list = GISMapScaleMeters();
+    return std::any_of(list.begin(), list.end(), [Value](int m) { return m * 100 == Value; });
+}
+
 } // namespace
 
 void FillScaleItems(QComboBox *Box, bool MapMode)
@@ -185,8 +198,12 @@ void TEditMnemo::setupCanvasView(TMSB *Box)
     };
     connect(Box->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
     connect(Box->verticalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-    FillScaleItems(cbScale, false);
-    ApplyScale(100);
+    const bool map = mapScaleMode(Box);
+    FillScaleItems(cbScale, map);
+    if (map)
+        TimerScale->start(); // the box shows the map scale once the scheme is in
+    else
+        ApplyScale(100);
     repaint();
 }
 
@@ -258,7 +275,13 @@ void TEditMnemo::SetScaleValue(int Value)
     if (!FScrBox)
         return;
     TWaitCursor wait;
-    // With a map underlay the map scale takes the value (GIS map commands).
+    // With a map underlay the map scale takes a value of its list; any other
+    // value leaves both scales as they are.
+    if (mapScaleMode(FScrBox.get())) {
+        if (listedMapScale(Value))
+            FScrBox->SetGISMapScale(Value);
+        return;
+    }
     if (Value >= kMinZoom && Value <= kMaxZoom)
         FScrBox->SetScale(Value);
 }
@@ -268,7 +291,18 @@ void TEditMnemo::TimerScaleTimer()
     TimerScale->stop();
     if (!FScrBox)
         return;
-    cbScale->setEditText(QString::number(FScrBox->Scale()) + QStringLiteral("%"));
+    // The box offers what the scheme is sized by.
+    const bool map = mapScaleMode(FScrBox.get());
+    FillScaleItems(cbScale, map);
+    if (map) {
+        const int scale = FScrBox->GISMapScale();
+        QString text = scale < 100000 ? QString::asprintf("%gм", scale / 100.0)
+                                      : QString::asprintf("%gкм", scale / 100000.0);
+        cbScale->setCurrentIndex(cbScale->findData(scale));
+        cbScale->setEditText(text.replace(u'.', u','));
+    } else {
+        cbScale->setEditText(QString::number(FScrBox->Scale()) + QStringLiteral("%"));
+    }
     pnHorzRule->Ruler()->update();
     pnVertRule->Ruler()->update();
     RefreshCommands();
@@ -293,6 +327,11 @@ bool TEditMnemo::cbScaleKeyPress(int Key)
 
 void TEditMnemo::cbScaleChange()
 {
+    if (mapScaleMode(FScrBox.get()) && cbScale->property("Tag").toInt() != 1) {
+        // A percent never reaches a map view: the box shows the map scales.
+        TimerScale->start();
+        return;
+    }
     if (cbScale->property("Tag").toInt() == 1) {
         const QVariant v = cbScale->currentData();
         if (v.isValid())
@@ -347,6 +386,10 @@ void TEditMnemo::cbScaleChange()
 
 void TEditMnemo::miScale100Click()
 {
+    if (mapScaleMode(FScrBox.get())) {
+        TimerScale->start();
+        return;
+    }
     ApplyScale(100);
 }
 
@@ -354,6 +397,10 @@ void TEditMnemo::miScaleWindowClick()
 {
     if (!FScrBox)
         return;
+    if (mapScaleMode(FScrBox.get())) {
+        TimerScale->start();
+        return;
+    }
     const int hr = FScrBox->HorzScrollBar()->Range();
     const int vr = FScrBox->VertScrollBar()->Range();
     if (hr > 0 && vr > 0)
@@ -365,6 +412,10 @@ void TEditMnemo::miScaleCustomClick()
 {
     if (!FScrBox)
         return;
+    if (mapScaleMode(FScrBox.get())) {
+        TimerScale->start();
+        return;
+    }
     QString value = QString::number(FScrBox->Scale());
     if (!InputQuery(QStringLiteral("Масштаб"), QStringLiteral("В процентах"), value))
         return;

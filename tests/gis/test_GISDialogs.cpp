@@ -6,6 +6,7 @@
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "gis/GISDialogs.h"
+#include "platform/core/AnsiText.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,29 @@ TEST_F(GISDialogs, ObjectGroupsEditApplyAndSave)
     // The saved file reads back to the same kinds.
     ASSERT_TRUE(LoadGISObjKinds(goi));
     EXPECT_EQ(GetPolygonKindInfo(5)->DrawSet.Color, -1);
+}
+
+TEST_F(GISDialogs, AFailedWriteKeepsTheChangesForTheRetry)
+{
+    const QString goi = QDir::current().filePath(QStringLiteral("GISMap.goi"));
+    const QString away = goi + QStringLiteral(".away");
+    TFGISObjGroups f;
+    f.LoadKindInfo();
+    const int block = rowOf(f, dkPolygon, 5);
+    f.SetValue(block, TFGISObjGroups::colName, QStringLiteral("Квартал"));
+    ASSERT_TRUE(QFile::rename(goi, away));
+    f.tbApplyClick();
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("GISMap.goi"))) << answers.LastAsked().Text.toStdString();
+    EXPECT_EQ(f.ModiGroups(), 1);
+    EXPECT_EQ(f.CellText(block, TFGISObjGroups::colChanged), QStringLiteral("*"));
+    // "Сохранить на сервер" stops at the failed write as well and keeps the marks.
+    f.tbToServerClick();
+    EXPECT_EQ(f.ModiGroups(), 1);
+    ASSERT_TRUE(QFile::rename(away, goi));
+    f.tbToServerClick();
+    EXPECT_EQ(f.ModiGroups(), 0);
+    EXPECT_TRUE(readFile(goi).contains(toAnsi(QStringLiteral("0x05 (200,200,200; L=1) Квартал"))))
+        << readFile(goi).toStdString();
 }
 
 TEST_F(GISDialogs, CoordinateOffsetsMoveTheFileOnce)

@@ -273,6 +273,133 @@ TEST_F(GISMapLoad, SaveObjectsChangesOneLabelOnly)
     EXPECT_EQ(again->ObjectByNum(7)->MyLabel, QStringLiteral("Магистраль 1"));
 }
 
+TEST_F(GISMapLoad, LinesTheReaderPassedOverAreWrittenBackAsRead)
+{
+    const QString path =
+        writeMap(QStringLiteral("faults.mp"),
+                 "[POLYGON]\r\nType=0x05\r\nData0=(55.0,37.0),(55.0,37.1),(55.1,37.1)\r\n"
+                 "Data1=(55,5,37.1),(55.2,37.2)\r\n[END]\r\n"
+                 "[POLYLINE]\r\nType=0x0A\r\nData0=(55.2,37.2),(55.3\r\nData1=(55.3,37.3),(55.4,37.4)\r\n[END]\r\n"
+                 "[POI]\r\nType=0x2F00\r\nData0=(55.1;37.1)\r\n[END]\r\n"
+                 "[POI]\r\nType=0x2F00\r\nData0=(95.0,37.1)\r\n[END]\r\n"
+                 "[POI]\r\nType=0x2F00\r\nData0=(55.0,-181.0)\r\n[END]\r\n"
+                 "[POLYLINE]\r\nType=0x0A\r\nDataX=(55.3,37.3),(55.4,37.4)\r\n[END]\r\n");
+    auto m = openMap(QStringLiteral("faults"));
+    // Points off the globe are faults of the file like unreadable ones.
+    std::vector<int> lines;
+    for (const TGISLoadFault &f : m->LoadFaults())
+        lines.push_back(f.Line);
+    EXPECT_EQ(lines, (std::vector<int>{4, 8, 13, 17, 21, 25}));
+    EXPECT_FALSE(m->HasBounds() && (m->MaxLat() > 90 || m->MinLon() < -180));
+    ASSERT_EQ(m->SaveObjects(0), QString());
+    const QByteArray saved = readFile(path);
+    for (const char *line : {"DATA1=(55,5,37.1),(55.2,37.2)\r\n", "DATA0=(55.2,37.2),(55.3\r\n",
+                             "DATA0=(55.1;37.1)\r\n", "DATA0=(95.0,37.1)\r\n", "DATA0=(55.0,-181.0)\r\n",
+                             "DATAX=(55.3,37.3),(55.4,37.4)\r\n",
+                             "DATA0=(55.000000,37.000000),(55.000000,37.100000),(55.100000,37.100000)\r\n",
+                             "DATA1=(55.300000,37.300000),(55.400000,37.400000)\r\n"})
+        EXPECT_TRUE(saved.contains(line)) << line << "\n" << saved.toStdString();
+    // Saved and read again: the same lines, the same faults.
+    auto again = openMap(QStringLiteral("faults"));
+    EXPECT_EQ(again->LoadFaults().size(), m->LoadFaults().size());
+    ASSERT_EQ(again->SaveObjects(0), QString());
+    EXPECT_EQ(readFile(path), saved);
+}
+
+TEST_F(GISMapLoad, FaultsAreReportedWithTheirLineNumbers)
+{
+    QByteArray text = "; header\r\n";
+    std::vector<int> expected;
+    int line = 1;
+    for (int i = 0; i < 200; ++i) {
+        text += "[POI]\r\nType=0x2F00\r\n";
+        line += 2;
+        if (i % 3 == 0) {
+            text += "CityIdx=x" + QByteArray::number(i) + "\r\n";
+            expected.push_back(++line);
+        }
+        text += "Data0=(55.1,37.1)\r\n[END]\r\n";
+        line += 2;
+    }
+    writeMap(QStringLiteral("many.mp"), text);
+    auto m = openMap(QStringLiteral("many"));
+    std::vector<int> lines;
+    for (const TGISLoadFault &f : m->LoadFaults())
+        lines.push_back(f.Line);
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(m->LoadFaults()[1].Text, QStringLiteral("CITYIDX=x3"));
+    // Positions asked out of order are counted right too.
+    TMPFile F;
+    F.Data = "a\nb\r\nc\n\nd";
+    F.InOpen = true;
+    const struct {
+        qsizetype Pos;
+        int Line;
+    } cases[] = {{9, 5}, {2, 2}, {0, 1}, {7, 4}, {8, 5}, {5, 3}, {100, 5}, {-3, 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(MPLineNumber(F, c.Pos), c.Line) << c.Pos;
+}
+
+TEST_F(GISMapLoad, CorrectedMapSavedAndReloadedStaysWhereItWas)
+{
+    const QString path = writeMap(QStringLiteral("moved.mp"),
+                                  "[POLYGON]\r\nType=0x05\r\nData0=(55.0,37.0),(55.0,37.1),(55.1,37.1)\r\n[END]\r\n"
+                                  "[POLYLINE]\r\nType=0x0A\r\nData0=(55.2,37.2),(55.3,37.3)\r\n[END]\r\n"
+                                  "[POI]\r\nType=0x2F00\r\nData0=(55.1,37.1)\r\n[END]\r\n");
+    GISMapCorrect.Clear();
+    auto m = openMap(QStringLiteral("moved"));
+    const QString name = m->GetFileName(0);
+    GISMapCorrect.PutCorrect(name, TGeoPoint{0.001, 0.002, 0});
+    m = openMap(QStringLiteral("moved"));
+    const TGeoPoint p0 = m->GetPoint(0)->GeoPoint;
+    const TAGeoPoint outline = m->GetPolygon(0)->GeoPoints, line = m->GetPolyline(0)->GeoPoints;
+    EXPECT_NEAR(p0.Lat, 55.101, 1e-9);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_EQ(m->SaveObjects(0), QString());
+        m = openMap(QStringLiteral("moved"));
+        EXPECT_LT(GeoDistance(m->GetPoint(0)->GeoPoint, p0), 0.1);
+        for (std::size_t i = 0; i < outline.size(); ++i)
+            EXPECT_LT(GeoDistance(m->GetPolygon(0)->GeoPoints[i], outline[i]), 0.1);
+        for (std::size_t i = 0; i < line.size(); ++i)
+            EXPECT_LT(GeoDistance(m->GetPolyline(0)->GeoPoints[i], line[i]), 0.1);
+    }
+    // The file carries the move now; its offset is spent.
+    EXPECT_TRUE(readFile(path).contains("DATA0=(55.101000,37.102000)"));
+    const TGeoPoint d = GISMapCorrect.GetCorrect(name);
+    EXPECT_EQ(d.Lat, 0);
+    EXPECT_EQ(d.Lon, 0);
+    GISMapCorrect.Clear();
+}
+
+TEST_F(GISMapLoad, PolygonRingsSurviveSaveAndReloadCycles)
+{
+    const QString path =
+        writeMap(QStringLiteral("holes.mp"),
+                 "[POLYGON]\r\nType=0x05\r\n"
+                 "Data0=(55.0,37.0),(55.0,37.1),(55.1,37.1),(55.1,37.0)\r\n"
+                 "Data0=(55.02,37.02),(55.02,37.03),(55.03,37.03)\r\n"
+                 "Data1=(55.07,37.07),(55.07,37.08),(55.08,37.08),(55.08,37.07),(55.075,37.065)\r\n[END]\r\n");
+    auto m = openMap(QStringLiteral("holes"));
+    ASSERT_EQ(m->PolygonCount(), 1);
+    const TAGeoPoint outline = m->GetPolygon(0)->GeoPoints;
+    EXPECT_EQ(outline.size(), 4u + 3 + 2 + 5 + 2);
+    QByteArray first;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_EQ(m->SaveObjects(0), QString());
+        const QByteArray saved = readFile(path);
+        if (cycle == 0) {
+            first = saved;
+            EXPECT_TRUE(saved.contains("DATA0=(55.020000,37.020000),(55.020000,37.030000),(55.030000,37.030000)\r\n"))
+                << saved.toStdString();
+        }
+        EXPECT_EQ(saved, first);
+        m = openMap(QStringLiteral("holes"));
+        EXPECT_EQ(m->GetPolygon(0)->GeoPoints, outline);
+    }
+}
+
 TEST(GISMPFile, RecordsAreWrittenUnderTheirHeaders)
 {
     const struct {

@@ -196,6 +196,62 @@ TEST_P(GISServerTest, SchemeControlPointIsKeptOrNextAfterTheHighest)
     EXPECT_EQ(count(s, "SELECT DIVISION FROM NAME_CP WHERE CP = 42"), 4);
 }
 
+namespace
+{
+TGISInnerScheme innerScheme(const QString &name, int division, std::initializer_list<const char *> tmas)
+{
+    TGISInnerScheme s{name, division, {}};
+    for (const char *t : tmas) {
+        TGISMainRow r;
+        r.TMA = QString::fromLatin1(t);
+        r.Name = QStringLiteral("Э ") + r.TMA;
+        r.Kind = 3;
+        s.Rows.push_back(r);
+    }
+    return s;
+}
+} // namespace
+
+TEST_P(GISServerTest, InnerSchemesAreWrittenWholeOrNotAtAll)
+{
+    exec(s, "INSERT INTO CIM_NAME_CP (CP, NAME, DIVISION) VALUES (41, 'Котельная', 1)");
+    s->Commit();
+    const auto cpRows = [&] { return count(s, "SELECT COUNT(*) FROM NAME_CP"); };
+    const int before = cpRows();
+    // One address in two schemes: their rows differ in the control point.
+    TGISMainWrite w = WriteInnerSchemes(*s, {innerScheme("ТК-7", 2, {"05000001", "05000002"}),
+                                             innerScheme("ТК-8", 2, {"05000002"})});
+    EXPECT_EQ(w.Conflicts, QStringList{"05000002"});
+    EXPECT_FALSE(s->InTransaction());
+    EXPECT_EQ(cpRows(), before);
+    EXPECT_EQ(count(s, "SELECT COUNT(*) FROM MAIN WHERE TMA LIKE '0500000%'"), 0);
+    // The server refuses a MAIN row: the new control point goes back too.
+    if (GetParam() == TDbEngine::SQLite) {
+        exec(s, "CREATE TRIGGER MAIN_REFUSE BEFORE INSERT ON MAIN WHEN NEW.TMA = '05000009' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    } else {
+        exec(s, "CREATE FUNCTION main_refuse() RETURNS trigger AS 'BEGIN IF NEW.TMA = ''05000009'' THEN "
+                "RAISE EXCEPTION ''refused''; END IF; RETURN NEW; END' LANGUAGE plpgsql");
+        exec(s, "CREATE TRIGGER main_refuse BEFORE INSERT ON MAIN FOR EACH ROW EXECUTE FUNCTION main_refuse()");
+    }
+    s->Commit();
+    w = WriteInnerSchemes(*s, {innerScheme("ТК-7", 2, {"05000001"}), innerScheme("Котельная", 9, {"05000009"})});
+    EXPECT_TRUE(w.Error.contains("refused")) << w.Error.toStdString();
+    EXPECT_FALSE(s->InTransaction());
+    EXPECT_EQ(cpRows(), before);
+    EXPECT_EQ(count(s, "SELECT COUNT(*) FROM MAIN WHERE TMA LIKE '0500000%'"), 0);
+    // Accepted: new control points after the highest, the known one kept.
+    w = WriteInnerSchemes(*s, {innerScheme("ТК-7", 2, {"05000001"}), innerScheme("Котельная", 9, {"05000003"}),
+                               innerScheme("ТК-8", 4, {})});
+    EXPECT_TRUE(w.Ok()) << w.Error.toStdString();
+    EXPECT_EQ(w.Inserted, 2);
+    EXPECT_FALSE(s->InTransaction());
+    EXPECT_EQ(cpRows(), before + 2);
+    EXPECT_EQ(mainRow("05000001").at(0), 42);
+    EXPECT_EQ(mainRow("05000003").at(1), 41);
+    EXPECT_EQ(count(s, "SELECT DIVISION FROM NAME_CP WHERE NAME = 'ТК-8'"), 4);
+}
+
 TEST_P(GISServerTest, StreetsAreAddedOnceWhateverTheLetterCase)
 {
     exec(s, "INSERT INTO STREET (STREETID, NAME) VALUES (1, 'Ленина')");

@@ -97,6 +97,38 @@ TEST(GISOutlines, JoinThroughTheNearestVertices)
     EXPECT_EQ(j, expected);
 }
 
+TEST(GISOutlines, JoinedRingsComeApartAgain)
+{
+    const std::vector<TAGeoPoint> rings{{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
+                                        {{1.5, 2, 0}, {1.1, 1.1, 0}, {2, 1.5, 0}},
+                                        {{0.5, 0.5, 0}},
+                                        {{-1, -1, 0}, {-1, -2, 0}, {-2, -2, 0}, {-2, -1, 0}, {-1.5, -0.9, 0}}};
+    TAGeoPoint outline = rings[0];
+    std::vector<int> counts{int(rings[0].size())};
+    std::vector<TGeoRingJoin> joins;
+    for (std::size_t k = 1; k < rings.size(); ++k) {
+        TGeoRingJoin j;
+        JoinGeoOutlines(outline, rings[k], &j.I, &j.J);
+        joins.push_back(j);
+        counts.push_back(int(rings[k].size()));
+    }
+    std::vector<TAGeoPoint> back;
+    ASSERT_TRUE(SplitGeoOutline(outline, counts, joins, back));
+    EXPECT_EQ(back, rings);
+    // Counts or joins that do not fit the outline are refused, never read past it.
+    const struct {
+        std::vector<int> counts;
+        std::vector<TGeoRingJoin> joins;
+    } bad[] = {{{}, {}},
+               {{4, 3}, {}},
+               {{4, 3, 1, 50}, joins},
+               {{4, 3, 1, 4}, joins},
+               {{4, 3, 1, 5}, {{0, 0}, {0, 0}, {99, 0}}},
+               {{4, 3, 1, 5}, {{0, 0}, {0, 0}, {0, -1}}}};
+    for (const auto &c : bad)
+        EXPECT_FALSE(SplitGeoOutline(outline, c.counts, c.joins, back));
+}
+
 TEST(GISOutlines, SizeKeyAndRanges)
 {
     EXPECT_EQ(GeoOutlineSizeKey({}), 0);

@@ -130,6 +130,10 @@ TEST_F(TPLClientTest, BadRepliesEndInTheirErrors)
         {"a garbled title", "#rtplxx\r\n", -1,
          "Ошибка выполнения функции (-127): Номера функции в запросе и ответе не совпадают", 0},
         {"a negative code", "#rtpl;9;-5;;Нет схемы\r\n", -1, "Ошибка выполнения функции (-5): Нет схемы", 0},
+        {"a title without a result code", "#rtpl;9\r\n1;2\r\n", -1,
+         "Ошибка выполнения функции (-126): В ответе сервера нет кода результата", 0},
+        {"a result code that is no number", "#rtpl;9;ok;;1\r\n1;2\r\n", -1,
+         "Ошибка выполнения функции (-126): В ответе сервера нет кода результата", 0},
         {"a count that is no number", "#rtpl;9;0;;many\r\n1;2\r\n", 9, "", 0},
         {"a count beyond the lines", "#rtpl;9;0;;50\r\n1;2\r\n", 9, "", 1},
     };
@@ -141,6 +145,7 @@ TEST_F(TPLClientTest, BadRepliesEndInTheirErrors)
         EXPECT_EQ(c->ErrorMsg(), QString::fromUtf8(k.message));
         EXPECT_EQ(c->RespStrCount(), k.count);
     }
+    EXPECT_EQ(c->LogLines().filter(QStringLiteral("Неверный ответ сервера: #rtpl;9")).size(), 2);
 }
 
 TEST_F(TPLClientTest, ConnectionFailuresEndWithinTheirTimeOuts)
@@ -301,6 +306,34 @@ TEST_F(TPLColour, TheSchemesRecordNamesTheElementsToColour)
         for (int u : c.uris)
             EXPECT_EQ(parts[std::size_t(u - 1)]->NTopoColor(),
                       c.func == 4 ? TopoColorUnpowered : TopoColorEarthed);
+    }
+}
+
+TEST_F(TPLColour, TheWholeSchemeNameChoosesTheRecord)
+{
+    box->SetNameBase(QStringLiteral("ID42"));
+    const struct Case {
+        const char *reply;
+        std::vector<int> uris;
+    } cases[] = {
+        // ID420's record comes first and is not ours.
+        {"#rtpl;4;0;;2\r\nID420;x;y;1;1;2\r\nID42;x;y;1;1;5\r\n", {5}},
+        {"#rtpl;4;0;;1\r\nID420;x;y;1;1;2\r\n", {}},
+        {"#rtpl;4;0;;1\r\n ID42 ;x;y;1;1;3\r\n", {3}},
+        // A title without a result code, or with a failing one, colours nothing.
+        {"#rtpl;4\r\nID42;x;y;1;1;5\r\n", {}},
+        {"#rtpl;4;;;1\r\nID42;x;y;1;1;5\r\n", {}},
+        {"#rtpl;4;-2;;1\r\nID42;x;y;1;1;5\r\n", {}},
+        // The title itself is never a record.
+        {"#rtpl;4;0;ID42;1;1;5\r\n", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        topo().CanceledTopoColors();
+        TTPLReply r;
+        r.Parse(QString::fromUtf8(c.reply));
+        ColourFromServerReply(r, tplUnpoweredSections, box->NameBase(), *box, topo());
+        EXPECT_EQ(coloured(), c.uris);
     }
 }
 

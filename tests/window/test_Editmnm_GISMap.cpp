@@ -73,6 +73,67 @@ TEST_F(GISMapMenuTest, ScaleItemsComeFromTheOneListOfMapScales)
     }
 }
 
+TEST_F(GISMapMenuTest, ScaleBoxShowsAndSetsTheMapScale)
+{
+    ASSERT_TRUE(newScheme());
+    command("miUseGISMap")->trigger();
+    answers.QueueFiles({QDir(MapDir).filePath("город.mp")});
+    command("miSetGMF")->trigger();
+    TMSB *box = w->VScrollBox();
+    QComboBox *cb = w->cbScale;
+    auto shown = [&] {
+        w->TimerScaleTimer();
+        return cb->currentText();
+    };
+    EXPECT_EQ(cb->property("Tag").toInt(), 1);
+    EXPECT_EQ(shown(), QStringLiteral("5км"));
+    // A choice from the list sets the map scale, never the zoom.
+    const struct {
+        const char *item;
+        int scale;
+        const char *box;
+    } cases[] = {{"2м", 200, "2м"}, {"1км", 100000, "1км"}, {"2.5км", 250000, "2,5км"}, {"75м", 7500, "75м"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        const int i = cb->findText(QString::fromUtf8(c.item));
+        ASSERT_GE(i, 0);
+        cb->setCurrentIndex(i);
+        w->cbScaleChange();
+        EXPECT_EQ(box->GISMapScale(), c.scale);
+        EXPECT_EQ(CanvasGISMap(box)->Scale(), c.scale);
+        EXPECT_EQ(box->Scale(), 100);
+        EXPECT_EQ(shown(), QString::fromUtf8(c.box));
+    }
+    // The menu's map scale shows in the box as well.
+    menu("miGISMapScale")->actions()[9]->trigger();
+    EXPECT_EQ(shown(), QStringLiteral("200м"));
+    // Percent commands and typed keys leave a map view alone.
+    EXPECT_TRUE(w->cbScaleKeyPress(Qt::Key_5));
+    w->miScale100Click();
+    w->miScaleWindowClick();
+    w->miScaleCustomClick();
+    w->ApplyScale(50);
+    EXPECT_EQ(box->Scale(), 100);
+    EXPECT_EQ(box->GISMapScale(), 20000);
+    EXPECT_EQ(shown(), QStringLiteral("200м"));
+    w->RefreshCommands();
+    EXPECT_TRUE(menu("miGISMap")->menuAction()->isEnabled());
+
+    // Saved and opened again, the scheme comes with the map scales.
+    w->miFSaveNew->trigger();
+    answers.Queue(mrNo);
+    w->CloseMnemo(false);
+    ASSERT_FALSE(w->VPanelExist());
+    FillScaleItems(cb, false);
+    TMnmMenuItem *item = FirstMnmMenuItem(w->miFOpenLoc);
+    ASSERT_NE(item, nullptr);
+    w->miFOpenLocClick(item);
+    ASSERT_TRUE(w->VPanelExist());
+    EXPECT_EQ(cb->property("Tag").toInt(), 1);
+    EXPECT_EQ(shown(), QStringLiteral("200м"));
+    EXPECT_EQ(w->VScrollBox()->Scale(), 100);
+}
+
 TEST_F(GISMapMenuTest, MapIsSetShownAndRemovedThroughTheMenu)
 {
     EXPECT_FALSE(menu("miGISMap")->menuAction()->isEnabled()) << "no scheme open";
