@@ -684,13 +684,16 @@ bool seedVisio(const QString &programDir)
     TOff_Knife knife(nullptr);
     TLive breaker(nullptr);
     TTrans_2 transformer(nullptr);
+    TLine bus(nullptr);
+    // The bay lines (kind 20) beside the buses (kind 21): one master draws both.
     TLine line(nullptr);
+    line.SetShape(ltHorizontalA);
     TvexText label(nullptr);
     TVisioConversion conv;
     conv.VisioDir = dir;
     for (const auto &[element, master] : {std::pair<TMyControl *, const char *>{&breaker, "Выключатель"},
                                           {&knife, "Разъединитель"}, {&transformer, "Трансформатор"},
-                                          {&line, "Линия"}, {&label, "Надпись"}})
+                                          {&bus, "Линия"}, {&line, "Линия"}, {&label, "Надпись"}})
         conv.ElemList << QString::number(VisioKeyOf(element)) + QLatin1Char('=') + QString::fromUtf8(master);
     TMemIniFile ini(VisioMappingFile(dir));
     ini.WriteString(QStringLiteral("FILE_VSS"), QStringLiteral("ZUL_VSS"), stencil);

@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace
 {
 
@@ -182,6 +184,9 @@ void TfIECAddress::twin(QLineEdit *dec, QLineEdit *hex)
     FTwins.insert(hex, dec);
     FIsHex.insert(dec, false);
     FIsHex.insert(hex, true);
+    const qint64 limit = (qint64(1) << (4 * hex->maxLength())) - 1;
+    FLimit.insert(dec, limit);
+    FLimit.insert(hex, limit);
     dec->setValidator(new TDecimalDigits(dec));
     hex->setValidator(new THexDigits(hex));
     for (QLineEdit *e : {dec, hex})
@@ -243,7 +248,9 @@ void TfIECAddress::buildForm()
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     bl->addWidget(CheckBox1);
     top->addWidget(pnBottom);
-    connect(seSrvTelm, &QSpinBox::valueChanged, this, &TfIECAddress::GenerateAddress);
+    // The editor's text, not the value: emptying the field leaves the value
+    // as it was but still rebuilds the address (service 0).
+    connect(seSrvTelm->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, &TfIECAddress::GenerateAddress);
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { eResAddress->setReadOnly(!on); });
 
     auto *buttons = new QHBoxLayout;
@@ -402,6 +409,9 @@ QWidget *TfIECAddress::buildPeliks()
     eGroup = edit(page, "eGroup", 8);
     eGroup16 = edit(page, "eGroup16", 6);
     pair(new QLabel(QStringLiteral("№ группы каналов"), page), eGroup, eGroup16);
+    // Channel and group take one byte each in the address.
+    for (QLineEdit *e : {eChanal, eChanal16, eGroup, eGroup16})
+        FLimit.insert(e, 0xFF);
     l->addLayout(f);
 
     gbExchange = new QGroupBox(QStringLiteral("  ОБМЕН ПУ-ПУ  "), page);
@@ -472,6 +482,22 @@ void TfIECAddress::eAddressHexDec(QLineEdit *changed)
     } else {
         bool ok = false;
         const qint64 v = t.toLongLong(&ok, FIsHex.value(changed) ? 16 : 10);
+        const qint64 limit = FLimit.value(changed, std::numeric_limits<qint64>::max());
+        if (ok && v > limit) {
+            // The address has no room for it: refused, the field keeps its value.
+            bool had = false;
+            const qint64 old = partner->text().toLongLong(&had, FIsHex.value(partner) ? 16 : 10);
+            changed->setText(!had                      ? QString()
+                             : FIsHex.value(changed) ? QString::number(old, 16).toUpper()
+                                                      : QString::number(old));
+            FBusy = false;
+            MessageDlgAtMouse(QStringLiteral("Значение %1 вне допустимых пределов: от 0 до %2 ($%3).")
+                                  .arg(t)
+                                  .arg(limit)
+                                  .arg(QString::number(limit, 16).toUpper()),
+                              mtWarning, {mbOK}, 0);
+            return;
+        }
         if (!ok || v < 0) {
             changed->setText(QStringLiteral("0"));
             partner->setText(QStringLiteral("0"));
@@ -526,6 +552,9 @@ void TfIECAddress::SetOldValue(const QString &h_tma, bool tu, const QString &TMA
             cbComName->setCurrentIndex(i);
             break;
         }
+    // The boxes show what this address carries, never the previous call's state.
+    chbSelect0->setChecked(false);
+    chbExecute->setChecked(false);
     if (IsCommandCode(type) && h.size() > 20) {
         int p = 20;
         if (p + 6 < h.size()) {
@@ -573,8 +602,6 @@ void TfIECAddress::SetOldValue(const QString &h_tma, bool tu, const QString &TMA
     Emls16->setVisible(tu);
     cbPeliks->setEnabled(!tu);
     pnTU->setVisible(tu);
-    chbSelect0Click();
-    chbExecuteClick();
     FBusy = false;
     UpdatePages();
     updateExecuteGroup();
@@ -624,7 +651,7 @@ bool TfIECAddress::UpdatePages()
     FBusy = busy;
     pnBottom->setVisible(!d || PCProtocol->currentWidget() != tsHelp);
     gbExchange->setVisible(set_tu && ID_PO > 0);
-    if (!d || seSrvTelm->text().isEmpty() || !visible)
+    if (!d || !deviceFits(d) || seSrvTelm->text().isEmpty() || !visible)
         return false;
     if (iec)
         return !eAddressASDU->text().isEmpty() && !eAddressIOA->text().isEmpty() &&
@@ -642,9 +669,14 @@ void TfIECAddress::GenerateAddress()
         return;
     FBusy = true;
     const QString lead = eResAddress->text().left(1);
-    const int service = seSrvTelm->value() & 15;
+    const int service = seSrvTelm->text().isEmpty() ? 0 : seSrvTelm->value() & 15;
     const TDeviceNodeData *d = selectedDevice();
-    const int device = d ? (d->DeviceID & 0xFFFFF) : 0;
+    if (!deviceFits(d)) {
+        bbSave->setEnabled(false);
+        FBusy = false;
+        return;
+    }
+    const int device = d ? d->DeviceID : 0;
     const QString head = lead + HexField(service, 1) + HexField(device, 5);
     QWidget *page = PCProtocol->currentWidget();
     const bool shown = PCProtocol->isTabVisible(PCProtocol->indexOf(page));
@@ -691,6 +723,11 @@ void TfIECAddress::GenerateAddress()
     FBusy = false;
 }
 
+bool TfIECAddress::deviceFits(const TDeviceNodeData *d) const
+{
+    return !d || (d->DeviceID >= 0 && d->DeviceID <= 0xFFFFF);
+}
+
 void TfIECAddress::chbSelect0Click()
 {
     const bool on = chbSelect0->isChecked();
@@ -721,6 +758,12 @@ void TfIECAddress::tvPointsChange()
         ID_PO = d->HasPO;
         if (d->DeviceRealType == 7)
             gbExchange->setVisible(set_tu && ID_PO > 0);
+        // Five digits would keep only the low part and name another device.
+        if (!deviceFits(d))
+            MessageDlgAtMouse(QStringLiteral("Номер устройства %1 не помещается в адрес (не более %2).")
+                                  .arg(d->DeviceID)
+                                  .arg(0xFFFFF),
+                              mtWarning, {mbOK}, 0);
     }
     GenerateAddress();
 }

@@ -108,6 +108,10 @@ private:
 
     QHash<QLineEdit *, QLineEdit *> FTwins;
     QHash<QLineEdit *, bool> FIsHex;
+    // The largest value the address has room for, per twin field.
+    QHash<QLineEdit *, qint64> FLimit;
+    // The selected device's number fits the address's five digits.
+    bool deviceFits(const struct TDeviceNodeData *d) const;
     bool FBusy = false;
 };
 

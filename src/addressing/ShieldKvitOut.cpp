@@ -188,7 +188,8 @@ void TFShieldKvitOut::SetKvit_out(const QString &tma, const QString &tu)
         sekontr->setValue(tu.mid(0, 3).toInt());
         seInd->setValue(tu.mid(3, 2).toInt());
         bool ok = false;
-        const int device = tu.mid(6, 2).toInt(&ok, 16);
+        // A device above $FF has more than two digits: all of them name it.
+        const int device = tu.mid(6).toInt(&ok, 16);
         if (ok)
             if (QTreeWidgetItem *n = FindDeviceNode(tvPoints, device))
                 tvPoints->setCurrentItem(n);

@@ -268,6 +268,10 @@ TReportForm::TReportForm(QWidget *Parent) : QDialog(Parent)
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     lp->addWidget(cbOwnPage, 2, 0);
     lp->addWidget(SpeedButton2, 2, 1);
+    // The page settings take effect when the report is built; these two have
+    // nothing of their own to do, so they are not offered.
+    cbOwnPage->setVisible(false);
+    SpeedButton2->setVisible(false);
 
     pButton = new QWidget(this);
     pButton->setObjectName(QStringLiteral("pButton"));

@@ -1,5 +1,7 @@
 #include "output/VsdxPackage.h"
 
+#include "foundation/XmlText.h"
+#include "foundation/ZipParts.h"
 #include "foundation/vexUtils.h"
 
 #include <quazip.h>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -35,10 +38,9 @@ const TVsdxCellRef kCells[] = {
     {9, 0, 0, "X"},              {9, 0, 1, "Y"},
 };
 
-// Attributes are written in single quotes: those are escaped too.
 QString esc(const QString &s)
 {
-    return s.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    return XmlEscapedText(s);
 }
 
 QString num(double v)
@@ -102,24 +104,39 @@ const TRel *relOfType(const std::vector<TRel> &rels, const QString &suffix)
     return nullptr;
 }
 
-bool readAllParts(const QString &path, QMap<QString, QByteArray> &parts)
+// The parts of a package read on demand, each bounded; a part above the
+// bound makes the package unreadable (TooLarge).
+class TPartCache
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip))
-        return false;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::ReadOnly))
+public:
+    explicit TPartCache(const QString &path) : FPath(path) {}
+    bool contains(const QString &name) { return fetch(name); }
+    QByteArray value(const QString &name) { return fetch(name) ? FParts.value(name) : QByteArray(); }
+    bool TooLarge() const { return !FTooLarge.isEmpty(); }
+    QString TooLargePart() const { return FTooLarge; }
+
+private:
+    bool fetch(const QString &name)
+    {
+        if (FParts.contains(name))
+            return true;
+        if (FMissing.contains(name) || TooLarge())
             return false;
-        const QByteArray data = f.readAll();
-        f.close();
-        if (f.getZipError() != UNZ_OK)
+        QByteArray data;
+        const TZipPartRead r = ReadZipPartBounded(FPath, name, data);
+        if (r == TZipPartRead::TooLarge)
+            FTooLarge = name;
+        if (r != TZipPartRead::Ok) {
+            FMissing.insert(name);
             return false;
-        parts.insert(zip.getCurrentFileName(), data);
+        }
+        FParts.insert(name, data);
+        return true;
     }
-    zip.close();
-    return zip.getZipError() == UNZ_OK;
-}
+    QString FPath, FTooLarge;
+    QMap<QString, QByteArray> FParts;
+    QSet<QString> FMissing;
+};
 
 QString relsXml(const std::vector<TRel> &rels)
 {
@@ -517,16 +534,12 @@ double TVsdxShape::Num(const QString &Cell) const
 
 // ---------------------------------------------------------------------------
 
-bool TVsdxStencil::Open(const QString &Path)
+namespace
 {
-    FOpen = false;
-    FPath = Path;
-    FMasters.clear();
-    FDefaults.clear();
-    FError = QStringLiteral("Ошибка открытия ") + Path + QStringLiteral(" !");
-    QMap<QString, QByteArray> parts;
-    if (!readAllParts(Path, parts))
-        return false;
+
+// The masters and content types of a stencil package.
+bool openStencil(TPartCache &parts, std::vector<TVsdxMaster> &masters, QMap<QString, QString> &defaults)
+{
     const std::vector<TRel> rootRels = readRels(parts.value(QStringLiteral("_rels/.rels")));
     const TRel *docRel = relOfType(rootRels, QStringLiteral("document"));
     if (!docRel)
@@ -581,24 +594,49 @@ bool TVsdxStencil::Open(const QString &Path)
                     }
                 }
             if (!m.Contents.isEmpty())
-                FMasters.push_back(m);
+                masters.push_back(m);
         }
         before = r.characterOffset();
     }
-    if (r.hasError() || FMasters.empty())
+    if (r.hasError() || masters.empty())
         return false;
 
     QXmlStreamReader ct(parts.value(QStringLiteral("[Content_Types].xml")));
     while (!ct.atEnd())
         if (ct.readNext() == QXmlStreamReader::StartElement && ct.name() == QLatin1String("Default")) {
             const auto a = ct.attributes();
-            FDefaults.insert(a.value(QLatin1String("Extension")).toString().toLower(),
+            defaults.insert(a.value(QLatin1String("Extension")).toString().toLower(),
                              a.value(QLatin1String("ContentType")).toString());
         }
+    return true;
+}
+
+} // namespace
+
+bool TVsdxStencil::Open(const QString &Path)
+{
+    FOpen = false;
+    FPath = Path;
+    FMasters.clear();
+    FDefaults.clear();
+    FError = QStringLiteral("Ошибка открытия ") + Path + QStringLiteral(" !");
+    if (!QFile::exists(Path))
+        return false;
+    TPartCache parts(Path);
+    const bool opened = openStencil(parts, FMasters, FDefaults);
+    if (parts.TooLarge()) {
+        FMasters.clear();
+        FDefaults.clear();
+        FError = ZipPartTooLargeText(Path, parts.TooLargePart());
+        return false;
+    }
+    if (!opened)
+        return false;
     FOpen = true;
     FError.clear();
     return true;
 }
+
 
 const TVsdxMaster *TVsdxStencil::ItemU(const QString &NameU) const
 {

@@ -28,11 +28,6 @@ namespace
 constexpr int kHelpContext = 58300;
 }
 
-TSelectTMAHook &SelectTMAHook()
-{
-    static TSelectTMAHook hook;
-    return hook;
-}
 
 QVariant ElementProp(const TMyControl *Element, const char *Name)
 {

@@ -4,6 +4,7 @@
 // element kinds. Each edits a private copy of the element and writes the copy
 // back on "Применить", as one step of the editor's undo history.
 
+#include "addressing/SelectTMAHook.h"
 #include "platform/core/Colors.h"
 
 #include <QDialog>
@@ -54,15 +55,6 @@ struct TEditorContext {
     std::function<void(int Context)> ShowHelp;
 };
 
-// The signal chosen in the telemetry parameter picker.
-struct TPickedSignal {
-    QString SelectedTMA, EditNameSelectedTMA, Name_TMA_, CP_, Kind_, ID_OBJECT_;
-};
-// The telemetry parameter picker, installed by the telemetry subsystem;
-// without it "Выбрать" stays disabled. Kind: the element's kind code as
-// text, TMA: where the picker opens. True on OK.
-using TSelectTMAHook = std::function<bool(const QString &Kind, const QString &TMA, TPickedSignal &Picked)>;
-TSelectTMAHook &SelectTMAHook();
 
 class TEdObjsForm;
 using TEditorClass = std::function<std::unique_ptr<TEdObjsForm>(QWidget *AOwner, TMyControl *AMyControl,

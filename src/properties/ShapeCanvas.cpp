@@ -152,19 +152,32 @@ void TShapeCanvas::ApplyAttrs(const TShapeAttrs &A)
     Attrs = A;
     auto apply = [&](TLigne &l, bool brushStyleOnly) {
         if (!brushStyleOnly) {
-            if (A.PenColor != old.PenColor)
+            // A value the user gives is the shape's own: written with it.
+            if (A.PenColor != old.PenColor) {
                 l.LineColor = A.PenColor;
-            if (A.PenStyle != old.PenStyle)
+                l.AttrSet |= saPenColor;
+            }
+            if (A.PenStyle != old.PenStyle) {
                 l.LineStyle = std::uint8_t(A.PenStyle);
-            if (A.PenMode != old.PenMode)
+                l.AttrSet |= saPenStyle;
+            }
+            if (A.PenMode != old.PenMode) {
                 l.LineMode = std::uint8_t(A.PenMode);
-            if (A.PenWidth != old.PenWidth)
+                l.AttrSet |= saPenMode;
+            }
+            if (A.PenWidth != old.PenWidth) {
                 l.LineWidth = A.PenWidth;
-            if (A.BrushColor != old.BrushColor)
+                l.AttrSet |= saPenWidth;
+            }
+            if (A.BrushColor != old.BrushColor) {
                 l.LineBrushColor = A.BrushColor;
+                l.AttrSet |= saBrushColor;
+            }
         }
-        if (A.BrushStyle != old.BrushStyle)
+        if (A.BrushStyle != old.BrushStyle) {
             l.LineBrushStyle = std::uint8_t(A.BrushStyle);
+            l.AttrSet |= saBrushStyle;
+        }
     };
     TShapeArray &s = Shapes();
     for (int i : FMultiSel)
@@ -524,8 +537,10 @@ void TShapeCanvas::status()
 void TShapeCanvas::DeleteLine(int LigneInd)
 {
     TShapeArray &s = Shapes();
-    if (LigneInd >= 1 && LigneInd <= int(s.size()))
+    if (LigneInd >= 1 && LigneInd <= int(s.size())) {
         s.erase(s.begin() + (LigneInd - 1));
+        FPic->Layer(CurLayer).ShapeRemoved(LigneInd - 1);
+    }
 }
 
 void TShapeCanvas::DeleteSelected()

@@ -4,7 +4,9 @@
 #include "foundation/vexUtils.h"
 #include "platform/vcl/Classes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <limits>
 
 int ValueCountOf(int Min, int Max)
@@ -101,41 +103,39 @@ TRazbor Razbor(const QString &s)
     return r;
 }
 
-QString ShapesToText(const TShapeArray &Shapes)
+namespace
 {
-    QString out;
-    int penColor = -100, penWidth = -100, brushColor = -100, penStyle = 10, brushStyle = 10;
-    int penMode = -1;
-    auto num = [](int v) { return QString::number(v); };
-    auto point = [&](TPoint P) { return num(P.X) + QLatin1Char(';') + num(P.Y); };
-    for (const TLigne &l : Shapes) {
+
+// Writes shapes; the values last written carry over between calls.
+class TShapeWriter
+{
+public:
+    QString Out;
+    void Shape(const TLigne &l)
+    {
         const int ps = ordinalOr0(l.LineStyle, 6), pm = ordinalOr0(l.LineMode, 15), bs = ordinalOr0(l.LineBrushStyle, 7);
-        if (l.LineColor != penColor)
-            out += QStringLiteral("Pen.Color=") + num(penColor = l.LineColor) + Bar;
-        if (ps != penStyle)
-            out += QStringLiteral("Pen.Style=") + num(penStyle = ps) + Bar;
-        if (pm != penMode)
-            out += QStringLiteral("Pen.Mode=") + num(penMode = pm) + Bar;
-        if (l.LineWidth != penWidth)
-            out += QStringLiteral("Pen.Width=") + num(penWidth = l.LineWidth) + Bar;
-        if (l.LineBrushColor != brushColor)
-            out += QStringLiteral("Brush.Color=") + num(brushColor = l.LineBrushColor) + Bar;
-        if (bs != brushStyle)
-            out += QStringLiteral("Brush.Style=") + num(brushStyle = bs) + Bar;
+        attr(l, saPenColor, "Pen.Color=", l.LineColor, FPenColor);
+        attr(l, saPenStyle, "Pen.Style=", ps, FPenStyle);
+        attr(l, saPenMode, "Pen.Mode=", pm, FPenMode);
+        attr(l, saPenWidth, "Pen.Width=", l.LineWidth, FPenWidth);
+        attr(l, saBrushColor, "Brush.Color=", l.LineBrushColor, FBrushColor);
+        attr(l, saBrushStyle, "Brush.Style=", bs, FBrushStyle);
+        auto num = [](int v) { return QString::number(v); };
+        auto point = [&](TPoint P) { return num(P.X) + QLatin1Char(';') + num(P.Y); };
         switch (l.TypeFigure) {
         case Line_:
-            out += QStringLiteral("MoveTo(") + point(l.PtA) + QStringLiteral(")") + Bar;
-            out += QStringLiteral("LineTo(") + point(l.PtB) + QStringLiteral(")") + Bar;
+            Out += QStringLiteral("MoveTo(") + point(l.PtA) + QStringLiteral(")") + Bar;
+            Out += QStringLiteral("LineTo(") + point(l.PtB) + QStringLiteral(")") + Bar;
             break;
         case Rect_:
         case Eclipse_:
-            out += (l.TypeFigure == Rect_ ? QStringLiteral("Rectangle(") : QStringLiteral("Ellipse(")) +
+            Out += (l.TypeFigure == Rect_ ? QStringLiteral("Rectangle(") : QStringLiteral("Ellipse(")) +
                    point(l.PtA) + QLatin1Char(';') + point(l.PtB) + QStringLiteral(")") + Bar;
             break;
         case Arc_:
         case Chord_:
         case Pie_:
-            out += (l.TypeFigure == Arc_     ? QStringLiteral("Arc(")
+            Out += (l.TypeFigure == Arc_     ? QStringLiteral("Arc(")
                     : l.TypeFigure == Chord_ ? QStringLiteral("Chord(")
                                              : QStringLiteral("Pie(")) +
                    point(l.PtA) + QLatin1Char(';') + point(l.PtB) + QLatin1Char(';') + point(l.PtC) +
@@ -147,13 +147,86 @@ QString ShapesToText(const TShapeArray &Shapes)
             for (const TPoint &v : l.Coordinates)
                 args += point(v) + QLatin1Char(';');
             args.chop(1);
-            out += (l.TypeFigure == Polygon_ ? QStringLiteral("Polygon(") : QStringLiteral("Polyline(")) + args +
+            Out += (l.TypeFigure == Polygon_ ? QStringLiteral("Polygon(") : QStringLiteral("Polyline(")) + args +
                    QStringLiteral(")") + Bar;
             break;
         }
         }
     }
-    return out;
+    // A kept pen or brush statement changes what the canvas holds: that value
+    // is written again where a shape sets it.
+    void Kept(const QString &Text)
+    {
+        Out += Text + Bar;
+        const int e = int(Text.indexOf(QLatin1Char('=')));
+        switch (e < 0 ? -1 : CodeCommand(Text.left(e))) {
+        case kwPenColor:
+            FPenColor.reset();
+            break;
+        case kwPenStyle:
+            FPenStyle.reset();
+            break;
+        case kwPenMode:
+            FPenMode.reset();
+            break;
+        case kwPenWidth:
+            FPenWidth.reset();
+            break;
+        case kwBrushColor:
+            FBrushColor.reset();
+            break;
+        case kwBrushStyle:
+            FBrushStyle.reset();
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    // Every value a statement may give is a real value (-100 too): nothing
+    // written yet is told apart from any of them.
+    std::optional<int> FPenColor, FPenStyle, FPenMode, FPenWidth, FBrushColor, FBrushStyle;
+    void attr(const TLigne &l, unsigned bit, const char *name, int value, std::optional<int> &last)
+    {
+        if (!(l.AttrSet & bit) || last == value)
+            return;
+        last = value;
+        Out += QLatin1String(name) + QString::number(value) + Bar;
+    }
+};
+
+} // namespace
+
+QString ShapesToText(const TShapeArray &Shapes)
+{
+    TShapeWriter w;
+    for (const TLigne &l : Shapes)
+        w.Shape(l);
+    return w.Out;
+}
+
+QString LayerToText(const TShapeLayer &Layer)
+{
+    TShapeWriter w;
+    std::vector<TKeptStatement> kept = Layer.Kept;
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const TKeptStatement &a, const TKeptStatement &b) { return a.At < b.At; });
+    std::size_t k = 0;
+    for (std::size_t i = 0; i <= Layer.Shapes.size(); ++i) {
+        for (; k < kept.size() && (kept[k].At <= int(i) || i == Layer.Shapes.size()); ++k)
+            w.Kept(kept[k].Text);
+        if (i < Layer.Shapes.size())
+            w.Shape(Layer.Shapes[i]);
+    }
+    return w.Out;
+}
+
+void TShapeLayer::ShapeRemoved(int Index)
+{
+    for (TKeptStatement &k : Kept)
+        if (k.At > Index)
+            --k.At;
 }
 
 TShapePicture::TShapePicture() : Layers(std::size_t(LayerCount)) {}
@@ -168,6 +241,8 @@ void TShapePicture::PaintStr(int iL, const QString &PS)
 {
     FLineChain = -1;
     FPenPos = TPoint();
+    FReaderSet = 0;
+    FPendingAttrs.clear();
     QString text = PS;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
     text = text.trimmed();
@@ -178,6 +253,18 @@ void TShapePicture::PaintStr(int iL, const QString &PS)
         if (!st.isEmpty())
             Painter(iL, st);
     }
+    // Pen and brush set after the last shape hold for the parts drawn next.
+    keepPendingAttrs(Layer(iL));
+}
+
+void TShapePicture::keepPendingAttrs(TShapeLayer &Layer)
+{
+    // Written by the kept statements: the shapes after them need not repeat them.
+    for (const auto &[bit, st] : FPendingAttrs) {
+        Layer.Keep(st);
+        FReaderSet &= ~bit;
+    }
+    FPendingAttrs.clear();
 }
 
 void TShapePicture::Painter(int iL, const QString &s)
@@ -191,7 +278,10 @@ void TShapePicture::Painter(int iL, const QString &s)
     }
     TShapeLayer &layer = Layer(iL);
     if (r.C == kwTextOut || r.HasText) {
-        layer.Kept << s.trimmed();
+        // In its place: what is drawn after it stays drawn over it.
+        keepPendingAttrs(layer);
+        layer.Keep(s.trimmed());
+        FLineChain = -1;
         return;
     }
     const int v = r.P.empty() ? 0 : r.P.front();
@@ -205,9 +295,15 @@ void TShapePicture::Painter(int iL, const QString &s)
         l.LineWidth = Reader.PenWidth;
         l.LineBrushColor = Reader.BrushColor;
         l.LineBrushStyle = std::uint8_t(Reader.BrushStyle);
+        l.AttrSet = FReaderSet;
         layer.Shapes.push_back(std::move(l));
         FLineChain = -1;
+        FPendingAttrs.clear();
         return layer.Shapes.back();
+    };
+    auto setAttr = [&](unsigned bit) {
+        FReaderSet |= bit;
+        FPendingAttrs.emplace_back(bit, s.trimmed());
     };
     switch (r.C) {
     case kwHeight:
@@ -229,21 +325,27 @@ void TShapePicture::Painter(int iL, const QString &s)
         break;
     case kwBrushColor:
         Reader.BrushColor = v;
+        setAttr(saBrushColor);
         break;
     case kwBrushStyle:
         Reader.BrushStyle = v & 0xFF;
+        setAttr(saBrushStyle);
         break;
     case kwPenColor:
         Reader.PenColor = v;
+        setAttr(saPenColor);
         break;
     case kwPenStyle:
         Reader.PenStyle = v & 0xFF;
+        setAttr(saPenStyle);
         break;
     case kwPenMode:
         Reader.PenMode = v & 0xFF;
+        setAttr(saPenMode);
         break;
     case kwPenWidth:
         Reader.PenWidth = v;
+        setAttr(saPenWidth);
         break;
     case kwEllipse:
     case kwRectangle:
@@ -291,6 +393,8 @@ void TShapePicture::Painter(int iL, const QString &s)
             l.LineWidth = Reader.PenWidth;
             l.LineBrushColor = Reader.BrushColor;
             l.LineBrushStyle = std::uint8_t(Reader.BrushStyle);
+            l.AttrSet = FReaderSet;
+            FPendingAttrs.clear();
             FPenPos = pts[0];
         }
         break;
@@ -316,11 +420,7 @@ QString TShapePicture::PartText(int iL) const
                   .arg(Line1)
                   .arg(Line2)
                   .arg(Line3);
-    const TShapeLayer &layer = Layer(iL);
-    out += ShapesToText(layer.Shapes);
-    for (const QString &k : layer.Kept)
-        out += k + Bar;
-    return out;
+    return out + LayerToText(Layer(iL));
 }
 
 QStringList TShapePicture::TranslateLines(int ValueCount) const

@@ -11,9 +11,22 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 enum TTypeFigure : std::uint8_t { Line_, Rect_, Eclipse_, Arc_, Chord_, Pie_, Polygon_, Polyline_ };
+
+// Which pen and brush values of a shape a statement of its part set; the
+// others are what the element's canvas holds from before, and are not written.
+enum TShapeAttrBits : unsigned {
+    saPenColor = 1,
+    saPenStyle = 2,
+    saPenMode = 4,
+    saPenWidth = 8,
+    saBrushColor = 16,
+    saBrushStyle = 32,
+    saAll = 63
+};
 
 // One drawn figure. Colours and widths may be symbolic (-1..-5 colours,
 // -1..-3 widths), see SymbolicColour.
@@ -27,6 +40,7 @@ struct TLigne {
     int LineBrushColor = 0;
     std::uint8_t LineBrushStyle = 0;
     TTypeFigure TypeFigure = Line_;
+    unsigned AttrSet = saAll; // TShapeAttrBits; a drawn shape has them all
 
     int CorLen() const { return int(Coordinates.size()); }
     bool operator==(const TLigne &) const = default;
@@ -44,11 +58,22 @@ struct TShapeAttrs {
     bool operator==(const TShapeAttrs &) const = default;
 };
 
-// One part of the script: its shapes in drawing order and the statements the
-// shapes cannot hold (texts), written back after the shapes.
+// A statement the shapes cannot hold (a text, a pen or brush change after the
+// last shape), kept in its place: written before shape At (At = count: after all).
+struct TKeptStatement {
+    int At = 0;
+    QString Text;
+    bool operator==(const TKeptStatement &) const = default;
+};
+
+// One part of the script: its shapes and kept statements in drawing order.
 struct TShapeLayer {
     TShapeArray Shapes;
-    QStringList Kept;
+    std::vector<TKeptStatement> Kept;
+    // A kept statement after all shapes there are.
+    void Keep(const QString &Text) { Kept.push_back({int(Shapes.size()), Text}); }
+    // Shape Index (0-based) is gone: the statements keep their place.
+    void ShapeRemoved(int Index);
 };
 
 // The value range of a script: -10..10 each end.
@@ -83,6 +108,8 @@ int CodeCommand(const QString &s);
 
 // The statements of one layer's shapes; empty for no shapes.
 QString ShapesToText(const TShapeArray &Shapes);
+// The statements of a layer: shapes and kept statements in drawing order.
+QString LayerToText(const TShapeLayer &Layer);
 
 // The layers, the drawing parameters and the reader's attributes.
 class TShapePicture
@@ -108,8 +135,8 @@ public:
     void PaintStr(int iL, const QString &PS);
     void Painter(int iL, const QString &s);
 
-    // The part text of a layer (shapes, then kept statements); the begin
-    // layer starts with the size statements.
+    // The part text of a layer (shapes and kept statements in their order);
+    // the begin layer starts with the size statements.
     QString PartText(int iL) const;
     // Texts [begin, end, value 0, value 1, ...]; values only when ValueCount > 1.
     QStringList TranslateLines(int ValueCount) const;
@@ -120,6 +147,10 @@ public:
 private:
     TPoint FPenPos;
     int FLineChain = -1; // index of the line a LineTo extends, -1 none
+    unsigned FReaderSet = 0; // what statements of the current part set
+    // Pen and brush statements since the last shape, in order, with what they set.
+    std::vector<std::pair<unsigned, QString>> FPendingAttrs;
+    void keepPendingAttrs(TShapeLayer &Layer);
 };
 
 // "ConstrValRange=(Min,Max)##begin~~values...~~end", the window's preview.

@@ -6,16 +6,6 @@
 #include <QXmlStreamWriter>
 
 
-QString XmlSafeText(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 || c == u'\n' || c == u'\t')
-            out += c;
-    return out;
-}
-
 QByteArray XmlPart(const std::function<void(QXmlStreamWriter &)> &body)
 {
     QByteArray out;

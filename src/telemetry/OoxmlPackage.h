@@ -1,8 +1,9 @@
 #pragma once
 
 // The zip package of an Office Open XML file (.docx, .xlsx): parts added by
-// name, XML written with QXmlStreamWriter, text cleaned of the control
-// characters XML cannot carry.
+// name, XML written with QXmlStreamWriter, user text cleaned by XmlSafeText.
+
+#include "foundation/XmlText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,7 +15,6 @@
 
 class QXmlStreamWriter;
 
-QString XmlSafeText(const QString &text);
 QByteArray XmlPart(const std::function<void(QXmlStreamWriter &)> &body);
 
 // Relationship id, type and target.

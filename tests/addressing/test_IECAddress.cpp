@@ -174,6 +174,75 @@ TEST_P(IECAddress, ProtocolPagesBuildTheirParts)
     EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("0004001000000000000"));
 }
 
+TEST_P(IECAddress, EditsRebuildTheAddressAndOutOfRangeValuesAreRefused)
+{
+    TfIECAddress dlg;
+    const QString plain = QStringLiteral("0ABBBBB0D0001000001");
+    dlg.SetOldValue(plain, false, QString());
+    ASSERT_EQ(dlg.PCProtocol->currentWidget(), dlg.tsIEC);
+    // Emptying the service number rebuilds the address with service 0.
+    dlg.seSrvTelm->findChild<QLineEdit *>()->setText(QString());
+    EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("00BBBBB0D0001000001"));
+    EXPECT_FALSE(dlg.bbSave->isEnabled()) << "an empty service number is incomplete";
+
+    struct Case {
+        QLineEdit *Field;
+        const char *Text;
+    } refused[] = {
+        {dlg.eAddressASDU, "99999"}, {dlg.eAddressASDU, "65536"}, {dlg.eAddressIOA, "16777216"},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.Text);
+        dlg.SetOldValue(plain, false, QString());
+        QLineEdit *twin = c.Field == dlg.eAddressASDU ? dlg.eASDU : dlg.eIOA;
+        const QString before = c.Field->text(), twinBefore = twin->text();
+        const std::size_t asked = answers.Asked().size();
+        c.Field->setText(QLatin1String(c.Text));
+        ASSERT_EQ(answers.Asked().size(), asked + 1) << "refused with a message";
+        EXPECT_EQ(c.Field->text(), before);
+        EXPECT_EQ(twin->text(), twinBefore);
+        EXPECT_EQ(dlg.eResAddress->text(), plain);
+    }
+    // The largest value that fits is taken.
+    dlg.eAddressASDU->setText("65535");
+    EXPECT_EQ(dlg.eASDU->text(), QStringLiteral("FFFF"));
+    EXPECT_EQ(dlg.eResAddress->text().mid(9, 4), QStringLiteral("FFFF"));
+}
+
+TEST_P(IECAddress, ExecuteBoxesFollowTheLoadedAddressOnly)
+{
+    TfIECAddress dlg;
+    dlg.SetOldValue(QStringLiteral("ABBBBB2D000100000A00000B00000C00000D84"), true, QString());
+    ASSERT_TRUE(dlg.chbExecute->isChecked());
+    // The next address has neither part: both boxes clear, no field gets "0".
+    dlg.SetOldValue(QStringLiteral("ABBBBB2D000100000A80"), true, QString());
+    EXPECT_FALSE(dlg.chbSelect0->isChecked());
+    EXPECT_FALSE(dlg.chbExecute->isChecked());
+    for (QLineEdit *e : {dlg.eIOAS0_10, dlg.eIOAE1_10, dlg.eIOAE0_10, dlg.eIOAE1_16, dlg.eIOAE0_16})
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+    dlg.eAddressIOA->setText("11");
+    EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("3ABBBBB2D000100000B80"))
+        << "no execute addresses the signal never had";
+}
+
+TEST_P(IECAddress, ADeviceNumberAboveTwentyBitsIsRefused)
+{
+    exec(base->ADatabase,
+         "INSERT INTO C_COUNTS (ID_COUNT, ID_COUNT_TYPE, NAME, ID_COUNT_REAL_TYPE, ID_PO) VALUES "
+         "(1048577, 1, 'RTU большой', 104, 0)");
+    exec(base->ADatabase, "INSERT INTO C_POINTS_COUNTS (ID_POINT, ID_COUNT) VALUES (100, 1048577)");
+    TfIECAddress dlg;
+    dlg.tbRefreshClick();
+    dlg.SetOldValue(QStringLiteral("0ABBBBB0D0001000001"), false, QString());
+    QTreeWidgetItem *big = FindDeviceNode(dlg.tvPoints, 0x100001);
+    ASSERT_TRUE(big);
+    const std::size_t asked = answers.Asked().size();
+    dlg.tvPoints->setCurrentItem(big);
+    EXPECT_EQ(answers.Asked().size(), asked + 1) << "told, not aliased to device 1";
+    EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("0ABBBBB0D0001000001"));
+    EXPECT_FALSE(dlg.bbSave->isEnabled());
+}
+
 TEST(AddressParts, HexadecimalPartsAndFields)
 {
     EXPECT_EQ(HexPart("0ABC", 2, 2), 0xAB);

@@ -110,6 +110,22 @@ TEST_P(Indicators, OutOfRangeNumbersDisableSettingAndKeepTheAddress)
     dlg.sekontr->setValue(1);
     dlg.seInd->setValue(1);
     EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("0010101FF"));
+    // Read back, all its digits name the device: $1FF, not $1F.
+    dlg.SetKvit_out("10000001", "0010101FF");
+    ASSERT_TRUE(dlg.tvPoints->currentItem());
+    EXPECT_EQ(DeviceNodeData(dlg.tvPoints->currentItem())->DeviceID, 0x1FF);
+    EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("0010101FF"));
+}
+
+TEST_P(Indicators, BoardDevicesListInAscendingNameOrder)
+{
+    TFShieldKvitOut dlg;
+    QTreeWidgetItem *device = FindDeviceNode(dlg.tvPoints, 0x1A);
+    ASSERT_TRUE(device && device->parent());
+    QStringList names;
+    for (int i = 0; i < device->parent()->childCount(); ++i)
+        names << device->parent()->child(i)->text(0);
+    EXPECT_EQ(names, QStringList({"БУИ щита", "БУИ щита 2"}));
 }
 
 TEST_P(Indicators, TheAddressFromTheSchemeIsBound)

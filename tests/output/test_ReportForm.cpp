@@ -81,6 +81,15 @@ TEST_F(ReportFormTest, StringGridPrintResetsTheMarginsAndListsTheColumns)
     EXPECT_TRUE(form->gbGraph->isHidden());
 }
 
+TEST_F(ReportFormTest, PageSetupOffersNoControlsThatDoNothing)
+{
+    fillGrid(grid, 3);
+    form->StringGridPrint(&grid, QStringLiteral("Ток"), QStringLiteral("Иванов"), 2);
+    EXPECT_FALSE(form->gbPageSetup->isHidden());
+    EXPECT_TRUE(form->cbOwnPage->isHidden());
+    EXPECT_TRUE(form->SpeedButton2->isHidden());
+}
+
 TEST_F(ReportFormTest, TitleAndFooterMemosRefuseTheFieldSeparator)
 {
     for (QPlainTextEdit *m : {form->MemoTitle, form->MemoSummary}) {

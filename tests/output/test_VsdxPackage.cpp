@@ -297,3 +297,64 @@ TEST_F(VsdxPackageTest, FailedWriteKeepsTheOldFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }
+
+TEST_F(VsdxPackageTest, CaptionsWithControlCharactersGiveAPageOtherProgramsRead)
+{
+    QString hostile;
+    for (char16_t c = 1; c < 0x20; ++c)
+        hostile += QChar(c);
+    hostile += QChar(0xFFFF);
+    hostile += QChar(0xDC00);
+    TVsdxStencil st;
+    ASSERT_TRUE(st.Open(stencil())) << st.Error().toStdString();
+    TVsdxDrawing d;
+    d.SetPageCell(1, 10, 0, QStringLiteral("20"));
+    d.SetPageCell(1, 10, 1, QStringLiteral("10"));
+    const TVsdxMaster *m = st.ItemU(QStringLiteral("Выключатель"));
+    ASSERT_NE(m, nullptr);
+    TVsdxShape &s = d.Drop(*m);
+    d.SetCell(s, 1, 1, 0, QStringLiteral("2"));
+    d.SetCell(s, 1, 1, 1, QStringLiteral("5"));
+    s.Text = QStringLiteral("Q1") + hostile + QStringLiteral("конец");
+    s.HasText = true;
+    ASSERT_TRUE(d.Save(out()));
+
+    QByteArray page;
+    ASSERT_TRUE(ReadZipPart(out(), QStringLiteral("visio/pages/page1.xml"), page));
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("page1.xml"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(page);
+    f.close();
+    int code = -1;
+    const QString msg = tool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, &code);
+    EXPECT_EQ(code, 0) << msg.toStdString();
+    if (!haveVsd2xhtml())
+        GTEST_SKIP() << "vsd2xhtml (Debian package libvisio-tools) is not installed";
+    const QString html = tool(QStringLiteral("vsd2xhtml"), {out()}, &code);
+    EXPECT_EQ(code, 0) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("конец"))) << html.toStdString();
+}
+
+TEST_F(VsdxPackageTest, AStencilPartAboveTheSizeLimitIsRefusedWithAMessage)
+{
+    // The stencil again, its masters part padded beyond the limit.
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("huge.vssx"));
+    std::vector<std::pair<QString, QByteArray>> parts;
+    const QStringList names =
+        tool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), stencil()}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString &name : names) {
+        QByteArray data;
+        ASSERT_TRUE(ReadZipPart(stencil(), name, data)) << name.toStdString();
+        if (name == QStringLiteral("visio/masters/masters.xml"))
+            data += QByteArray(ZipPartSizeLimit, ' ');
+        parts.emplace_back(name, data);
+    }
+    ASSERT_TRUE(WriteZipParts(path, parts));
+    parts.clear();
+    TVsdxStencil st;
+    EXPECT_FALSE(st.Open(path));
+    EXPECT_FALSE(st.IsOpen());
+    EXPECT_TRUE(st.Error().contains(QStringLiteral("visio/masters/masters.xml"))) << st.Error().toStdString();
+}

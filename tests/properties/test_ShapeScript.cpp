@@ -163,7 +163,7 @@ TEST(ShapeScript, WriteReadWriteIsStable)
     }
     for (int i = 0; i < 120; ++i)
         p.Layer(2).Shapes.push_back(shape(Rect_, {i, i}, {i + 1, i + 1}));
-    p.Layer(0).Kept << QStringLiteral("TextOut(1;2;\"Ток\")");
+    p.Layer(0).Keep(QStringLiteral("TextOut(1;2;\"Ток\")"));
     const QStringList once = p.TranslateLines(2);
     TShapePicture q;
     q.ReadTexts(once, 2);

@@ -47,6 +47,7 @@ TEST_F(EditmnmGeneratorTest, MenuItemsOpenTheGeneratorOnTheSelection)
     QAction *option = w->FindCommand("miMyGenAdr");
     ASSERT_NE(option, nullptr);
     EXPECT_TRUE(option->isEnabled());
+    EXPECT_TRUE(option->isVisible()) << "reachable in the service menu";
     EXPECT_EQ(option->text(), "Генератор адресов и комманд...");
     option->trigger();
     TLGenTmaTu *g = LGenTmaTu();

@@ -1,6 +1,7 @@
 #include "addressing/generator/GenExcel.h"
 
 #include "addressing/generator/GenGrid.h"
+#include "foundation/XmlText.h"
 #include "foundation/ZipParts.h"
 
 #include <QFile>
@@ -15,19 +16,18 @@
 
 QString ExcelFileName(const QString &Name)
 {
+    // Only the name's own extension goes: a folder may be called "x.xls".
     QString n = Name;
-    n.remove(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
-    n.remove(QStringLiteral(".xls"), Qt::CaseInsensitive);
+    for (const QLatin1String ext : {QLatin1String(".xlsx"), QLatin1String(".xls")})
+        if (n.endsWith(ext, Qt::CaseInsensitive)) {
+            n.chop(ext.size());
+            break;
+        }
     return n + QStringLiteral(".xlsx");
 }
 
 namespace
 {
-
-QString xmlText(const QString &Text)
-{
-    return Text.toHtmlEscaped();
-}
 
 // "A", "B", ... "AA" of a 0-based column.
 QString columnName(int Col)
@@ -55,7 +55,7 @@ QByteArray sheetXml(const QTableWidget *Grid)
                      "<c r=\"%1%2\" t=\"inlineStr\"%3><is><t xml:space=\"preserve\">%4</t></is></c>")
                      .arg(columnName(c))
                      .arg(Row + 1)
-                     .arg(Bold ? QStringLiteral(" s=\"1\"") : QString(), xmlText(t));
+                     .arg(Bold ? QStringLiteral(" s=\"1\"") : QString(), XmlEscapedText(t));
         }
         x += QStringLiteral("</row>");
     };
@@ -141,16 +141,13 @@ bool ExportGridToXlsx(const QTableWidget *Grid, const QString &Path, QString *Er
 namespace
 {
 
-bool zipPart(QuaZip &Zip, const QString &Part, QByteArray &Data)
+// One part whole, bounded; a part above the bound is refused with Error.
+bool zipPart(const QString &Path, const QString &Part, QByteArray &Data, QString *Error)
 {
-    if (!Zip.setCurrentFile(Part))
-        return false;
-    QuaZipFile f(&Zip);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    Data = f.readAll();
-    f.close();
-    return f.getZipError() == UNZ_OK;
+    const TZipPartRead r = ReadZipPartBounded(Path, Part, Data);
+    if (r == TZipPartRead::TooLarge && Error)
+        *Error = ZipPartTooLargeText(Path, Part);
+    return r == TZipPartRead::Ok;
 }
 
 // "BC12" -> column 54 (0-based); -1 for a reference without letters.
@@ -168,11 +165,11 @@ int columnOf(const QString &Ref)
     return letters ? col - 1 : -1;
 }
 
-QStringList sharedStrings(QuaZip &Zip)
+QStringList sharedStrings(const QString &Path, QString *Error)
 {
     QStringList out;
     QByteArray data;
-    if (!zipPart(Zip, QStringLiteral("xl/sharedStrings.xml"), data))
+    if (!zipPart(Path, QStringLiteral("xl/sharedStrings.xml"), data, Error))
         return out;
     QXmlStreamReader x(data);
     QString current;
@@ -193,11 +190,11 @@ QStringList sharedStrings(QuaZip &Zip)
 }
 
 // The first sheet's part: from the workbook's relations, else the usual name.
-QString firstSheetPart(QuaZip &Zip)
+QString firstSheetPart(const QString &Path, QString *Error)
 {
     QByteArray book, rels;
     QString rid;
-    if (zipPart(Zip, QStringLiteral("xl/workbook.xml"), book)) {
+    if (zipPart(Path, QStringLiteral("xl/workbook.xml"), book, Error)) {
         QXmlStreamReader x(book);
         while (!x.atEnd() && rid.isEmpty())
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("sheet"))
@@ -205,7 +202,7 @@ QString firstSheetPart(QuaZip &Zip)
                     if (a.name() == QLatin1String("id"))
                         rid = a.value().toString();
     }
-    if (!rid.isEmpty() && zipPart(Zip, QStringLiteral("xl/_rels/workbook.xml.rels"), rels)) {
+    if (!rid.isEmpty() && zipPart(Path, QStringLiteral("xl/_rels/workbook.xml.rels"), rels, Error)) {
         QXmlStreamReader x(rels);
         while (!x.atEnd())
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("Relationship") &&
@@ -219,67 +216,103 @@ QString firstSheetPart(QuaZip &Zip)
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
+// The sheet is read as a stream: reading stops at the row limit, so a sheet
+// that inflates to gigabytes is never held whole.
 bool readXlsx(const QString &Path, QList<QStringList> &Rows, QString *Error, int MaxRows, bool *Truncated)
 {
-    QuaZip zip(Path);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        *Error = QStringLiteral("файл не является книгой Excel");
-        return false;
+    {
+        QuaZip zip(Path);
+        if (!zip.open(QuaZip::mdUnzip)) {
+            *Error = QStringLiteral("файл не является книгой Excel");
+            return false;
+        }
     }
-    const QStringList strings = sharedStrings(zip);
-    QByteArray data;
-    if (!zipPart(zip, firstSheetPart(zip), data)) {
-        *Error = QStringLiteral("в книге нет листа");
+    const QStringList strings = sharedStrings(Path, Error);
+    if (!Error->isEmpty())
         return false;
-    }
-    QXmlStreamReader x(data);
+    const QString sheet = firstSheetPart(Path, Error);
+    if (!Error->isEmpty())
+        return false;
+    QXmlStreamReader x;
     QStringList row;
     int rowIndex = -1;
     QString ref, type, value;
-    bool inCell = false;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (x.name() == QLatin1String("row")) {
-                bool ok = false;
-                const int r = x.attributes().value(QLatin1String("r")).toInt(&ok) - 1;
-                const int target = ok && r > rowIndex ? r : rowIndex + 1;
-                if (target >= MaxRows) {
-                    if (Truncated)
-                        *Truncated = true;
-                    break;
-                }
-                // Rows the sheet leaves out are empty rows.
-                while (Rows.size() < target)
-                    Rows << QStringList();
-                rowIndex = target;
-                row.clear();
-            } else if (x.name() == QLatin1String("c")) {
-                ref = x.attributes().value(QLatin1String("r")).toString();
-                type = x.attributes().value(QLatin1String("t")).toString();
-                value.clear();
-                inCell = true;
-            } else if (inCell && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
-                value += x.readElementText();
-            }
-        } else if (x.isEndElement()) {
-            if (x.name() == QLatin1String("c") && inCell) {
-                inCell = false;
-                if (type == QLatin1String("s")) {
+    bool inCell = false, inValue = false, done = false;
+    // Pulls the tokens the bytes so far make; false once the limit is reached.
+    auto take = [&]() {
+        while (!done) {
+            const auto token = x.readNext();
+            if (token == QXmlStreamReader::Invalid)
+                return x.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+            if (token == QXmlStreamReader::EndDocument)
+                return false;
+            if (x.isStartElement()) {
+                if (x.name() == QLatin1String("row")) {
                     bool ok = false;
-                    const int i = value.toInt(&ok);
-                    value = ok && i >= 0 && i < strings.size() ? strings.at(i) : QString();
+                    const int r = x.attributes().value(QLatin1String("r")).toInt(&ok) - 1;
+                    const int target = ok && r > rowIndex ? r : rowIndex + 1;
+                    if (target >= MaxRows) {
+                        if (Truncated)
+                            *Truncated = true;
+                        done = true;
+                        break;
+                    }
+                    // Rows the sheet leaves out are empty rows.
+                    while (Rows.size() < target)
+                        Rows << QStringList();
+                    rowIndex = target;
+                    row.clear();
+                } else if (x.name() == QLatin1String("c")) {
+                    ref = x.attributes().value(QLatin1String("r")).toString();
+                    type = x.attributes().value(QLatin1String("t")).toString();
+                    value.clear();
+                    inCell = true;
+                } else if (inCell && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
+                    inValue = true;
                 }
-                const int col = ref.isEmpty() ? int(row.size()) : columnOf(ref);
-                if (col >= 0 && col < 1024) {
-                    while (row.size() <= col)
-                        row << QString();
-                    row[col] = value;
+            } else if (x.isCharacters()) {
+                // A cell holds at most what a spreadsheet cell can.
+                constexpr qsizetype maxCellText = 32767;
+                if (inValue && value.size() < maxCellText)
+                    value += x.text().left(maxCellText - value.size());
+            } else if (x.isEndElement()) {
+                if (x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) {
+                    inValue = false;
+                } else if (x.name() == QLatin1String("c") && inCell) {
+                    inCell = false;
+                    if (type == QLatin1String("s")) {
+                        bool ok = false;
+                        const int i = value.toInt(&ok);
+                        value = ok && i >= 0 && i < strings.size() ? strings.at(i) : QString();
+                    }
+                    const int col = ref.isEmpty() ? int(row.size()) : columnOf(ref);
+                    if (col >= 0 && col < 1024) {
+                        while (row.size() <= col)
+                            row << QString();
+                        row[col] = value;
+                    }
+                } else if (x.name() == QLatin1String("row")) {
+                    Rows << row;
                 }
-            } else if (x.name() == QLatin1String("row")) {
-                Rows << row;
             }
         }
+        return !done;
+    };
+    const TZipPartRead r = ReadZipPartChunks(Path, sheet, [&](const QByteArray &piece) {
+        x.addData(piece);
+        return take();
+    });
+    if (r == TZipPartRead::Missing) {
+        *Error = QStringLiteral("в книге нет листа");
+        return false;
+    }
+    if (r == TZipPartRead::TooLarge) {
+        *Error = ZipPartTooLargeText(Path, sheet);
+        return false;
+    }
+    if (r == TZipPartRead::Damaged) {
+        *Error = QStringLiteral("лист повреждён");
+        return false;
     }
     if (x.hasError() && x.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
         *Error = QStringLiteral("лист повреждён (%1)").arg(x.errorString());

@@ -6,6 +6,7 @@
 #include "addressing/generator/GenRead.h"
 #include "addressing/generator/GenSave.h"
 #include "addressing/generator/GenTools.h"
+#include "addressing/SelectTMAHook.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/NewObj.h"
@@ -19,7 +20,6 @@
 #include "foundation/db/DBUtils.h"
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
-#include "properties/EdObjs.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -33,6 +33,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -1017,8 +1018,25 @@ void TLGenTmaTu::activate()
     UpdateSQLs();
 }
 
+QStringList TLGenTmaTu::gridTexts() const
+{
+    QStringList out;
+    const int rows = GenRowCount(StringGrid1), cols = GenColCount(StringGrid1);
+    out << QString::number(rows) << QString::number(cols);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            out << GenCell(StringGrid1, c, r);
+    return out;
+}
+
 void TLGenTmaTu::closeEvent(QCloseEvent *e)
 {
+    if (gridTexts() == FSavedGrid) {
+        if (VScrollBox_)
+            VScrollBox_->HideShape();
+        e->accept();
+        return;
+    }
     const TModalResult r = MessageDlgAtMouse(QStringLiteral("Сохранить изменения ?"), mtConfirmation,
                                              {mbYes, mbNo, mbCancel}, 0);
     if (VScrollBox_)
@@ -1103,6 +1121,7 @@ void TLGenTmaTu::fillPage(TGenPage Page)
     }
     StringGrid1->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
+    FSavedGrid = gridTexts();
 }
 
 void TLGenTmaTu::UpdateSQLs()
@@ -1284,7 +1303,7 @@ void TLGenTmaTu::elementValues(int Col, bool FromElement)
             if (Col == 5)
                 SetGenCell(StringGrid1, 5, r, QString());
             if (live && (Col == 4 || (!live->TMA().isEmpty() && live->TMA().startsWith(QLatin1Char('0')))))
-                SetGenCell(StringGrid1, Col, r, QString::number(live->OwnValue(), 'g', 15));
+                SetGenCell(StringGrid1, Col, r, QString::number(live->OwnValue(), 'g', QLocale::FloatingPointShortest));
         } else if (live && !GenCell(StringGrid1, Col, r).isEmpty()) {
             live->SetOwnValue(GenCell(StringGrid1, Col, r).trimmed().toDouble());
         }
@@ -1299,6 +1318,8 @@ bool TLGenTmaTu::Save()
     c.Connected = GenMainConnected();
     c.AddToSigTable = AddToSigTable;
     const bool ok = SaveGenPage(StringGrid1, CurrentPage(), c);
+    if (ok)
+        FSavedGrid = gridTexts();
     if (VScrollBox_)
         VScrollBox_->update();
     return ok;

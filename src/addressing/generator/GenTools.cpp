@@ -151,6 +151,10 @@ void AlignTma(QTableWidget *Grid)
             name = cell;
             tma = GenCell(Grid, 1, r);
             first = false;
+        } else if (tma.isEmpty()) {
+            // A group whose first row has no TMA takes the first it finds;
+            // no row's TMA is blanked.
+            tma = GenCell(Grid, 1, r);
         } else {
             SetGenCell(Grid, 1, r, tma);
         }

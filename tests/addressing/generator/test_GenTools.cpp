@@ -6,10 +6,52 @@
 
 #include "addressing/generator/GenExcel.h"
 #include "addressing/generator/GenTools.h"
+#include "foundation/ZipParts.h"
 #include "platform/core/AnsiText.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <sys/resource.h>
+
+namespace
+{
+
+// A workbook whose sheet is Head, then Body repeated until Size bytes, then
+// Tail: small on disk, as large as asked once inflated.
+void writeInflatingWorkbook(const QString &Path, const QByteArray &Head, const QByteArray &Body,
+                            const QByteArray &Tail, qint64 Size)
+{
+    QuaZip zip(Path);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    QuaZipFile f(&zip);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("xl/worksheets/sheet1.xml"))));
+    f.write(Head);
+    QByteArray block;
+    while (block.size() < 1024 * 1024)
+        block += Body;
+    for (qint64 written = 0; written < Size; written += block.size())
+        ASSERT_EQ(f.write(block), block.size());
+    f.write(Tail);
+    f.close();
+    zip.close();
+    ASSERT_EQ(zip.getZipError(), 0);
+}
+
+qint64 peakMemoryKiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+} // namespace
 
 TEST(GenTools, TwinFiltersAndConditions)
 {
@@ -86,6 +128,16 @@ TEST(GenTools, NamesFromFragments)
     EXPECT_EQ(column(g.get(), 2), QStringList({"A", "A", "A-", "A-"}));
 }
 
+TEST(GenTools, AlignTmaNeverBlanksAGroupsTmas)
+{
+    auto g = genGrid(5);
+    setColumn(g.get(), 2, {"A", "A", "A", "B", "B"});
+    setColumn(g.get(), 1, {"", "t2", "t3", "t4", ""});
+    AlignTma(g.get());
+    // The first row has no TMA: the group takes the first one it has.
+    EXPECT_EQ(column(g.get(), 1), QStringList({"", "t2", "t2", "t4", "t4"}));
+}
+
 TEST(GenTools, MemoFilesAreWindows1251)
 {
     QTemporaryDir dir;
@@ -132,6 +184,85 @@ TEST(GenExcel, ExportImportRestoresTheGrid)
     auto small = genGrid(2, 6);
     EXPECT_EQ(ImportRowsToGrid(small.get(), rows), 1);
     EXPECT_EQ(column(small.get(), 1), QStringList({"01000001", "01000002"}));
+}
+
+TEST(GenExcel, ControlCharactersGiveAWorkbookOtherProgramsRead)
+{
+    QString hostile;
+    for (char16_t c = 1; c < 0x20; ++c)
+        hostile += QChar(c);
+    hostile += QChar(0xFFFE);
+    hostile += QChar(0xD800);
+    const QString cell = QStringLiteral("Ток") + hostile + QStringLiteral("<&>\"'");
+    QTemporaryDir dir;
+    auto g = genGrid(2, 6);
+    SetGenCaption(g.get(), 2, QStringLiteral("Имя") + hostile);
+    setColumn(g.get(), 2, {cell, QStringLiteral("\x1B[0m")});
+    const QString file = dir.filePath(ExcelFileName("Управляющие"));
+    QString error;
+    ASSERT_TRUE(ExportGridToXlsx(g.get(), file, &error)) << error.toStdString();
+
+    QList<QStringList> rows;
+    ASSERT_TRUE(ReadWorkbookRows(file, rows, &error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 3);
+    const QString kept = QStringLiteral("\t\n\r");
+    EXPECT_EQ(rows.at(0).value(2), QStringLiteral("Имя") + kept);
+    EXPECT_EQ(rows.at(1).value(2), QStringLiteral("Ток") + kept + QStringLiteral("<&>\"'"));
+    EXPECT_EQ(rows.at(2).value(2), QStringLiteral("[0m"));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "xmllint is not installed";
+    QByteArray sheet;
+    ASSERT_TRUE(ReadZipPart(file, QStringLiteral("xl/worksheets/sheet1.xml"), sheet));
+    QProcess lint;
+    lint.setProcessChannelMode(QProcess::MergedChannels);
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
+    lint.write(sheet);
+    lint.closeWriteChannel();
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAll().toStdString();
+}
+
+TEST(GenExcel, ExportNamesKeepTheirFolders)
+{
+    struct Case {
+        const char *In, *Out;
+    } cases[] = {
+        {"/tmp/книги.xls/ФизАдрес", "/tmp/книги.xls/ФизАдрес.xlsx"},
+        {"/tmp/a.xlsx/b.XLS", "/tmp/a.xlsx/b.xlsx"},
+        {"b.xlsx", "b.xlsx"},
+        {"b", "b.xlsx"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ExcelFileName(QString::fromUtf8(c.In)), QString::fromUtf8(c.Out)) << c.In;
+}
+
+TEST(GenExcel, AnInflatingSheetIsReadToTheRowLimitOrRefused)
+{
+    QTemporaryDir dir;
+    const QByteArray head =
+        "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData>";
+    // Rows far beyond the limit: read up to it, the rest never inflated.
+    const QString rowsFile = dir.filePath(QStringLiteral("rows.xlsx"));
+    writeInflatingWorkbook(rowsFile, head, "<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>",
+                           "</sheetData></worksheet>", 512LL * 1024 * 1024);
+    QList<QStringList> rows;
+    QString error;
+    bool truncated = false;
+    ASSERT_TRUE(ReadWorkbookRows(rowsFile, rows, &error, 1000, &truncated)) << error.toStdString();
+    EXPECT_TRUE(truncated);
+    EXPECT_EQ(rows.size(), 1000);
+
+    // One cell of 2 GiB: refused with a message, within a memory bound.
+    const QString cellFile = dir.filePath(QStringLiteral("cell.xlsx"));
+    writeInflatingWorkbook(cellFile, head + "<row><c t=\"inlineStr\"><is><t>", "aaaaaaaaaaaaaaaa",
+                           "</t></is></c></row></sheetData></worksheet>", 2048LL * 1024 * 1024);
+    const qint64 before = peakMemoryKiB();
+    EXPECT_FALSE(ReadWorkbookRows(cellFile, rows, &error));
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("xl/worksheets/sheet1.xml"))) << error.toStdString();
+    EXPECT_LT(peakMemoryKiB() - before, 512 * 1024) << "KiB more than before";
 }
 
 TEST(GenExcel, OldWorkbookReads)

@@ -209,6 +209,38 @@ TEST_F(GenWindow, ValuesMoveBetweenGridAndElements)
     EXPECT_EQ(live->OwnValue(), 7.0);
 }
 
+TEST_F(GenWindow, ValuesFromElementsAreTheirShortestExactText)
+{
+    QTableWidget *g = w->StringGrid1;
+    auto *live = dynamic_cast<TMyCompLive *>(box->ListOfSelect->Element(1));
+    ASSERT_NE(live, nullptr);
+    w->SetCurrentPage(gpConSh);
+    SetGenColCount(g, 6);
+    for (double v : {1.0 / 3, 0.1 + 0.2, 2.5, 1e-7, 123456789012345678.0}) {
+        live->SetOwnValue(v);
+        w->findChild<QPushButton *>("Button15")->click();
+        const QString cell = GenCell(g, 4, 2);
+        EXPECT_EQ(cell.toDouble(), v) << cell.toStdString();
+        EXPECT_LE(cell.size(), QString::number(v, 'g', 17).size()) << cell.toStdString();
+    }
+}
+
+TEST_F(GenWindow, ClosingAsksToSaveOnlyAfterAChange)
+{
+    const std::size_t asked = answers.Asked().size();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(answers.Asked().size(), asked) << "nothing changed: no question";
+
+    w->EditSetStringGrid(box->ListOfSelect.get(), box.get());
+    SetGenCell(w->StringGrid1, 2, 1, QStringLiteral("Новое имя"));
+    answers.Queue(mrCancel);
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(answers.Asked().size(), asked + 1);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Сохранить изменения ?"));
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w->close());
+}
+
 TEST_F(GenWindow, DragsCopyAndCountOverCells)
 {
     QTableWidget *g = w->StringGrid1;

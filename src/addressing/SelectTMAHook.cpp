@@ -1,0 +1,7 @@
+#include "addressing/SelectTMAHook.h"
+
+TSelectTMAHook &SelectTMAHook()
+{
+    static TSelectTMAHook hook;
+    return hook;
+}
