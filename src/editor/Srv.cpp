@@ -250,51 +250,38 @@ bool ClearMnemoSrv(TOracleSession *Session, const QString &Id)
 
 bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, const TSrvSaveAnswers &Answers)
 {
-    const QString sql = QStringLiteral(
-        "INSERT INTO MNEMO "
-        "(IDMNEMO,LAYER,TAG,X,Y,WIDTH,HEIGHT,NAME,F_NAME,TMA1,TMA2,SIZE_,CAPTION,POINTS,URI) "
-        "VALUES "
-        "(:IDMNEMO,:LAYER,:TAG,:X,:Y,:WIDTH,:HEIGHT,:NAME,:F_NAME,:TMA1,:TMA2,:SIZE_,:CAPTION,:POINTS,:URI)");
-    // Rows go in batches of one multi-row insert each: a round trip per row
-    // is what a network server makes slow. The values stay bind variables.
+    // The rows go in bulk: one statement binds many rows as one JSON text,
+    // so a scheme of thousands of elements is a few statements, not one per
+    // row. The values stay bound, never part of the SQL text.
     static const char *const columns[] = {"IDMNEMO", "LAYER",  "TAG",     "X",      "Y",
                                           "WIDTH",   "HEIGHT", "NAME",    "F_NAME", "TMA1",
                                           "TMA2",    "SIZE_",  "CAPTION", "POINTS", "URI"};
+    static const char *const types[] = {"INTEGER",      "INTEGER",     "INTEGER",     "INTEGER",
+                                        "INTEGER",      "INTEGER",     "INTEGER",     "VARCHAR(100)",
+                                        "VARCHAR(255)", "VARCHAR(20)", "VARCHAR(20)", "INTEGER",
+                                        "VARCHAR(255)", "TEXT",        "INTEGER"};
     constexpr int columnCount = int(std::size(columns));
-    // An embedded engine has no round trip to save; the binding cost grows
-    // with the variables of a statement, so batches stay small.
-    const int batchRows = Session->Engine() == TDbEngine::PostgreSQL ? 20 : 1;
-    auto typeOf = [](int c) {
-        const QLatin1String n(columns[c]);
-        if (n == QLatin1String("POINTS"))
-            return otCLOB;
-        if (n == QLatin1String("NAME") || n == QLatin1String("F_NAME") || n == QLatin1String("TMA1") ||
-            n == QLatin1String("TMA2") || n == QLatin1String("CAPTION"))
-            return otString;
-        return otInteger;
-    };
-    std::vector<std::array<QVariant, columnCount>> batch;
-    batch.reserve(batchRows);
+    static_assert(std::size(types) == std::size(columns));
+    // Rows per statement: bounds the text one statement binds.
+    constexpr std::size_t batchRows = 5000;
+    QList<TJsonColumn> jsonColumns;
+    QStringList names;
+    for (int c = 0; c < columnCount; ++c) {
+        jsonColumns.append({QLatin1String(columns[c]), QLatin1String(types[c])});
+        names << QLatin1String(columns[c]);
+    }
+    const QString sql = QStringLiteral("INSERT INTO MNEMO (%1) SELECT %1 FROM (%2) V")
+                            .arg(names.join(QLatin1Char(',')),
+                                 JsonRowsSql(Session->Engine(), QStringLiteral("ROWS"), jsonColumns));
+    std::vector<std::vector<QVariant>> batch;
     auto flush = [&] {
         if (batch.empty())
             return;
         TOracleQuery q;
         q.Session = Session;
-        QStringList head, rows;
-        for (int c = 0; c < columnCount; ++c)
-            head << QLatin1String(columns[c]);
-        for (size_t r = 0; r < batch.size(); ++r) {
-            QStringList binds;
-            for (int c = 0; c < columnCount; ++c) {
-                const QString name = QStringLiteral("%1_%2").arg(QLatin1String(columns[c])).arg(r);
-                binds << QLatin1Char(':') + name;
-                q.DeclareVariable(name, typeOf(c));
-                q.SetVariable(name, batch[r][size_t(c)]);
-            }
-            rows << QLatin1Char('(') + binds.join(QLatin1Char(',')) + QLatin1Char(')');
-        }
-        q.SetSQLText(QStringLiteral("INSERT INTO MNEMO (%1) VALUES %2")
-                         .arg(head.join(QLatin1Char(',')), rows.join(QLatin1Char(','))));
+        q.SetSQLText(sql);
+        q.DeclareVariable(QStringLiteral("ROWS"), otCLOB);
+        q.SetVariable(QStringLiteral("ROWS"), JsonRowsText(jsonColumns, batch));
         batch.clear();
         q.Execute();
     };
@@ -309,7 +296,7 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, const TSrv
             if (!e || !HasMnemoRow(e))
                 continue;
             const int tag = e->MyTag_();
-            std::array<QVariant, columnCount> row;
+            std::vector<QVariant> row(static_cast<std::size_t>(columnCount));
             row[0] = Id;
             row[1] = e->MyLevel();
             row[2] = tag;
@@ -351,7 +338,7 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, const TSrv
                     result = false;
                     break;
                 }
-            } else if (int(batch.size()) >= batchRows) {
+            } else if (batch.size() >= batchRows) {
                 flush();
             }
         }

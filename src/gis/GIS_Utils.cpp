@@ -6,6 +6,8 @@
 #include <cmath>
 #include <thread>
 
+#include <sched.h>
+
 void TGeoBounds::Add(const TGeoPoint &P)
 {
     if (!Valid) {
@@ -58,7 +60,12 @@ int RoundPixel(double Value)
 {
     if (!(Value == Value))
         return 0;
-    const double r = std::nearbyint(Value); // the default mode rounds halves to even
+    // Halves to even as nearbyint does in the default mode; below 2^51 the
+    // sum with 1.5 * 2^52 rounds the same way without a library call (every
+    // vertex of a map goes through here on each change of scale).
+    constexpr double Shift = 6755399441055744.0; // 1.5 * 2^52
+    const double r =
+        std::fabs(Value) < 2251799813685248.0 /* 2^51 */ ? (Value + Shift) - Shift : std::nearbyint(Value);
     if (r >= double(INT_MAX))
         return INT_MAX;
     if (r <= double(INT_MIN))
@@ -363,9 +370,23 @@ bool SameGeoPoints(const TAGeoPoint &A, const TAGeoPoint &B, double Tol)
     return true;
 }
 
+namespace
+{
+// The cores this process may run on (a machine's count of cores is more than
+// that when the program is pinned to some of them).
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+} // namespace
+
 int MapThreadCount(int Count, int MinSlice)
 {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = usableCores();
     const int byWork = MinSlice > 0 ? Count / MinSlice : Count;
     return std::max(1, std::min({MaxMapThreads, cores, byWork}));
 }

@@ -6,7 +6,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
+#include <cmath>
 
 TEST(GISProjection, PixelsOfTheMapCorner)
 {
@@ -39,6 +42,12 @@ TEST(GISProjection, InverseAndRounding)
     EXPECT_EQ(RoundPixel(2.5), 2);
     EXPECT_EQ(RoundPixel(3.5), 4);
     EXPECT_EQ(RoundPixel(1e300), INT_MAX);
+    // Every value rounds as the library's nearbyint does, negatives, near
+    // halves and beyond the range where a double holds fractions.
+    for (double v : {-2.5, -3.5, -0.5, -0.49999999999999994, 0.49999999999999994, 1.5, 1e6 + 0.5, -1e6 - 0.5,
+                     2147483646.5, -2147483647.5, 2251799813685247.5, -2251799813685247.5, 4503599627370495.5,
+                     1e17, -1e17, 12345.678, -98765.4321})
+        EXPECT_EQ(RoundPixel(v), int(std::clamp(std::nearbyint(v), double(INT_MIN), double(INT_MAX)))) << v;
 }
 
 TEST(GISCoordinateTexts, RoundTripUnderACommaLocale)

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <vector>
+
 // The expression of the server's current local time.
 QString ServerTimeSql(TDbEngine engine);
 QDateTime ServerTime(TOracleSession &session);
@@ -64,3 +66,8 @@ struct TJsonColumn {
     QString Type;
 };
 QString JsonRowsSql(TDbEngine engine, const QString &bind, const QList<TJsonColumn> &columns);
+// The bound text of such rows: one JSON array of objects, each row's values
+// in the columns' order. A null or empty text is JSON null, as every bound
+// text of the layer is NULL when empty; numbers are written exactly
+// (integers as integers, a non-finite float as null).
+QString JsonRowsText(const QList<TJsonColumn> &columns, const std::vector<std::vector<QVariant>> &rows);

@@ -242,12 +242,22 @@ QHash<QString, TClass> &classRegistry()
     static QHash<QString, TClass> registry;
     return registry;
 }
+
+// Names as streams spell them and the class each found: a stream names the
+// same few classes thousands of times. Emptied whenever the registry changes.
+QHash<QString, TClass> &classBySpelling()
+{
+    static QHash<QString, TClass> found;
+    return found;
+}
 } // namespace
 
 void RegisterClass(TClass cls)
 {
-    if (cls)
+    if (cls) {
         classRegistry().insert(cls->ClassName().toLower(), cls);
+        classBySpelling().clear();
+    }
 }
 
 void PublishMethod(TClass cls, const QString &name)
@@ -264,8 +274,10 @@ void RegisterClasses(std::initializer_list<TClass> classes)
 
 void RegisterClassAlias(TClass cls, const QString &Alias)
 {
-    if (cls)
+    if (cls) {
         classRegistry().insert(Alias.toLower(), cls);
+        classBySpelling().clear();
+    }
 }
 
 void UnRegisterClass(TClass cls)
@@ -276,6 +288,7 @@ void UnRegisterClass(TClass cls)
     auto it = reg.find(cls->ClassName().toLower());
     if (it != reg.end() && it.value() == cls)
         reg.erase(it);
+    classBySpelling().clear();
 }
 
 QList<TClass> RegisteredClasses()
@@ -288,7 +301,13 @@ QList<TClass> RegisteredClasses()
 
 TClass GetClass(const QString &name)
 {
-    return classRegistry().value(name.toLower(), nullptr);
+    auto &found = classBySpelling();
+    if (const auto it = found.constFind(name); it != found.constEnd())
+        return it.value();
+    const TClass c = classRegistry().value(name.toLower(), nullptr);
+    if (c)
+        found.insert(name, c);
+    return c;
 }
 
 TClass FindClass(const QString &name)

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -45,6 +48,56 @@ private:
 };
 
 thread_local int readNesting = 0;
+
+// Property names repeat from element to element: while a stream is read, the
+// bytes of a name and the class it was found on give the property again
+// without decoding the name or searching the class's table. One lives for the
+// outermost read, while no class gains properties.
+class TPropNameCache
+{
+public:
+    struct Entry {
+        const TMetaClass *Class = nullptr;
+        std::string Bytes;
+        QString Name;
+        const TPropInfo *Info = nullptr;
+    };
+    const Entry *find(const TMetaClass *cls, const char *p, int len) const
+    {
+        for (std::size_t i = hash(cls, p, len);; i = (i + 1) & Mask) {
+            const Entry &e = FSlots[i];
+            if (!e.Class)
+                return nullptr;
+            if (e.Class == cls && e.Bytes.size() == std::size_t(len) &&
+                std::memcmp(e.Bytes.data(), p, len) == 0)
+                return &e;
+        }
+    }
+    void add(const TMetaClass *cls, const char *p, int len, const QString &name, const TPropInfo *info)
+    {
+        if (FCount * 2 >= Size || find(cls, p, len)) // half full at most: a miss ends soon
+            return;
+        std::size_t i = hash(cls, p, len);
+        while (FSlots[i].Class)
+            i = (i + 1) & Mask;
+        FSlots[i] = {cls, std::string(p, std::size_t(len)), name, info};
+        ++FCount;
+    }
+
+private:
+    static constexpr std::size_t Size = 512, Mask = Size - 1;
+    static std::size_t hash(const TMetaClass *cls, const char *p, int len)
+    {
+        std::uint64_t h = 1469598103934665603ull ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(cls));
+        for (int i = 0; i < len; ++i)
+            h = (h ^ std::uint8_t(p[i])) * 1099511628211ull;
+        return std::size_t(h ^ (h >> 29)) & Mask;
+    }
+    std::vector<Entry> FSlots = std::vector<Entry>(Size);
+    std::size_t FCount = 0;
+};
+
+thread_local TPropNameCache *propNameCache = nullptr;
 
 template <class T> void putLE(QByteArray &out, T value)
 {
@@ -1001,7 +1054,20 @@ void TReader::offerPropertyError(const QString &Message)
 
 void TReader::ReadProperty(TPersistent *AInstance)
 {
-    FPropName = ReadStr();
+    const std::int64_t nameStart = FPos;
+    const TPropInfo *known = nullptr;
+    if (propNameCache && Remaining() > 0) {
+        const int len = std::uint8_t(FData[qsizetype(FPos)]);
+        if (len < Remaining())
+            if (const auto *e =
+                    propNameCache->find(AInstance->ClassType(), FData.constData() + FPos + 1, len)) {
+                FPropName = e->Name;
+                FPos += 1 + len;
+                known = e->Info;
+            }
+    }
+    if (!known)
+        FPropName = ReadStr();
     const std::int64_t valueStart = FPos;
     // Errors of meaning leave the stream anywhere inside the value: go back
     // and skip it whole, then offer the error.
@@ -1011,6 +1077,10 @@ void TReader::ReadProperty(TPersistent *AInstance)
         offerPropertyError(message);
     };
     try {
+        if (known) {
+            readPropValue(AInstance, *known);
+            return;
+        }
         TPersistent *instance = AInstance;
         QString last = FPropName;
         if (FPropName.contains(u'.')) { // a property of an owned object: "Font.Name"
@@ -1025,6 +1095,9 @@ void TReader::ReadProperty(TPersistent *AInstance)
             last = steps.last();
         }
         if (const TPropInfo *p = instance->ClassType()->FindProperty(last)) {
+            if (propNameCache && instance == AInstance)
+                propNameCache->add(AInstance->ClassType(), FData.constData() + nameStart + 1,
+                                   int(valueStart - nameStart - 1), FPropName, p);
             readPropValue(instance, *p);
             return;
         }
@@ -1287,6 +1360,20 @@ TComponent *TReader::ReadRootComponent(TComponent *Root)
         created.reset(cls->CreateComponent(nullptr));
         Root = created.get();
     }
+    // The outermost read keeps the names it met (a nested read shares them).
+    std::unique_ptr<TPropNameCache> names;
+    if (!propNameCache) {
+        names = std::make_unique<TPropNameCache>();
+        propNameCache = names.get();
+    }
+    struct NamesEnd {
+        bool Own;
+        ~NamesEnd()
+        {
+            if (Own)
+                propNameCache = nullptr;
+        }
+    } namesEnd{names != nullptr};
     FRoot = Root;
     FOwner = Root;
     FParent = Root;

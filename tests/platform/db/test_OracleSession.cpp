@@ -182,6 +182,60 @@ TEST_P(SessionTest, BlobAndClobRoundTrip)
     EXPECT_TRUE(sel3.FieldAsBLOB("TOPOLOGY").isEmpty());
 }
 
+// Rows bound in bulk as one JSON text land as the same rows bound one by one:
+// texts with quotes, backslashes, control characters and Cyrillic, an empty
+// text and a missing value as NULL, negative and large integers, a long text.
+TEST_P(SessionTest, JsonRowsLandAsRowsBoundOneByOne)
+{
+    const QList<TJsonColumn> columns{{"IDMNEMO", "INTEGER"},     {"X", "INTEGER"},
+                                     {"F_NAME", "VARCHAR(255)"}, {"CAPTION", "VARCHAR(255)"},
+                                     {"POINTS", "TEXT"},         {"URI", "INTEGER"}};
+    const QString tricky = QStringLiteral("O'Brien \"x\" \\n\\ tab\t line\r\n\x01 end Ёжик :NAME");
+    const QVariant nullInt{QMetaType(QMetaType::LongLong)};
+    const std::vector<std::vector<QVariant>> rows{
+        {1, -2147483647, tricky, QString(), QString(3000, QChar(0x0416)) + "1,2;3,4", nullInt},
+        {1, 0, QString(""), QStringLiteral("Выкл"), QVariant(QMetaType(QMetaType::QString)), 2147483647},
+        {1, 7, QStringLiteral("{\"a\":[1]}"), QStringLiteral("/\\u0041"), QStringLiteral("x"), 0}};
+    auto select = [&] {
+        auto &sel = query("SELECT X, F_NAME, CAPTION, POINTS, URI FROM MNEMO WHERE IDMNEMO = 1 ORDER BY X");
+        sel.Execute();
+        QStringList out;
+        for (; !sel.Eof(); sel.Next()) {
+            QStringList r;
+            for (int c = 0; c < 5; ++c)
+                r << (sel.Field(c).IsNull() ? QStringLiteral("<null>") : sel.Field(c).AsString());
+            out << r.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    for (const auto &row : rows) {
+        auto &ins = query("INSERT INTO MNEMO (IDMNEMO, X, F_NAME, CAPTION, POINTS, URI) "
+                          "VALUES (:I, :X, :F, :C, :P, :U)");
+        ins.DeclareVariable("I", otInteger);
+        ins.DeclareVariable("X", otInteger);
+        ins.DeclareVariable("P", otCLOB);
+        ins.DeclareVariable("U", otInteger);
+        const char *names[] = {"I", "X", "F", "C", "P", "U"};
+        for (int c = 0; c < 6; ++c)
+            ins.SetVariable(names[c], row[std::size_t(c)]);
+        ins.Execute();
+    }
+    const QStringList oneByOne = select();
+    ASSERT_EQ(oneByOne.size(), 3);
+    query("DELETE FROM MNEMO").Execute();
+
+    auto &bulk =
+        query("INSERT INTO MNEMO (IDMNEMO, X, F_NAME, CAPTION, POINTS, URI) SELECT IDMNEMO, X, F_NAME, "
+              "CAPTION, POINTS, URI FROM (" +
+              JsonRowsSql(GetParam(), "ROWS", columns) + ") V");
+    bulk.DeclareVariable("ROWS", otCLOB);
+    bulk.SetVariable("ROWS", JsonRowsText(columns, rows));
+    bulk.Execute();
+    EXPECT_EQ(select(), oneByOne);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MNEMO WHERE CAPTION IS NULL OR F_NAME IS NULL OR POINTS IS NULL"),
+              2);
+}
+
 TEST_P(SessionTest, BlobWritesJoinTheTransactionAndReportTheirFailures)
 {
     const QByteArray bytes(300000, '\0');

@@ -1,0 +1,119 @@
+// Memory per element: a generated grid scheme (bays of a bus, four feeder
+// lines and four breakers) of 10,000 and 20,000 elements read from its stream
+// into a new canvas, as an open does, then its topology built. Reports the
+// heap bytes held per element by the opened scheme and by its topology
+// (allocator statistics: the bytes in use after, less those before).
+
+#include "editor/MScrBx.h"
+#include "elements/kinds/Off_knf.h"
+#include "elements/model/Line.h"
+#include "elements/model/MyControl_Stream.h"
+#include "topology/Topology.h"
+
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <malloc.h>
+
+#include <memory>
+
+using bench::registerAll;
+using bench::TBenchBox;
+
+namespace
+{
+
+// Bays of 9 elements: a bus of 200 pixels and four feeders, each a vertical
+// line down from the bus with a breaker on it; bays in rows of 20.
+void fillScheme(TBenchBox *box, int elements)
+{
+    int uri = 0;
+    auto numbered = [&](TMyComponent *e) {
+        e->SetParent(box);
+        e->SetURI(++uri);
+    };
+    for (int bay = 0; uri + 9 <= elements; ++bay) {
+        const int x0 = (bay % 20) * 220, y0 = (bay / 20) * 160;
+        auto *bus = new TLine(box);
+        bus->SetShape(ltHorizontalB);
+        bus->SetBounds(x0, y0, 200, 3);
+        bus->SetPictBounds(0, 0, 200, 3);
+        numbered(bus);
+        for (int f = 0; f < 4; ++f) {
+            const int x = x0 + 20 + f * 45;
+            auto *line = new TLine(box);
+            line->SetShape(ltVerticalA);
+            line->SetBounds(x, y0 + 2, 1, 120);
+            line->SetPictBounds(0, 0, 1, 120);
+            numbered(line);
+            auto *k = new TOff_Knife(box);
+            k->SetBounds(x - 8, y0 + 50, 16, 24);
+            k->SetPictBounds(0, 0, 16, 24);
+            k->SetOwnValue(1);
+            numbered(k);
+        }
+    }
+    // The remainder as lone feeder lines, so the count is exact.
+    while (uri < elements) {
+        auto *line = new TLine(box);
+        line->SetShape(ltVerticalA);
+        line->SetBounds(5000 + uri * 3, 0, 1, 40);
+        line->SetPictBounds(0, 0, 1, 40);
+        numbered(line);
+    }
+}
+
+QByteArray schemeStream(int elements)
+{
+    TBenchBox box(nullptr);
+    box.resize(1280, 1024);
+    fillScheme(&box, elements);
+    TMyMemoryStream s;
+    s.MyWriteComponentRes(QStringLiteral("TMSB"), &box);
+    return s.Bytes();
+}
+
+std::size_t heapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+void BM_MemoryPerElement(benchmark::State &state)
+{
+    registerAll();
+    const int elements = int(state.range(0));
+    const QByteArray data = schemeStream(elements);
+    double open = 0, topology = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        auto box = std::make_unique<TBenchBox>(nullptr);
+        box->resize(1280, 1024);
+        {
+            TMyMemoryStream s;
+            s.SetBytes(data);
+            s.MyReadComponentRes(box.get());
+        }
+        if (box->ComponentCount() < elements)
+            state.SkipWithError("elements lost on reading");
+        const std::size_t opened = heapInUse();
+        box->BuildTopo();
+        const std::size_t built = heapInUse();
+        open = double(opened - before) / elements;
+        topology = double(built - opened) / elements;
+        state.PauseTiming();
+        box.reset();
+        state.ResumeTiming();
+    }
+    state.counters["open_B/element"] = open;
+    state.counters["topology_B/element"] = topology;
+}
+BENCHMARK(BM_MemoryPerElement)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::runMain(argc, argv);
+}
