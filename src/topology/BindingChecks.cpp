@@ -42,7 +42,7 @@ bool ParseDupleTMALine(const QString &Line, int &URI, TPoint &Centre)
     const int x = m.captured(2).toInt(&okX), y = m.captured(3).toInt(&okY);
     if (!okX || !okY)
         return false;
-    URI = m.captured(1).isEmpty() ? 0 : m.captured(1).toInt();
+    URI = m.captured(1).isEmpty() ? -1 : m.captured(1).toInt();
     Centre = TPoint(x, y);
     return true;
 }

@@ -17,8 +17,8 @@ class TMyControl;
 // coordinates, is (X, Y).
 QString DupleTMALine(const TMyControl *E, int X, int Y);
 // Reads back a DupleTMALine: only the fields written after the element's
-// hint, which may hold any text a user typed. URI is 0 for an element
-// without a number. False for a line of another kind.
+// hint, which may hold any text a user typed. URI is -1 for an element that
+// is no component (the line gives no number). False for a line of another kind.
 bool ParseDupleTMALine(const QString &Line, int &URI, TPoint &Centre);
 
 // Elements with one TMA among Elements (in component order). Extended: only

@@ -43,7 +43,7 @@ bool ParseTopoLogLine(const QString &Line, TTopoLogRef &Ref)
     int uri = 0;
     TPoint centre;
     if (ParseDupleTMALine(Line, uri, centre)) {
-        if (uri <= 0)
+        if (uri < 0)
             return false;
         Ref.UriA = uri;
         Ref.Point = centre;

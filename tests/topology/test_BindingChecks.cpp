@@ -164,7 +164,7 @@ TEST_F(BindingChecksTest, TheLogLineIsReadBackFromWhatTheProgramWroteNeverFromTh
         EXPECT_EQ(at, TPoint(123, -45));
         ++uri;
     }
-    // An element without a number names none, whatever its hint says.
+    // An element that is no component names none, whatever its hint says.
     auto *plain = new TMyControl(box.get());
     plain->SetParent(box.get());
     plain->SetTMA(QStringLiteral("10000001"));
@@ -172,7 +172,7 @@ TEST_F(BindingChecksTest, TheLogLineIsReadBackFromWhatTheProgramWroteNeverFromTh
     int readUri = -1;
     TPoint at;
     ASSERT_TRUE(ParseDupleTMALine(DupleTMALine(plain, 8, 9), readUri, at));
-    EXPECT_EQ(readUri, 0);
+    EXPECT_EQ(readUri, -1);
     EXPECT_EQ(at, TPoint(8, 9));
     EXPECT_FALSE(ParseDupleTMALine(QStringLiteral("[Ошибка 1] Элемент URI:3"), readUri, at));
 }
