@@ -361,19 +361,23 @@ void ShiftJumpTargets(TMyScrollBox *Box, int AtX, int DX, int AtY, int DY)
     const TPoint s = Box->TopoScrollPos();
     for (auto &entry : pairs) {
         std::vector<TMyComponent *> &group = entry.second;
-        // Each element with a jump of its own points at the last of its
-        // group; the last (and one without a jump) at the nearest earlier
-        // one with a jump, as linking every earlier with every later would.
+        // Each element with a jump points at the last of its group; the last
+        // (and one without a jump) at the nearest earlier one with a jump, as
+        // linking every earlier with every later would. An element an
+        // earlier one linked jumps to that one's picture by its turn.
+        auto picture = [s](const TMyComponent *o) {
+            return TPoint(s.X + o->Left() + o->PctLeft(), s.Y + o->Top() + o->PctTop());
+        };
         std::vector<std::optional<TPoint>> target(group.size());
         int lastWithJump = -1;
         for (int i = 0; i < int(group.size()); ++i) {
             const TMyComponent *m = group[std::size_t(i)];
-            const bool jumps = m->KadrX() > 0 || m->KadrY() > 0;
+            const TPoint now =
+                lastWithJump < 0 ? TPoint(m->KadrX(), m->KadrY()) : picture(group[std::size_t(lastWithJump)]);
+            const bool jumps = now.X > 0 || now.Y > 0;
             const int to = jumps && i + 1 < int(group.size()) ? int(group.size()) - 1 : lastWithJump;
-            if (to >= 0) {
-                const TMyComponent *o = group[std::size_t(to)];
-                target[std::size_t(i)] = TPoint(s.X + o->Left() + o->PctLeft(), s.Y + o->Top() + o->PctTop());
-            }
+            if (to >= 0)
+                target[std::size_t(i)] = picture(group[std::size_t(to)]);
             if (jumps)
                 lastWithJump = i;
         }

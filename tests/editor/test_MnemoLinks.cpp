@@ -325,8 +325,8 @@ TEST_F(MnemoLinks, NextNumberPastTheLargestTakesTheLeastFree)
 
 TEST_F(MnemoLinks, ExtensionPairsLikeLinkingEachEarlierWithEachLater)
 {
-    // Three elements of one number (a damaged file): each earlier one with a
-    // jump points at the last, the last at the one before it.
+    // Elements of one number (a damaged file) end as linking each earlier one
+    // that has a jump by its turn with every later one leaves them.
     struct Case {
         std::vector<bool> Jumps;
         std::vector<int> Target; // index whose picture each points at, -1 unchanged
@@ -335,7 +335,7 @@ TEST_F(MnemoLinks, ExtensionPairsLikeLinkingEachEarlierWithEachLater)
         {{true, true}, {1, 0}},
         {{false, true}, {-1, -1}},
         {{true, true, true}, {2, 2, 1}},
-        {{true, false, true}, {2, 0, 0}},
+        {{true, false, true}, {2, 2, 1}}, // the middle one jumps once the first linked it
         {{false, true, false}, {-1, 2, 1}},
     };
     for (const Case &k : cases) {
