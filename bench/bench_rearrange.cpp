@@ -1,5 +1,6 @@
 // Rearranging generated schemes: "Выровнять по сетке" and an extension on a
-// scheme of 10,000 elements (goal: each under 50 ms), and hops where
+// scheme of 10,000 elements, plain and linked in pairs (goal: each under
+// 50 ms), and hops where
 // polylines cross (goal: 2,000 crossing polylines under 200 ms), at 500,
 // 1,000 and 2,000 polylines to show how it grows.
 
@@ -75,6 +76,33 @@ void BM_Extension(benchmark::State &state)
     state.counters["elements"] = double(box->ControlCount());
 }
 BENCHMARK(BM_Extension)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The extension command on 10,000 elements linked in pairs (goal: under
+// 50 ms): the drawing moves and every pair's jumps are set again.
+void BM_ExtensionLinkedPairs(benchmark::State &state)
+{
+    registerAll();
+    auto box = std::make_unique<TMSB>(nullptr);
+    box->resize(1280, 1024);
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        auto *k = new TOff_Knife(box.get());
+        k->SetParent(box.get());
+        k->SetBounds((i % 100) * 30, (i / 100) * 30, 16, 24);
+        k->SetPictBounds(0, 0, 16, 24);
+        k->SetCommonURI(i / 2 + 1);
+        k->SetKadrX(1);
+    }
+    bool out = true;
+    for (auto _ : state) {
+        const int by = out ? 50 : -50;
+        ExtendScheme(box.get(), false, 1500, by);
+        ShiftJumpTargets(box.get(), 1500, by, 0, 0);
+        out = !out;
+    }
+    state.counters["elements"] = double(box->ControlCount());
+}
+BENCHMARK(BM_ExtensionLinkedPairs)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A lattice of numbered polylines: half horizontal, half vertical, each
 // horizontal crossing a few vertical ones.

@@ -747,12 +747,14 @@ int GetRSDBLinkValue(const QString &RSDBName, int OurValue, int CodePara)
     return oq.FieldAsInteger(QStringLiteral("LINK_VALUE"));
 }
 
-QString GetRemoteSchemeLongName(TOracleSession *Session, int IDMnemo)
+std::optional<QString> GetRemoteSchemeLongName(TOracleSession *Session, int IDMnemo)
 {
     TOracleQuery rq;
     rq.Session = Session;
     rq.SetSQLText(QStringLiteral("SELECT LONG_NAME FROM MAP WHERE IDMNEMO=:ID"));
     rq.SetVariable(QStringLiteral("ID"), IDMnemo);
     rq.Execute();
-    return rq.Eof() ? QString() : rq.FieldAsString(QStringLiteral("LONG_NAME"));
+    if (rq.Eof())
+        return std::nullopt;
+    return rq.FieldAsString(QStringLiteral("LONG_NAME"));
 }

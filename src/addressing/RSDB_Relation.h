@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -95,6 +96,6 @@ private:
 // The outside number of one of ours, from RSDB_RELATIONS of the own
 // database; -1 when there is none or the statement failed (reported).
 int GetRSDBLinkValue(const QString &RSDBName, int OurValue, int CodePara);
-// The long name of a scheme on a session; empty when there is no row.
-// A database error goes to the caller.
-QString GetRemoteSchemeLongName(TOracleSession *Session, int IDMnemo);
+// The long name of a scheme on a session; none when the scheme has no MAP
+// row there. A database error goes to the caller.
+std::optional<QString> GetRemoteSchemeLongName(TOracleSession *Session, int IDMnemo);

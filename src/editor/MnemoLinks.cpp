@@ -8,6 +8,7 @@
 #include "topology/Topology.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <climits>
@@ -165,7 +166,17 @@ int NextCommonURI(const TMyScrollBox *Canvas)
     for (int i = 0; i < Canvas->ComponentCount(); ++i)
         if (auto *c = dynamic_cast<const TMyComponent *>(Canvas->Components(i)))
             top = std::max(top, c->CommonURI());
-    return top + 1;
+    if (top < INT_MAX)
+        return top + 1;
+    // The largest is taken (a file may hold it): the least free one.
+    QSet<int> used;
+    for (int i = 0; i < Canvas->ComponentCount(); ++i)
+        if (auto *c = dynamic_cast<const TMyComponent *>(Canvas->Components(i)))
+            used.insert(c->CommonURI());
+    int n = 1;
+    while (used.contains(n))
+        ++n;
+    return n;
 }
 
 void LinkPair(TMyComponent *A, TMyComponent *B)
@@ -192,6 +203,26 @@ TCompConnResult LinkSelection(const std::vector<TControl *> &Selection)
     return ccLinked;
 }
 
+namespace
+{
+// A link number names one pair. An inter-scheme pair's number is fixed by
+// its scheme and element; a local pair of Canvas that holds it already
+// (local numbers mean nothing outside their scheme) moves to a free one.
+void freeCommonURIForLink(TMyScrollBox *Canvas, int Common, const TMyComponent *A, const TMyComponent *B)
+{
+    std::vector<TMyComponent *> local;
+    for (int i = 0; i < Canvas->ComponentCount(); ++i)
+        if (auto *c = dynamic_cast<TMyComponent *>(Canvas->Components(i));
+            c && c != A && c != B && c->CommonURI() == Common && c->KadrGo().isEmpty())
+            local.push_back(c);
+    if (local.empty())
+        return;
+    const int moved = NextCommonURI(Canvas);
+    for (TMyComponent *c : local)
+        c->SetCommonURI(moved);
+}
+} // namespace
+
 int InterMnemoCommonURI(int MnemoID, int URI)
 {
     if (MnemoID < 0 || MnemoID > 32767 || URI < 0 || URI > 65535)
@@ -214,6 +245,9 @@ bool LinkInterMnemo(TMyScrollBox *C1, TMyControl *E1, TMyScrollBox *C2, TMyContr
                          .arg(m1->URI());
         return false;
     }
+    freeCommonURIForLink(C1, common, m1, m2);
+    if (C2 != C1)
+        freeCommonURIForLink(C2, common, m1, m2);
     m1->SetKadrGo(C2->Name());
     m2->SetKadrGo(C1->Name());
     const TPoint p1 = C1->AbsPointCoord(m1, RectCenter(m1->GetPictRect()));

@@ -19,7 +19,10 @@ class TMyScrollBox;
 
 // Each element jumps to the top-left corner of the other's picture in canvas coordinates.
 void LinkPairPositions(TMyComponent *A, TMyComponent *B);
-// 1 + the largest CommonURI of the canvas's components (1 when none is above 0).
+// The one rule for link numbers of a canvas: 1 + the largest CommonURI of
+// its components (1 when none is above 0; the least free one when the
+// largest cannot grow). An inter-scheme link's fixed number moves a local
+// pair that holds it to this one, so no two pairs share a number.
 int NextCommonURI(const TMyScrollBox *Canvas);
 // A new common number for both, and the jumps to each other.
 void LinkPair(TMyComponent *A, TMyComponent *B);

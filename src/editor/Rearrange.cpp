@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace
@@ -61,6 +63,20 @@ std::vector<TPoint> clientPoints(const TMyPoliLine *PL)
         r.emplace_back(PL->Left() + p.X, PL->Top() + p.Y);
     }
     return r;
+}
+
+// Every stored value of From, as the stream carries it, beyond what Assign
+// copies (jump target, sub-signal, forms, groups, colours). The number
+// passes by TakeURIFrom. An element taking From's place keeps its link pair
+// and identifier; the new piece of a split joins no link pair.
+void copyStoredValues(const TMyComponent *From, TMyComponent *To, bool TakesPlace)
+{
+    QStringList except{QStringLiteral("URI")};
+    if (!TakesPlace)
+        except << QStringLiteral("CommonURI");
+    CopyPublishedProperties(From, To, except);
+    if (TakesPlace)
+        To->SetSID(From->SID());
 }
 
 QString rangeMessage()
@@ -324,21 +340,52 @@ void LinkPairPositions(TMyScrollBox *Box, TMyComponent *A, TMyComponent *B)
 
 void ShiftJumpTargets(TMyScrollBox *Box, int AtX, int DX, int AtY, int DY)
 {
-    const std::vector<TControl *> &list = Box->ControlList();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        TMyComponent *m = asComp(list[i]);
-        if (!m || !m->KadrGo().isEmpty() || (m->KadrX() <= 0 && m->KadrY() <= 0))
+    // Linked pairs of this scheme by number, in canvas order: one pass. A
+    // jump into another scheme keeps its target whatever its number.
+    std::unordered_map<int, std::vector<TMyComponent *>> pairs;
+    for (TControl *c : Box->ControlList()) {
+        TMyComponent *m = asComp(c);
+        if (!m || !m->KadrGo().isEmpty())
             continue;
-        if (m->CommonURI() < 1) {
-            if (DX != 0 && m->KadrX() > AtX)
-                m->SetKadrX(m->KadrX() + DX);
-            if (DY != 0 && m->KadrY() > AtY)
-                m->SetKadrY(m->KadrY() + DY);
+        if (m->CommonURI() >= 1) {
+            pairs[m->CommonURI()].push_back(m);
             continue;
         }
-        for (std::size_t j = i + 1; j < list.size(); ++j)
-            if (TMyComponent *o = asComp(list[j]); o && o->CommonURI() == m->CommonURI())
-                LinkPairPositions(Box, m, o);
+        if (m->KadrX() <= 0 && m->KadrY() <= 0)
+            continue;
+        if (DX != 0 && m->KadrX() > AtX)
+            m->SetKadrX(m->KadrX() + DX);
+        if (DY != 0 && m->KadrY() > AtY)
+            m->SetKadrY(m->KadrY() + DY);
+    }
+    const TPoint s = Box->TopoScrollPos();
+    for (auto &entry : pairs) {
+        std::vector<TMyComponent *> &group = entry.second;
+        // Each element with a jump points at the last of its group; the last
+        // (and one without a jump) at the nearest earlier one with a jump, as
+        // linking every earlier with every later would. An element an
+        // earlier one linked jumps to that one's picture by its turn.
+        auto picture = [s](const TMyComponent *o) {
+            return TPoint(s.X + o->Left() + o->PctLeft(), s.Y + o->Top() + o->PctTop());
+        };
+        std::vector<std::optional<TPoint>> target(group.size());
+        int lastWithJump = -1;
+        for (int i = 0; i < int(group.size()); ++i) {
+            const TMyComponent *m = group[std::size_t(i)];
+            const TPoint now =
+                lastWithJump < 0 ? TPoint(m->KadrX(), m->KadrY()) : picture(group[std::size_t(lastWithJump)]);
+            const bool jumps = now.X > 0 || now.Y > 0;
+            const int to = jumps && i + 1 < int(group.size()) ? int(group.size()) - 1 : lastWithJump;
+            if (to >= 0)
+                target[std::size_t(i)] = picture(group[std::size_t(to)]);
+            if (jumps)
+                lastWithJump = i;
+        }
+        for (std::size_t i = 0; i < group.size(); ++i)
+            if (target[i]) {
+                group[i]->SetKadrX(target[i]->X);
+                group[i]->SetKadrY(target[i]->Y);
+            }
     }
 }
 
@@ -438,6 +485,7 @@ TMyPoliLine *SplitPolyline(TMyPoliLine *PL, int S)
         return nullptr;
     auto *NP = dynamic_cast<TMyPoliLine *>(TMyPoliLine::StaticClass()->CreateComponent(PL->Owner()));
     NP->Assign(PL);
+    copyStoredValues(PL, NP, false);
     NP->SetParent(PL->Parent());
     NP->SetBounds(PL->Left(), PL->Top(), PL->Width(), PL->Height());
     const int n = PL->Count();
@@ -753,6 +801,7 @@ TMergeResult MergeLines(TMyScrollBox *Box, const std::vector<TControl *> *Select
         }
     } guard{result};
     result->Assign(BaseLine);
+    copyStoredValues(BaseLine, result, true);
     result->SetBounds(0, 0, 1, 1);
     result->Clear();
     TMerger m(Box, Selected, BaseLine);
@@ -828,6 +877,7 @@ TMyPoliLine *ConvertToPoly(TLine *ALine, int DopLine)
     auto *pl = dynamic_cast<TMyPoliLine *>(TMyPoliLine::StaticClass()->CreateComponent(ALine->Owner()));
     pl->SetDopLine(DopLine);
     pl->Assign(ALine);
+    copyStoredValues(ALine, pl, true);
     pl->Clear();
     const int L = ALine->Left(), T = ALine->Top();
     TPoint p1, p2;

@@ -427,6 +427,10 @@ TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *C
         Rec.F_Show = ds.FieldAsString(QStringLiteral("F_SHOW")) == QLatin1String("T");
         Rec.MMenu1 = ds.FieldAsString(QStringLiteral("MENU1"));
         Rec.MMenu2 = ds.FieldAsString(QStringLiteral("MENU2"));
+        if (Whole && stream.Size() == 0)
+            // Nothing to read is no scheme read whole: a pass saving it
+            // would empty the scheme's rows.
+            return fail(sorBadStream, QStringLiteral("На сервере нет потока мнемосхемы ID%1.").arg(Id));
         if (stream.Size() > 0) {
             stream.SetPosition(0);
             try {

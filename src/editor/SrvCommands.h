@@ -72,7 +72,7 @@ enum TSrvOpenResult { sorOk, sorNotFound, sorBadStream, sorError, sorBadTopology
 // Reads MAP row Id into Canvas (an empty stream sets the row's names, colour
 // and menu placement), its status and topology. The row's record comes back in Rec.
 // Why can come back with the reason of a failure (nothing is shown here).
-// Whole: every element must be read (an unknown class or a bad value fails
+// Whole: a stream must be there and every element must be read (an unknown class or a bad value fails
 // the read, nothing is asked or shown) and so must the topology block.
 TSrvOpenResult ReadMnemoFromSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas, TMapRecordType &Rec,
                                 QString *Why = nullptr, bool Whole = false);

@@ -295,8 +295,11 @@ void TCodingColoursForm::done(int r)
 void TCodingColoursForm::tbImportClick()
 {
     QStringList bad;
-    TGridStrings *items = StringsGrid1->Items();
-    ReadFromServer([&](TOracleSession &s, QString &sql) {
+    // Read whole into a copy first: a failed read leaves the table as it was.
+    TStringList rows;
+    rows.Assign(*StringsGrid1->Items());
+    TStringList *items = &rows;
+    const bool read = ReadFromServer([&](TOracleSession &s, QString &sql) {
         TOracleQuery q;
         q.Session = &s;
         if (FKind == ccTopology) {
@@ -336,6 +339,9 @@ void TCodingColoursForm::tbImportClick()
             items->AddObject(name, colourObj(c));
         }
     });
+    if (!read)
+        return;
+    StringsGrid1->SetItems(rows);
     StringsGrid1->Refresh();
     SetCurrRow(0);
     setDeleteEnabled();

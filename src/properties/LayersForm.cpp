@@ -89,6 +89,12 @@ TfrLayers::TfrLayers(QWidget *AOwner, TMyScrollBox *AMyScrollBox, const TLayersL
     LayersGrid1->OnVisibleClick = [this](int Layer, bool Value) { layerClick(Layer, Value, false); };
     LayersGrid1->OnSensibleClick = [this](int Layer, bool Value) { layerClick(Layer, Value, true); };
     LayersGrid1->OnSetEditText = [this](int, int, const QString &) { FIsModify = true; };
+    LayersGrid1->OnValidateText = [](int, int, const QString &Value) {
+        const QString why = LayerNameRefusal(Value);
+        if (!why.isEmpty())
+            MessageDlgAtMouse(why, mtError, {mbOK}, 0);
+        return why.isEmpty();
+    };
 
     LayersGrid1->SetItems(ALayers);
     FOldLevels.Assign(ALayers);
@@ -227,13 +233,16 @@ void TfrLayers::tbImportClick()
 {
     QList<int> refused;
     int last = -1;
-    ReadFromServer([&](TOracleSession &s, QString &sql) {
+    // Read whole into a copy first: a failed read leaves the grid as it was.
+    TStringList rows;
+    rows.Assign(*LayersGrid1->Items());
+    TStringList *items = &rows;
+    const bool read = ReadFromServer([&](TOracleSession &s, QString &sql) {
         sql = QStringLiteral("SELECT CODE, NAME FROM LAYERS ORDER BY CODE");
         TOracleQuery q;
         q.Session = &s;
         q.SetSQLText(sql);
         q.Execute();
-        TGridStrings *items = LayersGrid1->Items();
         for (; !q.Eof(); q.Next()) {
             const int code = q.FieldAsInteger(QStringLiteral("CODE"));
             if (code < 1 || code > MaxLayerCode) {
@@ -249,6 +258,9 @@ void TfrLayers::tbImportClick()
         while (items->Count() > last + 1)
             items->Delete(items->Count() - 1);
     });
+    if (!read)
+        return;
+    LayersGrid1->SetItems(rows);
     LayersGrid1->Refresh();
     FIsModify = true;
     if (!refused.isEmpty()) {

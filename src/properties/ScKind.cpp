@@ -266,6 +266,18 @@ QString TScKindsForm::TickedText() const
     for (int i = 0; i < clbScKinds->count(); ++i)
         if (clbScKinds->item(i)->checkState() == Qt::Checked)
             layers << i + 1;
+    // Layers this window does not list stay in the kind as they were.
+    if (FCurrRow >= 0 && FCurrRow < FStringList->Count()) {
+        QList<int> kept;
+        for (const QString &part : textOf(FStringList->Strings(FCurrRow)).split(QLatin1Char('|'))) {
+            bool ok = false;
+            const int n = part.trimmed().toInt(&ok);
+            if (ok && n > clbScKinds->count() && !kept.contains(n))
+                kept << n;
+        }
+        std::sort(kept.begin(), kept.end());
+        layers += kept;
+    }
     return LayerText(layers);
 }
 
@@ -323,17 +335,22 @@ void TScKindsForm::tbSaveClick()
 
 void TScKindsForm::tbImportClick()
 {
-    ReadFromServer([&](TOracleSession &s, QString &sql) {
-        sql = QStringLiteral("SELECT * FROM SCKINDS");
-        TOracleQuery q;
-        q.Session = &s;
-        q.SetSQLText(sql);
-        q.Execute();
-        FStringList->Clear();
-        for (; !q.Eof(); q.Next())
-            FStringList->Add(q.FieldAsString(QStringLiteral("NAME")) + QLatin1Char('=') +
-                             q.FieldAsString(QStringLiteral("L_STR")));
-    });
+    // Read whole first: a failed read leaves the kinds as they were.
+    QStringList read;
+    if (!ReadFromServer([&](TOracleSession &s, QString &sql) {
+            sql = QStringLiteral("SELECT * FROM SCKINDS");
+            TOracleQuery q;
+            q.Session = &s;
+            q.SetSQLText(sql);
+            q.Execute();
+            for (; !q.Eof(); q.Next())
+                read << q.FieldAsString(QStringLiteral("NAME")) + QLatin1Char('=') +
+                            q.FieldAsString(QStringLiteral("L_STR"));
+        }))
+        return;
+    FStringList->Clear();
+    for (const QString &line : read)
+        FStringList->Add(line);
     FillGrid();
     if (FStringList->Count() > 0) {
         FCurrRow = -1;

@@ -57,7 +57,8 @@ public:
 
     int CurrRow() const { return FCurrRow; }
     void SetCurrRow(int Value);
-    // The layer text of the ticks.
+    // The layer text of the ticks, with the current kind's layers beyond
+    // those listed.
     QString TickedText() const;
 
     void tbAddClick();

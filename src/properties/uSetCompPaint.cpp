@@ -77,18 +77,19 @@ void TfmSetCompPaint::tbOkClick()
 
 void TfmSetCompPaint::tbImportClick()
 {
-    cbOffTelegaCross->setChecked(false);
-    ReadFromServer([&](TOracleSession &s, QString &sql) {
-        sql = QStringLiteral("SELECT NAME_, VALUE_ FROM SYS_PARA WHERE NAME_ LIKE 'PC_%'");
-        TOracleQuery q;
-        q.Session = &s;
-        q.SetSQLText(sql);
-        q.Execute();
-        for (; !q.Eof(); q.Next())
-            if (q.FieldAsString(QStringLiteral("NAME_")).trimmed() == kRow)
-                cbOffTelegaCross->setChecked(q.FieldAsString(QStringLiteral("VALUE_")).trimmed() ==
-                                             QLatin1String("1"));
-    });
+    // Read whole first: a failed read leaves the box as it was.
+    bool checked = false;
+    if (ReadFromServer([&](TOracleSession &s, QString &sql) {
+            sql = QStringLiteral("SELECT NAME_, VALUE_ FROM SYS_PARA WHERE NAME_ LIKE 'PC_%'");
+            TOracleQuery q;
+            q.Session = &s;
+            q.SetSQLText(sql);
+            q.Execute();
+            for (; !q.Eof(); q.Next())
+                if (q.FieldAsString(QStringLiteral("NAME_")).trimmed() == kRow)
+                    checked = q.FieldAsString(QStringLiteral("VALUE_")).trimmed() == QLatin1String("1");
+        }))
+        cbOffTelegaCross->setChecked(checked);
 }
 
 // A database without the row receives it.

@@ -4,22 +4,47 @@
 #include "elements/model/MyControl.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
+
+namespace
+{
+const QString kDupleHead = QStringLiteral("Несколько элементов с одинаковым ТМА='");
+} // namespace
 
 QString DupleTMALine(const TMyControl *E, int X, int Y)
 {
     QString hint = E->MyHint();
     hint.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    QString line = QStringLiteral("Несколько элементов с одинаковым ТМА='") + E->TMA() +
-                   QStringLiteral("'.  Доб.ТМА:") + QString::number(E->SubTMA()) + QStringLiteral("  ") +
-                   E->KindLabel() + QStringLiteral(" \"") + hint;
+    QString line = kDupleHead + E->TMA() + QStringLiteral("'.  Доб.ТМА:") + QString::number(E->SubTMA()) +
+                   QStringLiteral("  ") + E->KindLabel() + QStringLiteral(" \"") + hint;
     if (auto *c = dynamic_cast<const TMyComponent *>(E))
         line += QStringLiteral(".  URI:") + QString::number(c->URI()) + QStringLiteral("  Координаты [");
     else
         line += QStringLiteral(".  Координаты [");
     return line + QString::number(X) + QLatin1Char(';') + QString::number(Y) + QStringLiteral("].");
+}
+
+bool ParseDupleTMALine(const QString &Line, int &URI, TPoint &Centre)
+{
+    if (!Line.startsWith(kDupleHead))
+        return false;
+    // The fields end the line, after the hint: matched from the end, a text
+    // inside the hint never takes their place.
+    static const QRegularExpression tail(
+        QStringLiteral("\\.  (?:URI:(\\d{1,9})  )?Координаты \\[(-?\\d{1,10});(-?\\d{1,10})\\]\\.$"));
+    const QRegularExpressionMatch m = tail.match(Line);
+    if (!m.hasMatch())
+        return false;
+    bool okX = false, okY = false;
+    const int x = m.captured(2).toInt(&okX), y = m.captured(3).toInt(&okY);
+    if (!okX || !okY)
+        return false;
+    URI = m.captured(1).isEmpty() ? -1 : m.captured(1).toInt();
+    Centre = TPoint(x, y);
+    return true;
 }
 
 void FindDupleTMA(const QList<TMyControl *> &Elements, bool Extended, int OffsetX, int OffsetY,

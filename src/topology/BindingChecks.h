@@ -5,6 +5,8 @@
 // two schemes. Each works in one pass over the elements with hash maps, so a
 // scheme of many thousands of elements is checked at once.
 
+#include "platform/core/Geometry.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,10 @@ class TMyControl;
 // The line of the duplicate log for an element whose centre, in canvas
 // coordinates, is (X, Y).
 QString DupleTMALine(const TMyControl *E, int X, int Y);
+// Reads back a DupleTMALine: only the fields written after the element's
+// hint, which may hold any text a user typed. URI is -1 for an element that
+// is no component (the line gives no number). False for a line of another kind.
+bool ParseDupleTMALine(const QString &Line, int &URI, TPoint &Centre);
 
 // Elements with one TMA among Elements (in component order). Extended: only
 // equal TMA with sub-TMA match; otherwise equal TMA or equal TMA with sub-TMA.

@@ -276,8 +276,10 @@ bool TNameGenerator::pairSections(TPairKind Kind, int Distance, const QString &L
 
 void TNameGenerator::GenTransBusHints(std::vector<TMyComponent *> &ListOfSelect)
 {
-    for (const TTopoItem &it : FTopo.Items()) {
-        TMyComponent *E = it.Resource;
+    // Numbered transformers are all it needs: no topology is built for it.
+    const ITopoHost &host = FTopo.Host();
+    for (int i = 0; i < host.ResourceCount(); ++i) {
+        TMyComponent *E = host.GetResource(i);
         if (!E || !IsTransformerKind(E) || E->Text().isEmpty())
             continue;
         if (E->Voltage() != 400 && E->Voltage2() != 400)

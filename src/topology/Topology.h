@@ -175,6 +175,8 @@ class TSchemeTopology
 {
 public:
     explicit TSchemeTopology(ITopoHost &Host) : FHost(Host) {}
+    // The canvas: its numbered elements, with or without a built topology.
+    ITopoHost &Host() const { return FHost; }
     TSchemeTopology(const TSchemeTopology &) = delete;
     TSchemeTopology &operator=(const TSchemeTopology &) = delete;
 

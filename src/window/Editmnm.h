@@ -397,6 +397,9 @@ public:
     // and the results come back.
     QList<TSchemePassResult> RunSchemePass(const QString &Title, const TSchemePass::TStep &Step,
                                            TSchemePassSave Save);
+    // Whether the user may run the pass: one that writes, or any "* "
+    // command, needs the administrator right; a refusal is told.
+    bool SchemePassAllowed(const QString &Title, TSchemePassSave Save);
     // "* Cброс мнемосхем в Local": every server scheme into the working
     // folder; the report shown.
     QString CLocal1Click();

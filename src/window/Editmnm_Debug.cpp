@@ -246,37 +246,48 @@ QList<TSchemePassEntry> TEditMnemo::ServerSchemes() const
     return out;
 }
 
+bool TEditMnemo::SchemePassAllowed(const QString &Title, TSchemePassSave Save)
+{
+    // A pass that writes, and every "* " command over all schemes, is the
+    // administrator's.
+    if (UserIsAdmin || (Save == spsNone && !Title.startsWith(QLatin1String("* "))))
+        return true;
+    MessageDlgAtMouse(QStringLiteral("Изменять все мнемосхемы может только администратор."), mtError, mbOK, 0);
+    return false;
+}
+
 QList<TSchemePassResult> TEditMnemo::RunSchemePass(const QString &Title, const TSchemePass::TStep &Step,
                                                    TSchemePassSave Save)
 {
-    if (Save != spsNone && !UserIsAdmin) {
-        MessageDlgAtMouse(QStringLiteral("Изменять все мнемосхемы может только администратор."), mtError, mbOK,
-                          0);
+    if (!SchemePassAllowed(Title, Save))
         return {};
-    }
+    // Every way out gives the window back its one-scheme mode and commands.
+    struct TRestore {
+        TEditMnemo *W;
+        ~TRestore()
+        {
+            W->FCopyOne = true;
+            W->RefreshCommands();
+        }
+    } restore{this};
     TOracleSession *session = mainSession();
     if (!session || !session->Connected())
         return {};
     if (Save != spsNone) {
-        if (!ConfirmAllMnemos()) {
-            FCopyOne = true;
+        if (!ConfirmAllMnemos())
             return {};
-        }
     } else {
         FCopyOne = false;
     }
     // The open scheme is closed first: its lock goes back, and what the user
     // changed in it is saved or dropped as he says.
-    if (FScrBox && !CloseMnemo(true)) {
-        FCopyOne = true;
+    if (FScrBox && !CloseMnemo(true))
         return {};
-    }
     TSchemePass pass(this, Title, [this] { return std::unique_ptr<TMyScrollBox>(NewCanvas().release()); });
     const QList<TSchemePassResult> results = pass.Run(ServerSchemes(), Step, Save);
     FCopyOne = true;
     if (Save != spsNone)
         MessageDlgAtMouse(TSchemePass::ReportText(Title, results), mtInformation, mbOK, 0);
-    RefreshCommands();
     return results;
 }
 
@@ -288,6 +299,8 @@ void TEditMnemo::miSrvRefreshClick()
 QString TEditMnemo::CLocal1Click()
 {
     const QString title = QStringLiteral("* Cброс мнемосхем в Local");
+    if (!SchemePassAllowed(title, spsNone))
+        return {};
     TOracleSession *session = mainSession();
     if (!session || !session->Connected() || !ConfirmAllMnemos()) {
         FCopyOne = true;

@@ -581,6 +581,10 @@ void TTopoCommands::LMI_MergeLinesClick()
     if (FWindow->MergeLinesFrom(FLogComponent, false)) {
         FLogComponent = nullptr;
         pnTopoLog->lbTopoLog->clear();
+        // The log is the duplicate search's: it runs again, in the mode that
+        // filled it, on the merged scheme.
+        const QMenu *search = FWindow->FindMenu(QStringLiteral("miFindDupleTMA"));
+        FWindow->miFindDupleTMAClick(search ? search->menuAction()->data().toInt() : 0);
     }
 }
 

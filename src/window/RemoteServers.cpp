@@ -4,6 +4,7 @@
 #include "addressing/RSDB_Relation.h"
 #include "editor/MScrBx.h"
 #include "editor/Srv.h"
+#include "editor/SrvCommands.h"
 #include "elements/model/MyComp.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
@@ -133,6 +134,12 @@ private:
 
 const QString kNotSaved = QStringLiteral("Мнемосхема на строннем сервере не сохранена!");
 
+QString missingText(int RemoteId, const QString &Server)
+{
+    return QStringLiteral("Мнемосхема не сохранена: на стороннем сервере \"") + Server +
+           QStringLiteral("\" нет мнемосхемы с индексом ") + QString::number(RemoteId) + QStringLiteral("!");
+}
+
 void setLevel(TMyControl *e, int v)
 {
     e->SetMyLevel(v);
@@ -214,7 +221,13 @@ bool SaveMnemoOnRemote(TMyScrollBox *Canvas, const QStringList &LayerNames, TOra
     }
     QString longName;
     try {
-        longName = GetRemoteSchemeLongName(Remote, remoteId);
+        const std::optional<QString> name = GetRemoteSchemeLongName(Remote, remoteId);
+        if (!name) {
+            // Element rows of a scheme the server does not hold would be orphans.
+            MessageDlgAtMouse(missingText(remoteId, Remote->objectName()), mtError, {mbOK}, 0);
+            return false;
+        }
+        longName = *name;
     } catch (const std::exception &e) {
         ShowErrorDetails(ExceptionText(e), QStringLiteral("SELECT LONG_NAME FROM MAP WHERE IDMNEMO=:ID"));
         return false;
@@ -225,16 +238,20 @@ bool SaveMnemoOnRemote(TMyScrollBox *Canvas, const QStringList &LayerNames, TOra
                               QStringLiteral("будет замененена текущей мнемосхемой!"),
                           mtWarning, mbOKCancel, 0) != mrOk)
         return false;
-    bool ok = false;
+    bool ok = false, missing = false;
     {
         PInfoWindowRec wait = ShowWaitWindow(QStringLiteral("Мнемосхема сохраняется на стороннем сервере"));
         TWaitCursor hourglass;
         TTranslatedScheme memory;
         try {
-            const QString rid = QString::number(remoteId);
-            ok = translateScheme(Canvas, LayerNames, cache, memory) && ClearMnemoSrv(Remote, rid) &&
-                 SaveToSrv(Remote, Canvas, remoteId, TSrvSaveAnswers{}) &&
-                 UpdateMapSrv(Remote, rid, Canvas) && ExportParamsToRemoteSrv(Remote, id);
+            // The MAP row is locked before the element rows are replaced; a
+            // row gone since the question writes nothing.
+            if (translateScheme(Canvas, LayerNames, cache, memory)) {
+                const int written =
+                    WriteMnemoToSession(Remote, Canvas, false, remoteId, false, TSrvSaveAnswers{});
+                missing = written == SrvSchemeMissing;
+                ok = written >= 0 && ExportParamsToRemoteSrv(Remote, id);
+            }
         } catch (const std::exception &e) {
             ShowErrorDetails(ExceptionText(e), QString());
             ok = false;
@@ -249,7 +266,9 @@ bool SaveMnemoOnRemote(TMyScrollBox *Canvas, const QStringList &LayerNames, TOra
         ShowErrorDetails(ExceptionText(e), QString());
         ok = false;
     }
-    if (!ok)
+    if (missing)
+        MessageDlgAtMouse(missingText(remoteId, Remote->objectName()), mtError, {mbOK}, 0);
+    else if (!ok)
         MessageDlgAtMouse(kNotSaved, mtError, {mbOK}, 0);
     return ok;
 }

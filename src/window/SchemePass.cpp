@@ -92,6 +92,22 @@ TSchemePassResult TSchemePass::runOne(const TSchemePassEntry &Entry, const TStep
     // A scheme someone edits is left to him: no question, it is reported.
     int lockId = 0;
     const bool write = Save != spsNone;
+    // The lock goes back however the scheme's turn ends.
+    // The lock is known by the address of its holder's number.
+    struct TLockBack {
+        int Id = 0;
+        int *LockId = nullptr;
+        ~TLockBack()
+        {
+            if (!LockId)
+                return;
+            try {
+                LockMnemo(Id, false, *LockId);
+            } catch (...) {
+                // Reported by the lock routine; the pass goes on.
+            }
+        }
+    } lockBack{Entry.Id};
     if (write) {
         TMnemoLock lock;
         try {
@@ -112,7 +128,27 @@ TSchemePassResult TSchemePass::runOne(const TSchemePassEntry &Entry, const TStep
                     QStringLiteral("' за компьютером '") + lock.Comp + QStringLiteral("'");
             return r;
         }
+        lockBack.LockId = &lockId;
     }
+    try {
+        runLocked(Entry, Step, Save, lockId, r);
+    } catch (const std::exception &e) {
+        // A failing step or save ends this scheme's turn only; nothing it
+        // wrote stays.
+        try {
+            session->Rollback();
+        } catch (const std::exception &) {
+        }
+        r.Outcome = spoNotSaved;
+        r.Why = QStringLiteral("ошибка: ") + ExceptionText(e);
+    }
+    return r;
+}
+
+void TSchemePass::runLocked(const TSchemePassEntry &Entry, const TStep &Step, TSchemePassSave Save,
+                            int &lockId, TSchemePassResult &r)
+{
+    TOracleSession *session = mainSession();
     std::unique_ptr<TMyScrollBox> canvas = FNewCanvas();
     TMapRecordType rec;
     QString why;
@@ -143,9 +179,6 @@ TSchemePassResult TSchemePass::runOne(const TSchemePassEntry &Entry, const TStep
             }
         }
     }
-    if (write)
-        LockMnemo(Entry.Id, false, lockId);
-    return r;
 }
 
 QString TSchemePass::ReportText(const QString &Title, const QList<TSchemePassResult> &Results)

@@ -58,6 +58,9 @@ public:
 
 private:
     TSchemePassResult runOne(const TSchemePassEntry &Entry, const TStep &Step, TSchemePassSave Save);
+    // Read, step and save of one scheme, its lock held when it writes.
+    void runLocked(const TSchemePassEntry &Entry, const TStep &Step, TSchemePassSave Save, int &lockId,
+                   TSchemePassResult &r);
 
     QWidget *FParent;
     QString FTitle;

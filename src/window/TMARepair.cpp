@@ -32,6 +32,18 @@ const char *const kSatellites[] = {"TMA_TU",
                                    "TALBOR_TMA",
                                    "BALANS"};
 
+// Columns that name another parameter: the interlock partners, the members
+// of generalised alarms, sources of retransmitted and computed values and
+// the transformers' measurements follow a rename too.
+const struct {
+    const char *Table, *Column;
+} kReferences[] = {{"VALID_STATES", "LINK_TMA"}, {"GEN_ALARM_CONTENT", "CONTENT"},
+                   {"RETR_TMA", "R_TMA"},        {"AVERAGE_TMA", "A_TMA"},
+                   {"DIFFERENC_TMA", "D_TMA"},   {"INTEGRAL_TMA", "I_TMA"},
+                   {"TRANS", "TMA_P1"},          {"TRANS", "TMA_Q1"},
+                   {"TRANS", "TMA_P2"},          {"TRANS", "TMA_Q2"},
+                   {"TRANS", "TMA_P3"},          {"TRANS", "TMA_Q3"}};
+
 const int kSwitchKinds[] = {420, 232, 207, 210, 200, 205, 235, 400};
 
 // The next free number of a prefix: one more than the largest six digits
@@ -54,11 +66,13 @@ int nextNumber(TOracleSession *Session, const QString &Prefix)
     return next;
 }
 
-void rename(TOracleSession *Session, const QString &Table, const QString &Old, const QString &New)
+// Table and Column come from the fixed lists above.
+void rename(TOracleSession *Session, const QString &Table, const QString &Old, const QString &New,
+            const QString &Column = QStringLiteral("TMA"))
 {
     TOracleQuery q;
     q.Session = Session;
-    q.SetSQLText(QStringLiteral("UPDATE %1 SET TMA=:NEW_TMA WHERE TMA=:OLD_TMA").arg(Table));
+    q.SetSQLText(QStringLiteral("UPDATE %1 SET %2=:NEW_TMA WHERE %2=:OLD_TMA").arg(Table, Column));
     q.DeclareVariable(QStringLiteral("NEW_TMA"), otString);
     q.DeclareVariable(QStringLiteral("OLD_TMA"), otString);
     q.SetVariable(QStringLiteral("NEW_TMA"), New);
@@ -66,11 +80,10 @@ void rename(TOracleSession *Session, const QString &Table, const QString &Old, c
     q.Execute();
 }
 
-} // namespace
-
-QString CorrectedTMAPrefix(const TMyControl *E)
+// The prefix an element should have when its TMA had prefix p; empty when
+// p fits it.
+QString correctedPrefix(const TMyControl *E, const QString &p)
 {
-    const QString p = E->TMA().left(2);
     if (std::find(std::begin(kSwitchKinds), std::end(kSwitchKinds), E->MyTag_()) != std::end(kSwitchKinds)) {
         if (p == QLatin1String("50"))
             return QStringLiteral("00");
@@ -78,7 +91,8 @@ QString CorrectedTMAPrefix(const TMyControl *E)
             return QStringLiteral("01");
         return {};
     }
-    if (dynamic_cast<const TCurrent *>(E)) {
+    // A text bus shows a text, whatever signal it is bound to.
+    if (auto *c = dynamic_cast<const TCurrent *>(E); c && c->ShowPPP() != acText) {
         if (p == QLatin1String("00") || p == QLatin1String("50"))
             return QStringLiteral("10");
         if (p == QLatin1String("01") || p == QLatin1String("51"))
@@ -94,22 +108,46 @@ QString CorrectedTMAPrefix(const TMyControl *E)
     return {};
 }
 
+} // namespace
+
+QString CorrectedTMAPrefix(const TMyControl *E)
+{
+    return correctedPrefix(E, E->TMA().left(2));
+}
+
 bool CorrectWrongTMAs(TOracleSession *Session, const QList<TMyControl *> &Elements, QString &Error,
                       int *Renamed)
 {
     if (Renamed)
         *Renamed = 0;
-    // Each old TMA once: the first element holding it decides its new type.
+    // Each old TMA once, with its elements. It is renamed only when every
+    // element holding it fits the new prefix: elements that want different
+    // types (a breaker and a figure) keep it, so a second run changes nothing.
+    QMap<QString, QList<const TMyControl *>> holders;
+    QStringList seen;
+    for (const TMyControl *e : Elements) {
+        if (e->TMA().size() != 8)
+            continue;
+        if (!holders.contains(e->TMA()))
+            seen << e->TMA();
+        holders[e->TMA()] << e;
+    }
     QMap<QString, QString> prefixOf;
     QStringList order;
-    for (const TMyControl *e : Elements) {
-        if (e->TMA().size() != 8 || prefixOf.contains(e->TMA()))
-            continue;
-        const QString p = CorrectedTMAPrefix(e);
+    for (const QString &tma : std::as_const(seen)) {
+        QString p;
+        for (const TMyControl *e : holders.value(tma))
+            if (p = CorrectedTMAPrefix(e); !p.isEmpty())
+                break;
         if (p.isEmpty())
             continue;
-        prefixOf.insert(e->TMA(), p);
-        order << e->TMA();
+        bool agreed = true;
+        for (const TMyControl *e : holders.value(tma))
+            agreed = agreed && correctedPrefix(e, p).isEmpty();
+        if (!agreed)
+            continue;
+        prefixOf.insert(tma, p);
+        order << tma;
     }
     if (order.isEmpty())
         return true;
@@ -120,6 +158,11 @@ bool CorrectWrongTMAs(TOracleSession *Session, const QList<TMyControl *> &Elemen
         for (const char *t : kSatellites)
             if (EngineTableExists(*Session, QLatin1String(t)))
                 satellites << QLatin1String(t);
+        QList<QPair<QString, QString>> references;
+        for (const auto &r : kReferences)
+            if (EngineTableExists(*Session, QLatin1String(r.Table)) &&
+                ColumnExists(*Session, QLatin1String(r.Table), QLatin1String(r.Column)))
+                references << qMakePair(QLatin1String(r.Table), QLatin1String(r.Column));
         QHash<QString, int> next;
         for (const char *p : {"00", "01", "10", "11", "50", "51"})
             next.insert(QLatin1String(p), nextNumber(Session, QLatin1String(p)));
@@ -129,6 +172,8 @@ bool CorrectWrongTMAs(TOracleSession *Session, const QList<TMyControl *> &Elemen
             rename(Session, QStringLiteral("MAIN"), old, fresh);
             for (const QString &t : std::as_const(satellites))
                 rename(Session, t, old, fresh);
+            for (const auto &[table, column] : std::as_const(references))
+                rename(Session, table, old, fresh, column);
             newOf.insert(old, fresh);
         }
         Session->Commit();

@@ -1,6 +1,7 @@
 #include "window/TopoLogPanel.h"
 
 #include "platform/core/AnsiText.h"
+#include "topology/BindingChecks.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -38,6 +39,17 @@ bool coordinate(const QString &S, int &V)
 bool ParseTopoLogLine(const QString &Line, TTopoLogRef &Ref)
 {
     Ref = TTopoLogRef();
+    // A duplicate search line carries a hint: only its own fields count.
+    int uri = 0;
+    TPoint centre;
+    if (ParseDupleTMALine(Line, uri, centre)) {
+        if (uri < 0)
+            return false;
+        Ref.UriA = uri;
+        Ref.Point = centre;
+        Ref.HasX = Ref.HasY = true;
+        return true;
+    }
     qsizetype from = 0;
     if (Line.contains(QLatin1String("URI:"))) {
         Ref.UriA = numberAfter(Line, QStringLiteral("URI:"), from);

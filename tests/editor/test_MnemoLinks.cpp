@@ -4,9 +4,12 @@
 #include "../topology/TopoTestSupport.h"
 #include "editor/MnemoLinks.h"
 #include "editor/MouseEdit.h"
+#include "editor/Rearrange.h"
 #include "elements/kinds/Bsk.h"
 #include "editor/SelComp.h"
 #include "foundation/vexUtils.h"
+
+#include <climits>
 
 namespace
 {
@@ -270,4 +273,89 @@ TEST_F(MnemoLinks, HeldChildOrderEqualsOneByOnePlacing)
         EXPECT_EQ(box->Controls(i)->ClassName() + QString::number(box->Controls(i)->Left()),
                   second->Controls(i)->ClassName() + QString::number(second->Controls(i)->Left()))
             << i;
+}
+
+TEST_F(MnemoLinks, LocalAndInterSchemeLinksNeverShareANumber)
+{
+    // Scheme 0: the inter-scheme number of its element 1 is 1, the number
+    // the first local pair takes.
+    auto second = otherBox();
+    box->SetName(QStringLiteral("ID0"));
+    box->SetNameBase(QStringLiteral("ID0"));
+    second->SetName(QStringLiteral("ID4"));
+    TMyComponent *a = comp(100, 50), *b = comp(300, 200);
+    LinkPair(a, b);
+    ASSERT_EQ(a->CommonURI(), 1);
+    TMyComponent *e1 = comp(500, 300);
+    e1->SetURI(1);
+    auto *e2 = new TBsk(second.get());
+    e2->SetParent(second.get());
+    e2->SetBounds(725, 502, 20, 10);
+    e2->SetPictBounds(0, 0, 20, 10);
+    ASSERT_TRUE(LinkInterMnemo(box.get(), e1, second.get(), e2));
+    ASSERT_EQ(e1->CommonURI(), 1);
+    EXPECT_NE(a->CommonURI(), 1);
+    EXPECT_EQ(a->CommonURI(), b->CommonURI());
+    // A local pair made beside it takes a number of its own.
+    TMyComponent *c = comp(100, 400), *d = comp(300, 400);
+    LinkPair(c, d);
+    EXPECT_NE(c->CommonURI(), e1->CommonURI());
+    EXPECT_NE(c->CommonURI(), a->CommonURI());
+
+    // The extension moves the local pairs' targets and keeps the jump into
+    // the other scheme, even where an older file gave both one number.
+    TMyComponent *f = comp(600, 100);
+    f->SetCommonURI(1);
+    f->SetKadrX(10);
+    f->SetKadrY(10);
+    const TPoint jump(e1->KadrX(), e1->KadrY());
+    ExtendScheme(box.get(), false, 50, 100);
+    ShiftJumpTargets(box.get(), 50, 100, 0, 0);
+    EXPECT_EQ(TPoint(e1->KadrX(), e1->KadrY()), jump);
+    EXPECT_EQ(a->KadrX(), b->Left() + b->PctLeft());
+    EXPECT_EQ(b->KadrX(), a->Left() + a->PctLeft());
+}
+
+TEST_F(MnemoLinks, NextNumberPastTheLargestTakesTheLeastFree)
+{
+    comp(0, 0)->SetCommonURI(INT_MAX);
+    comp(0, 20)->SetCommonURI(1);
+    EXPECT_EQ(NextCommonURI(box.get()), 2);
+}
+
+TEST_F(MnemoLinks, ExtensionPairsLikeLinkingEachEarlierWithEachLater)
+{
+    // Elements of one number (a damaged file) end as linking each earlier one
+    // that has a jump by its turn with every later one leaves them.
+    struct Case {
+        std::vector<bool> Jumps;
+        std::vector<int> Target; // index whose picture each points at, -1 unchanged
+    };
+    const Case cases[] = {
+        {{true, true}, {1, 0}},
+        {{false, true}, {-1, -1}},
+        {{true, true, true}, {2, 2, 1}},
+        {{true, false, true}, {2, 2, 1}}, // the middle one jumps once the first linked it
+        {{false, true, false}, {-1, 2, 1}},
+    };
+    for (const Case &k : cases) {
+        std::vector<TMyComponent *> els;
+        for (std::size_t i = 0; i < k.Jumps.size(); ++i) {
+            els.push_back(comp(100 + 40 * int(i), 30 * int(i)));
+            els.back()->SetCommonURI(5);
+            els.back()->SetKadrX(k.Jumps[i] ? 3 : 0);
+            els.back()->SetKadrY(0);
+        }
+        ShiftJumpTargets(box.get(), 0, 0, 0, 0);
+        for (std::size_t i = 0; i < els.size(); ++i) {
+            const int t = k.Target[i];
+            const TPoint expected =
+                t < 0 ? TPoint(k.Jumps[i] ? 3 : 0, 0)
+                      : TPoint(els[std::size_t(t)]->Left() + els[std::size_t(t)]->PctLeft(),
+                               els[std::size_t(t)]->Top() + els[std::size_t(t)]->PctTop());
+            EXPECT_EQ(TPoint(els[i]->KadrX(), els[i]->KadrY()), expected) << i;
+        }
+        for (TMyComponent *e : els)
+            e->Free();
+    }
 }

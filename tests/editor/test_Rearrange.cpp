@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <tuple>
 
 namespace
@@ -488,4 +489,109 @@ TEST_F(Rearrange, DegeneratePolylinesNeitherCrashNorLoop)
     ExtendScheme(box.get(), true, 60, 10);
     ScaleLocations(box.get(), 150, 150);
     EXPECT_GE(elements(), 3);
+}
+
+namespace
+{
+// Every stored value the stream writes for E that a class C also publishes,
+// by name, less what the rework itself places (geometry, number, shape).
+std::map<QString, QVariant> storedValues(const TPersistent *E, TClass C, const QStringList &Placed)
+{
+    std::map<QString, QVariant> r;
+    for (const TPropInfo *p : E->ClassType()->Properties()) {
+        const TPropInfo *q = C->FindProperty(p->Name);
+        if (!q || !IsPropertyWritten(E, *p) || p->Kind == tkClass || Placed.contains(p->Name))
+            continue;
+        r[p->Name] = GetPropValue(E, *p);
+    }
+    return r;
+}
+
+// Non-default values of everything a line element stores beside its drawing.
+void setEveryStoredValue(TMyComponent *E)
+{
+    E->SetKadrGo(QStringLiteral("ID4"));
+    E->SetKadrX(725);
+    E->SetKadrY(502);
+    E->SetSubTMA(3);
+    E->SetKadrOutForm(QStringLiteral("Форма 1"));
+    E->SetKadrInstr(QStringLiteral("Инструкция"));
+    E->SetKadrExeFile(QStringLiteral("calc.exe"));
+    E->SetProgTU(QStringLiteral("tu.exe"));
+    E->SetReportEXCEL(QStringLiteral("отчёт.xls"));
+    E->SetGroupsID(QStringLiteral("7;9"));
+    E->SetMyLevel(2);
+    E->SetCommonURI(9);
+    E->SetSID(QStringLiteral("01.01.2010 00:00:00"));
+    if (auto *c = dynamic_cast<TMyControlComp *>(E)) {
+        c->SetNColor1(3);
+        c->SetNColor5(4);
+        c->SetVoltage(110);
+    }
+    if (auto *l = dynamic_cast<TLine *>(E)) {
+        l->SetNColorMid(6);
+        l->SetStyleLineExt(lsDash);
+    }
+    if (auto *p = dynamic_cast<TMyPoliLine *>(E)) {
+        p->SetNColorMid(6);
+        p->SetStyleLineExt(lsDash);
+        p->SetLitera(QStringLiteral("А"));
+    }
+    E->SetTMA(QStringLiteral("01000009"));
+}
+} // namespace
+
+TEST_F(Rearrange, ReworkedLinesKeepEveryStoredValue)
+{
+    const QStringList placed{"Left",     "Top", "Width",  "Height", "PctLeft", "PctTop",
+                             "PctWidth", "PctHeight", "URI", "Shape", "Size", "Appointment"};
+    enum Kind { Convert, Merge, Split };
+    for (Kind k : {Convert, Merge, Split}) {
+        SCOPED_TRACE(int(k));
+        box = std::make_unique<TMSB>(nullptr);
+        box->resize(800, 600);
+        TMyComponent *source = nullptr;
+        TLine *other = nullptr;
+        if (k == Split) {
+            source = poly(1, {{10, 10}, {50, 10}, {50, 50}});
+        } else {
+            source = hLine(1, 0, 50, 100);
+            if (k == Merge) {
+                other = vLine(2, 99, 50, 100);
+                other->SetTMA(QStringLiteral("01000009"));
+            }
+        }
+        setEveryStoredValue(source);
+        const QString sid = source->SID();
+        const auto before = storedValues(source, TMyPoliLine::StaticClass(), placed);
+        ASSERT_TRUE(before.count("KadrX") && before.count("ProgTU") && before.count("NColorMid"));
+        std::vector<TMyComponent *> results;
+        if (k == Convert) {
+            results.push_back(ConvertToPoly(static_cast<TLine *>(source), 4));
+        } else if (k == Merge) {
+            box->BuildTopo();
+            const TMergeResult r = MergeLines(box.get(), nullptr, source);
+            ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+            results.push_back(r.Result);
+        } else {
+            results.push_back(source);
+            results.push_back(SplitPolyline(static_cast<TMyPoliLine *>(source), 1));
+        }
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            ASSERT_NE(results[i], nullptr);
+            auto expected = before;
+            if (i > 0) {
+                // The new piece of a split joins no link pair and is an element of its own.
+                expected.erase("CommonURI");
+                EXPECT_TRUE(results[i]->SID().isEmpty());
+            } else {
+                EXPECT_EQ(results[i]->SID(), sid);
+            }
+            auto after = storedValues(results[i], TMyPoliLine::StaticClass(), placed);
+            for (const QString &n : {QStringLiteral("DopLine"), QStringLiteral("Litera")})
+                if (!expected.count(n))
+                    after.erase(n);
+            EXPECT_EQ(after, expected);
+        }
+    }
 }

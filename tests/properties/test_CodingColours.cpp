@@ -259,6 +259,26 @@ TEST_P(CodingColoursDb, TheTruckRowIsMadeWhenMissing)
     delete f;
 }
 
+TEST_P(CodingColoursDb, AFailedImportKeepsTheTable)
+{
+    DistrictColorList = {{QStringLiteral("Северный"), 0x0000FF}};
+    TColorList two;
+    two.Clear();
+    two.AddColor(QStringLiteral("Чёрный"), 0);
+    two.AddColor(QStringLiteral("Красный"), 0x0000FF);
+    ElementColorList->Assign(two);
+    exec(base->ADatabase, "DROP TABLE COLORS");
+    exec(base->ADatabase, "DROP TABLE DISTRICT_COLORS");
+    base->ADatabase->Commit();
+    answers.SetDefaultAnswer(TDialogAnswer{mrOk, {}, {}, {}});
+    for (auto [kind, count] : {std::pair{ccElements, 2}, std::pair{ccDistricts, 1}}) {
+        TCodingColoursForm f(nullptr, kind, {});
+        f.tbImportClick();
+        ASSERT_EQ(f.RowCount(), count) << int(kind);
+        EXPECT_EQ(f.RowColour(count - 1), 0x0000FF);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CodingColoursDb, DBTEST_ENGINES);
 
 } // namespace

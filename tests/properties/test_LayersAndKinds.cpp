@@ -167,6 +167,49 @@ TEST_F(LayersTest, ANameOutsideTheCodePageSurvivesTheFile)
     EXPECT_EQ(f.FStringList->Strings(0), name + QStringLiteral("=00"));
 }
 
+TEST_F(LayersTest, LayerNamesTheFileCannotHoldAreRefusedWhenTyped)
+{
+    const QString typed[] = {QStringLiteral("Шины\r\nЗемля"), QStringLiteral("Шины\n1"),
+                             QStringLiteral("Подача 給水")};
+    for (const QString &name : typed) {
+        QPointer<TfrLayers> f = CreateLayersForm(nullptr, nullptr, list);
+        const std::size_t asked = answers.Asked().size();
+        f->LayersGrid1->SetEditText(1, 1, name);
+        EXPECT_EQ(f->LayersGrid1->Items()->Strings(0), QStringLiteral("Шины")) << name.toStdString();
+        EXPECT_FALSE(f->IsModify());
+        ASSERT_EQ(answers.Asked().size(), asked + 1) << "the refusal is told";
+        f->LayersGrid1->SetEditText(1, 1, QStringLiteral("Шины 110 кВ"));
+        EXPECT_EQ(f->LayersGrid1->Items()->Strings(0), QStringLiteral("Шины 110 кВ"));
+        answers.Queue(mrCancel);
+        f->close();
+    }
+    // Whatever reaches the file keeps one line per name: the names after it
+    // read back with their own flags.
+    TLayersList l;
+    layers(l, {{"Шины\r\nЗемля", 1}, {"Подписи", 2}});
+    TLayersList back;
+    back.LoadFromBytes(l.SaveToBytes());
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Strings(1), QStringLiteral("Подписи"));
+    EXPECT_EQ(back.Flags(1), 2);
+}
+
+TEST_F(LayersTest, AKindEditedInAWindowWithFewerLayersKeepsTheOthers)
+{
+    {
+        QFile file(dir.filePath(QStringLiteral("ScKinds.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(toAnsi(QStringLiteral("Подача=00|01|07|12\r\n")));
+    }
+    TScKindsForm f(nullptr, nullptr, dir.path(), list); // three layers listed
+    ASSERT_EQ(f.clbScKinds->count(), 3);
+    f.clbScKinds->item(0)->setCheckState(Qt::Unchecked);
+    f.clbScKinds->item(2)->setCheckState(Qt::Checked);
+    EXPECT_EQ(f.FStringList->Strings(0), QStringLiteral("Подача=00|03|07|12"));
+    f.LayersGrid1->SetEditText(1, 1, QStringLiteral("Обратка"));
+    EXPECT_EQ(f.FStringList->Strings(0), QStringLiteral("Обратка=00|03|07|12"));
+}
+
 TEST_F(LayersTest, AKindOfLayerHundredHidesLayerTen)
 {
     at(0, 3)->SetMyLevel(10);
@@ -297,6 +340,35 @@ TEST_P(LayersDb, ExportsReplaceTheTablesInOneTransaction)
     TScKindsForm user(nullptr, nullptr, dir.path(), list);
     EXPECT_TRUE(user.tbImport->isEnabled());
     EXPECT_FALSE(user.tbExport->isEnabled()) << "administrators only";
+}
+
+TEST_P(LayersDb, AFailedImportKeepsTheLayersAndTheKinds)
+{
+    {
+        QFile file(dir.filePath(QStringLiteral("ScKinds.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(toAnsi(QStringLiteral("Подача=00|01\r\n")));
+    }
+    exec(base->ADatabase, "DROP TABLE SCKINDS");
+    base->ADatabase->Commit();
+    answers.SetDefaultAnswer(TDialogAnswer{mrOk, {}, {}, {}});
+    {
+        QPointer<TfrLayers> f = CreateLayersForm(nullptr, nullptr, list);
+        exec(base->ADatabase, "DROP TABLE LAYERS");
+        base->ADatabase->Commit();
+        f->tbImportClick();
+        TGridStrings *items = f->LayersGrid1->Items();
+        ASSERT_EQ(items->Count(), 2);
+        EXPECT_EQ(items->Strings(0), QStringLiteral("Шины"));
+        EXPECT_EQ(items->Strings(1), QStringLiteral("Подписи"));
+        EXPECT_FALSE(f->IsModify());
+        answers.Queue(mrCancel);
+        f->close();
+    }
+    TScKindsForm f(nullptr, nullptr, dir.path(), list);
+    f.tbImportClick();
+    ASSERT_EQ(f.FStringList->Count(), 1);
+    EXPECT_EQ(f.FStringList->Strings(0), QStringLiteral("Подача=00|01"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LayersDb, DBTEST_ENGINES);

@@ -147,3 +147,32 @@ TEST_F(BindingChecksTest, ComparisonFindsTheDifferencesBothWays)
     EXPECT_TRUE(differs[0]);
     EXPECT_TRUE(unmatched[1]);
 }
+
+TEST_F(BindingChecksTest, TheLogLineIsReadBackFromWhatTheProgramWroteNeverFromTheHint)
+{
+    const char *hints[] = {
+        "URI:7", "Яч. [1;1]", "x.  URI:99  Координаты [5;5].", "a.  URI:4", "b.  Координаты [3;3]", ""};
+    int uri = 20;
+    for (const char *h : hints) {
+        SCOPED_TRACE(h);
+        TOff_Knife *e = knife(uri, 100, 40, "10000001", 0, QString::fromUtf8(h));
+        const QString line = DupleTMALine(e, 123, -45);
+        int readUri = -1;
+        TPoint at;
+        ASSERT_TRUE(ParseDupleTMALine(line, readUri, at)) << line.toStdString();
+        EXPECT_EQ(readUri, uri);
+        EXPECT_EQ(at, TPoint(123, -45));
+        ++uri;
+    }
+    // An element that is no component names none, whatever its hint says.
+    auto *plain = new TMyControl(box.get());
+    plain->SetParent(box.get());
+    plain->SetTMA(QStringLiteral("10000001"));
+    plain->SetMyHint(QStringLiteral("x.  URI:7  Координаты [1;1]"));
+    int readUri = -1;
+    TPoint at;
+    ASSERT_TRUE(ParseDupleTMALine(DupleTMALine(plain, 8, 9), readUri, at));
+    EXPECT_EQ(readUri, -1);
+    EXPECT_EQ(at, TPoint(8, 9));
+    EXPECT_FALSE(ParseDupleTMALine(QStringLiteral("[Ошибка 1] Элемент URI:3"), readUri, at));
+}

@@ -98,20 +98,29 @@ TEST_F(TopoNames, ASecondSectionWithoutNeighbourIsReportedAndKeepsItsHint)
 
 TEST_F(TopoNames, A400VoltTransformerIsNamedFromItsText)
 {
-    auto *t = place<TTrans_2>(1, 0, 0, 20, 40);
-    t->SetVoltage(10000);
-    t->SetVoltage2(400);
-    t->SetText(QStringLiteral("123") + CRLF + QStringLiteral("2"));
-    auto *other = place<TTrans_2>(2, 100, 0, 20, 40);
-    other->SetVoltage(110000);
-    other->SetVoltage2(10000);
-    other->SetText(QStringLiteral("7"));
-    box->BuildTopo();
-    std::vector<TMyComponent *> changed;
-    TNameGenerator(topo()).GenTransBusHints(changed);
-    EXPECT_EQ(t->MyHint(), QStringLiteral("ТП-123") + CRLF + QStringLiteral("Т 2"));
-    EXPECT_TRUE(other->MyHint().isEmpty());
-    EXPECT_EQ(changed, std::vector<TMyComponent *>{t});
+    // Numbered elements are all it needs: with a topology or before one is built.
+    for (bool built : {true, false}) {
+        SCOPED_TRACE(built);
+        auto *t = place<TTrans_2>(built ? 1 : 3, 0, 0, 20, 40);
+        t->SetVoltage(10000);
+        t->SetVoltage2(400);
+        t->SetText(QStringLiteral("123") + CRLF + QStringLiteral("2"));
+        auto *other = place<TTrans_2>(built ? 2 : 4, 100, 0, 20, 40);
+        other->SetVoltage(110000);
+        other->SetVoltage2(10000);
+        other->SetText(QStringLiteral("7"));
+        if (built)
+            box->BuildTopo();
+        else
+            box->DropTopology();
+        std::vector<TMyComponent *> changed;
+        TNameGenerator(topo()).GenTransBusHints(changed);
+        EXPECT_EQ(t->MyHint(), QStringLiteral("ТП-123") + CRLF + QStringLiteral("Т 2"));
+        EXPECT_TRUE(other->MyHint().isEmpty());
+        EXPECT_EQ(changed, std::vector<TMyComponent *>{t});
+        t->Free();
+        other->Free();
+    }
 }
 
 TEST_F(TopoNames, ABusIsNamedFromItsLabelVoltageAndTheNearestLargeText)

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSplitter>
 
 namespace
@@ -43,6 +44,12 @@ TEST(TopoLogLine, NumbersAndThePointAreReadFromTheLine)
         {"Элемент RID:4 [10;x]", true, 0, 0, 4, 10, -1},
         {"URI:abc", false, 0, 0, -1, -1, -1},
         {"нет номера", false, 0, 0, -1, -1, -1},
+        // A duplicate search line: the hint's "URI:7" and "[1;1]" are the user's.
+        {"Несколько элементов с одинаковым ТМА='10000001'.  Доб.ТМА:0  Нож \"ПС URI:7 [1;1].  URI:3  "
+         "Координаты [50;60].",
+         true, 3, 0, -1, 50, 60},
+        {"Несколько элементов с одинаковым ТМА='10000001'.  Доб.ТМА:0  Текст \"URI:7 [1;1].  Координаты [5;6].",
+         false, 0, 0, -1, -1, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -315,6 +322,41 @@ TEST_F(EditmnmTopology, MergingFromTheLogJoinsOnlyALoggedLine)
     ASSERT_NE(box->GetResource(0), nullptr);
     EXPECT_EQ(box->GetResource(0)->ClassName(), QStringLiteral("TMyPoliLine"));
     EXPECT_EQ(box->GetResource(1), nullptr);
+}
+
+TEST_F(EditmnmTopology, MergingFromTheDuplicateLogRunsTheSearchAgain)
+{
+    auto line = [this](int uri, int x, int y, int len, TLineType shape) {
+        auto *l = new TLine(box);
+        l->SetParent(box);
+        l->SetShape(shape);
+        const bool h = shape == ltHorizontalA;
+        l->SetBounds(x, y, h ? len : 1, h ? 1 : len);
+        l->SetPictBounds(0, 0, h ? len : 1, h ? 1 : len);
+        l->SetBounds(x - l->PctLeft(), y - l->PctTop(), l->Width(), l->Height());
+        l->SetURI(uri);
+        l->SetTMA(QStringLiteral("01000001"));
+        return l;
+    };
+    line(1, 0, 50, 100, ltHorizontalA);
+    line(2, 99, 50, 100, ltVerticalA);
+    for (int uri : {3, 4})
+        knife(uri, 300 + 40 * uri, 400)->SetTMA(QStringLiteral("00000005"));
+    box->BuildTopo();
+    w->miFindDupleTMAClick(0);
+    QStringList log = tc->pnTopoLog->Lines();
+    ASSERT_EQ(log.size(), 4);
+    const int row = int(log.indexOf(QRegularExpression(QStringLiteral(".*URI:1  .*"))));
+    ASSERT_GE(row, 0);
+    tc->lbTopoLogClick(row);
+    ASSERT_EQ(tc->LogComponent(), box->GetResource(0));
+    tc->LMI_MergeLinesClick();
+    ASSERT_NE(box->GetResource(0), nullptr);
+    EXPECT_EQ(box->GetResource(0)->ClassName(), QStringLiteral("TMyPoliLine"));
+    log = tc->pnTopoLog->Lines();
+    ASSERT_EQ(log.size(), 2) << "the search ran again: only the knives share a TMA now";
+    for (const QString &l : log)
+        EXPECT_TRUE(l.contains(QStringLiteral("ТМА='00000005'"))) << l.toStdString();
 }
 
 // Pictures of what the user sees, kept when MNEMO_SHOTS names a folder.

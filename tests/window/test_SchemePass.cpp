@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 
+#include <stdexcept>
+
 namespace
 {
 
@@ -320,6 +322,75 @@ TEST_P(SchemePassTest, OnlyAnAdministratorWhoConfirmsRunsIt)
     EXPECT_EQ(answers.Asked().back().DlgType, mtError);
     EXPECT_EQ(steps, 0);
     EXPECT_EQ(rows(id), before);
+}
+
+TEST_P(SchemePassTest, EveryStarPassIsRefusedToAUserWhoIsNoAdministrator)
+{
+    connect();
+    const int id = addScheme("ONE", "Первая");
+    const QString before = rows(id);
+    UserIsAdmin = false;
+    int steps = 0;
+    const std::vector<std::pair<const char *, std::function<void()>>> passes = {
+        {"refresh", [this] { w->miSrvRefreshClick(); }},
+        {"reset to Local", [this] { EXPECT_TRUE(w->CLocal1Click().isEmpty()); }},
+        {"trucks", [this] { w->fff1Click(); }},
+        {"a report pass", [&] { w->RunSchemePass("* Проба", [&](TMyScrollBox *) { ++steps; }, spsNone); }},
+    };
+    for (const auto &[name, run] : passes) {
+        SCOPED_TRACE(name);
+        const int asked = int(answers.Asked().size());
+        run(); // an all-schemes question would be cancelled
+
+        ASSERT_EQ(int(answers.Asked().size()), asked + 1) << "refused before anything is asked";
+        EXPECT_EQ(answers.Asked().back().DlgType, mtError);
+        EXPECT_TRUE(w->CopyOne());
+    }
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(rows(id), before);
+    EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("ID%1.mnm").arg(id))));
+}
+
+TEST_P(SchemePassTest, RefreshLeavesASchemeWithoutAStreamAsItIs)
+{
+    connect();
+    const int empty = addScheme("ONE", "Первая");
+    addScheme("TWO", "Вторая");
+    setBlob(empty, "STREAM", QByteArray());
+    const QString before = rows(empty);
+    ASSERT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=%1").arg(empty)), 2);
+    answers.Queue(mrYes);
+    w->miSrvRefreshClick();
+    const QString report = lastReport();
+    EXPECT_TRUE(report.contains("Сохранено мнемосхем: 1")) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("(ID%1): не прочитана").arg(empty))) << report.toStdString();
+    EXPECT_EQ(rows(empty), before);
+}
+
+TEST_P(SchemePassTest, APassFailingMidWayGivesTheLockBackAndTheWindowItsMode)
+{
+    connect();
+    const int first = addScheme("ONE", "Первая");
+    const int second = addScheme("TWO", "Вторая");
+    const QString firstRows = rows(first);
+    answers.Queue(mrYes);
+    const QList<TSchemePassResult> results = w->RunSchemePass(
+        "Проба",
+        [](TMyScrollBox *Box) {
+            markScheme(Box);
+            if (Box->windowTitle() == "Первая")
+                throw std::runtime_error("step failed");
+        },
+        spsChanged);
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].Outcome, spoNotSaved);
+    EXPECT_TRUE(results[0].Why.contains("step failed"));
+    EXPECT_EQ(results[1].Outcome, spoSaved);
+    EXPECT_EQ(rows(first), firstRows);
+    for (int id : {first, second})
+        EXPECT_EQ(text(base->ADatabase, QStringLiteral("SELECT LOCK_USER FROM MAP WHERE IDMNEMO=%1").arg(id)), "")
+            << id;
+    EXPECT_TRUE(w->CopyOne());
 }
 
 TEST_P(SchemePassTest, UsedColoursReadsEverySchemeAndSavesNone)

@@ -331,6 +331,21 @@ TEST_P(RemoteSave, AFailedWriteRollsBackAndKeepsTheScheme)
         << "the rows written before the failure are rolled back";
 }
 
+TEST_P(RemoteSave, ASchemeTheServerDoesNotHoldIsRefusedAndNothingIsWritten)
+{
+    exec(&remote, "DELETE FROM MAP WHERE IDMNEMO=77");
+    const QByteArray before = stream();
+    answers.SetDefaultAnswer(TDialogAnswer{mrOk, {}, {}, {}});
+    EXPECT_FALSE(save());
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral(
+                  "Мнемосхема не сохранена: на стороннем сервере \"NORTH\" нет мнемосхемы с индексом 77!"));
+    for (const TDialogQuestion &a : answers.Asked())
+        EXPECT_FALSE(a.Text.startsWith(QStringLiteral("Внимание!"))) << "nothing to replace, nothing asked";
+    EXPECT_EQ(stream(), before);
+    EXPECT_EQ(text(&remote, "SELECT COUNT(*) FROM MNEMO WHERE IDMNEMO=77"), QStringLiteral("0"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RemoteSave, DBTEST_ENGINES);
 
 class SignalKinds : public FoundationDbTest

@@ -66,6 +66,13 @@ TEST_P(TMARepairTest, PrefixesFollowTheElementKind)
         {"measurement 51 -> 11", [](TMARepairTest *t) { return t->put<TCurrent>("51000001"); }, "11"},
         {"figure 00 -> 50", [](TMARepairTest *t) { return t->put<TFigure>("00000001"); }, "50"},
         {"figure 50 stays", [](TMARepairTest *t) { return t->put<TFigure>("50000001"); }, ""},
+        {"text bus on a telesignal stays",
+         [](TMARepairTest *t) {
+             auto *c = t->put<TCurrent>("00000001");
+             c->SetShowPPP(acText);
+             return c;
+         },
+         ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CorrectedTMAPrefix(c.Make(this)), QLatin1String(c.Prefix)) << c.Name;
@@ -122,6 +129,55 @@ TEST_P(TMARepairTest, DigitsThreeToFiveAreReplacedOnlyWithThreeCharacters)
     EXPECT_EQ(ReplaceTMADigits3to5(elements, "123", "777"), 1);
     EXPECT_EQ(a->TMA(), "00777456");
     EXPECT_EQ(b->TMA(), "00999456");
+}
+
+TEST_P(TMARepairTest, InterlocksAndAlarmsFollowTheRenameAndASecondRunChangesNothing)
+{
+    param("50000001");
+    param("50000002");
+    param("00000003");
+    param("00000009");
+    // The breaker 50000001 is interlocked with 00000003 and is a member of
+    // the generalised alarm 00000009.
+    exec(base->ADatabase, "INSERT INTO VALID_STATES (TMA, VAL, LINK_TMA, LINK_VAL) VALUES ('00000003', 1, "
+                          "'50000001', 0)");
+    exec(base->ADatabase,
+         "INSERT INTO GEN_ALARM_CONTENT (TMA, CONTENT, F_TYPE) VALUES ('00000009', '50000001', 0)");
+    base->ADatabase->Commit();
+    TLive *breaker = put<TLive>("50000001");
+    // A breaker and a figure sharing a parameter want two types: it stays.
+    TLive *shared = put<TLive>("50000002");
+    TFigure *figure = put<TFigure>("50000002");
+    QString error;
+    int renamed = 0;
+    ASSERT_TRUE(CorrectWrongTMAs(base->ADatabase, elements, error, &renamed)) << error.toStdString();
+    EXPECT_EQ(renamed, 1);
+    const QString fresh = breaker->TMA();
+    EXPECT_EQ(fresh, "00000010");
+    EXPECT_EQ(text(base->ADatabase, "SELECT LINK_TMA FROM VALID_STATES WHERE TMA='00000003'"), fresh);
+    EXPECT_EQ(text(base->ADatabase, "SELECT CONTENT FROM GEN_ALARM_CONTENT WHERE TMA='00000009'"), fresh);
+    EXPECT_EQ(shared->TMA(), "50000002");
+    EXPECT_EQ(figure->TMA(), "50000002");
+
+    const auto snapshot = [this] {
+        QStringList out;
+        for (TMyControl *e : elements)
+            out << e->TMA();
+        for (const char *sql : {"SELECT TMA FROM MAIN ORDER BY TMA", "SELECT LINK_TMA FROM VALID_STATES",
+                                "SELECT CONTENT FROM GEN_ALARM_CONTENT"}) {
+            TOracleQuery q;
+            q.Session = base->ADatabase;
+            q.SetSQLText(QLatin1String(sql));
+            q.Execute();
+            for (; !q.Eof(); q.Next())
+                out << q.Field(0).AsString();
+        }
+        return out;
+    };
+    const QStringList once = snapshot();
+    ASSERT_TRUE(CorrectWrongTMAs(base->ADatabase, elements, error, &renamed)) << error.toStdString();
+    EXPECT_EQ(renamed, 0);
+    EXPECT_EQ(snapshot(), once);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TMARepairTest, DBTEST_ENGINES);

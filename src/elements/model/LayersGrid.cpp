@@ -54,11 +54,29 @@ void TListStrings::LoadFromStream(QIODevice &Stream)
     LoadFromBytes(Stream.readAll());
 }
 
+QString LayerNameRefusal(const QString &Name)
+{
+    for (const QChar c : Name)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return QStringLiteral("Имя слоя не может содержать перевод строки.");
+    if (!isAnsiRepresentable(Name)) {
+        QString odd;
+        for (const QChar c : Name)
+            if (!isAnsiRepresentable(QString(c)) && !odd.contains(c))
+                odd += c;
+        return QStringLiteral("В имени слоя есть знаки, которых нет в кодировке Windows-1251: ") + odd;
+    }
+    return {};
+}
+
 QByteArray TListStrings::SaveToBytes() const
 {
     QString text;
     for (int i = 0; i < Count(); ++i) {
-        text += Strings(i);
+        // A line break would shift every later name and flag word.
+        QString name = Strings(i);
+        name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += name;
         text += QStringLiteral("\r\n");
         text += QString::number(Flags(i));
         text += QStringLiteral("\r\n");
@@ -374,6 +392,10 @@ void TStringsGrid::SetEditText(int ACol, int ARow, const QString &Value)
     const int index = ARow - FixedRows;
     if (ACol != 1 || index < 0 || index >= FItems.Count())
         return;
+    if (OnValidateText && !OnValidateText(ACol, ARow, Value)) {
+        Refresh();
+        return;
+    }
     FItems.PutStrings(index, Value);
     if (OnSetEditText)
         OnSetEditText(ACol, ARow, Value);

@@ -34,6 +34,10 @@ public:
     int AddFlags(const QString &S, int Value) { return AddObject(S, IntToObj(Value)); }
 };
 
+// Why the layer file cannot hold Name (it is a line of a Windows-1251 text):
+// a line break or a letter the code page lacks; empty when it can.
+QString LayerNameRefusal(const QString &Name);
+
 // The layer list: layer names with their flag words.
 class TLayersList : public TListStrings
 {
@@ -115,6 +119,8 @@ public:
     virtual QString CellText(int ACol, int ARow) const;
 
     std::function<void(int ACol, int ARow, const QString &Value)> OnSetEditText;
+    // Asked before edited text is taken: false keeps the cell as it was.
+    std::function<bool(int ACol, int ARow, const QString &Value)> OnValidateText;
     std::function<void(int From, int To)> OnRowMoved;
     std::function<void(int ACol, int ARow, bool &CanSelect)> OnSelectCell;
     std::function<void()> OnClick;

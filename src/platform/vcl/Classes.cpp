@@ -832,25 +832,30 @@ bool IsPropertyWritten(const TPersistent *Instance, const TPropInfo &Info)
     return false;
 }
 
-void CopyPublishedProperties(const TPersistent *Source, TPersistent *Dest)
+void CopyPublishedProperties(const TPersistent *Source, TPersistent *Dest, const QStringList &Except)
 {
-    for (const TPropInfo *p : Source->ClassType()->Properties()) {
-        if (!p->isStored(Source))
+    const TMetaClass *from = Source->ClassType(), *to = Dest->ClassType();
+    for (const TPropInfo *p : from->Properties()) {
+        // Of two classes, a property both publish under one name and type,
+        // written through Dest's own entry.
+        const TPropInfo *q = to == from ? p : to->FindProperty(p->Name);
+        if (!q || q->Kind != p->Kind || q->Enum != p->Enum || !p->isStored(Source) ||
+            Except.contains(p->Name, Qt::CaseInsensitive))
             continue;
         if (p->Kind == tkClass) {
-            if (p->getObj) {
-                TPersistent *from = p->getObj(Source);
-                TPersistent *to = p->getObj(Dest);
-                if (from && to)
-                    to->Assign(from);
+            if (p->getObj && q->getObj) {
+                TPersistent *a = p->getObj(Source);
+                TPersistent *b = q->getObj(Dest);
+                if (a && b)
+                    b->Assign(a);
             }
-        } else if (p->hasSetter()) {
-            if (p->isOrdinal())
-                p->setOrd(Dest, p->getOrd(Source));
-            else if (p->Kind == tkFloat)
-                p->setFloat(Dest, p->getFloat(Source));
-            else if (p->getStr)
-                p->setStr(Dest, p->getStr(Source));
+        } else if (q->hasSetter()) {
+            if (p->isOrdinal() && p->getOrd && q->setOrd)
+                q->setOrd(Dest, p->getOrd(Source));
+            else if (p->Kind == tkFloat && p->getFloat && q->setFloat)
+                q->setFloat(Dest, p->getFloat(Source));
+            else if (p->getStr && q->setStr)
+                q->setStr(Dest, p->getStr(Source));
         }
     }
 }

@@ -587,8 +587,9 @@ void SetPropValue(TPersistent *Instance, const TPropInfo &Info, const QVariant &
 // condition holds and the value differs from its default.
 bool IsPropertyWritten(const TPersistent *Instance, const TPropInfo &Info);
 // Copies every published, stored property (objects by Assign) from Source to
-// Dest of the same class.
-void CopyPublishedProperties(const TPersistent *Source, TPersistent *Dest);
+// Dest; of two classes, those both publish under one name and type.
+// Properties named in Except are left as they are.
+void CopyPublishedProperties(const TPersistent *Source, TPersistent *Dest, const QStringList &Except = {});
 
 // Names of a set value "[a, b]" and back; throws EPropertyError on unknown names.
 QString SetToString(const TEnumInfo &info, std::uint32_t bits, bool brackets = true);
