@@ -9,16 +9,19 @@
 #include "telemetry/SoundPlay.h"
 #include "telemetry/TmaProcedures.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -458,6 +461,31 @@ TEST_P(PropTmaSaveTest, LinkWithoutPlacard)
     EXPECT_EQ(value("SELECT LV_TAG FROM VALID_STATES WHERE TMA = '00000012'"), "-2");
     frame->SMPropertyClick("00000012", 0);
     EXPECT_EQ(frame->OffLinkList->topLevelItem(0)->text(3), "Без трансп. 'Ремонт'") << "read back";
+
+    // The same from the list's context menu.
+    frame->OffLinkList->setCurrentItem(frame->OffLinkList->topLevelItem(0));
+    answers.QueueDialog([](QDialog *d) {
+        if (auto *b = d->findChild<QToolButton *>("BMTransp4"))
+            b->click();
+        return TModalResult(d->result() == QDialog::Accepted ? mrOk : mrCancel);
+    });
+    bool enabled = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        EXPECT_NE(menu, nullptr);
+        if (!menu)
+            return;
+        auto *item = menu->findChild<QAction *>("miNotTransp");
+        menu->close();
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return;
+        enabled = item->isEnabled();
+        item->trigger();
+    });
+    emit frame->OffLinkList->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(frame->OffLinkList->topLevelItem(0)->text(3), "Без трансп. 'Заземлено'");
 }
 
 TEST_P(PropTmaSaveTest, ServiceTimeAndVerificationDateFollowEachOther)
