@@ -25,6 +25,7 @@
 #include "elements/kinds/Off_knf.h"
 #include "elements/kinds/Trans_2.h"
 #include "elements/kinds/vexText.h"
+#include "elements/model/LayersGrid.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyControl_Stream.h"
 #include "elements/model/Sys_Obj_Utl.h"
@@ -115,8 +116,11 @@ bool writeDemoScheme(const QString &localDir)
     // Lines draw their picture: it runs from the picture of one element into
     // that of the next.
     const int b = ElementBorderWidth;
+    // Equipment and lines on layer 1, captions on 2, values on 3: the
+    // layers the folder names (seedLayers).
     auto vertical = [&box, b](int cx, int top, int bottom) {
         auto *l = new TLine(&box);
+        l->SetMyLevel(1);
         l->SetParent(&box);
         l->SetShape(ltVerticalA);
         const int length = bottom - top + 2 * b;
@@ -124,6 +128,7 @@ bool writeDemoScheme(const QString &localDir)
         l->SetPictBounds(b, b, 2, length);
     };
     auto place = [&box](TMyControl *e, int cx, int top) {
+        e->SetMyLevel(1);
         e->SetParent(&box);
         e->SetBounds(cx - e->Width() / 2, top, e->Width(), e->Height());
         return top + e->Height();
@@ -131,6 +136,7 @@ bool writeDemoScheme(const QString &localDir)
     // Captions and texts as a substation scheme carries them.
     auto text = [&box](const QString &caption, int left, int top, int size, bool bold = false) {
         auto *t = new TvexText(&box);
+        t->SetMyLevel(2);
         t->SetParent(&box);
         t->Font()->SetSize(size);
         if (bold)
@@ -143,6 +149,9 @@ bool writeDemoScheme(const QString &localDir)
     text(QStringLiteral("ПС Южная 110 кВ"), 80, 8, 14, true);
     text(QStringLiteral("1 СШ 110 кВ"), 570, 52, 9);
     auto *bus = new TLine(&box);
+    bus->SetMyLevel(1);
+    // The bus carries its voltage, so names made from it read "110".
+    bus->SetVoltage(110000);
     bus->SetParent(&box);
     bus->SetBounds(80, 60, 480 + 2 * b, 4 + 2 * b);
     bus->SetPictBounds(b, b, 480, 4);
@@ -183,6 +192,7 @@ bool writeDemoScheme(const QString &localDir)
             text(QString::fromUtf8(bay.name), cx - 70, y + 168, 9, true);
             // The power the line carries, as the telemetry shows it.
             auto *power = new TCurrent(&box);
+            power->SetMyLevel(3);
             power->SetParent(&box);
             power->SetOwnValue(42.7);
             power->SetBounds(cx + 18, y + 60, power->Width(), power->Height());
@@ -784,19 +794,34 @@ void seedGenerator(TOracleSession &s, const QString &folder, const QString &loca
 
 } // namespace
 
-// Layer names and scheme kinds to switch between; once.
+// The demo's layers: every level its elements use, 4 being where an element
+// lands without a chosen layer (and where schemes of earlier demos stand).
+const char *const DemoLayers[] = {"Оборудование", "Подписи", "Измерения", "Прочее"};
+
+// Layer names and scheme kinds to switch between; once. The folder's layer
+// list shows and lets the mouse reach every layer.
 void seedLayers(TOracleSession &s, const QString &folder)
 {
-    TOracleQuery q;
-    q.Session = &s;
-    q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM LAYERS"));
-    q.Execute();
-    if (q.FieldAsInteger(QStringLiteral("N")) == 0) {
-        int code = 0;
-        for (const char *name : {"Оборудование", "Подписи", "Измерения"})
+    int code = 0;
+    for (const char *name : DemoLayers) {
+        ++code;
+        TOracleQuery q;
+        q.Session = &s;
+        q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM LAYERS WHERE CODE = :C"));
+        q.DeclareVariable(QStringLiteral("C"), otInteger);
+        q.SetVariable(QStringLiteral("C"), code);
+        q.Execute();
+        if (q.FieldAsInteger(QStringLiteral("N")) == 0)
             exec(s, QStringLiteral("INSERT INTO LAYERS (CODE, NAME) VALUES (:C, :N)"),
-                 {{QStringLiteral("C"), ++code}, {QStringLiteral("N"), QString::fromUtf8(name)}});
-        s.Commit();
+                 {{QStringLiteral("C"), code}, {QStringLiteral("N"), QString::fromUtf8(name)}});
+    }
+    s.Commit();
+    const QString layersFile = QDir(folder).filePath(QStringLiteral("Layers.ini"));
+    if (!QFile::exists(layersFile)) {
+        TLayersList layers;
+        for (const char *name : DemoLayers)
+            layers.AddFlags(QString::fromUtf8(name), TLayersList::lfVisible | TLayersList::lfSensitive);
+        layers.SaveToFile(layersFile);
     }
     TScKindsString kinds(nullptr, folder);
     if (QFile::exists(kinds.FileName()))

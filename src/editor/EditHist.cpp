@@ -245,6 +245,20 @@ namespace
 // element's own stream data (points, pictures).
 // What the stream carries of From, read into To, a fresh element without
 // owner; false when the stream refuses From.
+// Without the stream: Assign, then every stored property the registry
+// lists (Assign leaves some out, as Cursor and KadrX on the plainer kinds),
+// then what the stream carries beside them.
+void copyWhole(const TMyControl *From, TMyControl *To)
+{
+    To->Assign(From);
+    try {
+        CopyPublishedProperties(From, To);
+    } catch (const std::exception &) {
+        // A value a setter refuses stays as Assign left it.
+    }
+    To->CopyStreamData(From);
+}
+
 bool streamInto(const TMyControl *From, TComponent *To)
 {
     try {
@@ -265,7 +279,7 @@ std::unique_ptr<TComponent> snapshot(TMyControl *Element)
         // An element the stream refuses (too many points) is copied as a
         // whole instead, so the recording editor never fails.
         copy.reset(Element->ClassType()->CreateComponent(nullptr));
-        copy->Assign(Element);
+        copyWhole(Element, static_cast<TMyControl *>(copy.get()));
     }
     return copy;
 }
@@ -289,6 +303,7 @@ TEditHistRec *TEditHist::AddElementsHistItem(const QString &Caption,
     TEditHistRec &r = open(EA::edProperty);
     r.PropNameRu = Caption;
     r.WholeElements = true;
+    TReadReport report; // one report for all the snapshots
     for (TMyControl *e : Elements) {
         if (!e)
             continue;
@@ -335,6 +350,9 @@ void TEditHist::AddPointHistItem(TEditAction Action, TMyPoliLine *AMyPolyLine, T
 {
     if (!IsPointEditAction(Action) || !AMyPolyLine || AMyPolyLine->Count() < 2)
         return;
+    // Every command that moves, adds or removes a point records it here.
+    if (FBox)
+        FBox->MarkTopologyStale();
     TEditHistRec &r = open(Action);
     r.ControlList.emplace_back(AMyPolyLine);
     // Everything in 100 % values, as replay runs at 100 % only: the points
@@ -363,6 +381,8 @@ void TEditHist::AddSepPolylineHistItem(TMyPoliLine *Line, TMyPoliLine *Tail, int
 {
     if (!Line || !Tail)
         return;
+    if (FBox)
+        FBox->MarkTopologyStale();
     TEditHistRec &r = open(EA::edSepPolyline);
     r.ControlList.emplace_back(Line);
     r.ControlList.emplace_back(Tail);
@@ -570,9 +590,10 @@ TMyControl *TEditHist::placeCopy(const TControl *Copy, TPoint Shift, bool Restor
     if (!from || !streamInto(from, e)) {
         made.reset(Copy->ClassType()->CreateComponent(nullptr));
         e = static_cast<TMyControl *>(made.get());
-        e->Assign(Copy);
         if (from)
-            e->CopyStreamData(from);
+            copyWhole(from, e);
+        else
+            e->Assign(Copy);
     }
     // The number comes from the canvas: a new one, or the copy's when it
     // comes back (restoreCopies); a name only where no other has it.
@@ -596,6 +617,7 @@ std::vector<TMyControl *> TEditHist::PlaceCopies(const std::vector<const TContro
     if (!FBox)
         return placed;
     placed.reserve(Copies.size());
+    TReadReport report; // one report for all the copies read
     for (const TControl *c : Copies)
         if (TMyControl *e = placeCopy(c, Shift, false))
             placed.push_back(e);
@@ -782,6 +804,8 @@ void TEditHist::applyPoint(TEditHistRec &R, bool Insert)
     auto *line = dynamic_cast<TMyPoliLine *>(R.ControlList[0].get());
     if (!line)
         return;
+    if (FBox)
+        FBox->MarkTopologyStale();
     if (Insert) {
         const TPoint r0 = line->GetAPoint(R.Point_no - 1);
         line->Insert(R.Point_no, TPoint(r0.X + R.Point_dx, r0.Y + R.Point_dy), ptOrdinar);
@@ -797,6 +821,8 @@ void TEditHist::movePoint(TEditHistRec &R)
     auto *line = dynamic_cast<TMyPoliLine *>(R.ControlList[0].get());
     if (!line)
         return;
+    if (FBox)
+        FBox->MarkTopologyStale();
     const TPoint r0 = R.Point_no < 1 ? line->GetAPoint(1) : line->GetAPoint(R.Point_no - 1);
     const TPoint c = line->GetAPoint(R.Point_no);
     line->SetAPoint(R.Point_no, TPoint(r0.X + R.Point_dx, r0.Y + R.Point_dy));
@@ -884,6 +910,7 @@ bool TEditHist::Undo()
 {
     if (FEditHistUndoItem == 0 || !CanReplay())
         return false;
+    TReadReport report; // one report for all the elements brought back
     const int R = FEditHistUndoItem;
     TEditHistRec &r = FEditHistory[std::size_t(R)];
     const TPoint s = scroll();
@@ -981,6 +1008,7 @@ bool TEditHist::Redo()
 {
     if (FEditHistUndoItem >= FEditHistCount || !CanReplay())
         return false;
+    TReadReport report; // one report for all the elements brought back
     const int R = FEditHistUndoItem + 1;
     TEditHistRec &r = FEditHistory[std::size_t(R)];
     const TPoint s = scroll();

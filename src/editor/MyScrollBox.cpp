@@ -913,6 +913,21 @@ bool TMyScrollBox::IsTopology(bool CheckValid) const
     return !FTopology.Empty() && !(CheckValid && FTopoInvalidate);
 }
 
+void TMyScrollBox::MarkTopologyStale()
+{
+    if (!FTopology.Empty())
+        FTopoInvalidate = true;
+}
+
+bool TMyScrollBox::IsTopologyCurrent()
+{
+    if (!IsTopology(true))
+        return false;
+    if (!FTopology.MatchesDrawing())
+        FTopoInvalidate = true;
+    return !FTopoInvalidate;
+}
+
 void TMyScrollBox::DropTopology()
 {
     FTopology.Drop();

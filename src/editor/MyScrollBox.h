@@ -282,12 +282,18 @@ public:
     void SetAutoSetURI(bool Value) { FAutoSetURI = Value; }
     bool CanDropTopo() const override { return FCanDropTopo; }
     void SetCanDropTopo(bool Value) override { FCanDropTopo = Value; }
-    // The topology no longer matches the numbers.
+    // The topology no longer matches the numbers or the drawing.
     bool TopoInvalidate() const { return FTopoInvalidate; }
+    // A line's points or sections changed under the topology: it stays for
+    // the commands that read it, but is stale until built again.
+    void MarkTopologyStale();
 
     // ---- topology (the element numbers tie it to the elements)
     // Not empty and, with CheckValid, not invalidated by a number change.
     bool IsTopology(bool CheckValid) const;
+    // Not empty, not stale, and every section still where the drawing puts
+    // it: what a save may write as the scheme's topology.
+    bool IsTopologyCurrent();
     TSchemeTopology *Topology() { return &FTopology; }
     const TSchemeTopology *Topology() const { return &FTopology; }
     // Builds from the drawing at 100 % zoom; nothing without numbered elements.

@@ -167,7 +167,8 @@ void TfrLayers::SessionChanged(bool Connected)
 
 void TfrLayers::tbAddClick()
 {
-    LayersGrid1->Items()->AddObject(kNoName, IntToObj(0));
+    // A new layer shows its elements and lets the mouse reach them.
+    LayersGrid1->Items()->AddObject(kNoName, IntToObj(TLayersList::lfVisible | TLayersList::lfSensitive));
     LayersGrid1->Refresh();
     FIsModify = true;
 }
@@ -193,12 +194,16 @@ void TfrLayers::tbApplyClick()
     // opened the manager.
     const int before = std::max(FLevelCount, rows);
     for (const TLayerWindow &w : mnemos()) {
+        int hidden = 0;
         forLayer(w.Canvas, [&](TMyControl *e) {
             if (e->MyLevel() > rows && e->MyLevel() <= before) {
+                hidden += e->Invisible() ? 0 : 1;
                 e->SetInvisible(true);
                 setSensitive(e, false);
             }
         });
+        if (hidden > 0 && w.ReportHidden)
+            w.ReportHidden(hidden);
         if (w.Canvas)
             SetVisSens(w.Canvas, list);
         if (w.SetLayers)

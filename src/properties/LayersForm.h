@@ -21,6 +21,8 @@ class TMyScrollBox;
 struct TLayerWindow {
     TMyScrollBox *Canvas = nullptr;
     std::function<void(const TLayersList &)> SetLayers;
+    // Told how many elements an apply hid because their layer left the list.
+    std::function<void(int Hidden)> ReportHidden;
 };
 
 class TfrLayers : public QDialog

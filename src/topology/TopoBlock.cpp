@@ -288,6 +288,8 @@ bool TSchemeTopology::MatchesDrawing() const
         for (const TTopoItem &it : FTopology) {
             if (!it.Resource)
                 continue;
+            // A point deleted or added changes the count the block holds.
+            same = it.SectionCount == TopoSectionCount(it.Resource);
             for (int q = 0; q < it.SectionCount && same; ++q) {
                 TTopoArea now;
                 TLinePoints lp;

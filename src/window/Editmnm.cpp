@@ -1,4 +1,5 @@
 #include "window/Editmnm.h"
+#include "window/Editmnm_TopoCommands.h"
 #include "window/SettingsCommands.h"
 #include "properties/LayersForm.h"
 #include "window/Editmnm_TmaDialogs.h"
@@ -300,6 +301,19 @@ TEditMnemo::~TEditMnemo()
     removeFromTable(this);
 }
 
+void TEditMnemo::ReportHiddenByLayers(int Hidden)
+{
+    // One line for the whole scheme, never a box per element: in the log
+    // panel, which shows itself, and in the status bar when that is shown.
+    if (Hidden <= 0)
+        return;
+    const QString text =
+        QStringLiteral("Скрыто элементов на слоях вне списка слоев: %1 (\"Управление слоями...\")").arg(Hidden);
+    statusBar()->showMessage(text);
+    if (FTopoCommands)
+        FTopoCommands->ShowLog({text});
+}
+
 void TEditMnemo::GetLayerItems(TListStrings &List) const
 {
     List.Clear();
@@ -437,6 +451,8 @@ void TEditMnemo::SetVScrollBox(std::unique_ptr<TMSB> Box)
 
 void TEditMnemo::dropCanvas()
 {
+    if (FTopoCommands && FScrBox)
+        FTopoCommands->SchemeClosing();
     ClearEditHistory();
     // The mouse editing unhooks itself from the canvas: it goes first.
     FMouseEdit.reset();
@@ -517,9 +533,13 @@ void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TM
     if (cbLrs->count() > 0) {
         TLayersList layers;
         GetLayerItems(layers);
+        int beyond = 0;
         for (int i = 0; i < box->ComponentCount(); ++i)
-            if (auto *e = dynamic_cast<TMyControl *>(box->Components(i)))
+            if (auto *e = dynamic_cast<TMyControl *>(box->Components(i))) {
                 e->SetVisSend(&layers);
+                beyond += e->MyLevel() > layers.Count() ? 1 : 0;
+            }
+        ReportHiddenByLayers(beyond);
     }
     if (FromServer)
         loadServerPictures();
@@ -545,6 +565,8 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
     ed->InstallAll();
     ed->PanelTestMode = [this] { return PanelTestStampMode(FindCommand(QStringLiteral("miTestInd"))); };
     applyEditOptions(); // the window's switches: group move, pan, line and TMA selection
+    if (FTopoCommands)
+        FTopoCommands->ApplyMouseView(); // a topology view on stays on for the new canvas
     ed->CurrentLayer = cbLrs->count() > 0 && cbLrs->currentIndex() >= 0 ? cbLrs->currentIndex() + 1 : -1;
     ed->OnPlaced = [this](TMyControl *E) {
         if (cbLrs->count() > 0) {
@@ -602,6 +624,7 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
     const QString name = FCurMenuItem ? FCurMenuItem->objectName() : FScrBox->Name();
     const QString scheme =
         kQuote + name + kQuote + QStringLiteral(" схемы ") + kQuote + windowTitle() + kQuote;
+    bool declined = false;
     if (FCopyOne) {
         const TModalResult r = MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + scheme +
                                                      QStringLiteral(" Сохранить в локальном каталоге?"),
@@ -611,9 +634,17 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         // A save that failed keeps the scheme open: nothing is lost.
         if (r == mrYes && !miFSaveNewClick())
             return false;
+        declined = r == mrNo;
     }
-    if (FCurMenuItem && !FCurMenuItem->isEnabled() && FCopyOne) {
-        if (AskMissing &&
+    // A catalogue entry whose file is not there (a scheme from the server, or
+    // one added to the server and not saved here) leaves with the scheme.
+    const auto fileMissing = [this] {
+        const QString path = SchemeFilePath(LocalDir, FCurMenuItem->Rec.DBFName, QStringLiteral(".mnm"));
+        return path.isEmpty() || !QFileInfo(path).isFile();
+    };
+    if (FCurMenuItem && FCopyOne && (!FCurMenuItem->isEnabled() || fileMissing())) {
+        // Declining the save above already answered for an entry made here.
+        if (AskMissing && !(declined && FCurMenuItem->isEnabled()) &&
             MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + scheme +
                                   QStringLiteral(" в локальном каталоге отсутствует. Продолжить?"),
                               mtWarning, mbOKCancel, 0) != mrOk)

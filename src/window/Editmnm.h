@@ -245,6 +245,9 @@ public:
 
     // The items of the layer box with their flag words, and back.
     void GetLayerItems(TListStrings &List) const;
+    // Tells the user that Hidden elements went out of sight because their
+    // layer lies beyond the layer list.
+    void ReportHiddenByLayers(int Hidden);
     void SetLayerItems(const TListStrings &List);
 
     // Enabled state of the commands from the window's state.
@@ -550,7 +553,9 @@ public:
     void RunArrangeCommand(QAction *Sender);
     // The twelve align commands by their item names ("miAlignLeft" ...).
     void AlignSelected(const QString &Name);
-    void tbAlignClick();
+    // "Выровнять" from the menu, its tool button or the element menu; Sender:
+    // the checkable action that toggled itself on its way here.
+    void tbAlignClick(QAction *Sender = nullptr);
     // Sets "Выровнять" and its tool button.
     void SetAlignChecked(bool Value);
     void miAlignGridClick(bool SelectedOnly);
@@ -723,8 +728,6 @@ void FindInterMnemoPair();
 extern bool InterMnemoLinkReady;
 // The Debug menu's item of "* Выкатные тележки - оборудование" for Window.
 QAction *AddWithdrawableTrucksItem(TEditMnemo *Window, QMenu *Menu);
-// The design text of "Подобное при выборке измерений" for an element.
-QString MySelectDesignText(const TControl *Element);
 // Registers the settings carrier for streaming.
 void registerSaveComponent();
 

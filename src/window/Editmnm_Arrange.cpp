@@ -98,7 +98,7 @@ void TEditMnemo::buildArrangeCommands()
     item("miConvToPoly", "Превратить в полилинию", [this](QAction *) { miConvToPolyClick(); });
     item("miMirrorLeftRight", "Отразить слева направо", [this](QAction *) { miMirrorClick(true); });
     item("miMirrorTopBottom", "Отразить сверху вниз", [this](QAction *) { miMirrorClick(false); });
-    miAlign = item("miAlign", "Выровнять", [this](QAction *) { tbAlignClick(); });
+    miAlign = item("miAlign", "Выровнять", [this](QAction *Sender) { tbAlignClick(Sender); });
     miAlign->setCheckable(true);
     miAlign->setToolTip(QStringLiteral("Выравнивание выделенных элементов "));
     item("miAlignGrid", "Выровнять по сетке", [this](QAction *) { miAlignGridClick(false); });
@@ -150,10 +150,7 @@ void TEditMnemo::buildArrangeCommands()
     tbAlign->setToolTip(QStringLiteral("Выравнивание выделенных элементов "));
     tbAlign->setCheckable(true);
     PlaceToolButton(tbAlign);
-    connect(tbAlign, &QAction::triggered, this, [this] {
-        tbAlign->setChecked(!tbAlign->isChecked()); // the command sets it itself
-        tbAlignClick();
-    });
+    connect(tbAlign, &QAction::triggered, this, [this] { tbAlignClick(tbAlign); });
 
     PopupMenuEd = new QMenu(this);
     PopupMenuEd->setObjectName(QStringLiteral("PopupMenuEd"));
@@ -474,8 +471,12 @@ void TEditMnemo::SetAlignChecked(bool Value)
     tbAlign->setChecked(Value);
 }
 
-void TEditMnemo::tbAlignClick()
+void TEditMnemo::tbAlignClick(QAction *Sender)
 {
+    // The menu item and the tool button toggle themselves when triggered; the
+    // command alone decides their state, for the element menu's copy too.
+    if (Sender && Sender->isCheckable())
+        Sender->setChecked(!Sender->isChecked());
     mitbClick(miAlign, tbAlign);
     TFAlignSelComp *f = FindAlignSelComp();
     if (!f)
@@ -487,6 +488,9 @@ void TEditMnemo::tbAlignClick()
     // Another window that had it shows "Выровнять" off.
     if (f->Window() && f->Window() != this)
         f->Window()->SetAlignChecked(false);
+    // A tool window of this window: it stays above it.
+    if (f->parentWidget() != this)
+        f->setParent(this, f->windowFlags() | Qt::Tool);
     f->Wire(this);
     f->setWindowIcon(windowIcon());
     refreshArrangeCommands();

@@ -11,6 +11,7 @@
 #include "elements/model/LayersGrid.h"
 #include "elements/model/MyComp.h"
 #include "foundation/VexDialogs.h"
+#include "platform/vcl/Streaming.h"
 #include "telemetry/SignTable.h"
 
 #include <QComboBox>
@@ -135,6 +136,7 @@ void TEditMnemo::mCutClick(QAction *Sender)
             e->SetSelect(false);
     sel->Clear();
     TEditHist::TControlMap moved;
+    TReadReport report; // one report for all the copies taken
     for (TControl *c : items) {
         if (!del) {
             // The clipboard keeps what the stream keeps, in canvas coordinates.

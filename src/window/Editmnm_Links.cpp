@@ -80,22 +80,6 @@ private:
     TEditMnemo *FWindow;
 };
 
-const char *const kDesignProps[] = {"BVShape",      "BVStyle",        "FrameSize",       "Font",
-                                    "FontIn",       "ParentFont",     "ParentFontIn",    "ShapeAlignment",
-                                    "ShapeAlignPosition", "Color",    "Transparent",     "ParentColor",
-                                    "Vformat",      "PctHeight",      "PctWidth",        "AutoSize"};
-
-QString fontText(const QString &Prop, const TFont *F)
-{
-    QStringList parts;
-    const TMetaClass *mc = F->ClassType();
-    for (const char *sub : {"Charset", "Color", "Height", "Name", "Style"}) {
-        const TPropInfo *info = mc ? mc->FindProperty(QLatin1String(sub)) : nullptr;
-        parts << Prop + u'.' + QLatin1String(sub) + u'=' + (info ? PropValueText(F, *info) : QString());
-    }
-    return parts.join(u'|');
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- building
@@ -270,33 +254,6 @@ void TEditMnemo::miDefaultClick()
     tm->SetMyControlStyle(tm->MyControlStyle() >> mcsAssignDef);
     if (made)
         main->StoredMyComp.emplace_back(key, std::move(made));
-}
-
-QString MySelectDesignText(const TControl *Element)
-{
-    QString out;
-    bool first = true;
-    const TMetaClass *mc = Element ? Element->ClassType() : nullptr;
-    for (const char *p : kDesignProps) {
-        const QString name = QLatin1String(p);
-        const TPropInfo *info = mc ? mc->FindProperty(name) : nullptr;
-        QString text;
-        if (info) {
-            if (name.startsWith(QLatin1String("Font"))) {
-                const TPersistent *obj = info->getObj ? info->getObj(Element) : nullptr;
-                if (auto *f = dynamic_cast<const TFont *>(obj))
-                    text = fontText(name, f);
-            } else {
-                text = name + u'=' + PropValueText(Element, *info);
-            }
-        }
-        // The first entry stands alone; every later one follows a "|".
-        if (!first)
-            out += u'|';
-        first = false;
-        out += text;
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------- links

@@ -48,7 +48,7 @@ TFileKind classify(const QByteArray &b)
 
 bool TTopologyStore::IsTopology(TMyScrollBox *Box, bool CheckValid)
 {
-    return Box->IsTopology(CheckValid);
+    return CheckValid ? Box->IsTopologyCurrent() : Box->IsTopology(false);
 }
 
 bool TTopologyStore::SaveTopology(TMyScrollBox *Box, QByteArray &Block)

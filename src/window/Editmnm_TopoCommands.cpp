@@ -201,7 +201,7 @@ void TTopoCommands::build()
         else if (FViewTopoItem == miUnpowered)
             miTopoServerClick();
     });
-    connect(cbSelectTopo, &QCheckBox::toggled, this, [this] { applyMouseView(); });
+    connect(cbSelectTopo, &QCheckBox::toggled, this, [this] { ApplyMouseView(); });
     connect(pnTopoLog, &TTopoLogPanel::CloseClicked, this, &TTopoCommands::btCloseTopoLogClick);
     connect(pnTopoLog, &TTopoLogPanel::LineActivated, this, &TTopoCommands::lbTopoLogClick);
     connect(pnTopoLog, &TTopoLogPanel::LineKeyed, this, &TTopoCommands::lbTopoLogKeyUp);
@@ -228,6 +228,7 @@ void TTopoCommands::ShowLog(const QStringList &Lines, bool WithPopup)
 
 void TTopoCommands::showPanel()
 {
+    FLogCanvas = FWindow->VScrollBox();
     pnTopoLog->show();
     // A panel first shown inside the splitter gets a quarter of the height.
     const QList<int> sizes = spTopoLog->sizes();
@@ -262,11 +263,18 @@ void TTopoCommands::btCloseTopoLogClick()
     FLogComponent = nullptr;
 }
 
+void TTopoCommands::SchemeClosing()
+{
+    if (pnTopoLog->isVisible() || pnTopoLog->lbTopoLog->count() > 0)
+        btCloseTopoLogClick();
+    FLogCanvas = nullptr;
+}
+
 void TTopoCommands::lbTopoLogClick(int Row)
 {
     TMSB *box = FWindow->VScrollBox();
     QListWidgetItem *line = pnTopoLog->lbTopoLog->item(Row);
-    if (!box || !line)
+    if (!box || !line || (FLogCanvas && FLogCanvas != box))
         return;
     box->Topology()->CanceledTopoColors();
     TTopoLogRef ref;
@@ -660,10 +668,11 @@ void TTopoCommands::TraceBusToBus(TMyComponent *Bus, const TPoint &P)
 
 // ---------------------------------------------------------------- views
 
-void TTopoCommands::applyMouseView()
+void TTopoCommands::ApplyMouseView()
 {
     cbSelectTopo->setEnabled(FViewTopo);
     if (TMouseEdit *ed = FWindow->MouseEdit()) {
+        ed->ViewTopo = FViewTopo;
         ed->TopoColoring = FViewTopo && FViewTopoItem == miTopoView;
         ed->SelectTopo = cbSelectTopo->isChecked();
         ed->OnTraceBusToBus = [this](TMyComponent *Bus, TPoint P) { TraceBusToBus(Bus, P); };
@@ -685,7 +694,7 @@ void TTopoCommands::ToggleTopoView(QAction *Item)
     FViewTopo = Item->isChecked();
     tbTopoView->setChecked(FViewTopo);
     FViewTopoItem = FViewTopo ? Item : nullptr;
-    applyMouseView();
+    ApplyMouseView();
 }
 
 void TTopoCommands::miTopoViewClick()

@@ -103,12 +103,18 @@ public:
     void SetViewReal(TViewRealInit Init, bool Value);
     bool ViewRealBy(TViewRealInit Init) const { return FViewReal.count(Init) > 0; }
     void ToggleTopoView(QAction *Item);
+    // The canvas's mouse editing follows the topology view: on, a click
+    // shows the clicked element's chain instead of editing.
+    void ApplyMouseView();
     bool ViewTopo() const { return FViewTopo; }
     QAction *ViewTopoItem() const { return FViewTopoItem; }
     TMyComponent *LogComponent() const { return FLogComponent; }
     // Shows the panel with these lines (after the ones it has); WithPopup:
     // the list offers LogPopup for the element of the clicked line.
     void ShowLog(const QStringList &Lines, bool WithPopup = false);
+    // The scheme the log was filled for leaves the window: its log goes
+    // with it, so no line addresses the next scheme.
+    void SchemeClosing();
     // Receives the console's messages once the console exists.
     void linkConsole();
     // The check into the log; Built: after a build (its own message).
@@ -128,13 +134,13 @@ private:
     // After a generation: "Отменить выделение" follows the selection.
     void afterNaming();
     void showPanel();
-    void applyMouseView();
 
     TEditMnemo *FWindow;
     std::set<TViewRealInit> FViewReal;
     bool FViewTopo = false;
     QAction *FViewTopoItem = nullptr;
     TMyComponent *FLogComponent = nullptr;
+    QPointer<QObject> FLogCanvas; // the canvas the log's lines name elements of
     bool FPopupLinked = false;
     QPointer<QObject> FLinkedConsole;
 };

@@ -54,8 +54,8 @@ void InstallTopologyServerHooks()
     TSrvHooks &h = SrvHooks();
     if (!h.SaveTopology)
         h.SaveTopology = [](TMyScrollBox *Box, QByteArray &Block) {
-            if (!Box->IsTopology(true))
-                return 0;
+            if (!Box->IsTopologyCurrent())
+                return 0; // a stale one is never stored as the scheme's
             return Box->SaveTopology(Block) ? 1 : -1;
         };
     if (!h.LoadTopology)

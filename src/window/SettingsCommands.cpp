@@ -57,6 +57,10 @@ std::vector<TLayerWindow> layerWindows()
                              guard->SetLayerItems(List);
                              if (index >= 0 && index < guard->cbLrs->count())
                                  guard->cbLrs->setCurrentIndex(index);
+                         },
+                         [guard](int Hidden) {
+                             if (guard)
+                                 guard->ReportHiddenByLayers(Hidden);
                          }});
         }
     return r;

@@ -10,6 +10,9 @@
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
 #include "foundation/VexDialogs.h"
+#include "properties/LayersForm.h"
+#include "window/Editmnm_TopoCommands.h"
+#include "window/TopoLogPanel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +22,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -584,6 +589,90 @@ TEST_F(LayersFileTest, AnOpenedSchemeTakesTheLayerFlagsOfTheLayerBox)
     // The rubber-band frame lies over the elements read in.
     TMSB *box = w.VScrollBox();
     EXPECT_EQ(box->Controls(box->ControlCount() - 1), static_cast<TControl *>(box->Shape));
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+}
+
+// Elements beyond the layer list are hidden on opening and counted for the
+// user in one line; a layer hidden and shown again gives its elements back
+// to the mouse; a layer added in the manager starts visible and sensitive.
+TEST_F(LayersFileTest, HiddenBeyondTheListAreCountedAndShownLayersTakeTheMouseAgain)
+{
+    TLayersList file;
+    file.AddFlags(QStringLiteral("Шины"), 3);
+    file.AddFlags(QStringLiteral("Подписи"), 3);
+    ASSERT_TRUE(file.SaveToFile(QStringLiteral("Layers.ini")));
+    TEditMnemo w;
+    w.resize(900, 700);
+    w.show();
+    newScheme(w, QStringLiteral("L"), QStringLiteral("Слои"));
+    int uri = 0;
+    for (int level : {1, 4, 4}) {
+        auto *l = new TLine(w.VScrollBox());
+        l->SetParent(w.VScrollBox());
+        l->SetBounds(60, 60 + 60 * level, 200, 9);
+        l->SetPictBounds(3, 3, 194, 3);
+        l->SetMyLevel(level);
+        l->SetURI(++uri);
+    }
+    // With its topology: hidden elements must not break reading it.
+    w.VScrollBox()->BuildTopo();
+    ASSERT_TRUE(w.VScrollBox()->IsTopology(true));
+    w.miFSaveNew->trigger();
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+    const std::size_t boxes = answers.Asked().size();
+    openItem(w, QStringLiteral("L"))->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    EXPECT_EQ(answers.Asked().size(), boxes) << "no box per hidden element, no topology message";
+    EXPECT_TRUE(w.VScrollBox()->IsTopology(true)) << "the topology read whole";
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains(QStringLiteral(": 2")))
+        << w.statusBar()->currentMessage().toStdString();
+    ASSERT_TRUE(w.TopoCommands());
+    const QStringList log = w.TopoCommands()->pnTopoLog->Lines();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral(": 2")));
+    TMSB *box = w.VScrollBox();
+    TLine *shown = nullptr;
+    for (int i = 0; i < box->ComponentCount(); ++i)
+        if (auto *l = dynamic_cast<TLine *>(box->Components(i)); l && l->MyLevel() == 1)
+            shown = l;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->Invisible());
+
+    // Hidden and shown again through the layer manager.
+    w.FindCommand(QStringLiteral("miLayers"))->trigger();
+    TfrLayers *f = TfrLayers::Instance();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->LayersGrid1->OnVisibleClick);
+    f->LayersGrid1->OnVisibleClick(1, false);
+    EXPECT_TRUE(shown->Invisible());
+    f->LayersGrid1->OnVisibleClick(1, true);
+    EXPECT_FALSE(shown->Invisible());
+
+    // The element is dragged again.
+    const int left = shown->Left(), top = shown->Top();
+    const TRect pict = shown->GetPictBoundsRect();
+    const QPoint from(pict.Left + 60, pict.Top + pict.Height() / 2);
+    const auto mouse = [box](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent ev(type, QPointF(at), box->viewport()->mapToGlobal(QPointF(at)), b, buttons, Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &ev);
+        QApplication::processEvents();
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        mouse(QEvent::MouseMove, from + QPoint(10 * i, 8 * i), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(40, 32), Qt::NoButton);
+    EXPECT_NE(QPoint(shown->Left(), shown->Top()), QPoint(left, top)) << "the shown element took no drag";
+
+    // "Добавить слой": a new layer shows its elements and takes the mouse.
+    const int rows = f->LayersGrid1->Items()->Count();
+    f->tbAddClick();
+    ASSERT_EQ(f->LayersGrid1->Items()->Count(), rows + 1);
+    EXPECT_EQ(int(ObjToInt(f->LayersGrid1->Items()->Objects(rows))),
+              TLayersList::lfVisible | TLayersList::lfSensitive);
+    f->tbOkClick();
     answers.Queue(mrNo);
     ASSERT_TRUE(w.CloseMnemo(true));
 }

@@ -419,6 +419,49 @@ TEST_F(EditmnmArrangeTest, AlignWindowActsOnItsWindowAndClosingUnchecks)
     EXPECT_FALSE(w->miAlign->isChecked());
 }
 
+// "Выровнять" from the menu, the tool button and the element menu runs one
+// routine: each opens the window when it is shut and shuts it when open, and
+// the window belongs to the main window, above it.
+TEST_F(EditmnmArrangeTest, AlignFromTheMenuTheButtonAndTheElementMenu)
+{
+    TMyControl *a = place(kLine, 113, 127);
+    TMyControl *b = place(kLine, 260, 180);
+    select({a, b});
+    w->RefreshCommands();
+    ASSERT_TRUE(w->miAlign->isEnabled());
+    w->miAlign->trigger();
+    TFAlignSelComp *f = FindAlignSelComp();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(w->miAlign->isChecked());
+    EXPECT_TRUE(w->tbAlign->isChecked());
+    EXPECT_EQ(f->parentWidget(), w.get()) << "the align window stays above its main window";
+    EXPECT_TRUE(f->isWindow());
+    w->miAlign->trigger();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_FALSE(w->miAlign->isChecked());
+
+    w->tbAlign->trigger();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(w->miAlign->isChecked());
+    w->tbAlign->trigger();
+    EXPECT_FALSE(f->isVisible());
+
+    select({a, b});
+    w->ShowElementPopup(a, 2, 2);
+    QAction *copy = nullptr;
+    for (QAction *c : w->PopupMenuEd->actions())
+        if (c->objectName() == QLatin1String("miAlign"))
+            copy = c;
+    ASSERT_NE(copy, nullptr);
+    w->PopupMenuEd->hide();
+    copy->trigger();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(w->miAlign->isChecked());
+    w->tbAlignClick();
+    EXPECT_FALSE(f->isVisible());
+}
+
 TEST_F(EditmnmArrangeTest, UndoAfterConversionMergingAndCrossingsTouchesNothingGone)
 {
     TLine *line = dynamic_cast<TLine *>(place(kLine, 100, 100));

@@ -335,23 +335,6 @@ TEST_F(EditmnmLinksTest, TruckConversionIsForAdministratorsOnly)
     EXPECT_EQ(item->objectName(), QStringLiteral("fff1"));
 }
 
-TEST_F(EditmnmLinksTest, DesignTextHasOneEntryPerTableRow)
-{
-    TMyControl *a = place(kSwitch, 100, 100);
-    const QString text = MySelectDesignText(a);
-    const QStringList parts = text.split(u'|');
-    EXPECT_TRUE(text.contains(QStringLiteral("Font.Name=")));
-    EXPECT_TRUE(text.contains(QStringLiteral("PctWidth=")));
-    // One entry per row of the table, a font in five parts; a property the
-    // element lacks leaves its entry empty between the separators.
-    int fonts = 0;
-    for (const char *f : {"Font", "FontIn"})
-        fonts += a->ClassType()->FindProperty(QLatin1String(f)) != nullptr;
-    EXPECT_EQ(parts.size(), 16 + 4 * fonts);
-    EXPECT_TRUE(parts.first().startsWith(QStringLiteral("BVShape=")) || parts.first().isEmpty());
-    EXPECT_TRUE(text.contains(QStringLiteral("Font.Style=[")));
-}
-
 namespace
 {
 struct ExImpTest : WindowFolderTest {

@@ -96,6 +96,24 @@ TEST_F(EditmnmTmaDialogsTest, LikeMeasurementsStoresTheDesignOfTheFirstSelected)
     EXPECT_TRUE(design.endsWith('|'));
     EXPECT_EQ(design, ElementDesignText(a) + "|");
     EXPECT_TRUE(design.contains("Color=")) << design.toStdString();
+    EXPECT_TRUE(design.contains("PctWidth=")) << design.toStdString();
+    EXPECT_TRUE(design.contains("Font.Style=[")) << design.toStdString();
+    // One entry per property the element has (a font in five parts); one it
+    // lacks adds nothing, so no entry is empty, and a design whose first
+    // property is missing begins with "|".
+    const QStringList all{"BVShape",   "BVStyle",        "FrameSize",          "Font",  "FontIn",
+                          "ParentFont", "ParentFontIn",  "ShapeAlignment",     "ShapeAlignPosition",
+                          "Color",     "Transparent",    "ParentColor",        "Vformat", "PctHeight",
+                          "PctWidth",  "AutoSize"};
+    int entries = 0;
+    for (const QString &p : all)
+        if (a->ClassType()->FindProperty(p))
+            entries += p.startsWith("Font") ? 5 : 1;
+    ASSERT_FALSE(a->ClassType()->FindProperty("BVShape"));
+    ASSERT_TRUE(design.startsWith('|'));
+    const QStringList parts = design.mid(1).chopped(1).split('|');
+    EXPECT_EQ(parts.size(), entries) << design.toStdString();
+    EXPECT_FALSE(parts.contains(QString())) << design.toStdString();
     // Without exactly one selected element the command does nothing.
     select({});
     design.clear();

@@ -5,9 +5,13 @@
 #include "WindowTestSupport.h"
 
 #include "editor/MScrBx.h"
+#include "editor/MouseEdit.h"
 #include "editor/SelComp.h"
 #include "elements/kinds/Off_knf.h"
 #include "elements/model/Line.h"
+#include "elements/model/MyPoliLine.h"
+#include "editor/EditorPaths.h"
+#include "editor/MnemoMenus.h"
 #include "elements/model/ProgramLists.h"
 #include "platform/core/AnsiText.h"
 #include "topology/CheckMsgs.h"
@@ -18,6 +22,9 @@
 #include "window/TopoLogPanel.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -556,4 +563,100 @@ TEST_F(EditmnmTopology, BusNameLaunchersCheckWhatTheyNeedAndSitInTheHintManager)
     EXPECT_TRUE(tc->pnTopoLog->isVisibleTo(w.get()));
     ASSERT_EQ(tc->pnTopoLog->Lines().size(), 1);
     EXPECT_TRUE(tc->pnTopoLog->Lines().front().startsWith(QStringLiteral("Не найдена I-я секция")));
+}
+
+namespace
+{
+void pressAt(TMSB *box, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent ev(t, QPointF(at), box->viewport()->mapToGlobal(QPointF(at)), button,
+                       t == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &ev);
+        QApplication::processEvents();
+    }
+}
+} // namespace
+
+// In the bus-colouring view a click shows the chain of the clicked element
+// instead of selecting it; the view off, the click selects again.
+TEST_F(EditmnmTopology, AClickInTheBusColouringViewShowsTheChainOfTheElement)
+{
+    w->resize(900, 700);
+    w->show();
+    TOff_Knife *a = knife(1, 100, 100);
+    knife(2, 300, 100);
+    w->MouseEdit()->InstallAll(); // as for elements placed with the mouse
+    box->BuildTopo();
+    QApplication::processEvents();
+    const QPoint centre(a->Left() + a->PctLeft() + a->PctWidth() / 2, a->Top() + a->PctTop() + a->PctHeight() / 2);
+    tc->miTopoViewClick();
+    ASSERT_TRUE(tc->miTopoView->isChecked());
+    ASSERT_TRUE(w->MouseEdit()->ViewTopo);
+    ASSERT_EQ(box->ControlAtPos(TPoint(centre.x(), centre.y())), a);
+    pressAt(box, centre);
+    EXPECT_TRUE(box->Topology()->ChainShown());
+    EXPECT_NE(a->NTopoColor(), 0) << "the clicked element shows in its chain's colours";
+    EXPECT_FALSE(a->Select());
+
+    tc->miTopoViewClick();
+    ASSERT_FALSE(tc->miTopoView->isChecked());
+    EXPECT_FALSE(box->Topology()->ChainShown());
+    pressAt(box, centre);
+    EXPECT_EQ(a->NTopoColor(), 0);
+}
+
+// The log belongs to the scheme it was made for: another scheme opened in
+// the window takes it away, and its lines address nothing of the new one.
+TEST_F(EditmnmTopology, TheLogLeavesWithItsScheme)
+{
+    knife(1, 100, 100);
+    tc->ShowLog({QStringLiteral("Элемент URI:1")});
+    ASSERT_EQ(tc->pnTopoLog->lbTopoLog->count(), 1);
+    w->SetCopyOne(false);
+    answers.Queue(newFileAnswer(QStringLiteral("SCH2"), QStringLiteral("Вторая")));
+    w->mFileNew->trigger();
+    ASSERT_TRUE(w->VPanelExist());
+    ASSERT_NE(w->VScrollBox(), box);
+    EXPECT_FALSE(tc->pnTopoLog->isVisible());
+    EXPECT_EQ(tc->pnTopoLog->lbTopoLog->count(), 0);
+    EXPECT_EQ(tc->LogComponent(), nullptr);
+}
+
+// A point deleted from a line leaves the topology stale: the save does not
+// store it as the scheme's, and the scheme opens again without a topology
+// message.
+TEST_F(EditmnmTopology, APointDeletedLeavesNoStaleTopologyInTheSavedScheme)
+{
+    auto *p = new TMyPoliLine(box);
+    p->SetParent(box);
+    p->Add(TPoint{50, 300});
+    p->Add(TPoint{200, 300});
+    p->Add(TPoint{200, 400});
+    p->Add(TPoint{300, 400});
+    p->SetRect();
+    p->SetURI(1);
+    knife(2, 400, 100);
+    box->BuildTopo();
+    ASSERT_TRUE(box->IsTopology(true));
+    ASSERT_TRUE(w->miFSaveNewClick());
+    const QString tpg = QDir(LocalDir).filePath(QStringLiteral("SCH.tpg"));
+    ASSERT_TRUE(QFileInfo::exists(tpg));
+
+    w->ShowElementPopup(p, 2, 2);
+    w->VScrollBox()->CurPointNo = 1;
+    w->miDelPoliPointClick();
+    ASSERT_EQ(p->Count(), 3);
+    EXPECT_FALSE(box->IsTopology(true)) << "the topology is stale after the point went";
+    ASSERT_TRUE(w->miFSaveNewClick());
+    w->SetCopyOne(false);
+    ASSERT_TRUE(w->CloseMnemo(false));
+
+    const std::size_t before = answers.Asked().size();
+    auto *item = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w->miFOpenLoc, QStringLiteral("SCH")));
+    ASSERT_NE(item, nullptr);
+    w->miFOpenLocClick(item);
+    ASSERT_TRUE(w->VPanelExist());
+    for (std::size_t i = before; i < answers.Asked().size(); ++i)
+        EXPECT_FALSE(answers.Asked()[i].Text.contains(QStringLiteral("топологи"))) << answers.Asked()[i].Text.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "editor/EditHist.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/MnemoMenus.h"
 #include "editor/MouseEdit.h"
 #include "editor/SelComp.h"
 #include "window/Editmnm.h"
@@ -15,9 +16,11 @@
 #include "elements/kinds/On_auto.h"
 #include "elements/kinds/Trend.h"
 #include "elements/kinds/vexTable.h"
+#include "elements/kinds/vexText.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
 #include "elements/model/MyControl_Stream.h"
+#include "elements/model/Sys_Obj_Utl.h"
 #include "telemetry/SignTable.h"
 
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -683,6 +687,130 @@ TEST_F(EditmnmUndoTest, UndoOfDeleteKeepsTheNumberOfEveryKind)
     const std::vector<TTrend *> back = all<TTrend>(w->VScrollBox());
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0]->URI(), uri);
+}
+
+namespace
+{
+// Gives every stored plain property of E a value other than its declared
+// default (or, without one, other than its value now); the element may
+// refuse or adjust a value: the round trips compare what it keeps.
+void setEveryStoredProperty(TMyControl *E, int Seed)
+{
+    static const QSet<QString> identity{"Name", "Left", "Top", "Width", "Height", "URI", "Tag"};
+    for (const TPropInfo *p : E->ClassType()->Properties()) {
+        if (!p->isStored(E) || !p->hasSetter() || p->Kind == tkClass || p->Kind == tkMethod ||
+            identity.contains(p->Name))
+            continue;
+        try {
+            if (p->IsBoolean) {
+                p->setOrd(E, p->HasDefault ? !p->Default : !p->getOrd(E));
+            } else if (p->Kind == tkEnumeration && p->Enum && p->Enum->Names.size() > 1) {
+                const std::int64_t from = p->HasDefault ? p->Default : p->getOrd(E);
+                p->setOrd(E, (from + 1) % p->Enum->Names.size());
+            } else if (p->Kind == tkInteger) {
+                std::int64_t v = (p->HasDefault ? p->Default : p->getOrd(E)) + 1 + Seed % 3;
+                if (p->HasRange)
+                    v = std::clamp(v, p->MinValue, p->MaxValue);
+                p->setOrd(E, v);
+            } else if (p->isString() && p->getStr(E).isEmpty()) {
+                p->setStr(E, p->Name.startsWith(QLatin1String("TMA")) ? QStringLiteral("0100000%1").arg(Seed % 10)
+                                                                       : QStringLiteral("v%1").arg(Seed));
+            }
+        } catch (const std::exception &) {
+            // A value the element refuses: it keeps its own.
+        }
+    }
+    // The base's fields every kind stores, set for certain.
+    E->SetCursor(TCursor(-21));
+    E->SetKadrX(17 + Seed);
+    E->SetKadrY(23 + Seed);
+}
+} // namespace
+
+TEST_F(EditmnmUndoTest, EveryKindWithEveryPropertySetComesBackByteForByte)
+{
+    auto w = window(QStringLiteral("U18"));
+    TMSB *box = w->VScrollBox();
+    int n = 0;
+    for (int tag = 1; tag < 1000; ++tag) {
+        if (!GetClassByKind(tag) || tag == kPoly)
+            continue;
+        TMyControl *e = place(*w, tag, 40 + 90 * (n % 8), 40 + 90 * (n / 8));
+        if (!e)
+            continue;
+        setEveryStoredProperty(e, n);
+        ++n;
+    }
+    ASSERT_GT(n, 40);
+    QApplication::processEvents();
+    // As read from its file, the way a user meets the scheme.
+    ASSERT_TRUE(w->miFSaveNewClick());
+    ASSERT_TRUE(w->CloseMnemo(false));
+    auto *item = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w->miFOpenLoc, QStringLiteral("U18")));
+    ASSERT_NE(item, nullptr);
+    w->miFOpenLocClick(item);
+    ASSERT_TRUE(w->VPanelExist());
+    box = w->VScrollBox();
+    QApplication::processEvents();
+    const std::string before = schemeText(box);
+    ASSERT_NE(before.find("KadrX = "), std::string::npos);
+    ASSERT_NE(before.find("object TvexText"), std::string::npos) << before;
+
+    // Delete and undo: every record as it was.
+    w->mSelectAllClick();
+    answers.Queue(mrOk);
+    w->mCutClick(w->miDel);
+    ASSERT_TRUE(all<TMyControl>(box).empty());
+    w->tbUndoClick();
+    EXPECT_EQ(schemeText(box), before);
+
+    // Cut and undo, then cut and paste in place: the same records again.
+    w->mSelectAllClick();
+    w->mCutClick(w->mCut);
+    ASSERT_TRUE(all<TMyControl>(box).empty());
+    w->tbUndoClick();
+    EXPECT_EQ(schemeText(box), before);
+    w->mSelectAllClick();
+    w->mCutClick(w->mCut);
+    ASSERT_TRUE(all<TMyControl>(box).empty());
+    w->mPasteClick();
+    QApplication::processEvents();
+    EXPECT_EQ(schemeText(box), before);
+    for (TMyControl *e : all<TMyControl>(box))
+        if (e->ClassName().startsWith(QLatin1String("Tvex"))) {
+            EXPECT_EQ(e->Cursor(), -21) << e->ClassName().toStdString();
+            EXPECT_GT(e->KadrX(), 16) << e->ClassName().toStdString();
+        }
+}
+
+// An element the stream refuses (here one placed beyond the coordinates a
+// file holds) is copied without it: still with every stored property,
+// Cursor and KadrX / KadrY included, which the plainer kinds' Assign leaves out.
+TEST_F(EditmnmUndoTest, ElementsTheStreamRefusesKeepEveryStoredProperty)
+{
+    auto w = window(QStringLiteral("U19"));
+    for (int tag : {94, 98, 96, 90}) { // text, button, instruction, table
+        SCOPED_TRACE(tag);
+        TMyControl *e = place(*w, tag, 100, 100);
+        ASSERT_NE(e, nullptr);
+        e->SetCursor(-21);
+        e->SetKadrX(17);
+        e->SetKadrY(23);
+        e->SetMyHint(QStringLiteral("объект\r\nкнопка"));
+        e->SetLeft(MaxStreamCoord + 10);
+        std::unique_ptr<TControl> copy = w->EditHist()->CreateUndoControl(e);
+        auto *c = dynamic_cast<TMyControl *>(copy.get());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Cursor(), -21);
+        EXPECT_EQ(c->KadrX(), 17);
+        EXPECT_EQ(c->KadrY(), 23);
+        EXPECT_EQ(c->MyHint(), e->MyHint());
+        const std::vector<TMyControl *> placed = w->EditHist()->PlaceCopies({copy.get()}, TPoint(0, 0));
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_EQ(placed[0]->Cursor(), -21);
+        EXPECT_EQ(placed[0]->KadrX(), 17);
+        EXPECT_EQ(placed[0]->KadrY(), 23);
+    }
 }
 
 TEST_F(EditmnmUndoTest, ElementsRecordRestoresWhatTheStreamCarriesBesideProperties)

@@ -9,6 +9,8 @@
 #include "WindowTestSupport.h"
 #include "addressing/CIM.h"
 #include "editor/EditorPaths.h"
+#include "editor/MapFile.h"
+#include "editor/MnemoMenus.h"
 #include "editor/MScrBx.h"
 #include "editor/Srv.h"
 #include "editor/SrvCommands.h"
@@ -364,6 +366,35 @@ TEST_P(EditmnmServerTest, AddReopenWithLockGiveBackAndDelete)
     QApplication::processEvents();
     EXPECT_EQ(itemCount(w.miFOpenSrv), 0);
     EXPECT_EQ(itemCount(w.miFSave), 0);
+}
+
+// A scheme added to the server and not saved here leaves no catalogue entry
+// behind: every entry of the local menu and of the catalogue has its file.
+TEST_P(EditmnmServerTest, AddedSchemeNotSavedLocallyLeavesNoEntryWithoutAFile)
+{
+    TEditMnemo &w = window();
+    connect(w);
+    newSchemeWithElements(w, "PS2", "Подстанция 2");
+    w.SyncMethod();
+    // Saved here first: its entry is a working one when it goes to the server.
+    ASSERT_TRUE(w.miFSaveNewClick());
+    w.miFNewClick();
+    ASSERT_EQ(mapCount(), 1);
+    const std::size_t asked = answers.Asked().size();
+    answers.Queue(mrNo); // save in the local folder?
+    ASSERT_TRUE(w.CloseWindowMnemo(true));
+    EXPECT_EQ(answers.Asked().size(), asked + 1) << "declining the save is the answer";
+    for (QAction *a : w.miFOpenLoc->actions()) {
+        if (auto *item = qobject_cast<TMnmMenuItem *>(a)) {
+            EXPECT_TRUE(QFileInfo::exists(QDir(LocalDir).filePath(item->objectName() + ".mnm")))
+                << item->objectName().toStdString();
+        }
+    }
+    TMapFile map(QDir(LocalDir).filePath("Map.mmn"));
+    QStringList sections;
+    map.ReadSections(sections);
+    for (const QString &section : sections)
+        EXPECT_TRUE(QFileInfo::exists(QDir(LocalDir).filePath(section + ".mnm"))) << section.toStdString();
 }
 
 TEST_P(EditmnmServerTest, SchemeLockedByAnotherEditorIsRefused)

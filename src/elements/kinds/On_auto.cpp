@@ -178,9 +178,10 @@ void registerOn_auto()
     publishProperties<TOn_Auto>([](TPublisher<TOn_Auto> &p) {
         // Created as "A": an emptied banner text must reach the file.
         p.string("Caption", &TOn_Auto::Caption, &TOn_Auto::SetCaption).writeEmpty();
-        // Created with a font of its own: a banner that follows the parent's
-        // font must say so in the file.
-        p.redeclare("ParentFont").defaultValue(0);
+        // Declared True but created False (a font of its own): the flag differs
+        // from one of the two whatever its value, so it is always written.
+        // False is then written as earlier files hold it, and True reads back.
+        p.redeclare("ParentFont").noDefault();
         p.color(
              "Color", [](const TOn_Auto *c) { return c->Color(); },
              [](TOn_Auto *c, TColor v) { c->SetColor(v); })

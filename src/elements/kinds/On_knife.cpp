@@ -185,9 +185,10 @@ void registerOn_knife()
         p.integer("BorderN", &TOn_Knife::BorderN, &TOn_Knife::SetBorderN).defaultValue(0);
         p.integer("WidthLen", &TOn_Knife::WidthLen, &TOn_Knife::SetWidthLen).defaultValue(0);
         p.redeclare("NColor1").notStored();
-        // Created lime, so not following the parent: a blade that follows it
-        // must say so in the file.
-        p.redeclare("ParentColor").defaultValue(0);
+        // Declared True but created False (lime): the flag differs from one of
+        // the two whatever its value, so it is always written, False as
+        // earlier files hold it.
+        p.redeclare("ParentColor").noDefault();
     });
     RegisterClass(TOn_Knife::StaticClass());
 }

@@ -322,7 +322,8 @@ void TAny::ReadState(TReader *Reader)
 
 void TAny::reportScript(const QString &Text, const QString &Message)
 {
-    if (FReader && IsSchemeFiler(FReader)) {
+    // Read from a stream (also when loaded at its end): once for the read.
+    if (FReader || TReadReport::IsOpen()) {
         AddStreamMessage(FReader, Message);
         return;
     }

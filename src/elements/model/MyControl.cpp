@@ -1,6 +1,7 @@
 #include "elements/model/MyControl.h"
 
 #include "elements/model/LayersGrid.h"
+#include "elements/model/MyControl_Stream.h"
 #include "foundation/vexClasses.h"
 #include "foundation/vexUtils.h"
 #include "platform/vcl/Streaming.h"
@@ -149,6 +150,13 @@ void TMyControl::SetInvisible(bool Value)
         TControlStyle cs = ControlStyle();
         cs.exclude(csOpaque);
         SetControlStyle(cs);
+        // Showing gives back what hiding takes: the handlers in force now,
+        // also those assigned to the control directly.
+        FOnClick = OnClick;
+        FOnDblClick = OnDblClick;
+        FOnMouseDown = OnMouseDown;
+        FOnMouseMove = OnMouseMove;
+        FOnMouseUp = OnMouseUp;
         OnClick = nullptr;
         OnDblClick = nullptr;
         OnMouseDown = nullptr;
@@ -786,6 +794,7 @@ void TMyControl::SetFontOrientation(TFont *Font, TAlignPosition Position)
 
 void registerMyControl()
 {
+    installReadReportBox();
     registerEnum<TDirection>("TDirection", {"pp0", "pp90", "pp180", "pp270"});
     registerEnum<TAlignPosition>("TAlignPosition", {"apHorizontal", "apVertical"});
     publishProperties<TMyControl>([](TPublisher<TMyControl> &p) {

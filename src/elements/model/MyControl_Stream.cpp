@@ -137,6 +137,8 @@ TComponent *TMyMemoryStream::MyReadComponentRes(TComponent *Instance)
 {
     Messages.Clear();
     MessagesAfter after{this};
+    // What elements report while they are read and loaded joins the list.
+    TReadReport report([this](const QString &Text) { Messages.Add(Text); });
     ReadComponentResHeader(this);
     TMyReader reader(this, 4096, FLocalPath);
     reader.FMessages = &Messages;
@@ -192,8 +194,20 @@ void AddStreamMessage(const TFiler *Filer, const QString &Text)
         m = w->FMessages;
     if (m)
         m->Add(Text);
+    else if (!dynamic_cast<const TWriter *>(Filer))
+        TReadReport::Add(Text); // a plain read reports once, when it ends
     else
         MessageDlgAtMouse(Text, mtWarning, mbOK, 0);
+}
+
+void installReadReportBox()
+{
+    TReadReport::ShowHook() = [](const QStringList &Items) {
+        TStreamMessages m;
+        for (const QString &t : Items)
+            m.Add(t);
+        m.Show();
+    };
 }
 
 void ObjectResourceToText(TStream *Input, TStream *Output)

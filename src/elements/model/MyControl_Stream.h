@@ -85,9 +85,11 @@ public:
 QString FilerLocalPath(const TFiler *Filer);
 // Whether Filer is the scheme reader or writer (side files belong to it).
 bool IsSchemeFiler(const TFiler *Filer);
-// Collects a warning for the operation of Filer; without a collector (a
-// plain filer) it is shown at once.
+// Collects a warning for the operation of Filer; a plain reader (or none)
+// gives it to the read report open around it, a plain writer shows it at once.
 void AddStreamMessage(const TFiler *Filer, const QString &Text);
+// Read reports show their warnings in one warning box (start-up).
+void installReadReportBox();
 
 // The component resource header. WriteComponentResHeader returns the
 // position of the size field; ReadComponentResHeader leaves the stream at the

@@ -279,9 +279,19 @@ TCustCompList::~TCustCompList()
 
 int TCustCompList::AddComp(const QString &CompName, int CustomTag, int LibID, TMyKindFlags KindFlags)
 {
-    auto data = std::make_unique<TCustCompData>(TCustCompData{LibID, KindFlags});
-    const int i = AddData(CompName, reinterpret_cast<void *>(qintptr(CustomTag)), data.get());
-    data.release();
+    return addOwned(CompName, reinterpret_cast<void *>(qintptr(CustomTag)),
+                    std::make_unique<TCustCompData>(TCustCompData{LibID, KindFlags}));
+}
+
+int TCustCompList::addOwned(const QString &S, void *AObject, std::unique_ptr<TCustCompData> Data)
+{
+    // A sorted list ignores a second entry of a name: the entry there keeps
+    // its record, and the refused one is freed here.
+    int at = -1;
+    if (Sorted() && Duplicates() == dupIgnore && Find(S, at))
+        return at;
+    const int i = AddData(S, AObject, Data.get());
+    Data.release();
     return i;
 }
 
@@ -304,9 +314,7 @@ void TCustCompList::Assign(const TStringList &Source)
         TCustCompData d;
         if (src && src->GetCompData(i))
             d = *src->GetCompData(i);
-        auto data = std::make_unique<TCustCompData>(d);
-        AddData(Source.Strings(i), Source.Objects(i), data.get());
-        data.release();
+        addOwned(Source.Strings(i), Source.Objects(i), std::make_unique<TCustCompData>(d));
     }
     EndUpdate();
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -94,6 +95,10 @@ public:
 protected:
     void DeleteItem(int Index) override;
     void ClearItems() override;
+
+private:
+    // Adds an entry owning Data; a refused duplicate frees it.
+    int addOwned(const QString &S, void *AObject, std::unique_ptr<TCustCompData> Data);
 };
 
 // The program-wide library (never null).

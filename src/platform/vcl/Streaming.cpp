@@ -633,6 +633,62 @@ void TWriter::DefineBinaryProperty(const QString &Name, const TStreamProc &, con
 }
 
 // ---------------------------------------------------------------------------
+// TReadReport
+
+namespace
+{
+thread_local TReadReport *gReadReport = nullptr;
+}
+
+TReadReport::TReadReport(TSink Sink) : FOuter(gReadReport), FSink(std::move(Sink))
+{
+    gReadReport = this;
+}
+
+TReadReport::~TReadReport()
+{
+    gReadReport = FOuter;
+    if (FOuter || FSink || FItems.isEmpty())
+        return;
+    // Reports from a destructor: nothing may leave it.
+    try {
+        if (ShowHook())
+            ShowHook()(FItems);
+    } catch (...) {
+    }
+}
+
+void TReadReport::Add(const QString &Text)
+{
+    if (Text.isEmpty())
+        return;
+    // The innermost report with a sink, or else the outermost one.
+    TReadReport *r = gReadReport;
+    while (r && !r->FSink && r->FOuter)
+        r = r->FOuter;
+    if (!r) {
+        if (ShowHook())
+            ShowHook()(QStringList{Text});
+        return;
+    }
+    if (r->FSink)
+        r->FSink(Text);
+    else if (!r->FItems.contains(Text))
+        r->FItems << Text;
+}
+
+bool TReadReport::IsOpen()
+{
+    return gReadReport != nullptr;
+}
+
+std::function<void(const QStringList &)> &TReadReport::ShowHook()
+{
+    static std::function<void(const QStringList &)> hook;
+    return hook;
+}
+
+// ---------------------------------------------------------------------------
 // TReader
 
 TReader::TReader(TStream *Stream, int BufSize) : TFiler(Stream, BufSize)
@@ -1377,6 +1433,8 @@ TComponent *TReader::ReadRootComponent(TComponent *Root)
     FRoot = Root;
     FOwner = Root;
     FParent = Root;
+    // What the elements report while read and loaded is shown once.
+    TReadReport report;
     FLoaded.clear();
     FLoaded.emplace_back(Root);
     Root->IncludeState(csLoading);

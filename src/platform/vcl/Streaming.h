@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -216,6 +217,35 @@ private:
 
     QByteArray FBuffer;
     QString FPropPath;
+};
+
+// Warnings met while elements are read (a paint script with errors, a
+// picture that cannot be drawn): collected while the read runs and shown
+// once when it ends, never as a box per element. Every root read opens one;
+// an operation made of many reads (paste, undo) opens one around them all,
+// and the reads inside report into it. A report with a sink hands each
+// warning to it (the scheme stream's own list) instead of showing.
+class TReadReport
+{
+public:
+    using TSink = std::function<void(const QString &Text)>;
+    explicit TReadReport(TSink Sink = nullptr);
+    ~TReadReport();
+    TReadReport(const TReadReport &) = delete;
+    TReadReport &operator=(const TReadReport &) = delete;
+
+    // To the report open around the current read; without one it is shown
+    // at once.
+    static void Add(const QString &Text);
+    static bool IsOpen();
+    const QStringList &Items() const { return FItems; }
+    // Shows the warnings of one report; start-up installs the message box.
+    static std::function<void(const QStringList &Items)> &ShowHook();
+
+private:
+    TReadReport *FOuter = nullptr;
+    TSink FSink;
+    QStringList FItems;
 };
 
 class TReader : public TFiler

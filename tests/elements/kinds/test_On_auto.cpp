@@ -184,3 +184,26 @@ TEST_F(BannerTest, RecordsOfEarlierBuildsAreReadAndStoredAsTGISOn_Auto)
                                                                  QStringLiteral(": TGISOn_Auto")));
     EXPECT_EQ(GetClass(QStringLiteral("TOn_Auto")), TGISOn_Auto::StaticClass());
 }
+
+// Declared True, created False: the flag is written whatever its value, so
+// a record as earlier files hold it ("ParentFont = False") saves back byte
+// for byte, and a banner that follows its parent's font reads back so.
+TEST_F(BannerTest, ParentFontIsWrittenEitherWayAndReadsBack)
+{
+    const QByteArray created = writeScheme(box.get());
+    EXPECT_TRUE(schemeText(created).contains(QStringLiteral("ParentFont = False"))) << schemeText(created).toStdString();
+    auto back = readScheme(created);
+    auto *v = dynamic_cast<TOn_Auto *>(back->FindComponent(QStringLiteral("B1")));
+    ASSERT_TRUE(v);
+    EXPECT_FALSE(v->ParentFont());
+    EXPECT_EQ(writeScheme(back.get()), created);
+
+    b->SetParentFont(true);
+    const QByteArray following = writeScheme(box.get());
+    EXPECT_TRUE(schemeText(following).contains(QStringLiteral("ParentFont = True")));
+    back = readScheme(following);
+    v = dynamic_cast<TOn_Auto *>(back->FindComponent(QStringLiteral("B1")));
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->ParentFont());
+    EXPECT_EQ(writeScheme(back.get()), following);
+}

@@ -135,3 +135,19 @@ TEST_F(OnKnifeTest, AHugeBevelFromAFilePaintsABoundedNumberOfPrimitives)
         EXPECT_LT(rects, 100);
     }
 }
+
+// Declared True, created False (lime): the flag is written either way, so
+// "ParentColor = False" stays in the record and True reads back.
+TEST_F(OnKnifeTest, ParentColorIsWrittenEitherWayAndReadsBack)
+{
+    const QByteArray created = writeScheme(box.get());
+    EXPECT_TRUE(schemeText(created).contains(QStringLiteral("ParentColor = False")));
+    EXPECT_EQ(writeScheme(readScheme(created).get()), created);
+    e->SetParentColor(true);
+    const QByteArray following = writeScheme(box.get());
+    EXPECT_TRUE(schemeText(following).contains(QStringLiteral("ParentColor = True")));
+    auto back = readScheme(following);
+    auto *k = dynamic_cast<TOn_Knife *>(back->FindComponent(QStringLiteral("N1")));
+    ASSERT_TRUE(k);
+    EXPECT_TRUE(k->ParentColor());
+}

@@ -395,3 +395,48 @@ TEST_F(AnySchemeTest, OneReportPerSchemeReadAndNoJunkKinds)
     read(bytes);
     EXPECT_EQ(answers.Asked().size(), before + 2);
 }
+
+// Reads outside the scheme open (paste, undo snapshots, the server open,
+// scheme passes, imports) report the bad scripts they meet once per read,
+// and an operation of many reads once in all.
+TEST_F(AnySchemeTest, BadScriptsReadThroughAnyPathGiveOneReport)
+{
+    TAnyScheme root(nullptr);
+    for (int i = 0; i < 150; ++i) {
+        auto *e = new TAny(&root);
+        e->SetName(QStringLiteral("A%1").arg(i));
+        e->SetParent(&root);
+        e->TestPaintText(QStringLiteral("HEIGHT=20|WIDTH=%1x|ELLIPSE(0;0;20;20)").arg(i));
+    }
+    const QByteArray scheme = write(&root);
+    clearLibrary();
+
+    // The plain stream reader, as the server open and imports use it.
+    std::size_t before = answers.Asked().size();
+    {
+        TMemoryStream s;
+        s.SetBytes(scheme);
+        ReadComponentResHeader(&s);
+        TAnyScheme back(nullptr);
+        s.ReadComponent(&back);
+        EXPECT_EQ(back.ComponentCount(), 150);
+    }
+    ASSERT_EQ(answers.Asked().size(), before + 1);
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Ошибка!!!")));
+
+    // One read per element inside one operation, as paste and undo do.
+    before = answers.Asked().size();
+    {
+        TReadReport operation;
+        for (int i = 0; i < root.ComponentCount(); ++i) {
+            TMemoryStream s;
+            s.WriteComponent(root.Components(i));
+            s.SetPosition(0);
+            TAny copy(nullptr);
+            s.ReadComponent(&copy);
+        }
+        EXPECT_EQ(answers.Asked().size(), before) << "nothing shown while the operation runs";
+    }
+    ASSERT_EQ(answers.Asked().size(), before + 1);
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Ошибка!!!")));
+}

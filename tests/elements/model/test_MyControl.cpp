@@ -205,6 +205,23 @@ TEST_F(MyControlTest, HandlersTakenFromAHiddenElementSurviveHidingTheNewOne)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(MyControlTest, HandlersAssignedDirectlyComeBackWhenShownAgain)
+{
+    // Hiding takes every handler in force, however it was set; showing
+    // gives the same back, so the element is selected and moved again.
+    TProbeControl *c = add(Rect(10, 10, 40, 40), 0);
+    int downs = 0, ups = 0;
+    c->OnMouseDown = [&](TPersistent *, TMouseButton, TShiftState, int, int) { ++downs; };
+    c->OnMouseUp = [&](TPersistent *, TMouseButton, TShiftState, int, int) { ++ups; };
+    c->SetInvisible(true);
+    press(20, 20);
+    EXPECT_EQ(downs, 0);
+    c->SetInvisible(false);
+    press(20, 20);
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+}
+
 TEST_F(MyControlTest, OpaqueStateSurvivesHidingForStorage)
 {
     TProbeControl *c = add(Rect(10, 10, 40, 40), 2);

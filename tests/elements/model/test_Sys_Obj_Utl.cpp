@@ -210,6 +210,24 @@ TEST_F(LibraryTest, AddCustomCompTakesTheNextTagUpToTheLimit)
     EXPECT_EQ(CustomCompCount(), 3);
 }
 
+// A sorted list ignores a second entry of a name: the first keeps its own
+// record, and the refused entry's record is freed, never put in its place.
+TEST_F(LibraryTest, SortedListKeepsTheRecordOfTheFirstOfTwoEqualNames)
+{
+    TCustCompList source;
+    source.AddComp(QStringLiteral("A"), 1, 7, TMyKindFlags{mkfLive});
+    source.AddComp(QStringLiteral("A"), 2, 0, {});
+    ASSERT_EQ(source.Count(), 2);
+    TCustCompList sorted;
+    sorted.SetSorted(true);
+    sorted.Assign(source);
+    ASSERT_EQ(sorted.Count(), 1);
+    EXPECT_EQ(sorted.CustomTag(0), 1);
+    EXPECT_EQ(sorted.GetCompData(0)->LibID, 7);
+    EXPECT_EQ(sorted.AddComp(QStringLiteral("A"), 3, 9, {}), 0);
+    EXPECT_EQ(sorted.GetCompData(0)->LibID, 7);
+}
+
 // ---------------------------------------------------------------- server tables
 
 class LibraryDbTest : public ::testing::TestWithParam<TDbEngine>
