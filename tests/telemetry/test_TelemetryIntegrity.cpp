@@ -16,6 +16,7 @@
 #include "platform/db/StatementTrace.h"
 #include "telemetry/Limits.h"
 #include "telemetry/PassportContent.h"
+#include "telemetry/PassportExport.h"
 #include "telemetry/PassportGrid.h"
 #include "telemetry/PassportPage.h"
 #include "telemetry/PictureBlob.h"
@@ -489,6 +490,36 @@ TEST_P(IntegrityTest, AListValueWithACommaIsOneItemAfterItWasAdded)
     for (int i = 0; i < cb.count(); ++i)
         items << cb.itemText(i);
     EXPECT_EQ(items, (QStringList{"1,5 кВ", "А", "Б"}));
+}
+
+// ---------------------------------------------------------------- workbook texts
+
+TEST(WorkbookText, ValuesAndSheetNamesAreCutBetweenCharacters)
+{
+    const QString clef = QString::fromUcs4(U"\U0001D11E"); // two UTF-16 units
+    struct Case {
+        QString text;
+        int units;
+        QString cut;
+    };
+    const Case cases[] = {
+        {"abc", 5, "abc"},
+        {"abc", 2, "ab"},
+        {"ab" + clef, 3, "ab"},
+        {"ab" + clef, 4, "ab" + clef},
+        {clef + "x", 1, ""},
+        {"x", 0, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LeftWhole(c.text, c.units), c.cut) << c.units;
+    // A sheet name of 31 units whose last character would be split.
+    const QString name = QString(30, u'Л') + clef;
+    const QString sheet = UniqueSheetName(name, {});
+    EXPECT_EQ(sheet, QString(30, u'Л'));
+    const QString second = UniqueSheetName(name, {sheet});
+    EXPECT_EQ(second, QString(27, u'Л') + " (2)");
+    for (const QChar c : second + sheet)
+        EXPECT_FALSE(c.isSurrogate());
 }
 
 // ---------------------------------------------------------------- table properties
