@@ -31,7 +31,7 @@ QString AlbumSummary(const QStringList &captions)
     return s;
 }
 
-TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOnly)
+TfBMP::TfBMP(QWidget *parent, bool readOnly) : TMForm(parent), FReadOnly(readOnly)
 {
     setObjectName(QStringLiteral("fBMP"));
     setProperty("HelpContext", 550);
@@ -168,6 +168,7 @@ TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOn
         MoveRow(from, to);
     });
     UpdateButtons();
+    AfterConstruction();
 }
 
 TfBMP::~TfBMP()
@@ -312,7 +313,7 @@ void TfBMP::positionImage()
 
 void TfBMP::resizeEvent(QResizeEvent *e)
 {
-    QDialog::resizeEvent(e);
+    TMForm::resizeEvent(e);
     if (FScaleMode == TImageScale::isTailor)
         SetScaleMode(TImageScale::isTailor);
     else

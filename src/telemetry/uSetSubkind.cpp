@@ -31,7 +31,7 @@ void execWrite(TTuvakQuery &q, const QString &sql, const QVariantMap &vars)
 
 } // namespace
 
-TfmSubKind::TfmSubKind(QWidget *parent) : QDialog(parent)
+TfmSubKind::TfmSubKind(QWidget *parent) : TMForm(parent)
 {
     setObjectName(QStringLiteral("fmSubKind"));
     setWindowTitle(QStringLiteral("Выбор подгруппы"));
@@ -66,6 +66,7 @@ TfmSubKind::TfmSubKind(QWidget *parent) : QDialog(parent)
     connect(Group, &QButtonGroup::idClicked, this, [this](int id) { ShowTemplate(id); });
     resize(560, 360);
     TTempTmp(this).LoadBounds();
+    AfterConstruction();
 }
 
 TfmSubKind::~TfmSubKind()

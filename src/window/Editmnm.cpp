@@ -429,6 +429,7 @@ void TEditMnemo::SetVScrollBox(std::unique_ptr<TMSB> Box)
 {
     // The mouse editing of the old canvas writes into it when it goes.
     FMouseEdit.reset();
+    FSavedStream.clear();
     FScrBox = std::move(Box);
     // Area rectangles belong to the scheme they were drawn on.
     if (QAction *a = FindCommand(QStringLiteral("miViewLinkCP")))
@@ -437,6 +438,7 @@ void TEditMnemo::SetVScrollBox(std::unique_ptr<TMSB> Box)
 
 void TEditMnemo::dropCanvas()
 {
+    FSavedStream.clear();
     ClearEditHistory();
     // The mouse editing unhooks itself from the canvas: it goes first.
     FMouseEdit.reset();
@@ -602,7 +604,10 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
     const QString name = FCurMenuItem ? FCurMenuItem->objectName() : FScrBox->Name();
     const QString scheme =
         kQuote + name + kQuote + QStringLiteral(" схемы ") + kQuote + windowTitle() + kQuote;
-    if (FCopyOne) {
+    // Saved locally and unchanged since: there is nothing to ask about.
+    const bool unchanged =
+        FCopyOne && !FSavedStream.isEmpty() && localSchemeStream(FScrBox.get()) == FSavedStream;
+    if (FCopyOne && !unchanged) {
         const TModalResult r = MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + scheme +
                                                      QStringLiteral(" Сохранить в локальном каталоге?"),
                                                  mtWarning, mbYesNoCancel, 0);

@@ -1,5 +1,10 @@
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QWidget>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -36,3 +41,19 @@ FileSizeLimit::~FileSizeLimit()
 }
 
 } // namespace testsupport
+
+void testsupport::SaveScreenShot(QWidget *Window, const QString &Name)
+{
+    const QString dir = qEnvironmentVariable("MNEMO_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !Window)
+        return;
+    const QString file = QDir(dir).filePath(Name + QStringLiteral(".png"));
+    QApplication::processEvents();
+    QScreen *screen = Window->screen();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && screen) {
+        const QRect frame = Window->frameGeometry().marginsAdded(QMargins(8, 8, 8, 8));
+        screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
+        return;
+    }
+    Window->grab().save(file);
+}
