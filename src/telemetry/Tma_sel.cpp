@@ -261,6 +261,10 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : TMForm(owner)
     pl->addWidget(pages);
     FTMAProp = new TTMAProp(pages);
     pages->setWidget(FTMAProp);
+    // The form is as tall as the pages where the screen has the room.
+    // (the panels above and below and the title bar take some 250 pixels).
+    pages->setMinimumHeight(
+        std::min(FTMAProp->minimumSizeHint().height(), std::max(200, DesktopRect().height() - 250)));
     FTMAProp->SetSetStack();
     FTMAProp->BBExit->hide();
     FTMAProp->BBSave->hide();

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -48,11 +50,18 @@ void testsupport::SaveScreenShot(QWidget *Window, const QString &Name)
     if (dir.isEmpty() || !Window)
         return;
     const QString file = QDir(dir).filePath(Name + QStringLiteral(".png"));
-    QApplication::processEvents();
+    Window->raise();
+    Window->activateWindow();
+    // A real display maps the window and the window manager frames it in its own time.
+    for (int i = 0; i < 100; ++i) {
+        QApplication::processEvents();
+        if (Window->windowHandle() && Window->windowHandle()->isExposed() && i >= 10)
+            break;
+        QThread::msleep(20);
+    }
     QScreen *screen = Window->screen();
     if (QGuiApplication::platformName() == QLatin1String("xcb") && screen) {
-        const QRect frame = Window->frameGeometry().marginsAdded(QMargins(8, 8, 8, 8));
-        screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
+        screen->grabWindow(0).save(file);
         return;
     }
     Window->grab().save(file);

@@ -30,8 +30,8 @@ private:
 };
 
 // Saves the picture of a shown window as <Name>.png under MNEMO_SCREENSHOT_DIR
-// when that is set: on a real display the screen round the window, so the
-// window manager's frame shows too; offscreen the window's own rendering.
+// when that is set: on a real display the whole screen, so the window
+// manager's frames show too; offscreen the window's own rendering.
 void SaveScreenShot(QWidget *Window, const QString &Name);
 
 } // namespace testsupport

@@ -323,6 +323,7 @@ TEST_P(SelectTMATest, PickerHasTheVideoWallMenuAndF11)
 // width is kept in .\Temp.tmp.
 TEST_P(SelectTMATest, TreePaneKeepsItsWidthBesideThePropertyPages)
 {
+    KeepWindowsOnScreenAndDialogsOnTop();
     struct Case {
         const char *Stored;
         int Width;
