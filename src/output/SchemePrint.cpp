@@ -26,9 +26,6 @@
 namespace
 {
 
-// The height of the stamp's letters on paper, in millimetres.
-constexpr double StampLetterMm = 3.0;
-
 // What a print job changes on the canvas, put back on every way out.
 class TBoxStateKeeper
 {
@@ -334,9 +331,6 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
     }
     TCanvas cv;
     cv.SetHandle(&painter);
-    // The stamp's letters are 3 mm high on paper, whatever the printer's
-    // resolution (a screen font's pixels are a fraction of that on a printer).
-    cv.Font()->SetHeight(-std::max(1, CeilEps(dpmm * StampLetterMm)));
     const int TH = cv.TextHeight(QStringLiteral("Йу"));
     bool first = true;
     try {
