@@ -234,7 +234,7 @@ bool TMyScrollBox::Showing() const
 
 void TMyScrollBox::SetScale(int Value)
 {
-    if (Value == FScale || Value <= 0)
+    if (Value == FScale || Value < MinBoxScale)
         return;
     ChangeScale(Value, 100);
 }

@@ -168,7 +168,9 @@ public:
     explicit TMyScrollBox(TComponent *AOwner, QWidget *parent = nullptr);
     ~TMyScrollBox() override;
 
-    // Zoom in percent; setting another value rescales every element.
+    // Zoom in percent; setting another value rescales every element. Values
+    // below MinBoxScale are ignored.
+    static constexpr int MinBoxScale = 1;
     int Scale() const override { return FScale; }
     void SetScale(int Value);
     // Inner font of value displays; a change is sent to every child as WM_USER+106.

@@ -171,6 +171,19 @@ void TTempTmp::LoadBounds(int)
     if (!control)
         return;
     const QRect cur = boundsOf(control);
+    // Without a stored place the window keeps none of its own: it opens
+    // where windows nobody placed open (centred), not at its unshown 0,0.
+    if (control->isWindow() && !control->testAttribute(Qt::WA_Moved) &&
+        !ValueExists(FSectionName, QStringLiteral("Left")) &&
+        !ValueExists(FSectionName, QStringLiteral("Top"))) {
+        const int width = ReadInteger(QStringLiteral("Width"), cur.width());
+        const int height = ReadInteger(QStringLiteral("Height"), cur.height());
+        if (width != cur.width() || height != cur.height()) {
+            const QRect r = FitRectToDesktop(0, 0, width, height, DesktopRect());
+            control->resize(r.size().shrunkBy(WindowFrameMargins(control)).expandedTo(QSize(1, 1)));
+        }
+        return;
+    }
     int left = ReadInteger(QStringLiteral("Left"), cur.x());
     int top = ReadInteger(QStringLiteral("Top"), cur.y());
     int width = ReadInteger(QStringLiteral("Width"), cur.width());

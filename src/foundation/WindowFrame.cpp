@@ -3,6 +3,7 @@
 #include "foundation/VexDialogs.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -63,6 +64,51 @@ void SetWindowFrameRect(QWidget *window, const QRect &frame)
 
 namespace
 {
+// The window a new window opens over: its owner's, else the active one,
+// else the first main window on the screen.
+const QWidget *mainWindowFor(const QWidget *window)
+{
+    const auto usable = [window](const QWidget *w) {
+        return w && w != window && w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup &&
+               w->windowType() != Qt::ToolTip;
+    };
+    if (const QWidget *p = window->parentWidget(); p && usable(p->window()))
+        return p->window();
+    if (const QWidget *a = QApplication::activeWindow(); usable(a))
+        return a;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<const QMainWindow *>(w) && usable(w))
+            return w;
+    return nullptr;
+}
+
+QRect centredIn(const QSize &size, const QRect &area)
+{
+    return QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+}
+} // namespace
+
+QRect UnplacedWindowFrame(const QWidget *window)
+{
+    const QRect frame = WindowFrameRect(window);
+    const QWidget *main = mainWindowFor(window);
+    const QString position = window->property("Position").toString();
+    if (main && position.compare(QLatin1String("poScreenCenter"), Qt::CaseInsensitive) != 0)
+        return centredIn(frame.size(), WindowFrameRect(main));
+    // The monitor of the main window, else the first one.
+    const QList<QRect> monitors = MonitorRects();
+    if (monitors.isEmpty())
+        return frame;
+    QRect monitor = monitors.first();
+    if (main)
+        for (const QRect &m : monitors)
+            if (m.contains(WindowFrameRect(main).center()))
+                monitor = m;
+    return centredIn(frame.size(), monitor);
+}
+
+namespace
+{
 bool staysOnTop(const QWidget *w)
 {
     if (w->windowFlags() & Qt::WindowStaysOnTopHint)
@@ -90,8 +136,12 @@ public:
             // manager frames it, Qt may take the frame's corner for the inside's.
             const Qt::WindowType type = w->windowType();
             if ((type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
-                !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-                SetWindowFrameRect(w, FitRectToDesktop(WindowFrameRect(w), DesktopRect()));
+                !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+                // Nobody placed it (no stored bounds): its corner is 0,0, over the menu bar.
+                const QRect frame =
+                    w->testAttribute(Qt::WA_Moved) ? WindowFrameRect(w) : UnplacedWindowFrame(w);
+                SetWindowFrameRect(w, FitRectToDesktop(frame, DesktopRect()));
+            }
         }
         return false;
     }

@@ -17,11 +17,18 @@ void SetWindowFrameRect(QWidget *window, const QRect &frame);
 // What the window manager's frame adds around a window's inner area.
 QMargins WindowFrameMargins(const QWidget *window);
 
+// Where a window that nobody placed opens, as its "Position" property says:
+// "poScreenCenter" centred on the screen of the main window; otherwise
+// (unset, "poMainFormCenter", "poOwnerFormCenter") centred on the window it
+// belongs to, else on the program's active or main window, else on the screen.
+QRect UnplacedWindowFrame(const QWidget *window);
+
 // Whether a window about to be shown must stay on top as well: a dialog
 // opened from a stay-on-top window (or one of its dialogs), and every modal
 // window while a stay-on-top window (the palette, the inspector) is shown, so
 // neither hides the dialog the user must answer.
 bool OpensAboveStayOnTop(const QWidget *window);
-// Applies that rule to every window the program shows from now on, and fits
-// each one, title bar included, on the screens as it comes up.
+// Applies that rule to every window the program shows from now on, places a
+// window nobody placed (UnplacedWindowFrame) and fits each one, title bar
+// included, on the screens as it comes up.
 void KeepWindowsOnScreenAndDialogsOnTop();

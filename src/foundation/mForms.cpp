@@ -306,6 +306,12 @@ void TMForm::hideTools()
         hide(w);
     for (QTabWidget *tabs : findChildren<QTabWidget *>())
         hide(tabs->tabBar());
+    // Panels docked to an edge ("Align" alTop, alBottom, alLeft, alRight) are side panels.
+    static const QStringList edges = {QStringLiteral("alTop"), QStringLiteral("alBottom"),
+                                      QStringLiteral("alLeft"), QStringLiteral("alRight")};
+    for (QWidget *w : findChildren<QWidget *>())
+        if (edges.contains(w->property("Align").toString()))
+            hide(w);
 }
 
 void TMForm::showTools()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +31,8 @@
 
 namespace
 {
+
+const QString kNoPrinter = QStringLiteral("Не установлен принтер");
 
 int screenPPI()
 {
@@ -99,8 +102,10 @@ TjvGridPreviewF::TjvGridPreviewF(TjvGridPrinter *Printer, QWidget *Parent)
     : QDialog(Parent), FGridPrinter(Printer)
 {
     setObjectName(QStringLiteral("jvGridPreviewF"));
-    setWindowTitle(QStringLiteral("Preview"));
-    resize(800, 600);
+    setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    // Room for a whole page: most of the screen, never less than a small one.
+    const QRect screen = DesktopRect();
+    resize(std::max(800, screen.width() * 3 / 4), std::max(600, screen.height() * 17 / 20));
     auto *layout = new QVBoxLayout(this);
     auto *Panel1 = new QWidget(this);
     auto *bar = new QHBoxLayout(Panel1);
@@ -109,11 +114,13 @@ TjvGridPreviewF::TjvGridPreviewF(TjvGridPrinter *Printer, QWidget *Parent)
         b->setObjectName(QLatin1String(name));
         bar->addWidget(b);
     };
-    button(btnprint, "btnprint", "Print");
-    button(btnshow, "btnshow", "Show");
-    button(btnsetup, "btnsetup", "Setup");
-    button(btnfull, "btnfull", "Full");
-    btnfull->setToolTip(QStringLiteral("Full View"));
+    button(btnprint, "btnprint", "Печать...");
+    button(btnshow, "btnshow", "Обновить");
+    button(btnsetup, "btnsetup", "Ориентация");
+    button(btnfull, "btnfull", "По ширине окна");
+    btnprint->setToolTip(QStringLiteral("Выбрать принтер и печатать"));
+    btnsetup->setToolTip(QStringLiteral("Взять ориентацию листа у принтера"));
+    btnfull->setToolTip(QStringLiteral("Страница во всю ширину окна"));
     previewpage = new QSpinBox(Panel1);
     previewpage->setObjectName(QStringLiteral("previewpage"));
     previewpage->setRange(1, 1);
@@ -122,11 +129,11 @@ TjvGridPreviewF::TjvGridPreviewF(TjvGridPrinter *Printer, QWidget *Parent)
     lblpages->setObjectName(QStringLiteral("lblpages"));
     bar->addWidget(lblpages);
     bar->addStretch();
-    ckborders = new QCheckBox(QStringLiteral("Borders"), Panel1);
+    ckborders = new QCheckBox(QStringLiteral("Рамки"), Panel1);
     ckborders->setObjectName(QStringLiteral("ckborders"));
     ckborders->setChecked(true);
     ckborders->hide();
-    cklive = new QCheckBox(QStringLiteral("Live"), Panel1);
+    cklive = new QCheckBox(QStringLiteral("Сразу"), Panel1);
     cklive->setObjectName(QStringLiteral("cklive"));
     cklive->setChecked(true);
     cklive->hide();
@@ -138,7 +145,7 @@ TjvGridPreviewF::TjvGridPreviewF(TjvGridPrinter *Printer, QWidget *Parent)
     ScrollBox1->setWidget(PreviewImage);
     layout->addWidget(ScrollBox1, 1);
 
-    connect(btnprint, &QPushButton::clicked, this, &TjvGridPreviewF::Print);
+    connect(btnprint, &QPushButton::clicked, this, &TjvGridPreviewF::PrintClick);
     connect(btnshow, &QPushButton::clicked, this, &TjvGridPreviewF::btnshowClick);
     connect(btnfull, &QPushButton::clicked, this, &TjvGridPreviewF::btnfullClick);
     connect(btnsetup, &QPushButton::clicked, this, [this] {
@@ -488,15 +495,35 @@ void TjvGridPreviewF::showEvent(QShowEvent *Event)
     const QSignalBlocker block(previewpage);
     previewpage->setMaximum(std::max(1, pages));
     previewpage->setValue(1);
-    lblpages->setText(QStringLiteral("of ") + QString::number(pages));
+    lblpages->setText(QStringLiteral("из ") + QString::number(pages));
     const QSignalBlocker block2(ckborders);
     ckborders->setChecked(FGridPrinter->PrintOptions.BorderStyle == gbsSingle);
+    // The page comes up whole in the window's width, not a corner of it.
+    QMetaObject::invokeMethod(this, &TjvGridPreviewF::btnfullClick, Qt::QueuedConnection);
+}
+
+void TjvGridPreviewF::PrintClick()
+{
+    if (!PrinterInstalled()) {
+        MessageDlgAtMouse(kNoPrinter, mtError, {mbOK}, 0);
+        return;
+    }
+    // The user sees where the job goes before it goes there.
+    QPrinter &printer = ProgramPrinter();
+    printer.setPageOrientation(FGridPrinter->PrintOptions.Orientation);
+    QPrintDialog dlg(&printer, this);
+    dlg.setWindowTitle(QStringLiteral("Печать"));
+    if (ExecModal(&dlg) != mrOk)
+        return;
+    FGridPrinter->PrintOptions.Orientation = printer.pageLayout().orientation();
+    FGridPrinter->PrintOptions.Copies = printer.copyCount();
+    Print();
 }
 
 void TjvGridPreviewF::Print()
 {
     if (!PrinterInstalled()) {
-        MessageDlgAtMouse(QStringLiteral("No Printer is installed"), mtError, {mbOK}, 0);
+        MessageDlgAtMouse(kNoPrinter, mtError, {mbOK}, 0);
         return;
     }
     QPrinter &printer = ProgramPrinter();

@@ -82,6 +82,8 @@ public:
     // Gives the number of pages counted.
     int DrawToCanvas(QPainter *Painter, TPrintMode Mode, int FromRow, int ToRow);
     void Print();
+    // The print button: the print dialog, then Print.
+    void PrintClick();
     // The preview of PreviewPage in the page bitmap.
     void btnshowClick();
     void btnfullClick();

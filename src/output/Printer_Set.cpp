@@ -56,6 +56,8 @@ struct TDefMargin {
     const char *Spin, *Key;
     int Def;
 };
+// The pen widths of graph lines, "Pen_Width1" and on.
+constexpr int PenWidthCount = 10;
 const TDefMargin kDefMargins[] = {
     {"Print_Left", "Print_Left", 20},
     {"Print_Right", "Print_Right", 5},
@@ -135,7 +137,7 @@ void TExtendedPrintDialog::SetPrintToFile(bool Value)
 
 // ---------------------------------------------------------------- TPrinter_Set
 
-TPrinter_Set::TPrinter_Set(QWidget *Parent) : QDialog(Parent)
+TPrinter_Set::TPrinter_Set(QWidget *Parent) : TMForm(Parent)
 {
     setObjectName(QStringLiteral("Printer_Set"));
     setWindowTitle(QStringLiteral("Установки печати"));
@@ -187,7 +189,7 @@ TPrinter_Set::TPrinter_Set(QWidget *Parent) : QDialog(Parent)
         QFormLayout *form = s.Tab == 0 ? textForm : s.Tab == 1 ? graphForm : fontForm;
         form->addRow(QString::fromUtf8(s.Label), e);
     }
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 1; i <= PenWidthCount; ++i) {
         auto *e = new QSpinBox(pens);
         e->setObjectName(QStringLiteral("Pen_Width%1").arg(i));
         e->setRange(0, 30);
@@ -218,6 +220,7 @@ TPrinter_Set::TPrinter_Set(QWidget *Parent) : QDialog(Parent)
 
     PrintDialog1 = new TExtendedPrintDialog(&ProgramPrinter(), this);
     PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
+    AfterConstruction();
 }
 
 TPrinter_Set::~TPrinter_Set() = default;
@@ -255,10 +258,23 @@ bool TPrinter_Set::Print_Dialog_()
     }
 }
 
+QList<QSpinBox *> TPrinter_Set::OwnSpins() const
+{
+    // By name: the print dialog this form owns has spin boxes of its own
+    // (the copies), which the stored settings must not reach.
+    QList<QSpinBox *> spins;
+    for (const TSpinSpec &s : kSpins)
+        spins.append(Spin(QLatin1String(s.Name)));
+    for (int i = 1; i <= PenWidthCount; ++i)
+        spins.append(Spin(QStringLiteral("Pen_Width%1").arg(i)));
+    spins.removeAll(nullptr);
+    return spins;
+}
+
 void TPrinter_Set::FormCreate_()
 {
     const TIniFile ini(LocalTempTmpName);
-    for (QSpinBox *e : findChildren<QSpinBox *>())
+    for (QSpinBox *e : OwnSpins())
         e->setValue(ini.ReadInteger(Name_Program, e->objectName(), 10)); // held to the range
     Print_Color->setChecked(ini.ReadBool(Name_Program, QStringLiteral("Print_Color"), false));
     Print_Auto->setChecked(ini.ReadBool(Name_Program, QStringLiteral("Print_Auto"), true));
@@ -302,7 +318,7 @@ void TPrinter_Set::BBYesClick()
     TIniFile ini(LocalTempTmpName);
     ini.WriteBool(Name_Program, QStringLiteral("Print_Color"), Print_Color->isChecked());
     ini.WriteBool(Name_Program, QStringLiteral("Print_Auto"), Print_Auto->isChecked());
-    for (QSpinBox *e : findChildren<QSpinBox *>())
+    for (QSpinBox *e : OwnSpins())
         ini.WriteInteger(Name_Program, e->objectName(), e->value());
     accept();
 }
@@ -324,7 +340,7 @@ void TPrinter_Set::BBSetPrintClick()
 
 void TPrinter_Set::showEvent(QShowEvent *Event)
 {
-    QDialog::showEvent(Event);
+    TMForm::showEvent(Event);
     if (!Activate_)
         return;
     Activate_ = false;

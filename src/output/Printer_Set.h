@@ -4,6 +4,8 @@
 // form "Установки печати" that owns it and keeps the margins, pen widths and
 // text-output settings of printed graphs and texts in .\Temp.tmp.
 
+#include "foundation/mForms.h"
+
 #include <QDialog>
 #include <QPrintDialog>
 
@@ -30,7 +32,7 @@ public:
     void SetPrintToFile(bool Value);
 };
 
-class TPrinter_Set : public QDialog
+class TPrinter_Set : public TMForm
 {
     Q_OBJECT
 public:
@@ -65,6 +67,8 @@ public:
     void Write_(TCanvas *Canvas_, const QString &String_);
 
     QSpinBox *Spin(const QString &Name) const;
+    // The spin edits whose values the settings keep.
+    QList<QSpinBox *> OwnSpins() const;
     QCheckBox *Print_Color, *Print_Auto;
     QLabel *All_Width, *All_Height;
     QTabWidget *PageControl1;

@@ -10,6 +10,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
+#include "platform/vcl/FontMap.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -375,7 +376,7 @@ void TReportForm::applyFontRec(int Index, const TReportFontRec &Rec)
 void TReportForm::fontButtonClick(int Index)
 {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, fontMemo(Index)->font(), this);
+    const QFont f = QFontDialog::getFont(&ok, FontForDialog(fontMemo(Index)->font()), this);
     if (!ok)
         return;
     TReportFontRec r = FontToFontRec(f, TColor(fontRec(Index).Color), fontRec(Index).Align);

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <QWidget>
 
 #include <algorithm>
 #include <climits>
@@ -93,7 +94,62 @@ int schemeHeight(TMyScrollBox *Box)
     return SchemePictureSize(Box).height();
 }
 
+// What a canvas with a map underlay shows, as one element: the map frame
+// and its bound elements exist only for the view, so the job prints the view.
+class TSchemeShot : public TControl
+{
+public:
+    TSchemeShot(TComponent *AOwner, QImage Image) : TControl(AOwner), FImage(std::move(Image)) {}
+    void Paint() override
+    {
+        QPainter *p = Canvas()->Handle();
+        if (!p || FImage.isNull())
+            return;
+        // The element keeps the border every element has; the picture is inside it.
+        const double f = double(Width()) / (FImage.width() + ElementBorderWidth);
+        p->save();
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawImage(QRectF(0, 0, FImage.width() * f, FImage.height() * f), FImage);
+        p->restore();
+    }
+
+private:
+    QImage FImage;
+};
+
 } // namespace
+
+bool ShowsMapUnderlay(TMyScrollBox *Box)
+{
+    return Box && Box->UseGISMap() && Box->GISMap() && Box->GISMap()->HasMap();
+}
+
+QImage SchemeViewImage(TMyScrollBox *Box)
+{
+    const QSize size = Box->viewport()->size().expandedTo(QSize(1, 1));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(toQColor(Box->Color()));
+    QPainter p(&image);
+    Box->PaintTo(p, Box->HorzScrollBar()->Position(), Box->VertScrollBar()->Position(), size.width(),
+                 size.height());
+    p.end();
+    return image;
+}
+
+std::unique_ptr<TMyScrollBox> SchemeViewBox(TMyScrollBox *Box)
+{
+    const QImage image = SchemeViewImage(Box);
+    auto box = std::make_unique<TMyScrollBox>(nullptr);
+    box->SetName(Box->Name());
+    box->SetMnmName(Box->MnmName());
+    box->SetColor(Box->Color());
+    box->resize(Box->size());
+    auto *shot = new TSchemeShot(box.get(), image); // the box owns it
+    shot->SetBounds(0, 0, image.width() + ElementBorderWidth, image.height() + ElementBorderWidth);
+    shot->SetParent(box.get());
+    box->SetAutoScroll(true); // the ranges follow the element now, not at the next idle
+    return box;
+}
 
 TSchemePrintOptions SchemePrintOptions(const TExtendedPrintDialog &Dialog)
 {
@@ -118,10 +174,12 @@ void PrintMnemo(TMyScrollBox *Box, const QString &AName, const QString &DocName)
     if (d->minPage() == 0 || d->maxPage() == 0)
         d->setMinMax(d->minPage() == 0 ? 1 : d->minPage(), d->maxPage() == 0 ? 100 : d->maxPage());
     QPrinter &printer = ProgramPrinter();
+    const bool mapView = ShowsMapUnderlay(Box);
+    const QSize extent = mapView ? Box->viewport()->size()
+                                 : QSize(Box->HorzScrollBar()->Range(), Box->VertScrollBar()->Range());
     if (PrinterInstalled())
-        printer.setPageOrientation(Box->VertScrollBar()->Range() < Box->HorzScrollBar()->Range()
-                                       ? QPageLayout::Landscape
-                                       : QPageLayout::Portrait);
+        printer.setPageOrientation(extent.height() < extent.width() ? QPageLayout::Landscape
+                                                                    : QPageLayout::Portrait);
     if (!ps->Print_Dialog_())
         return;
     const TSchemePrintOptions options = SchemePrintOptions(*d);
@@ -144,6 +202,12 @@ void PrintMnemo(TMyScrollBox *Box, const QString &AName, const QString &DocName)
         const TBoxStateKeeper state(Box);
         const TBoxColourKeeper colours(Box, options);
         try {
+            // A map scheme prints the picture its view shows, in the job's colours.
+            std::unique_ptr<TMyScrollBox> view;
+            if (mapView) {
+                view = SchemeViewBox(Box);
+                job.SetBox(view.get());
+            }
             if (options.ToFile)
                 job.SaveThemePicture(DocName);
             else
@@ -182,9 +246,18 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
         // The frame keeps 20 mm free for the stamp.
         const double ky = FOptions.Frame ? (c.VertRes - dpm * 5 * 4) / schemeHeight(FBox)
                                          : double(c.VertRes) / std::max(1, FBox->VertScrollBar()->Range());
-        FBox->SetScale(CeilEps(std::min(kx, ky) * 100) - 1);
+        // A scheme wider than a hundred sheets would need a scale below the
+        // smallest: it gets the smallest, and the user hears what is left out.
+        const int fit = CeilEps(std::min(kx, ky) * 100) - 1;
+        FBox->SetScale(std::max(TMyScrollBox::MinBoxScale, fit));
         FBox->SetHSP(0);
         FBox->SetVSP(0);
+        if (fit < TMyScrollBox::MinBoxScale && !FitsOnePage(c, dpm))
+            MessageDlgAtMouse(
+                QStringLiteral("Схема не помещается на одной странице даже в наименьшем масштабе %1%:\r\n"
+                               "на лист попадёт только её левая верхняя часть.")
+                    .arg(FBox->Scale()),
+                mtWarning, {mbOK}, 0);
     } else {
         // One scheme pixel at 100 % prints as a quarter of a millimetre.
         h = dpm / 4;
@@ -193,7 +266,8 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
         Rows = CeilEps(double(schemeHeight(FBox)) / PH);
     }
     if (FOptions.Preview) {
-        FBox->SetScale(Cols < Rows ? FBox->Scale() / Rows : FBox->Scale() / Cols);
+        FBox->SetScale(
+            std::max(TMyScrollBox::MinBoxScale, Cols < Rows ? FBox->Scale() / Rows : FBox->Scale() / Cols));
         std::shared_ptr<QPicture> mf;
         try {
             mf = ThemeBmpToMetafile(FBox->ThemeToBmp(DocName, false));
@@ -209,9 +283,9 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
                 return;
             const double s = printout.GetScale();
             if (FOptions.OnePage)
-                FBox->SetScale(CeilEps(s * FBox->Scale()) - 1);
+                FBox->SetScale(std::max(TMyScrollBox::MinBoxScale, CeilEps(s * FBox->Scale()) - 1));
             else
-                FBox->SetScale(CeilEps(s * saved));
+                FBox->SetScale(std::max(TMyScrollBox::MinBoxScale, CeilEps(s * saved)));
         } else {
             FBox->SetScale(saved);
             if (MessageDlgAtMouse(QStringLiteral("Предпросмотр не возможен по техническим причинам\r\nПечатать?"),
@@ -230,6 +304,13 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
             return;
     }
     PrintThemeSheets(DocName, Cols, Rows, FirstPage, LastPage);
+}
+
+bool TSchemePrintJob::FitsOnePage(const TPrinterCaps &Caps, double Dpm) const
+{
+    // The frame keeps 20 mm free for the stamp.
+    const int height = FOptions.Frame ? int(Caps.VertRes - Dpm * 5 * 4) : Caps.VertRes;
+    return schemeWidth(FBox) <= Caps.HorzRes && schemeHeight(FBox) <= height;
 }
 
 void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Rows, int FromPage, int ToPage)

@@ -8,11 +8,13 @@
 
 #include <memory>
 
+class QImage;
 class QPicture;
 class QPrinter;
 class TBitmap;
 class TExtendedPrintDialog;
 class TMyScrollBox;
+struct TPrinterCaps;
 
 // What the print dialog's options tab chose.
 struct TSchemePrintOptions {
@@ -26,6 +28,14 @@ struct TSchemePrintOptions {
 };
 TSchemePrintOptions SchemePrintOptions(const TExtendedPrintDialog &Dialog);
 
+// Whether a canvas draws a map under its scheme: such a scheme prints, previews
+// and exports as the picture its view shows (SchemeViewBox).
+bool ShowsMapUnderlay(TMyScrollBox *Box);
+// The canvas's view as it is shown: scheme colour, map and elements, no grid.
+QImage SchemeViewImage(TMyScrollBox *Box);
+// A canvas of its own that holds that picture as its one element.
+std::unique_ptr<TMyScrollBox> SchemeViewBox(TMyScrollBox *Box);
+
 // The print command of a canvas (installed as SchemePrinter).
 void PrintMnemo(TMyScrollBox *Box, const QString &AName, const QString &DocName);
 
@@ -34,6 +44,8 @@ class TSchemePrintJob
 {
 public:
     TSchemePrintJob(TMyScrollBox *Box, QPrinter &Printer, const TSchemePrintOptions &Options);
+    // The canvas printed (the picture of a map scheme's view, for one).
+    void SetBox(TMyScrollBox *Box) { FBox = Box; }
     // Sheet range; sheets are numbered row by row from 1.
     int FirstPage = 1, LastPage = 1;
     // Page count, scale and preview, then the sheets; the scale comes back on every way out.
@@ -43,6 +55,8 @@ public:
     bool SaveThemePicture(const QString &DocName);
 
 private:
+    // Whether the scheme at the box's scale fits one sheet.
+    bool FitsOnePage(const TPrinterCaps &Caps, double Dpm) const;
     TMyScrollBox *FBox;
     QPrinter &FPrinter;
     TSchemePrintOptions FOptions;

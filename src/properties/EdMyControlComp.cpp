@@ -4,6 +4,7 @@
 #include "elements/model/MyComp.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "platform/vcl/FontMap.h"
 #include "platform/vcl/Graphics.h"
 
 #include <QButtonGroup>
@@ -29,7 +30,7 @@ QString ShortHint(const QString &Hint)
 
 bool ChooseFont(QWidget *Parent, TFont &Font)
 {
-    QFontDialog dlg(Font.qfont(), Parent);
+    QFontDialog dlg(FontForDialog(Font.qfont()), Parent);
     dlg.setOption(QFontDialog::DontUseNativeDialog);
     TDialogQuestion q;
     q.Kind = dkForm;

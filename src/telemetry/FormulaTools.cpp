@@ -35,7 +35,7 @@ bool parseFloat(const QString &s)
 
 // ------------------------------------------------------------ TSelFunction
 
-TSelFunction::TSelFunction(QWidget *owner) : QDialog(owner)
+TSelFunction::TSelFunction(QWidget *owner) : TMForm(owner)
 {
     setObjectName(QStringLiteral("SelFunction"));
     setWindowTitle(QStringLiteral("Выбор функции"));
@@ -65,6 +65,7 @@ TSelFunction::TSelFunction(QWidget *owner) : QDialog(owner)
     connect(B_Ok, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(B_Cancel, &QPushButton::clicked, this, [this] { done(mrNo); });
     L_FuncClick();
+    AfterConstruction();
 }
 
 void TSelFunction::L_FuncClick()
@@ -79,7 +80,7 @@ void TSelFunction::L_FuncClick()
 
 // ------------------------------------------------------------ TSelDigit
 
-TSelDigit::TSelDigit(QWidget *owner) : QDialog(owner)
+TSelDigit::TSelDigit(QWidget *owner) : TMForm(owner)
 {
     setObjectName(QStringLiteral("SelDigit"));
     setWindowTitle(QStringLiteral("Ввод числа"));
@@ -112,6 +113,7 @@ TSelDigit::TSelDigit(QWidget *owner) : QDialog(owner)
     connect(E_Digit, &QLineEdit::textChanged, this, [this](const QString &t) { B_Ok->setEnabled(parseFloat(t)); });
     connect(B_Ok, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(B_Cancel, &QPushButton::clicked, this, [this] { done(mrNo); });
+    AfterConstruction();
 }
 
 void TSelDigit::B_DigitClick(const QString &Key)
@@ -123,7 +125,7 @@ void TSelDigit::B_DigitClick(const QString &Key)
 
 // ------------------------------------------------------------ TFZnak
 
-TFZnak::TFZnak(QWidget *owner) : QDialog(owner)
+TFZnak::TFZnak(QWidget *owner) : TMForm(owner)
 {
     setObjectName(QStringLiteral("FZnak"));
     setWindowTitle(QStringLiteral("Выбор знака или скобки"));
@@ -155,6 +157,7 @@ TFZnak::TFZnak(QWidget *owner) : QDialog(owner)
         }
         v->addWidget(bar);
     }
+    AfterConstruction();
 }
 
 void TFZnak::setFormula(QPlainTextEdit *Memo)
@@ -175,7 +178,7 @@ void TFZnak::SelToolBtnClick(const QString &Caption)
 
 // ------------------------------------------------------------ TFViewParts
 
-TFViewParts::TFViewParts(QWidget *owner) : QDialog(owner)
+TFViewParts::TFViewParts(QWidget *owner) : TMForm(owner)
 {
     setObjectName(QStringLiteral("FViewParts"));
     setWindowTitle(QStringLiteral("Составные расчёта"));
@@ -192,6 +195,7 @@ TFViewParts::TFViewParts(QWidget *owner) : QDialog(owner)
     connect(all, &QAction::triggered, this, [this] { BalansDblClick(); });
     connect(Balans, &QTreeWidget::itemDoubleClicked, this, [this] { BalansDblClick(); });
     connect(Balans, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *i) { ReadChildren(i); });
+    AfterConstruction();
 }
 
 void TFViewParts::Start()

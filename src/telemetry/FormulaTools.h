@@ -3,7 +3,8 @@
 // The small dialogs of the formula page: the function picker, the number
 // keypad, the operator palette and the tree of a formula's components.
 
-#include <QDialog>
+#include "foundation/mForms.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -18,7 +19,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // "Выбор функции".
-class TSelFunction : public QDialog
+class TSelFunction : public TMForm
 {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
 };
 
 // "Ввод числа": digits and one point from the keys only.
-class TSelDigit : public QDialog
+class TSelDigit : public TMForm
 {
     Q_OBJECT
 public:
@@ -42,7 +43,7 @@ public:
 };
 
 // "Выбор знака или скобки": stays on top, writes into the formula memo.
-class TFZnak : public QDialog
+class TFZnak : public TMForm
 {
     Q_OBJECT
 public:
@@ -56,7 +57,7 @@ private:
 };
 
 // "Составные расчёта": the components of a parameter, read level by level.
-class TFViewParts : public QDialog
+class TFViewParts : public TMForm
 {
     Q_OBJECT
 public:

@@ -241,7 +241,7 @@ void TTMAProp::buildGeneral()
     nb->addWidget(seNBus);
     nb->addWidget(seNP);
     g->addLayout(nb, r++, 5, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Напря жение")), r, 0);
+    g->addWidget(new QLabel(QStringLiteral("Напряжение")), r, 0);
     g->addWidget(cbColor, r, 1);
     g->addWidget(new QLabel(QStringLiteral("Адрес для связи с топологией сети :")), r, 2, 1, 2);
     g->addWidget(edTopolog, r, 4, 1, 2);
@@ -401,7 +401,7 @@ void TTMAProp::buildProperty()
     g->addWidget(sbLimits, r++, 3);
     g->addWidget(LCountAverage, r, 0);
     g->addWidget(seCountAverage, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral("Нечувстви- тельность:")), r, 0);
+    g->addWidget(new QLabel(QStringLiteral("Нечувствительность:")), r, 0);
     g->addWidget(EDeltaTime, r, 1);
     g->addWidget(new QLabel(QStringLiteral("мс.")), r, 2);
     g->addWidget(ETimeProtection, r++, 3);

@@ -142,7 +142,7 @@ void TStringList2::SetCurrIndex(int Index)
 
 // ---------------------------------------------------------------- TStrings2ListForm
 
-TStrings2ListForm::TStrings2ListForm(QWidget *owner) : QDialog(owner)
+TStrings2ListForm::TStrings2ListForm(QWidget *owner) : TMForm(owner)
 {
     setObjectName(QStringLiteral("Strings2ListForm"));
     setWindowTitle(QStringLiteral("Виды сигналов"));
@@ -208,6 +208,7 @@ TStrings2ListForm::TStrings2ListForm(QWidget *owner) : QDialog(owner)
     const int n = t.ReadInteger(QStringLiteral("SpinEdit1.Value"), 2);
     SpinEdit1->setValue(n >= 2 && n <= 10 ? n : 2);
     tb2Col->setChecked(t.ReadBool(QStringLiteral("tb2Col.Down"), false));
+    AfterConstruction();
 }
 
 TStrings2ListForm::~TStrings2ListForm()
@@ -296,7 +297,7 @@ void TStrings2ListForm::ApplyColumns()
 
 void TStrings2ListForm::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
+    TMForm::showEvent(e);
     if (sgStrings->rowCount() > 0)
         sgStrings->setCurrentCell(0, 1);
     ApplyColumns();
@@ -304,7 +305,7 @@ void TStrings2ListForm::showEvent(QShowEvent *e)
 
 void TStrings2ListForm::resizeEvent(QResizeEvent *e)
 {
-    QDialog::resizeEvent(e);
+    TMForm::resizeEvent(e);
     ApplyColumns();
 }
 

@@ -3,8 +3,9 @@
 // The signal kinds allowed per element tag (TAG_KIND) and their editor
 // "Виды сигналов": a grid of tags beside a check list of signal kinds.
 
+#include "foundation/mForms.h"
+
 #include <QByteArray>
-#include <QDialog>
 #include <QList>
 #include <QString>
 
@@ -58,7 +59,7 @@ private:
     int FCurrIndex = -1;
 };
 
-class TStrings2ListForm : public QDialog
+class TStrings2ListForm : public TMForm
 {
     Q_OBJECT
 public:

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -83,9 +84,11 @@ bool PickParameterInOwnWindow(const QString &Tag, const QString &Start, QString 
     return true;
 }
 
-TSelectTMAForm::TSelectTMAForm(QWidget *owner) : QDialog(owner)
+TSelectTMAForm::TSelectTMAForm(QWidget *owner) : TMForm(owner)
 {
     setObjectName(QStringLiteral("SelectTMAForm"));
+    // Opened for the first time, it comes up in the middle of the screen.
+    setProperty("Position", QStringLiteral("poScreenCenter"));
     setWindowTitle(QStringLiteral("Выбор параметра"));
     setProperty("HelpContext", SelectTMAHelpContext);
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -97,6 +100,7 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : QDialog(owner)
 
     auto *panel1 = new QWidget;
     panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setProperty("Align", QStringLiteral("alTop"));
     auto *p1 = new QHBoxLayout(panel1);
     p1->setContentsMargins(0, 0, 0, 0);
     RadioButton0 = new QRadioButton(QStringLiteral("По предприятиям"));
@@ -148,11 +152,14 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : QDialog(owner)
     rl->addWidget(ListView);
     rl->addWidget(ptma);
     Splitter1->addWidget(right);
+    Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
+    Splitter1->setCollapsible(0, false);
     root->addWidget(Splitter1, 1);
 
     auto *panel3 = new QWidget;
     panel3->setObjectName(QStringLiteral("Panel3"));
+    panel3->setProperty("Align", QStringLiteral("alBottom"));
     auto *p3 = new QHBoxLayout(panel3);
     p3->setContentsMargins(0, 0, 0, 0);
     chbAll = new QCheckBox(QStringLiteral("Показывать все сигналы"));
@@ -242,11 +249,22 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : QDialog(owner)
         for (int i = 0; i < 2; ++i)
             ListView->setColumnWidth(i, kColumnWidths[i]);
     }
-    Splitter1->setSizes({treeWidth, qMax(100, width() - treeWidth)});
+    FTreeWidth = treeWidth;
+    keepTreeWidth();
 
     // The frame is a preview here: no save, no formula tools, no transformer edits.
-    FTMAProp = new TTMAProp(ptma);
-    pl->addWidget(FTMAProp);
+    // In a narrow window the pages scroll; the tree keeps its width.
+    auto *pages = new QScrollArea(ptma);
+    pages->setObjectName(QStringLiteral("ptmaScroll"));
+    pages->setFrameShape(QFrame::NoFrame);
+    pages->setWidgetResizable(true);
+    pl->addWidget(pages);
+    FTMAProp = new TTMAProp(pages);
+    pages->setWidget(FTMAProp);
+    // The form is as tall as the pages where the screen has the room.
+    // (the panels above and below and the title bar take some 250 pixels).
+    pages->setMinimumHeight(
+        std::min(FTMAProp->minimumSizeHint().height(), std::max(200, DesktopRect().height() - 250)));
     FTMAProp->SetSetStack();
     FTMAProp->BBExit->hide();
     FTMAProp->BBSave->hide();
@@ -269,6 +287,26 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : QDialog(owner)
     FVisKnd.clear();
     RebuildTree();
     FVisKnd = kNoKindsTag;
+    AfterConstruction();
+}
+
+void TSelectTMAForm::keepTreeWidth()
+{
+    // The property pages want more room than the list: the form grows (on
+    // the screen) rather than the tree giving up its width.
+    const int rightMin = FTMAProp && ptma->isVisibleTo(this)
+                             ? FTMAProp->minimumSizeHint().width()
+                             : Splitter1->widget(1)->minimumSizeHint().width();
+    const int need = FTreeWidth + Splitter1->handleWidth() + rightMin;
+    if (isVisible() && Splitter1->width() < need) {
+        const int grow = need - Splitter1->width();
+        resize(std::min(width() + grow, std::max(width(), DesktopRect().width())), height());
+        if (layout())
+            layout()->activate();
+    }
+    // Unshown, the splitter has no width yet: the sizes say how it is to be shared.
+    const int total = isVisible() ? Splitter1->width() : need;
+    Splitter1->setSizes({FTreeWidth, std::max(1, total - FTreeWidth - Splitter1->handleWidth())});
 }
 
 TSelectTMAForm::~TSelectTMAForm()
@@ -276,7 +314,9 @@ TSelectTMAForm::~TSelectTMAForm()
     TTempTmp::SaveBoundsOnDestroy(this);
     try {
         TIniFile ini(LocalTempTmpName);
-        ini.WriteString(kSection, QStringLiteral("TreeView1Width"), QString::number(TreeView1->width()));
+        // An unshown tree has no width of its own yet: the loaded one is kept.
+        const int treeWidth = FShown ? Splitter1->sizes().value(0, FTreeWidth) : FTreeWidth;
+        ini.WriteString(kSection, QStringLiteral("TreeView1Width"), QString::number(treeWidth));
         for (int i = 0; i < 2; ++i)
             ini.WriteString(kSection, QStringLiteral("DisplayWidth%1").arg(i), QString::number(ListView->columnWidth(i)));
     } catch (...) {
@@ -286,7 +326,11 @@ TSelectTMAForm::~TSelectTMAForm()
 
 void TSelectTMAForm::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
+    TMForm::showEvent(e);
+    if (FShown)
+        FTreeWidth = Splitter1->sizes().value(0, FTreeWidth);
+    FShown = true;
+    keepTreeWidth();
     MoveFormToMouse(this);
     FitFormToScreens(this);
 }
@@ -446,7 +490,10 @@ void TSelectTMAForm::ShowNodeContents()
         if (NodeKind(node) == tnParam) {
             FTMAProp->SMPropertyClick(NodeAdr(node), 0);
             FTMAProp->ShowPasport();
+            if (FShown && isVisible())
+                FTreeWidth = Splitter1->sizes().value(0, FTreeWidth);
             ptma->show();
+            keepTreeWidth();
         } else {
             fillList(node);
         }

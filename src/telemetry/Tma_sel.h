@@ -5,7 +5,7 @@
 // children of the selected node beside it, and the selected parameter's
 // property pages as a preview. One instance lives for the whole run.
 
-#include <QDialog>
+#include "foundation/mForms.h"
 
 class QCheckBox;
 class QMenu;
@@ -17,7 +17,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TTMAProp;
 
-class TSelectTMAForm : public QDialog
+class TSelectTMAForm : public TMForm
 {
     Q_OBJECT
 public:
@@ -81,8 +81,12 @@ private:
     static void setRecord(QTreeWidgetItem *Node, int Kind, const QString &Adr, bool Updated);
     static void addPlaceholder(QTreeWidgetItem *Node);
 
+    // Keeps the tree pane at its width beside whatever the right side shows.
+    void keepTreeWidth();
     QString FVisKnd;
     int SortMode = 0;
+    int FTreeWidth = 0;
+    bool FShown = false;
 };
 
 // A choice in a picker window of its own (for dialogs shown from the one

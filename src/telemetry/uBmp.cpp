@@ -33,7 +33,7 @@ QString AlbumSummary(const QStringList &captions)
     return s;
 }
 
-TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOnly)
+TfBMP::TfBMP(QWidget *parent, bool readOnly) : TMForm(parent), FReadOnly(readOnly)
 {
     setObjectName(QStringLiteral("fBMP"));
     setProperty("HelpContext", 550);
@@ -170,6 +170,7 @@ TfBMP::TfBMP(QWidget *parent, bool readOnly) : QDialog(parent), FReadOnly(readOn
         MoveRow(from, to);
     });
     UpdateButtons();
+    AfterConstruction();
 }
 
 TfBMP::~TfBMP()
@@ -314,7 +315,7 @@ void TfBMP::positionImage()
 
 void TfBMP::resizeEvent(QResizeEvent *e)
 {
-    QDialog::resizeEvent(e);
+    TMForm::resizeEvent(e);
     if (FScaleMode == TImageScale::isTailor)
         SetScaleMode(TImageScale::isTailor);
     else

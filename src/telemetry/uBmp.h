@@ -5,7 +5,8 @@
 // fitted, at natural size or at a chosen scale, imported, exported, ordered
 // and saved in one transaction.
 
-#include <QDialog>
+#include "foundation/mForms.h"
+
 #include <QImage>
 #include <QList>
 #include <QStringList>
@@ -32,7 +33,7 @@ struct TPriborBMP {
 // "'a'; 'b'; 'c'; ..." of the first three captions.
 QString AlbumSummary(const QStringList &captions);
 
-class TfBMP : public QDialog
+class TfBMP : public TMForm
 {
     Q_OBJECT
 public:

@@ -32,7 +32,7 @@ void execWrite(TTuvakQuery &q, const QString &sql, const QVariantMap &vars)
 
 } // namespace
 
-TfmSubKind::TfmSubKind(QWidget *parent) : QDialog(parent)
+TfmSubKind::TfmSubKind(QWidget *parent) : TMForm(parent)
 {
     setObjectName(QStringLiteral("fmSubKind"));
     setWindowTitle(QStringLiteral("Выбор подгруппы"));
@@ -67,6 +67,7 @@ TfmSubKind::TfmSubKind(QWidget *parent) : QDialog(parent)
     connect(Group, &QButtonGroup::idClicked, this, [this](int id) { ShowTemplate(id); });
     resize(560, 360);
     TTempTmp(this).LoadBounds();
+    AfterConstruction();
 }
 
 TfmSubKind::~TfmSubKind()

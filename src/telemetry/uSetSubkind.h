@@ -4,7 +4,8 @@
 // the subgroups of its kind that have a template, and the change of the
 // passport to the chosen subgroup keeping the values both subgroups share.
 
-#include <QDialog>
+#include "foundation/mForms.h"
+
 #include <QStringList>
 #include <functional>
 
@@ -13,7 +14,7 @@ class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
 
-class TfmSubKind : public QDialog
+class TfmSubKind : public TMForm
 {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/WindowFrame.h"
 #include "platform/vcl/Graphics.h"
 
 #include <QCloseEvent>
@@ -386,11 +387,13 @@ void RecreateCompPalette()
     if (!F_Comp)
         return;
     QWidget *owner = F_Comp->parentWidget();
-    const QRect geom = F_Comp->geometry();
+    // The outer frame: the inner rectangle put back on an unshown window
+    // would be taken for the frame, and the palette would sink by its title bar.
+    const QRect frame = WindowFrameRect(F_Comp);
     const bool shown = F_Comp->isVisible();
     delete F_Comp; // keeps its bounds in the state file
     F_Comp = new TF_Comp(owner);
-    F_Comp->setGeometry(geom);
+    SetWindowFrameRect(F_Comp, frame);
     if (shown)
         F_Comp->show();
 }

@@ -652,6 +652,8 @@ private:
     bool SaveTopologyFile(const QString &Name, TMSB *Box = nullptr);
     // Writes Box as the local scheme file Path of entry Cur and updates the
     // catalogue; errors are shown.
+    // The scheme's stream at 100 %, as a local save writes it.
+    QByteArray localSchemeStream(TMSB *Box);
     bool writeLocalScheme(TMSB *Box, TMnmMenuItem *Cur, const QString &Name, const QString &Path,
                           const QString &LongName);
     // The current local entry, added again when it has gone.
@@ -668,6 +670,9 @@ public:
 private:
     int FWindNo = 0;
     bool FCopyOne = true;
+    // The open scheme's stream as its last local save wrote it; empty until
+    // it is saved. Closing a scheme that still streams so asks nothing.
+    QByteArray FSavedStream;
     int FDebugTimerTag = 0; // generators ticked
     QTimer *FTest1Timer = nullptr;
     void restoreLayerVisibility();

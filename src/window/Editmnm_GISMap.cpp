@@ -14,6 +14,7 @@
 #include "gis/GISMap.h"
 #include "gis/GISMapCommands.h"
 #include "gis/GISServer.h"
+#include "platform/vcl/FontMap.h"
 #include "window/Editmnm.h"
 #include "window/WaitCursor.h"
 
@@ -214,7 +215,7 @@ TGISMapMenu::TGISMapMenu(TEditMnemo *AW) : QObject(AW), W(AW)
         if (!m || !box())
             return;
         bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, m->Font()->qfont(), W);
+        const QFont f = QFontDialog::getFont(&ok, FontForDialog(m->Font()->qfont()), W);
         if (!ok)
             return;
         box()->Font()->SetName(f.family());

@@ -346,12 +346,12 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     box->SetMnmName(cur->Rec.MnmName);
     box->SetMMenu1(cur->Rec.MMenu1);
     box->SetMMenu2(cur->Rec.MMenu2);
-    QByteArray bytes;
+    QByteArray bytes, stream;
     try {
         TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
         ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
         ms.SetPosition(0);
-        bytes = ms.Bytes();
+        bytes = stream = ms.Bytes();
         if (miTextFormat->isChecked()) {
             TMemoryStream text;
             ObjectResourceToText(&ms, &text);
@@ -401,6 +401,8 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
                 a->setEnabled(true);
     SaveTopologyFile(name, box);
     box->SetScale(scale);
+    if (box == FScrBox.get())
+        FSavedStream = stream;
     if (!listed) {
         // The scheme is on disk, but the catalogue could not take it.
         ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
@@ -409,6 +411,23 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         return false;
     }
     return true;
+}
+
+QByteArray TEditMnemo::localSchemeStream(TMSB *box)
+{
+    const int scale = box->Scale();
+    box->SetScale(100);
+    QByteArray bytes;
+    try {
+        TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
+        ms.ShowMessages = false;
+        ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
+        bytes = ms.Bytes();
+    } catch (const std::exception &) {
+        bytes.clear(); // unknown: the caller asks as before
+    }
+    box->SetScale(scale);
+    return bytes;
 }
 
 void TEditMnemo::miFSaveAsClick()

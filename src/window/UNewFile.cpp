@@ -7,6 +7,7 @@
 #include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/FontMap.h"
 #include "platform/vcl/Graphics.h"
 
 #include <QCheckBox>
@@ -218,7 +219,7 @@ void TFNewFile::ShowFonts()
 
 void TFNewFile::FontClick(TFont &Font, QCheckBox *StdColor)
 {
-    QFontDialog dlg(Font.qfont(), this);
+    QFontDialog dlg(FontForDialog(Font.qfont()), this);
     dlg.setObjectName(QStringLiteral("fdParentFont"));
     if (ExecModal(&dlg) != mrOk)
         return;

@@ -370,3 +370,52 @@ TEST(TempTmpFile, EmptyFileNameBecomesTheCurrentFolderAndStays)
 }
 
 #include "test_TempTmp.moc"
+
+// A window without stored bounds opens centred on the window it belongs to
+// (the main window), or on the screen when its form says so; never at the
+// screen's corner over the menu bar.
+TEST_F(TempTmpTest, WindowWithoutStoredBoundsOpensCentred)
+{
+    KeepWindowsOnScreenAndDialogsOnTop();
+    QWidget main;
+    main.setGeometry(300, 200, 900, 600);
+    main.show();
+    QApplication::processEvents();
+    const QRect mainFrame = main.frameGeometry();
+    const QRect screen = MonitorRects().value(0);
+    struct Case {
+        const char *Name;
+        bool Parented;
+        bool Dialog;
+        const char *Position;
+        bool OnScreen;
+    };
+    const Case cases[] = {
+        {"dialog of the main window", true, true, nullptr, false},
+        {"window of the main window", true, false, nullptr, false},
+        {"dialog centred on the screen", true, true, "poScreenCenter", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFSizeable form;
+        if (c.Parented)
+            form.setParent(&main, c.Dialog ? Qt::Dialog : Qt::Window);
+        if (c.Position)
+            form.setProperty("Position", QString::fromLatin1(c.Position));
+        form.resize(300, 200);
+        {
+            TTempTmp t(&form);
+            t.EraseSection();
+            t.LoadBounds(40);
+        }
+        form.show();
+        QApplication::processEvents();
+        const QRect frame = form.frameGeometry();
+        const QPoint centre = c.OnScreen ? screen.center() : mainFrame.center();
+        EXPECT_NE(frame.topLeft(), QPoint(0, 0));
+        EXPECT_LE(std::abs(frame.center().x() - centre.x()), 2) << frame.x() << "," << frame.y();
+        EXPECT_LE(std::abs(frame.center().y() - centre.y()), 2) << frame.x() << "," << frame.y();
+        form.hide();
+        form.setParent(nullptr);
+    }
+}

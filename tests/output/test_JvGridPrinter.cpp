@@ -2,10 +2,14 @@
 
 #include "output/JvGridPrinter.h"
 
+#include <QFile>
 #include <QHeaderView>
-#include <QPrinterInfo>
+#include <QLabel>
 #include <QListWidget>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTableWidget>
 
 using namespace outputtest;
@@ -129,8 +133,43 @@ TEST_F(GridPrinterTest, MissingLogoAndNoPrinter)
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         ProgramPrinter().setOutputFileName(QString());
         form->Print();
-        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("No Printer is installed"));
+        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Не установлен принтер"));
     }
     printer.Grid = nullptr;
     EXPECT_FALSE(printer.Preview());
+}
+
+// The preview speaks Russian, opens large with the page shown across its
+// width, and asks for the printer before it prints.
+TEST_F(GridPrinterTest, PreviewOpensReadableAndAsksBeforePrinting)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Предварительный просмотр"));
+    for (QPushButton *b : {form->btnprint, form->btnshow, form->btnsetup, form->btnfull}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->text().contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё .]+$"))))
+            << b->text().toStdString();
+    }
+    EXPECT_GE(form->width(), 800);
+    EXPECT_GE(form->height(), 600);
+    form->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->lblpages->text().startsWith(QStringLiteral("из ")));
+    const QPixmap shown = form->PreviewImage->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.width(), form->ScrollBox1->viewport()->width()) << "the page across the window";
+    // A cancelled print dialog prints nothing.
+    QFile::remove(pdf());
+    QString asked;
+    answers.QueueDialog([&asked](QDialog *d) {
+        asked = QString::fromLatin1(d->metaObject()->className());
+        return mrCancel;
+    });
+    form->btnprint->click();
+    EXPECT_TRUE(asked.contains(QStringLiteral("PrintDialog"))) << asked.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf()));
+    answers.QueueDialog([](QDialog *) { return mrOk; });
+    form->btnprint->click();
+    EXPECT_TRUE(QFile::exists(pdf()));
+    form->hide();
 }

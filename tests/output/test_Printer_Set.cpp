@@ -134,3 +134,24 @@ TEST_F(PrinterSetTest, DialogKeepsItsChoicesBetweenRuns)
     });
     EXPECT_TRUE(ps->Print_Dialog_());
 }
+
+TEST_F(PrinterSetTest, StoredValuesReachOnlyTheFormsOwnSpinEdits)
+{
+    // The platform print dialog's copies box lives inside this form too.
+    auto *copies = ps->PrintDialog1->findChild<QSpinBox *>(QStringLiteral("copies"));
+    ASSERT_NE(copies, nullptr);
+    copies->setValue(1);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        answerDialog();
+        ASSERT_TRUE(ps->Print_Dialog_());
+        EXPECT_EQ(copies->value(), 1);
+    }
+    ps->BBYesClick();
+    const TIniFile ini(QStringLiteral("Temp.tmp"));
+    QStringList keys;
+    ini.ReadSection(QStringLiteral("EditMnemo"), keys);
+    EXPECT_FALSE(keys.contains(QStringLiteral("copies"), Qt::CaseInsensitive));
+    EXPECT_TRUE(keys.contains(QStringLiteral("Pen_Width10")));
+    EXPECT_EQ(ps->OwnSpins().size(), 24);
+}

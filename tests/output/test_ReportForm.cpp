@@ -1,6 +1,7 @@
 #include "GraphTestSupport.h"
 #include "OutputTestSupport.h"
 #include "platform/db/DbTestEngines.h"
+#include "support/TestSupport.h"
 
 #include "foundation/TempTmp.h"
 #include "output/JvGridPrinter.h"
@@ -238,6 +239,34 @@ TEST_F(GraphReportTest, PreviewShowsThePageAndScreenshots)
         form->adjustSize();
         form->grab().save(shot);
     }
+}
+
+// The graph's preview opens in Russian, large, with its page already shown.
+TEST_F(GraphReportTest, GraphPreviewOpensReadableWithItsPage)
+{
+    form->GraphPrint(graph.get(), QStringLiteral("Ток фазы А"), QStringLiteral("Петров П.П."), 301);
+    QString title;
+    QSize size;
+    bool pageShown = false;
+    answers.QueueDialog([&](QDialog *d) {
+        auto *p = dynamic_cast<TjvGridPreviewF *>(d);
+        if (!p)
+            return mrCancel;
+        p->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        title = p->windowTitle();
+        size = p->size();
+        pageShown = !p->PreviewImage->pixmap().isNull() && p->PreviewImage->pixmap().width() > 300;
+        testsupport::SaveScreenShot(p, QStringLiteral("graph-preview"));
+        p->hide();
+        return mrCancel;
+    });
+    form->N39Click();
+    EXPECT_EQ(title, QStringLiteral("Предварительный просмотр"));
+    EXPECT_GE(size.width(), 800);
+    EXPECT_GE(size.height(), 600);
+    EXPECT_TRUE(pageShown);
 }
 
 TEST_F(ReportFormTest, FormForATableScreenshot)

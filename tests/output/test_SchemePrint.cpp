@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 using namespace outputtest;
 
@@ -323,4 +324,53 @@ TEST_F(PrintFixture, PagesWiderThanSixteenBitsPlaceEverySheet)
     EXPECT_EQ(answers.Asked()[1].Text, QStringLiteral("Горизонталь - 2 лист.\r\nВертикаль - 1 лист.\r\nПечатать? "));
     EXPECT_EQ(firstPaints, 0);
     EXPECT_EQ(secondPaints, 1);
+}
+
+TEST_F(PrintFixture, OnePageBeyondTheSmallestScaleTakesItAndSaysSo)
+{
+    struct Case {
+        const char *Name;
+        int Width;
+        int Scale;
+        bool Told;
+    };
+    // Landscape A4 at 100 dpi is 1169 pixels wide.
+    const Case cases[] = {
+        {"150,000 px", 150000, TMyScrollBox::MinBoxScale, true},
+        {"60,000 px", 60000, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        box = std::make_unique<TMyScrollBox>(nullptr);
+        box->resize(300, 200);
+        box->SetColor(clWhite);
+        add(clRed, Rect(0, 0, c.Width, 20000));
+        QFile::remove(pdf());
+        answerDialog([](TExtendedPrintDialog *d) { d->chk1->setChecked(true); });
+        const std::size_t before = answers.Asked().size();
+        int scaleAsked = 0;
+        TDialogAnswer told;
+        told.OnDialog = [&](QDialog *) {
+            scaleAsked = box->Scale();
+            return mrOk;
+        };
+        if (c.Told)
+            answers.Queue(told);
+        TDialogAnswer question;
+        question.OnDialog = [&](QDialog *) {
+            scaleAsked = box->Scale();
+            return mrOk;
+        };
+        answers.Queue(question); // "Печатать?"
+        PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
+        EXPECT_EQ(scaleAsked, c.Scale);
+        ASSERT_EQ(answers.Asked().size(), before + (c.Told ? 3 : 2));
+        const QString text = answers.Asked()[before + 1].Text;
+        EXPECT_EQ(text.contains(QStringLiteral("наименьшем масштабе 1%:")), c.Told) << text.toStdString();
+        EXPECT_EQ(pdfPages(pdf()), 1);
+        EXPECT_EQ(box->Scale(), 100);
+        // The sheet shows the scheme from its left edge at the smallest scale.
+        const QImage page = pdfImage(pdf(), 1);
+        EXPECT_TRUE(page.pixelColor(5, 5).red() > 200 && page.pixelColor(5, 5).green() < 80);
+    }
 }

@@ -1,5 +1,12 @@
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -36,3 +43,26 @@ FileSizeLimit::~FileSizeLimit()
 }
 
 } // namespace testsupport
+
+void testsupport::SaveScreenShot(QWidget *Window, const QString &Name)
+{
+    const QString dir = qEnvironmentVariable("MNEMO_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !Window)
+        return;
+    const QString file = QDir(dir).filePath(Name + QStringLiteral(".png"));
+    Window->raise();
+    Window->activateWindow();
+    // A real display maps the window and the window manager frames it in its own time.
+    for (int i = 0; i < 100; ++i) {
+        QApplication::processEvents();
+        if (Window->windowHandle() && Window->windowHandle()->isExposed() && i >= 10)
+            break;
+        QThread::msleep(20);
+    }
+    QScreen *screen = Window->screen();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && screen) {
+        screen->grabWindow(0).save(file);
+        return;
+    }
+    Window->grab().save(file);
+}

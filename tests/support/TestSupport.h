@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QWidget;
+
 namespace testsupport
 {
 
@@ -26,5 +28,10 @@ private:
     unsigned long long FOldSoft;
     void (*FOldHandler)(int);
 };
+
+// Saves the picture of a shown window as <Name>.png under MNEMO_SCREENSHOT_DIR
+// when that is set: on a real display the whole screen, so the window
+// manager's frames show too; offscreen the window's own rendering.
+void SaveScreenShot(QWidget *Window, const QString &Name);
 
 } // namespace testsupport

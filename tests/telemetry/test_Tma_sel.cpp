@@ -8,9 +8,20 @@
 #include "telemetry/TmaQueries.h"
 #include "telemetry/Tma_sel.h"
 
+#include "support/TestSupport.h"
+
+#include "foundation/TempTmp.h"
+#include "foundation/WindowFrame.h"
+#include "platform/core/IniFile.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTreeWidget>
 
 namespace
@@ -261,6 +272,117 @@ TEST_P(SelectTMATest, ListChoiceAndSorting)
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(f.SelectedTMA, "10000001");
     EXPECT_EQ(f.EditNameSelectedTMA, "ПС Южная\r\nТок фазы А");
+}
+
+// The picker is a video-wall dialog: F11 hides its panels and caption, and
+// its context menu offers the screens of the wall.
+TEST_P(SelectTMATest, PickerHasTheVideoWallMenuAndF11)
+{
+    TSelectTMAForm f;
+    f.SetVisKnd("", "");
+    f.show();
+    QWidget *top = f.findChild<QWidget *>("Panel1");
+    QWidget *bottom = f.findChild<QWidget *>("Panel3");
+    ASSERT_TRUE(top && bottom);
+    ASSERT_TRUE(top->isVisible());
+    const auto press = [&f] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+        QApplication::sendEvent(f.TreeView1, &key); // passed on to the form
+    };
+    press();
+    EXPECT_FALSE(f.ToolsVisible());
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_FALSE(bottom->isVisible());
+    EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+    press();
+    EXPECT_TRUE(f.ToolsVisible());
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_TRUE(bottom->isVisible());
+    EXPECT_FALSE(f.windowFlags() & Qt::FramelessWindowHint);
+
+    // The list's own context menu carries the items (suffix 1).
+    QAction *wall = f.ListPopupMenu->findChild<QAction *>("smMultiScreen1");
+    if (!wall)
+        for (QAction *a : f.ListPopupMenu->actions())
+            if (a->objectName() == "smMultiScreen1")
+                wall = a;
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->text(), "Форма на видеостене");
+    QString shown;
+    TMForm::VideoWallDialogHook() = [&shown](QDialog *d) {
+        shown = d->objectName();
+        return int(QDialog::Rejected);
+    };
+    wall->trigger();
+    TMForm::VideoWallDialogHook() = nullptr;
+    EXPECT_EQ(shown, "FormSetDisp");
+    f.hide();
+}
+
+// The tree pane is 250 pixels wide beside the property pages too, and its
+// width is kept in .\Temp.tmp.
+TEST_P(SelectTMATest, TreePaneKeepsItsWidthBesideThePropertyPages)
+{
+    KeepWindowsOnScreenAndDialogsOnTop();
+    struct Case {
+        const char *Stored;
+        int Width;
+    };
+    const Case cases[] = {{nullptr, 250}, {"300", 300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Width);
+        {
+            TIniFile ini(LocalTempTmpName);
+            if (c.Stored)
+                ini.WriteString("SelectTMAForm", "TreeView1Width", c.Stored);
+            else
+                ini.DeleteKey("SelectTMAForm", "TreeView1Width");
+        }
+        {
+            TSelectTMAForm f;
+            f.SetVisKnd("", "00000012");
+            f.show();
+            QApplication::processEvents();
+            ASSERT_EQ(TSelectTMAForm::NodeKind(f.TreeView1->currentItem()), 1);
+            f.ShowNodeContents();
+            QApplication::processEvents();
+            EXPECT_TRUE(f.ptma->isVisible());
+            if (!c.Stored)
+                testsupport::SaveScreenShot(&f, QStringLiteral("picker"));
+            EXPECT_EQ(f.Splitter1->sizes().value(0), c.Width);
+            EXPECT_EQ(f.TreeView1->width(), c.Width);
+            f.hide();
+        }
+        EXPECT_EQ(TIniFile(LocalTempTmpName).ReadString("SelectTMAForm", "TreeView1Width", ""),
+                  QString::number(c.Width));
+    }
+    // A picker made and dropped unshown keeps the stored width.
+    {
+        TSelectTMAForm f;
+    }
+    EXPECT_EQ(TIniFile(LocalTempTmpName).ReadString("SelectTMAForm", "TreeView1Width", ""), "300");
+}
+
+// Without stored bounds the picker opens in the middle of the screen.
+TEST_P(SelectTMATest, UnplacedPickerOpensCentredOnTheScreen)
+{
+    KeepWindowsOnScreenAndDialogsOnTop();
+    {
+        QObject any;
+        TTempTmp t(&any);
+        t.SetSectionName(TempTmpSectionName(QStringLiteral("TSelectTMAForm")));
+        t.EraseSection();
+    }
+    TSelectTMAForm f;
+    f.show();
+    QApplication::processEvents();
+    const QRect screen = MonitorRects().value(0);
+    const QRect frame = f.frameGeometry();
+    EXPECT_NE(frame.topLeft(), screen.topLeft());
+    // Within what the window manager's frame may add.
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 30) << frame.x() << "," << frame.y();
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 30) << frame.x() << "," << frame.y();
+    f.hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SelectTMATest, DBTEST_ENGINES);

@@ -742,3 +742,38 @@ TEST_F(EditmnmTest, AMissingTopologyIsOfferedBeforeASaveAndItsBlockGoesBeside)
     answers.Queue(mrNo);
     ASSERT_TRUE(w.CloseMnemo(true));
 }
+
+// Closing a scheme asks to save it locally, but not right after it was saved
+// and left unchanged.
+TEST_F(EditmnmTest, CloseAsksToSaveOnlyWhatChangedSinceTheSave)
+{
+    struct Case {
+        const char *File;
+        bool ChangeAfterSave;
+        bool Asked;
+    };
+    const Case cases[] = {{"Sav1", false, false}, {"Sav2", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.File);
+        TEditMnemo w;
+        newScheme(w, QString::fromLatin1(c.File), QStringLiteral("Схема"));
+        addElements(w.VScrollBox());
+        w.VScrollBox()->SetScale(150);
+        w.miFSaveNew->trigger();
+        ASSERT_TRUE(w.CurMenuItem()->isEnabled());
+        if (c.ChangeAfterSave) {
+            auto *l = new TLine(w.VScrollBox());
+            l->SetParent(w.VScrollBox());
+            l->SetBounds(400, 400, 100, 9);
+        }
+        const std::size_t before = answers.Asked().size();
+        if (c.Asked)
+            answers.Queue(mrNo);
+        w.miClose->trigger();
+        EXPECT_FALSE(w.VPanelExist());
+        EXPECT_EQ(answers.Asked().size(), before + (c.Asked ? 1 : 0));
+        if (c.Asked) {
+            EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Сохранить в локальном каталоге?")));
+        }
+    }
+}

@@ -220,8 +220,14 @@ TEST_F(EditmnmMouseTest, PaletteShowsTheKindsPicturesAndCannotBeLost)
     QMap<QString, QImage> before;
     for (QToolButton *b : F_Comp->findChildren<QToolButton *>())
         before.insert(b->objectName(), pictureOf(b->objectName()));
-    RecreateCompPalette();
+    // It stays where it was, rebuilt again and again.
+    const QRect frame = F_Comp->frameGeometry();
+    for (int i = 0; i < 3; ++i) {
+        RecreateCompPalette();
+        QApplication::processEvents();
+    }
     ASSERT_NE(F_Comp, nullptr);
+    EXPECT_EQ(F_Comp->frameGeometry(), frame);
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         SCOPED_TRACE(qPrintable(it.key()));
         EXPECT_EQ(pictureOf(it.key()), it.value());

@@ -11,13 +11,22 @@
 #include "gis/GISMap.h"
 #include "gis/GISPipe.h"
 #include "gis/GISValve.h"
+#include "output/Print_preview.h"
+#include "output/Printer_Set.h"
+#include "output/Printers.h"
+#include "output/SchemePrint.h"
 #include "platform/core/AnsiText.h"
 #include "window/Editmnm_GISMap.h"
 
+#include "support/TestSupport.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPrinter>
+#include <QProcess>
 
 namespace
 {
@@ -418,3 +427,127 @@ TEST_P(GISMapServerTest, MainTableGetsTheBoundElementsOnceThenNothingNew)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GISMapServerTest, DBTEST_ENGINES);
+
+namespace
+{
+// Pixels of a picture near a colour.
+int pixelsNear(const QImage &img, QColor want)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) < 60 && std::abs(c.green() - want.green()) < 60 &&
+                std::abs(c.blue() - want.blue()) < 60)
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+// A scheme over a map prints, previews and exports the map and its bound
+// elements as the canvas shows them, not the bare background.
+TEST_F(GISMapMenuTest, MapSchemePrintsPreviewsAndExportsWhatTheCanvasShows)
+{
+    QFile kinds(dir.filePath("GISMap.goi"));
+    kinds.open(QIODevice::WriteOnly);
+    kinds.write(".POLYLINE\r\n0x0A (255,0,0; W=5; N=NUMBER) Pipe\r\n"
+                ".POINT\r\n0x2F00 (0,0,255; W=14; LBL; N=NUM) Chamber\r\n");
+    kinds.close();
+    LoadGISObjKinds(kinds.fileName());
+    QFile ini(dir.filePath("GISComp.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[COMP_INFO]\r\nC-10=TGISPipe;0,0;04,7\r\nN-12032=TGISCamera;0,0;05,3\r\n");
+    ini.close();
+    LoadCompInfo(ini.fileName());
+    QFile f(QDir(MapDir).filePath("heat.mp"));
+    f.open(QIODevice::WriteOnly);
+    f.write(toAnsi(QStringLiteral(
+        "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=(55.7505,37.5995),(55.7505,37.6030)\r\n[END]\r\n"
+        "[POLYLINE]\r\nType=0x0A\r\nData0=(55.7495,37.5990),(55.7495,37.6045)\r\n[END]\r\n"
+        "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=ТК-5\r\nData0=(55.7505,37.6030)\r\n[END]\r\n")));
+    f.close();
+    ASSERT_TRUE(newScheme());
+    w->resize(900, 600);
+    w->show();
+    QApplication::processEvents();
+    command("miUseGISMap")->trigger();
+    TMSB *box = w->VScrollBox();
+    box->SetGISMapShow(TGISObjDrawKinds{dkPolygon, dkPolyline, dkPoint});
+    box->SetGISMapScale(2000);
+    answers.QueueFiles({QDir(MapDir).filePath("heat.mp")});
+    command("miSetGMF")->trigger();
+    ASSERT_NE(CanvasGISMap(box), nullptr);
+    QApplication::processEvents();
+    const QImage view = SchemeViewImage(box);
+    const QColor red(255, 0, 0), blue(0, 0, 255);
+    ASSERT_GT(pixelsNear(view, red), 100) << "the canvas shows the pipes";
+    const int scale = box->Scale();
+
+    const QString pdf = cwd.filePath(QStringLiteral("map.pdf"));
+    QPrinter &printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setResolution(100);
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setCopyCount(1);
+    const auto options = [](bool preview, bool toFile) {
+        return [preview, toFile](QDialog *d) {
+            auto *pd = dynamic_cast<TExtendedPrintDialog *>(d);
+            if (!pd)
+                return mrCancel;
+            pd->chk1->setChecked(true);
+            pd->chk2->setChecked(false);
+            pd->chk3->setChecked(preview);
+            pd->chk4->setChecked(false);
+            pd->chkToFile->setChecked(toFile);
+            return mrOk;
+        };
+    };
+
+    // The preview shows the picture on the page, then prints it.
+    QImage previewed;
+    answers.QueueDialog(options(true, false));
+    answers.QueueDialog([&previewed](QDialog *d) {
+        if (!d->inherits("TPrintPreview_form"))
+            return mrCancel;
+        d->resize(1000, 800);
+        d->show();
+        QApplication::processEvents();
+        testsupport::SaveScreenShot(d, QStringLiteral("print-map-preview"));
+        previewed = d->grab().toImage();
+        d->hide();
+        return TModalResult(1);
+    });
+    command("miPrint")->trigger();
+    EXPECT_GT(pixelsNear(previewed, red), 50) << "the preview shows the map";
+    EXPECT_GT(pixelsNear(previewed, blue), 5) << "the preview shows the bound elements";
+    ASSERT_TRUE(QFile::exists(pdf));
+    {
+        QTemporaryDir out;
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                 QStringLiteral("-singlefile"), pdf, out.filePath(QStringLiteral("p"))});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QImage page(out.filePath(QStringLiteral("p.png")));
+        ASSERT_FALSE(page.isNull());
+        const QString shots = qEnvironmentVariable("MNEMO_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            page.save(QDir(shots).filePath(QStringLiteral("print-map-pdf.png")));
+        EXPECT_GT(pixelsNear(page, red), 100) << "the printed page shows the map";
+        EXPECT_GT(pixelsNear(page, blue), 10) << "the printed page shows the bound elements";
+    }
+    EXPECT_EQ(box->Scale(), scale);
+
+    // The picture export holds the same.
+    const QString bmp = cwd.filePath(QStringLiteral("map.bmp"));
+    answers.QueueDialog(options(false, true));
+    answers.QueueText(bmp);
+    command("miPrint")->trigger();
+    const QImage exported(bmp);
+    ASSERT_FALSE(exported.isNull());
+    EXPECT_GT(pixelsNear(exported, red), 100);
+    EXPECT_GT(pixelsNear(exported, blue), 10);
+    printer.setOutputFileName(QString());
+}

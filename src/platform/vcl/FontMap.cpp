@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRawFont>
 
+#include <climits>
 #include <cmath>
 
 namespace
@@ -99,5 +100,39 @@ QFont makeFont(const QString &windowsName, int height, bool bold, bool italic, b
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferFullHinting);
     f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+    return f;
+}
+
+QFont FontForDialog(const QFont &font)
+{
+    QFont f = font;
+    const QFontInfo used(font);
+    const QString family = QFontDatabase::families().contains(font.family(), Qt::CaseInsensitive)
+                               ? font.family()
+                               : used.family();
+    f.setFamily(family);
+    if (f.pointSize() <= 0)
+        f.setPointSize(std::max(1, used.pointSize()));
+    QString best;
+    int bestScore = INT_MAX;
+    for (const QString &style : QFontDatabase::styles(family)) {
+        int score = std::abs(QFontDatabase::weight(family, style) - font.weight());
+        // Oblique faces are slanted too, though the database calls only italic ones so.
+        const bool slanted = QFontDatabase::italic(family, style) ||
+                             style.contains(QLatin1String("Italic"), Qt::CaseInsensitive) ||
+                             style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive);
+        if (slanted != font.italic())
+            score += 10000;
+        // A condensed or expanded face is another width, not this font.
+        for (const char *other : {"Condensed", "Narrow", "Expanded", "Extended"})
+            if (style.contains(QLatin1String(other), Qt::CaseInsensitive))
+                score += 1000;
+        if (score < bestScore) {
+            bestScore = score;
+            best = style;
+        }
+    }
+    if (!best.isEmpty())
+        f.setStyleName(best);
     return f;
 }

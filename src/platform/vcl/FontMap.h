@@ -15,3 +15,10 @@ QString mapFontFamily(const QString &windowsName);
 // kerning, no antialiasing, hinted to whole-pixel advances.
 QFont makeFont(const QString &windowsName, int height, bool bold, bool italic, bool underline, bool strikeOut,
                bool fixedPitch);
+
+// The font as a font dialog must be given it: the family in use and its own
+// style of the same weight and slant named explicitly. Left to guess, the
+// dialog falls back to the family's first style when the font's generic
+// style name is not among the family's ("Book", not "Regular"), and a
+// plain or bold font comes up oblique or bold italic.
+QFont FontForDialog(const QFont &font);
