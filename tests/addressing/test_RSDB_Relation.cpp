@@ -302,8 +302,8 @@ TEST_P(Relations, LookupsForTheExport)
     EXPECT_EQ(GetRSDBLinkValue("RSDB1", 1, 0), 7);
     EXPECT_EQ(GetRSDBLinkValue("RSDB1", 1, 1), -1);
     EXPECT_EQ(GetRSDBLinkValue("RSDB1' OR '1'='1", 1, 0), -1);
-    EXPECT_EQ(GetRemoteSchemeLongName(&remote, 7), QStringLiteral("Схема А у них"));
-    EXPECT_TRUE(GetRemoteSchemeLongName(&remote, 8).isEmpty());
+    EXPECT_EQ(GetRemoteSchemeLongName(&remote, 7).value_or(QString()), QStringLiteral("Схема А у них"));
+    EXPECT_FALSE(GetRemoteSchemeLongName(&remote, 8).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Relations, DBTEST_ENGINES);
