@@ -556,12 +556,19 @@ TEST_P(EditmnmServerTest, SortWritesTheTreeOrder)
 
 TEST_P(EditmnmServerTest, WebRefreshSavesEverySchemeAgainWithoutQuestions)
 {
-    exec(base->ADatabase, "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM) VALUES (5, 'А', 'Первая', 1)");
-    exec(base->ADatabase, "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM) VALUES (6, 'Б', 'Вторая', 2)");
     exec(base->ADatabase, "INSERT INTO SYS_PARA (NAME_, VALUE_) VALUES ('SEND_WEB', '1')");
     TEditMnemo &w = window();
     connect(w);
     ASSERT_TRUE(SendWebPictures);
+    // Two schemes with streams: a pass leaves a scheme it cannot read alone.
+    for (const char *file : {"PS1", "PS2"}) {
+        newSchemeWithElements(w, file, file);
+        w.miFNewClick();
+        answers.Queue(mrNo); // save in the local folder?
+        answers.Queue(mrOk); // missing in the local folder, go on
+        ASSERT_TRUE(w.CloseWindowMnemo(true));
+    }
+    exec(base->ADatabase, "DELETE FROM MAPWEB");
     w.SyncMethod();
     ASSERT_TRUE(w.miSaveForWeb->isEnabled());
     answers.Queue(mrYes); // every scheme will be changed
