@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BayGrid.h"
 #include "BenchSupport.h"
 
 #include <malloc.h>
@@ -24,37 +25,14 @@ using bench::TBenchBox;
 namespace
 {
 
-// Bays of 9 elements: a bus of 200 pixels and four feeders, each a vertical
-// line down from the bus with a breaker on it; bays in rows of 20.
+// The bay grid, the remainder as lone feeder lines so the count is exact.
 void fillScheme(TBenchBox *box, int elements)
 {
-    int uri = 0;
+    int uri = bench::fillBayGrid(box, elements, [](TOff_Knife *k) { k->SetOwnValue(1); });
     auto numbered = [&](TMyComponent *e) {
         e->SetParent(box);
         e->SetURI(++uri);
     };
-    for (int bay = 0; uri + 9 <= elements; ++bay) {
-        const int x0 = (bay % 20) * 220, y0 = (bay / 20) * 160;
-        auto *bus = new TLine(box);
-        bus->SetShape(ltHorizontalB);
-        bus->SetBounds(x0, y0, 200, 3);
-        bus->SetPictBounds(0, 0, 200, 3);
-        numbered(bus);
-        for (int f = 0; f < 4; ++f) {
-            const int x = x0 + 20 + f * 45;
-            auto *line = new TLine(box);
-            line->SetShape(ltVerticalA);
-            line->SetBounds(x, y0 + 2, 1, 120);
-            line->SetPictBounds(0, 0, 1, 120);
-            numbered(line);
-            auto *k = new TOff_Knife(box);
-            k->SetBounds(x - 8, y0 + 50, 16, 24);
-            k->SetPictBounds(0, 0, 16, 24);
-            k->SetOwnValue(1);
-            numbered(k);
-        }
-    }
-    // The remainder as lone feeder lines, so the count is exact.
     while (uri < elements) {
         auto *line = new TLine(box);
         line->SetShape(ltVerticalA);

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BayGrid.h"
 #include "BenchSupport.h"
 
 #include <QTemporaryDir>
@@ -22,39 +23,12 @@ using bench::registerAll;
 namespace
 {
 
-// Bays of 9 elements: a bus of 200 pixels and four feeders, each a vertical
-// line down from the bus with a breaker on it; bays in rows of 20.
 std::unique_ptr<TMSB> makeScheme(int elements)
 {
     registerAll();
     auto box = std::make_unique<TMSB>(nullptr);
     box->resize(1280, 1024);
-    int uri = 0;
-    auto numbered = [&](TMyComponent *e) {
-        e->SetParent(box.get());
-        e->SetURI(++uri);
-    };
-    for (int bay = 0; uri + 9 <= elements; ++bay) {
-        const int x0 = (bay % 20) * 220, y0 = (bay / 20) * 160;
-        auto *bus = new TLine(box.get());
-        bus->SetShape(ltHorizontalB);
-        bus->SetBounds(x0, y0, 200, 3);
-        bus->SetPictBounds(0, 0, 200, 3);
-        numbered(bus);
-        for (int f = 0; f < 4; ++f) {
-            const int x = x0 + 20 + f * 45;
-            auto *line = new TLine(box.get());
-            line->SetShape(ltVerticalA);
-            line->SetBounds(x, y0 + 2, 1, 120);
-            line->SetPictBounds(0, 0, 1, 120);
-            numbered(line);
-            auto *k = new TOff_Knife(box.get());
-            k->SetBounds(x - 8, y0 + 50, 16, 24);
-            k->SetPictBounds(0, 0, 16, 24);
-            k->SetOwnValue(1);
-            numbered(k);
-        }
-    }
+    bench::fillBayGrid(box.get(), elements, [](TOff_Knife *k) { k->SetOwnValue(1); });
     return box;
 }
 
