@@ -237,6 +237,14 @@ TEST(GenExcel, ExportNamesKeepTheirFolders)
         EXPECT_EQ(ExcelFileName(QString::fromUtf8(c.In)), QString::fromUtf8(c.Out)) << c.In;
 }
 
+// Far below the 2 GiB a whole read would take; the address sanitizer holds
+// freed blocks back and adds its shadow, so its build gets more room.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 InflateMemoryBoundKiB = 1024 * 1024;
+#else
+constexpr qint64 InflateMemoryBoundKiB = 512 * 1024;
+#endif
+
 TEST(GenExcel, AnInflatingSheetIsReadToTheRowLimitOrRefused)
 {
     QTemporaryDir dir;
@@ -262,7 +270,7 @@ TEST(GenExcel, AnInflatingSheetIsReadToTheRowLimitOrRefused)
     EXPECT_FALSE(ReadWorkbookRows(cellFile, rows, &error));
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("xl/worksheets/sheet1.xml"))) << error.toStdString();
-    EXPECT_LT(peakMemoryKiB() - before, 512 * 1024) << "KiB more than before";
+    EXPECT_LT(peakMemoryKiB() - before, InflateMemoryBoundKiB) << "KiB more than before";
 }
 
 TEST(GenExcel, OldWorkbookReads)
