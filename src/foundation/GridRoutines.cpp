@@ -65,6 +65,23 @@ QString GridTitle(const QTableWidget *Grid, int Col)
     return h ? h->text() : QString();
 }
 
+void GridFitTitles(QTableWidget *Grid)
+{
+    if (!Grid)
+        return;
+    QHeaderView *header = Grid->horizontalHeader();
+    for (int c = 0; c < Grid->columnCount(); ++c) {
+        if (header->isSectionHidden(c) || Grid->columnWidth(c) <= 0)
+            continue;
+        const QTableWidgetItem *h = Grid->horizontalHeaderItem(c);
+        if (!h || h->text().trimmed().isEmpty())
+            continue;
+        const int need = header->sectionSizeHint(c);
+        if (Grid->columnWidth(c) < need)
+            Grid->setColumnWidth(c, need);
+    }
+}
+
 void GridFitHeader(QTableWidget *Grid, int MinWidth, int Margin, int MaxLines)
 {
     if (!Grid)

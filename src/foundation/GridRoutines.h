@@ -33,6 +33,9 @@ QString GridTitle(const QTableWidget *Grid, int Col);
 // then by the width of "Щ" while more than MaxLines lines, MaxLines > 0) and
 // sets the title row's height from the largest line count.
 void GridFitHeader(QTableWidget *Grid, int MinWidth, int Margin, int MaxLines);
+// Widens every shown column whose header title does not fit in it to the
+// title's width; never narrows one.
+void GridFitTitles(QTableWidget *Grid);
 // Draws the title of column ACol wrapped to the column's width, every line
 // centred, the block centred in Rect's height.
 void GridDrawWrappedHeader(QPainter &Painter, const QTableWidget *Grid, int ACol, const QRect &Rect,

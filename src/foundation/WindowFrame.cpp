@@ -50,7 +50,16 @@ void SetWindowFrameRect(QWidget *window, const QRect &frame)
     }
     const QMargins m = WindowFrameMargins(window);
     const QSize inner = frame.size().shrunkBy(m).expandedTo(QSize(1, 1));
-    const QWindow *handle = window->windowHandle();
+    QWindow *handle = window->windowHandle();
+    if (handle && window->testAttribute(Qt::WA_WState_Created) && !handle->isVisible() && m.isNull() &&
+        !(window->windowFlags() & Qt::FramelessWindowHint)) {
+        // The first window to come up has no frame to learn from: the window
+        // manager is asked to put the frame's corner there (taken for the
+        // inside's, the title bar would land above it, off a screen's top).
+        window->setGeometry(QRect(frame.topLeft(), inner));
+        handle->setFramePosition(frame.topLeft());
+        return;
+    }
     if (window->testAttribute(Qt::WA_WState_Created) && !(handle && handle->isVisible())) {
         // Being shown, not framed yet: Qt would take the frame's corner for
         // the inside's, so the inside goes where the frame will leave it.

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
@@ -25,6 +27,9 @@
 
 namespace
 {
+
+// The height of the stamp's letters on paper, in millimetres.
+constexpr double StampLetterMm = 3.0;
 
 // What a print job changes on the canvas, put back on every way out.
 class TBoxStateKeeper
@@ -331,7 +336,14 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
     }
     TCanvas cv;
     cv.SetHandle(&painter);
-    const int TH = cv.TextHeight(QStringLiteral("Йу"));
+    // The stamp's letters are 3 mm high on paper, whatever the printer's
+    // resolution (a screen font's pixels are a fraction of that on a printer);
+    // unhinted, so that the spacing laid out is the spacing printed.
+    QFont stampFont = cv.Font()->qfont();
+    stampFont.setPixelSize(std::max(1, CeilEps(dpmm * StampLetterMm)));
+    stampFont.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetrics stampMetrics(stampFont);
+    const int TH = stampMetrics.height();
     bool first = true;
     try {
         for (int j = 0; j < copies; ++j)
@@ -379,11 +391,16 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
                             const QStringList lines = SchemeStampLines(DocName, now);
                             int w = 0;
                             for (const QString &l : lines)
-                                w = std::max(w, cv.TextWidth(l));
+                                w = std::max(w, stampMetrics.horizontalAdvance(l));
                             const int X0 = PW - r(10) - m - w, Y0 = PH - r(20) - m;
                             cv.Rectangle(X0, Y0, PW - m, PH - m);
+                            painter.save();
+                            painter.setFont(stampFont);
+                            painter.setPen(Qt::black);
                             for (int i = 0; i < int(lines.size()); ++i)
-                                cv.TextOut(X0 + r(5), Y0 + r(4 + 5 * i) - TH, lines[i]);
+                                painter.drawText(X0 + r(5), Y0 + r(4 + 5 * i) - TH + stampMetrics.ascent(),
+                                                 lines[i]);
+                            painter.restore();
                         }
                     }
                     cv.Pen()->SetWidth(1);

@@ -2,6 +2,7 @@
 
 #include "elements/model/Any.h"
 #include "elements/model/Sys_Obj_Utl.h"
+#include "foundation/GridRoutines.h"
 #include "foundation/StringList.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
@@ -230,6 +231,7 @@ TfmCustCompList::TfmCustCompList(QWidget *parent, TOracleSession *Session)
     QFont bold = Grid1->horizontalHeader()->font();
     bold.setBold(true);
     Grid1->horizontalHeader()->setFont(bold);
+    GridFitTitles(Grid1);
     l->addWidget(Grid1, 1);
     connect(Grid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmCustCompList::SortBy);
     connect(Grid1, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {

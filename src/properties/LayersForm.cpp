@@ -2,6 +2,7 @@
 
 #include "editor/MyScrollBox.h"
 #include "elements/model/MyControl.h"
+#include "foundation/GridRoutines.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "platform/db/OracleQuery.h"
@@ -76,6 +77,7 @@ TfrLayers::TfrLayers(QWidget *AOwner, TMyScrollBox *AMyScrollBox, const TLayersL
     LayersGrid1->setObjectName(QStringLiteral("LayersGrid1"));
     LayersGrid1->setColumnWidth(0, 30);
     LayersGrid1->setColumnWidth(1, 140);
+    GridFitTitles(LayersGrid1);
     layout->addWidget(LayersGrid1);
     resize(260, 320);
 

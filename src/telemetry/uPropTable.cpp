@@ -278,6 +278,7 @@ bool TfPropTable::OpenTable(const QString &tableId)
         PropTable->setColumnWidth(0, 34);
         auto *h = new QTableWidgetItem(QStringLiteral("№ п/п"));
         PropTable->setHorizontalHeaderItem(0, h);
+        GridFitTitles(PropTable);
         auto *n = new QTableWidgetItem(QStringLiteral("1"));
         n->setFont(small);
         n->setFlags(Qt::ItemIsEnabled);

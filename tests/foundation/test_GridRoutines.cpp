@@ -418,3 +418,29 @@ TEST(BtnStringGrid, DraggingNumberCellMovesRow)
     EXPECT_EQ(rowOf(g, 0), "  1|b1|b2|");
     EXPECT_EQ(g.currentRow(), 2);
 }
+
+// Narrow columns of the dialogs' designs widen to their bold titles; a wide
+// column, a column without a title and a hidden one stay as they are.
+TEST(GridRoutines, TitlesFitTheirColumns)
+{
+    QTableWidget g(1, 4);
+    g.setHorizontalHeaderLabels({QStringLiteral(" Код присоединения"), QStringLiteral("Код"), QString(),
+                                 QStringLiteral("Изображение")});
+    QFont bold = g.horizontalHeader()->font();
+    bold.setBold(true);
+    g.horizontalHeader()->setFont(bold);
+    const QFontMetrics fm(bold);
+    for (int c = 0; c < 4; ++c)
+        g.setColumnWidth(c, 30);
+    g.setColumnWidth(1, 300);
+    g.setColumnHidden(3, true);
+    GridFitTitles(&g);
+    EXPECT_GE(g.columnWidth(0), fm.horizontalAdvance(QStringLiteral(" Код присоединения")));
+    EXPECT_EQ(g.columnWidth(1), 300);
+    EXPECT_EQ(g.columnWidth(2), 30);
+    EXPECT_TRUE(g.isColumnHidden(3));
+    // A second fit changes nothing.
+    const int fitted = g.columnWidth(0);
+    GridFitTitles(&g);
+    EXPECT_EQ(g.columnWidth(0), fitted);
+}

@@ -374,3 +374,32 @@ TEST_F(PrintFixture, OnePageBeyondTheSmallestScaleTakesItAndSaysSo)
         EXPECT_TRUE(page.pixelColor(5, 5).red() > 200 && page.pixelColor(5, 5).green() < 80);
     }
 }
+
+// The stamp is written in letters of about 3 mm whatever the printer's
+// resolution, not in the screen font's pixels.
+TEST_F(PrintFixture, StampIsReadableAtEveryResolution)
+{
+    add(clWhite, Rect(0, 0, 300, 200));
+    for (const int dpi : {100, 600}) {
+        SCOPED_TRACE(dpi);
+        QFile::remove(pdf());
+        ProgramPrinter().setResolution(dpi);
+        answerDialog([](TExtendedPrintDialog *d) {
+            d->chk1->setChecked(true);
+            d->chk2->setChecked(true);
+        });
+        answers.Queue(mrOk);
+        PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QStringLiteral("ПС Южная"));
+        const QString bbox =
+            runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf(), QStringLiteral("-")});
+        // <word xMin=".." yMin=".." xMax=".." yMax="..">Южная</word>
+        const QRegularExpression word(
+            QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Южная<"));
+        const QRegularExpressionMatch m = word.match(bbox);
+        ASSERT_TRUE(m.hasMatch()) << bbox.toStdString();
+        const double points = m.captured(2).toDouble() - m.captured(1).toDouble();
+        EXPECT_GT(points, 7.0); // 3 mm letters are some 8.5 points
+        EXPECT_LT(points, 14.0);
+    }
+    ProgramPrinter().setResolution(100);
+}

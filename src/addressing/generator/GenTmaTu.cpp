@@ -366,6 +366,7 @@ TLGenTmaTu::TLGenTmaTu(QWidget *parent) : QWidget(parent, Qt::Window)
     const char *captions[7] = {" №", " Адрес", " Параметр", " Индекс", " X", " Y", " Вид сигнала"};
     for (int c = 0; c < 7; ++c)
         SetGenCaption(StringGrid1, c, QString::fromUtf8(captions[c]));
+    GridFitTitles(StringGrid1);
     GridNumberRows(StringGrid1);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     StringGrid1->viewport()->installEventFilter(this);
@@ -1085,6 +1086,7 @@ void TLGenTmaTu::setPageColumns(TGenPage Page)
         if (c.Kind)
             ColKind[std::size_t(c.Col)] = c.Kind;
     }
+    GridFitTitles(StringGrid1);
 }
 
 void TLGenTmaTu::PageControl1Change()

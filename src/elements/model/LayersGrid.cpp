@@ -1,5 +1,6 @@
 #include "elements/model/LayersGrid.h"
 
+#include "foundation/GridRoutines.h"
 #include "platform/core/AnsiText.h"
 
 #include <QBuffer>
@@ -245,6 +246,7 @@ void TStringsGrid::SetCaptions(const QStringList &Value)
         h->setFont(f);
         h->setToolTip(c < FHints.size() ? FHints[c] : QString());
     }
+    GridFitTitles(this);
     Refresh();
 }
 
