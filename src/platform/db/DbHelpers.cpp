@@ -2,11 +2,16 @@
 
 #include "platform/db/DbSchema.h"
 #include "platform/db/OracleQuery.h"
+#include "platform/db/PgBinaryExec.h"
+#include "platform/db/StatementTrace.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDriver>
 
+#include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace
 {
@@ -325,4 +330,215 @@ QString JsonRowsText(const QList<TJsonColumn> &columns, const std::vector<std::v
     }
     out += QLatin1Char(']');
     return out;
+}
+
+namespace
+{
+
+sqlite3 *sqliteHandle(TOracleSession &session)
+{
+    const QVariant v = session.database().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+qint64 bulkInteger(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return v.toLongLong();
+    default:
+        return TField(QString(), v).AsLargeInt();
+    }
+}
+
+// The text a value binds as; empty means NULL, as everywhere in the layer.
+QString bulkText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return v.toString();
+}
+
+// One element of a PostgreSQL array literal: NULL, a number or a quoted text.
+void appendArrayElement(QString &out, const QVariant &v, TBulkType type)
+{
+    if (v.isNull()) {
+        out += QLatin1String("NULL");
+        return;
+    }
+    if (type == TBulkType::Integer) {
+        out += QString::number(bulkInteger(v));
+        return;
+    }
+    const QString s = bulkText(v);
+    if (s.isEmpty()) {
+        out += QLatin1String("NULL");
+        return;
+    }
+    out += QLatin1Char('"');
+    for (const QChar c : s) {
+        if (c == u'"' || c == u'\\')
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('"');
+}
+
+} // namespace
+
+TBulkInsert::TBulkInsert(TOracleSession &session, const QString &table, const QList<TBulkColumn> &columns,
+                         int chunkRows)
+    : FSession(session), FColumns(columns)
+{
+    if (columns.isEmpty())
+        throw EOracleError(904, QStringLiteral("ORA-00904: no columns"));
+    QStringList names;
+    for (const TBulkColumn &c : columns) {
+        if (!IsSqlIdentifier(c.Name))
+            throw EOracleError(904, QStringLiteral("ORA-00904: invalid identifier %1").arg(c.Name));
+        names << c.Name;
+    }
+    FInsert =
+        QStringLiteral("INSERT INTO %1 (%2)").arg(CheckedTableName(table), names.join(QLatin1Char(',')));
+    int rows = chunkRows;
+    if (session.Engine() == TDbEngine::SQLite)
+        if (sqlite3 *db = sqliteHandle(session))
+            rows = std::min(rows, sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / int(columns.size()));
+    FChunkRows = std::max(1, rows);
+}
+
+TBulkInsert::~TBulkInsert()
+{
+    sqlite3_finalize(static_cast<sqlite3_stmt *>(FFullChunk));
+}
+
+void TBulkInsert::Add(std::vector<QVariant> row)
+{
+    row.resize(std::size_t(FColumns.size()));
+    FRows.push_back(std::move(row));
+    if (int(FRows.size()) >= FChunkRows)
+        Flush();
+}
+
+void TBulkInsert::Flush()
+{
+    if (FRows.empty())
+        return;
+    // The rows held go whether the write succeeds or not.
+    struct Clear {
+        std::vector<std::vector<QVariant>> &rows;
+        ~Clear() { rows.clear(); }
+    } clear{FRows};
+    FSession.beginWrite();
+    if (FSession.Engine() == TDbEngine::PostgreSQL)
+        writePostgres();
+    else
+        writeSqlite(int(FRows.size()));
+}
+
+QString TBulkInsert::valuesSql(int rows) const
+{
+    QString one = QStringLiteral("(?");
+    for (qsizetype c = 1; c < FColumns.size(); ++c)
+        one += QStringLiteral(",?");
+    one += QLatin1Char(')');
+    QString out = FInsert + QStringLiteral(" VALUES ");
+    out.reserve(out.size() + rows * (one.size() + 1));
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            out += QLatin1Char(',');
+        out += one;
+    }
+    return out;
+}
+
+void TBulkInsert::writeSqlite(int rows)
+{
+    sqlite3 *db = sqliteHandle(FSession);
+    if (!db)
+        throw EOracleError(3114, QStringLiteral("ORA-03114: not connected to ORACLE"));
+    const bool full = rows == FChunkRows;
+    auto *stmt = full ? static_cast<sqlite3_stmt *>(FFullChunk) : nullptr;
+    QString sql;
+    if (!stmt || StatementTrace)
+        sql = valuesSql(rows);
+    if (StatementTrace)
+        StatementTrace(&FSession, sql);
+    if (!stmt) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), full ? SQLITE_PREPARE_PERSISTENT : 0,
+                               &stmt, nullptr) != SQLITE_OK) {
+            const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(stmt);
+            throw EOracleError(0, error);
+        }
+        if (full)
+            FFullChunk = stmt;
+    }
+    int at = 0;
+    for (const auto &row : FRows)
+        for (qsizetype c = 0; c < FColumns.size(); ++c) {
+            const QVariant &v = row[std::size_t(c)];
+            ++at;
+            if (v.isNull()) {
+                sqlite3_bind_null(stmt, at);
+            } else if (FColumns[c].Type == TBulkType::Integer) {
+                sqlite3_bind_int64(stmt, at, bulkInteger(v));
+            } else {
+                const QString s = bulkText(v);
+                if (s.isEmpty())
+                    sqlite3_bind_null(stmt, at);
+                else
+                    sqlite3_bind_text16(stmt, at, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+            }
+        }
+    FSession.statementStart();
+    const int rc = sqlite3_step(stmt);
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!full)
+        sqlite3_finalize(stmt);
+    FSession.statementEnd(error.isNull());
+    if (!error.isNull())
+        throw EOracleError(0, error);
+}
+
+void TBulkInsert::writePostgres()
+{
+    QString sql = FInsert + QStringLiteral(" SELECT * FROM unnest(");
+    std::vector<QVariant> binds;
+    for (qsizetype c = 0; c < FColumns.size(); ++c) {
+        const TBulkType type = FColumns[c].Type;
+        if (c)
+            sql += QLatin1Char(',');
+        sql += type == TBulkType::Integer ? QStringLiteral("?::bigint[]") : QStringLiteral("?::text[]");
+        QString array;
+        array.reserve(qsizetype(FRows.size()) * (type == TBulkType::Integer ? 8 : 24));
+        array += QLatin1Char('{');
+        for (std::size_t r = 0; r < FRows.size(); ++r) {
+            if (r)
+                array += QLatin1Char(',');
+            appendArrayElement(array, FRows[r][std::size_t(c)], type);
+        }
+        array += QLatin1Char('}');
+        binds.emplace_back(std::move(array));
+    }
+    sql += QLatin1Char(')');
+    if (StatementTrace)
+        StatementTrace(&FSession, sql);
+    FSession.statementStart();
+    QString error;
+    int affected = 0;
+    const bool ok = PgExecWithBinaryBlobs(FSession.database(), sql, binds, error, affected);
+    FSession.statementEnd(ok);
+    if (!ok)
+        throw EOracleError(0, error.isEmpty() ? QStringLiteral("statement failed") : error);
 }
