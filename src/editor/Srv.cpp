@@ -184,24 +184,25 @@ bool HasMnemoRow(const TMyControl *Element)
 QString MnemoPointsText(const TMyControl *Element)
 {
     QString s;
-    auto member = [&s](const QString &name, const QString &value) {
-        s += QLatin1Char(',') + QUOTE + name + QUOTE + QLatin1Char(':') + value;
+    // Appended piece by piece: every bound element of a save passes here.
+    auto member = [&s](QLatin1StringView name, const QString &value) {
+        s.append(QLatin1String(",\"")).append(name).append(QLatin1String("\":")).append(value);
     };
     if (Element->MyKindFlags().contains(mkfLive))
         if (const auto *c = dynamic_cast<const TMyControlComp *>(Element)) {
-            member(QStringLiteral("NColor1"), QString::number(c->NColor1()));
-            member(QStringLiteral("NColor5"), QString::number(c->NColor5()));
-            member(QStringLiteral("NColorMid"), QString::number(c->NColorMid()));
+            member(QLatin1StringView("NColor1"), QString::number(c->NColor1()));
+            member(QLatin1StringView("NColor5"), QString::number(c->NColor5()));
+            member(QLatin1StringView("NColorMid"), QString::number(c->NColorMid()));
         }
     if (!Element->KadrGo().isEmpty() || Element->KadrX() > 0 || Element->KadrY() > 0) {
         if (!Element->KadrGo().isEmpty())
-            member(QStringLiteral("KadrGo"), QUOTE + Element->KadrGo() + QUOTE);
-        member(QStringLiteral("KadrX"), QString::number(Element->KadrX()));
-        member(QStringLiteral("KadrY"), QString::number(Element->KadrY()));
+            member(QLatin1StringView("KadrGo"), QUOTE + Element->KadrGo() + QUOTE);
+        member(QLatin1StringView("KadrX"), QString::number(Element->KadrX()));
+        member(QLatin1StringView("KadrY"), QString::number(Element->KadrY()));
     }
     if (Element->MyTag_() == 15)
         if (const auto *p = dynamic_cast<const TMyPoliLine *>(Element))
-            member(QStringLiteral("Points"), QUOTE + p->APointsToStringSelf() + QUOTE);
+            member(QLatin1StringView("Points"), QUOTE + p->APointsToStringSelf() + QUOTE);
     return s.mid(1);
 }
 

@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -374,7 +375,9 @@ void appendArrayElement(QString &out, const QVariant &v, TBulkType type)
         return;
     }
     if (type == TBulkType::Integer) {
-        out += QString::number(bulkInteger(v));
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, bulkInteger(v)).ptr;
+        out += QLatin1StringView(digits, end - digits);
         return;
     }
     const QString s = bulkText(v);
@@ -383,10 +386,14 @@ void appendArrayElement(QString &out, const QVariant &v, TBulkType type)
         return;
     }
     out += QLatin1Char('"');
-    for (const QChar c : s) {
-        if (c == u'"' || c == u'\\')
-            out += QLatin1Char('\\');
-        out += c;
+    if (!s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\\'))) {
+        out += s;
+    } else {
+        for (const QChar c : s) {
+            if (c == u'"' || c == u'\\')
+                out += QLatin1Char('\\');
+            out += c;
+        }
     }
     out += QLatin1Char('"');
 }
@@ -408,9 +415,14 @@ TBulkInsert::TBulkInsert(TOracleSession &session, const QString &table, const QL
     FInsert =
         QStringLiteral("INSERT INTO %1 (%2)").arg(CheckedTableName(table), names.join(QLatin1Char(',')));
     int rows = chunkRows;
-    if (session.Engine() == TDbEngine::SQLite)
+    if (session.Engine() == TDbEngine::SQLite) {
+        // Compiling a statement costs with each row it holds, while running
+        // it gains little beyond a few dozen rows: the chunks stay small.
+        constexpr int sqliteChunkRows = 64;
+        rows = std::min(rows, sqliteChunkRows);
         if (sqlite3 *db = sqliteHandle(session))
             rows = std::min(rows, sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / int(columns.size()));
+    }
     FChunkRows = std::max(1, rows);
 }
 
@@ -482,6 +494,9 @@ void TBulkInsert::writeSqlite(int rows)
         if (full)
             FFullChunk = stmt;
     }
+    // The texts, converted once, stay put until the statement has run.
+    std::vector<QByteArray> texts;
+    texts.reserve(FRows.size() * std::size_t(FColumns.size()));
     int at = 0;
     for (const auto &row : FRows)
         for (qsizetype c = 0; c < FColumns.size(); ++c) {
@@ -493,10 +508,13 @@ void TBulkInsert::writeSqlite(int rows)
                 sqlite3_bind_int64(stmt, at, bulkInteger(v));
             } else {
                 const QString s = bulkText(v);
-                if (s.isEmpty())
+                if (s.isEmpty()) {
                     sqlite3_bind_null(stmt, at);
-                else
-                    sqlite3_bind_text16(stmt, at, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+                } else {
+                    texts.push_back(s.toUtf8());
+                    sqlite3_bind_text(stmt, at, texts.back().constData(), int(texts.back().size()),
+                                      SQLITE_STATIC);
+                }
             }
         }
     FSession.statementStart();
