@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <sqlite3.h>
+#include <string>
 
 namespace
 {
@@ -368,34 +369,32 @@ QString bulkText(const QVariant &v)
 }
 
 // One element of a PostgreSQL array literal: NULL, a number or a quoted text.
-void appendArrayElement(QString &out, const QVariant &v, TBulkType type)
+// Built in a plain buffer: a save appends hundreds of thousands of pieces.
+void appendArrayElement(std::u16string &out, const QVariant &v, TBulkType type)
 {
     if (v.isNull()) {
-        out += QLatin1String("NULL");
+        out += u"NULL";
         return;
     }
     if (type == TBulkType::Integer) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, bulkInteger(v)).ptr;
-        out += QLatin1StringView(digits, end - digits);
+        out.append(digits, end);
         return;
     }
     const QString s = bulkText(v);
     if (s.isEmpty()) {
-        out += QLatin1String("NULL");
+        out += u"NULL";
         return;
     }
-    out += QLatin1Char('"');
-    if (!s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\\'))) {
-        out += s;
-    } else {
-        for (const QChar c : s) {
-            if (c == u'"' || c == u'\\')
-                out += QLatin1Char('\\');
-            out += c;
-        }
+    out += u'"';
+    for (const QChar q : s) {
+        const char16_t c = q.unicode();
+        if (c == u'"' || c == u'\\')
+            out += u'\\';
+        out += c;
     }
-    out += QLatin1Char('"');
+    out += u'"';
 }
 
 } // namespace
@@ -538,16 +537,16 @@ void TBulkInsert::writePostgres()
         if (c)
             sql += QLatin1Char(',');
         sql += type == TBulkType::Integer ? QStringLiteral("?::bigint[]") : QStringLiteral("?::text[]");
-        QString array;
-        array.reserve(qsizetype(FRows.size()) * (type == TBulkType::Integer ? 8 : 24));
-        array += QLatin1Char('{');
+        std::u16string array;
+        array.reserve(FRows.size() * (type == TBulkType::Integer ? 8 : 24));
+        array += u'{';
         for (std::size_t r = 0; r < FRows.size(); ++r) {
             if (r)
-                array += QLatin1Char(',');
+                array += u',';
             appendArrayElement(array, FRows[r][std::size_t(c)], type);
         }
-        array += QLatin1Char('}');
-        binds.emplace_back(std::move(array));
+        array += u'}';
+        binds.emplace_back(QString::fromStdU16String(array));
     }
     sql += QLatin1Char(')');
     if (StatementTrace)
