@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <sqlite3.h>
-#include <string>
 
 namespace
 {
@@ -368,33 +367,44 @@ QString bulkText(const QVariant &v)
     return v.toString();
 }
 
-// One element of a PostgreSQL array literal: NULL, a number or a quoted text.
-// Built in a plain buffer: a save appends hundreds of thousands of pieces.
-void appendArrayElement(std::u16string &out, const QVariant &v, TBulkType type)
+// One value of COPY's text format: \N for NULL, a number, or the text with
+// backslash, tab and line ends escaped.
+void appendCopyValue(QByteArray &out, const QVariant &v, TBulkType type)
 {
     if (v.isNull()) {
-        out += u"NULL";
+        out += "\\N";
         return;
     }
     if (type == TBulkType::Integer) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, bulkInteger(v)).ptr;
-        out.append(digits, end);
+        out.append(digits, end - digits);
         return;
     }
     const QString s = bulkText(v);
     if (s.isEmpty()) {
-        out += u"NULL";
+        out += "\\N";
         return;
     }
-    out += u'"';
-    for (const QChar q : s) {
-        const char16_t c = q.unicode();
-        if (c == u'"' || c == u'\\')
-            out += u'\\';
-        out += c;
+    const QByteArray text = s.toUtf8();
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
     }
-    out += u'"';
 }
 
 } // namespace
@@ -411,8 +421,10 @@ TBulkInsert::TBulkInsert(TOracleSession &session, const QString &table, const QL
             throw EOracleError(904, QStringLiteral("ORA-00904: invalid identifier %1").arg(c.Name));
         names << c.Name;
     }
-    FInsert =
-        QStringLiteral("INSERT INTO %1 (%2)").arg(CheckedTableName(table), names.join(QLatin1Char(',')));
+    const QString target =
+        QStringLiteral("%1 (%2)").arg(CheckedTableName(table), names.join(QLatin1Char(',')));
+    FInsert = QStringLiteral("INSERT INTO ") + target;
+    FCopy = QStringLiteral("COPY %1 FROM STDIN").arg(target);
     int rows = chunkRows;
     if (session.Engine() == TDbEngine::SQLite) {
         // Compiling a statement costs with each row it holds, while running
@@ -530,31 +542,23 @@ void TBulkInsert::writeSqlite(int rows)
 
 void TBulkInsert::writePostgres()
 {
-    QString sql = FInsert + QStringLiteral(" SELECT * FROM unnest(");
-    std::vector<QVariant> binds;
-    for (qsizetype c = 0; c < FColumns.size(); ++c) {
-        const TBulkType type = FColumns[c].Type;
-        if (c)
-            sql += QLatin1Char(',');
-        sql += type == TBulkType::Integer ? QStringLiteral("?::bigint[]") : QStringLiteral("?::text[]");
-        std::u16string array;
-        array.reserve(FRows.size() * (type == TBulkType::Integer ? 8 : 24));
-        array += u'{';
-        for (std::size_t r = 0; r < FRows.size(); ++r) {
-            if (r)
-                array += u',';
-            appendArrayElement(array, FRows[r][std::size_t(c)], type);
+    // COPY: the server's fastest way in for many rows; the values travel as
+    // data beside the statement, never inside it.
+    QByteArray data;
+    data.reserve(qsizetype(FRows.size()) * FColumns.size() * 12);
+    for (const auto &row : FRows) {
+        for (qsizetype c = 0; c < FColumns.size(); ++c) {
+            if (c)
+                data += '\t';
+            appendCopyValue(data, row[std::size_t(c)], FColumns[c].Type);
         }
-        array += u'}';
-        binds.emplace_back(QString::fromStdU16String(array));
+        data += '\n';
     }
-    sql += QLatin1Char(')');
     if (StatementTrace)
-        StatementTrace(&FSession, sql);
+        StatementTrace(&FSession, FCopy);
     FSession.statementStart();
     QString error;
-    int affected = 0;
-    const bool ok = PgExecWithBinaryBlobs(FSession.database(), sql, binds, error, affected);
+    const bool ok = PgCopyIn(FSession.database(), FCopy, data, error);
     FSession.statementEnd(ok);
     if (!ok)
         throw EOracleError(0, error.isEmpty() ? QStringLiteral("statement failed") : error);

@@ -74,7 +74,7 @@ QString JsonRowsText(const QList<TJsonColumn> &columns, const std::vector<std::v
 
 // Many rows of one table written in bulk, every value bound. On SQLite a
 // multi-row VALUES statement is prepared once and reused for each full chunk;
-// on PostgreSQL each chunk is one array per column, unnested by the server.
+// on PostgreSQL each chunk is one COPY, the values sent as its data.
 // Rows join the session's transaction; a chunk that fails raises EOracleError
 // and leaves the transaction as a failed single statement does. Values follow
 // the layer's binding: an empty text is NULL, integers are whole numbers.
@@ -107,6 +107,7 @@ private:
 
     TOracleSession &FSession;
     QString FInsert; // INSERT INTO table (columns)
+    QString FCopy;   // COPY table (columns) FROM STDIN
     QList<TBulkColumn> FColumns;
     int FChunkRows = 1;
     std::vector<std::vector<QVariant>> FRows;

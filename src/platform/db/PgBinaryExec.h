@@ -16,5 +16,10 @@
 bool PgExecWithBinaryBlobs(const QSqlDatabase &db, const QString &sql, const std::vector<QVariant> &binds,
                            QString &error, int &rowsAffected);
 
+// Runs a COPY ... FROM STDIN statement with data in its text format: the
+// values travel as data, apart from the statement. Returns false with error
+// when the statement or the data failed.
+bool PgCopyIn(const QSqlDatabase &db, const QString &copySql, const QByteArray &data, QString &error);
+
 // "?" placeholders outside quoted text become $1, $2, ...
 QString PgNumberedPlaceholders(const QString &sql);
