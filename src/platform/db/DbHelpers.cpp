@@ -386,25 +386,21 @@ void appendCopyValue(QByteArray &out, const QVariant &v, TBulkType type)
         out += "\\N";
         return;
     }
+    // Written in place: a save passes hundreds of thousands of values here.
     const QByteArray text = s.toUtf8();
+    const qsizetype at = out.size();
+    out.resize(at + 2 * text.size());
+    char *p = out.data() + at;
     for (const char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
+        const char escaped = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : 0;
+        if (escaped) {
+            *p++ = '\\';
+            *p++ = escaped;
+        } else {
+            *p++ = c;
         }
     }
+    out.resize(p - out.constData());
 }
 
 } // namespace
