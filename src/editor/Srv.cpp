@@ -331,6 +331,7 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, const TSrv
         if (result)
             insert->Flush();
     } catch (const std::exception &e) {
+        insert.reset(); // a chunk still on its way settles before anything else runs
         ShowErrorDetails(ExceptionText(e), sql);
         result = false;
     }

@@ -435,6 +435,11 @@ TBulkInsert::TBulkInsert(TOracleSession &session, const QString &table, const QL
 
 TBulkInsert::~TBulkInsert()
 {
+    try {
+        collectPostgres();
+    } catch (const std::exception &) {
+        // The caller is already leaving on an error of its own.
+    }
     sqlite3_finalize(static_cast<sqlite3_stmt *>(FFullChunk));
 }
 
@@ -443,10 +448,28 @@ void TBulkInsert::Add(std::vector<QVariant> row)
     row.resize(std::size_t(FColumns.size()));
     FRows.push_back(std::move(row));
     if (int(FRows.size()) >= FChunkRows)
-        Flush();
+        send();
 }
 
 void TBulkInsert::Flush()
+{
+    send();
+    collectPostgres();
+}
+
+void TBulkInsert::collectPostgres()
+{
+    if (!FPending)
+        return;
+    FPending = false;
+    QString error;
+    const bool ok = PgCopyResult(FSession.database(), error);
+    FSession.statementEnd(ok);
+    if (!ok)
+        throw EOracleError(0, error.isEmpty() ? QStringLiteral("statement failed") : error);
+}
+
+void TBulkInsert::send()
 {
     if (FRows.empty())
         return;
@@ -539,7 +562,8 @@ void TBulkInsert::writeSqlite(int rows)
 void TBulkInsert::writePostgres()
 {
     // COPY: the server's fastest way in for many rows; the values travel as
-    // data beside the statement, never inside it.
+    // data beside the statement, never inside it. The rows of one chunk are
+    // one statement: a failure undoes them alone.
     QByteArray data;
     data.reserve(qsizetype(FRows.size()) * FColumns.size() * 12);
     for (const auto &row : FRows) {
@@ -550,12 +574,16 @@ void TBulkInsert::writePostgres()
         }
         data += '\n';
     }
+    // The server takes the previous chunk while this one is built; its
+    // verdict comes before the next statement.
+    collectPostgres();
     if (StatementTrace)
         StatementTrace(&FSession, FCopy);
     FSession.statementStart();
     QString error;
-    const bool ok = PgCopyIn(FSession.database(), FCopy, data, error);
-    FSession.statementEnd(ok);
-    if (!ok)
+    if (!PgCopySend(FSession.database(), FCopy, data, error)) {
+        FSession.statementEnd(false);
         throw EOracleError(0, error.isEmpty() ? QStringLiteral("statement failed") : error);
+    }
+    FPending = true;
 }

@@ -94,13 +94,17 @@ public:
     TBulkInsert(const TBulkInsert &) = delete;
     TBulkInsert &operator=(const TBulkInsert &) = delete;
 
-    // Holds a row (values in the columns' order); writes when a chunk is full.
+    // Holds a row (values in the columns' order); sends a chunk when it is
+    // full. On PostgreSQL the server's verdict on a chunk sent comes with the
+    // next chunk or Flush: nothing else may use the session in between.
     void Add(std::vector<QVariant> row);
-    // Writes the rows held.
+    // Writes the rows held and waits for the verdict on every chunk sent.
     void Flush();
     int ChunkRows() const { return FChunkRows; }
 
 private:
+    void send();
+    void collectPostgres();
     void writeSqlite(int rows);
     void writePostgres();
     QString valuesSql(int rows) const;
@@ -112,4 +116,5 @@ private:
     int FChunkRows = 1;
     std::vector<std::vector<QVariant>> FRows;
     void *FFullChunk = nullptr; // SQLite statement of a full chunk, kept for reuse
+    bool FPending = false;      // a PostgreSQL chunk awaits its verdict
 };

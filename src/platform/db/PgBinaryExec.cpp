@@ -57,7 +57,28 @@ PGconn *connectionOf(const QSqlDatabase &db, QString &error)
 
 } // namespace
 
-bool PgCopyIn(const QSqlDatabase &db, const QString &copySql, const QByteArray &data, QString &error)
+namespace
+{
+
+// Takes every result the connection holds; false with the error when one failed.
+bool drainResults(PGconn *conn, QString &error)
+{
+    bool ok = true;
+    while (PGresult *r = PQgetResult(conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            ok = false;
+            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        }
+        PQclear(r);
+    }
+    if (!ok && error.isEmpty())
+        error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return ok;
+}
+
+} // namespace
+
+bool PgCopySend(const QSqlDatabase &db, const QString &copySql, const QByteArray &data, QString &error)
 {
     PGconn *conn = connectionOf(db, error);
     if (!conn)
@@ -69,22 +90,19 @@ bool PgCopyIn(const QSqlDatabase &db, const QString &copySql, const QByteArray &
         return false;
     }
     PQclear(r);
-    if (PQputCopyData(conn, data.constData(), int(data.size())) != 1)
-        PQputCopyEnd(conn, "rows not sent");
-    else
-        PQputCopyEnd(conn, nullptr);
-    // The server's verdict on the whole data, then nothing more.
-    bool ok = true;
-    while ((r = PQgetResult(conn))) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            ok = false;
-            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        }
-        PQclear(r);
-    }
-    if (!ok && error.isEmpty())
+    if (PQputCopyData(conn, data.constData(), int(data.size())) == 1 && PQputCopyEnd(conn, nullptr) == 1)
+        return true;
+    PQputCopyEnd(conn, "rows not sent");
+    drainResults(conn, error);
+    if (error.isEmpty())
         error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    return ok;
+    return false;
+}
+
+bool PgCopyResult(const QSqlDatabase &db, QString &error)
+{
+    PGconn *conn = connectionOf(db, error);
+    return conn && drainResults(conn, error);
 }
 
 bool PgExecWithBinaryBlobs(const QSqlDatabase &db, const QString &sql, const std::vector<QVariant> &binds,

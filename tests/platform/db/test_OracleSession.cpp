@@ -263,6 +263,16 @@ TEST_P(SessionTest, JsonRowsLandAsRowsBoundOneByOne)
         },
         EOracleError);
     EXPECT_EQ(select(), oneByOne.mid(0, 2));
+
+    // Left without Flush (its caller failed), the chunks sent settle and the
+    // rows held are dropped; the session goes on.
+    query("DELETE FROM MNEMO").Execute();
+    {
+        TBulkInsert left(session, "MNEMO", bulkColumns, 2);
+        for (const auto &row : rows)
+            left.Add(row);
+    }
+    EXPECT_EQ(select(), oneByOne.mid(0, 2));
     EXPECT_TRUE(session.InTransaction());
     session.Rollback();
     EXPECT_EQ(count("SELECT COUNT(*) FROM MNEMO"), 0);
