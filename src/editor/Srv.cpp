@@ -25,6 +25,7 @@
 #include <QSet>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 bool SrvCopyOne = true;
@@ -183,24 +184,25 @@ bool HasMnemoRow(const TMyControl *Element)
 QString MnemoPointsText(const TMyControl *Element)
 {
     QString s;
-    auto member = [&s](const QString &name, const QString &value) {
-        s += QLatin1Char(',') + QUOTE + name + QUOTE + QLatin1Char(':') + value;
+    // Appended piece by piece: every bound element of a save passes here.
+    auto member = [&s](QLatin1StringView name, const QString &value) {
+        s.append(QLatin1String(",\"")).append(name).append(QLatin1String("\":")).append(value);
     };
     if (Element->MyKindFlags().contains(mkfLive))
         if (const auto *c = dynamic_cast<const TMyControlComp *>(Element)) {
-            member(QStringLiteral("NColor1"), QString::number(c->NColor1()));
-            member(QStringLiteral("NColor5"), QString::number(c->NColor5()));
-            member(QStringLiteral("NColorMid"), QString::number(c->NColorMid()));
+            member(QLatin1StringView("NColor1"), QString::number(c->NColor1()));
+            member(QLatin1StringView("NColor5"), QString::number(c->NColor5()));
+            member(QLatin1StringView("NColorMid"), QString::number(c->NColorMid()));
         }
     if (!Element->KadrGo().isEmpty() || Element->KadrX() > 0 || Element->KadrY() > 0) {
         if (!Element->KadrGo().isEmpty())
-            member(QStringLiteral("KadrGo"), QUOTE + Element->KadrGo() + QUOTE);
-        member(QStringLiteral("KadrX"), QString::number(Element->KadrX()));
-        member(QStringLiteral("KadrY"), QString::number(Element->KadrY()));
+            member(QLatin1StringView("KadrGo"), QUOTE + Element->KadrGo() + QUOTE);
+        member(QLatin1StringView("KadrX"), QString::number(Element->KadrX()));
+        member(QLatin1StringView("KadrY"), QString::number(Element->KadrY()));
     }
     if (Element->MyTag_() == 15)
         if (const auto *p = dynamic_cast<const TMyPoliLine *>(Element))
-            member(QStringLiteral("Points"), QUOTE + p->APointsToStringSelf() + QUOTE);
+            member(QLatin1StringView("Points"), QUOTE + p->APointsToStringSelf() + QUOTE);
     return s.mid(1);
 }
 
@@ -250,47 +252,33 @@ bool ClearMnemoSrv(TOracleSession *Session, const QString &Id)
 
 bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, const TSrvSaveAnswers &Answers)
 {
-    // The rows go in bulk: one statement binds many rows as one JSON text,
-    // so a scheme of thousands of elements is a few statements, not one per
-    // row. The values stay bound, never part of the SQL text.
+    // The rows go in bulk: one statement carries many rows, every value
+    // bound, so a scheme of thousands of elements is a few statements, not
+    // one per row.
     static const char *const columns[] = {"IDMNEMO", "LAYER",  "TAG",     "X",      "Y",
                                           "WIDTH",   "HEIGHT", "NAME",    "F_NAME", "TMA1",
                                           "TMA2",    "SIZE_",  "CAPTION", "POINTS", "URI"};
-    static const char *const types[] = {"INTEGER",      "INTEGER",     "INTEGER",     "INTEGER",
-                                        "INTEGER",      "INTEGER",     "INTEGER",     "VARCHAR(100)",
-                                        "VARCHAR(255)", "VARCHAR(20)", "VARCHAR(20)", "INTEGER",
-                                        "VARCHAR(255)", "TEXT",        "INTEGER"};
+    constexpr TBulkType I = TBulkType::Integer, T = TBulkType::Text;
+    static const TBulkType types[] = {I, I, I, I, I, I, I, T, T, T, T, I, T, T, I};
     constexpr int columnCount = int(std::size(columns));
     static_assert(std::size(types) == std::size(columns));
-    // Rows per statement: bounds the text one statement binds.
-    constexpr std::size_t batchRows = 5000;
-    QList<TJsonColumn> jsonColumns;
+    // Rows per statement: bounds the values one statement binds.
+    constexpr int chunkRows = 2000;
+    QList<TBulkColumn> bulkColumns;
     QStringList names;
     for (int c = 0; c < columnCount; ++c) {
-        jsonColumns.append({QLatin1String(columns[c]), QLatin1String(types[c])});
+        bulkColumns.append({QLatin1String(columns[c]), types[c]});
         names << QLatin1String(columns[c]);
     }
-    const QString sql = QStringLiteral("INSERT INTO MNEMO (%1) SELECT %1 FROM (%2) V")
-                            .arg(names.join(QLatin1Char(',')),
-                                 JsonRowsSql(Session->Engine(), QStringLiteral("ROWS"), jsonColumns));
-    std::vector<std::vector<QVariant>> batch;
-    auto flush = [&] {
-        if (batch.empty())
-            return;
-        TOracleQuery q;
-        q.Session = Session;
-        q.SetSQLText(sql);
-        q.DeclareVariable(QStringLiteral("ROWS"), otCLOB);
-        q.SetVariable(QStringLiteral("ROWS"), JsonRowsText(jsonColumns, batch));
-        batch.clear();
-        q.Execute();
-    };
+    const QString sql = QStringLiteral("INSERT INTO MNEMO (%1)").arg(names.join(QLatin1Char(',')));
+    std::optional<TBulkInsert> insert;
 
     const TPoint scroll{Canvas->HorzScrollBar()->Position(), Canvas->VertScrollBar()->Position()};
     const QVariant nullInt{QMetaType(QMetaType::LongLong)};
     const QVariant nullStr{QMetaType(QMetaType::QString)};
     bool result = true;
     try {
+        insert.emplace(*Session, QStringLiteral("MNEMO"), bulkColumns, chunkRows);
         for (int i = 0; i < Canvas->ComponentCount(); ++i) {
             auto *e = dynamic_cast<TMyControl *>(Canvas->Components(i));
             if (!e || !HasMnemoRow(e))
@@ -331,20 +319,19 @@ bool SaveToSrv(TOracleSession *Session, TMyScrollBox *Canvas, int Id, const TSrv
             row[13] = points.isEmpty() ? nullStr : QVariant(points);
             if (SrvBeforeMnemoInsert)
                 SrvBeforeMnemoInsert(i);
-            batch.push_back(std::move(row));
+            insert->Add(std::move(row));
             if (tag == 10) {
-                flush();
+                insert->Flush();
                 if (!SaveBmpSrv(Session, e, Answers)) {
                     result = false;
                     break;
                 }
-            } else if (batch.size() >= batchRows) {
-                flush();
             }
         }
         if (result)
-            flush();
+            insert->Flush();
     } catch (const std::exception &e) {
+        insert.reset(); // a chunk still on its way settles before anything else runs
         ShowErrorDetails(ExceptionText(e), sql);
         result = false;
     }

@@ -71,3 +71,50 @@ QString JsonRowsSql(TDbEngine engine, const QString &bind, const QList<TJsonColu
 // text of the layer is NULL when empty; numbers are written exactly
 // (integers as integers, a non-finite float as null).
 QString JsonRowsText(const QList<TJsonColumn> &columns, const std::vector<std::vector<QVariant>> &rows);
+
+// Many rows of one table written in bulk, every value bound. On SQLite a
+// multi-row VALUES statement is prepared once and reused for each full chunk;
+// on PostgreSQL each chunk is one COPY, the values sent as its data.
+// Rows join the session's transaction; a chunk that fails raises EOracleError
+// and leaves the transaction as a failed single statement does. Values follow
+// the layer's binding: an empty text is NULL, integers are whole numbers.
+enum class TBulkType { Integer, Text };
+struct TBulkColumn {
+    QString Name;
+    TBulkType Type;
+};
+class TBulkInsert
+{
+public:
+    // Table and column names must be plain identifiers. chunkRows bounds the
+    // rows one statement carries (and, on SQLite, the engine's variable limit).
+    TBulkInsert(TOracleSession &session, const QString &table, const QList<TBulkColumn> &columns,
+                int chunkRows = 1000);
+    ~TBulkInsert();
+    TBulkInsert(const TBulkInsert &) = delete;
+    TBulkInsert &operator=(const TBulkInsert &) = delete;
+
+    // Holds a row (values in the columns' order); sends a chunk when it is
+    // full. On PostgreSQL the server's verdict on a chunk sent comes with the
+    // next chunk or Flush: nothing else may use the session in between.
+    void Add(std::vector<QVariant> row);
+    // Writes the rows held and waits for the verdict on every chunk sent.
+    void Flush();
+    int ChunkRows() const { return FChunkRows; }
+
+private:
+    void send();
+    void collectPostgres();
+    void writeSqlite(int rows);
+    void writePostgres();
+    QString valuesSql(int rows) const;
+
+    TOracleSession &FSession;
+    QString FInsert; // INSERT INTO table (columns)
+    QString FCopy;   // COPY table (columns) FROM STDIN
+    QList<TBulkColumn> FColumns;
+    int FChunkRows = 1;
+    std::vector<std::vector<QVariant>> FRows;
+    void *FFullChunk = nullptr; // SQLite statement of a full chunk, kept for reuse
+    bool FPending = false;      // a PostgreSQL chunk awaits its verdict
+};

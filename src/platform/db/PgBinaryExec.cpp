@@ -43,19 +43,74 @@ QByteArray textOf(const QVariant &v)
     }
 }
 
-} // namespace
-
-bool PgExecWithBinaryBlobs(const QSqlDatabase &db, const QString &sql, const std::vector<QVariant> &binds,
-                           QString &error, int &rowsAffected)
+PGconn *connectionOf(const QSqlDatabase &db, QString &error)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     // The driver names the type by its struct tag.
     if (!handle.isValid() ||
         (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
         error = QStringLiteral("no PostgreSQL connection");
+        return nullptr;
+    }
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+} // namespace
+
+namespace
+{
+
+// Takes every result the connection holds; false with the error when one failed.
+bool drainResults(PGconn *conn, QString &error)
+{
+    bool ok = true;
+    while (PGresult *r = PQgetResult(conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            ok = false;
+            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        }
+        PQclear(r);
+    }
+    if (!ok && error.isEmpty())
+        error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return ok;
+}
+
+} // namespace
+
+bool PgCopySend(const QSqlDatabase &db, const QString &copySql, const QByteArray &data, QString &error)
+{
+    PGconn *conn = connectionOf(db, error);
+    if (!conn)
+        return false;
+    PGresult *r = PQexec(conn, copySql.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COPY_IN) {
+        error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
         return false;
     }
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    PQclear(r);
+    if (PQputCopyData(conn, data.constData(), int(data.size())) == 1 && PQputCopyEnd(conn, nullptr) == 1)
+        return true;
+    PQputCopyEnd(conn, "rows not sent");
+    drainResults(conn, error);
+    if (error.isEmpty())
+        error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return false;
+}
+
+bool PgCopyResult(const QSqlDatabase &db, QString &error)
+{
+    PGconn *conn = connectionOf(db, error);
+    return conn && drainResults(conn, error);
+}
+
+bool PgExecWithBinaryBlobs(const QSqlDatabase &db, const QString &sql, const std::vector<QVariant> &binds,
+                           QString &error, int &rowsAffected)
+{
+    PGconn *conn = connectionOf(db, error);
+    if (!conn)
+        return false;
     const int count = int(binds.size());
     std::vector<QByteArray> data(binds.size());
     std::vector<const char *> values(binds.size());

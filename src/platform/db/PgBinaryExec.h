@@ -16,5 +16,12 @@
 bool PgExecWithBinaryBlobs(const QSqlDatabase &db, const QString &sql, const std::vector<QVariant> &binds,
                            QString &error, int &rowsAffected);
 
+// Sends a COPY ... FROM STDIN statement with data in its text format (the
+// values travel as data, apart from the statement) without waiting for the
+// server: PgCopyResult, before anything else on the connection, gives its
+// verdict. Returns false with error when the statement could not be sent.
+bool PgCopySend(const QSqlDatabase &db, const QString &copySql, const QByteArray &data, QString &error);
+bool PgCopyResult(const QSqlDatabase &db, QString &error);
+
 // "?" placeholders outside quoted text become $1, $2, ...
 QString PgNumberedPlaceholders(const QString &sql);

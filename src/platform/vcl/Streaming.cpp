@@ -319,22 +319,26 @@ void TWriter::WriteChar(QChar Value)
 
 void TWriter::WriteInteger(std::int64_t Value)
 {
-    QByteArray b;
-    if (Value >= -128 && Value <= 127) {
-        b.append(char(vaInt8));
-        putLE<std::int8_t>(b, std::int8_t(Value));
-    } else if (Value >= -32768 && Value <= 32767) {
-        b.append(char(vaInt16));
-        putLE<std::int16_t>(b, std::int16_t(Value));
-    } else if (Value >= std::numeric_limits<std::int32_t>::min() &&
-               Value <= std::numeric_limits<std::int32_t>::max()) {
-        b.append(char(vaInt32));
-        putLE<std::int32_t>(b, std::int32_t(Value));
-    } else {
-        b.append(char(vaInt64));
-        putLE<std::int64_t>(b, Value);
-    }
-    Write(b.constData(), b.size());
+    // Built on the stack: a scheme writes millions of integers.
+    char b[1 + sizeof(std::int64_t)];
+    int size = 0;
+    auto put = [&b, &size](TValueType type, auto v) {
+        using U = std::make_unsigned_t<decltype(v)>;
+        const U u = static_cast<U>(v);
+        b[0] = char(type);
+        for (std::size_t i = 0; i < sizeof(U); ++i)
+            b[1 + i] = char(std::uint8_t(u >> (8 * i)));
+        size = int(1 + sizeof(U));
+    };
+    if (Value >= -128 && Value <= 127)
+        put(vaInt8, std::int8_t(Value));
+    else if (Value >= -32768 && Value <= 32767)
+        put(vaInt16, std::int16_t(Value));
+    else if (Value >= std::numeric_limits<std::int32_t>::min() && Value <= std::numeric_limits<std::int32_t>::max())
+        put(vaInt32, std::int32_t(Value));
+    else
+        put(vaInt64, Value);
+    Write(b, size);
 }
 
 void TWriter::WriteFloat(double Value)
@@ -438,6 +442,21 @@ void TWriter::WriteSet(const TEnumInfo &Info, std::uint32_t Bits)
 
 void TWriter::WriteStr(const QString &Value)
 {
+    // Property and class names are short ASCII: written from the stack in
+    // one piece, without a converted copy.
+    if (Value.size() <= 255) {
+        char b[256];
+        const QChar *u = Value.constData();
+        const qsizetype n = Value.size();
+        qsizetype i = 0;
+        for (; i < n && u[i].unicode() < 0x80; ++i)
+            b[i + 1] = char(u[i].unicode());
+        if (i == n) {
+            b[0] = char(std::uint8_t(n));
+            Write(b, n + 1);
+            return;
+        }
+    }
     QByteArray utf8 = Value.toUtf8();
     if (utf8.size() > 255)
         utf8.truncate(255);
@@ -497,7 +516,7 @@ void writeComponentData(TWriter *Writer, TComponent *Instance)
 
 void TWriter::writePropName(const QString &Name)
 {
-    WriteStr(FPropPath + Name);
+    WriteStr(FPropPath.isEmpty() ? Name : FPropPath + Name);
 }
 
 void TWriter::WriteProperties(const TPersistent *Instance)

@@ -182,7 +182,8 @@ TEST_P(SessionTest, BlobAndClobRoundTrip)
     EXPECT_TRUE(sel3.FieldAsBLOB("TOPOLOGY").isEmpty());
 }
 
-// Rows bound in bulk as one JSON text land as the same rows bound one by one:
+// Rows bound in bulk, as one JSON text or as bulk statements of bound values,
+// land as the same rows bound one by one:
 // texts with quotes, backslashes, control characters and Cyrillic, an empty
 // text and a missing value as NULL, negative and large integers, a long text.
 TEST_P(SessionTest, JsonRowsLandAsRowsBoundOneByOne)
@@ -234,6 +235,47 @@ TEST_P(SessionTest, JsonRowsLandAsRowsBoundOneByOne)
     EXPECT_EQ(select(), oneByOne);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MNEMO WHERE CAPTION IS NULL OR F_NAME IS NULL OR POINTS IS NULL"),
               2);
+
+    // The same rows through bulk statements of one row (one statement reused),
+    // two (a full chunk and the rest) and many (the rest only).
+    const QList<TBulkColumn> bulkColumns{{"IDMNEMO", TBulkType::Integer}, {"X", TBulkType::Integer},
+                                         {"F_NAME", TBulkType::Text},     {"CAPTION", TBulkType::Text},
+                                         {"POINTS", TBulkType::Text},     {"URI", TBulkType::Integer}};
+    for (const int chunk : {1, 2, 1000}) {
+        query("DELETE FROM MNEMO").Execute();
+        TBulkInsert insert(session, "MNEMO", bulkColumns, chunk);
+        for (const auto &row : rows)
+            insert.Add(row);
+        insert.Flush();
+        EXPECT_EQ(select(), oneByOne) << chunk;
+    }
+
+    // A chunk that fails is undone alone and reported; the transaction goes on.
+    query("DELETE FROM MNEMO").Execute();
+    auto failing = rows;
+    failing[2][0] = QVariant(QMetaType(QMetaType::LongLong)); // IDMNEMO is NOT NULL
+    TBulkInsert insert(session, "MNEMO", bulkColumns, 2);
+    EXPECT_THROW(
+        {
+            for (const auto &row : failing)
+                insert.Add(row);
+            insert.Flush();
+        },
+        EOracleError);
+    EXPECT_EQ(select(), oneByOne.mid(0, 2));
+
+    // Left without Flush (its caller failed), the chunks sent settle and the
+    // rows held are dropped; the session goes on.
+    query("DELETE FROM MNEMO").Execute();
+    {
+        TBulkInsert left(session, "MNEMO", bulkColumns, 2);
+        for (const auto &row : rows)
+            left.Add(row);
+    }
+    EXPECT_EQ(select(), oneByOne.mid(0, 2));
+    EXPECT_TRUE(session.InTransaction());
+    session.Rollback();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MNEMO"), 0);
 }
 
 TEST_P(SessionTest, BlobWritesJoinTheTransactionAndReportTheirFailures)
