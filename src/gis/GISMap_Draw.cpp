@@ -57,7 +57,7 @@ QPolygon &framePoints(const TAPoint &pts, int dx, int dy)
 // Hands the pieces of a line that may show in a W x H frame to Draw: a
 // segment wholly beyond one side of the frame, farther out than a pen of
 // Width reaches, is left out, and so is a point repeating the one before
-// it. A line that is one point repeated is handed over whole.
+// it. A line of one point, or of one point repeated, is handed over whole.
 template <class DrawPiece>
 void visiblePieces(const TAPoint &pts, int dx, int dy, int W, int H, int Width, DrawPiece &&Draw)
 {
@@ -92,7 +92,7 @@ void visiblePieces(const TAPoint &pts, int dx, int dy, int W, int H, int Width, 
         prev = q;
     }
     if (!moved) {
-        if (any && pts.size() > 1 && !beyond(prev, prev))
+        if (any && !beyond(prev, prev))
             Draw(framePoints(pts, dx, dy));
         return;
     }
