@@ -309,8 +309,7 @@ TEST(GISMapFrameBands, BandedFrameEqualsTheSinglePainterFrame)
               ".POLYGON\r\n0x05 (200,200,200; L=1; LBL) Block\r\n0x07 (0,160,0) Park\r\n"
               ".POLYLINE\r\n0x0A (255,0,0; W=3; LBL) Main pipe\r\n0x02 (90,90,90; W=7) Street\r\n"
               "0x0B (0,0,255; F=CIRCLE; W=9) Valve line\r\n0x0C (0,90,255; F=BOW_TIE; W=11) Node line\r\n"
-              ".POINT\r\n0x2F00 (-1,-1,-1; F=CIRCLE; W=12; LBL) Chamber\r\n0x2F01 (0,0,255; F=TRIANGLE; "
-              "W=10) Tri\r\n");
+              ".POINT\r\n0x2F00 (-1,-1,-1; F=CIRCLE; W=12; LBL) Chamber\r\n0x2F01 (0,0,255; F=TRIANGLE; W=10) Tri\r\n");
     LoadGISObjKinds(QDir::current().filePath(QStringLiteral("GISMap.goi")));
     QByteArray mp;
     std::uint32_t seed = 42;
@@ -321,9 +320,7 @@ TEST(GISMapFrameBands, BandedFrameEqualsTheSinglePainterFrame)
     const char *lines[] = {"0x0A", "0x02", "0x0B", "0x0C"};
     for (int n = 0; n < 6000; ++n) {
         const double lat = 55.70 + rnd() * 0.05, lon = 37.50 + rnd() * 0.08;
-        auto coord = [&](double a, double b) {
-            return QStringLiteral("(%1,%2)").arg(a, 0, 'f', 6).arg(b, 0, 'f', 6);
-        };
+        auto coord = [&](double a, double b) { return QStringLiteral("(%1,%2)").arg(a, 0, 'f', 6).arg(b, 0, 'f', 6); };
         QString data;
         if (n % 3 == 0) {
             mp += QByteArray("[POLYGON]\r\nType=") + (n % 2 ? "0x05" : "0x07") + "\r\nLabel=Дом " +
@@ -331,8 +328,8 @@ TEST(GISMapFrameBands, BandedFrameEqualsTheSinglePainterFrame)
             for (int i = 0; i < 6; ++i)
                 data += (i ? "," : "") + coord(lat + 0.0004 * rnd(), lon + 0.0006 * rnd());
         } else if (n % 3 == 1) {
-            mp += QByteArray("[POLYLINE]\r\nType=") + lines[n % 4] + "\r\nLabel=Труба " +
-                  QByteArray::number(n) + "\r\nData0=";
+            mp += QByteArray("[POLYLINE]\r\nType=") + lines[n % 4] + "\r\nLabel=Труба " + QByteArray::number(n) +
+                  "\r\nData0=";
             for (int i = 0; i < 8; ++i)
                 data += (i ? "," : "") + coord(lat + 0.0003 * i * rnd(), lon + 0.0004 * i * rnd());
         } else {
