@@ -130,7 +130,7 @@ void BM_LoadFaultyLines(benchmark::State &state)
     f.write(out);
     f.close();
     TScriptedAnswerer answers;
-    answers.SetDefaultAnswer(TDialogAnswer{mrOk});
+    answers.SetDefaultAnswer(TDialogAnswer{mrOk, {}, {}, {}});
     std::size_t faults = 0;
     for (auto _ : state) {
         TGISMap m(nullptr);

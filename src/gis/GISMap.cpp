@@ -425,6 +425,23 @@ int TGISMap::MapHeight() const
     return FBounds.Valid ? LatSpanToPixels(FScale, MaxLat() - MinLat()) : 0;
 }
 
+namespace
+{
+TRect pointsBounds(const TAPoint &Points)
+{
+    if (Points.empty())
+        return {};
+    TRect r(Points[0].X, Points[0].Y, Points[0].X, Points[0].Y);
+    for (const TPoint &p : Points) {
+        r.Left = std::min(r.Left, p.X);
+        r.Top = std::min(r.Top, p.Y);
+        r.Right = std::max(r.Right, p.X);
+        r.Bottom = std::max(r.Bottom, p.Y);
+    }
+    return r;
+}
+} // namespace
+
 void TGISMap::ProjectObjects()
 {
     const double lon = MinLon(), lat = MaxLat();
@@ -433,23 +450,27 @@ void TGISMap::ProjectObjects()
     ParallelSlices(PolygonCount(), MinSlice, [&](int b, int e) {
         for (int i = b; i < e; ++i) {
             TGIS_POLYGON *p = FPolygons[std::size_t(i)].get();
-            GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat);
-            if (p->DrawOffset != TPoint())
+            GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat, p->LonScales, p->PointsBox);
+            if (p->DrawOffset != TPoint()) {
                 OffsetPoints(p->Points, p->DrawOffset.X, p->DrawOffset.Y);
+                p->PointsBox = pointsBounds(p->Points);
+            }
         }
     });
     ParallelSlices(PolylineCount(), MinSlice, [&](int b, int e) {
         for (int i = b; i < e; ++i) {
             TGIS_POLYLINE *p = FPolylines[std::size_t(i)].get();
-            GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat);
-            if (p->DrawOffset != TPoint())
+            GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat, p->LonScales, p->PointsBox);
+            if (p->DrawOffset != TPoint()) {
                 OffsetPoints(p->Points, p->DrawOffset.X, p->DrawOffset.Y);
+                p->PointsBox = pointsBounds(p->Points);
+            }
         }
     });
     ParallelSlices(PointCount(), MinSlice, [&](int b, int e) {
         for (int i = b; i < e; ++i) {
             TGIS_POINT *p = FPoints[std::size_t(i)].get();
-            const TPoint q = GeoToPixel(p->GeoPoint, FScale, lon, lat);
+            const TPoint q = GeoToPixel(p->GeoPoint, FScale, lon, lat, p->LonScale);
             p->Point = {q.X + p->DrawOffset.X, q.Y + p->DrawOffset.Y};
         }
     });

@@ -54,6 +54,9 @@ struct TGIS_POLYGON : TGIS_OBJECT {
     std::vector<int> DataCounts;
     std::vector<TGeoRingJoin> RingJoins;
     TAPoint Points;
+    // The bounds of Points, set with them by the projection.
+    TRect PointsBox;
+    TALonScale LonScales;
 };
 struct TGIS_POLYLINE : TGIS_OBJECT {
     int RoadID = -1;
@@ -62,11 +65,15 @@ struct TGIS_POLYLINE : TGIS_OBJECT {
     // line its own part again.
     std::vector<int> DataCounts;
     TAPoint Points;
+    // The bounds of Points, set with them by the projection.
+    TRect PointsBox;
+    TALonScale LonScales;
 };
 struct TGIS_POINT : TGIS_OBJECT {
     QString HouseNumber;
     TGeoPoint GeoPoint;
     TPoint Point;
+    TLonScale LonScale;
 };
 using PGIS_OBJECT = TGIS_OBJECT *;
 using PGIS_POLYGON = TGIS_POLYGON *;

@@ -16,21 +16,15 @@ namespace
 {
 
 // The polygon or polyline touches the frame: a vertex in it, an edge across
-// it, or (for a polygon) the frame's corner inside it.
-bool outlineVisible(const TAPoint &pts, const TRect &r, bool closed, TRect &box)
+// it, or (for a polygon) the frame's corner inside it. Bounds are those of
+// the points, kept by the projection.
+bool outlineVisible(const TAPoint &pts, const TRect &bounds, const TRect &r, bool closed, TRect &box)
 {
     if (pts.empty())
         return false;
     // Outside the frame's box nothing of the outline can meet the frame.
-    int l = pts[0].X, t = pts[0].Y, rr = l, b = t;
-    for (const TPoint &p : pts) {
-        l = std::min(l, p.X);
-        rr = std::max(rr, p.X);
-        t = std::min(t, p.Y);
-        b = std::max(b, p.Y);
-    }
-    box = {l, t, rr, b};
-    if (rr < r.Left || l > r.Right || b < r.Top || t > r.Bottom)
+    box = bounds;
+    if (box.Right < r.Left || box.Left > r.Right || box.Bottom < r.Top || box.Top > r.Bottom)
         return false;
     const TRect incl(r.Left, r.Top, r.Right - 1, r.Bottom - 1);
     for (const TPoint &p : pts)
@@ -46,6 +40,64 @@ bool outlineVisible(const TAPoint &pts, const TRect &r, bool closed, TRect &box)
         return PointInPolygon({r.Left, r.Top}, pts, int(pts.size()) - 1);
     }
     return false;
+}
+
+// The points of one outline in frame pixels, each painter thread with a
+// buffer of its own so a frame allocates nothing per object.
+QPolygon &framePoints(const TAPoint &pts, int dx, int dy)
+{
+    thread_local QPolygon buf;
+    buf.resize(int(pts.size()));
+    QPoint *q = buf.data();
+    for (const TPoint &p : pts)
+        *q++ = QPoint(p.X - dx, p.Y - dy);
+    return buf;
+}
+
+// Hands the pieces of a line that may show in a W x H frame to Draw: a
+// segment wholly beyond one side of the frame, farther out than a pen of
+// Width reaches, is left out, and so is a point repeating the one before
+// it. A line of one point, or of one point repeated, is handed over whole.
+template <class DrawPiece>
+void visiblePieces(const TAPoint &pts, int dx, int dy, int W, int H, int Width, DrawPiece &&Draw)
+{
+    thread_local QPolygon piece;
+    piece.clear();
+    // Wide enough as 64-bit sums whatever pen width a kinds file names.
+    const long long margin = (long long)Width + 2;
+    const long long l = -margin, t = -margin, r = (long long)W + margin, b = (long long)H + margin;
+    auto beyond = [&](const QPoint &a, const QPoint &c) {
+        return (a.x() < l && c.x() < l) || (a.x() > r && c.x() > r) || (a.y() < t && c.y() < t) ||
+               (a.y() > b && c.y() > b);
+    };
+    QPoint prev;
+    bool any = false, moved = false;
+    for (const TPoint &p : pts) {
+        const QPoint q(p.X - dx, p.Y - dy);
+        if (!any) {
+            piece.append(q);
+            prev = q;
+            any = true;
+            continue;
+        }
+        if (q == prev)
+            continue;
+        moved = true;
+        if (beyond(prev, q)) {
+            if (piece.size() > 1)
+                Draw(piece);
+            piece.clear();
+        }
+        piece.append(q);
+        prev = q;
+    }
+    if (!moved) {
+        if (any && !beyond(prev, prev))
+            Draw(framePoints(pts, dx, dy));
+        return;
+    }
+    if (piece.size() > 1)
+        Draw(piece);
 }
 
 TAPoint shifted(const TAPoint &pts, int dx, int dy)
@@ -157,7 +209,7 @@ TColor TGISMap::objectColor(const TGIS_OBJECT *o, TColor Fallback) const
 bool TGISMap::preparePolygon(TGIS_POLYGON *p, TRect &Box) const
 {
     p->State >> gosVisible;
-    if (!visibleKind(p) || !outlineVisible(p->Points, FFrameRect, true, Box))
+    if (!visibleKind(p) || !outlineVisible(p->Points, p->PointsBox, FFrameRect, true, Box))
         return false;
     p->State << gosVisible;
     InflateRect(Box, 1, 1);
@@ -167,7 +219,7 @@ bool TGISMap::preparePolygon(TGIS_POLYGON *p, TRect &Box) const
 bool TGISMap::preparePolyline(TGIS_POLYLINE *p, TRect &Box) const
 {
     p->State >> gosVisible;
-    if (!visibleKind(p) || !outlineVisible(p->Points, FFrameRect, false, Box))
+    if (!visibleKind(p) || !outlineVisible(p->Points, p->PointsBox, FFrameRect, false, Box))
         return false;
     p->State << gosVisible;
     // Pen, symbol and bow-tie reach at most about their size beyond the points.
@@ -217,10 +269,7 @@ void TGISMap::paintPolygon(TCanvas &C, const TGIS_POLYGON *p) const
     QPainter *qp = C.Handle();
     qp->setPen(QPen(c, 1));
     qp->setBrush(c);
-    QPolygon poly(int(p->Points.size()));
-    for (std::size_t i = 0; i < p->Points.size(); ++i)
-        poly[int(i)] = QPoint(p->Points[i].X - FFrameRect.Left, p->Points[i].Y - FFrameRect.Top);
-    qp->drawPolygon(poly);
+    qp->drawPolygon(framePoints(p->Points, FFrameRect.Left, FFrameRect.Top));
     C.Refresh();
 }
 
@@ -230,13 +279,13 @@ void TGISMap::paintPolyline(TCanvas &C, const TGIS_POLYLINE *p) const
     const TDrawSet ds = p->lpDrawSet ? *p->lpDrawSet : TDrawSet{gsDefault, c, 1};
     if (ds.Shape == gsDefault) {
         QPainter *qp = C.Handle();
-        qp->setPen(
-            QPen(toQColor(ColorToRGB(c)), std::max(1, ds.Size), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const int width = std::max(1, ds.Size);
+        qp->setPen(QPen(toQColor(ColorToRGB(c)), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         qp->setBrush(Qt::NoBrush);
-        QPolygon line(int(p->Points.size()));
-        for (std::size_t i = 0; i < p->Points.size(); ++i)
-            line[int(i)] = QPoint(p->Points[i].X - FFrameRect.Left, p->Points[i].Y - FFrameRect.Top);
-        qp->drawPolyline(line);
+        // Qt strokes a wide line whole, joins and caps included: what lies
+        // far outside the frame only costs.
+        visiblePieces(p->Points, FFrameRect.Left, FFrameRect.Top, FFrameRect.Width(), FFrameRect.Height(),
+                      width, [qp](const QPolygon &piece) { qp->drawPolyline(piece); });
         C.Refresh();
         return;
     }
@@ -467,12 +516,17 @@ void DrawPolygonLabel(TCanvas *Canvas, const TRect &FrameRect, const TGIS_POLYGO
 {
     if (lpObject->MyLabel.isEmpty() || lpObject->Points.empty())
         return;
+    // A label is at least one line high: an outline lower than that never
+    // holds it, whatever the text measures.
+    const TRect bounds = boundsOf(lpObject->Points);
+    if (bounds.Bottom - bounds.Top < Canvas->TextHeight(QString()))
+        return;
     const TSize s = textSize(Canvas, lpObject->MyLabel);
     const TPoint c = PolygonCenter(lpObject->Points);
     TRect r(c.X - s.cx / 2, c.Y - s.cy / 2, 0, 0);
     r.Right = r.Left + s.cx;
     r.Bottom = r.Top + s.cy;
-    if (!RectInRect(r, boundsOf(lpObject->Points)))
+    if (!RectInRect(r, bounds))
         return;
     OffsetRect(r, -FrameRect.Left, -FrameRect.Top);
     Canvas->DrawText(lpObject->MyLabel, r, LabelFlags);

@@ -56,23 +56,6 @@ double MetersPerDegLon(double Lat)
     return std::cos(Lat * DegToRad) * EquatorRadius * DegToRad;
 }
 
-int RoundPixel(double Value)
-{
-    if (!(Value == Value))
-        return 0;
-    // Halves to even as nearbyint does in the default mode; below 2^51 the
-    // sum with 1.5 * 2^52 rounds the same way without a library call (every
-    // vertex of a map goes through here on each change of scale).
-    constexpr double Shift = 6755399441055744.0; // 1.5 * 2^52
-    const double r =
-        std::fabs(Value) < 2251799813685248.0 /* 2^51 */ ? (Value + Shift) - Shift : std::nearbyint(Value);
-    if (r >= double(INT_MAX))
-        return INT_MAX;
-    if (r <= double(INT_MIN))
-        return INT_MIN;
-    return int(r);
-}
-
 TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat)
 {
     const double k = 4000.0 / Scale;
@@ -96,6 +79,43 @@ void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, 
         Dst[i] = {RoundPixel(lonFactor * (p.Lon - MinLon) * k),
                   RoundPixel((MaxLat - p.Lat) * MetersPerDegLat * k)};
     }
+}
+
+TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat, TLonScale &Cache)
+{
+    const double k = 4000.0 / Scale;
+    return {RoundPixel(Cache.metresAt(P.Lat) * (P.Lon - MinLon) * k),
+            RoundPixel((MaxLat - P.Lat) * MetersPerDegLat * k)};
+}
+
+void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat,
+                 TALonScale &Cache, TRect &Box)
+{
+    const std::size_t n = Src.size();
+    Dst.resize(n);
+    if (Cache.size() != n)
+        Cache.assign(n, TLonScale{});
+    const double k = 4000.0 / Scale;
+    const TGeoPoint *src = Src.data();
+    TLonScale *cache = Cache.data();
+    TPoint *dst = Dst.data();
+    int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TGeoPoint &p = src[i];
+        TLonScale &c = cache[i];
+        // A vertex new to the cache shares its neighbour's latitude as often
+        // as not.
+        if (!(c.Lat == p.Lat) && i > 0 && cache[i - 1].Lat == p.Lat)
+            c = cache[i - 1];
+        const int x = RoundPixel(c.metresAt(p.Lat) * (p.Lon - MinLon) * k),
+                  y = RoundPixel((MaxLat - p.Lat) * MetersPerDegLat * k);
+        dst[i] = {x, y};
+        l = std::min(l, x);
+        r = std::max(r, x);
+        t = std::min(t, y);
+        b = std::max(b, y);
+    }
+    Box = n ? TRect(l, t, r, b) : TRect();
 }
 
 TGeoPoint PixelToGeo(const TPoint &Pt, int Scale, double MinLon, double MaxLat)

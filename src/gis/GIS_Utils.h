@@ -9,7 +9,10 @@
 
 #include <QString>
 
+#include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 // Texts of the map messages.
@@ -45,9 +48,46 @@ TMapLevels ByteToMapLevels(std::uint8_t Value);
 TGeoPoint MakeGeoPoint(double Lat, double Lon, double H = 0);
 double MetersPerDegLon(double Lat);
 // Round to nearest, halves to even, clamped to the int range.
-int RoundPixel(double Value);
+inline int RoundPixel(double Value)
+{
+    // Halves to even as nearbyint does in the default mode; below 2^51 the
+    // sum with 1.5 * 2^52 rounds the same way without a library call (every
+    // vertex of a map goes through here on each change of scale).
+    constexpr double Shift = 6755399441055744.0; // 1.5 * 2^52
+    if (std::fabs(Value) < 2147483647.0)         // false for NaN
+        return int((Value + Shift) - Shift);
+    if (!(Value == Value))
+        return 0;
+    const double r =
+        std::fabs(Value) < 2251799813685248.0 /* 2^51 */ ? (Value + Shift) - Shift : std::nearbyint(Value);
+    if (r >= double(INT_MAX))
+        return INT_MAX;
+    if (r <= double(INT_MIN))
+        return INT_MIN;
+    return int(r);
+}
+// The length of a degree of longitude at a vertex, kept beside the vertex:
+// a change of scale takes the cosine again only where the latitude changed.
+struct TLonScale {
+    double Lat = std::numeric_limits<double>::quiet_NaN();
+    double Metres = 0;
+    double metresAt(double ALat)
+    {
+        if (!(ALat == Lat)) {
+            Lat = ALat;
+            Metres = MetersPerDegLon(ALat);
+        }
+        return Metres;
+    }
+};
+using TALonScale = std::vector<TLonScale>;
 TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat);
 void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat);
+// The same projection through the vertices' kept degree lengths (Cache
+// follows Src in size); Box becomes the bounds of Dst, empty for no points.
+TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat, TLonScale &Cache);
+void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat,
+                 TALonScale &Cache, TRect &Box);
 TGeoPoint PixelToGeo(const TPoint &Pt, int Scale, double MinLon, double MaxLat);
 int LonSpanToPixels(int Scale, double Lat, double DeltaLon);
 int LatSpanToPixels(int Scale, double DeltaLat);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 using namespace gistest;
 
 namespace
@@ -358,4 +360,145 @@ TEST(GISMapFrameBands, BandedFrameEqualsTheSinglePainterFrame)
         for (int x = 0; x < single.width(); x += 7)
             painted += single.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(painted, 2000);
+}
+
+// The frame leaves out what cannot show (line pieces far outside it, points
+// repeating the one before) and reuses its buffers: the picture is the one
+// the painter gives for the whole outlines, pixel for pixel.
+TEST(GISMapFramePicture, EqualsWholeOutlinesPainted)
+{
+    writeFile(QDir::current().filePath(QStringLiteral("GISMap.goi")),
+              ".POLYGON\r\n0x05 (200,200,200) Block\r\n0x07 (0,160,0) Park\r\n"
+              ".POLYLINE\r\n0x01 (0,0,0; W=1) Cable\r\n0x02 (90,90,90; W=2) Street\r\n"
+              "0x0A (255,0,0; W=3) Main pipe\r\n0x0B (0,0,255; W=7) Avenue\r\n");
+    LoadGISObjKinds(QDir::current().filePath(QStringLiteral("GISMap.goi")));
+    std::uint32_t seed = 7;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    auto coord = [](double a, double b) {
+        return QStringLiteral("(%1,%2)").arg(a, 0, 'f', 6).arg(b, 0, 'f', 6);
+    };
+    // At 20000 a frame of 600 x 400 shows a quarter of the area; lines walk
+    // in and out of it, every fifth step repeats a point or moves it by less
+    // than a pixel.
+    QByteArray mp;
+    const char *lines[] = {"0x01", "0x02", "0x0A", "0x0B"};
+    for (int n = 0; n < 1200; ++n) {
+        double lat = 55.700 + rnd() * 0.04, lon = 37.500 + rnd() * 0.09;
+        QString data;
+        const bool polygon = n % 2 == 0;
+        const int count = polygon ? 3 + n % 6 : 2 + n % 24;
+        const double step = polygon ? (n % 10 == 0 ? 0.01 : 0.0008) : 0.004;
+        for (int i = 0; i < count; ++i) {
+            const double r = rnd();
+            if (i && r < 0.1) {
+                // the same point again
+            } else if (i && r < 0.2) {
+                lon += 0.00001;
+            } else {
+                lat += (rnd() - 0.5) * step;
+                lon += (rnd() - 0.5) * step * 2;
+            }
+            data += (i ? "," : "") + coord(lat, lon);
+        }
+        if (n == 1) // one point over and over
+            data = coord(55.69, 37.51) + u',' + coord(55.69, 37.51) + u',' + coord(55.69, 37.51);
+        mp += (polygon ? QByteArray("[POLYGON]\r\nType=") + (n % 4 ? "0x05" : "0x07")
+                       : QByteArray("[POLYLINE]\r\nType=") + lines[n % 4]) +
+              "\r\nData0=" + data.toUtf8() + "\r\n[END]\r\n\r\n";
+    }
+    writeMap(QStringLiteral("picture.mp"), mp);
+    auto m = openMap(QStringLiteral("picture"));
+    m->SetColor(clWhite);
+    m->ResizeFrame(600, 400);
+    m->SetScale(20000);
+    m->SetShowPoints(false);
+    m->SetShowPolygonLabels(solNone);
+    m->SetShowPolylineLabels(solNone);
+    m->SetFrameBands(1);
+    m->Redraw();
+    const QImage frame = m->Frame().copy();
+
+    QImage plain(frame.size(), frame.format());
+    plain.fill(Qt::white);
+    {
+        QPainter qp(&plain);
+        auto whole = [](const TAPoint &pts) {
+            QPolygon q;
+            for (const TPoint &p : pts)
+                q << QPoint(p.X, p.Y);
+            return q;
+        };
+        auto colour = [](const TGIS_OBJECT *o) { return toQColor(ColorToRGB(o->lpDrawSet->Color)); };
+        int drawn = 0;
+        for (int i = 0; i < m->PolygonCount(); ++i)
+            if (const TGIS_POLYGON *p = m->GetPolygon(i); p->State.contains(gosVisible)) {
+                qp.setPen(QPen(colour(p), 1));
+                qp.setBrush(colour(p));
+                qp.drawPolygon(whole(p->Points));
+                ++drawn;
+            }
+        for (int i = 0; i < m->PolylineCount(); ++i)
+            if (const TGIS_POLYLINE *p = m->GetPolyline(i); p->State.contains(gosVisible)) {
+                qp.setPen(QPen(colour(p), std::max(1, p->lpDrawSet->Size), Qt::SolidLine, Qt::RoundCap,
+                               Qt::RoundJoin));
+                qp.setBrush(Qt::NoBrush);
+                qp.drawPolyline(whole(p->Points));
+                ++drawn;
+            }
+        EXPECT_GT(drawn, 100);
+    }
+    saveScreen(frame, "map_frame_picture.png");
+    int differ = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            differ += frame.pixel(x, y) != plain.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    // Banded, the frame is the same again.
+    m->SetFrameBands(3);
+    m->Redraw();
+    EXPECT_TRUE(m->Frame() == frame);
+}
+
+// A polygon's label is drawn when its text fits the outline; an outline one
+// pixel lower than the least that holds it is left without, whatever the
+// font (line heights odd and even).
+TEST(GISMapPolygonLabel, DrawnOnlyWhereTheOutlineHoldsIt)
+{
+    for (int size : {7, 8, 9, 10, 11, 12, 14}) {
+        QImage img(400, 200, QImage::Format_RGB32);
+        TFont f;
+        f.SetName(QStringLiteral("Arial"));
+        f.SetSize(size);
+        const QString text = QStringLiteral("Дом 12");
+        int h = 0, w = 0;
+        {
+            TCanvas C(&img);
+            C.SetFont(f);
+            h = C.TextHeight(text);
+            w = C.TextWidth(text);
+        }
+        // A rectangle's centre rounds half away: an odd line height needs one
+        // pixel more.
+        const int least = h + h % 2;
+        for (int height : {least, least - 1}) {
+            img.fill(Qt::white);
+            {
+                TCanvas C(&img);
+                C.SetFont(f);
+                C.Brush()->SetStyle(bsClear);
+                TGIS_POLYGON p;
+                p.MyLabel = text;
+                p.Points = {{20, 30}, {40 + w, 30}, {40 + w, 30 + height}, {20, 30 + height}};
+                DrawPolygonLabel(&C, Rect(0, 0, 400, 200), &p);
+            }
+            bool inked = false;
+            for (int y = 0; y < img.height() && !inked; ++y)
+                for (int x = 0; x < img.width() && !inked; ++x)
+                    inked = img.pixel(x, y) != qRgb(255, 255, 255);
+            EXPECT_EQ(inked, height == least) << size << " pt, outline " << height << " px high";
+        }
+    }
 }

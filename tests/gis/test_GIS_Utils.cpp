@@ -10,6 +10,8 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 TEST(GISProjection, PixelsOfTheMapCorner)
 {
@@ -46,8 +48,49 @@ TEST(GISProjection, InverseAndRounding)
     // halves and beyond the range where a double holds fractions.
     for (double v : {-2.5, -3.5, -0.5, -0.49999999999999994, 0.49999999999999994, 1.5, 1e6 + 0.5, -1e6 - 0.5,
                      2147483646.5, -2147483647.5, 2251799813685247.5, -2251799813685247.5, 4503599627370495.5,
-                     1e17, -1e17, 12345.678, -98765.4321})
+                     1e17, -1e17, 12345.678, -98765.4321, 2147483646.9, -2147483646.9, 2147483647.0,
+                     -2147483647.0, -2147483648.0})
         EXPECT_EQ(RoundPixel(v), int(std::clamp(std::nearbyint(v), double(INT_MIN), double(INT_MAX)))) << v;
+    EXPECT_EQ(RoundPixel(std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+// Projected through the degree lengths kept per vertex, an outline lands
+// where the plain projection puts it, after its latitudes or its length
+// changed too; the bounds come with it.
+TEST(GISProjection, KeptDegreeLengthsFollowTheOutline)
+{
+    TAGeoPoint pts = {{55.75, 37.6, 0}, {55.75, 37.7, 0}, {55.80, 37.7, 0}, {55.70, 37.65, 0}};
+    TALonScale kept;
+    const struct {
+        const char *Change;
+        std::function<void()> Apply;
+    } steps[] = {
+        {"first", [] {}},
+        {"a latitude moved", [&] { pts[1].Lat = 50.0; }},
+        {"a point added",
+         [&] {
+             pts.push_back({60.1, 38.0, 0});
+         }},
+        {"the first point removed", [&] { pts.erase(pts.begin()); }},
+        {"all moved north", [&] { OffsetGeoPoints(pts, 0.3, 0, 0); }},
+        {"no points", [&] { pts.clear(); }},
+    };
+    for (const auto &s : steps) {
+        s.Apply();
+        for (int scale : {100000, 7000}) {
+            TAPoint plain, through;
+            TRect box(-1, -1, -1, -1);
+            GeoToPixels(pts, plain, scale, 37.0, 61.0);
+            GeoToPixels(pts, through, scale, 37.0, 61.0, kept, box);
+            EXPECT_EQ(through, plain) << s.Change << ", 1:" << scale;
+            TRect bounds;
+            for (std::size_t i = 0; i < plain.size(); ++i)
+                bounds = i ? TRect(std::min(bounds.Left, plain[i].X), std::min(bounds.Top, plain[i].Y),
+                                   std::max(bounds.Right, plain[i].X), std::max(bounds.Bottom, plain[i].Y))
+                           : TRect(plain[i].X, plain[i].Y, plain[i].X, plain[i].Y);
+            EXPECT_EQ(box, bounds) << s.Change << ", 1:" << scale;
+        }
+    }
 }
 
 TEST(GISCoordinateTexts, RoundTripUnderACommaLocale)
@@ -108,10 +151,11 @@ TEST(GISOutlines, JoinThroughTheNearestVertices)
 
 TEST(GISOutlines, JoinedRingsComeApartAgain)
 {
-    const std::vector<TAGeoPoint> rings{{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
-                                        {{1.5, 2, 0}, {1.1, 1.1, 0}, {2, 1.5, 0}},
-                                        {{0.5, 0.5, 0}},
-                                        {{-1, -1, 0}, {-1, -2, 0}, {-2, -2, 0}, {-2, -1, 0}, {-1.5, -0.9, 0}}};
+    const std::vector<TAGeoPoint> rings{
+        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
+        {{1.5, 2, 0}, {1.1, 1.1, 0}, {2, 1.5, 0}},
+        {{0.5, 0.5, 0}},
+        {{-1, -1, 0}, {-1, -2, 0}, {-2, -2, 0}, {-2, -1, 0}, {-1.5, -0.9, 0}}};
     TAGeoPoint outline = rings[0];
     std::vector<int> counts{int(rings[0].size())};
     std::vector<TGeoRingJoin> joins;
