@@ -1,4 +1,5 @@
 #include "editor/MouseEdit.h"
+#include "platform/vcl/ClassCast.h"
 
 #include "editor/MScrBx.h"
 #include "editor/SelComp.h"
@@ -142,7 +143,7 @@ void TMouseEdit::InstallAll()
     FBox->OnSelectAction = [this](int Count) { SelectionChanged(Count); };
     FBox->OnVertexMoved = [](TMyPoliLine *, int, TPoint) {};
     for (int i = 0; i < FBox->ComponentCount(); ++i)
-        if (auto *e = dynamic_cast<TMyControl *>(FBox->Components(i)))
+        if (auto *e = ClassCast<TMyControl>(FBox->Components(i)))
             InstallHandlers(e);
 }
 
@@ -942,7 +943,7 @@ void TMouseEdit::SelectLinked(TMyControl *Sender, bool Select)
     if (Sender->TMA().isEmpty())
         return;
     for (int i = 0; i < FBox->ComponentCount(); ++i)
-        if (auto *e = dynamic_cast<TMyControl *>(FBox->Components(i)))
+        if (auto *e = ClassCast<TMyControl>(FBox->Components(i)))
             if (e->TMA() == Sender->TMA())
                 e->SetSelectTMA(Select);
 }

@@ -1,4 +1,5 @@
 #include "editor/MyScrollBox.h"
+#include "platform/vcl/ClassCast.h"
 
 #include "editor/TuvakShape.h"
 #include "elements/model/MyControl_Canvas.h"
@@ -581,7 +582,7 @@ void TMyScrollBox::ControlRemoving(TControl *AControl)
     if (FMouseControl == AControl)
         FMouseControl = nullptr;
     // A control leaving the box must not stay in the table of numbers.
-    if (auto *e = dynamic_cast<TMyComponent *>(AControl)) {
+    if (auto *e = ClassCast<TMyComponent>(AControl)) {
         const int n = e->URI();
         if (n > 0 && n <= ResourceCount() && FResources[std::size_t(n - 1)] == e)
             freeResource(n);
@@ -891,7 +892,7 @@ void TMyScrollBox::CMControlChange(TMessage &Message)
 {
     if (Message.LParam == 0)
         return;
-    auto *e = dynamic_cast<TMyComponent *>(reinterpret_cast<TControl *>(Message.WParam));
+    auto *e = ClassCast<TMyComponent>(reinterpret_cast<TControl *>(Message.WParam));
     if (!e)
         return;
     if (FAutoSetURI && !FResources.empty()) {

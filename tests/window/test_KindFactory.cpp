@@ -2,7 +2,10 @@
 // every palette code whose class the program registers gives that class.
 
 #include "window/UnitInit.h"
+#include "elements/model/MyComp.h"
 #include "elements/model/Sys_Obj_Utl.h"
+#include "platform/vcl/ClassCast.h"
+#include "platform/vcl/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +114,22 @@ TEST(KindFactory, GivesTheClassOfEveryPaletteCode)
     }
     for (int code : {0, 21, 245, 233, 999})
         EXPECT_EQ(GetClassByKind(code), nullptr) << code;
+}
+
+// The reader and the canvas cast elements by the class table: for every
+// class the program registers the answer is the language's own.
+TEST(KindFactory, ClassTableCastsAsTheLanguage)
+{
+    initializeUnits();
+    for (TClass cls : RegisteredClasses()) {
+        if (!cls->componentFactory)
+            continue;
+        std::unique_ptr<TComponent> c(cls->CreateComponent(nullptr));
+        const QString name = cls->ClassName();
+        EXPECT_EQ(ClassCast<TWinControl>(c.get()), dynamic_cast<TWinControl *>(c.get())) << name.toStdString();
+        EXPECT_EQ(ClassCast<TControl>(c.get()), dynamic_cast<TControl *>(c.get())) << name.toStdString();
+        EXPECT_EQ(ClassCast<TMyControl>(c.get()), dynamic_cast<TMyControl *>(c.get())) << name.toStdString();
+        EXPECT_EQ(ClassCast<TMyComponent>(c.get()), dynamic_cast<TMyComponent *>(c.get())) << name.toStdString();
+    }
+    EXPECT_EQ(ClassCast<TControl>(nullptr), nullptr);
 }

@@ -7,8 +7,11 @@
 
 int TEnumInfo::ordinalOf(const QString &name) const
 {
+    // Names equal but for case are equally long; the length rules out most
+    // members, and the stored spelling matches before the slow case folding.
     for (int i = 0; i < Names.size(); ++i)
-        if (Names[i].compare(name, Qt::CaseInsensitive) == 0)
+        if (Names[i].size() == name.size() &&
+            (Names[i] == name || Names[i].compare(name, Qt::CaseInsensitive) == 0))
             return i;
     return -1;
 }

@@ -1,4 +1,5 @@
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ClassCast.h"
 
 #include <QCursor>
 #include <QHash>
@@ -469,7 +470,7 @@ TComponent *TControl::GetParentComponent() const
 
 void TControl::SetParentComponent(TComponent *Value)
 {
-    SetParent(dynamic_cast<TWinControl *>(Value));
+    SetParent(ClassCast<TWinControl>(Value)); // once per element read
 }
 
 void TControl::ReadState(TReader *Reader)

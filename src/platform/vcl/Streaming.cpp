@@ -53,6 +53,8 @@ thread_local int readNesting = 0;
 // bytes of a name and the class it was found on give the property again
 // without decoding the name or searching the class's table. One lives for the
 // outermost read, while no class gains properties.
+// Elements of one class store their properties in one order, so each entry
+// remembers the one that followed it last time: that guess is checked first.
 class TPropNameCache
 {
 public:
@@ -61,7 +63,23 @@ public:
         std::string Bytes;
         QString Name;
         const TPropInfo *Info = nullptr;
+        Entry *Next = nullptr;
+        bool is(const TMetaClass *cls, const char *p, int len) const
+        {
+            return Class == cls && Bytes.size() == std::size_t(len) && std::memcmp(Bytes.data(), p, len) == 0;
+        }
     };
+    const Entry *lookup(const TMetaClass *cls, const char *p, int len)
+    {
+        if (FLast && FLast->Next && FLast->Next->is(cls, p, len)) {
+            FLast = FLast->Next;
+            return FLast;
+        }
+        Entry *e = slot(cls, p, len);
+        if (e)
+            follows(e);
+        return e;
+    }
     const Entry *find(const TMetaClass *cls, const char *p, int len) const
     {
         for (std::size_t i = hash(cls, p, len);; i = (i + 1) & Mask) {
@@ -82,9 +100,22 @@ public:
             i = (i + 1) & Mask;
         FSlots[i] = {cls, std::string(p, std::size_t(len)), name, info};
         ++FCount;
+        follows(&FSlots[i]);
     }
 
 private:
+    Entry *slot(const TMetaClass *cls, const char *p, int len)
+    {
+        return const_cast<Entry *>(find(cls, p, len));
+    }
+    void follows(Entry *e)
+    {
+        if (FLast)
+            FLast->Next = e;
+        FLast = e;
+    }
+    Entry *FLast = nullptr;
+
     static constexpr std::size_t Size = 512, Mask = Size - 1;
     static std::size_t hash(const TMetaClass *cls, const char *p, int len)
     {
@@ -116,19 +147,35 @@ template <class T> T getLE(const char *p)
     return static_cast<T>(u);
 }
 
-bool allBelow128(const QByteArray &bytes)
+bool allBelow128(const char *p, qsizetype n)
 {
-    for (char c : bytes)
-        if (std::uint8_t(c) >= 128)
+    for (qsizetype i = 0; i < n; ++i)
+        if (std::uint8_t(p[i]) >= 128)
             return false;
     return true;
 }
 
+bool allBelow128(const QByteArray &bytes)
+{
+    return allBelow128(bytes.constData(), bytes.size());
+}
+
 // Short and long 8-bit strings: ASCII as it is; any other byte is from the
 // ANSI code page of files written before Unicode.
-QString decode8bit(const QByteArray &bytes)
+QString decode8bit(const char *p, qsizetype n)
 {
-    return allBelow128(bytes) ? QString::fromLatin1(bytes) : fromAnsi(bytes);
+    return allBelow128(p, n) ? QString::fromLatin1(p, n) : fromAnsi(p, n);
+}
+
+// The throws of the per-byte readers stay out of line, so the readers
+// themselves inline into their callers.
+[[noreturn, gnu::cold, gnu::noinline]] void throwReadError()
+{
+    throw EReadError(msgReadError);
+}
+[[noreturn, gnu::cold, gnu::noinline]] void throwInvalidFormat()
+{
+    throw EReadError(msgInvalidFormat);
 }
 
 } // namespace
@@ -728,10 +775,10 @@ TReader::~TReader()
     FStream->SetPosition(FStart + FPos);
 }
 
-void TReader::need(std::int64_t Count) const
+inline void TReader::need(std::int64_t Count) const
 {
-    if (Count < 0 || Count > Remaining())
-        throw EReadError(msgReadError);
+    if (Count < 0 || Count > Remaining()) [[unlikely]]
+        throwReadError();
 }
 
 void TReader::Read(void *Buffer, std::int64_t Count)
@@ -745,7 +792,7 @@ void TReader::Read(void *Buffer, std::int64_t Count)
 std::uint8_t TReader::readByte()
 {
     need(1);
-    return std::uint8_t(FData[qsizetype(FPos++)]);
+    return std::uint8_t(FData.constData()[FPos++]);
 }
 
 bool TReader::Error(const QString &Message)
@@ -759,9 +806,9 @@ bool TReader::Error(const QString &Message)
 TValueType TReader::NextValue()
 {
     need(1);
-    const std::uint8_t b = std::uint8_t(FData[qsizetype(FPos)]);
-    if (b > vaLast)
-        throw EReadError(msgInvalidFormat);
+    const std::uint8_t b = std::uint8_t(FData.constData()[FPos]);
+    if (b > vaLast) [[unlikely]]
+        throwInvalidFormat();
     return TValueType(b);
 }
 
@@ -785,7 +832,7 @@ bool TReader::EndOfList()
     // The next byte may be a value kind or the length of a name (a property
     // name such as "HorzScrollBar.Tracking" is longer than the last kind).
     need(1);
-    return FData[qsizetype(FPos)] == 0;
+    return FData.constData()[FPos] == 0;
 }
 
 bool TReader::ReadBoolean()
@@ -807,24 +854,23 @@ QChar TReader::ReadChar()
 
 std::int64_t TReader::ReadInt64()
 {
-    char buf[8];
+    // Straight from the bytes: integers are most of what a scheme holds.
+    auto take = [this]<class T>(T) {
+        ++FPos;
+        need(sizeof(T));
+        const T v = getLE<T>(FData.constData() + FPos);
+        FPos += sizeof(T);
+        return std::int64_t(v);
+    };
     switch (NextValue()) {
     case vaInt8:
-        ++FPos;
-        Read(buf, 1);
-        return getLE<std::int8_t>(buf);
+        return take(std::int8_t());
     case vaInt16:
-        ++FPos;
-        Read(buf, 2);
-        return getLE<std::int16_t>(buf);
+        return take(std::int16_t());
     case vaInt32:
-        ++FPos;
-        Read(buf, 4);
-        return getLE<std::int32_t>(buf);
+        return take(std::int32_t());
     case vaInt64:
-        ++FPos;
-        Read(buf, 8);
-        return getLE<std::int64_t>(buf);
+        return take(std::int64_t());
     default:
         throw EPropertyError(msgInvalidValue);
     }
@@ -918,9 +964,9 @@ QString TReader::ReadString()
         ++FPos;
         const int len = readByte();
         need(len);
-        QByteArray bytes(FData.constData() + FPos, len);
+        const char *p = FData.constData() + FPos;
         FPos += len;
-        return decode8bit(bytes);
+        return decode8bit(p, len);
     }
     case vaLString:
     case vaUTF8String: {
@@ -929,9 +975,9 @@ QString TReader::ReadString()
         Read(buf, 4);
         const std::int32_t len = getLE<std::int32_t>(buf);
         need(len);
-        QByteArray bytes(FData.constData() + FPos, len);
+        const char *p = FData.constData() + FPos;
         FPos += len;
-        return utf8 ? QString::fromUtf8(bytes) : decode8bit(bytes);
+        return utf8 ? QString::fromUtf8(p, len) : decode8bit(p, len);
     }
     case vaWString: {
         ++FPos;
@@ -1007,7 +1053,7 @@ void TReader::ReadPrefix(int &Flags, int &ChildPos)
     Flags = 0;
     ChildPos = 0;
     need(1);
-    const std::uint8_t b = std::uint8_t(FData[qsizetype(FPos)]);
+    const std::uint8_t b = std::uint8_t(FData.constData()[FPos]);
     if ((b & 0xF0) != 0xF0)
         return;
     ++FPos;
@@ -1132,10 +1178,10 @@ void TReader::ReadProperty(TPersistent *AInstance)
     const std::int64_t nameStart = FPos;
     const TPropInfo *known = nullptr;
     if (propNameCache && Remaining() > 0) {
-        const int len = std::uint8_t(FData[qsizetype(FPos)]);
+        const int len = std::uint8_t(FData.constData()[FPos]);
         if (len < Remaining())
             if (const auto *e =
-                    propNameCache->find(AInstance->ClassType(), FData.constData() + FPos + 1, len)) {
+                    propNameCache->lookup(AInstance->ClassType(), FData.constData() + FPos + 1, len)) {
                 FPropName = e->Name;
                 FPos += 1 + len;
                 known = e->Info;

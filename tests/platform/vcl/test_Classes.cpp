@@ -111,6 +111,21 @@ TEST_F(ClassesTest, RedeclaredPropertyKeepsItsPlace)
     EXPECT_EQ(TThing::StaticClass()->FindProperty("Level")->Default, 4);
 }
 
+TEST(EnumInfo, MembersAreFoundInAnyCaseFirstOneFirst)
+{
+    const TEnumInfo info{"TMode", {"mdAb", "mdCd", "mdLonger", "MDAB", "mdX"}};
+    const struct {
+        const char *Name;
+        int Ordinal;
+    } cases[] = {{"mdCd", 1}, {"MDCD", 1}, {"mdlonger", 2}, {"mdx", 4},
+                 // equal but for case to two members: the first one
+                 {"mdAb", 0}, {"MDAB", 0}, {"mdAB", 0},
+                 // as long as a member, other letters
+                 {"mdAc", -1}, {"mdA", -1}, {"", -1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(info.ordinalOf(QString::fromLatin1(c.Name)), c.Ordinal) << c.Name;
+}
+
 TEST_F(ClassesTest, RegistryFindsByNameCaseInsensitive)
 {
     EXPECT_EQ(GetClass("tbigthing"), TBigThing::StaticClass());
