@@ -1,10 +1,12 @@
 // Memory per element: a generated grid scheme (bays of a bus, four feeder
 // lines and four breakers) of 10,000 and 20,000 elements read from its stream
-// into a new canvas, as an open does, then its topology built. Reports the
-// heap bytes held per element by the opened scheme and by its topology
+// into a new canvas, as an open does, then its topology built and the
+// editor's mouse handlers installed. Reports the heap bytes held per element
+// by the opened scheme, by its topology and by the editor's handlers
 // (allocator statistics: the bytes in use after, less those before).
 
 #include "editor/MScrBx.h"
+#include "editor/MouseEdit.h"
 #include "elements/kinds/Off_knf.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyControl_Stream.h"
@@ -63,7 +65,7 @@ void BM_MemoryPerElement(benchmark::State &state)
     registerAll();
     const int elements = int(state.range(0));
     const QByteArray data = schemeStream(elements);
-    double open = 0, topology = 0;
+    double open = 0, topology = 0, editor = 0;
     for (auto _ : state) {
         const std::size_t before = heapInUse();
         auto box = std::make_unique<TBenchBox>(nullptr);
@@ -78,14 +80,20 @@ void BM_MemoryPerElement(benchmark::State &state)
         const std::size_t opened = heapInUse();
         box->BuildTopo();
         const std::size_t built = heapInUse();
+        auto edit = std::make_unique<TMouseEdit>(box.get());
+        edit->InstallAll();
+        const std::size_t editing = heapInUse();
         open = double(opened - before) / elements;
         topology = double(built - opened) / elements;
+        editor = (double(editing) - double(built)) / elements;
         state.PauseTiming();
+        edit.reset();
         box.reset();
         state.ResumeTiming();
     }
     state.counters["open_B/element"] = open;
     state.counters["topology_B/element"] = topology;
+    state.counters["editor_B/element"] = editor;
 }
 BENCHMARK(BM_MemoryPerElement)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -125,10 +125,14 @@ void TMouseEdit::record(TEditRecord R)
 
 void TMouseEdit::InstallHandlers(TMyControl *Element)
 {
-    Element->SetOnMouseDown([this](TPersistent *S, TMouseButton B, TShiftState Sh, int X, int Y) {
-        CompMouseDown(S, B, Sh, X, Y);
-    });
-    Element->SetOnDblClick([this](TPersistent *S) { CompDblClick(S); });
+    if (!FElementMouseDown) {
+        FElementMouseDown = [this](TPersistent *S, TMouseButton B, TShiftState Sh, int X, int Y) {
+            CompMouseDown(S, B, Sh, X, Y);
+        };
+        FElementDblClick = [this](TPersistent *S) { CompDblClick(S); };
+    }
+    Element->SetOnMouseDown(FElementMouseDown);
+    Element->SetOnDblClick(FElementDblClick);
 }
 
 void TMouseEdit::InstallAll()

@@ -152,6 +152,9 @@ private:
     int marginOf(const TMyControl *C) const;
 
     TMSB *FBox;
+    // The element handlers, one pair shared by every element of the canvas.
+    TEventSlot<TMouseEvent> FElementMouseDown;
+    TEventSlot<TNotifyEvent> FElementDblClick;
     // Drag state of the gesture.
     TPoint DragStart;
     TPoint DragOffset;

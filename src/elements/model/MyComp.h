@@ -290,6 +290,9 @@ protected:
     bool isStreamLoading() const { return ComponentState().contains(csLoading); }
 
     bool FBorder = false;
+    bool FLockURI = false;
+    bool FShowAnchorPoints = false;
+    bool FTxtVisible = false;
     TAlignment FAlignment = taLeftJustify;
     TAlignPosition FAlignPosition = apHorizontal;
     TAlignText FAlignText = atTop;
@@ -303,12 +306,9 @@ protected:
     int FTextMargin = 4;
     int FTxtStringDistance = 0;
     int FURI = 0;
-    bool FLockURI = false;
     int FCommonURI = 0;
-    bool FShowAnchorPoints = false;
     int FAnchorPointCount = 2;
     int FPctLeft = 0, FPctTop = 0, FPctHeight = 0, FPctWidth = 0;
-    bool FTxtVisible = false;
     int FTxtTop = 0, FTxtHeight = 0, FTxtLeft = 0, FTxtWidth = 0;
     // The outer size a stream gave (kept to open the scheme unchanged).
     int FStreamWidth = -1, FStreamHeight = -1;
@@ -381,7 +381,6 @@ public:
     void SaveValue();
     void RestoreValue();
 
-    QString Hard_CP, AdrKvitIn, AdrKvitOut;
     bool F_DETAIL = false;
     int Priority = 0;
 
@@ -392,13 +391,13 @@ protected:
     void setLineOrBus(bool Bus, const QString &Label);
 
     bool FBlink = false;
+    bool FValueStored = false;
     TSetCompLiveState FclState;
     int FMinConstrValue = 0;
     int FMaxConstrValue = 1;
     double FOwnDT = 0;
     double FOwnValue = 0;
     double FStoredValue = 0;
-    bool FValueStored = false;
 };
 
 // The shape variant is the direction.

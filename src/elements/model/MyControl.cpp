@@ -23,8 +23,6 @@ TMyControl::TMyControl(TComponent *AOwner) : TControl(AOwner)
     SetDirectionKoeff(pp0);
     FTypeTMA = -1;
     FMyLevel = 4;
-    FKadrX = 0;
-    FKadrY = 0;
     FInvisible = false;
     FTransparent = true;
     TControlStyle cs = ControlStyle();
@@ -100,9 +98,34 @@ void TMyControl::SetHint(const QString &Value)
     SetShowHint(!Value.isEmpty());
 }
 
+TMyControl::TRareTexts *TMyControl::rare()
+{
+    if (!FRare)
+        FRare = std::make_unique<TRareTexts>();
+    return FRare.get();
+}
+
+void TMyControl::setRareText(QString TRareTexts::*Field, const QString &Value)
+{
+    if (FRare || !Value.isEmpty())
+        rare()->*Field = Value;
+}
+
+void TMyControl::SetKadrX(int v)
+{
+    if (FRare || v != 0)
+        rare()->KadrX = v;
+}
+
+void TMyControl::SetKadrY(int v)
+{
+    if (FRare || v != 0)
+        rare()->KadrY = v;
+}
+
 void TMyControl::SetMyHint(const QString &Value)
 {
-    FMyHint = Value;
+    setRareText(&TRareTexts::MyHint, Value);
     SetHint(Value);
 }
 
@@ -152,71 +175,97 @@ void TMyControl::SetInvisible(bool Value)
         SetControlStyle(cs);
         // Showing gives back what hiding takes: the handlers in force now,
         // also those assigned to the control directly.
-        FOnClick = OnClick;
-        FOnDblClick = OnDblClick;
-        FOnMouseDown = OnMouseDown;
-        FOnMouseMove = OnMouseMove;
-        FOnMouseUp = OnMouseUp;
-        OnClick = nullptr;
-        OnDblClick = nullptr;
-        OnMouseDown = nullptr;
-        OnMouseMove = nullptr;
-        OnMouseUp = nullptr;
+        THeldHandlers live = liveHandlers();
+        if (live.any())
+            FHeld = std::make_unique<THeldHandlers>(std::move(live));
+        setLiveHandlers({});
         FInvisible = true;
     } else {
         FInvisible = false;
         SetTransparent(FTransparent);
-        OnClick = FOnClick;
-        OnDblClick = FOnDblClick;
-        OnMouseDown = FOnMouseDown;
-        OnMouseMove = FOnMouseMove;
-        OnMouseUp = FOnMouseUp;
+        if (FHeld) {
+            setLiveHandlers(std::move(*FHeld));
+            FHeld.reset();
+        }
     }
     Invalidate();
 }
 
-void TMyControl::SetOnClick(TNotifyEvent Value)
+bool TMyControl::THeldHandlers::any() const
 {
-    FOnClick = std::move(Value);
-    if (!FInvisible)
-        OnClick = FOnClick;
+    return OnClick || OnDblClick || OnMouseDown || OnMouseMove || OnMouseUp;
 }
 
-void TMyControl::SetOnDblClick(TNotifyEvent Value)
+TMyControl::THeldHandlers TMyControl::liveHandlers() const
 {
-    FOnDblClick = std::move(Value);
-    if (!FInvisible)
-        OnDblClick = FOnDblClick;
+    return {OnClick, OnDblClick, OnMouseDown, OnMouseUp, OnMouseMove};
 }
 
-void TMyControl::SetOnMouseDown(TMouseEvent Value)
+void TMyControl::setLiveHandlers(THeldHandlers Value)
 {
-    FOnMouseDown = std::move(Value);
-    if (!FInvisible)
-        OnMouseDown = FOnMouseDown;
+    OnClick = std::move(Value.OnClick);
+    OnDblClick = std::move(Value.OnDblClick);
+    OnMouseDown = std::move(Value.OnMouseDown);
+    OnMouseUp = std::move(Value.OnMouseUp);
+    OnMouseMove = std::move(Value.OnMouseMove);
 }
 
-void TMyControl::SetOnMouseMove(TMouseMoveEvent Value)
+TMyControl::THeldHandlers *TMyControl::held()
 {
-    FOnMouseMove = std::move(Value);
-    if (!FInvisible)
-        OnMouseMove = FOnMouseMove;
+    if (!FHeld)
+        FHeld = std::make_unique<THeldHandlers>();
+    return FHeld.get();
 }
 
-void TMyControl::SetOnMouseUp(TMouseEvent Value)
+void TMyControl::SetOnClick(TEventSlot<TNotifyEvent> Value)
 {
-    FOnMouseUp = std::move(Value);
     if (!FInvisible)
-        OnMouseUp = FOnMouseUp;
+        OnClick = std::move(Value);
+    else if (FHeld || Value)
+        held()->OnClick = std::move(Value);
+}
+
+void TMyControl::SetOnDblClick(TEventSlot<TNotifyEvent> Value)
+{
+    if (!FInvisible)
+        OnDblClick = std::move(Value);
+    else if (FHeld || Value)
+        held()->OnDblClick = std::move(Value);
+}
+
+void TMyControl::SetOnMouseDown(TEventSlot<TMouseEvent> Value)
+{
+    if (!FInvisible)
+        OnMouseDown = std::move(Value);
+    else if (FHeld || Value)
+        held()->OnMouseDown = std::move(Value);
+}
+
+void TMyControl::SetOnMouseMove(TEventSlot<TMouseMoveEvent> Value)
+{
+    if (!FInvisible)
+        OnMouseMove = std::move(Value);
+    else if (FHeld || Value)
+        held()->OnMouseMove = std::move(Value);
+}
+
+void TMyControl::SetOnMouseUp(TEventSlot<TMouseEvent> Value)
+{
+    if (!FInvisible)
+        OnMouseUp = std::move(Value);
+    else if (FHeld || Value)
+        held()->OnMouseUp = std::move(Value);
 }
 
 void TMyControl::TakeMouseHandlersFrom(const TMyControl *Src)
 {
-    SetOnClick(Src->FOnClick);
-    SetOnDblClick(Src->FOnDblClick);
-    SetOnMouseDown(Src->FOnMouseDown);
-    SetOnMouseMove(Src->FOnMouseMove);
-    SetOnMouseUp(Src->FOnMouseUp);
+    THeldHandlers h = Src->FInvisible ? (Src->FHeld ? *Src->FHeld : THeldHandlers()) : Src->liveHandlers();
+    if (!FInvisible)
+        setLiveHandlers(std::move(h));
+    else if (h.any())
+        FHeld = std::make_unique<THeldHandlers>(std::move(h));
+    else
+        FHeld.reset();
 }
 
 void TMyControl::SetSelect(bool Value)
@@ -432,15 +481,15 @@ void TMyControl::Assign(const TPersistent *Source)
     FAssign = true;
     try {
         SetInvisible(src->FInvisible);
-        FKadrGo = src->FKadrGo;
-        FKadrInstr = src->FKadrInstr;
+        SetKadrGo(src->KadrGo());
+        SetKadrInstr(src->KadrInstr());
         SetColor(src->Color());
         UpdateBoundsRaw(src->Left(), src->Top(), src->Width(), src->Height());
         if (FMyControlStyle.contains(mcsAssignDef)) {
             SetMyHint(QString());
             SetHint(QString());
         } else {
-            SetMyHint(src->FMyHint);
+            SetMyHint(src->MyHint());
             SetHint(src->Hint());
         }
         FMyLevel = src->FMyLevel;
@@ -468,17 +517,17 @@ void TMyControl::DefineProperties(TFiler *Filer)
 {
     TControl::DefineProperties(Filer);
     Filer->DefineProperty(
-        QStringLiteral("Kadr"), [this](TReader *R) { FKadrGo = R->ReadString(); }, nullptr, false);
+        QStringLiteral("Kadr"), [this](TReader *R) { SetKadrGo(R->ReadString()); }, nullptr, false);
     Filer->DefineProperty(
         QStringLiteral("NBColor"), [](TReader *R) { (void)R->ReadInteger(); }, nullptr, false);
     Filer->DefineProperty(
-        QStringLiteral("SID"), [this](TReader *R) { FSID = R->ReadString(); },
-        [this](TWriter *W) { W->WriteString(FSID); }, !FSID.isEmpty());
+        QStringLiteral("SID"), [this](TReader *R) { SetSID(R->ReadString()); },
+        [this](TWriter *W) { W->WriteString(SID()); }, !SID().isEmpty());
 }
 
 void TMyControl::CopyStreamData(const TMyControl *From)
 {
-    FSID = From->FSID;
+    SetSID(From->SID());
 }
 
 void TMyControl::Notification(TComponent *AComponent, TOperation Operation)

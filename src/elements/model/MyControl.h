@@ -36,30 +36,30 @@ public:
 
     // ---- published
     virtual int AngleRotate() const { return 0; }
-    const QString &GroupsID() const { return FGroupsID; }
-    void SetGroupsID(const QString &v) { FGroupsID = v; }
-    const QString &KadrGo() const { return FKadrGo; }
-    void SetKadrGo(const QString &v) { FKadrGo = v; }
-    const QString &KadrInstr() const { return FKadrInstr; }
-    void SetKadrInstr(const QString &v) { FKadrInstr = v; }
-    const QString &KadrExeFile() const { return FKadrExeFile; }
-    void SetKadrExeFile(const QString &v) { FKadrExeFile = v; }
-    int KadrX() const { return FKadrX; }
-    void SetKadrX(int v) { FKadrX = v; }
-    int KadrY() const { return FKadrY; }
-    void SetKadrY(int v) { FKadrY = v; }
-    const QString &KadrOutForm() const { return FKadrOutForm; }
-    void SetKadrOutForm(const QString &v) { FKadrOutForm = v; }
+    const QString &GroupsID() const { return rareText(&TRareTexts::GroupsID); }
+    void SetGroupsID(const QString &v) { setRareText(&TRareTexts::GroupsID, v); }
+    const QString &KadrGo() const { return rareText(&TRareTexts::KadrGo); }
+    void SetKadrGo(const QString &v) { setRareText(&TRareTexts::KadrGo, v); }
+    const QString &KadrInstr() const { return rareText(&TRareTexts::KadrInstr); }
+    void SetKadrInstr(const QString &v) { setRareText(&TRareTexts::KadrInstr, v); }
+    const QString &KadrExeFile() const { return rareText(&TRareTexts::KadrExeFile); }
+    void SetKadrExeFile(const QString &v) { setRareText(&TRareTexts::KadrExeFile, v); }
+    int KadrX() const { return FRare ? FRare->KadrX : 0; }
+    void SetKadrX(int v);
+    int KadrY() const { return FRare ? FRare->KadrY : 0; }
+    void SetKadrY(int v);
+    const QString &KadrOutForm() const { return rareText(&TRareTexts::KadrOutForm); }
+    void SetKadrOutForm(const QString &v) { setRareText(&TRareTexts::KadrOutForm, v); }
     // The hint: setting it also sets ShowHint to (text not empty).
     void SetHint(const QString &Value) override;
-    const QString &MyHint() const { return FMyHint; }
+    const QString &MyHint() const { return rareText(&TRareTexts::MyHint); }
     void SetMyHint(const QString &Value);
     int MyLevel() const { return FMyLevel; }
     void SetMyLevel(int v) { FMyLevel = v; }
-    const QString &ProgTU() const { return FProgTU; }
-    void SetProgTU(const QString &v) { FProgTU = v; }
-    const QString &ReportEXCEL() const { return FReportEXCEL; }
-    void SetReportEXCEL(const QString &v) { FReportEXCEL = v; }
+    const QString &ProgTU() const { return rareText(&TRareTexts::ProgTU); }
+    void SetProgTU(const QString &v) { setRareText(&TRareTexts::ProgTU, v); }
+    const QString &ReportEXCEL() const { return rareText(&TRareTexts::ReportEXCEL); }
+    void SetReportEXCEL(const QString &v) { setRareText(&TRareTexts::ReportEXCEL, v); }
     virtual int ShapeValue() const { return -1; }
     virtual void SetShapeValue(int Value) { (void)Value; }
     int SubTMA() const { return FSubTMA; }
@@ -73,10 +73,10 @@ public:
     bool StoredTransparent() const { return FInvisible ? FTransparent : Transparent(); }
     // Handler names read from a stream; handlers assigned in code have none
     // and are never written.
-    const QString &OnMouseDownName() const { return FOnMouseDownName; }
-    void SetOnMouseDownName(const QString &v) { FOnMouseDownName = v; }
-    const QString &OnMouseLeaveName() const { return FOnMouseLeaveName; }
-    void SetOnMouseLeaveName(const QString &v) { FOnMouseLeaveName = v; }
+    const QString &OnMouseDownName() const { return rareText(&TRareTexts::OnMouseDownName); }
+    void SetOnMouseDownName(const QString &v) { setRareText(&TRareTexts::OnMouseDownName, v); }
+    const QString &OnMouseLeaveName() const { return rareText(&TRareTexts::OnMouseLeaveName); }
+    void SetOnMouseLeaveName(const QString &v) { setRareText(&TRareTexts::OnMouseLeaveName, v); }
 
     // ---- public
     TWinControl *AssignedParent() const { return FAssignedParent; }
@@ -100,8 +100,8 @@ public:
     virtual int MyKind() const { return FMyTag; }
     TMyKindFlags MyKindFlags() const { return FMyKindFlags; }
     int MyTag_() const { return FMyTag; }
-    const QString &SID() const { return FSID; }
-    void SetSID(const QString &v) { FSID = v; }
+    const QString &SID() const { return rareText(&TRareTexts::SID); }
+    void SetSID(const QString &v) { setRareText(&TRareTexts::SID, v); }
     virtual int UniqID() const { return -1; }
     QMenu *PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(QMenu *Value) { FPopupMenu = Value; }
@@ -123,19 +123,17 @@ public:
     // True while Assign runs (setters of descendants skip work then).
     bool Assigning() const { return FAssign; }
 
-    // Event handlers: a private copy is kept; the live handler is emptied
-    // while the element is hidden by its layer.
-    void SetOnClick(TNotifyEvent Value);
-    void SetOnDblClick(TNotifyEvent Value);
-    void SetOnMouseDown(TMouseEvent Value);
-    void SetOnMouseMove(TMouseMoveEvent Value);
-    void SetOnMouseUp(TMouseEvent Value);
-    // Takes the kept handlers of Src, so they survive whether either is hidden.
+    // Event handlers: set on the live slots, or, while the element is hidden
+    // by its layer, kept until it shows again. A slot passed in is shared
+    // (one handler for every element of a canvas).
+    void SetOnClick(TEventSlot<TNotifyEvent> Value);
+    void SetOnDblClick(TEventSlot<TNotifyEvent> Value);
+    void SetOnMouseDown(TEventSlot<TMouseEvent> Value);
+    void SetOnMouseMove(TEventSlot<TMouseMoveEvent> Value);
+    void SetOnMouseUp(TEventSlot<TMouseEvent> Value);
+    // Takes the handlers of Src, live or kept, so they survive whether
+    // either is hidden.
     void TakeMouseHandlersFrom(const TMyControl *Src);
-
-    // Kept for other subsystems.
-    QString TMA_TU;
-    QString Hint__;
 
     // ---- virtual operations
     virtual void GetStatusHint(QString &S);
@@ -210,6 +208,7 @@ protected:
     // Pen width of the frame of a telemetry-searched element; 0: no frame.
     virtual int selectTMAFrameWidth() const { return 0; }
 
+    // In an order that leaves no holes: an element is on a scheme thousands of times.
     TMyControlStyle FMyControlStyle;
     TMyKindFlags FMyKindFlags;
     int FMyTag = 0;
@@ -219,30 +218,47 @@ protected:
     TPoint FKoeff{0, 1};
     TRect FInitRect;
     TArrOfPoint FArrOfPoint;
-    bool FAssign = false;
     QString FTMA;
     int FTypeTMA = -1;
+    bool FAssign = false;
 
 private:
+    // Jump targets, reports, program names and handler names: few elements
+    // of a scheme have any, so they live in a block made on the first
+    // non-empty write; the getters of an element without one return empty.
+    struct TRareTexts {
+        QString KadrGo, KadrInstr, KadrOutForm, KadrExeFile;
+        QString MyHint, ReportEXCEL, ProgTU, SID, GroupsID;
+        QString OnMouseDownName, OnMouseLeaveName;
+        int KadrX = 0, KadrY = 0;
+    };
+    const QString &rareText(QString TRareTexts::*Field) const { return FRare ? (*FRare).*Field : NoText(); }
+    void setRareText(QString TRareTexts::*Field, const QString &Value);
+    TRareTexts *rare();
+    // The handlers a layer takes while it hides the element (the live slots
+    // are empty then), given back on showing; held only while hidden.
+    struct THeldHandlers {
+        TEventSlot<TNotifyEvent> OnClick, OnDblClick;
+        TEventSlot<TMouseEvent> OnMouseDown, OnMouseUp;
+        TEventSlot<TMouseMoveEvent> OnMouseMove;
+        bool any() const;
+    };
+    THeldHandlers *held();
+    THeldHandlers liveHandlers() const;
+    void setLiveHandlers(THeldHandlers Value);
+
     TWinControl *FAssignedParent = nullptr;
     std::unique_ptr<TVexCanvas> FCanvas;
-    bool FInvisible = false;
-    int FKadrX = 0, FKadrY = 0;
-    QString FKadrGo, FKadrInstr, FKadrOutForm, FKadrExeFile;
-    QString FMyHint;
-    int FMyLevel = 4;
+    std::unique_ptr<TRareTexts> FRare;
     QMenu *FPopupMenu = nullptr;
-    QString FReportEXCEL, FProgTU, FSID;
+    std::unique_ptr<THeldHandlers> FHeld;
+    int FMyLevel = 4;
     int FSubTMA = 0;
+    bool FInvisible = false;
     bool FTransparent = true;
     bool FWebPainting = false;
-    TNotifyEvent FOnClick, FOnDblClick;
-    TMouseEvent FOnMouseDown, FOnMouseUp;
-    TMouseMoveEvent FOnMouseMove;
-    QString FOnMouseDownName, FOnMouseLeaveName;
     bool FSelect = false;
     bool FSelectTMA = false;
-    QString FGroupsID;
 };
 
 // Registers TMyControl, its enumerations and published properties.

@@ -144,6 +144,37 @@ void TControl::SetShowHint(bool Value)
     Perform(CM_SHOWHINTCHANGED);
 }
 
+const QString &TControl::NoText()
+{
+    static const QString empty;
+    return empty;
+}
+
+TControl::THelpTexts *TControl::helpTexts()
+{
+    if (!FHelp)
+        FHelp = std::make_unique<THelpTexts>();
+    return FHelp.get();
+}
+
+void TControl::SetHint(const QString &Value)
+{
+    if (FHelp || !Value.isEmpty())
+        helpTexts()->Hint = Value;
+}
+
+void TControl::SetHelpKeyword(const QString &Value)
+{
+    if (FHelp || !Value.isEmpty())
+        helpTexts()->HelpKeyword = Value;
+}
+
+void TControl::SetHelpContext(int Value)
+{
+    if (FHelp || Value != 0)
+        helpTexts()->HelpContext = Value;
+}
+
 void TControl::SetParentFont(bool Value)
 {
     if (Value == FParentFont)

@@ -17,9 +17,12 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -151,6 +154,69 @@ using TMouseEvent =
     std::function<void(TPersistent *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TPersistent *Sender, TShiftState Shift, int X, int Y)>;
 
+// An event slot the size of a pointer: most of the thousands of elements on a
+// scheme never get a handler, and a handler copied from slot to slot (an
+// element keeps its handlers beside the live ones) is shared, not copied.
+// Assigned, tested and called like the std::function F it holds.
+template <class F> class TEventSlot
+{
+public:
+    TEventSlot() = default;
+    TEventSlot(std::nullptr_t) {}
+    // Any handler F takes; an empty one leaves the slot empty.
+    template <class C, class = std::enable_if_t<!std::is_same_v<std::decay_t<C>, TEventSlot> &&
+                                                !std::is_null_pointer_v<std::decay_t<C>> &&
+                                                std::is_constructible_v<F, C &&>>>
+    TEventSlot(C &&Fn)
+    {
+        F fn(std::forward<C>(Fn));
+        if (fn)
+            FBox = new TBox{{1}, std::move(fn)};
+    }
+    TEventSlot(const TEventSlot &Other) : FBox(Other.FBox)
+    {
+        if (FBox)
+            FBox->Refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TEventSlot(TEventSlot &&Other) noexcept : FBox(std::exchange(Other.FBox, nullptr)) {}
+    ~TEventSlot() { release(); }
+    TEventSlot &operator=(const TEventSlot &Other)
+    {
+        TEventSlot(Other).swap(*this);
+        return *this;
+    }
+    TEventSlot &operator=(TEventSlot &&Other) noexcept
+    {
+        TEventSlot(std::move(Other)).swap(*this);
+        return *this;
+    }
+
+    explicit operator bool() const { return FBox != nullptr; }
+    friend bool operator==(const TEventSlot &Slot, std::nullptr_t) { return !Slot.FBox; }
+
+    // The handler stays alive while it runs, even when it clears or replaces
+    // its own slot.
+    template <class... A> void operator()(A &&...Args) const
+    {
+        const TEventSlot keep(*this);
+        keep.FBox->Fn(std::forward<A>(Args)...);
+    }
+
+private:
+    struct TBox {
+        std::atomic<int> Refs;
+        F Fn;
+    };
+    void swap(TEventSlot &Other) noexcept { std::swap(FBox, Other.FBox); }
+    void release()
+    {
+        if (FBox && FBox->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete FBox;
+        FBox = nullptr;
+    }
+    TBox *FBox = nullptr;
+};
+
 // Margins around an aligned control (published as "Margins").
 class TMargins : public TPersistent
 {
@@ -222,18 +288,18 @@ public:
 
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
-    const QString &Hint() const { return FHint; }
-    virtual void SetHint(const QString &Value) { FHint = Value; }
+    const QString &Hint() const { return FHelp ? FHelp->Hint : NoText(); }
+    virtual void SetHint(const QString &Value);
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool Value);
     bool ParentShowHint() const { return FParentShowHint; }
     void SetParentShowHint(bool Value) { FParentShowHint = Value; }
     THelpType HelpType() const { return FHelpType; }
     void SetHelpType(THelpType Value) { FHelpType = Value; }
-    const QString &HelpKeyword() const { return FHelpKeyword; }
-    void SetHelpKeyword(const QString &Value) { FHelpKeyword = Value; }
-    int HelpContext() const { return FHelpContext; }
-    void SetHelpContext(int Value) { FHelpContext = Value; }
+    const QString &HelpKeyword() const { return FHelp ? FHelp->HelpKeyword : NoText(); }
+    void SetHelpKeyword(const QString &Value);
+    int HelpContext() const { return FHelp ? FHelp->HelpContext : 0; }
+    void SetHelpContext(int Value);
     TMargins *Margins() { return &FMargins; }
     const TMargins *Margins() const { return &FMargins; }
     bool AlignWithMargins() const { return FAlignWithMargins; }
@@ -304,15 +370,18 @@ public:
     void SetParentComponent(TComponent *Value) override;
     void Loaded() override;
 
+    // The empty text the getters of unset rarely used texts return.
+    static const QString &NoText();
+
     // Event slots.
-    TNotifyEvent OnClick;
-    TNotifyEvent OnDblClick;
-    TMouseEvent OnMouseDown;
-    TMouseMoveEvent OnMouseMove;
-    TMouseEvent OnMouseUp;
-    TNotifyEvent OnMouseEnter;
-    TNotifyEvent OnMouseLeave;
-    TNotifyEvent OnResize;
+    TEventSlot<TNotifyEvent> OnClick;
+    TEventSlot<TNotifyEvent> OnDblClick;
+    TEventSlot<TMouseEvent> OnMouseDown;
+    TEventSlot<TMouseMoveEvent> OnMouseMove;
+    TEventSlot<TMouseEvent> OnMouseUp;
+    TEventSlot<TNotifyEvent> OnMouseEnter;
+    TEventSlot<TNotifyEvent> OnMouseLeave;
+    TEventSlot<TNotifyEvent> OnResize;
 
 protected:
     // Mouse handlers (the dynamic methods of the class library).
@@ -347,17 +416,23 @@ protected:
 private:
     friend class TWinControl;
     void fontChangedSlot(TGraphicsObject *);
+    // Hint and help texts, which few controls have: made on the first
+    // non-empty write.
+    struct THelpTexts {
+        QString Hint;
+        QString HelpKeyword;
+        int HelpContext = 0;
+    };
+    THelpTexts *helpTexts();
 
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     TWinControl *FParent = nullptr;
     TFont FFont;
     TMargins FMargins;
     std::unique_ptr<TControlCanvas> FCanvas;
-    QString FHint;
-    QString FHelpKeyword;
+    std::unique_ptr<THelpTexts> FHelp;
     TColor FColor = clWindow;
     TCursor FCursor = crDefault;
-    int FHelpContext = 0;
     TControlStyle FControlStyle;
     TControlState FControlState;
     TScalingFlags FScalingFlags;

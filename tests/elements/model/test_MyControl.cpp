@@ -78,6 +78,49 @@ TEST_F(MyControlTest, NewElementDefaults)
     EXPECT_EQ(int(c.Font()->Charset()), 204);
 }
 
+TEST_F(MyControlTest, RarelyUsedTextsSetReadAndClear)
+{
+    using Getter = const QString &(TMyControl::*)() const;
+    using Setter = void (TMyControl::*)(const QString &);
+    const struct {
+        const char *Name;
+        Getter Get;
+        Setter Set;
+    } cases[] = {
+        {"GroupsID", &TMyControl::GroupsID, &TMyControl::SetGroupsID},
+        {"KadrGo", &TMyControl::KadrGo, &TMyControl::SetKadrGo},
+        {"KadrInstr", &TMyControl::KadrInstr, &TMyControl::SetKadrInstr},
+        {"KadrExeFile", &TMyControl::KadrExeFile, &TMyControl::SetKadrExeFile},
+        {"KadrOutForm", &TMyControl::KadrOutForm, &TMyControl::SetKadrOutForm},
+        {"MyHint", &TMyControl::MyHint, &TMyControl::SetMyHint},
+        {"ProgTU", &TMyControl::ProgTU, &TMyControl::SetProgTU},
+        {"ReportEXCEL", &TMyControl::ReportEXCEL, &TMyControl::SetReportEXCEL},
+        {"SID", &TMyControl::SID, &TMyControl::SetSID},
+        {"OnMouseDown", &TMyControl::OnMouseDownName, &TMyControl::SetOnMouseDownName},
+        {"OnMouseLeave", &TMyControl::OnMouseLeaveName, &TMyControl::SetOnMouseLeaveName},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.Name);
+        TProbeControl c(nullptr), other(nullptr);
+        EXPECT_TRUE((c.*t.Get)().isEmpty());
+        (c.*t.Set)(QString());
+        EXPECT_TRUE((c.*t.Get)().isEmpty());
+        other.SetKadrX(5); // another text in use does not leak into this one
+        EXPECT_TRUE((other.*t.Get)().isEmpty());
+        (c.*t.Set)(QStringLiteral("Схема 2"));
+        EXPECT_EQ((c.*t.Get)(), QStringLiteral("Схема 2"));
+        EXPECT_TRUE((other.*t.Get)().isEmpty());
+        (c.*t.Set)(QString());
+        EXPECT_TRUE((c.*t.Get)().isEmpty());
+    }
+    TProbeControl c(nullptr);
+    c.SetKadrY(-3);
+    EXPECT_EQ(c.KadrX(), 0);
+    EXPECT_EQ(c.KadrY(), -3);
+    c.SetKadrY(0);
+    EXPECT_EQ(c.KadrY(), 0);
+}
+
 TEST(MyControlTypes, KindFlagsTexts)
 {
     EXPECT_EQ(KindFlagsToStr({}), QString());
@@ -220,6 +263,35 @@ TEST_F(MyControlTest, HandlersAssignedDirectlyComeBackWhenShownAgain)
     press(20, 20);
     EXPECT_EQ(downs, 1);
     EXPECT_EQ(ups, 1);
+}
+
+TEST_F(MyControlTest, HandlersSetOrClearedWhileHiddenTakeEffectOnShowing)
+{
+    TProbeControl *c = add(Rect(10, 10, 40, 40), 0);
+    TProbeControl *other = add(Rect(60, 10, 90, 40), 0);
+    int downs = 0, otherDowns = 0;
+    c->SetInvisible(true);
+    c->SetOnMouseDown([&](TPersistent *, TMouseButton, TShiftState, int, int) { ++downs; });
+    press(20, 20);
+    EXPECT_EQ(downs, 0);
+    c->SetInvisible(false);
+    press(20, 20);
+    EXPECT_EQ(downs, 1);
+
+    // A visible element's handlers in force pass to another one.
+    other->TakeMouseHandlersFrom(c);
+    c->SetInvisible(true);
+    c->SetOnMouseDown(nullptr);
+    c->SetInvisible(false);
+    press(20, 20);
+    press(70, 20);
+    EXPECT_EQ(downs, 2);
+    other->OnMouseDown = [&](TPersistent *, TMouseButton, TShiftState, int, int) { ++otherDowns; };
+    press(20, 20);
+    EXPECT_EQ(downs, 2);
+    c->TakeMouseHandlersFrom(other);
+    press(20, 20);
+    EXPECT_EQ(otherDowns, 1);
 }
 
 TEST_F(MyControlTest, OpaqueStateSurvivesHidingForStorage)

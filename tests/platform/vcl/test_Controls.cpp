@@ -144,6 +144,44 @@ TEST(Controls, MessagesReachTheirHandlers)
     EXPECT_TRUE(b.Unknown.empty() || b.Unknown.back() != WM_USER + 104);
 }
 
+TEST(Controls, HandlerThatClearsItsOwnSlotFinishes)
+{
+    // A drag's mouse-up handler takes itself and its partner away while it
+    // runs; what it captured stays alive until it returns.
+    Child c(nullptr);
+    QString seen;
+    const QString captured = QStringLiteral("line 7 dropped at (10, 20)");
+    c.OnMouseUp = [&c, &seen, captured](TPersistent *, TMouseButton, TShiftState, int, int) {
+        c.OnMouseUp = nullptr;
+        c.OnMouseMove = nullptr;
+        seen = captured;
+    };
+    c.OnMouseMove = [](TPersistent *, TShiftState, int, int) {};
+    c.Perform(WM_LBUTTONUP, 0, mouseParam(1, 1));
+    EXPECT_EQ(seen, captured);
+    EXPECT_FALSE(c.OnMouseUp);
+    EXPECT_FALSE(c.OnMouseMove);
+}
+
+TEST(Controls, EventSlotsCopyAsValues)
+{
+    Child a(nullptr), b(nullptr);
+    int first = 0, second = 0;
+    a.OnClick = [&](TPersistent *) { ++first; };
+    b.OnClick = a.OnClick;
+    a.OnClick = [&](TPersistent *) { ++second; };
+    b.OnClick(&b);
+    a.OnClick(&a);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    a.OnClick = TNotifyEvent(); // an empty handler leaves the slot empty
+    EXPECT_FALSE(a.OnClick);
+    EXPECT_TRUE(a.OnClick == nullptr);
+    const TNotifyEvent back = b.OnClick;
+    back(&b);
+    EXPECT_EQ(first, 2);
+}
+
 TEST(Controls, ScalingUsesTheScalingFlagsWhileLoading)
 {
     Child c(nullptr);
