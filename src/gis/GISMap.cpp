@@ -425,23 +425,6 @@ int TGISMap::MapHeight() const
     return FBounds.Valid ? LatSpanToPixels(FScale, MaxLat() - MinLat()) : 0;
 }
 
-namespace
-{
-TRect pointsBounds(const TAPoint &Points)
-{
-    if (Points.empty())
-        return {};
-    TRect r(Points[0].X, Points[0].Y, Points[0].X, Points[0].Y);
-    for (const TPoint &p : Points) {
-        r.Left = std::min(r.Left, p.X);
-        r.Top = std::min(r.Top, p.Y);
-        r.Right = std::max(r.Right, p.X);
-        r.Bottom = std::max(r.Bottom, p.Y);
-    }
-    return r;
-}
-} // namespace
-
 void TGISMap::ProjectObjects()
 {
     const double lon = MinLon(), lat = MaxLat();
@@ -453,7 +436,7 @@ void TGISMap::ProjectObjects()
             GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat, p->LonScales, p->PointsBox);
             if (p->DrawOffset != TPoint()) {
                 OffsetPoints(p->Points, p->DrawOffset.X, p->DrawOffset.Y);
-                p->PointsBox = pointsBounds(p->Points);
+                p->PointsBox = PointsBounds(p->Points);
             }
         }
     });
@@ -463,7 +446,7 @@ void TGISMap::ProjectObjects()
             GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat, p->LonScales, p->PointsBox);
             if (p->DrawOffset != TPoint()) {
                 OffsetPoints(p->Points, p->DrawOffset.X, p->DrawOffset.Y);
-                p->PointsBox = pointsBounds(p->Points);
+                p->PointsBox = PointsBounds(p->Points);
             }
         }
     });

@@ -152,20 +152,6 @@ TSize textSize(TCanvas *C, const QString &text)
     return {r.Right - r.Left, r.Bottom - r.Top};
 }
 
-TRect boundsOf(const TAPoint &pts)
-{
-    if (pts.empty())
-        return {};
-    TRect r(pts[0].X, pts[0].Y, pts[0].X, pts[0].Y);
-    for (const TPoint &p : pts) {
-        r.Left = std::min(r.Left, p.X);
-        r.Top = std::min(r.Top, p.Y);
-        r.Right = std::max(r.Right, p.X);
-        r.Bottom = std::max(r.Bottom, p.Y);
-    }
-    return r;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- frame
@@ -518,7 +504,7 @@ void DrawPolygonLabel(TCanvas *Canvas, const TRect &FrameRect, const TGIS_POLYGO
         return;
     // A label is at least one line high: an outline lower than that never
     // holds it, whatever the text measures.
-    const TRect bounds = boundsOf(lpObject->Points);
+    const TRect bounds = PointsBounds(lpObject->Points);
     if (bounds.Bottom - bounds.Top < Canvas->TextHeight(QString()))
         return;
     const TSize s = textSize(Canvas, lpObject->MyLabel);
@@ -716,10 +702,10 @@ TRect GetGISObjectBounds(const TGIS_OBJECT *lpObject)
     const TGISObjShape shape = lpObject->lpDrawSet ? lpObject->lpDrawSet->Shape : gsDefault;
     switch (lpObject->DrawKind) {
     case dkPolygon:
-        return boundsOf(static_cast<const TGIS_POLYGON *>(lpObject)->Points);
+        return PointsBounds(static_cast<const TGIS_POLYGON *>(lpObject)->Points);
     case dkPolyline: {
         const TAPoint &pts = static_cast<const TGIS_POLYLINE *>(lpObject)->Points;
-        TRect r = boundsOf(pts);
+        TRect r = PointsBounds(pts);
         // Points this far out come only from a broken file: no symbol around them.
         if (!IsNearMapPixel({r.Left, r.Top}) || !IsNearMapPixel({r.Right, r.Bottom}))
             return r;
@@ -728,7 +714,7 @@ TRect GetGISObjectBounds(const TGIS_OBJECT *lpObject)
         if (shape == gsBowTie && pts.size() >= 2) {
             TAPoint bow;
             BowTiePoints(pts[0], pts[1], size, 0.4, bow);
-            r = boundsOf(bow);
+            r = PointsBounds(bow);
             r.Right += 2;
             r.Bottom += 2;
             return r;

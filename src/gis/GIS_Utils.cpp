@@ -63,6 +63,20 @@ TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat)
             RoundPixel((MaxLat - P.Lat) * MetersPerDegLat * k)};
 }
 
+TRect PointsBounds(const TAPoint &Points)
+{
+    if (Points.empty())
+        return {};
+    TRect r(Points[0].X, Points[0].Y, Points[0].X, Points[0].Y);
+    for (const TPoint &p : Points) {
+        r.Left = std::min(r.Left, p.X);
+        r.Top = std::min(r.Top, p.Y);
+        r.Right = std::max(r.Right, p.X);
+        r.Bottom = std::max(r.Bottom, p.Y);
+    }
+    return r;
+}
+
 void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat)
 {
     Dst.resize(Src.size());

@@ -88,6 +88,8 @@ void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, 
 TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat, TLonScale &Cache);
 void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat,
                  TALonScale &Cache, TRect &Box);
+// The bounds of the points, corners included; empty for no points.
+TRect PointsBounds(const TAPoint &Points);
 TGeoPoint PixelToGeo(const TPoint &Pt, int Scale, double MinLon, double MaxLat);
 int LonSpanToPixels(int Scale, double Lat, double DeltaLon);
 int LatSpanToPixels(int Scale, double DeltaLat);
