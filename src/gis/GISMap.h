@@ -339,7 +339,8 @@ private:
     bool preparePolyline(TGIS_POLYLINE *p, TRect &Box) const;
     bool preparePoint(TGIS_POINT *p, TRect &Box) const;
     void paintPolygon(TCanvas &C, const TGIS_POLYGON *p) const;
-    void paintPolyline(TCanvas &C, const TGIS_POLYLINE *p) const;
+    // Wide, when given, takes the wide solid lines straight into its pixels.
+    void paintPolyline(TCanvas &C, const TGIS_POLYLINE *p, const struct TWideLineTarget *Wide = nullptr) const;
     void paintPoint(TCanvas &C, const TGIS_POINT *p) const;
     void DrawLabels(TCanvas &C);
     TColor districtColorOr(int DistrictNum, TColor Fallback) const;

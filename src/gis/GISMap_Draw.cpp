@@ -1,6 +1,7 @@
 // Drawing of the map into its frame, labels, hit tests and the mouse.
 
 #include "gis/GISMap.h"
+#include "gis/GISWideLine.h"
 
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
@@ -259,13 +260,18 @@ void TGISMap::paintPolygon(TCanvas &C, const TGIS_POLYGON *p) const
     C.Refresh();
 }
 
-void TGISMap::paintPolyline(TCanvas &C, const TGIS_POLYLINE *p) const
+void TGISMap::paintPolyline(TCanvas &C, const TGIS_POLYLINE *p, const TWideLineTarget *Wide) const
 {
     const TColor c = objectColor(p, 0x808080);
     const TDrawSet ds = p->lpDrawSet ? *p->lpDrawSet : TDrawSet{gsDefault, c, 1};
     if (ds.Shape == gsDefault) {
-        QPainter *qp = C.Handle();
         const int width = std::max(1, ds.Size);
+        if (Wide && width > 1) {
+            PaintWidePolyline(*Wide, p->Points, FFrameRect.Left, FFrameRect.Top, width,
+                              toQColor(ColorToRGB(c)).rgb());
+            return;
+        }
+        QPainter *qp = C.Handle();
         qp->setPen(QPen(toQColor(ColorToRGB(c)), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         qp->setBrush(Qt::NoBrush);
         // Qt strokes a wide line whole, joins and caps included: what lies
@@ -348,13 +354,13 @@ void TGISMap::RebuildFrame()
         for (const auto &p : FPoints)
             if (preparePoint(p.get(), box))
                 items.push_back({p.get(), box});
-    auto paint = [this](TCanvas &C, const TGIS_OBJECT *o) {
+    auto paint = [this](TCanvas &C, const TGIS_OBJECT *o, const TWideLineTarget &wide) {
         switch (o->DrawKind) {
         case dkPolygon:
             paintPolygon(C, static_cast<const TGIS_POLYGON *>(o));
             break;
         case dkPolyline:
-            paintPolyline(C, static_cast<const TGIS_POLYLINE *>(o));
+            paintPolyline(C, static_cast<const TGIS_POLYLINE *>(o), &wide);
             break;
         default:
             paintPoint(C, static_cast<const TGIS_POINT *>(o));
@@ -363,34 +369,33 @@ void TGISMap::RebuildFrame()
     };
     // A full frame is painted in horizontal bands at once, each band by its
     // own painter clipped to it, every object in the same order: a pixel
-    // gets what one painter would give it.
+    // gets what one painter would give it. The painters and the wide lines
+    // write the same pixels, in the objects' order.
     const int h = FShadow.height(), w = FShadow.width();
     const int bands = FFrameBands > 0 ? FFrameBands : MapThreadCount(int(items.size()), 1500);
-    if (bands <= 1) {
-        TCanvas C(&FShadow);
+    uchar *bits = FShadow.bits();
+    const qsizetype bpl = FShadow.bytesPerLine();
+    const QImage::Format format = FShadow.format();
+    auto band = [&](int b) {
+        const int top = int(qint64(h) * b / bands), bottom = int(qint64(h) * (b + 1) / bands);
+        QImage view(bits, w, h, bpl, format);
+        TCanvas C(&view);
+        const QRect clip(0, top, w, bottom - top);
+        if (bands > 1)
+            C.Handle()->setClipRect(clip);
+        const TWideLineTarget wide{bits, bpl, clip};
+        const int t = top + FFrameRect.Top, bt = bottom + FFrameRect.Top;
         for (const Item &i : items)
-            paint(C, i.Object);
-    } else {
-        uchar *bits = FShadow.bits();
-        const qsizetype bpl = FShadow.bytesPerLine();
-        const QImage::Format format = FShadow.format();
-        std::vector<std::thread> threads;
-        auto band = [&](int b) {
-            const int top = int(qint64(h) * b / bands), bottom = int(qint64(h) * (b + 1) / bands);
-            QImage view(bits, w, h, bpl, format);
-            TCanvas C(&view);
-            C.Handle()->setClipRect(QRect(0, top, w, bottom - top));
-            const int t = top + FFrameRect.Top, bt = bottom + FFrameRect.Top;
-            for (const Item &i : items)
-                if (i.Box.Bottom >= t && i.Box.Top < bt)
-                    paint(C, i.Object);
-        };
-        for (int b = 1; b < bands; ++b)
-            threads.emplace_back(band, b);
+            if (i.Box.Bottom >= t && i.Box.Top < bt)
+                paint(C, i.Object, wide);
+    };
+    std::vector<std::thread> threads;
+    for (int b = 1; b < bands && bits; ++b)
+        threads.emplace_back(band, b);
+    if (bits)
         band(0);
-        for (auto &t : threads)
-            t.join();
-    }
+    for (auto &t : threads)
+        t.join();
     {
         TCanvas C(&FShadow);
         DrawLabels(C);

@@ -8,6 +8,7 @@
 #include "elements/model/Line.h"
 #include "foundation/VexDialogs.h"
 #include "gis/GISInstall.h"
+#include "gis/GISWideLine.h"
 
 #include <gtest/gtest.h>
 
@@ -423,6 +424,7 @@ TEST(GISMapFramePicture, EqualsWholeOutlinesPainted)
 
     QImage plain(frame.size(), frame.format());
     plain.fill(Qt::white);
+    const TWideLineTarget wide{plain.bits(), plain.bytesPerLine(), plain.rect()};
     {
         QPainter qp(&plain);
         auto whole = [](const TAPoint &pts) {
@@ -442,10 +444,13 @@ TEST(GISMapFramePicture, EqualsWholeOutlinesPainted)
             }
         for (int i = 0; i < m->PolylineCount(); ++i)
             if (const TGIS_POLYLINE *p = m->GetPolyline(i); p->State.contains(gosVisible)) {
-                qp.setPen(QPen(colour(p), std::max(1, p->lpDrawSet->Size), Qt::SolidLine, Qt::RoundCap,
-                               Qt::RoundJoin));
-                qp.setBrush(Qt::NoBrush);
-                qp.drawPolyline(whole(p->Points));
+                if (p->lpDrawSet->Size > 1) {
+                    PaintWidePolyline(wide, p->Points, 0, 0, p->lpDrawSet->Size, colour(p).rgb());
+                } else {
+                    qp.setPen(QPen(colour(p), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                    qp.setBrush(Qt::NoBrush);
+                    qp.drawPolyline(whole(p->Points));
+                }
                 ++drawn;
             }
         EXPECT_GT(drawn, 100);
