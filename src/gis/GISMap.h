@@ -333,7 +333,7 @@ private:
     bool visibleKind(const TGIS_OBJECT *lpObject) const;
     TColor objectColor(const TGIS_OBJECT *lpObject, TColor Fallback) const;
     void DrawPolygon(TCanvas &C, int Index);
-    void DrawPolyline(TCanvas &C, int Index);
+    void DrawPolyline(TCanvas &C, int Index, const struct TWideLineTarget *Wide);
     void DrawPoint(TCanvas &C, int Index);
     bool preparePolygon(TGIS_POLYGON *p, TRect &Box) const;
     bool preparePolyline(TGIS_POLYLINE *p, TRect &Box) const;

@@ -234,11 +234,11 @@ void TGISMap::DrawPolygon(TCanvas &C, int Index)
         paintPolygon(C, FPolygons[std::size_t(Index)].get());
 }
 
-void TGISMap::DrawPolyline(TCanvas &C, int Index)
+void TGISMap::DrawPolyline(TCanvas &C, int Index, const TWideLineTarget *Wide)
 {
     TRect box;
     if (preparePolyline(FPolylines[std::size_t(Index)].get(), box))
-        paintPolyline(C, FPolylines[std::size_t(Index)].get());
+        paintPolyline(C, FPolylines[std::size_t(Index)].get(), Wide);
 }
 
 void TGISMap::DrawPoint(TCanvas &C, int Index)
@@ -451,8 +451,11 @@ void TGISMap::UpdatePolyline(int Index)
 {
     if (Index < 0 || Index >= PolylineCount())
         return;
+    // The line goes over its old self in the frame: the same pixels as the
+    // frame's own wide lines, so a recoloured line leaves no old edge.
+    const TWideLineTarget wide{FShadow.bits(), FShadow.bytesPerLine(), FShadow.rect()};
     TCanvas C(&FShadow);
-    DrawPolyline(C, Index);
+    DrawPolyline(C, Index, &wide);
     MyInvalidate();
 }
 

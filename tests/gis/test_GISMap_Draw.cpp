@@ -198,6 +198,39 @@ TEST_F(GISMapDraw, LabelFontFollowsTheScale)
     }
 }
 
+// A line recoloured in place is painted as the frame paints it: nothing of
+// its old colour shows at its edges.
+TEST_F(GISMapDraw, RecolouredLineLeavesNoOldEdge)
+{
+    m.ResizeFrame(400, 300);
+    m.SetScale(50000);
+    auto p = std::make_unique<TGIS_POLYLINE>();
+    p->DrawKind = dkPolyline;
+    p->Kind = 0x0A;
+    for (const TPoint &q : {TPoint{40, 30}, TPoint{170, 95}, TPoint{183, 260}, TPoint{350, 241}})
+        p->GeoPoints.push_back(at(q.X, q.Y, 50000));
+    PGIS_ObjKindInfo row = GetPolylineKindInfo(0x0A);
+    p->lpDrawSet = &row->DrawSet;
+    p->Levels = TMapLevels{ml0} + row->Levels;
+    TGIS_POLYLINE *line = p.get();
+    m.AddObject(std::move(p));
+    m.SetScale(50000);
+    m.Redraw();
+    const QImage before = m.Frame().copy();
+    m.UpdateObjDrawSet(line, gsDefault, clBlue, 3);
+    int red = 0, blue = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            red += pixel(m, x, y) == clRed;
+            blue += pixel(m, x, y) == clBlue;
+        }
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(blue, 1000);
+    const QImage updated = m.Frame().copy();
+    m.Redraw();
+    EXPECT_EQ(m.Frame(), updated);
+}
+
 TEST_F(GISMapDraw, PolylineLabelPlaces)
 {
     const struct {
