@@ -6,15 +6,15 @@
 
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
-#include "output/PageDialog.h"
 #include "foundation/vexClasses.h"
-#include "properties/EditHistory.h"
+#include "output/PageDialog.h"
 #include "platform/core/Geometry.h"
 #include "platform/vcl/Classes.h"
+#include "properties/EditHistory.h"
 #include "window/SchemePass.h"
 
-#include <QMainWindow>
 #include <QHash>
+#include <QMainWindow>
 #include <QPointer>
 
 #include <QList>
@@ -23,7 +23,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
 
 // The element tags whose signal kinds "Виды си&гналов..." edits: caption and
 // kind code, the user kinds (+ 500) after the built-in ones.
@@ -45,6 +44,7 @@ class TMSB;
 class TMyComponent;
 class TMouseEdit;
 class TMyScrollBox;
+class TMyMemoryStream;
 class TEditMnemo;
 class TComponent;
 class TRulerPanel;
@@ -93,6 +93,11 @@ TTopologyStore *TopologyStore();
 void InstallTopologyServerHooks();
 // Installs another store (null: the built-in one); returns the previous.
 TTopologyStore *SetTopologyStore(TTopologyStore *Store);
+// The scheme stream of a local scheme file's bytes (binary, text or
+// compressed) in Stream at position 0; Text tells whether the file was in
+// text form. False when the bytes are no scheme stream; may throw on a
+// broken text form.
+bool UnpackLocalScheme(const QByteArray &Bytes, TMyMemoryStream &Stream, bool *Text = nullptr);
 
 // The local catalogue of one window: the working folder's shared Map.mmn,
 // kept in step with the window's local menus.
@@ -633,7 +638,6 @@ private:
     QPointer<QDialog> FAlignPoliLine;
 
 public:
-
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -677,7 +681,8 @@ private:
     QTimer *FTest1Timer = nullptr;
     void restoreLayerVisibility();
     void fillDebugMenu(QMenu *Menu);
-    QAction *addDebugItem(QMenu *Menu, const char *Name, const QString &Caption, const std::function<void()> &Run);
+    QAction *addDebugItem(QMenu *Menu, const char *Name, const QString &Caption,
+                          const std::function<void()> &Run);
     void setElementsSID(bool Set);
     int FCoordUnit = 1; // cuMetric from the start
     std::unique_ptr<TMSB> FScrBox;

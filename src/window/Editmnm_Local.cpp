@@ -3,15 +3,15 @@
 #include "editor/Compressor.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
-#include "window/Editmnm.h"
-#include "window/UNewFile.h"
-#include "window/WaitCursor.h"
-#include "window/uSortMnemo.h"
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/BaseOfEd.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/WaitCursor.h"
+#include "window/uSortMnemo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +71,32 @@ TTopologyStore *SetTopologyStore(TTopologyStore *Store)
     TTopologyStore *old = CurrentTopologyStore;
     CurrentTopologyStore = Store ? Store : &BuiltInTopologyStore;
     return old == &BuiltInTopologyStore ? nullptr : old;
+}
+
+bool UnpackLocalScheme(const QByteArray &Bytes, TMyMemoryStream &Stream, bool *Text)
+{
+    const TFileKind kind = classify(Bytes);
+    if (Text)
+        *Text = kind == fkText || kind == fkUtf8;
+    switch (kind) {
+    case fkBinary:
+        Stream.SetBytes(Bytes);
+        return true;
+    case fkText:
+    case fkUtf8: { // the text form of a scheme with a name Windows-1251 cannot hold
+        TMemoryStream text(Bytes);
+        ObjectTextToResource(&text, &Stream);
+        Stream.SetPosition(0);
+        return true;
+    }
+    case fkUnknown:
+        break;
+    }
+    Stream.SetBytes(Bytes);
+    TMemoryStreamCompressor c(&Stream);
+    c.StreamDeCompress();
+    Stream.SetPosition(0);
+    return c.CompressResult() == crOk && classify(Stream.Bytes()) == fkBinary;
 }
 
 QString TEditMnemo::SchemePath(const QString &Name, const QString &Ext, bool Report)
@@ -187,32 +213,11 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
         f.close();
         try {
             TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
-            bool ok = true;
-            switch (classify(bytes)) {
-            case fkBinary:
-                ms.SetBytes(bytes);
-                break;
-            case fkText:
-            case fkUtf8: { // the text form of a scheme with a name Windows-1251 cannot hold
-                TMemoryStream text(bytes);
-                ObjectTextToResource(&text, &ms);
-                ms.SetPosition(0);
-                break;
-            }
-            case fkUnknown: {
-                ms.SetBytes(bytes);
-                TMemoryStreamCompressor c(&ms);
-                c.StreamDeCompress();
-                ok = c.CompressResult() == crOk && classify(ms.Bytes()) == fkBinary;
-                ms.SetPosition(0);
-                break;
-            }
-            }
-            if (ok) {
+            bool text = false;
+            if (UnpackLocalScheme(bytes, ms, &text)) {
                 auto box = NewCanvas();
                 ms.MyReadComponentRes(box.get());
-                const TFileKind kind = classify(bytes);
-                miTextFormat->setChecked(kind == fkText || kind == fkUtf8);
+                miTextFormat->setChecked(text);
                 SetVScrollBox(std::move(box));
                 read = true;
             }
