@@ -5,13 +5,13 @@
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/UnitInit.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyControl_Stream.h"
 #include "elements/model/MyPoliLine.h"
 #include "foundation/VexDialogs.h"
-#include "window/Editmnm.h"
-#include "window/UNewFile.h"
-#include "window/UnitInit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,15 +6,15 @@
 
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
-#include "foundation/vexClasses.h"
 #include "output/PageDialog.h"
+#include "foundation/vexClasses.h"
+#include "properties/EditHistory.h"
 #include "platform/core/Geometry.h"
 #include "platform/vcl/Classes.h"
-#include "properties/EditHistory.h"
 #include "window/SchemePass.h"
 
-#include <QHash>
 #include <QMainWindow>
+#include <QHash>
 #include <QPointer>
 
 #include <QList>
@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
 
 // The element tags whose signal kinds "Виды си&гналов..." edits: caption and
 // kind code, the user kinds (+ 500) after the built-in ones.
@@ -638,6 +639,7 @@ private:
     QPointer<QDialog> FAlignPoliLine;
 
 public:
+
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -681,8 +683,7 @@ private:
     QTimer *FTest1Timer = nullptr;
     void restoreLayerVisibility();
     void fillDebugMenu(QMenu *Menu);
-    QAction *addDebugItem(QMenu *Menu, const char *Name, const QString &Caption,
-                          const std::function<void()> &Run);
+    QAction *addDebugItem(QMenu *Menu, const char *Name, const QString &Caption, const std::function<void()> &Run);
     void setElementsSID(bool Set);
     int FCoordUnit = 1; // cuMetric from the start
     std::unique_ptr<TMSB> FScrBox;

@@ -3,15 +3,15 @@
 #include "editor/Compressor.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/WaitCursor.h"
+#include "window/uSortMnemo.h"
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/BaseOfEd.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
-#include "window/Editmnm.h"
-#include "window/UNewFile.h"
-#include "window/WaitCursor.h"
-#include "window/uSortMnemo.h"
 
 #include <QApplication>
 #include <QDir>
