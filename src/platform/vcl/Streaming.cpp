@@ -381,7 +381,8 @@ void TWriter::WriteInteger(std::int64_t Value)
         put(vaInt8, std::int8_t(Value));
     else if (Value >= -32768 && Value <= 32767)
         put(vaInt16, std::int16_t(Value));
-    else if (Value >= std::numeric_limits<std::int32_t>::min() && Value <= std::numeric_limits<std::int32_t>::max())
+    else if (Value >= std::numeric_limits<std::int32_t>::min() &&
+             Value <= std::numeric_limits<std::int32_t>::max())
         put(vaInt32, std::int32_t(Value));
     else
         put(vaInt64, Value);
@@ -956,6 +957,22 @@ QString TReader::ReadIdent()
     }
 }
 
+int TReader::readEnumIdent(const TEnumInfo &Enum)
+{
+    // The usual member name is short ASCII: matched in the stream's bytes
+    // without making a string of it.
+    if (Remaining() >= 2 && NextValue() == vaIdent) {
+        const int len = std::uint8_t(FData.constData()[FPos + 1]);
+        const char *p = FData.constData() + FPos + 2;
+        if (len <= Remaining() - 2 &&
+            std::all_of(p, p + len, [](char c) { return std::uint8_t(c) < 0x80; })) {
+            FPos += 2 + len;
+            return Enum.ordinalOf(QLatin1StringView(p, len));
+        }
+    }
+    return Enum.ordinalOf(ReadIdent());
+}
+
 QString TReader::ReadString()
 {
     char buf[4];
@@ -1294,7 +1311,7 @@ void TReader::readPropValue(TPersistent *Instance, const TPropInfo &Info)
             Info.setOrd(Instance, ReadBoolean() ? 1 : 0);
             return;
         }
-        const int ord = Info.Enum ? Info.Enum->ordinalOf(ReadIdent()) : -1;
+        const int ord = Info.Enum ? readEnumIdent(*Info.Enum) : -1;
         if (ord < 0)
             throw EPropertyError(msgInvalidValue);
         Info.setOrd(Instance, ord);

@@ -321,6 +321,8 @@ public:
 
 private:
     void need(std::int64_t Count) const;
+    // The ordinal of the enumeration member named next; -1 when none is.
+    int readEnumIdent(const TEnumInfo &Enum);
     std::uint8_t readByte();
     void readPropValue(TPersistent *Instance, const TPropInfo &Info);
     void offerPropertyError(const QString &Message);
