@@ -1185,7 +1185,7 @@ void TReader::SkipComponent(bool SkipHeader)
 void TReader::offerPropertyError(const QString &Message)
 {
     const QString text =
-        QStringLiteral("Error reading %1%2%3: %4").arg(FObjectName, QStringLiteral("."), FPropName, Message);
+        QStringLiteral("Error reading %1%2%3: %4").arg(FObjectName, QStringLiteral("."), PropName(), Message);
     if (!Error(text))
         throw EReadAborted(text);
 }
@@ -1199,13 +1199,15 @@ void TReader::ReadProperty(TPersistent *AInstance)
         if (len < Remaining())
             if (const auto *e =
                     propNameCache->lookup(AInstance->ClassType(), FData.constData() + FPos + 1, len)) {
-                FPropName = e->Name;
+                FKnownName = &e->Name;
                 FPos += 1 + len;
                 known = e->Info;
             }
     }
-    if (!known)
+    if (!known) {
+        FKnownName = nullptr;
         FPropName = ReadStr();
+    }
     const std::int64_t valueStart = FPos;
     // Errors of meaning leave the stream anywhere inside the value: go back
     // and skip it whole, then offer the error.
@@ -1246,9 +1248,11 @@ void TReader::ReadProperty(TPersistent *AInstance)
         try {
             instance->DefineProperties(this);
         } catch (...) {
+            FKnownName = nullptr;
             FPropName = saved;
             throw;
         }
+        FKnownName = nullptr;
         FPropName = saved;
         if (!FDefinedHandled)
             throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(last));
@@ -1356,9 +1360,10 @@ void TReader::ReadCollection(TCollection *Collection)
         if (ReadValue() != vaList)
             throw EReadError(msgInvalidFormat);
         TCollectionItem *item = Collection->Add();
-        const QString savedPath = FPropName;
+        const QString savedPath = PropName();
         while (!EndOfList())
             ReadProperty(item);
+        FKnownName = nullptr;
         FPropName = savedPath;
         ++FPos;
     }
@@ -1367,7 +1372,7 @@ void TReader::ReadCollection(TCollection *Collection)
 
 void TReader::DefineProperty(const QString &Name, const TReaderProc &ReadData, const TWriterProc &, bool)
 {
-    if (FDefinedHandled || !ReadData || Name.compare(FPropName, Qt::CaseInsensitive) != 0)
+    if (FDefinedHandled || !ReadData || Name.compare(PropName(), Qt::CaseInsensitive) != 0)
         return;
     FDefinedHandled = true;
     ReadData(this);
@@ -1376,7 +1381,7 @@ void TReader::DefineProperty(const QString &Name, const TReaderProc &ReadData, c
 void TReader::DefineBinaryProperty(const QString &Name, const TStreamProc &ReadData, const TStreamProc &,
                                    bool)
 {
-    if (FDefinedHandled || !ReadData || Name.compare(FPropName, Qt::CaseInsensitive) != 0)
+    if (FDefinedHandled || !ReadData || Name.compare(PropName(), Qt::CaseInsensitive) != 0)
         return;
     FDefinedHandled = true;
     TMemoryStream data(ReadBinary());
@@ -1505,13 +1510,17 @@ TComponent *TReader::ReadRootComponent(TComponent *Root)
         propNameCache = names.get();
     }
     struct NamesEnd {
+        TReader *Reader;
         bool Own;
         ~NamesEnd()
         {
+            // The name table goes: the last name met stays readable.
+            Reader->FPropName = Reader->PropName();
+            Reader->FKnownName = nullptr;
             if (Own)
                 propNameCache = nullptr;
         }
-    } namesEnd{names != nullptr};
+    } namesEnd{this, names != nullptr};
     FRoot = Root;
     FOwner = Root;
     FParent = Root;

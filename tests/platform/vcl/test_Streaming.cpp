@@ -505,6 +505,21 @@ TEST_F(StreamTest, EnumerationMembersAreReadInAnyCaseAndOnlyByTheirNames)
             << c.Stored;
         EXPECT_EQ(back->items().at(0)->KadrX, 5) << c.Stored; // reading went on after the value
     }
+    // The second element's property names were met before: its error still
+    // names its own property.
+    TTestItem *b = addItem(&root, "B");
+    b->Shape = tsSquare;
+    QByteArray two = write(&root);
+    const qsizetype last = two.lastIndexOf("tsSquare");
+    ASSERT_GT(last, two.indexOf("tsSquare"));
+    two.replace(last, 8, "tsSqueer");
+    QStringList errors;
+    auto back = read(two, [&](const QString &m) {
+        errors << m;
+        return true;
+    });
+    EXPECT_EQ(errors, QStringList{"Error reading B.Shape: Invalid property value"});
+    EXPECT_EQ(back->items().at(0)->Shape, tsSquare);
 }
 
 TEST_F(StreamTest, UnknownClassSkipsTheWholeRecord)
