@@ -1,6 +1,7 @@
 // Local scheme files: a generated scheme of 10,000 elements (lines, buses and
 // polylines) saved by the editor window's save command to <LOCAL>/<name>.mnm,
-// and opened again from the local menu (read + lay out + install).
+// and opened again from the local menu (read + lay out + install), beside
+// the bare read of the same stream and the close of the open scheme.
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
@@ -8,11 +9,13 @@
 #include "window/UNewFile.h"
 #include "window/UnitInit.h"
 #include "elements/model/Line.h"
+#include "elements/model/MyControl_Stream.h"
 #include "elements/model/MyPoliLine.h"
 #include "foundation/VexDialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,19 +90,86 @@ void BM_SaveLocal(benchmark::State &state)
 }
 BENCHMARK(BM_SaveLocal)->Unit(benchmark::kMillisecond);
 
+TMnmMenuItem *benchItem(TBenchWindow &bw)
+{
+    return qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(bw.w->miFOpenLoc, QStringLiteral("Bench")));
+}
+
+void openBench(benchmark::State &state, TBenchWindow &bw)
+{
+    benchItem(bw)->trigger();
+    QApplication::processEvents();
+    if (!bw.w->VPanelExist() || bw.w->VScrollBox()->ComponentCount() < ElementCount)
+        state.SkipWithError("scheme not opened whole");
+}
+
+void closeBench(benchmark::State &state, TBenchWindow &bw)
+{
+    if (!bw.w->CloseMnemo(true) || bw.w->VPanelExist())
+        state.SkipWithError("scheme not closed");
+    QApplication::processEvents();
+}
+
+// The open from the local menu into a window without a scheme. Closing the
+// scheme open before frees its elements, which BM_ReadScheme and
+// BM_ReadLocalScheme leave out as well; BM_CloseLocal times it, so the user's
+// wait for an open over an open scheme is the sum of the two.
 void BM_OpenLocal(benchmark::State &state)
 {
     TBenchWindow &bw = window();
     for (auto _ : state) {
-        TMnmMenuItem *item =
-            qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(bw.w->miFOpenLoc, QStringLiteral("Bench")));
-        item->trigger();
-        QApplication::processEvents();
-        if (!bw.w->VPanelExist() || bw.w->VScrollBox()->ComponentCount() < ElementCount)
-            state.SkipWithError("scheme not opened whole");
+        state.PauseTiming();
+        closeBench(state, bw);
+        state.ResumeTiming();
+        openBench(state, bw);
     }
 }
 BENCHMARK(BM_OpenLocal)->Unit(benchmark::kMillisecond);
+
+// Closing the open 10,000-element scheme (freeing it with its editing state).
+void BM_CloseLocal(benchmark::State &state)
+{
+    TBenchWindow &bw = window();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!bw.w->VPanelExist())
+            openBench(state, bw);
+        state.ResumeTiming();
+        closeBench(state, bw);
+    }
+}
+BENCHMARK(BM_CloseLocal)->Unit(benchmark::kMillisecond);
+
+// The very stream the open reads (the saved file after the open's own
+// unpacking) read into a bare scheme box as BM_ReadScheme does, freeing left
+// out: the open's cost beyond reading is BM_OpenLocal less this.
+void BM_ReadLocalScheme(benchmark::State &state)
+{
+    window();
+    QFile f(QDir(LocalDir).filePath(QStringLiteral("Bench.mnm")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no saved scheme");
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    for (auto _ : state) {
+        TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
+        if (!UnpackLocalScheme(bytes, ms)) {
+            state.SkipWithError("not a scheme stream");
+            break;
+        }
+        auto box = std::make_unique<bench::TBenchBox>(nullptr);
+        ms.MyReadComponentRes(box.get());
+        if (box->ComponentCount() < ElementCount)
+            state.SkipWithError("elements lost on reading");
+        state.PauseTiming();
+        box.reset(); // freeing 10,000 elements is not reading
+        state.ResumeTiming();
+    }
+    state.counters["elements/s"] =
+        benchmark::Counter(double(ElementCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadLocalScheme)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

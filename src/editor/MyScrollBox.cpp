@@ -320,12 +320,25 @@ void TMyScrollBox::ensureBackImage()
 
 void TMyScrollBox::InvalidateRect(const TRect &R, bool)
 {
-    const QRect r = toQRect(R) & viewport()->rect();
     scheduleRangeUpdate();
+    // Elements read in move a few times each; ReadState paints all at the end.
+    if (ControlState().contains(csReadingState))
+        return;
+    const QRect r = toQRect(R) & viewport()->rect();
     if (r.isEmpty())
         return;
     FDirty += r;
     viewport()->update(r);
+}
+
+void TMyScrollBox::ReadState(TReader *Reader)
+{
+    // However the reading ends, whatever it placed is painted.
+    struct TPaintWhole {
+        TMyScrollBox *Box;
+        ~TPaintWhole() { Box->Invalidate(); }
+    } paint{this};
+    TScrollingWinControl::ReadState(Reader);
 }
 
 void TMyScrollBox::Invalidate()

@@ -365,6 +365,8 @@ public:
     void DefineProperties(TFiler *Filer) override;
     // Writes the elements in scheme coordinates, however the view is scrolled.
     void WriteState(TWriter *Writer) override;
+    // Reading a whole scheme in: the box is painted whole once it is read.
+    void ReadState(TReader *Reader) override;
     TScrollBarProps *HorzScrollBarProps() { return &FHorzProps; }
     TScrollBarProps *VertScrollBarProps() { return &FVertProps; }
 

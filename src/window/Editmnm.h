@@ -45,6 +45,7 @@ class TMSB;
 class TMyComponent;
 class TMouseEdit;
 class TMyScrollBox;
+class TMyMemoryStream;
 class TEditMnemo;
 class TComponent;
 class TRulerPanel;
@@ -93,6 +94,11 @@ TTopologyStore *TopologyStore();
 void InstallTopologyServerHooks();
 // Installs another store (null: the built-in one); returns the previous.
 TTopologyStore *SetTopologyStore(TTopologyStore *Store);
+// The scheme stream of a local scheme file's bytes (binary, text or
+// compressed) in Stream at position 0; Text tells whether the file was in
+// text form. False when the bytes are no scheme stream; may throw on a
+// broken text form.
+bool UnpackLocalScheme(const QByteArray &Bytes, TMyMemoryStream &Stream, bool *Text = nullptr);
 
 // The local catalogue of one window: the working folder's shared Map.mmn,
 // kept in step with the window's local menus.

@@ -73,6 +73,32 @@ TTopologyStore *SetTopologyStore(TTopologyStore *Store)
     return old == &BuiltInTopologyStore ? nullptr : old;
 }
 
+bool UnpackLocalScheme(const QByteArray &Bytes, TMyMemoryStream &Stream, bool *Text)
+{
+    const TFileKind kind = classify(Bytes);
+    if (Text)
+        *Text = kind == fkText || kind == fkUtf8;
+    switch (kind) {
+    case fkBinary:
+        Stream.SetBytes(Bytes);
+        return true;
+    case fkText:
+    case fkUtf8: { // the text form of a scheme with a name Windows-1251 cannot hold
+        TMemoryStream text(Bytes);
+        ObjectTextToResource(&text, &Stream);
+        Stream.SetPosition(0);
+        return true;
+    }
+    case fkUnknown:
+        break;
+    }
+    Stream.SetBytes(Bytes);
+    TMemoryStreamCompressor c(&Stream);
+    c.StreamDeCompress();
+    Stream.SetPosition(0);
+    return c.CompressResult() == crOk && classify(Stream.Bytes()) == fkBinary;
+}
+
 QString TEditMnemo::SchemePath(const QString &Name, const QString &Ext, bool Report)
 {
     const QString path = SchemeFilePath(LocalDir, Name, Ext);
@@ -187,32 +213,11 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
         f.close();
         try {
             TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
-            bool ok = true;
-            switch (classify(bytes)) {
-            case fkBinary:
-                ms.SetBytes(bytes);
-                break;
-            case fkText:
-            case fkUtf8: { // the text form of a scheme with a name Windows-1251 cannot hold
-                TMemoryStream text(bytes);
-                ObjectTextToResource(&text, &ms);
-                ms.SetPosition(0);
-                break;
-            }
-            case fkUnknown: {
-                ms.SetBytes(bytes);
-                TMemoryStreamCompressor c(&ms);
-                c.StreamDeCompress();
-                ok = c.CompressResult() == crOk && classify(ms.Bytes()) == fkBinary;
-                ms.SetPosition(0);
-                break;
-            }
-            }
-            if (ok) {
+            bool text = false;
+            if (UnpackLocalScheme(bytes, ms, &text)) {
                 auto box = NewCanvas();
                 ms.MyReadComponentRes(box.get());
-                const TFileKind kind = classify(bytes);
-                miTextFormat->setChecked(kind == fkText || kind == fkUtf8);
+                miTextFormat->setChecked(text);
                 SetVScrollBox(std::move(box));
                 read = true;
             }

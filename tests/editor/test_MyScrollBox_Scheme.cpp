@@ -8,6 +8,7 @@
 #include "editor/TuvakShape.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/Off_knf.h"
+#include "elements/kinds/vexText.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl_Stream.h"
@@ -473,6 +474,34 @@ TEST_F(SchemeTest, ASchemeReadIntoTheEditorCanvasIsInDesignStateAndWritesBackUnc
     EXPECT_FALSE(plain->Controls(1)->IsDesigning());
 }
 
+TEST_F(SchemeTest, ASchemeReadIntoAShownCanvasIsPaintedWhole)
+{
+    for (int i = 0; i < 6; ++i)
+        addLine(box.get(), 30 + 50 * i, 20 + 40 * i);
+    // A caption lays itself out on nothing once read: only its reading places it.
+    auto *t = new TvexText(box.get());
+    t->SetParent(box.get());
+    t->SetCaption(QStringLiteral("Подпись"));
+    t->SetBounds(200, 30, t->Width(), t->Height());
+    const QByteArray bytes = writeScheme(box.get());
+    const QImage written = box->ClientImage().copy();
+
+    // A canvas already on the screen and painted, then read into.
+    auto shown = std::make_unique<TMSB>(nullptr);
+    shown->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    shown->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    shown->resize(400, 300);
+    shown->show();
+    QApplication::processEvents();
+    shown->ClientImage();
+    readScheme(shown.get(), bytes);
+    ASSERT_EQ(shown->ControlCount(), box->ControlCount());
+    const QImage read = shown->ClientImage().copy();
+    EXPECT_EQ(read, written);
+    shown->Invalidate();
+    EXPECT_EQ(shown->ClientImage(), read);
+}
+
 TEST_F(SchemeTest, ChildOrderPutsAnElementAboveLowerLayersAndKinds)
 {
     TLine *a = addLine(box.get(), 0, 0, 3);
@@ -497,7 +526,7 @@ TEST_F(SchemeTest, ChildrenOrderOfABatchIsThatOfOneAfterAnother)
     // Layer and kind of the elements already there (in no order) and of those added.
     const int there[][2] = {{3, 20}, {1, 420}, {3, 15}, {2, 20}, {1, 20}, {4, 15}};
     const int added[][2] = {{2, 15}, {3, 420}, {1, 20}, {5, 20}, {2, 15}, {0, 420}, {3, 20}, {4, 15}};
-    auto make = [](TMSB *b, const int (&lk)[2], int tag) -> TMyControl * {
+    auto make = [](TMSB *b, const int(&lk)[2], int tag) -> TMyControl * {
         TMyControl *e = lk[1] == 15    ? static_cast<TMyControl *>(new TMyPoliLine(b))
                         : lk[1] == 420 ? static_cast<TMyControl *>(new TLive(b))
                                        : new TLine(b);

@@ -435,9 +435,18 @@ int fieldValue(const QString &Str, qsizetype From, qsizetype Length)
 {
     if (From >= Str.size())
         return 0;
-    bool ok = false;
-    const int v = QStringView(Str).mid(From, Length).trimmed().toInt(&ok);
-    return ok ? v : 0;
+    const QStringView field = QStringView(Str).mid(From, Length);
+    // Fields as written are digits only: read without the general conversion.
+    int v = 0;
+    for (const QChar c : field) {
+        if (c < u'0' || c > u'9') {
+            bool ok = false;
+            v = field.trimmed().toInt(&ok);
+            return ok ? v : 0;
+        }
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
 }
 
 } // namespace

@@ -5,15 +5,48 @@
 // ---------------------------------------------------------------------------
 // Enumerations and identifier maps
 
-int TEnumInfo::ordinalOf(const QString &name) const
+namespace
 {
-    // Names equal but for case are equally long; the length rules out most
-    // members, and the stored spelling matches before the slow case folding.
+
+// Whether a member name equals Name but for case. ASCII letters are folded
+// here as Unicode folds them; any other character differing goes to Qt.
+template <class Text> bool sameNameNoCase(const QString &Member, const Text &Name)
+{
+    // Names equal but for case are equally long; the length rules out most members.
+    if (Member.size() != Name.size())
+        return false;
+    const QChar *m = Member.constData();
+    for (qsizetype i = 0; i < Member.size(); ++i) {
+        const char16_t a = m[i].unicode(), b = QChar(Name[i]).unicode();
+        if (a == b)
+            continue;
+        if (a >= 0x80 || b >= 0x80)
+            return Member.compare(Name, Qt::CaseInsensitive) == 0;
+        const char16_t la = a | 0x20;
+        if (la != (b | 0x20) || la < u'a' || la > u'z')
+            return false;
+    }
+    return true;
+}
+
+template <class Text> int ordinalIn(const QStringList &Names, const Text &Name)
+{
     for (int i = 0; i < Names.size(); ++i)
-        if (Names[i].size() == name.size() &&
-            (Names[i] == name || Names[i].compare(name, Qt::CaseInsensitive) == 0))
+        if (sameNameNoCase(Names[i], Name))
             return i;
     return -1;
+}
+
+} // namespace
+
+int TEnumInfo::ordinalOf(const QString &name) const
+{
+    return ordinalIn(Names, name);
+}
+
+int TEnumInfo::ordinalOf(QLatin1StringView name) const
+{
+    return ordinalIn(Names, name);
 }
 
 const TEnumInfo *booleanEnumInfo()

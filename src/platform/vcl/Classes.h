@@ -114,6 +114,7 @@ struct TEnumInfo {
     QString TypeName;
     QStringList Names;                        // by ordinal
     int ordinalOf(const QString &name) const; // case-insensitive, -1 when absent
+    int ordinalOf(QLatin1StringView name) const;
 };
 
 namespace vcl_detail

@@ -381,7 +381,8 @@ void TWriter::WriteInteger(std::int64_t Value)
         put(vaInt8, std::int8_t(Value));
     else if (Value >= -32768 && Value <= 32767)
         put(vaInt16, std::int16_t(Value));
-    else if (Value >= std::numeric_limits<std::int32_t>::min() && Value <= std::numeric_limits<std::int32_t>::max())
+    else if (Value >= std::numeric_limits<std::int32_t>::min() &&
+             Value <= std::numeric_limits<std::int32_t>::max())
         put(vaInt32, std::int32_t(Value));
     else
         put(vaInt64, Value);
@@ -956,6 +957,22 @@ QString TReader::ReadIdent()
     }
 }
 
+int TReader::readEnumIdent(const TEnumInfo &Enum)
+{
+    // The usual member name is short ASCII: matched in the stream's bytes
+    // without making a string of it.
+    if (Remaining() >= 2 && NextValue() == vaIdent) {
+        const int len = std::uint8_t(FData.constData()[FPos + 1]);
+        const char *p = FData.constData() + FPos + 2;
+        if (len <= Remaining() - 2 &&
+            std::all_of(p, p + len, [](char c) { return std::uint8_t(c) < 0x80; })) {
+            FPos += 2 + len;
+            return Enum.ordinalOf(QLatin1StringView(p, len));
+        }
+    }
+    return Enum.ordinalOf(ReadIdent());
+}
+
 QString TReader::ReadString()
 {
     char buf[4];
@@ -1168,7 +1185,7 @@ void TReader::SkipComponent(bool SkipHeader)
 void TReader::offerPropertyError(const QString &Message)
 {
     const QString text =
-        QStringLiteral("Error reading %1%2%3: %4").arg(FObjectName, QStringLiteral("."), FPropName, Message);
+        QStringLiteral("Error reading %1%2%3: %4").arg(FObjectName, QStringLiteral("."), PropName(), Message);
     if (!Error(text))
         throw EReadAborted(text);
 }
@@ -1182,13 +1199,15 @@ void TReader::ReadProperty(TPersistent *AInstance)
         if (len < Remaining())
             if (const auto *e =
                     propNameCache->lookup(AInstance->ClassType(), FData.constData() + FPos + 1, len)) {
-                FPropName = e->Name;
+                FKnownName = &e->Name;
                 FPos += 1 + len;
                 known = e->Info;
             }
     }
-    if (!known)
+    if (!known) {
+        FKnownName = nullptr;
         FPropName = ReadStr();
+    }
     const std::int64_t valueStart = FPos;
     // Errors of meaning leave the stream anywhere inside the value: go back
     // and skip it whole, then offer the error.
@@ -1229,9 +1248,11 @@ void TReader::ReadProperty(TPersistent *AInstance)
         try {
             instance->DefineProperties(this);
         } catch (...) {
+            FKnownName = nullptr;
             FPropName = saved;
             throw;
         }
+        FKnownName = nullptr;
         FPropName = saved;
         if (!FDefinedHandled)
             throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(last));
@@ -1294,7 +1315,7 @@ void TReader::readPropValue(TPersistent *Instance, const TPropInfo &Info)
             Info.setOrd(Instance, ReadBoolean() ? 1 : 0);
             return;
         }
-        const int ord = Info.Enum ? Info.Enum->ordinalOf(ReadIdent()) : -1;
+        const int ord = Info.Enum ? readEnumIdent(*Info.Enum) : -1;
         if (ord < 0)
             throw EPropertyError(msgInvalidValue);
         Info.setOrd(Instance, ord);
@@ -1339,9 +1360,10 @@ void TReader::ReadCollection(TCollection *Collection)
         if (ReadValue() != vaList)
             throw EReadError(msgInvalidFormat);
         TCollectionItem *item = Collection->Add();
-        const QString savedPath = FPropName;
+        const QString savedPath = PropName();
         while (!EndOfList())
             ReadProperty(item);
+        FKnownName = nullptr;
         FPropName = savedPath;
         ++FPos;
     }
@@ -1350,7 +1372,7 @@ void TReader::ReadCollection(TCollection *Collection)
 
 void TReader::DefineProperty(const QString &Name, const TReaderProc &ReadData, const TWriterProc &, bool)
 {
-    if (FDefinedHandled || !ReadData || Name.compare(FPropName, Qt::CaseInsensitive) != 0)
+    if (FDefinedHandled || !ReadData || Name.compare(PropName(), Qt::CaseInsensitive) != 0)
         return;
     FDefinedHandled = true;
     ReadData(this);
@@ -1359,7 +1381,7 @@ void TReader::DefineProperty(const QString &Name, const TReaderProc &ReadData, c
 void TReader::DefineBinaryProperty(const QString &Name, const TStreamProc &ReadData, const TStreamProc &,
                                    bool)
 {
-    if (FDefinedHandled || !ReadData || Name.compare(FPropName, Qt::CaseInsensitive) != 0)
+    if (FDefinedHandled || !ReadData || Name.compare(PropName(), Qt::CaseInsensitive) != 0)
         return;
     FDefinedHandled = true;
     TMemoryStream data(ReadBinary());
@@ -1488,13 +1510,17 @@ TComponent *TReader::ReadRootComponent(TComponent *Root)
         propNameCache = names.get();
     }
     struct NamesEnd {
+        TReader *Reader;
         bool Own;
         ~NamesEnd()
         {
+            // The name table goes: the last name met stays readable.
+            Reader->FPropName = Reader->PropName();
+            Reader->FKnownName = nullptr;
             if (Own)
                 propNameCache = nullptr;
         }
-    } namesEnd{names != nullptr};
+    } namesEnd{this, names != nullptr};
     FRoot = Root;
     FOwner = Root;
     FParent = Root;

@@ -312,7 +312,7 @@ public:
     TComponent *Parent() const { return FParent; }
     void SetParent(TComponent *Value) { FParent = Value; }
     // The property being read ("Font.Name"), for defined-property handlers.
-    const QString &PropName() const { return FPropName; }
+    const QString &PropName() const { return FKnownName ? *FKnownName : FPropName; }
 
     // Raw bytes, bounded by what remains.
     void Read(void *Buffer, std::int64_t Count);
@@ -321,6 +321,8 @@ public:
 
 private:
     void need(std::int64_t Count) const;
+    // The ordinal of the enumeration member named next; -1 when none is.
+    int readEnumIdent(const TEnumInfo &Enum);
     std::uint8_t readByte();
     void readPropValue(TPersistent *Instance, const TPropInfo &Info);
     void offerPropertyError(const QString &Message);
@@ -332,6 +334,9 @@ private:
     TComponent *FOwner = nullptr;
     TComponent *FParent = nullptr;
     QString FPropName;
+    // The name of a property met before, kept by the outermost read's name
+    // table (not copied per property); null when FPropName holds the name.
+    const QString *FKnownName = nullptr;
     QString FObjectName;
     bool FDefinedHandled = false;
     std::vector<TGuard<TComponent>> FLoaded;

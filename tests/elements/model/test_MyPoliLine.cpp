@@ -217,6 +217,11 @@ TEST_F(PoliLineTest, PointsTextReadsAllThreeLayoutsAndNeverFails)
         // Not numbers: zeros.
         {pointsText({"0001", "0000x000002000"}), {{0, 20}}, {ptOrdinar}},
         {pointsText({"00x1", "00001000002000"}), {}, {}},
+        // Signs and blanks in a field read as numbers.
+        {pointsText({"0002", "-00010 0002001", "+00030  4000 1"}),
+         {{-10, 20}, {30, 4000}},
+         {ptCrossArc, ptCrossArc}},
+        {pointsText({" 002", "00010000020"}), {{100, 20}, {0, 0}}, {ptOrdinar, ptOrdinar}},
         {QString(), {}, {}},
         {QStringLiteral("-005"), {}, {}},
     };

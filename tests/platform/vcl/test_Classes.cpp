@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -113,17 +115,38 @@ TEST_F(ClassesTest, RedeclaredPropertyKeepsItsPlace)
 
 TEST(EnumInfo, MembersAreFoundInAnyCaseFirstOneFirst)
 {
-    const TEnumInfo info{"TMode", {"mdAb", "mdCd", "mdLonger", "MDAB", "mdX"}};
+    const TEnumInfo info{"TMode", {"mdAb", "mdCd", "mdLonger", "MDAB", "mdX", "mdK", "md["}};
     const struct {
-        const char *Name;
+        const char *Name; // UTF-8
         int Ordinal;
-    } cases[] = {{"mdCd", 1}, {"MDCD", 1}, {"mdlonger", 2}, {"mdx", 4},
+    } cases[] = {{"mdCd", 1},
+                 {"MDCD", 1},
+                 {"mdlonger", 2},
+                 {"mdx", 4},
                  // equal but for case to two members: the first one
-                 {"mdAb", 0}, {"MDAB", 0}, {"mdAB", 0},
+                 {"mdAb", 0},
+                 {"MDAB", 0},
+                 {"mdAB", 0},
                  // as long as a member, other letters
-                 {"mdAc", -1}, {"mdA", -1}, {"", -1}};
-    for (const auto &c : cases)
-        EXPECT_EQ(info.ordinalOf(QString::fromLatin1(c.Name)), c.Ordinal) << c.Name;
+                 {"mdAc", -1},
+                 {"mdA", -1},
+                 {"", -1},
+                 // only letters have a case: '[' and '{' differ in the same bit
+                 {"md[", 6},
+                 {"md{", -1},
+                 {"MD[", 6},
+                 // case folding beyond ASCII: the Kelvin sign folds to k
+                 {"md\u212A", 5},
+                 {"mdk", 5},
+                 {"md\u00E4", -1}};
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.Name);
+        EXPECT_EQ(info.ordinalOf(name), c.Ordinal) << c.Name;
+        // The stream reader's form for ASCII names gives the same answers.
+        if (std::all_of(name.begin(), name.end(), [](QChar ch) { return ch.unicode() < 0x80; })) {
+            EXPECT_EQ(info.ordinalOf(QLatin1StringView(c.Name)), c.Ordinal) << c.Name;
+        }
+    }
 }
 
 TEST_F(ClassesTest, RegistryFindsByNameCaseInsensitive)

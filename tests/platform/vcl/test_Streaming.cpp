@@ -474,6 +474,54 @@ TEST_F(StreamTest, InvalidValuesAreOfferedAndSkipped)
     EXPECT_EQ(back->items().at(0)->KadrX, 5);
 }
 
+TEST_F(StreamTest, EnumerationMembersAreReadInAnyCaseAndOnlyByTheirNames)
+{
+    TTestRoot root(nullptr);
+    TTestItem *a = addItem(&root, "A");
+    a->Shape = tsSquare;
+    a->KadrX = 5;
+    const QByteArray bytes = write(&root);
+    ASSERT_TRUE(bytes.contains("tsSquare"));
+    // Stored names of the same length, so the layout holds.
+    const struct {
+        const char *Stored;
+        TTestShape Shape;
+        bool Offered;
+    } cases[] = {
+        {"tsSquare", tsSquare, false},   {"TSSQUARE", tsSquare, false},
+        {"tssquare", tsSquare, false},   {"tsSqu\xC3\xA4r", tsCircle, true}, // not ASCII: another name
+        {"tsSquar\x01", tsCircle, true}, {"tsSquar{", tsCircle, true}};
+    for (const auto &c : cases) {
+        QByteArray changed = bytes;
+        changed.replace("tsSquare", c.Stored);
+        QStringList errors;
+        auto back = read(changed, [&](const QString &m) {
+            errors << m;
+            return true;
+        });
+        EXPECT_EQ(back->items().at(0)->Shape, c.Shape) << c.Stored;
+        EXPECT_EQ(errors,
+                  c.Offered ? QStringList{"Error reading A.Shape: Invalid property value"} : QStringList())
+            << c.Stored;
+        EXPECT_EQ(back->items().at(0)->KadrX, 5) << c.Stored; // reading went on after the value
+    }
+    // The second element's property names were met before: its error still
+    // names its own property.
+    TTestItem *b = addItem(&root, "B");
+    b->Shape = tsSquare;
+    QByteArray two = write(&root);
+    const qsizetype last = two.lastIndexOf("tsSquare");
+    ASSERT_GT(last, two.indexOf("tsSquare"));
+    two.replace(last, 8, "tsSqueer");
+    QStringList errors;
+    auto back = read(two, [&](const QString &m) {
+        errors << m;
+        return true;
+    });
+    EXPECT_EQ(errors, QStringList{"Error reading B.Shape: Invalid property value"});
+    EXPECT_EQ(back->items().at(0)->Shape, tsSquare);
+}
+
 TEST_F(StreamTest, UnknownClassSkipsTheWholeRecord)
 {
     TTestRoot root(nullptr);
