@@ -43,7 +43,7 @@ struct LayersTest : ::testing::Test {
         auto *f = CreateLayersForm(nullptr, windows[0].box.get(), list);
         for (int i = 0; i < 2; ++i)
             f->FMnemos.push_back(
-                {windows[i].box.get(), [this, i](const TLayersList &l) { boxes[i].Assign(l); }});
+                {windows[i].box.get(), [this, i](const TLayersList &l) { boxes[i].Assign(l); }, {}});
         return f;
     }
     TMyControl *at(int window, int level) const
