@@ -6,6 +6,7 @@
 #include "editor/MScrBx.h"
 #include "window/UnitInit.h"
 #include "elements/model/MyControl.h"
+#include "elements/model/MyControl_Stream.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,6 +38,31 @@ public:
                 Proc(c);
     }
 };
+
+// Reads a scheme stream of Elements elements into a bare box per iteration:
+// Fill prepares the stream, local to LocalPath (false: no stream to read);
+// freeing the elements is not reading and stays out of the timing. Reports
+// elements per second.
+inline void readSchemeIterations(benchmark::State &state, int Elements, const QString &LocalPath,
+                                 const std::function<bool(TMyMemoryStream &)> &Fill)
+{
+    for (auto _ : state) {
+        auto box = std::make_unique<TBenchBox>(nullptr);
+        TMyMemoryStream s(LocalPath);
+        if (!Fill(s)) {
+            state.SkipWithError("not a scheme stream");
+            break;
+        }
+        s.MyReadComponentRes(box.get());
+        if (box->ComponentCount() < Elements)
+            state.SkipWithError("elements lost on reading");
+        state.PauseTiming();
+        box.reset();
+        state.ResumeTiming();
+    }
+    state.counters["elements/s"] =
+        benchmark::Counter(double(Elements) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
 
 // The main of every benchmark program: offscreen unless a platform is set,
 // afterRun (reports, clean-up) once the benchmarks have run.

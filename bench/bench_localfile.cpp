@@ -152,22 +152,8 @@ void BM_ReadLocalScheme(benchmark::State &state)
         return;
     }
     const QByteArray bytes = f.readAll();
-    for (auto _ : state) {
-        TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
-        if (!UnpackLocalScheme(bytes, ms)) {
-            state.SkipWithError("not a scheme stream");
-            break;
-        }
-        auto box = std::make_unique<bench::TBenchBox>(nullptr);
-        ms.MyReadComponentRes(box.get());
-        if (box->ComponentCount() < ElementCount)
-            state.SkipWithError("elements lost on reading");
-        state.PauseTiming();
-        box.reset(); // freeing 10,000 elements is not reading
-        state.ResumeTiming();
-    }
-    state.counters["elements/s"] =
-        benchmark::Counter(double(ElementCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+    bench::readSchemeIterations(state, ElementCount, LocalDir + QLatin1Char('/'),
+                                [&bytes](TMyMemoryStream &s) { return UnpackLocalScheme(bytes, s); });
 }
 BENCHMARK(BM_ReadLocalScheme)->Unit(benchmark::kMillisecond);
 

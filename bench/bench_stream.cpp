@@ -70,19 +70,10 @@ void BM_ReadScheme(benchmark::State &state)
 {
     registerAll();
     const QByteArray data = writeScheme(makeScheme().get());
-    for (auto _ : state) {
-        auto box = std::make_unique<TBenchBox>(nullptr);
-        TMyMemoryStream s;
+    bench::readSchemeIterations(state, ElementCount, {}, [&data](TMyMemoryStream &s) {
         s.SetBytes(data);
-        s.MyReadComponentRes(box.get());
-        if (box->ComponentCount() < ElementCount)
-            state.SkipWithError("elements lost on reading");
-        state.PauseTiming();
-        box.reset(); // freeing 10,000 elements is not reading
-        state.ResumeTiming();
-    }
-    state.counters["elements/s"] =
-        benchmark::Counter(double(ElementCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+        return true;
+    });
 }
 BENCHMARK(BM_ReadScheme)->Unit(benchmark::kMillisecond);
 
