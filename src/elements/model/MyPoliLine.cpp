@@ -436,10 +436,11 @@ int fieldValue(const QString &Str, qsizetype From, qsizetype Length)
     if (From >= Str.size())
         return 0;
     const QStringView field = QStringView(Str).mid(From, Length);
-    // Fields as written are digits only: read without the general conversion.
+    // Fields as written are digits only, at most six: read without the
+    // general conversion, which also takes anything longer.
     int v = 0;
     for (const QChar c : field) {
-        if (c < u'0' || c > u'9') {
+        if (c < u'0' || c > u'9' || field.size() > 9) {
             bool ok = false;
             v = field.trimmed().toInt(&ok);
             return ok ? v : 0;
