@@ -443,7 +443,6 @@ void TEditMnemo::SetVScrollBox(std::unique_ptr<TMSB> Box)
 {
     // The mouse editing of the old canvas writes into it when it goes.
     FMouseEdit.reset();
-    FSavedStream.clear();
     FScrBox = std::move(Box);
     // Area rectangles belong to the scheme they were drawn on.
     if (QAction *a = FindCommand(QStringLiteral("miViewLinkCP")))
@@ -454,7 +453,6 @@ void TEditMnemo::dropCanvas()
 {
     if (FTopoCommands && FScrBox)
         FTopoCommands->SchemeClosing();
-    FSavedStream.clear();
     ClearEditHistory();
     // The mouse editing unhooks itself from the canvas: it goes first.
     FMouseEdit.reset();
@@ -627,10 +625,9 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
     const QString scheme =
         kQuote + name + kQuote + QStringLiteral(" схемы ") + kQuote + windowTitle() + kQuote;
     bool declined = false;
-    // Saved locally and unchanged since: there is nothing to ask about.
-    const bool unchanged =
-        FCopyOne && !FSavedStream.isEmpty() && localSchemeStream(FScrBox.get()) == FSavedStream;
-    if (FCopyOne && !unchanged) {
+    // Asked whatever changed: the scheme's stream does not hold what a save
+    // writes beside it (the topology built since the last save).
+    if (FCopyOne) {
         const TModalResult r = MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + scheme +
                                                      QStringLiteral(" Сохранить в локальном каталоге?"),
                                                  mtWarning, mbYesNoCancel, 0);

@@ -406,9 +406,9 @@ public:
     // and the results come back.
     QList<TSchemePassResult> RunSchemePass(const QString &Title, const TSchemePass::TStep &Step,
                                            TSchemePassSave Save);
-    // Whether the user may run the pass: one that writes, or any "* "
-    // command, needs the administrator right; a refusal is told.
-    bool SchemePassAllowed(const QString &Title, TSchemePassSave Save);
+    // Whether the user may run the pass: one that writes to the server needs
+    // the administrator right; a refusal is told.
+    bool SchemePassAllowed(TSchemePassSave Save);
     // "* Cброс мнемосхем в Local": every server scheme into the working
     // folder; the report shown.
     QString CLocal1Click();
@@ -658,8 +658,6 @@ private:
     bool SaveTopologyFile(const QString &Name, TMSB *Box = nullptr);
     // Writes Box as the local scheme file Path of entry Cur and updates the
     // catalogue; errors are shown.
-    // The scheme's stream at 100 %, as a local save writes it.
-    QByteArray localSchemeStream(TMSB *Box);
     bool writeLocalScheme(TMSB *Box, TMnmMenuItem *Cur, const QString &Name, const QString &Path,
                           const QString &LongName);
     // The current local entry, added again when it has gone.
@@ -676,9 +674,6 @@ public:
 private:
     int FWindNo = 0;
     bool FCopyOne = true;
-    // The open scheme's stream as its last local save wrote it; empty until
-    // it is saved. Closing a scheme that still streams so asks nothing.
-    QByteArray FSavedStream;
     int FDebugTimerTag = 0; // generators ticked
     QTimer *FTest1Timer = nullptr;
     void restoreLayerVisibility();

@@ -351,12 +351,12 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     box->SetMnmName(cur->Rec.MnmName);
     box->SetMMenu1(cur->Rec.MMenu1);
     box->SetMMenu2(cur->Rec.MMenu2);
-    QByteArray bytes, stream;
+    QByteArray bytes;
     try {
         TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
         ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
         ms.SetPosition(0);
-        bytes = stream = ms.Bytes();
+        bytes = ms.Bytes();
         if (miTextFormat->isChecked()) {
             TMemoryStream text;
             ObjectResourceToText(&ms, &text);
@@ -406,8 +406,6 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
                 a->setEnabled(true);
     SaveTopologyFile(name, box);
     box->SetScale(scale);
-    if (box == FScrBox.get())
-        FSavedStream = stream;
     if (!listed) {
         // The scheme is on disk, but the catalogue could not take it.
         ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
@@ -416,23 +414,6 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         return false;
     }
     return true;
-}
-
-QByteArray TEditMnemo::localSchemeStream(TMSB *box)
-{
-    const int scale = box->Scale();
-    box->SetScale(100);
-    QByteArray bytes;
-    try {
-        TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
-        ms.ShowMessages = false;
-        ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
-        bytes = ms.Bytes();
-    } catch (const std::exception &) {
-        bytes.clear(); // unknown: the caller asks as before
-    }
-    box->SetScale(scale);
-    return bytes;
 }
 
 void TEditMnemo::miFSaveAsClick()

@@ -743,37 +743,43 @@ TEST_F(EditmnmTest, AMissingTopologyIsOfferedBeforeASaveAndItsBlockGoesBeside)
     ASSERT_TRUE(w.CloseMnemo(true));
 }
 
-// Closing a scheme asks to save it locally, but not right after it was saved
-// and left unchanged.
-TEST_F(EditmnmTest, CloseAsksToSaveOnlyWhatChangedSinceTheSave)
+// Closing a scheme asks to save it locally, changed or not: the stream does
+// not show a topology built after the save, and "Да" writes it.
+TEST_F(EditmnmTest, CloseAsksToSaveEvenRightAfterASaveAndYesWritesTheTopology)
 {
-    struct Case {
-        const char *File;
-        bool ChangeAfterSave;
-        bool Asked;
-    };
-    const Case cases[] = {{"Sav1", false, false}, {"Sav2", true, true}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.File);
-        TEditMnemo w;
-        newScheme(w, QString::fromLatin1(c.File), QStringLiteral("Схема"));
-        addElements(w.VScrollBox());
-        w.VScrollBox()->SetScale(150);
-        w.miFSaveNew->trigger();
-        ASSERT_TRUE(w.CurMenuItem()->isEnabled());
-        if (c.ChangeAfterSave) {
-            auto *l = new TLine(w.VScrollBox());
-            l->SetParent(w.VScrollBox());
-            l->SetBounds(400, 400, 100, 9);
-        }
-        const std::size_t before = answers.Asked().size();
-        if (c.Asked)
-            answers.Queue(mrNo);
-        w.miClose->trigger();
-        EXPECT_FALSE(w.VPanelExist());
-        EXPECT_EQ(answers.Asked().size(), before + (c.Asked ? 1 : 0));
-        if (c.Asked) {
-            EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Сохранить в локальном каталоге?")));
-        }
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Sav1"), QStringLiteral("Схема"));
+    int uri = 0;
+    for (int y : {40, 120}) {
+        auto *l = new TLine(w.VScrollBox());
+        l->SetParent(w.VScrollBox());
+        l->SetBounds(40, y, 200, 9);
+        l->SetPictBounds(3, 3, 194, 3);
+        l->SetURI(++uri);
     }
+    ASSERT_TRUE(w.miFSaveNewClick());
+    const QString tpg = path(QStringLiteral("Sav1.tpg"));
+    ASSERT_FALSE(QFile::exists(tpg)) << "no topology yet";
+    w.VScrollBox()->BuildTopo();
+    ASSERT_TRUE(w.VScrollBox()->IsTopology(true));
+
+    const std::size_t before = answers.Asked().size();
+    answers.Queue(mrYes);
+    w.miClose->trigger();
+    EXPECT_FALSE(w.VPanelExist());
+    ASSERT_EQ(answers.Asked().size(), before + 1);
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral("Внимание ! Файл \"Sav1\" схемы \"Схема\" Сохранить в локальном каталоге?"));
+    EXPECT_FALSE(readBytes(tpg).isEmpty()) << "the topology built after the save is written";
+
+    // Opened again unchanged, the question still comes; "Нет" leaves the files.
+    openItem(w, QStringLiteral("Sav1"))->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    EXPECT_TRUE(w.VScrollBox()->IsTopology(true));
+    const QByteArray scheme = readBytes(path(QStringLiteral("Sav1.mnm")));
+    answers.Queue(mrNo);
+    w.miClose->trigger();
+    EXPECT_FALSE(w.VPanelExist());
+    EXPECT_EQ(answers.Asked().size(), before + 2);
+    EXPECT_EQ(readBytes(path(QStringLiteral("Sav1.mnm"))), scheme);
 }

@@ -226,8 +226,7 @@ TEST_F(LocalTest, DeletingAnEntryClosesItsSchemeEverywhereOrNothing)
     ASSERT_TRUE(w2.VPanelExist());
 
     // The other window refuses to close: the entry, the file and both schemes stay.
-    // (The first window's scheme is saved and unchanged: it closes without a question.)
-    answers.Queue(mrOk).Queue(mrCancel);
+    answers.Queue(mrOk).Queue(mrNo).Queue(mrCancel);
     w1.FileDelete(item(w1.mFileDelete, QStringLiteral("Both")));
     EXPECT_FALSE(w1.VPanelExist());
     EXPECT_TRUE(w2.VPanelExist());
