@@ -246,11 +246,10 @@ QList<TSchemePassEntry> TEditMnemo::ServerSchemes() const
     return out;
 }
 
-bool TEditMnemo::SchemePassAllowed(const QString &Title, TSchemePassSave Save)
+bool TEditMnemo::SchemePassAllowed(TSchemePassSave Save)
 {
-    // A pass that writes, and every "* " command over all schemes, is the
-    // administrator's.
-    if (UserIsAdmin || (Save == spsNone && !Title.startsWith(QLatin1String("* "))))
+    // Only a pass that writes to the server is the administrator's.
+    if (UserIsAdmin || Save == spsNone)
         return true;
     MessageDlgAtMouse(QStringLiteral("Изменять все мнемосхемы может только администратор."), mtError, mbOK, 0);
     return false;
@@ -259,7 +258,7 @@ bool TEditMnemo::SchemePassAllowed(const QString &Title, TSchemePassSave Save)
 QList<TSchemePassResult> TEditMnemo::RunSchemePass(const QString &Title, const TSchemePass::TStep &Step,
                                                    TSchemePassSave Save)
 {
-    if (!SchemePassAllowed(Title, Save))
+    if (!SchemePassAllowed(Save))
         return {};
     // Every way out gives the window back its one-scheme mode and commands.
     struct TRestore {
@@ -299,8 +298,6 @@ void TEditMnemo::miSrvRefreshClick()
 QString TEditMnemo::CLocal1Click()
 {
     const QString title = QStringLiteral("* Cброс мнемосхем в Local");
-    if (!SchemePassAllowed(title, spsNone))
-        return {};
     TOracleSession *session = mainSession();
     if (!session || !session->Connected() || !ConfirmAllMnemos()) {
         FCopyOne = true;

@@ -324,31 +324,41 @@ TEST_P(SchemePassTest, OnlyAnAdministratorWhoConfirmsRunsIt)
     EXPECT_EQ(rows(id), before);
 }
 
-TEST_P(SchemePassTest, EveryStarPassIsRefusedToAUserWhoIsNoAdministrator)
+// A user who is no administrator may run the passes that write nothing to
+// the server; every pass that writes there is refused before anything is asked.
+TEST_P(SchemePassTest, OnlyPassesThatWriteToTheServerAreTheAdministrators)
 {
     connect();
     const int id = addScheme("ONE", "Первая");
     const QString before = rows(id);
     UserIsAdmin = false;
     int steps = 0;
-    const std::vector<std::pair<const char *, std::function<void()>>> passes = {
+    const QString localFile = QDir(LocalDir).filePath(QStringLiteral("ID%1.mnm").arg(id));
+    const std::vector<std::pair<const char *, std::function<void()>>> refused = {
         {"refresh", [this] { w->miSrvRefreshClick(); }},
-        {"reset to Local", [this] { EXPECT_TRUE(w->CLocal1Click().isEmpty()); }},
         {"trucks", [this] { w->fff1Click(); }},
-        {"a report pass", [&] { w->RunSchemePass("* Проба", [&](TMyScrollBox *) { ++steps; }, spsNone); }},
+        {"a writing pass", [&] { w->RunSchemePass("* Проба", [&](TMyScrollBox *) { ++steps; }, spsChanged); }},
     };
-    for (const auto &[name, run] : passes) {
+    for (const auto &[name, run] : refused) {
         SCOPED_TRACE(name);
         const int asked = int(answers.Asked().size());
         run(); // an all-schemes question would be cancelled
-
         ASSERT_EQ(int(answers.Asked().size()), asked + 1) << "refused before anything is asked";
         EXPECT_EQ(answers.Asked().back().DlgType, mtError);
         EXPECT_TRUE(w->CopyOne());
     }
     EXPECT_EQ(steps, 0);
     EXPECT_EQ(rows(id), before);
-    EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("ID%1.mnm").arg(id))));
+
+    // Reading passes run: the reset to Local writes the local file only.
+    answers.Queue(mrYes);
+    const QString report = w->CLocal1Click();
+    EXPECT_TRUE(report.contains("Записано в Local: 1")) << report.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(localFile));
+    EXPECT_EQ(w->RunSchemePass("* Проба", [&](TMyScrollBox *) { ++steps; }, spsNone).size(), 1);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(rows(id), before) << "the server rows stay";
+    EXPECT_TRUE(w->CopyOne());
 }
 
 TEST_P(SchemePassTest, RefreshLeavesASchemeWithoutAStreamAsItIs)
