@@ -1,5 +1,6 @@
 // The address and command generator, opened on the selection of this
-// window's canvas from the kept menu place and the Debug menu.
+// window's canvas from the Debug menu (its place in the service menu is kept
+// hidden).
 
 #include "addressing/generator/GenTmaTu.h"
 #include "editor/EditorPaths.h"
@@ -31,6 +32,8 @@ void TEditMnemo::buildGeneratorCommands()
 {
     auto *gen = new QAction(QStringLiteral("Генератор адресов и комманд..."), this);
     gen->setObjectName(QStringLiteral("miMyGenAdr"));
+    gen->setVisible(false);
+    gen->setEnabled(false);
     connect(gen, &QAction::triggered, this, &TEditMnemo::miMyGenAdrClick);
     PlaceMenuItem(gen);
 }

@@ -166,8 +166,9 @@ void TEditMnemo::refreshLinkCommands()
     for (const char *n : {"miCompConn", "miCompState"})
         if (QAction *a = FindCommand(QLatin1String(n)))
             a->setEnabled(cnt > 1);
-    if (QAction *a = FindCommand(QStringLiteral("miSetLayer")))
-        a->setEnabled(cnt > 0);
+    for (const char *n : {"miSetLayer", "miMyGenAdr"})
+        if (QAction *a = FindCommand(QLatin1String(n)))
+            a->setEnabled(cnt > 0);
     if (QAction *a = FindCommand(QStringLiteral("miMySelect")))
         a->setEnabled(cnt == 1);
     if (QAction *a = FindCommand(QStringLiteral("miExtLink")))

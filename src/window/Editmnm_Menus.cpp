@@ -202,7 +202,7 @@ const TMenuRow kMenuRows[] = {
     {"miOption", "miTestInd", "Тест индикации на щите...", "", mfLater},
     {"miOption", "miSelCp", "Работа с КП...", "", mfLater},
     {"miOption", nullptr, nullptr, nullptr, mfSep},
-    {"miOption", "miMyGenAdr", "Генератор адресов и комманд...", "", mfLater},
+    {"miOption", "miMyGenAdr", "Генератор адресов и комманд...", "", mfHidden | mfDisabled | mfLater},
     {"miOption", "miMySelect", "Подобное при выборке измерений", "", mfHidden | mfDisabled | mfLater},
     {"miOption", "miVSelect", "Выбранное Выделить", "", mfHidden | mfLater},
     {"miOption", "miVUnSelect", "Выбранное Снять выделение", "", mfHidden | mfLater},

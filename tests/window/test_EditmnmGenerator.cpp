@@ -1,5 +1,5 @@
-// The address generator from the editor window: both menu places open it on
-// the canvas's selection, a second call asks before refilling it, the kind
+// The address generator from the editor window: the Debug menu opens it on
+// the canvas's selection (its service menu place stays hidden), a second call asks before refilling it, the kind
 // filters narrow the selection, and the group inspector takes its place.
 
 #include "ScreenShot.h"
@@ -44,12 +44,20 @@ TEST_F(EditmnmGeneratorTest, MenuItemsOpenTheGeneratorOnTheSelection)
     ASSERT_TRUE(newScheme());
     put(10, "01000001");
     put(60, "01000002");
+    // The service menu keeps its place hidden; the Debug menu opens it.
     QAction *option = w->FindCommand("miMyGenAdr");
     ASSERT_NE(option, nullptr);
-    EXPECT_TRUE(option->isEnabled());
-    EXPECT_TRUE(option->isVisible()) << "reachable in the service menu";
+    EXPECT_FALSE(option->isVisible());
     EXPECT_EQ(option->text(), "Генератор адресов и комманд...");
-    option->trigger();
+    ASSERT_NE(w->FindMenu("miOption"), nullptr);
+    EXPECT_TRUE(w->FindMenu("miOption")->actions().contains(option));
+    QAction *debug = nullptr;
+    for (QAction *a : w->DebugMenu()->actions())
+        if (a->objectName() == "miMyGenAdr")
+            debug = a;
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(debug->isEnabled());
+    debug->trigger();
     TLGenTmaTu *g = LGenTmaTu();
     ASSERT_TRUE(g->isVisible());
     EXPECT_EQ(GenRowCount(g->StringGrid1), 2);
@@ -58,12 +66,6 @@ TEST_F(EditmnmGeneratorTest, MenuItemsOpenTheGeneratorOnTheSelection)
 
     // Visible already: "No" keeps its rows.
     put(110, "01000003");
-    QAction *debug = nullptr;
-    for (QAction *a : w->DebugMenu()->actions())
-        if (a->objectName() == "miMyGenAdr")
-            debug = a;
-    ASSERT_NE(debug, nullptr);
-    EXPECT_TRUE(debug->isEnabled());
     answers.Queue(mrNo);
     debug->trigger();
     EXPECT_NE(answers.LastAsked().Text.indexOf("Генератор адресов и команд уже на экране!"), -1);
