@@ -66,12 +66,6 @@ bool mapScaleMode(const TMSB *Box)
     return Box && Box->UseGISMap();
 }
 
-bool listedMapScale(int Value)
-{
-    const std::vector<int> &list = GISMapScaleMeters();
-    return std::any_of(list.begin(), list.end(), [Value](int m) { return m * 100 == Value; });
-}
-
 } // namespace
 
 void FillScaleItems(QComboBox *Box, bool MapMode)
@@ -275,10 +269,10 @@ void TEditMnemo::SetScaleValue(int Value)
     if (!FScrBox)
         return;
     TWaitCursor wait;
-    // With a map underlay the map scale takes a value of its list; any other
-    // value leaves both scales as they are.
+    // With a map underlay the value is the map scale; one below 1 cannot be
+    // drawn and leaves both scales as they are.
     if (mapScaleMode(FScrBox.get())) {
-        if (listedMapScale(Value))
+        if (Value >= 1)
             FScrBox->SetGISMapScale(Value);
         return;
     }
@@ -413,7 +407,19 @@ void TEditMnemo::miScaleCustomClick()
     if (!FScrBox)
         return;
     if (mapScaleMode(FScrBox.get())) {
-        TimerScale->start();
+        // The answer is the map scale itself, so it starts from the one in force.
+        QString value = QString::number(FScrBox->GISMapScale());
+        if (!InputQuery(QStringLiteral("Масштаб"), QStringLiteral("В процентах"), value))
+            return;
+        bool ok = false;
+        const int v = value.trimmed().toInt(&ok);
+        // A map scale of 0 or less cannot be drawn.
+        if (!ok || v < 1) {
+            MessageDlgAtMouse(QStringLiteral("Масштаб карты должен быть целым числом не меньше 1."), mtError,
+                              mbOK, 0);
+            return;
+        }
+        ApplyScale(v);
         return;
     }
     QString value = QString::number(FScrBox->Scale());

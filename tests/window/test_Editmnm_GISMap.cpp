@@ -120,9 +120,40 @@ TEST_F(GISMapMenuTest, ScaleBoxShowsAndSetsTheMapScale)
     EXPECT_TRUE(w->cbScaleKeyPress(Qt::Key_5));
     w->miScale100Click();
     w->miScaleWindowClick();
-    w->miScaleCustomClick();
-    w->ApplyScale(50);
     EXPECT_EQ(box->Scale(), 100);
+    EXPECT_EQ(box->GISMapScale(), 20000);
+    EXPECT_EQ(shown(), QStringLiteral("200м"));
+    // "Произвольный..." asks for the map scale, from the one in force, and
+    // takes a whole number of at least 1; anything else is refused with a word.
+    const struct {
+        const char *typed;
+        int scale; // 0: refused
+        const char *box;
+    } typed[] = {{"1500", 1500, "15м"}, {" 1 ", 1, "0,01м"}, {"0", 0, nullptr}, {"-100", 0, nullptr},
+                 {"abc", 0, nullptr},   {"12.5", 0, nullptr}, {"", 0, nullptr}};
+    for (const auto &c : typed) {
+        SCOPED_TRACE(c.typed);
+        w->ApplyScale(20000);
+        const std::size_t asked = answers.Asked().size();
+        answers.QueueText(QString::fromUtf8(c.typed));
+        w->miScaleCustomClick();
+        ASSERT_GE(answers.Asked().size(), asked + 1);
+        EXPECT_EQ(answers.Asked()[asked].Caption, QStringLiteral("Масштаб"));
+        EXPECT_EQ(answers.Asked()[asked].Details, QStringLiteral("20000")) << "starts from the map scale";
+        EXPECT_EQ(box->Scale(), 100);
+        EXPECT_EQ(box->GISMapScale(), c.scale ? c.scale : 20000);
+        EXPECT_EQ(CanvasGISMap(box)->Scale(), c.scale ? c.scale : 20000);
+        if (c.scale) {
+            EXPECT_EQ(answers.Asked().size(), asked + 1);
+            EXPECT_EQ(shown(), QString::fromUtf8(c.box));
+        } else {
+            ASSERT_EQ(answers.Asked().size(), asked + 2);
+            EXPECT_EQ(answers.LastAsked().Text,
+                      QStringLiteral("Масштаб карты должен быть целым числом не меньше 1."));
+        }
+    }
+    answers.Queue(mrCancel);
+    w->miScaleCustomClick();
     EXPECT_EQ(box->GISMapScale(), 20000);
     EXPECT_EQ(shown(), QStringLiteral("200м"));
     w->RefreshCommands();
