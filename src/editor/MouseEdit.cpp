@@ -109,12 +109,28 @@ int TMouseEdit::SnapOffset(int r, int Grid, int a)
 
 TMouseEdit::TMouseEdit(TMSB *Box) : FBox(Box) {}
 
+TMSB *TMouseEdit::Box() const
+{
+    return FBox;
+}
+
 TMouseEdit::~TMouseEdit()
 {
-    if (FBox) {
-        FBox->OnMouseDown = nullptr;
-        FBox->OnPlacePolyline = nullptr;
-    }
+    // Every handler this editing gave the canvas and its elements calls into
+    // it: none may outlive it. (A canvas that went first took its elements.)
+    if (!FBox)
+        return;
+    FBox->OnMouseDown = nullptr;
+    FBox->OnPlacePolyline = nullptr;
+    FBox->OnSelectAction = nullptr;
+    FBox->OnVertexMoved = nullptr;
+    for (int i = 0; i < FBox->ComponentCount(); ++i)
+        if (auto *e = ClassCast<TMyControl>(FBox->Components(i))) {
+            e->SetOnMouseDown(nullptr);
+            e->SetOnDblClick(nullptr);
+            e->SetOnMouseMove(nullptr);
+            e->SetOnMouseUp(nullptr);
+        }
 }
 
 void TMouseEdit::record(TEditRecord R)

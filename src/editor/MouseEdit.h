@@ -54,7 +54,7 @@ public:
     explicit TMouseEdit(TMSB *Box);
     ~TMouseEdit();
 
-    TMSB *Box() const { return FBox; }
+    TMSB *Box() const;
 
     // ---- options of the window
     bool AllMove = false;    // "Групповое перемещение", off until switched on
@@ -151,7 +151,7 @@ private:
     void endDrag(TMyControl *Sender);
     int marginOf(const TMyControl *C) const;
 
-    TMSB *FBox;
+    QPointer<TMSB> FBox;
     // The element handlers, one pair shared by every element of the canvas.
     TEventSlot<TMouseEvent> FElementMouseDown;
     TEventSlot<TNotifyEvent> FElementDblClick;

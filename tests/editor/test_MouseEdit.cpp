@@ -706,3 +706,33 @@ TEST_F(MouseEditTest, ColourListChangesReachTheElements)
 }
 
 } // namespace
+
+// The editing gives the canvas and every element handlers that call into it:
+// when it goes, none stays behind, on shown and layer-hidden elements alike,
+// also in the middle of a drag.
+TEST_F(MouseEditTest, HandlersGoWithTheEditing)
+{
+    TLive *shown = breaker(16, 16);
+    TLive *hidden = breaker(100, 16);
+    hidden->SetInvisible(true);
+    press(30, 30); // a drag begins: the element takes move and release handlers
+    ASSERT_TRUE(bool(shown->OnMouseDown));
+    ASSERT_TRUE(bool(shown->OnMouseUp));
+    ASSERT_TRUE(bool(box->OnSelectAction));
+
+    ed.reset();
+    for (TLive *e : {shown, hidden}) {
+        e->SetInvisible(false); // a hidden element gets its kept handlers back
+        EXPECT_FALSE(bool(e->OnMouseDown));
+        EXPECT_FALSE(bool(e->OnDblClick));
+        EXPECT_FALSE(bool(e->OnMouseMove));
+        EXPECT_FALSE(bool(e->OnMouseUp));
+    }
+    EXPECT_FALSE(bool(box->OnMouseDown));
+    EXPECT_FALSE(bool(box->OnSelectAction));
+    EXPECT_FALSE(bool(box->OnPlacePolyline));
+    EXPECT_FALSE(bool(box->OnVertexMoved));
+    release(30, 30);
+    click(130, 30);
+    click(300, 300);
+}
