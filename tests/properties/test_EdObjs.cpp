@@ -386,6 +386,39 @@ TEST_F(EdObjsTest, SwitchingDeviceTurnsWithoutMoving)
     EXPECT_EQ(d->seY->value(), y);
 }
 
+// Turning a two- or four-way element in its dialog ("Вид :") exchanges the
+// size fields; "Применить" gives the element exactly what the fields show.
+TEST_F(EdObjsTest, ATurnShownInTheDialogIsWhatTheApplyGives)
+{
+    for (int kind : {210, 200, 205, 203, 207, 150, 155, 120, 110, 115, 135}) {
+        SCOPED_TRACE(kind);
+        auto *e = dynamic_cast<TMyComponent *>(canvas.Add(kind));
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->IsDesigning());
+        auto f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+        auto *d = dynamic_cast<TEdMyCompForm *>(f.get());
+        ASSERT_NE(d, nullptr);
+        const int w = d->seW->value(), h = d->seH->value();
+        ASSERT_NE(w, h);
+        int turned = -1;
+        for (int i = 0; i < d->cbShape->count() && turned < 0; ++i)
+            if (e->hvType(TShapeValue(i)) != hvNo && e->hvType(TShapeValue(i)) != e->TypeHV())
+                turned = i;
+        ASSERT_GE(turned, 0);
+        d->cbShape->setCurrentIndex(turned);
+        ASSERT_EQ(d->seW->value(), h) << "the dialog shows the turn";
+        ASSERT_EQ(d->seH->value(), w);
+        const int x = d->seX->value(), y = d->seY->value();
+        f->bbSaveClick();
+        f.reset();
+        EXPECT_EQ(e->ShapeValue(), turned);
+        EXPECT_EQ(e->PctWidth(), h);
+        EXPECT_EQ(e->PctHeight(), w);
+        EXPECT_EQ(e->Left() + e->PctLeft(), x);
+        EXPECT_EQ(e->Top() + e->PctTop(), y);
+    }
+}
+
 // The dialogs' state file: bounds and "Установить по умолчанию" shared by the
 // family, the address panel's ticks kept per concrete class.
 class EdObjsStateTest : public EdObjsTest

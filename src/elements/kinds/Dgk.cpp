@@ -6,6 +6,7 @@
 #include "foundation/vexUtils.h"
 
 #include <algorithm>
+#include <utility>
 
 VCL_IMPLEMENT_CLASS(TDgk)
 
@@ -26,7 +27,9 @@ void TDgk::Assign(const TPersistent *Source)
 {
     TMyComponent::Assign(Source);
     if (const auto *src = dynamic_cast<const TDgk *>(Source)) {
+        const bool was = std::exchange(FAssign, true);
         SetShape(src->Shape());
+        FAssign = was;
         SetRegul(src->Regul());
     }
 }

@@ -4,6 +4,7 @@
 #include "elements/kinds/Live.h"
 
 #include <algorithm>
+#include <utility>
 
 VCL_IMPLEMENT_CLASS(TKsn)
 
@@ -23,8 +24,11 @@ TKsn::TKsn(TComponent *AOwner) : TMyComponent(AOwner)
 void TKsn::Assign(const TPersistent *Source)
 {
     TMyComponent::Assign(Source);
-    if (const auto *src = dynamic_cast<const TKsn *>(Source))
+    if (const auto *src = dynamic_cast<const TKsn *>(Source)) {
+        const bool was = std::exchange(FAssign, true);
         SetShape(src->Shape());
+        FAssign = was;
+    }
 }
 
 void TKsn::SetShape(TKsnType Value)

@@ -85,7 +85,9 @@ void ApplyShape(TMyComponent *C, ThvType NewHV, TDirection Dir, bool Resizes,
                 const std::function<void()> &Store)
 {
     const bool designing = C->IsDesigning() && !C->ComponentState().contains(csLoading);
-    if (Resizes && designing) {
+    // While copying another element the picture and bounds are already the
+    // source's: turning them again would undo the turn.
+    if (Resizes && designing && !C->Assigning()) {
         if (NewHV != C->TypeHV()) {
             C->UpdatePictBounds(C->PctLeft(), C->PctTop(), C->PctHeight(), C->PctWidth());
             if (C->ScrollingParent())

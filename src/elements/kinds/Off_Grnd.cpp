@@ -1,5 +1,7 @@
 #include "elements/kinds/Off_Grnd.h"
 
+#include <utility>
+
 // TOffGrndLive has no meta class of its own: streams know its kinds as live elements.
 VCL_IMPLEMENT_CLASS(TOff_Ground)
 
@@ -184,8 +186,11 @@ void TOffGrndLive::Assign(const TPersistent *Source)
 {
     TMyCompLive::Assign(Source);
     const auto *src = dynamic_cast<const TOffGrndLive *>(Source);
-    if (src && src->ClassType() == ClassType())
+    if (src && src->ClassType() == ClassType()) {
+        const bool was = std::exchange(FAssign, true);
         SetShape(src->Shape());
+        FAssign = was;
+    }
 }
 
 TRect TOffGrndLive::paintEarthEnd(TVexCanvas *c, const TRect &R, TColor C, int Quarters)

@@ -1,5 +1,7 @@
 #include "elements/kinds/Off_knf.h"
 
+#include <utility>
+
 VCL_IMPLEMENT_CLASS(TOff_Knife)
 
 TOff_Knife::TOff_Knife(TComponent *AOwner) : TMyCompLive(AOwner)
@@ -18,8 +20,11 @@ TOff_Knife::TOff_Knife(TComponent *AOwner) : TMyCompLive(AOwner)
 void TOff_Knife::Assign(const TPersistent *Source)
 {
     TMyCompLive::Assign(Source);
-    if (const auto *src = dynamic_cast<const TOff_Knife *>(Source))
+    if (const auto *src = dynamic_cast<const TOff_Knife *>(Source)) {
+        const bool was = std::exchange(FAssign, true);
         SetShape(src->Shape());
+        FAssign = was;
+    }
 }
 
 void TOff_Knife::SetShape(TOff_KnifeType Value)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 VCL_IMPLEMENT_CLASS(TPrez)
 
@@ -57,8 +58,11 @@ int TPrez::GetTypeStr(PArOfStr &Ptr)
 void TPrez::Assign(const TPersistent *Source)
 {
     TMyComponent::Assign(Source);
-    if (const auto *src = dynamic_cast<const TPrez *>(Source))
+    if (const auto *src = dynamic_cast<const TPrez *>(Source)) {
+        const bool was = std::exchange(FAssign, true);
         SetShape(src->Shape());
+        FAssign = was;
+    }
 }
 
 void TPrez::Paint()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 VCL_IMPLEMENT_CLASS(TRvs)
 
@@ -26,7 +27,9 @@ void TRvs::Assign(const TPersistent *Source)
 {
     TMyComponent::Assign(Source);
     if (const auto *src = dynamic_cast<const TRvs *>(Source)) {
+        const bool was = std::exchange(FAssign, true);
         SetShape(src->Shape());
+        FAssign = was;
         SetKindCond(src->KindCond());
         FUpdateSpark = true;
         SetSpark(src->Spark());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 VCL_IMPLEMENT_CLASS(TTrans_2)
 
@@ -29,7 +30,9 @@ void TTrans_2::Assign(const TPersistent *Source)
     const auto *src = dynamic_cast<const TTrans_2 *>(Source);
     if (!src)
         return;
+    const bool was = std::exchange(FAssign, true);
     SetShape(src->Shape());
+    FAssign = was;
     SetRegul(src->Regul());
     Update_Duga = true;
     SetDugaAll(src->DugaAll());
