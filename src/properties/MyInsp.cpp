@@ -241,7 +241,8 @@ void TFMyInsp::ShowForEditing()
 }
 
 // Never placed before: beside the editor window, on the side with room,
-// else over the editor's right edge; never in the screen's corner.
+// else over the editor's right edge; never in the screen's corner. Its top
+// is the scheme's, so the editor's title bar and menus stay in sight.
 void TFMyInsp::placeBesideEditor()
 {
     const QWidget *editor = FHost.Box ? FHost.Box->window() : nullptr;
@@ -256,7 +257,7 @@ void TFMyInsp::placeBesideEditor()
     int left = e.right() + 1;
     if (left + r.width() > room.right() + 1)
         left = e.left() - r.width() >= room.left() ? e.left() - r.width() : e.right() + 1 - r.width();
-    r.moveTopLeft(QPoint(left, e.top()));
+    r.moveTopLeft(QPoint(left, FHost.Box->mapToGlobal(QPoint(0, 0)).y()));
     SetWindowFrameRect(this, FitRectToDesktop(r, room));
 }
 

@@ -681,7 +681,9 @@ TEST_F(MyInspTest, FirstShownBesideTheEditorAndStoredPlacesKeptOnScreen)
         QApplication::processEvents();
         const QRect r = WindowFrameRect(&first);
         EXPECT_EQ(r.left(), e.right() + 1);
-        EXPECT_EQ(r.top(), e.top());
+        // Level with the scheme, below the editor's title bar.
+        EXPECT_EQ(r.top(), editor->mapToGlobal(QPoint(0, 0)).y());
+        EXPECT_GT(r.top(), e.top());
         EXPECT_TRUE(screen.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
         // Moved by the user, it stays where it was put when shown again.
         first.hide();
