@@ -663,8 +663,8 @@ QString circle(int section, double cy, double r)
 }
 
 // The drawing export folder beside the program, made once: the stencil and
-// the mapping of the demo scheme's kinds (the measured value stays unmapped,
-// so the converter lists it as missing).
+// the mapping of every kind of the demo scheme (the measured value is drawn
+// as an inscription).
 bool seedVisio(const QString &programDir)
 {
     const QString dir = VisioDirOf(programDir);
@@ -699,11 +699,13 @@ bool seedVisio(const QString &programDir)
     TLine line(nullptr);
     line.SetShape(ltHorizontalA);
     TvexText label(nullptr);
+    TCurrent value(nullptr);
     TVisioConversion conv;
     conv.VisioDir = dir;
     for (const auto &[element, master] : {std::pair<TMyControl *, const char *>{&breaker, "Выключатель"},
                                           {&knife, "Разъединитель"}, {&transformer, "Трансформатор"},
-                                          {&bus, "Линия"}, {&line, "Линия"}, {&label, "Надпись"}})
+                                          {&bus, "Линия"}, {&line, "Линия"}, {&label, "Надпись"},
+                                          {&value, "Надпись"}})
         conv.ElemList << QString::number(VisioKeyOf(element)) + QLatin1Char('=') + QString::fromUtf8(master);
     TMemIniFile ini(VisioMappingFile(dir));
     ini.WriteString(QStringLiteral("FILE_VSS"), QStringLiteral("ZUL_VSS"), stencil);

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHostInfo>
@@ -965,11 +968,55 @@ std::optional<TDialogAnswer> scriptedFile(TDialogKind kind, const QString &capti
 
 } // namespace
 
+namespace
+{
+
+// The file list's sizes and dates as the program writes them: Qt's file
+// model takes them from the system's locale, not the program's.
+class TFileColumnsInProgramLocale : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            if (files->isDir(source))
+                break;
+            return QLocale().formattedDataSize(files->size(source));
+        case 3:
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+QStringList runFileDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                          QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
+{
+    QFileDialog d(parent, caption, dir, filter);
+    d.setAcceptMode(accept);
+    d.setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        d.setOption(QFileDialog::ShowDirsOnly);
+    d.setProxyModel(new TFileColumnsInProgramLocale(&d));
+    return d.exec() == QDialog::Accepted ? d.selectedFiles() : QStringList();
+}
+
+} // namespace
+
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     if (auto a = scriptedFile(dkOpenFile, caption, dir, filter))
         return a->Text;
-    return QFileDialog::getOpenFileName(parent, caption, dir, qtFilter(filter));
+    return runFileDialog(parent, caption, dir, qtFilter(filter), QFileDialog::AcceptOpen, QFileDialog::ExistingFile)
+        .value(0);
 }
 
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
@@ -977,19 +1024,22 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
 {
     if (auto a = scriptedFile(dkOpenFiles, caption, dir, filter))
         return a->Files.isEmpty() && !a->Text.isEmpty() ? QStringList{a->Text} : a->Files;
-    return QFileDialog::getOpenFileNames(parent, caption, dir, qtFilter(filter));
+    return runFileDialog(parent, caption, dir, qtFilter(filter), QFileDialog::AcceptOpen,
+                         QFileDialog::ExistingFiles);
 }
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     if (auto a = scriptedFile(dkSaveFile, caption, dir, filter))
         return a->Text;
-    return QFileDialog::getSaveFileName(parent, caption, dir, qtFilter(filter));
+    return runFileDialog(parent, caption, dir, qtFilter(filter), QFileDialog::AcceptSave, QFileDialog::AnyFile)
+        .value(0);
 }
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
     if (auto a = scriptedFile(dkDirectory, caption, dir, QString()))
         return a->Text;
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    return runFileDialog(parent, caption, dir, QString(), QFileDialog::AcceptOpen, QFileDialog::Directory)
+        .value(0);
 }

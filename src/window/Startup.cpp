@@ -19,6 +19,8 @@
 #include <QLockFile>
 #include <QTranslator>
 
+#include <cstring>
+
 std::unique_ptr<QLockFile> InstanceMapping;
 QString InstanceMappingName;
 
@@ -139,6 +141,33 @@ std::unique_ptr<TEditMnemo> CreateFirstForms(const QString &programDir)
     return main;
 }
 
+namespace
+{
+// Texts of Qt's file dialogs that Debian's translations of this Qt lack
+// (their context was renamed): the kinds the file list shows.
+class TMissingQtTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        static const struct {
+            const char *Context, *Source, *Russian;
+        } texts[] = {{"QAbstractFileIconProvider", "Folder", "Папка"},
+                     {"QAbstractFileIconProvider", "Drive", "Диск"},
+                     {"QAbstractFileIconProvider", "File", "Файл"},
+                     {"QAbstractFileIconProvider", "%1 File", "Файл %1"}};
+        if (!context || !sourceText)
+            return {};
+        for (const auto &t : texts)
+            if (!std::strcmp(context, t.Context) && !std::strcmp(sourceText, t.Source))
+                return QString::fromUtf8(t.Russian);
+        return {};
+    }
+};
+} // namespace
+
 bool LoadRussianTranslations(QCoreApplication &app)
 {
     const QString name = QStringLiteral("qtbase_ru");
@@ -151,6 +180,8 @@ bool LoadRussianTranslations(QCoreApplication &app)
     translator->setObjectName(name);
     translator->setParent(&app);
     app.installTranslator(translator.release());
+    // Installed last, asked first.
+    app.installTranslator(new TMissingQtTexts(&app));
     return true;
 }
 

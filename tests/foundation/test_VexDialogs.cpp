@@ -6,9 +6,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -531,4 +538,42 @@ TEST(DialogLayering, DialogsOpenAboveStayOnTopWindows)
     stray.show();
     QApplication::processEvents();
     EXPECT_EQ(stray.frameGeometry().topLeft(), QPoint(0, 0));
+}
+
+// The file dialogs list sizes and dates as the program writes them (its
+// Russian locale), not in the system's default language.
+TEST(FileDialogs, SizesAndDatesInTheProgramsLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.mnm"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, 'x'));
+    }
+    QString size, date;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QElapsedTimer t;
+        t.start();
+        while (view && view->model()->rowCount(view->rootIndex()) == 0 && t.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (view && view->model()->rowCount(view->rootIndex()) > 0) {
+            const QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+            size = row.siblingAtColumn(1).data().toString();
+            date = row.siblingAtColumn(3).data().toString();
+        }
+        d->reject();
+    });
+    EXPECT_TRUE(getOpenFileName(nullptr, QStringLiteral("Открыть"), dir.path(), QStringLiteral("Схемы|*.mnm")).isEmpty());
+    QLocale::setDefault(saved);
+    const QDateTime modified = QFileInfo(file).lastModified();
+    EXPECT_EQ(date, QLocale(QLocale::Russian, QLocale::Russia).toString(modified, QLocale::ShortFormat));
+    EXPECT_EQ(size, QLocale(QLocale::Russian, QLocale::Russia).formattedDataSize(3000));
+    EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << qPrintable(date);
 }

@@ -8,6 +8,7 @@
 #include "output/tuvak_visio.h"
 #include "platform/core/AnsiText.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -243,11 +244,15 @@ TEST(StartupTranslations, QtsOwnTextsAreRussian)
                  {"QColorDialog", "&Basic colors"},
                  {"QFileDialog", "Look in:"},
                  {"QPlatformTheme", "Cancel"},
-                 {"QFontDialog", "Select Font"}};
+                 {"QFontDialog", "Select Font"},
+                 {"QAbstractFileIconProvider", "Folder"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         const QString t = QCoreApplication::translate(c.context, c.text);
         EXPECT_NE(t, QString::fromLatin1(c.text));
         EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")))) << qPrintable(t);
     }
+    // The kind column of the file list.
+    QTemporaryDir dir;
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("Папка"));
 }
