@@ -6,7 +6,24 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
+#include <QTimer>
 #include <QWindow>
+
+namespace
+{
+// The frame a window last had on the screen, or was placed by: once hidden
+// the window manager no longer tells it, and bounds kept then must still be
+// those of the frame the window will have again.
+const char *const kKnownFrame = "_mnemo_frameMargins";
+// A frame asked for before any frame was known: the window is placed again
+// by it once the window manager has framed it.
+const char *const kPendingFrame = "_mnemo_pendingFrame";
+
+void rememberMargins(const QWidget *window, const QMargins &m)
+{
+    const_cast<QWidget *>(window)->setProperty(kKnownFrame, QVariant::fromValue(m));
+}
+} // namespace
 
 QMargins WindowFrameMargins(const QWidget *window)
 {
@@ -16,12 +33,18 @@ QMargins WindowFrameMargins(const QWidget *window)
         const QWindow *handle = w->windowHandle();
         return handle && handle->isVisible() ? handle->frameMargins() : QMargins();
     };
-    if (const QWindow *handle = window->windowHandle(); handle && handle->isVisible())
-        return handle->frameMargins();
-    // Not on screen yet (being shown included): its frame will be what the
-    // window manager gives the program's other windows.
+    if (const QWindow *handle = window->windowHandle(); handle && handle->isVisible()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull())
+            rememberMargins(window, m);
+        return m;
+    }
     if (window->windowFlags() & Qt::FramelessWindowHint)
         return {};
+    if (const QVariant known = window->property(kKnownFrame); known.isValid())
+        return known.value<QMargins>();
+    // Not on screen yet (being shown included): its frame will be what the
+    // window manager gives the program's other windows.
     for (const QWidget *other : QApplication::topLevelWidgets())
         if (other != window && other->isVisible() && !(other->windowFlags() & Qt::FramelessWindowHint))
             if (const QMargins m = marginsOf(other); !m.isNull())
@@ -49,8 +72,14 @@ void SetWindowFrameRect(QWidget *window, const QRect &frame)
         return;
     }
     const QMargins m = WindowFrameMargins(window);
-    const QSize inner = frame.size().shrunkBy(m).expandedTo(QSize(1, 1));
+    // Read back with the same frame, the bounds give the same rectangle.
+    if (!m.isNull())
+        rememberMargins(window, m);
     QWindow *handle = window->windowHandle();
+    const bool onScreen = handle && handle->isVisible();
+    const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint);
+    window->setProperty(kPendingFrame, m.isNull() && framed && !onScreen ? QVariant(frame) : QVariant());
+    const QSize inner = frame.size().shrunkBy(m).expandedTo(QSize(1, 1));
     if (handle && window->testAttribute(Qt::WA_WState_Created) && !handle->isVisible() && m.isNull() &&
         !(window->windowFlags() & Qt::FramelessWindowHint)) {
         // The first window to come up has no frame to learn from: the window
@@ -126,12 +155,34 @@ bool staysOnTop(const QWidget *w)
     return handle && (handle->flags() & Qt::WindowStaysOnTopHint);
 }
 
+// A window placed before its frame was known took the frame's size for its
+// inside: once on the screen and framed, it is placed by that frame again.
+void placeByPendingFrame(QWidget *w)
+{
+    if (!w->isWindow() || !w->isVisible() || !w->property(kPendingFrame).isValid() ||
+        WindowFrameMargins(w).isNull())
+        return;
+    const QRect frame = w->property(kPendingFrame).toRect();
+    w->setProperty(kPendingFrame, QVariant());
+    if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        SetWindowFrameRect(w, frame);
+}
+
 class TDialogLayering : public QObject
 {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Framed and moved by the window manager: its frame is known from now on.
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && w->isVisible()) {
+                WindowFrameMargins(w);
+                placeByPendingFrame(w);
+            }
+            return false;
+        }
         // Shown but not yet on the screen: the window manager takes the layer at mapping.
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
@@ -150,6 +201,8 @@ public:
                 const QRect frame =
                     w->testAttribute(Qt::WA_Moved) ? WindowFrameRect(w) : UnplacedWindowFrame(w);
                 SetWindowFrameRect(w, FitRectToDesktop(frame, DesktopRect()));
+                // Where the window manager frames it without moving it.
+                QTimer::singleShot(0, w, [w] { placeByPendingFrame(w); });
             }
         }
         return false;

@@ -239,6 +239,44 @@ TEST_F(TempTmpTest, BoundsAreTheOuterFrameAndTheTitleBarLandsOnTheScreen)
     EXPECT_EQ(shown.frameGeometry().topLeft(), QPoint(0, 0));
 }
 
+// A window opened and closed unchanged keeps its bounds exactly, session
+// after session: saved once it is hidden (as a window is when it goes), the
+// frame it had is what is kept, not its inside with a frame lost.
+TEST_F(TempTmpTest, AWindowOpenedAndClosedUnchangedKeepsItsFrameSessionAfterSession)
+{
+    // As the program does: windows are placed again once their frame is known.
+    KeepWindowsOnScreenAndDialogsOnTop();
+    const QRect first(300, 126, 520, 410);
+    {
+        TIniFile ini(TempTmpFileName);
+        ini.WriteInteger(section("TFSizeable"), QStringLiteral("Left"), first.x());
+        ini.WriteInteger(section("TFSizeable"), QStringLiteral("Top"), first.y());
+        ini.WriteInteger(section("TFSizeable"), QStringLiteral("Width"), first.width());
+        ini.WriteInteger(section("TFSizeable"), QStringLiteral("Height"), first.height());
+    }
+    QRect shownBefore;
+    for (int session = 0; session < 3; ++session) {
+        SCOPED_TRACE(session);
+        TFSizeable form;
+        TTempTmp(&form).LoadBounds(40);
+        form.show();
+        QApplication::processEvents();
+        ASSERT_NE(form.frameGeometry().size(), form.size()) << "the platform draws no frame";
+        EXPECT_EQ(form.frameGeometry(), first);
+        if (session > 0) {
+            EXPECT_EQ(form.geometry(), shownBefore);
+        }
+        shownBefore = form.geometry();
+        form.hide();
+        QApplication::processEvents();
+        TTempTmp::SaveBoundsOnDestroy(&form);
+        TTempTmp t(&form);
+        EXPECT_EQ(QRect(t.ReadInteger(QStringLiteral("Left"), 0), t.ReadInteger(QStringLiteral("Top"), 0),
+                        t.ReadInteger(QStringLiteral("Width"), 0), t.ReadInteger(QStringLiteral("Height"), 0)),
+                  first);
+    }
+}
+
 TEST_F(TempTmpTest, ChildControlKeepsAllFourValuesAndIsNeverClamped)
 {
     TFSizeable form;
