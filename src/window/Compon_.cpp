@@ -11,6 +11,7 @@
 #include "foundation/WindowFrame.h"
 #include "platform/vcl/Graphics.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -20,10 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <climits>
 
@@ -200,6 +203,29 @@ void TF_Comp::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+bool TF_Comp::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *menu = qobject_cast<QMenu *>(watched);
+    if (!menu || event->type() != QEvent::MouseButtonPress || menu->parentWidget() != this)
+        return QWidget::eventFilter(watched, event);
+    auto *press = static_cast<QMouseEvent *>(event);
+    if (menu->rect().contains(press->position().toPoint()))
+        return false;
+    const QPoint global = press->globalPosition().toPoint();
+    menu->hide();
+    QWidget *target = QApplication::widgetAt(global);
+    // The button that opened the menu only closes it, as the menu itself does.
+    if (!target || target == FPopupButton)
+        return true;
+    QWindow *window = target->window()->windowHandle();
+    if (!window)
+        return true;
+    const QPointF local = window->mapFromGlobal(global);
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
+                                                        press->button(), press->buttons(), press->modifiers()));
+    return true;
+}
+
 TF_Comp::~TF_Comp()
 {
     TTempTmp::SaveBoundsOnDestroy(this);
@@ -256,6 +282,7 @@ QMenu *TF_Comp::addMenu(QToolButton *Button, const QStringList &Items, const QLi
 {
     auto *m = new QMenu(this);
     m->setObjectName(QStringLiteral("pm") + Button->objectName().mid(2));
+    m->installEventFilter(this);
     const QString name = Button->objectName();
     for (int i = 0; i < Items.size(); ++i) {
         if (name == QLatin1String("tbMotor") && i == 5)

@@ -38,6 +38,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // A press outside an open drop-down menu closes it and still reaches
+    // what it fell on: the first click on the scheme after choosing a tool
+    // is that tool's first click.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QToolButton *addButton(const QString &Name, const QString &Hint, int Kind);

@@ -87,6 +87,52 @@ struct EditmnmMouseTest : WindowFolderTest {
 
 } // namespace
 
+// The palette button of the polyline opens its menu and chooses the tool at
+// once; the first click on the scheme, made while that menu is still open,
+// closes it and is the polyline's first point: A, Shift+B, C draw A-B-C.
+TEST_F(EditmnmMouseTest, TheFirstClickAfterTheToolsMenuIsThePolylinesFirstPoint)
+{
+    TEditMnemo w;
+    w.resize(900, 700);
+    w.show();
+    answers.Queue(newFileAnswer(QStringLiteral("Draw2"), QStringLiteral("Полилиния")));
+    w.mFileNew->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    QApplication::processEvents();
+    TMSB *box = w.VScrollBox();
+    ASSERT_NE(F_Comp, nullptr);
+    F_Comp->move(w.frameGeometry().right() + 20, w.frameGeometry().top()); // clear of the scheme
+    QApplication::processEvents();
+
+    QMenu *menu = F_Comp->Menu(QStringLiteral("tbMyPoliLine"));
+    ASSERT_NE(menu, nullptr);
+    F_Comp->tbFigureClick(F_Comp->Button(QStringLiteral("tbMyPoliLine")));
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(PaletteChoice.tbElement, 15);
+    // The press falls on the scheme but goes to the open menu first.
+    const QPoint a(80, 200);
+    const QPoint global = box->viewport()->mapToGlobal(a);
+    ASSERT_EQ(QApplication::widgetAt(global), box->viewport());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(menu->mapFromGlobal(global)), QPointF(global),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &press);
+    QApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible());
+    mouse(box, QEvent::MouseButtonRelease, a.x(), a.y(), Qt::NoButton);
+    click(box, 220, 200, Qt::ShiftModifier);
+    click(box, 220, 320);
+    const std::vector<TMyPoliLine *> lines = all<TMyPoliLine>(box);
+    ASSERT_EQ(lines.size(), 1u);
+    TMyPoliLine *p = lines[0];
+    ASSERT_EQ(p->Count(), 3);
+    EXPECT_EQ(p->GetAPoint(1).X - p->GetAPoint(0).X, 220 - a.x());
+    EXPECT_EQ(p->GetAPoint(1).Y, p->GetAPoint(0).Y);
+    EXPECT_EQ(p->GetAPoint(2).Y - p->GetAPoint(1).Y, 120);
+    answers.Queue(mrNo).Queue(mrOk);
+    w.CloseMnemo(true);
+}
+
 TEST_F(EditmnmMouseTest, DrawSelectMoveAndSave)
 {
     TEditMnemo w;
