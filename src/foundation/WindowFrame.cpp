@@ -198,9 +198,15 @@ public:
             if ((type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
                 !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
                 // Nobody placed it (no stored bounds): its corner is 0,0, over the menu bar.
-                const QRect frame =
-                    w->testAttribute(Qt::WA_Moved) ? WindowFrameRect(w) : UnplacedWindowFrame(w);
+                // A frame asked for before any was known stays the one to reach;
+                // a size taken from the inside is no frame to shrink it to.
+                const QVariant pending = w->property(kPendingFrame);
+                const QRect frame = pending.isValid()                ? pending.toRect()
+                                    : w->testAttribute(Qt::WA_Moved) ? WindowFrameRect(w)
+                                                                     : UnplacedWindowFrame(w);
                 SetWindowFrameRect(w, FitRectToDesktop(frame, DesktopRect()));
+                if (!pending.isValid())
+                    w->setProperty(kPendingFrame, QVariant());
                 // Where the window manager frames it without moving it.
                 QTimer::singleShot(0, w, [w] { placeByPendingFrame(w); });
             }

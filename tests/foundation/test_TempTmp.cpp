@@ -275,6 +275,14 @@ TEST_F(TempTmpTest, AWindowOpenedAndClosedUnchangedKeepsItsFrameSessionAfterSess
                         t.ReadInteger(QStringLiteral("Width"), 0), t.ReadInteger(QStringLiteral("Height"), 0)),
                   first);
     }
+    // A window sized by its inside (the editor window's own settings) keeps
+    // that inside when it comes up first, its frame unknown until then.
+    TFSizeable inside;
+    inside.move(40, 60);
+    inside.resize(516, 406);
+    inside.show();
+    QApplication::processEvents();
+    EXPECT_EQ(inside.size(), QSize(516, 406));
 }
 
 TEST_F(TempTmpTest, ChildControlKeepsAllFourValuesAndIsNeverClamped)
