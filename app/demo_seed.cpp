@@ -33,7 +33,6 @@
 #include "foundation/StringList.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
-#include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "properties/ScKind.h"
 #include "telemetry/Limits.h"
@@ -967,10 +966,6 @@ int main(int argc, char **argv)
         // 27: work with the server; 14: full rights over schemes.
         exec(s, QStringLiteral("INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (1, 27)"));
         exec(s, QStringLiteral("INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (1, 14)"));
-        // Hand input of discrete and measured parameters: mode and value.
-        for (const int right : {RightHandModeTS, RightHandValueTS, RightHandModeTM, RightHandValueTM})
-            exec(s, QStringLiteral("INSERT INTO USER_G_P (USER_GROUP, USER_PROP) VALUES (1, :R)"),
-                 {{QStringLiteral("R"), right}});
         exec(s, QStringLiteral("INSERT INTO PROGRAMMEXE (PRNAME, PRDATE_TIME) VALUES ('PTUVAK_O.EXE', :T)"),
              {{QStringLiteral("T"), QDateTime::currentDateTime()}});
         s.Commit();

@@ -40,9 +40,8 @@ struct TLVRec {
     int Quality = 0;
 };
 
-// The operator rights of hand input (HandModeRightTS ..., set at log-on from
-// the user's group) for the parameter's type: discrete (types 0 and 9) or
-// measured.
+// The operator rights of hand input (HandModeRightTS ..., which this program
+// never grants) for the parameter's type: discrete (types 0 and 9) or measured.
 bool HandModeRight(const QString &TMA);
 bool HandValueRight(const QString &TMA);
 // Saving needs one of the two rights of the parameter's type.

@@ -342,12 +342,6 @@ int TEditLogin::CheckRights(TOracleQuery &Query)
         q.SetVariable(QStringLiteral("USER_GROUP"), group);
         q.SetVariable(QStringLiteral("USER_PROP"), right);
     };
-    const std::pair<bool *, int> handRights[] = {{&HandModeRightTS, RightHandModeTS},
-                                                 {&HandValueRightTS, RightHandValueTS},
-                                                 {&HandModeRightTM, RightHandModeTM},
-                                                 {&HandValueRightTM, RightHandValueTM}};
-    for (const auto &r : handRights)
-        *r.first = false;
     try {
         setRight(27);
         q.Execute();
@@ -364,11 +358,6 @@ int TEditLogin::CheckRights(TOracleQuery &Query)
         setRight(14);
         q.Execute();
         UserIsAdmin = !q.Eof();
-        for (const auto &r : handRights) {
-            setRight(r.second);
-            q.Execute();
-            *r.first = !q.Eof();
-        }
     } catch (const EOracleError &e) {
         ShowErrorDetails(e.Message(), q.SQLText());
     }

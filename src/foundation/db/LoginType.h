@@ -24,12 +24,11 @@ extern QString LoginPassword;
 extern QString UserAllName;
 extern int UserGroupId;
 extern bool UserIsAdmin;
-// Operator rights of hand input, from the rights of the user's group: switching
-// a parameter's hand-input mode and entering its value, for discrete (TS) and
-// measured (TM) parameters.
+// Operator rights of hand input: switching a parameter's hand-input mode and
+// entering its value, for discrete (TS) and measured (TM) parameters. This
+// program grants them to nobody (no right number of USER_G_P stands for them),
+// so they stay false.
 extern bool HandModeRightTS, HandValueRightTS, HandModeRightTM, HandValueRightTM;
-// Their right numbers in USER_G_P.
-constexpr int RightHandModeTS = 31, RightHandValueTS = 32, RightHandModeTM = 33, RightHandValueTM = 34;
 extern TDateTime ShiftEndTime;
 
 // The command-line argument "<user>/<password>@<scheme>". CaptureLogonArgument

@@ -108,29 +108,22 @@ TEST_P(LoginTest, RightsGrantedAndRefused)
     EXPECT_EQ(answers.Asked().back().Buttons, TMsgDlgButtons({mbCancel}));
 }
 
-TEST_P(LoginTest, HandInputRightsComeFromTheGroup)
+// Log-on grants no hand-input right, whatever numbers the group holds: a
+// dispatch database's groups may hold 31 to 34 for something else.
+TEST_P(LoginTest, LogOnGrantsNoHandInputRights)
 {
-    addRight(10, RightHandModeTM);
-    addRight(10, RightHandValueTM);
-    addRight(20, RightHandValueTS);
-    addRight(30, RightHandModeTS); // a group that may not work at all
-    const struct {
-        const char *name, *password;
-        bool modeTS, valueTS, modeTM, valueTM;
-    } cases[] = {
-        {"ivanov", "secret", false, false, true, true},
-        {"O'Brien", "pa'ss", false, true, false, false},
-        {"petrov", "pw", false, false, false, false},
-    };
-    for (const auto &c : cases) {
-        HandModeRightTS = HandValueRightTS = HandModeRightTM = HandValueRightTM = true;
-        TEditLogin form;
-        logOnWithDialog(form, c.name, c.password);
-        EXPECT_EQ(HandModeRightTS, c.modeTS) << c.name;
-        EXPECT_EQ(HandValueRightTS, c.valueTS) << c.name;
-        EXPECT_EQ(HandModeRightTM, c.modeTM) << c.name;
-        EXPECT_EQ(HandValueRightTM, c.valueTM) << c.name;
-    }
+    for (int right = 31; right <= 34; ++right)
+        addRight(10, right);
+    HandModeRightTS = HandValueRightTS = HandModeRightTM = HandValueRightTM = false;
+    DBFullMode = false;
+    TEditLogin form;
+    ASSERT_EQ(logOnWithDialog(form, "ivanov", "secret"), mrOk);
+    EXPECT_TRUE(UserIsAdmin);
+    EXPECT_FALSE(HandModeRightTS);
+    EXPECT_FALSE(HandValueRightTS);
+    EXPECT_FALSE(HandModeRightTM);
+    EXPECT_FALSE(HandValueRightTM);
+    EXPECT_FALSE(DBFullMode);
 }
 
 TEST_P(LoginTest, WrongPasswordUnknownUserAndLetterCase)
