@@ -129,6 +129,24 @@ private:
     bool FState = false;
 };
 
+// The menus a form owns, in the order of its components: submenus belong to
+// their menu, and frames, other windows and Qt's own controls (a calendar's
+// month list) keep theirs.
+void collectPopups(const QObject *Parent, QList<QMenu *> &Out)
+{
+    const QLatin1String qtOwn("qt_");
+    for (QObject *c : Parent->children()) {
+        if (auto *m = qobject_cast<QMenu *>(c)) {
+            if (!m->objectName().startsWith(qtOwn) && !Parent->objectName().startsWith(qtOwn))
+                Out << m;
+            continue;
+        }
+        auto *w = qobject_cast<QWidget *>(c);
+        if (w && !w->isWindow() && !w->property(FrameProperty).toBool())
+            collectPopups(w, Out);
+    }
+}
+
 const char *const kSaveModeNames[] = {"ssmNone", "ssmMove", "ssmContrast", "ssmCombi"};
 const char *const kSaveModeCaptions[] = {"Нет", "Перемещение", "Контраст", "Комбинированный"};
 } // namespace
@@ -188,16 +206,18 @@ void TMForm::AfterConstruction()
     FScreenSaveMode = mode >= ssmNone && mode <= ssmCombi ? TScreenSaveMode(mode) : ssmNone;
     const int fontSize = TIniFile(TempTmpFileName).ReadInteger(QStringLiteral("Font_"), QStringLiteral("Size"), 8);
 
-    // The form's own menu (n = 0), then every popup menu of the form gets the items too.
-    QList<QMenu *> popups = findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
-    if (popups.isEmpty()) {
+    // A form without a menu of its own gets one (n = 0); then every popup menu
+    // of the form, from the last to the first, gets the items too.
+    QList<QMenu *> popups;
+    collectPopups(this, popups);
+    if (!FFormPopup) {
         FFormPopup = new QMenu(this);
         FFormPopup->setObjectName(QStringLiteral("FormPopup"));
         addItems(FFormPopup, 0);
-        setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(this, &QWidget::customContextMenuRequested, this,
-                [this](const QPoint &p) { FFormPopup->popup(mapToGlobal(p)); });
     }
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { FFormPopup->popup(mapToGlobal(p)); });
     int n = 1;
     for (int i = int(popups.size()) - 1; i >= 0; --i)
         addItems(popups[i], n++);

@@ -41,6 +41,10 @@ QList<QRect> VideoWallCells(const QRect &Desktop, int Columns, int Rows);
 extern int WDISP;
 extern int HDISP;
 
+// A widget with this property set is a frame: the menus inside it are its own
+// and do not get the dialog's items.
+inline constexpr char FrameProperty[] = "Frame";
+
 class TMForm : public QDialog
 {
     Q_OBJECT
@@ -63,7 +67,7 @@ public:
     bool FullScreenMode() const { return FFullScreenMode; }
     QString ScreensList() const { return FScreensList; }
     QRect UseScreens() const { return FUseScreens; }
-    // The form's context menu (n = 0) and the items added to other popups.
+    // The form's context menu: its own one, or the one made with the items (n = 0).
     QMenu *FormPopup() const { return FFormPopup; }
     // "Форма на видеостене": the dialog of screens; returns its result.
     int ShowVideoWallDialog();
@@ -73,6 +77,9 @@ public:
     static std::function<int(QDialog *)> &VideoWallDialogHook();
 
 protected:
+    // The dialog's own context menu, set before AfterConstruction: no menu is
+    // made for the form, and this one gets the items like the other menus.
+    void SetPopupMenu(QMenu *Menu) { FFormPopup = Menu; }
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;

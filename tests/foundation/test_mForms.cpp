@@ -15,10 +15,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QTimer>
+#include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -27,19 +29,40 @@ class TFWallTool : public TMForm
 {
     Q_OBJECT
 public:
-    explicit TFWallTool(bool ownPopup = false)
+    explicit TFWallTool(bool ownPopup = false, bool controlMenus = false)
     {
         auto *lay = new QVBoxLayout(this);
         Bar = new QToolBar(this);
         Status = new QStatusBar(this);
         lay->addWidget(Bar);
         lay->addWidget(Status);
+        if (controlMenus)
+            addControlMenus();
         if (ownPopup) {
             Popup = new QMenu(this);
             Popup->setObjectName(QStringLiteral("PopupMenu1"));
+            SetPopupMenu(Popup);
         }
         AfterConstruction();
     }
+    // Menus of its controls: a list's context menu, a print button's menu, and
+    // the menu of a frame placed on the dialog.
+    void addControlMenus()
+    {
+        auto *list = new QListWidget(this);
+        ListMenu = new QMenu(list);
+        layout()->addWidget(list);
+        auto *print = new QToolButton(this);
+        ButtonMenu = new QMenu(print);
+        ButtonMenu->addAction(QStringLiteral("Изменить настройки. Печать."));
+        print->setMenu(ButtonMenu);
+        layout()->addWidget(print);
+        auto *frame = new QWidget(this);
+        frame->setProperty(FrameProperty, true);
+        FrameMenu = new QMenu(new QToolButton(frame));
+        layout()->addWidget(frame);
+    }
+    QMenu *ListMenu = nullptr, *ButtonMenu = nullptr, *FrameMenu = nullptr;
     QToolBar *Bar;
     QStatusBar *Status;
     QMenu *Popup = nullptr;
@@ -236,11 +259,33 @@ TEST_F(MForms, RightClickOpensTheFormMenuButNotOverAnEdit)
 TEST_F(MForms, OwnPopupGetsTheItemsWithSuffixOne)
 {
     TFWallTool f(true);
-    EXPECT_EQ(f.FormPopup(), nullptr);
+    EXPECT_EQ(f.FormPopup(), f.Popup);
     EXPECT_TRUE(f.findChild<QMenu *>(QStringLiteral("smTransparent1")));
     EXPECT_FALSE(f.findChild<QMenu *>(QStringLiteral("smTransparent0")));
     EXPECT_TRUE(f.findChild<QAction *>(QStringLiteral("smMultiScreen1")));
     EXPECT_TRUE(f.findChild<QAction *>(QStringLiteral("ssmCombi1")));
+}
+
+// The menus of controls are not the form's own: the form still gets its menu
+// (suffix 0), and every menu of its controls, however deep, gets the items;
+// a frame's menu stays its own.
+TEST_F(MForms, ControlMenusGetTheItemsBesideTheFormMenu)
+{
+    TFWallTool f(false, true);
+    ASSERT_NE(f.FormPopup(), nullptr);
+    auto items = [](const QMenu *m) {
+        QStringList out;
+        for (const QAction *a : m->actions())
+            if (a->objectName().startsWith(QLatin1String("smMultiScreen")))
+                out << a->objectName();
+        return out;
+    };
+    EXPECT_EQ(items(f.FormPopup()), QStringList{"smMultiScreen0"});
+    // From the last menu to the first.
+    EXPECT_EQ(items(f.ButtonMenu), QStringList{"smMultiScreen1"});
+    EXPECT_EQ(items(f.ListMenu), QStringList{"smMultiScreen2"});
+    EXPECT_TRUE(items(f.FrameMenu).isEmpty());
+    EXPECT_EQ(f.ButtonMenu->actions().value(0)->text(), "Изменить настройки. Печать.") << "its own item first";
 }
 
 TEST_F(MForms, VideoWallOkStoresTheChosenScreens)

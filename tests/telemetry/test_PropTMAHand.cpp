@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -248,6 +249,31 @@ TEST_P(PropTMAHandTest, PrintedTableHoldsTheNameAndRows)
     EXPECT_TRUE(page.contains(QStringLiteral("123.25")));
     EXPECT_TRUE(page.contains(QStringLiteral("10.12.2026 03:00:00")));
     delete f;
+}
+
+// The form's menu items are on its own menu and on both print menus, each
+// after the menu's own entries.
+TEST_P(PropTMAHandTest, PrintMenusCarryTheFormItems)
+{
+    auto walls = [](const QMenu *m) {
+        QStringList out;
+        for (const QAction *a : m->actions())
+            if (a->objectName().startsWith(QLatin1String("smMultiScreen")))
+                out << a->objectName();
+        return out;
+    };
+    ASSERT_NE(dlg->FormPopup(), nullptr);
+    EXPECT_EQ(walls(dlg->FormPopup()), QStringList{"smMultiScreen0"});
+    QStringList seen;
+    for (QToolButton *b : {dlg->TBPrintTable, dlg->TBPrintGraph}) {
+        ASSERT_NE(b->menu(), nullptr);
+        const QStringList w = walls(b->menu());
+        ASSERT_EQ(w.size(), 1) << b->objectName().toStdString();
+        seen << w;
+        EXPECT_TRUE(b->menu()->actions().value(0)->text().startsWith(QStringLiteral("Изменить настройки")));
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"smMultiScreen1", "smMultiScreen2"}));
 }
 
 TEST_P(PropTMAHandTest, ConstantFromAMomentInThePastInOneTransaction)
