@@ -58,7 +58,7 @@ TPassportGridEdit::TPassportGridEdit(QTableWidget *grid) : QObject(grid), Grid(g
 QWidget *TPassportGridEdit::EditRow(int row)
 {
     const PPriborProperty p = RowProperty(Grid, row);
-    if (!p || p->PType == ptHeading)
+    if (ReadOnly || !p || p->PType == ptHeading)
         return nullptr;
     if (!Grid->item(row, 2))
         Grid->setItem(row, 2, new QTableWidgetItem);

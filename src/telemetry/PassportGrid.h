@@ -31,6 +31,8 @@ public:
     QWidget *GLControl = nullptr;
     QString TMA;
     bool UserColWidth = false;
+    // A preview: no editor opens over the values.
+    bool ReadOnly = false;
     // Told when an editor opens (the passport is being modified).
     std::function<void()> OnEdit;
 

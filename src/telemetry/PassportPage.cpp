@@ -205,6 +205,13 @@ void TPassportPage::ShowView(bool view)
     PasspPages->setCurrentWidget(tsEditPassp);
 }
 
+void TPassportPage::SetReadOnly(bool on)
+{
+    Edit->ExitCell(false);
+    Edit->ReadOnly = on;
+    Memo2->setReadOnly(on);
+}
+
 TPassportPage::~TPassportPage()
 {
     if (TfmPasspView *v = TfmPasspView::Existing(); v && PasspBox->isAncestorOf(v->rv))

@@ -41,6 +41,9 @@ public:
     TPassportNames Names() const;
     // The document view sheet, or the edit sheet.
     void ShowView(bool view);
+    // Where nothing saves the shown values, they cannot be changed: the grid
+    // opens no editor and the comment takes no typing.
+    void SetReadOnly(bool on);
 
     int SubKindCount = 0;
     TPassportGridEdit *Edit = nullptr;

@@ -4,6 +4,7 @@
 
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/mForms.h"
 #include "foundation/db/DBUtils.h"
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,6 +35,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 const char *const SignalMissingText = "Сигнал отсутствует в MAIN!";
 
@@ -122,6 +126,36 @@ QCheckBox *check(const char *name, const QString &text)
     return named(new QCheckBox(text), name);
 }
 
+// A caption written as two halves ("Напря жение") in a label as narrow as its
+// wider half, so that it wraps into one word on two lines.
+class TWrapLabel : public QLabel
+{
+public:
+    TWrapLabel(const QString &text, QWidget *buddy) : QLabel(text)
+    {
+        setWordWrap(true);
+        setBuddy(buddy);
+        fit();
+    }
+
+protected:
+    void changeEvent(QEvent *e) override
+    {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange)
+            fit();
+    }
+
+private:
+    void fit()
+    {
+        int w = 0;
+        for (const QString &part : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            w = std::max(w, fontMetrics().horizontalAdvance(part));
+        setFixedWidth(w + 2 * margin() + 2);
+    }
+};
+
 QString fieldText(const TOracleQuery &q, const QString &name)
 {
     const int i = q.FieldIndex(name);
@@ -151,6 +185,8 @@ QString numberText(const TOracleQuery &q, const QString &name)
 TTMAProp::TTMAProp(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("TMAProp"));
+    // A frame: its menus are its own, not the dialog's.
+    setProperty(FrameProperty, true);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     PageControl1 = named(new QTabWidget, "PageControl1");
@@ -241,7 +277,7 @@ void TTMAProp::buildGeneral()
     nb->addWidget(seNBus);
     nb->addWidget(seNP);
     g->addLayout(nb, r++, 5, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Напряжение")), r, 0);
+    g->addWidget(new TWrapLabel(QStringLiteral("Напря жение"), cbColor), r, 0);
     g->addWidget(cbColor, r, 1);
     g->addWidget(new QLabel(QStringLiteral("Адрес для связи с топологией сети :")), r, 2, 1, 2);
     g->addWidget(edTopolog, r, 4, 1, 2);
@@ -401,7 +437,7 @@ void TTMAProp::buildProperty()
     g->addWidget(sbLimits, r++, 3);
     g->addWidget(LCountAverage, r, 0);
     g->addWidget(seCountAverage, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral("Нечувствительность:")), r, 0);
+    g->addWidget(new TWrapLabel(QStringLiteral("Нечувстви- тельность:"), EDeltaTime), r, 0);
     g->addWidget(EDeltaTime, r, 1);
     g->addWidget(new QLabel(QStringLiteral("мс.")), r, 2);
     g->addWidget(ETimeProtection, r++, 3);
@@ -547,6 +583,9 @@ void TTMAProp::buildOtherPages()
     ME_Date_End = edit("ME_Date_End");
     ME_Count_On_Off = edit("ME_Count_On_Off");
     ME_Max_On_Off = edit("ME_Max_On_Off");
+    // The dates and the service time are typed: leaving one recomputes the other.
+    for (QLineEdit *e : {ME_Date_Begin, ME_Date_, ME_Date_End})
+        e->setReadOnly(false);
     mf->addRow(QStringLiteral("Дата установки (дд.мм.гггг) :"), ME_Date_Begin);
     mf->addRow(QStringLiteral("Должен проработать (дд.мм.гг) :"), ME_Date_);
     mf->addRow(QStringLiteral("Дата поверки (дд.мм.гггг) :"), ME_Date_End);
@@ -849,7 +888,7 @@ void TTMAProp::SMPropertyClick(const QString &TMA, int TabNum)
     layoutScale();
 
     const TTypeTMA t = TypeTMA;
-    auto show = [this](QWidget *page, bool on) { PageControl1->setTabVisible(PageControl1->indexOf(page), on); };
+    auto show = [this](QWidget *page, bool on) { showPage(page, on); };
     {
         TTuvakQuery p;
         p.SetSQLText(QStringLiteral("SELECT 1 FROM PRIBOR_SUB_KIND WHERE GR_KIND = :KIND"));
@@ -1295,8 +1334,8 @@ void TTMAProp::refreshKindPages()
                       (tma.startsWith(QLatin1Char('9')) || tma.startsWith(QLatin1Char('8')));
     const bool alarm =
         !tma.isEmpty() && !CodeOf(CBKind).isNull() && kind == 89 && tma.startsWith(QLatin1Char('0'));
-    PageControl1->setTabVisible(PageControl1->indexOf(TSControllCP), link);
-    PageControl1->setTabVisible(PageControl1->indexOf(tsGenAlarmContent), alarm);
+    showPage(TSControllCP, link);
+    showPage(tsGenAlarmContent, alarm);
     if (link && PCP) {
         QString sel;
         TTuvakQuery q;
@@ -1320,6 +1359,16 @@ void TTMAProp::refreshKindPages()
                 sel += QLatin1Char('\'') + fieldText(q, QStringLiteral("CONTENT")) + QStringLiteral("',");
         PGAC->Refresh(ExtCheckTreeSignalsSql(), QStringLiteral("Контролируемые сигналы "), sel);
     }
+}
+
+void TTMAProp::showPage(QWidget *Page, bool On)
+{
+    // Qt's tab bar drops a pending layout when a tab is given the state it
+    // already has, and a tab shown again while the pages are hidden keeps no
+    // width: only changes are made.
+    const int i = PageControl1->indexOf(Page);
+    if (PageControl1->isTabVisible(i) != On)
+        PageControl1->setTabVisible(i, On);
 }
 
 void TTMAProp::EnabledActivePage()

@@ -244,6 +244,8 @@ private:
     void refreshBalansList(const QString &TMA);
     void loadLinkList(QTreeWidget *List, const QString &TMA, int Val);
     void refreshKindPages();
+    // Shows or hides the tab of a page.
+    void showPage(QWidget *Page, bool On);
     void CBObjectChange();
     // Builds the address of Edit in the address dialog.
     void editHardAddress(QLineEdit *Edit, bool Telecontrol);
@@ -267,9 +269,10 @@ struct TAddressDialogs {
 TAddressDialogs &AddressDialogs();
 
 // The service time of a sensor from its installation to its verification as
-// "dd.mm.yy" (days, months, years); empty when End lies before Begin or a
-// hundred years or more after it. ServiceTimeEnd reads it back: the date that
-// time after Begin, null for another text.
+// "dd.mm.yy": the date (dd + 1).(mm + 1).(yy + 1) lies as many days after
+// 01.01.01 as End after Begin; empty when End lies before Begin or too far
+// after it. ServiceTimeEnd reads it back: Begin plus those days, null for a
+// text that is no such date.
 QString ServiceTimeText(const QDate &Begin, const QDate &End);
 QDate ServiceTimeEnd(const QDate &Begin, const QString &Text);
 

@@ -365,14 +365,6 @@ void TTMAProp::AddLink(QTreeWidget *List)
     QString tma, name;
     if (!PickParameter || !PickParameter(QStringLiteral("-20"), QString(), tma, name))
         return;
-    // A link is listed once: the server keeps one state per linked signal.
-    for (QTreeWidget *l : {OffLinkList, OnLinkList})
-        for (int i = 0; i < l->topLevelItemCount(); ++i)
-            if (l->topLevelItem(i)->text(0).compare(tma, Qt::CaseInsensitive) == 0) {
-                MessageDlgAtMouse(QStringLiteral("Связь с сигналом ") + tma + QStringLiteral(" уже есть в списке!"),
-                                  mtError, {mbOK}, 0);
-                return;
-            }
     TTuvakQuery q;
     q.SetSQLText(QStringLiteral("SELECT NAME_KND.NAME KND, NAME_CP.NAME NCP, MAIN.NAME NM FROM MAIN "
                                 "LEFT JOIN NAME_KND ON NAME_KND.KIND = MAIN.KIND LEFT JOIN NAME_CP ON NAME_CP.CP = "

@@ -163,23 +163,26 @@ void TTMAProp::CBAddInfoClick(bool Checked)
     }
 }
 
+namespace
+{
+// The service time is kept as a date of the first years: days, months and
+// years, each counted from 1, after 01.01.01.
+const QDate ServiceTimeOrigin(2001, 1, 1);
+} // namespace
+
 QString ServiceTimeText(const QDate &Begin, const QDate &End)
 {
     if (!Begin.isValid() || !End.isValid() || End < Begin)
         return QString();
-    int years = End.year() - Begin.year();
-    if (Begin.addYears(years) > End)
-        --years;
-    const QDate y = Begin.addYears(years);
-    int months = (End.year() - y.year()) * 12 + End.month() - y.month();
-    if (y.addMonths(months) > End)
-        --months;
-    const int days = int(y.addMonths(months).daysTo(End));
+    // The span D = End - Begin + 1 days is written as the date D - 1 days after
+    // the origin, so that reading it back gives End again.
+    const QDate d = ServiceTimeOrigin.addDays(Begin.daysTo(End));
+    const int years = d.year() - ServiceTimeOrigin.year();
     if (years > 99)
         return QString();
     return QStringLiteral("%1.%2.%3")
-        .arg(days, 2, 10, QLatin1Char('0'))
-        .arg(months, 2, 10, QLatin1Char('0'))
+        .arg(d.day() - 1, 2, 10, QLatin1Char('0'))
+        .arg(d.month() - 1, 2, 10, QLatin1Char('0'))
         .arg(years, 2, 10, QLatin1Char('0'));
 }
 
@@ -189,10 +192,11 @@ QDate ServiceTimeEnd(const QDate &Begin, const QString &Text)
     const auto m = re.match(Text.trimmed());
     if (!Begin.isValid() || !m.hasMatch())
         return QDate();
-    const int days = m.captured(1).toInt(), months = m.captured(2).toInt(), years = m.captured(3).toInt();
-    if (days > 30 || months > 11)
+    const QDate d(ServiceTimeOrigin.year() + m.captured(3).toInt(), m.captured(2).toInt() + 1,
+                  m.captured(1).toInt() + 1);
+    if (!d.isValid())
         return QDate();
-    return Begin.addYears(years).addMonths(months).addDays(days);
+    return Begin.addDays(ServiceTimeOrigin.daysTo(d));
 }
 
 void TTMAProp::MetrologyExit(QLineEdit *E)

@@ -4,6 +4,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/core/IniFile.h"
+#include "telemetry/PassportPage.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/TmaQueries.h"
 #include "telemetry/TmaTreeIcons.h"
@@ -198,9 +199,11 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : TMForm(owner)
     connect(ListView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { ListPopupMenu->popup(ListView->viewport()->mapToGlobal(p)); });
     connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        // A right click selects.
+        // A right click selects, and the tree has the form's menu.
         if (QTreeWidgetItem *n = TreeView1->itemAt(p))
             TreeView1->setCurrentItem(n);
+        if (FormPopup())
+            FormPopup()->popup(TreeView1->viewport()->mapToGlobal(p));
     });
 
     connect(RadioButton0, &QRadioButton::toggled, this, [this](bool on) {
@@ -273,6 +276,8 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : TMForm(owner)
     FTMAProp->TB_SelTMA->setEnabled(false);
     FTMAProp->TB_SelTMA->setProperty("Tag", 65535);
     FTMAProp->Panel6->setEnabled(false);
+    // Without the frame's save, passport values typed here would be lost.
+    FTMAProp->PassportPage->SetReadOnly(true);
     FTMAProp->PageControl1->setCurrentWidget(FTMAProp->TSGeneral);
     const std::pair<QWidget *, int> help[] = {{FTMAProp->TSGeneral, 58460},
                                               {FTMAProp->TSProperty, 58480},

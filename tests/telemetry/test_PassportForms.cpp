@@ -11,6 +11,7 @@
 #include "telemetry/PictureBlob.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/TmaProcedures.h"
+#include "telemetry/Tma_sel.h"
 #include "telemetry/uBmp.h"
 #include "telemetry/uEditPassp.h"
 #include "telemetry/uPasspView.h"
@@ -503,6 +504,40 @@ TEST_P(PassportFormsTest, TheFrameSavesThePassportWithTheParameter)
     // A kind without subgroups hides the page.
     frame.SMPropertyClick("00000012", 0);
     EXPECT_FALSE(frame.PageControl1->isTabVisible(frame.PageControl1->indexOf(frame.tsPasport)));
+}
+
+// The picker shows the passport as a preview: nothing saves it there, so
+// neither a value nor the comment can be typed.
+TEST_P(PassportFormsTest, ThePickerPassportTakesNoTyping)
+{
+    TSelectTMAForm f;
+    f.show();
+    f.SetVisKnd("", "10000500");
+    TTMAProp *frame = f.FTMAProp;
+    frame->PageControl1->setCurrentWidget(frame->tsPasport);
+    TPassportPage *page = frame->PassportPage;
+    ASSERT_TRUE(page->Loaded());
+    page->sbEdit->click();
+    QApplication::processEvents();
+    QTableWidget *g = page->StringGrid1;
+    ASSERT_TRUE(g->isVisible());
+    const QPoint at = g->visualItemRect(g->item(3, 2)).center();
+    click(g->viewport(), at);
+    click(g->viewport(), at);
+    EXPECT_EQ(page->Edit->Editors->Visible(), nullptr) << "no editor over a value";
+    EXPECT_EQ(g->item(3, 2)->text(), "42");
+    const QString comment = page->Memo2->toPlainText();
+    page->Memo2->setFocus();
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(page->Memo2, &k);
+    EXPECT_EQ(page->Memo2->toPlainText(), comment);
+    // The frame on its own, where its save is offered, still edits.
+    TTMAProp own;
+    own.RefreshCB();
+    own.SMPropertyClick("10000500", 0);
+    own.PageControl1->setCurrentWidget(own.tsPasport);
+    EXPECT_NE(own.PassportPage->Edit->EditRow(3), nullptr);
+    f.hide();
 }
 
 TEST_P(PassportFormsTest, APageOnADatabaseWithoutThePassportUpdatesSaysSo)

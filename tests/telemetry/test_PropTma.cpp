@@ -123,6 +123,32 @@ TEST_P(PropTmaTest, TelesignalPagesAndColumns)
     EXPECT_TRUE(frame->sbResetQuality->isEnabled());
 }
 
+// Two captions are written in two halves, in labels so narrow that each
+// reads as one word on two lines.
+TEST_P(PropTmaTest, SplitCaptionsWrapIntoTwoLines)
+{
+    frame->resize(900, 700);
+    frame->show();
+    const std::pair<QWidget *, const char *> captions[] = {{frame->cbColor, "Напря жение"},
+                                                           {frame->EDeltaTime, "Нечувстви- тельность:"}};
+    for (const auto &c : captions) {
+        const QLabel *label = nullptr;
+        for (const QLabel *l : frame->findChildren<QLabel *>())
+            if (l->buddy() == c.first)
+                label = l;
+        ASSERT_NE(label, nullptr) << c.second;
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.second));
+        EXPECT_TRUE(label->wordWrap());
+        const QFontMetrics fm(label->font());
+        const QStringList halves = label->text().split(' ');
+        for (const QString &h : halves)
+            EXPECT_GE(label->contentsRect().width(), fm.horizontalAdvance(h)) << c.second;
+        EXPECT_LT(label->contentsRect().width(), fm.horizontalAdvance(label->text())) << c.second;
+        EXPECT_GE(label->heightForWidth(label->width()), 2 * fm.lineSpacing()) << c.second;
+    }
+    frame->hide();
+}
+
 TEST_P(PropTmaTest, CurrentValueAndOtherTypes)
 {
     frame->SMPropertyClick("10000001", 0);

@@ -298,12 +298,16 @@ TEST_P(PropTmaSaveTest, InterlockingLinks)
     EXPECT_EQ(frame->OnLinkList->topLevelItem(0)->text(3), "Без трансп. 'Заземлено'");
     EXPECT_FALSE(frame->tbDel8[1]->isEnabled());
 
-    nextPick = "00000007";
-    frame->AddLink(frame->OffLinkList);
-    nextPick = "00000112";
-    frame->AddLink(frame->OffLinkList);
-    EXPECT_EQ(answers.LastAsked().Text, "Связь с сигналом 00000112 уже есть в списке!");
-    EXPECT_EQ(frame->OffLinkList->topLevelItemCount(), 1);
+    // The same link may be listed twice, also beside its other state.
+    const std::size_t asked = answers.Asked().size();
+    for (const char *tma : {"00000007", "00000007", "00000112"}) {
+        nextPick = tma;
+        frame->AddLink(frame->OffLinkList);
+    }
+    EXPECT_EQ(answers.Asked().size(), asked) << "added without a word";
+    ASSERT_EQ(frame->OffLinkList->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame->OffLinkList->topLevelItem(i)->text(3), "Отключен");
 
     frame->OnLinkList->setCurrentItem(frame->OnLinkList->topLevelItem(0));
     EXPECT_TRUE(frame->tbDel8[1]->isEnabled());
@@ -317,12 +321,13 @@ TEST_P(PropTmaSaveTest, InterlockingLinks)
     QStringList rows;
     TOracleQuery q;
     q.Session = base->ADatabase;
-    q.SetSQLText("SELECT VAL, LINK_TMA, LINK_VAL, LV_TAG FROM VALID_STATES WHERE TMA = '00000012' ORDER BY VAL");
+    q.SetSQLText("SELECT VAL, LINK_TMA, LINK_VAL, LV_TAG FROM VALID_STATES WHERE TMA = '00000012' "
+                 "ORDER BY VAL, LINK_TMA");
     q.Execute();
     for (; !q.Eof(); q.Next())
         rows << QStringLiteral("%1,%2,%3,%4").arg(q.Field(0).AsString(), q.Field(1).AsString(), q.Field(2).AsString(),
                                                   q.Field(3).AsString());
-    EXPECT_EQ(rows, (QStringList{"0,00000007,0,0", "1,00000112,1,0"}));
+    EXPECT_EQ(rows, (QStringList{"0,00000007,0,0", "0,00000007,0,0", "0,00000112,0,0", "1,00000112,1,0"}));
 }
 
 TEST_P(PropTmaSaveTest, TransformerDataAndMetrology)
@@ -495,15 +500,18 @@ TEST_P(PropTmaSaveTest, ServiceTimeAndVerificationDateFollowEachOther)
     frame->MetrologyExit(frame->ME_Date_Begin);
     frame->ME_Date_End->setText("01.01.2025");
     frame->MetrologyExit(frame->ME_Date_End);
-    EXPECT_EQ(frame->ME_Date_->text(), "00.00.05");
+    EXPECT_EQ(frame->ME_Date_->text(), "01.00.05");
+    frame->MetrologyExit(frame->ME_Date_);
+    EXPECT_EQ(frame->ME_Date_End->text(), "01.01.2025") << "read back, the time gives the same date";
     frame->ME_Date_->setText("15.02.01");
     frame->MetrologyExit(frame->ME_Date_);
-    EXPECT_EQ(frame->ME_Date_End->text(), "16.03.2021");
+    EXPECT_EQ(frame->ME_Date_End->text(), "15.03.2021");
     frame->MetrologyExit(frame->ME_Date_End);
     EXPECT_EQ(frame->ME_Date_->text(), "15.02.01") << "the two fields agree both ways";
     frame->ME_Date_->setText("40.13.01"); // no such time: the date stays
     frame->MetrologyExit(frame->ME_Date_);
-    EXPECT_EQ(frame->ME_Date_End->text(), "16.03.2021");
+    EXPECT_EQ(frame->ME_Date_End->text(), "15.03.2021");
+    frame->ME_Date_->setText("15.02.01");
     tickGroups({3});
     ASSERT_TRUE(frame->Save());
     frame->SMPropertyClick("00000012", 0);
@@ -512,6 +520,8 @@ TEST_P(PropTmaSaveTest, ServiceTimeAndVerificationDateFollowEachOther)
 
 INSTANTIATE_TEST_SUITE_P(Engines, PropTmaSaveTest, DBTEST_ENGINES);
 
+// The service time is the span written as a date after 01.01.01 (days, months
+// and years each counted from 1), read back by the same rule.
 TEST(PropTmaRules, ServiceTimeText)
 {
     const struct {
@@ -519,8 +529,9 @@ TEST(PropTmaRules, ServiceTimeText)
         const char *text;
     } cases[] = {
         {{2020, 1, 1}, {2020, 1, 1}, "00.00.00"},  {{2020, 2, 29}, {2021, 2, 28}, "00.00.01"},
-        {{2020, 1, 31}, {2020, 3, 1}, "01.01.00"}, {{2019, 12, 31}, {2119, 12, 30}, "30.11.99"},
-        {{2019, 12, 31}, {2119, 12, 31}, ""},      {{2020, 1, 2}, {2020, 1, 1}, ""},
+        {{2020, 1, 31}, {2020, 3, 1}, "30.00.00"}, {{2020, 1, 1}, {2025, 1, 1}, "01.00.05"},
+        {{2023, 3, 1}, {2024, 3, 1}, "01.00.01"},  {{2000, 1, 1}, {2099, 12, 30}, "30.11.99"},
+        {{2000, 1, 1}, {2099, 12, 31}, ""},        {{2020, 1, 2}, {2020, 1, 1}, ""},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ServiceTimeText(c.begin, c.end), QString::fromLatin1(c.text)) << c.text;
@@ -528,6 +539,14 @@ TEST(PropTmaRules, ServiceTimeText)
             EXPECT_EQ(ServiceTimeEnd(c.begin, QString::fromLatin1(c.text)), c.end) << c.text;
         }
     }
+    // Typed times: the date (dd + 1).(mm + 1).(yy + 1) minus 01.01.01.
+    const struct {
+        const char *text;
+        QDate end;
+    } typed[] = {{"00.00.05", {2024, 12, 31}}, {"15.02.01", {2021, 3, 15}}, {"30.01.00", {}},
+                 {"28.01.00", {}},             {"40.13.01", {}},            {"1.2.3", {}}};
+    for (const auto &t : typed)
+        EXPECT_EQ(ServiceTimeEnd(QDate(2020, 1, 1), QString::fromLatin1(t.text)), t.end) << t.text;
 }
 
 TEST(SoundPlay, SoundsAreWrittenInTheTemporaryFolder)

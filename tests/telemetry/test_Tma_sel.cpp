@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 namespace
@@ -382,6 +384,101 @@ TEST_P(SelectTMATest, UnplacedPickerOpensCentredOnTheScreen)
     // Within what the window manager's frame may add.
     EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 30) << frame.x() << "," << frame.y();
     EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 30) << frame.x() << "," << frame.y();
+    f.hide();
+}
+
+// Each page follows its rule at every choice, whichever page was open.
+TEST_P(SelectTMATest, PagesComeBackAfterAChoiceThatHidThem)
+{
+    run("INSERT INTO PRIBOR_SUB_KIND (SUB_KIND, NAME_PSK, GR_KIND) VALUES ('1', 'Силовые', '500')");
+    TSelectTMAForm f;
+    f.show();
+    TTMAProp *p = f.FTMAProp;
+    QTabWidget *tabs = p->PageControl1;
+    const QList<QWidget *> transformerPages{p->TSAdd, p->TSMetrology, p->tsPasport};
+    for (QWidget *open : transformerPages) {
+        f.SetVisKnd("", "10000500");
+        tabs->setCurrentWidget(open);
+        QApplication::processEvents();
+        ASSERT_EQ(tabs->currentWidget(), open);
+        f.SetVisKnd("", "80000001"); // a computed parameter has none of them
+        QApplication::processEvents();
+        for (QWidget *page : transformerPages)
+            EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(page)));
+        f.SetVisKnd("", "10000500");
+        QApplication::processEvents();
+        for (QWidget *page : transformerPages) {
+            const int i = tabs->indexOf(page);
+            EXPECT_TRUE(tabs->isTabVisible(i)) << tabs->tabText(i).toStdString();
+            EXPECT_GT(tabs->tabBar()->tabRect(i).width(), 0) << tabs->tabText(i).toStdString();
+            tabs->setCurrentWidget(page);
+            QApplication::processEvents();
+            EXPECT_TRUE(page->isVisible()) << tabs->tabText(i).toStdString();
+        }
+    }
+    f.hide();
+}
+
+// The installation, service time and verification fields take typing, and
+// each one left gives the other: a round trip keeps the date.
+TEST_P(SelectTMATest, TypedMetrologyFieldsFollowEachOther)
+{
+    TSelectTMAForm f;
+    f.show();
+    f.SetVisKnd("", "00000012");
+    TTMAProp *p = f.FTMAProp;
+    p->PageControl1->setCurrentWidget(p->TSMetrology);
+    auto type = [](QLineEdit *e, const QString &text) {
+        e->setFocus();
+        e->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(e, &k);
+        }
+    };
+    auto leave = [](QLineEdit *e) {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(e, &k);
+    };
+    type(p->ME_Date_Begin, "01.01.2020");
+    leave(p->ME_Date_Begin);
+    type(p->ME_Date_End, "01.01.2025");
+    leave(p->ME_Date_End);
+    EXPECT_EQ(p->ME_Date_End->text(), "01.01.2025");
+    EXPECT_EQ(p->ME_Date_->text(), "01.00.05");
+    for (int round = 0; round < 2; ++round) {
+        leave(p->ME_Date_);
+        EXPECT_EQ(p->ME_Date_End->text(), "01.01.2025") << round;
+        leave(p->ME_Date_End);
+        EXPECT_EQ(p->ME_Date_->text(), "01.00.05") << round;
+    }
+    type(p->ME_Date_, "15.02.01");
+    leave(p->ME_Date_);
+    EXPECT_EQ(p->ME_Date_End->text(), "15.03.2021");
+    leave(p->ME_Date_End);
+    EXPECT_EQ(p->ME_Date_->text(), "15.02.01");
+    f.hide();
+}
+
+// The picker has the form's own menu (suffix 0) outside its list; the list
+// keeps its menu with the items (suffix 1).
+TEST_P(SelectTMATest, TheFormMenuIsThereOutsideTheList)
+{
+    TSelectTMAForm f;
+    f.show();
+    ASSERT_NE(f.FormPopup(), nullptr);
+    ASSERT_NE(f.FormPopup(), f.ListPopupMenu);
+    QStringList names;
+    for (const QAction *a : f.FormPopup()->actions())
+        names << a->objectName();
+    EXPECT_TRUE(names.contains("smMultiScreen0"));
+    emit f.TreeView1->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_TRUE(f.FormPopup()->isVisible());
+    f.FormPopup()->close();
+    // The frame's own menus are not the form's.
+    for (QMenu *m : f.FTMAProp->findChildren<QMenu *>())
+        for (const QAction *a : m->actions())
+            EXPECT_FALSE(a->objectName().startsWith("smMultiScreen")) << m->objectName().toStdString();
     f.hide();
 }
 
