@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -242,22 +243,24 @@ void TMyScrollBox::SetScale(int Value)
 
 void TMyScrollBox::SaveInitValues(const TPoint &)
 {
-    FInitTxtFontSize = Font()->Size();
-    FInitPctFontSize = FFontIn.Size();
+    FInitTxtFont.Take(*Font(), 100);
+    FInitPctFont.Take(FFontIn, 100);
 }
 
 void TMyScrollBox::RestoreInitValues(const TPoint &)
 {
-    if (FInitTxtFontSize > 0)
-        Font()->SetSize(FInitTxtFontSize);
-    if (FInitPctFontSize > 0)
-        FFontIn.SetSize(FInitPctFontSize);
+    FInitTxtFont.RestoreTo(*Font());
+    FInitPctFont.RestoreTo(FFontIn);
 }
 
 void TMyScrollBox::ChangeScale(int M, int D)
 {
     if (D != 100)
         return;
+    // Elements re-lay out as fonts and bounds change on the way; none of that
+    // may be taken for their 100 % geometry.
+    FRescaling = true;
+    const auto rescaled = qScopeGuard([this] { FRescaling = false; });
     if (!IsLoading()) {
         if (FScale == 100)
             SaveInitValues(ScrollPositions());

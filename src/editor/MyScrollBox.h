@@ -172,6 +172,7 @@ public:
     // below MinBoxScale are ignored.
     static constexpr int MinBoxScale = 1;
     int Scale() const override { return FScale; }
+    bool Rescaling() const override { return FRescaling; }
     void SetScale(int Value);
     // Inner font of value displays; a change is sent to every child as WM_USER+106.
     TFont *FontIn() { return &FFontIn; }
@@ -414,8 +415,9 @@ private:
     std::unique_ptr<TVexCanvas> FVexCanvas;
     TFont FFontIn;
     int FScale = 100;
-    int FInitTxtFontSize = 0;
-    int FInitPctFontSize = 0;
+    bool FRescaling = false;
+    TFontAt100 FInitTxtFont;
+    TFontAt100 FInitPctFont;
     bool FAutoScroll = true;
     bool FRangeUpdatePending = false;
     bool FInPaint = false;

@@ -184,16 +184,14 @@ void TBochka::ChangeScale(int M, int D)
 void TBochka::SaveInitValues(TPoint Offs)
 {
     TMyCompLive::SaveInitValues(Offs);
-    FInitFontInSize = FFontIn->Size();
+    FInitFontIn.Take(*FFontIn, SchemeBox() ? SchemeBox()->Scale() : 100);
 }
 
 void TBochka::RestoreInitValues(TPoint Offs)
 {
-    if (FInitFontInSize > 0) {
-        FFontInQuiet = true;
-        FFontIn->SetSize(FInitFontInSize);
-        FFontInQuiet = false;
-    }
+    FFontInQuiet = true;
+    FInitFontIn.RestoreTo(*FFontIn);
+    FFontInQuiet = false;
     TMyCompLive::RestoreInitValues(Offs);
 }
 

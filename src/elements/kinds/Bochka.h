@@ -53,7 +53,7 @@ protected:
     double FMin = 0;
     double FMax = 10;
     TAlignPosition FShapeAlignPosition = apHorizontal;
-    int FInitFontInSize = 0;
+    TFontAt100 FInitFontIn;
     QString FVFormat;
     std::unique_ptr<TFont> FFontIn;
     bool FParentFontIn = true;

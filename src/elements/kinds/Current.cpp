@@ -263,16 +263,13 @@ void TAllCurrent::ChangeScale(int M, int D)
 void TAllCurrent::SaveInitValues(TPoint Offs)
 {
     TMyCompLive::SaveInitValues(Offs);
-    FInitFontInSize = FFontIn->Size();
-    if (IMyScrollBox *box = SchemeBox())
-        if (box->Scale() != 100 && box->Scale() > 0)
-            FInitFontInSize = MulDiv(FInitFontInSize, 100, box->Scale());
+    FInitFontIn.Take(*FFontIn, SchemeBox() ? SchemeBox()->Scale() : 100);
 }
 
 void TAllCurrent::RestoreInitValues(TPoint Offs)
 {
-    if (FInitFontInSize > 0 && !FParentFontIn)
-        FFontIn->SetSizeSilently(FInitFontInSize);
+    if (!FParentFontIn)
+        FInitFontIn.RestoreSilentlyTo(*FFontIn);
     TMyCompLive::RestoreInitValues(Offs);
 }
 

@@ -80,7 +80,7 @@ protected:
     TTextLayout FShapeLayout = tlCenter;
     TBevelShape FBVShape = bsSpacer;
     TBevelStyle FBVStyle = bsRaised;
-    int FInitFontInSize = 0;
+    TFontAt100 FInitFontIn;
     bool FChange_Color = false;
     bool FParentFontIn = true;
     bool FAutoSize = true;

@@ -69,13 +69,12 @@ void TOn_Auto::ChangeScale(int M, int D)
 void TOn_Auto::SaveInitValues(TPoint Offs)
 {
     TMyControl::SaveInitValues(Offs);
-    FInitFontInSize = Font()->Size();
+    FInitFontIn.Take(*Font(), SchemeBox() ? SchemeBox()->Scale() : 100);
 }
 
 void TOn_Auto::RestoreInitValues(TPoint Offs)
 {
-    if (FInitFontInSize > 0)
-        Font()->SetSize(FInitFontInSize);
+    FInitFontIn.RestoreTo(*Font());
     TMyControl::RestoreInitValues(Offs);
 }
 

@@ -19,7 +19,7 @@ public:
     void SetBord2Color(TColor Value);
     int VidFig() const { return FVidFig; }
     void SetVidFig(int Value);
-    int InitFontInSize() const { return FInitFontInSize; }
+    int InitFontInSize() const { return FInitFontIn.Size; }
     bool NeedComment() const { return FNeedComment; }
     void SetNeedComment(bool Value) { FNeedComment = Value; }
     int Priority = 110;
@@ -40,7 +40,7 @@ public:
 private:
     TColor FBord1Color = clWhite;
     TColor FBord2Color = clGray;
-    int FInitFontInSize = 0;
+    TFontAt100 FInitFontIn;
     int FVidFig = 0;
     bool FNeedComment = false;
     QString FCaption;

@@ -126,9 +126,8 @@ bool TvexTextAll::AdjustBounds()
     TSize s = MeasureCaption();
     if (FShapeAlignPosition == apVertical)
         std::swap(s.cx, s.cy);
+    // Records the 100 % values too (outside a zoom change).
     SetBounds(Left(), Top(), s.cx, s.cy);
-    if (!isLoading() && ScrollingParent() && !FNoSaveInitVals)
-        SaveInitValues(ParentScrollPos());
     return true;
 }
 
@@ -163,33 +162,24 @@ void TvexTextAll::ChangeScale(int M, int D)
     TMyControl::ChangeScale(M, D);
     if (M == 100 || ParentFont())
         return;
-    FNoSaveInitVals = true;
     Font()->SetHeight(MulDiv(Font()->Height(), M, 100));
-    FNoSaveInitVals = false;
 }
 
 void TvexTextAll::SaveInitValues(TPoint Offs)
 {
-    // While a zoom step changes the font and bounds, the 100 % values stay.
-    if (FNoSaveInitVals)
-        return;
     TMyControl::SaveInitValues(Offs);
     if (ParentFont())
         return;
-    FInitFontSize = Font()->Size();
-    if (IMyScrollBox *box = SchemeBox())
-        if (box->Scale() != 100 && box->Scale() > 0)
-            FInitFontSize = MulDiv(FInitFontSize, 100, box->Scale());
+    FInitFont.Take(*Font(), SchemeBox() ? SchemeBox()->Scale() : 100);
 }
 
 void TvexTextAll::RestoreInitValues(TPoint Offs)
 {
+    // The font first: its change measures the caption again, and the stored
+    // bounds must be what stays.
+    if (!ParentFont())
+        FInitFont.RestoreTo(*Font());
     TMyControl::RestoreInitValues(Offs);
-    FNoSaveInitVals = true;
-    if (!ParentFont() && FInitFontSize != 0)
-        Font()->SetSize(FInitFontSize);
-    AdjustBounds();
-    FNoSaveInitVals = false;
 }
 
 void TvexTextAll::Paint_(TCanvas *Canvas, TRect txtRect)

@@ -23,7 +23,7 @@ public:
     int PictTextCnt() const { return FPictTextCnt; }
     int InternalLeading_() const { return FInternalLeading; }
     int Underlined_() const { return FUnderlined; }
-    int InitFontSize() const { return FInitFontSize; }
+    int InitFontSize() const { return FInitFont.Size; }
 
     // The text measured: the caption.
     virtual QString GetDrawText() const { return FCaption; }
@@ -45,12 +45,10 @@ protected:
     void WMPaint(TMessage &Message) override;
     void readFontMetrics(const TFont *Font);
 
-    bool FNoSaveInitVals = false;
-
 private:
     QString FCaption;
     bool FAutoSize = true;
-    int FInitFontSize = 0;
+    TFontAt100 FInitFont;
     TAlignPosition FShapeAlignPosition = apHorizontal;
     int FInternalLeading = 0;
     int FUnderlined = 0;

@@ -298,7 +298,7 @@ protected:
     TAlignText FAlignText = atTop;
     int FCIM[6] = {0, 0, 0, 0, 0, 0}; // BaseVoltage, FGroupType, FGroupNum, EquipKind, EquipNum, CP
     TCIM_Visible FCIM_Visible = cimInvisible;
-    int FInitTxtFontSize = 0;
+    TFontAt100 FInitTxtFont;
     int FInitLegsSize = 0;
     int FKind = 0;
     int FLegsSize = 0;
@@ -310,6 +310,8 @@ protected:
     int FAnchorPointCount = 2;
     int FPctLeft = 0, FPctTop = 0, FPctHeight = 0, FPctWidth = 0;
     int FTxtTop = 0, FTxtHeight = 0, FTxtLeft = 0, FTxtWidth = 0;
+    // The caption rectangle at 100 % (left, top, width, height), beside FInitPctBounds.
+    TRect FInitTxtBounds;
     // The outer size a stream gave (kept to open the scheme unchanged).
     int FStreamWidth = -1, FStreamHeight = -1;
 };

@@ -445,34 +445,34 @@ bool TMyComponent::AdjustBounds()
 void TMyComponent::SaveInitValues(TPoint Offs)
 {
     TMyControlComp::SaveInitValues(Offs);
-    int pl = FPctLeft, pt = FPctTop, pw = FPctWidth, ph = FPctHeight;
-    int fs = Font()->Size(), ls = FLegsSize;
-    if (IMyScrollBox *box = SchemeBox()) {
-        const int Z = box->Scale();
-        if (Z != 100 && Z > 0) {
-            pl = MulDiv(pl, 100, Z);
-            pt = MulDiv(pt, 100, Z);
-            pw = MulDiv(pw, 100, Z);
-            ph = MulDiv(ph, 100, Z);
-            fs = MulDiv(fs, 100, Z);
-            ls = MulDiv(ls, 100, Z);
-        }
+    TRect pict(FPctLeft, FPctTop, FPctWidth, FPctHeight);
+    TRect txt(FTxtLeft, FTxtTop, FTxtWidth, FTxtHeight);
+    int ls = FLegsSize;
+    const int Z = SchemeBox() ? SchemeBox()->Scale() : 100;
+    if (Z != 100 && Z > 0) {
+        for (TRect *r : {&pict, &txt})
+            *r = TRect(MulDiv(r->Left, 100, Z), MulDiv(r->Top, 100, Z), MulDiv(r->Right, 100, Z),
+                       MulDiv(r->Bottom, 100, Z));
+        ls = MulDiv(ls, 100, Z);
     }
-    FInitPctBounds = TRect(pl, pt, pw, ph);
-    FInitTxtFontSize = fs;
+    FInitPctBounds = pict;
+    FInitTxtBounds = txt;
+    FInitTxtFont.Take(*Font(), Z);
     FInitLegsSize = ls;
 }
 
 void TMyComponent::RestoreInitValues(TPoint Offs)
 {
+    // The font first: its change lays the caption out again, and the stored
+    // geometry below must be what stays, so that a zoom round trip is exact.
+    if (!ParentFont())
+        FInitTxtFont.RestoreTo(*Font());
     const TRect &b = FInitPctBounds;
-    if (ParentFont()) {
-        SetPictBounds(b.Left, b.Top, b.Right, b.Bottom);
-    } else {
-        UpdatePictBounds(b.Left, b.Top, b.Right, b.Bottom);
-        if (FInitTxtFontSize > 0)
-            Font()->SetSize(FInitTxtFontSize);
-    }
+    UpdatePictBounds(b.Left, b.Top, b.Right, b.Bottom);
+    FTxtLeft = FInitTxtBounds.Left;
+    FTxtTop = FInitTxtBounds.Top;
+    FTxtWidth = FInitTxtBounds.Right;
+    FTxtHeight = FInitTxtBounds.Bottom;
     FLegsSize = FInitLegsSize;
     TMyControlComp::RestoreInitValues(Offs);
 }
@@ -495,8 +495,8 @@ void TMyComponent::ChangeScale(int M, int D)
                                                                                    : FPctHeight;
     UpdatePictBounds(pl, pt, pw, ph);
     FLegsSize = MulDiv(FInitLegsSize, M, 100);
-    if (!ParentFont() && FInitTxtFontSize > 0)
-        Font()->SetSize(MulDiv(FInitTxtFontSize, M, 100));
+    if (!ParentFont() && FInitTxtFont.Taken)
+        Font()->SetSize(MulDiv(FInitTxtFont.Size, M, 100));
 }
 
 // ---------------------------------------------------------------- life cycle

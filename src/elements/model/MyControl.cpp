@@ -417,10 +417,34 @@ void TMyControl::SaveInitValues(TPoint Offs)
     OffsetRect(FInitRect, Offs.X, Offs.Y);
 }
 
+void TFontAt100::Take(const TFont &Font, int Zoom)
+{
+    const bool zoomed = Zoom != 100 && Zoom > 0;
+    Size = zoomed ? MulDiv(Font.Size(), 100, Zoom) : Font.Size();
+    Height = zoomed ? MulDiv(Font.Height(), 100, Zoom) : Font.Height();
+    Taken = true;
+}
+
+void TFontAt100::RestoreTo(TFont &Font) const
+{
+    if (Taken)
+        Font.SetHeight(Height);
+}
+
+void TFontAt100::RestoreSilentlyTo(TFont &Font) const
+{
+    if (Taken)
+        Font.SetHeightSilently(Height);
+}
+
 void TMyControl::saveInitIfPlaced()
 {
-    if (!isLoading() && ScrollingParent())
-        SaveInitValues(ParentScrollPos());
+    if (isLoading() || !ScrollingParent())
+        return;
+    // A zoom change keeps the 100 % values: what it passes through is not one.
+    if (IMyScrollBox *box = SchemeBox(); box && box->Rescaling())
+        return;
+    SaveInitValues(ParentScrollPos());
 }
 
 void TMyControl::MyInvalidate()

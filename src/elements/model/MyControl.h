@@ -23,8 +23,23 @@ public:
     virtual ~IMyScrollBox() = default;
     // Zoom in percent.
     virtual int Scale() const = 0;
+    // True while a zoom change runs: the geometry elements pass through then
+    // is not their 100 % geometry.
+    virtual bool Rescaling() const { return false; }
     // The inner value-text font elements with ParentFontIn follow.
     virtual const TFont *FontIn() const { return nullptr; }
+};
+
+// A font at 100 % zoom: the point size a zoom scales, and the exact height,
+// so that coming back to 100 % gives the very font that was there (a height
+// such as 14 pixels has no point size of its own).
+struct TFontAt100 {
+    int Size = 0;
+    int Height = 0;
+    bool Taken = false;
+    void Take(const TFont &Font, int Zoom);
+    void RestoreTo(TFont &Font) const;
+    void RestoreSilentlyTo(TFont &Font) const;
 };
 
 class TMyControl : public TControl
@@ -204,6 +219,8 @@ protected:
     // Runs Paint (or WebPaint) and keeps any error away from the user.
     void safePaint();
     bool isLoading() const { return ComponentState().contains(csLoading); }
+    // Records the 100 % values after a change of geometry, unless reading or
+    // zooming (the one rule every setter follows).
     void saveInitIfPlaced();
     // Pen width of the frame of a telemetry-searched element; 0: no frame.
     virtual int selectTMAFrameWidth() const { return 0; }

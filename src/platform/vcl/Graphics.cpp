@@ -188,6 +188,13 @@ void TFont::SetSizeSilently(int value)
     ChangedSilently();
 }
 
+void TFont::SetHeightSilently(int value)
+{
+    FHeight = value;
+    FQFontValid = false;
+    ChangedSilently();
+}
+
 void TFont::SetHeight(int value)
 {
     if (value == FHeight)

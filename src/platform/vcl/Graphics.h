@@ -189,6 +189,7 @@ public:
     // Changes without firing OnChange (as a font handle swapped in place).
     void SetOrientationSilently(int value);
     void SetSizeSilently(int value);
+    void SetHeightSilently(int value);
 
     // The installed font that draws this one (through FontMap), cached.
     const QFont &qfont() const;
