@@ -169,8 +169,7 @@ void TfrLayers::SessionChanged(bool Connected)
 
 void TfrLayers::tbAddClick()
 {
-    // A new layer shows its elements and lets the mouse reach them.
-    LayersGrid1->Items()->AddObject(kNoName, IntToObj(TLayersList::lfVisible | TLayersList::lfSensitive));
+    LayersGrid1->Items()->AddObject(kNoName, IntToObj(0));
     LayersGrid1->Refresh();
     FIsModify = true;
 }

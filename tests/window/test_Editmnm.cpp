@@ -666,12 +666,12 @@ TEST_F(LayersFileTest, HiddenBeyondTheListAreCountedAndShownLayersTakeTheMouseAg
     mouse(QEvent::MouseButtonRelease, from + QPoint(40, 32), Qt::NoButton);
     EXPECT_NE(QPoint(shown->Left(), shown->Top()), QPoint(left, top)) << "the shown element took no drag";
 
-    // "Добавить слой": a new layer shows its elements and takes the mouse.
+    // "Добавить слой": a new unnamed layer starts hidden and deaf to the mouse.
     const int rows = f->LayersGrid1->Items()->Count();
     f->tbAddClick();
     ASSERT_EQ(f->LayersGrid1->Items()->Count(), rows + 1);
-    EXPECT_EQ(int(ObjToInt(f->LayersGrid1->Items()->Objects(rows))),
-              TLayersList::lfVisible | TLayersList::lfSensitive);
+    EXPECT_EQ(f->LayersGrid1->Items()->Strings(rows), QStringLiteral("<Без имени>"));
+    EXPECT_EQ(int(ObjToInt(f->LayersGrid1->Items()->Objects(rows))), 0);
     f->tbOkClick();
     answers.Queue(mrNo);
     ASSERT_TRUE(w.CloseMnemo(true));
