@@ -1019,25 +1019,9 @@ void TLGenTmaTu::activate()
     UpdateSQLs();
 }
 
-QStringList TLGenTmaTu::gridTexts() const
-{
-    QStringList out;
-    const int rows = GenRowCount(StringGrid1), cols = GenColCount(StringGrid1);
-    out << QString::number(rows) << QString::number(cols);
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            out << GenCell(StringGrid1, c, r);
-    return out;
-}
-
 void TLGenTmaTu::closeEvent(QCloseEvent *e)
 {
-    if (gridTexts() == FSavedGrid) {
-        if (VScrollBox_)
-            VScrollBox_->HideShape();
-        e->accept();
-        return;
-    }
+    // The grid keeps no change flag: the question comes on every close.
     const TModalResult r = MessageDlgAtMouse(QStringLiteral("Сохранить изменения ?"), mtConfirmation,
                                              {mbYes, mbNo, mbCancel}, 0);
     if (VScrollBox_)
@@ -1123,7 +1107,6 @@ void TLGenTmaTu::fillPage(TGenPage Page)
     }
     StringGrid1->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
-    FSavedGrid = gridTexts();
 }
 
 void TLGenTmaTu::UpdateSQLs()
@@ -1320,8 +1303,6 @@ bool TLGenTmaTu::Save()
     c.Connected = GenMainConnected();
     c.AddToSigTable = AddToSigTable;
     const bool ok = SaveGenPage(StringGrid1, CurrentPage(), c);
-    if (ok)
-        FSavedGrid = gridTexts();
     if (VScrollBox_)
         VScrollBox_->update();
     return ok;

@@ -151,9 +151,6 @@ private:
     int GCol = -1, GRow = -1;
     bool FLookupMoving = false;
     bool FSplitPlaced = false;
-    // The grid as filled or last saved: closing asks only when it differs.
-    QStringList gridTexts() const;
-    QStringList FSavedGrid;
 };
 
 // The program's one generator, made on first use.

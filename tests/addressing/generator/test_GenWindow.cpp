@@ -225,20 +225,28 @@ TEST_F(GenWindow, ValuesFromElementsAreTheirShortestExactText)
     }
 }
 
-TEST_F(GenWindow, ClosingAsksToSaveOnlyAfterAChange)
+TEST_F(GenWindow, ClosingAsksToSaveChangedOrNot)
 {
-    const std::size_t asked = answers.Asked().size();
-    EXPECT_TRUE(w->close());
-    EXPECT_EQ(answers.Asked().size(), asked) << "nothing changed: no question";
-
-    w->EditSetStringGrid(box->ListOfSelect.get(), box.get());
-    SetGenCell(w->StringGrid1, 2, 1, QStringLiteral("Новое имя"));
+    // Untouched grid: the question still comes; Cancel keeps the window.
+    std::size_t asked = answers.Asked().size();
     answers.Queue(mrCancel);
     EXPECT_FALSE(w->close());
     ASSERT_EQ(answers.Asked().size(), asked + 1);
     EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Сохранить изменения ?"));
     answers.Queue(mrNo);
     EXPECT_TRUE(w->close());
+    EXPECT_EQ(answers.Asked().size(), asked + 2);
+
+    // Opened again, "Да" runs "Сохранить" with its own confirmation.
+    w->show();
+    SetGenCell(w->StringGrid1, 2, 1, QStringLiteral("Новое имя"));
+    asked = answers.Asked().size();
+    answers.Queue(mrYes);
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w->close());
+    ASSERT_EQ(answers.Asked().size(), asked + 2);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Вы действительно хотите сохранить данные?"));
+    EXPECT_EQ(answers.Pending(), 0);
 }
 
 TEST_F(GenWindow, DragsCopyAndCountOverCells)
