@@ -143,7 +143,8 @@ void TFShieldKvitOut::tbRefreshClick()
 void TFShieldKvitOut::LoadDevices()
 {
     FillDeviceTree(this, tvPoints, true, false);
-    // The board's own devices, read at once and put first under their points.
+    // The board's own devices, read at once; each goes first under its point,
+    // so a point lists them by name from the last.
     QHash<int, QTreeWidgetItem *> points;
     for (QTreeWidgetItemIterator it(tvPoints); *it; ++it)
         if (const TDeviceNodeData *d = DeviceNodeData(*it); d && d->Level == 3)
@@ -155,7 +156,7 @@ void TFShieldKvitOut::LoadDevices()
     q.SetSQLText(QStringLiteral(
         "SELECT C_COUNTS.ID_COUNT, C_COUNTS.ID_COUNT_TYPE, C_COUNTS.NAME, C_COUNTS.ID_COUNT_REAL_TYPE, "
         "C_POINTS_COUNTS.ID_POINT\nFROM C_POINTS_COUNTS, C_COUNTS\nWHERE C_POINTS_COUNTS.ID_COUNT = "
-        "C_COUNTS.ID_COUNT\nAND (ID_COUNT_TYPE=2000 OR ID_COUNT_TYPE=2009)\nORDER BY C_COUNTS.NAME DESC"));
+        "C_COUNTS.ID_COUNT\nAND (ID_COUNT_TYPE=2000 OR ID_COUNT_TYPE=2009)\nORDER BY C_COUNTS.NAME"));
     try {
         q.Execute();
         for (; !q.Eof(); q.Next()) {
@@ -169,7 +170,6 @@ void TFShieldKvitOut::LoadDevices()
             n->Data.DeviceID = q.FieldAsInteger(QStringLiteral("ID_COUNT"));
             n->Data.DeviceType = q.FieldAsInteger(QStringLiteral("ID_COUNT_TYPE"));
             n->Data.DeviceRealType = q.FieldAsInteger(QStringLiteral("ID_COUNT_REAL_TYPE"));
-            // In reverse order, each first: the point lists them by name.
             point->insertChild(0, n);
         }
     } catch (const std::exception &e) {

@@ -117,7 +117,7 @@ TEST_P(Indicators, OutOfRangeNumbersDisableSettingAndKeepTheAddress)
     EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("0010101FF"));
 }
 
-TEST_P(Indicators, BoardDevicesListInAscendingNameOrder)
+TEST_P(Indicators, BoardDevicesListInDescendingNameOrder)
 {
     TFShieldKvitOut dlg;
     QTreeWidgetItem *device = FindDeviceNode(dlg.tvPoints, 0x1A);
@@ -125,7 +125,7 @@ TEST_P(Indicators, BoardDevicesListInAscendingNameOrder)
     QStringList names;
     for (int i = 0; i < device->parent()->childCount(); ++i)
         names << device->parent()->child(i)->text(0);
-    EXPECT_EQ(names, QStringList({"БУИ щита", "БУИ щита 2"}));
+    EXPECT_EQ(names, QStringList({"БУИ щита 2", "БУИ щита"}));
 }
 
 TEST_P(Indicators, TheAddressFromTheSchemeIsBound)
