@@ -16,13 +16,18 @@
 
 QString ExcelFileName(const QString &Name)
 {
-    // Only the name's own extension goes: a folder may be called "x.xls".
+    // Every trailing ".xls"/".xlsx" goes, but only from the file's own name:
+    // a suffix never spans a "/", so a folder called "x.xls" stays.
     QString n = Name;
-    for (const QLatin1String ext : {QLatin1String(".xlsx"), QLatin1String(".xls")})
-        if (n.endsWith(ext, Qt::CaseInsensitive)) {
-            n.chop(ext.size());
-            break;
-        }
+    for (bool chopped = true; chopped;) {
+        chopped = false;
+        for (const QLatin1String ext : {QLatin1String(".xlsx"), QLatin1String(".xls")})
+            if (n.endsWith(ext, Qt::CaseInsensitive)) {
+                n.chop(ext.size());
+                chopped = true;
+                break;
+            }
+    }
     return n + QStringLiteral(".xlsx");
 }
 

@@ -24,5 +24,6 @@ bool ReadWorkbookRows(const QString &Path, QList<QStringList> &Rows, QString *Er
 // first row of the grid's own captions (as the export writes it) is skipped.
 // The grid keeps its row count: the number of rows that did not fit.
 int ImportRowsToGrid(QTableWidget *Grid, const QList<QStringList> &Rows);
-// "<Caption>.xlsx"; a chosen name gets the extension once.
+// "<Caption>.xlsx"; a chosen name loses every trailing Excel extension and
+// gets ".xlsx" once.
 QString ExcelFileName(const QString &Name);

@@ -223,7 +223,7 @@ TEST(GenExcel, ControlCharactersGiveAWorkbookOtherProgramsRead)
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAll().toStdString();
 }
 
-TEST(GenExcel, ExportNamesKeepTheirFolders)
+TEST(GenExcel, ExportNamesLoseEveryTrailingExtensionButKeepTheirFolders)
 {
     struct Case {
         const char *In, *Out;
@@ -232,6 +232,11 @@ TEST(GenExcel, ExportNamesKeepTheirFolders)
         {"/tmp/a.xlsx/b.XLS", "/tmp/a.xlsx/b.xlsx"},
         {"b.xlsx", "b.xlsx"},
         {"b", "b.xlsx"},
+        {"a.xls.xls", "a.xlsx"},
+        {"a.xlsx.xls", "a.xlsx"},
+        {"/tmp/a.XLS.Xlsx.xls", "/tmp/a.xlsx"},
+        {"/tmp/x.xls/a.xls.xls", "/tmp/x.xls/a.xlsx"},
+        {"a.xls.b", "a.xls.b.xlsx"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ExcelFileName(QString::fromUtf8(c.In)), QString::fromUtf8(c.Out)) << c.In;
