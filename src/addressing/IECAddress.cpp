@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -187,6 +188,10 @@ void TfIECAddress::twin(QLineEdit *dec, QLineEdit *hex)
     const qint64 limit = (qint64(1) << (4 * hex->maxLength())) - 1;
     FLimit.insert(dec, limit);
     FLimit.insert(hex, limit);
+    for (QLineEdit *e : {dec, hex}) {
+        FWidth.insert(e, e->maxLength());
+        e->setMaxLength(32767);
+    }
     dec->setValidator(new TDecimalDigits(dec));
     hex->setValidator(new THexDigits(hex));
     for (QLineEdit *e : {dec, hex})
@@ -480,24 +485,33 @@ void TfIECAddress::eAddressHexDec(QLineEdit *changed)
     if (t.isEmpty()) {
         partner->clear();
     } else {
+        const bool hex = FIsHex.value(changed);
         bool ok = false;
-        const qint64 v = t.toLongLong(&ok, FIsHex.value(changed) ? 16 : 10);
+        const qint64 v = t.toLongLong(&ok, hex ? 16 : 10);
         const qint64 limit = FLimit.value(changed, std::numeric_limits<qint64>::max());
-        if (ok && v > limit) {
+        // Digits too many for a 64-bit number are above any limit too.
+        const bool digits = std::all_of(t.begin(), t.end(), [hex](QChar c) {
+            return (c >= u'0' && c <= u'9') || (hex && c >= u'A' && c <= u'F');
+        });
+        if ((ok && v > limit) || (!ok && digits)) {
             // The address has no room for it: refused, the field keeps its value.
             bool had = false;
             const qint64 old = partner->text().toLongLong(&had, FIsHex.value(partner) ? 16 : 10);
-            changed->setText(!had                      ? QString()
-                             : FIsHex.value(changed) ? QString::number(old, 16).toUpper()
-                                                      : QString::number(old));
+            const QString kept = !had ? QString() : hex ? QString::number(old, 16).toUpper() : QString::number(old);
+            changed->setText(kept);
             FBusy = false;
-            MessageDlgAtMouse(QStringLiteral("Значение %1 вне допустимых пределов: от 0 до %2 ($%3).")
+            MessageDlgAtMouse(QStringLiteral("Значение %1 вне допустимых пределов: от 0 до %2 ($%3).\r\n%4")
                                   .arg(t)
                                   .arg(limit)
-                                  .arg(QString::number(limit, 16).toUpper()),
+                                  .arg(QString::number(limit, 16).toUpper())
+                                  .arg(kept.isEmpty() ? QStringLiteral("Поле остаётся пустым.")
+                                                      : QStringLiteral("В поле остаётся %1.").arg(kept)),
                               mtWarning, {mbOK}, 0);
             return;
         }
+        // Leading zeros past the field's width go: the value fits.
+        if (ok && v >= 0 && t.size() > FWidth.value(changed, int(t.size())))
+            changed->setText(hex ? QString::number(v, 16).toUpper() : QString::number(v));
         if (!ok || v < 0) {
             changed->setText(QStringLiteral("0"));
             partner->setText(QStringLiteral("0"));

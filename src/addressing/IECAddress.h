@@ -110,6 +110,10 @@ private:
     QHash<QLineEdit *, bool> FIsHex;
     // The largest value the address has room for, per twin field.
     QHash<QLineEdit *, qint64> FLimit;
+    // The designed number of characters per twin field. The edits themselves
+    // take any length, so that a pasted number arrives whole and is checked
+    // like a typed one instead of being cut.
+    QHash<QLineEdit *, int> FWidth;
     // The selected device's number fits the address's five digits.
     bool deviceFits(const struct TDeviceNodeData *d) const;
     bool FBusy = false;

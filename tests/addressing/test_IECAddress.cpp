@@ -3,7 +3,9 @@
 #include "addressing/DeviceTree.h"
 #include "addressing/IECAddress.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,6 +209,45 @@ TEST_P(IECAddress, EditsRebuildTheAddressAndOutOfRangeValuesAreRefused)
     dlg.eAddressASDU->setText("65535");
     EXPECT_EQ(dlg.eASDU->text(), QStringLiteral("FFFF"));
     EXPECT_EQ(dlg.eResAddress->text().mid(9, 4), QStringLiteral("FFFF"));
+}
+
+TEST_P(IECAddress, APastedNumberIsCheckedLikeATypedOne)
+{
+    TfIECAddress dlg;
+    const QString plain = QStringLiteral("0ABBBBB0D0001000001");
+    struct Case {
+        QLineEdit *Field, *Twin;
+        const char *Pasted;
+        const char *Message; // empty: taken
+        const char *Text, *TwinText;
+    } cases[] = {
+        {dlg.eAddressASDU, dlg.eASDU, "100000",
+         "Значение 100000 вне допустимых пределов: от 0 до 65535 ($FFFF).\r\nВ поле остаётся 1.", "1", "1"},
+        {dlg.eASDU, dlg.eAddressASDU, "10000",
+         "Значение 10000 вне допустимых пределов: от 0 до 65535 ($FFFF).\r\nВ поле остаётся 1.", "1", "1"},
+        {dlg.eAddressIOA, dlg.eIOA, "123456789012345678901234567890",
+         "Значение 123456789012345678901234567890 вне допустимых пределов: от 0 до 16777215 ($FFFFFF).\r\n"
+         "В поле остаётся 1.",
+         "1", "1"},
+        {dlg.eAddressASDU, dlg.eASDU, "0000123", "", "123", "7B"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Pasted);
+        dlg.SetOldValue(plain, false, QString());
+        QApplication::clipboard()->setText(QLatin1String(c.Pasted));
+        const std::size_t asked = answers.Asked().size();
+        c.Field->selectAll();
+        c.Field->paste();
+        if (*c.Message) {
+            ASSERT_EQ(answers.Asked().size(), asked + 1);
+            EXPECT_EQ(answers.LastAsked().Text, QString::fromUtf8(c.Message));
+            EXPECT_EQ(dlg.eResAddress->text(), plain);
+        } else {
+            EXPECT_EQ(answers.Asked().size(), asked);
+        }
+        EXPECT_EQ(c.Field->text(), QLatin1String(c.Text));
+        EXPECT_EQ(c.Twin->text(), QLatin1String(c.TwinText));
+    }
 }
 
 TEST_P(IECAddress, ExecuteBoxesFollowTheLoadedAddressOnly)
