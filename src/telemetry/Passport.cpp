@@ -24,6 +24,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <stdexcept>
 
 const char *const AlbumDisplayText = "[Альбом изображений]";
 const char *const TableDisplayText = "[Таблица]";
@@ -365,8 +366,32 @@ QString CommentLimitText(const QString &comment)
         .arg(comment.size());
 }
 
+bool FitsColumnWidth(const QString &text, int width)
+{
+    return text.size() <= width || text.toUcs4().size() <= width;
+}
+
+QString PassportWidthText(const QString &name, const QString &value)
+{
+    if (FitsColumnWidth(value, PassportValueWidth))
+        return {};
+    return QStringLiteral("Ошибка в параметре \"") + name +
+           QStringLiteral("\"\r\nДлина строки больше %1 знаков!").arg(PassportValueWidth);
+}
+
+QString PassportGridWidthText(const QTableWidget *grid)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (const PPriborProperty p = RowProperty(grid, r); p && p->PType != ptHeading)
+            if (QString why = PassportWidthText(p->Name, StoredPropValue(*p)); !why.isEmpty())
+                return why;
+    return {};
+}
+
 void WritePassportValues(const QString &tma, const QTableWidget *grid, const QString &comment)
 {
+    if (const QString why = PassportGridWidthText(grid); !why.isEmpty())
+        throw std::runtime_error(why.toStdString());
     LockParameterRow(tma);
     TTuvakQuery q;
     for (int r = 0; r < grid->rowCount(); ++r) {
@@ -393,7 +418,9 @@ void WritePassportValues(const QString &tma, const QTableWidget *grid, const QSt
 
 bool SavePassportValues(const QString &tma, QTableWidget *grid, const QString &comment)
 {
-    const QString limit = CommentLimitText(comment);
+    QString limit = CommentLimitText(comment);
+    if (limit.isEmpty())
+        limit = PassportGridWidthText(grid);
     if (!limit.isEmpty()) {
         MessageDlgAtMouse(limit, mtError, {mbOK}, 0);
         return false;
@@ -421,6 +448,15 @@ const QString templateOf = QStringLiteral("(SELECT DISTINCT GR_KIND FROM PROP_IN
 
 bool SavePassportAsTemplate(const QString &tma, const QTableWidget *grid)
 {
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const PPriborProperty p = RowProperty(grid, r);
+        if (!p || p->PType == ptHeading || p->PType == ptAlbum || p->PType == ptTable)
+            continue;
+        if (const QString why = PassportWidthText(p->Name, p->CurValue); !why.isEmpty()) {
+            MessageDlgAtMouse(why, mtError, {mbOK}, 0);
+            return false;
+        }
+    }
     TTuvakQuery q;
     try {
         for (int r = 0; r < grid->rowCount(); ++r) {
@@ -590,8 +626,10 @@ bool CheckPropValue(QWidget *editor, const PPriborProperty &prop)
         return false;
     };
     // What the value column cannot hold is refused on every engine alike.
-    if (text.size() > PassportValueWidth)
-        return refuse(QStringLiteral("Длина введённой строки больше %1 знаков!").arg(PassportValueWidth));
+    if (const QString why = PassportWidthText(prop->Name, text); !why.isEmpty()) {
+        MessageDlgAtMouse(why, mtError, {mbOK}, 0);
+        return false;
+    }
     if (prop->PType == ptText) {
         const int n = RoundHalfAway(prop->VMin);
         if (!text.isEmpty() && text.size() < n)
@@ -611,7 +649,7 @@ bool CheckPropValue(QWidget *editor, const PPriborProperty &prop)
             items << c->itemText(i);
         items << text;
         const QString list = PropListText(items);
-        if (list.size() > PassportListWidth)
+        if (!FitsColumnWidth(list, PassportListWidth))
             return refuse(
                 QStringLiteral("Список значений длиннее %1 знаков: значение '").arg(PassportListWidth) +
                 text + QStringLiteral("' в него не добавлено!"));

@@ -93,8 +93,19 @@ bool LoadPassportGrid(const QString &tma, int kind, QTableWidget *grid, int &sub
 // Renumbers positions after rows moved.
 void RenumberPassportGrid(QTableWidget *grid);
 
+// Whether a text fits a column of width characters, counted as the server
+// counts them (code points).
+bool FitsColumnWidth(const QString &text, int width);
+// The refusal of a value its passport column cannot hold, naming the property
+// and the width; empty when it fits. Every save checks what it writes before
+// its first write, whatever brought the value (editor, copy, import), so that
+// both engines refuse alike where SQLite alone would keep it.
+QString PassportWidthText(const QString &name, const QString &value);
+// The same for every value row of a passport grid.
+QString PassportGridWidthText(const QTableWidget *grid);
+
 // Writes the grid's values and the comment inside the caller's transaction;
-// raises on failure.
+// raises before any write when a value is too wide, and on failure.
 void WritePassportValues(const QString &tma, const QTableWidget *grid, const QString &comment);
 // The message shown for a comment over the limit; empty when it fits.
 QString CommentLimitText(const QString &comment);

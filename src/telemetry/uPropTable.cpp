@@ -470,6 +470,17 @@ bool TfPropTable::SaveTable()
     const QString insert =
         QStringLiteral("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) "
                        "VALUES (:ID, :pID_PROP, :pPROP_VALUE, :pN_ROW)");
+    for (int c = FFixedCols; c < PropTable->columnCount(); ++c) {
+        const PPriborProperty h = Header(c);
+        QString why = h ? PassportWidthText(h->Name, h->CurValue) : QString();
+        for (int r = FixedRows; why.isEmpty() && !FTableEmpty && r < PropTable->rowCount(); ++r)
+            if (const PPriborProperty p = Cell(r, c))
+                why = PassportWidthText(h ? h->Name : p->Name, p->CurValue);
+        if (!why.isEmpty()) {
+            MessageDlgAtMouse(why, mtError, {mbOK}, 0);
+            return false;
+        }
+    }
     try {
         LockParameterRow(TableTma);
         exec(QStringLiteral("DELETE FROM TABLE_IN_PRIBOR WHERE ID_TABLE = :ID"),

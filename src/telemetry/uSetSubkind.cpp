@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace
 {
@@ -145,8 +146,9 @@ int TfmSubKind::InsertNew(const QString &tma, const QString &subKind, bool fillF
     if (subKind.isEmpty())
         return 0;
     TTuvakQuery q;
-    q.SetSQLText(QStringLiteral("SELECT ID_PRIB_PROP, PROP_DEF_VALUE, N_PP FROM PROP_IN_PRIBOR_DEF "
-                                "WHERE GR_KIND = :CODE ORDER BY N_PP"));
+    q.SetSQLText(QStringLiteral("SELECT D.ID_PRIB_PROP, D.PROP_DEF_VALUE, D.N_PP, R.NAME_PROP "
+                                "FROM PROP_IN_PRIBOR_DEF D LEFT JOIN PRIBOR_PROPERTY R "
+                                "ON R.ID_PRIB_PROP = D.ID_PRIB_PROP WHERE D.GR_KIND = :CODE ORDER BY D.N_PP"));
     q.SetVariable(QStringLiteral("CODE"), subKind);
     q.Execute();
     struct Row {
@@ -154,10 +156,16 @@ int TfmSubKind::InsertNew(const QString &tma, const QString &subKind, bool fillF
         QString Def;
     };
     QList<Row> rows;
-    for (; !q.Eof(); q.Next())
+    for (; !q.Eof(); q.Next()) {
         rows << Row{q.FieldAsInteger(QStringLiteral("ID_PRIB_PROP")),
                     q.FieldAsInteger(QStringLiteral("N_PP")),
                     q.FieldAsString(QStringLiteral("PROP_DEF_VALUE"))};
+        // A template another program wrote may be wider than the passport's column.
+        if (fillFromPattern)
+            if (const QString why = PassportWidthText(q.FieldAsString(QStringLiteral("NAME_PROP")), rows.last().Def);
+                !why.isEmpty())
+                throw std::runtime_error(why.toStdString());
+    }
     TTuvakQuery w;
     for (const Row &r : rows) {
         QVariantMap v{{QStringLiteral("pID_PRIB_PROP"), r.Id},

@@ -390,6 +390,11 @@ QWidget *TfmTitleEditTMA::EnterValue()
 
 bool TfmTitleEditTMA::Save()
 {
+    for (const PPriborProperty &p : FPriborProperty)
+        if (const QString why = PassportWidthText(p->Name, p->CurValue); !why.isEmpty()) {
+            MessageDlgAtMouse(why, mtError, {mbOK}, 0);
+            return false;
+        }
     TTuvakQuery q;
     try {
         LockParameterRow(FTMA);

@@ -414,6 +414,97 @@ TEST_P(IntegrityTest, EveryTextFieldHoldsItsLongestAcceptedValueOnBothEngines)
     EXPECT_EQ(value("SELECT PASSPORT_ FROM PASSPORT WHERE TMA = '10000500'"), any);
 }
 
+TEST_P(IntegrityTest, EverySaveRefusesAValueWiderThanItsColumnBeforeWriting)
+{
+    // Values that did not come through an editor: a copy, an import, a
+    // template another program wrote into a wider column.
+    const QString wide(PassportValueWidth + 1, u'ж');
+    if (GetParam() == TDbEngine::PostgreSQL)
+        run("ALTER TABLE PROP_IN_PRIBOR_DEF ALTER COLUMN PROP_DEF_VALUE TYPE VARCHAR(8000)");
+    run("UPDATE PROP_IN_PRIBOR_DEF SET PROP_DEF_VALUE = :V WHERE GR_KIND = '1' AND ID_PRIB_PROP = 3",
+        {{"V", wide}});
+    run("INSERT INTO PASSP_TITLE_FLD (NROW, NPOS, FONT_NAME, FONT_SIZE, FONT_STYLE, ALIGNMENT, KIND, TEXT) "
+        "VALUES (0, 0, 'Arial', 12, 0, 0, :K, NULL)",
+        {{"K", PassportTitleValueKind + 4}});
+    ASSERT_TRUE(load());
+    TfPropTable table;
+    ASSERT_TRUE(table.OpenTable("10000500.8"));
+    table.AddRow();
+    TfmTitleEditTMA title;
+    title.SetInfo("10000500", TPassportNames());
+    title.LoadTitle();
+    ASSERT_TRUE(title.Property(4));
+    const std::size_t before = answers.Asked().size();
+    QString why;
+    struct Case {
+        const char *Name;
+        const char *Property;
+        std::function<bool()> Save;
+    } cases[] = {
+        {"passport values", "Описание",
+         [&] {
+             RowProperty(grid.get(), rowOf(9))->CurValue = wide;
+             return SavePassportValues("10000500", grid.get(), QString());
+         }},
+        {"values inside a caller's transaction", "Описание",
+         [&] {
+             try {
+                 WritePassportValues("10000500", grid.get(), QString());
+             } catch (const std::exception &e) {
+                 base->Rollback_();
+                 why = ExceptionText(e);
+                 return false;
+             }
+             return true;
+         }},
+        {"template", "Описание", [&] { return SavePassportAsTemplate("10000500", grid.get()); }},
+        {"table cell", "Сопротивление",
+         [&] {
+             table.Cell(TfPropTable::FixedRows, 2)->CurValue = wide;
+             return table.SaveTable();
+         }},
+        {"title value", "Изготовитель",
+         [&] {
+             title.Property(4)->CurValue = wide;
+             return title.Save();
+         }},
+        {"subgroup template copy", "Масса",
+         [&] {
+             try {
+                 TfmSubKind::InsertNew("00000012", "1", true);
+             } catch (const std::exception &e) {
+                 base->Rollback_();
+                 why = ExceptionText(e);
+                 return false;
+             }
+             return true;
+         }},
+    };
+    Trace trace;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        why.clear();
+        trace.clear();
+        const std::size_t asked = answers.Asked().size();
+        EXPECT_FALSE(c.Save());
+        if (why.isEmpty() && answers.Asked().size() == asked + 1)
+            why = answers.LastAsked().Text;
+        EXPECT_TRUE(why.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.Property))))
+            << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("больше %1 знаков").arg(PassportValueWidth))) << why.toStdString();
+        for (const QString &st : trace.statements())
+            EXPECT_FALSE(st.startsWith("INSERT") || st.startsWith("UPDATE") || st.startsWith("DELETE"))
+                << st.toStdString();
+        EXPECT_FALSE(base->ADatabase->InTransaction());
+    }
+    EXPECT_GE(answers.Asked().size(), before + 4);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM PROP_IN_PRIBOR WHERE TMA = '00000012'"), 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TABLE_IN_PRIBOR"), 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM PASSP_TITLE_VAR"), 0);
+    EXPECT_EQ(value("SELECT PROP_VALUE FROM PROP_IN_PRIBOR WHERE TMA = '10000500' AND ID_PRIBOR_PROP = 9"), "");
+    EXPECT_EQ(value("SELECT PROP_DEF_VALUE FROM PROP_IN_PRIBOR_DEF WHERE GR_KIND = '1' AND ID_PRIB_PROP = 9"), "");
+}
+
 TEST_P(IntegrityTest, AnExistingDatabaseIsWidenedKeepingItsRows)
 {
     // A database made before the update: narrow columns with rows in them.
