@@ -242,6 +242,33 @@ TEST_P(SrvTest, SaveOpenAndRowsMatchElements)
     EXPECT_EQ(count(base->ADatabase, QStringLiteral("SELECT COUNT(*) FROM MAP")), 1);
 }
 
+TEST_P(SrvTest, AnElementTextHoldingNulIsSavedAlikeOnBothEngines)
+{
+    start();
+    connectAll();
+    auto s = scheme(3);
+    // A jump target read from an old file, a NUL inside it.
+    auto *e = dynamic_cast<TMyControl *>(s->Components(0));
+    ASSERT_TRUE(e && HasMnemoRow(e));
+    const QString jump = QStringLiteral("Схема") + QChar(0) + QStringLiteral(" 2");
+    e->SetKadrGo(jump);
+    const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
+    ASSERT_GT(id, 0) << askedTexts().join("\n").toStdString();
+    // The row holds the text without the NUL, on every engine.
+    const QString points = text(
+        base->ADatabase,
+        QStringLiteral("SELECT POINTS FROM MNEMO WHERE IDMNEMO=%1 AND TMA1='%2'").arg(id).arg(e->TMA()));
+    EXPECT_TRUE(points.contains(QStringLiteral("\"KadrGo\":\"Схема 2\""))) << points.toStdString();
+    EXPECT_FALSE(points.contains(QChar(0)));
+    // The scheme's own stream keeps the element's text whole.
+    TSrvTestScheme back(nullptr);
+    TMapRecordType rec;
+    ASSERT_EQ(ReadMnemoFromSrv(base->ADatabase, id, &back, rec), sorOk);
+    auto *again = dynamic_cast<TMyControl *>(back.Components(0));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->KadrGo(), jump);
+}
+
 TEST_P(SrvTest, MapRowTakesCanvasAttributes)
 {
     start();

@@ -364,7 +364,12 @@ QString bulkText(const QVariant &v)
         return {};
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return v.toString();
+    QString s = v.toString();
+    // PostgreSQL's text cannot hold NUL (old files have it in texts): every
+    // engine stores the text without it, so both keep the same rows.
+    if (s.contains(QChar(0)))
+        s.remove(QChar(0));
+    return s;
 }
 
 // One value of COPY's text format: \N for NULL, a number, or the text with

@@ -77,7 +77,8 @@ QString JsonRowsText(const QList<TJsonColumn> &columns, const std::vector<std::v
 // on PostgreSQL each chunk is one COPY, the values sent as its data.
 // Rows join the session's transaction; a chunk that fails raises EOracleError
 // and leaves the transaction as a failed single statement does. Values follow
-// the layer's binding: an empty text is NULL, integers are whole numbers.
+// the layer's binding: an empty text is NULL, integers are whole numbers, a
+// text loses its NUL characters on every engine.
 enum class TBulkType { Integer, Text };
 struct TBulkColumn {
     QString Name;
