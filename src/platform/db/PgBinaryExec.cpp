@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <libpq-fe.h>
+#include <sys/socket.h>
 
 QString PgNumberedPlaceholders(const QString &sql)
 {
@@ -60,16 +61,55 @@ PGconn *connectionOf(const QSqlDatabase &db, QString &error)
 namespace
 {
 
-// Takes every result the connection holds; false with the error when one failed.
+// A COPY gives one result and a failing one a few: more than this and the
+// server's replies are not what the protocol gives.
+constexpr int MaxCopyResults = 16;
+
+// Takes every result the connection holds; false with the error when one
+// failed. The loop is bounded: a copy that could not be ended hands back its
+// COPY state for ever, and a garbled server may send results without end.
+// Such a connection is given up (its socket shut, so that the driver sees it
+// closed rather than waiting on it) and reported as broken.
 bool drainResults(PGconn *conn, QString &error)
 {
-    bool ok = true;
-    while (PGresult *r = PQgetResult(conn)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+    bool ok = true, ended = false;
+    for (int i = 0; i < MaxCopyResults && !ended; ++i) {
+        PGresult *r = PQgetResult(conn);
+        if (!r) {
+            ended = true;
+            break;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK) {
             ok = false;
-            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            if (const QString message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed(); !message.isEmpty())
+                error = message;
         }
         PQclear(r);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH)
+            break;
+    }
+    if (!ended && PQstatus(conn) != CONNECTION_BAD) {
+        ok = false;
+        if (const int socket = PQsocket(conn); socket >= 0)
+            ::shutdown(socket, SHUT_RDWR);
+        // The reads and writes now end at once; whatever is left is dropped.
+        for (int i = 0; i < MaxCopyResults && PQstatus(conn) != CONNECTION_BAD; ++i) {
+            PGresult *r = PQgetResult(conn);
+            if (!r)
+                break;
+            const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
+            PQclear(r);
+            if (copying)
+                PQputCopyEnd(conn, "connection given up");
+        }
+    }
+    if (PQstatus(conn) == CONNECTION_BAD || !ended) {
+        const QString detail = ended ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                                     : QStringLiteral("the server's reply to COPY did not end");
+        error = QStringLiteral("ORA-03113: end-of-file on communication channel") +
+                (detail.isEmpty() ? QString() : QStringLiteral("\n") + detail);
+        return false;
     }
     if (!ok && error.isEmpty())
         error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
@@ -78,15 +118,14 @@ bool drainResults(PGconn *conn, QString &error)
 
 } // namespace
 
-bool PgCopySend(const QSqlDatabase &db, const QString &copySql, const QByteArray &data, QString &error)
+bool PgCopySend(PGconn *conn, const QString &copySql, const QByteArray &data, QString &error)
 {
-    PGconn *conn = connectionOf(db, error);
-    if (!conn)
-        return false;
     PGresult *r = PQexec(conn, copySql.toUtf8().constData());
     if (PQresultStatus(r) != PGRES_COPY_IN) {
         error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
         PQclear(r);
+        if (PQstatus(conn) == CONNECTION_BAD)
+            error = QStringLiteral("ORA-03113: end-of-file on communication channel\n") + error;
         return false;
     }
     PQclear(r);
@@ -99,10 +138,21 @@ bool PgCopySend(const QSqlDatabase &db, const QString &copySql, const QByteArray
     return false;
 }
 
+bool PgCopyResult(PGconn *conn, QString &error)
+{
+    return drainResults(conn, error);
+}
+
+bool PgCopySend(const QSqlDatabase &db, const QString &copySql, const QByteArray &data, QString &error)
+{
+    PGconn *conn = connectionOf(db, error);
+    return conn && PgCopySend(conn, copySql, data, error);
+}
+
 bool PgCopyResult(const QSqlDatabase &db, QString &error)
 {
     PGconn *conn = connectionOf(db, error);
-    return conn && drainResults(conn, error);
+    return conn && PgCopyResult(conn, error);
 }
 
 bool PgExecWithBinaryBlobs(const QSqlDatabase &db, const QString &sql, const std::vector<QVariant> &binds,
