@@ -906,69 +906,131 @@ void shiftBounds(TEditHistRec &r, int Sign, TPoint s)
 }
 } // namespace
 
+void TEditHist::rejoinPolyline(TEditHistRec &r, int R)
+{
+    auto *line = dynamic_cast<TMyPoliLine *>(r.ControlList[0].get());
+    TControl *tail = r.ControlList.size() > 1 ? r.ControlList[1].get() : nullptr;
+    if (!line || !tail)
+        return;
+    // The part split off leaves as a copy that later records may name.
+    detachElements(r, 1, R + 1, FEditHistCount);
+    for (const TPoint &o : r.Offsets) {
+        const TPoint last = line->GetAPoint(line->Count() - 1);
+        line->Add(TPoint(last.X + o.X, last.Y + o.Y), ptOrdinar);
+    }
+    line->SetRect();
+    line->Invalidate();
+}
+
+void TEditHist::splitPolyline(TEditHistRec &r, int R, TPoint s)
+{
+    auto *line = dynamic_cast<TMyPoliLine *>(r.ControlList[0].get());
+    TControl *copy = r.ControlList.size() > 1 ? r.ControlList[1].get() : nullptr;
+    if (!line || !copy || !line->Owner())
+        return;
+    auto *tail = dynamic_cast<TMyPoliLine *>(TMyPoliLine::StaticClass()->CreateComponent(line->Owner()));
+    ReplaceHistControl(copy, tail, R, FEditHistCount);
+    r.ControlList[1] = TGuard<TControl>(tail);
+    std::erase_if(r.Copies, [copy](const std::unique_ptr<TControl> &c) { return c.get() == copy; });
+    tail->Assign(line);
+    tail->SetParent(line->Parent());
+    if (OnInstall)
+        OnInstall(tail);
+    tail->SetBounds(line->Left(), line->Top(), line->Width(), line->Height());
+    FBox->SetChildOrder(tail, 0);
+    for (int i = line->Count() - 1; i > r.Point_no; --i)
+        line->Delete(i);
+    for (int i = 0; i < r.Point_no; ++i)
+        tail->Delete(0);
+    line->SetRect();
+    tail->SetRect();
+    line->SaveInitValues(s);
+    tail->SaveInitValues(s);
+    repaint();
+}
+
 bool TEditHist::Undo()
 {
     if (FEditHistUndoItem == 0 || !CanReplay())
         return false;
     TReadReport report; // one report for all the elements brought back
-    const int R = FEditHistUndoItem;
+    if (!replay(FEditHistUndoItem, true))
+        return false;
+    --FEditHistUndoItem;
+    afterStep();
+    return true;
+}
+
+bool TEditHist::Redo()
+{
+    if (FEditHistUndoItem >= FEditHistCount || !CanReplay())
+        return false;
+    TReadReport report; // one report for all the elements brought back
+    if (!replay(FEditHistUndoItem + 1, false))
+        return false;
+    ++FEditHistUndoItem;
+    afterStep();
+    return true;
+}
+
+bool TEditHist::replay(int R, bool Undoing)
+{
     TEditHistRec &r = FEditHistory[std::size_t(R)];
     const TPoint s = scroll();
-    switch (r.Action) {
+    // Undo plays records in force, redo undone ones; any other does nothing.
+    const bool inForce = int(r.Action) <= kEditUndoShift;
+    const EA kind = inForce == Undoing ? InForceAction(r.Action) : EA::edNone;
+    switch (kind) {
     case EA::edDelete:
-        restoreCopies(r, 1, R - 1);
+        if (Undoing)
+            restoreCopies(r, 1, R - 1);
+        else
+            detachElements(r, 0, 1, R - 1);
         break;
     case EA::edPaste:
-        detachElements(r, 0, R + 1, FEditHistCount);
+        if (Undoing)
+            detachElements(r, 0, R + 1, FEditHistCount);
+        else
+            restoreCopies(r, R + 1, FEditHistCount);
         break;
     case EA::edBounds:
-        shiftBounds(r, -1, s);
+        shiftBounds(r, Undoing ? -1 : 1, s);
         repaint();
         break;
     case EA::edProperty:
         if (r.WholeElements)
-            undoElements(r, true);
+            undoElements(r, Undoing);
         else
             for (TControlPropItem &item : r.PropItems)
                 if (TControl *c = item.MyControl.get())
-                    setProperty(c, r, item.PropValue, item.PropObject.get());
+                    setProperty(c, r, Undoing ? item.PropValue : r.PropNewValue,
+                                Undoing ? item.PropObject.get() : r.PropNewObject.get());
         repaint();
         break;
     case EA::edDelPoint:
-        if (!pointsReplayable(r, true))
-            return false;
-        applyPoint(r, true);
-        break;
     case EA::edInsPoint:
-        if (!pointsReplayable(r, true))
-            return false;
-        applyPoint(r, false);
-        break;
     case EA::edMovePoint:
-        if (!pointsReplayable(r, true))
+        if (!pointsReplayable(r, Undoing))
             return false;
-        movePoint(r);
+        if (kind == EA::edMovePoint)
+            movePoint(r);
+        else // undoing a deletion inserts the point, redoing it deletes it
+            applyPoint(r, (kind == EA::edDelPoint) == Undoing);
         break;
-    case EA::edSepPolyline: {
-        auto *line = dynamic_cast<TMyPoliLine *>(r.ControlList[0].get());
-        TControl *tail = r.ControlList.size() > 1 ? r.ControlList[1].get() : nullptr;
-        if (!line || !tail)
-            break;
-        // The part split off leaves as a copy that later records may name.
-        detachElements(r, 1, R + 1, FEditHistCount);
-        for (const TPoint &o : r.Offsets) {
-            const TPoint last = line->GetAPoint(line->Count() - 1);
-            line->Add(TPoint(last.X + o.X, last.Y + o.Y), ptOrdinar);
-        }
-        line->SetRect();
-        line->Invalidate();
+    case EA::edSepPolyline:
+        if (Undoing)
+            rejoinPolyline(r, R);
+        else
+            splitPolyline(r, R, s);
         break;
-    }
     case EA::edAlign:
         for (TAlignHistItem &item : r.AlignItems)
             if (TControl *c = item.Control.get()) {
-                restoreAlignShape(c, item.OldX - s.X, item.OldY - s.Y, item.OldPict, item.OldPoints);
-                c->SetBounds(item.OldX - s.X, item.OldY - s.Y, c->Width(), c->Height());
+                const int x = (Undoing ? item.OldX : item.NewX) - s.X;
+                const int y = (Undoing ? item.OldY : item.NewY) - s.Y;
+                restoreAlignShape(c, x, y, Undoing ? item.OldPict : item.NewPict,
+                                  Undoing ? item.OldPoints : item.NewPoints);
+                c->SetBounds(x, y, c->Width(), c->Height());
                 if (auto *e = dynamic_cast<TMyControl *>(c))
                     e->SaveInitValues(s);
             }
@@ -976,10 +1038,11 @@ bool TEditHist::Undo()
         break;
     case EA::edMnemoExt:
         if (OnExtendScheme) {
+            const int sign = Undoing ? -1 : 1;
             if (r.dh_ != 0)
-                OnExtendScheme(true, r.dy_ - s.Y, -r.dh_);
+                OnExtendScheme(true, r.dy_ - s.Y, sign * r.dh_);
             else
-                OnExtendScheme(false, r.dx_ - s.X, -r.dw_);
+                OnExtendScheme(false, r.dx_ - s.X, sign * r.dw_);
         }
         break;
     case EA::edScaleLctn:
@@ -998,118 +1061,7 @@ bool TEditHist::Undo()
     default:
         break;
     }
-    r.Action = UndoneAction(r.Action);
-    --FEditHistUndoItem;
-    afterStep();
-    return true;
-}
-
-bool TEditHist::Redo()
-{
-    if (FEditHistUndoItem >= FEditHistCount || !CanReplay())
-        return false;
-    TReadReport report; // one report for all the elements brought back
-    const int R = FEditHistUndoItem + 1;
-    TEditHistRec &r = FEditHistory[std::size_t(R)];
-    const TPoint s = scroll();
-    switch (r.Action) {
-    case EA::edUndoDelete:
-        detachElements(r, 0, 1, R - 1);
-        break;
-    case EA::edUndoPaste:
-        restoreCopies(r, R + 1, FEditHistCount);
-        break;
-    case EA::edUndoBounds:
-        shiftBounds(r, 1, s);
-        repaint();
-        break;
-    case EA::edUndoProperty:
-        if (r.WholeElements)
-            undoElements(r, false);
-        else
-            for (TControlPropItem &item : r.PropItems)
-                if (TControl *c = item.MyControl.get())
-                    setProperty(c, r, r.PropNewValue, r.PropNewObject.get());
-        repaint();
-        break;
-    case EA::edUndoDelPoint:
-        if (!pointsReplayable(r, false))
-            return false;
-        applyPoint(r, false);
-        break;
-    case EA::edUndoInsPoint:
-        if (!pointsReplayable(r, false))
-            return false;
-        applyPoint(r, true);
-        break;
-    case EA::edUndoMovePoint:
-        if (!pointsReplayable(r, false))
-            return false;
-        movePoint(r);
-        break;
-    case EA::edUndoSepPolyline: {
-        auto *line = dynamic_cast<TMyPoliLine *>(r.ControlList[0].get());
-        TControl *copy = r.ControlList.size() > 1 ? r.ControlList[1].get() : nullptr;
-        if (!line || !copy || !line->Owner())
-            break;
-        auto *tail = dynamic_cast<TMyPoliLine *>(TMyPoliLine::StaticClass()->CreateComponent(line->Owner()));
-        ReplaceHistControl(copy, tail, R, FEditHistCount);
-        r.ControlList[1] = TGuard<TControl>(tail);
-        std::erase_if(r.Copies, [copy](const std::unique_ptr<TControl> &c) { return c.get() == copy; });
-        tail->Assign(line);
-        tail->SetParent(line->Parent());
-        if (OnInstall)
-            OnInstall(tail);
-        tail->SetBounds(line->Left(), line->Top(), line->Width(), line->Height());
-        FBox->SetChildOrder(tail, 0);
-        for (int i = line->Count() - 1; i > r.Point_no; --i)
-            line->Delete(i);
-        for (int i = 0; i < r.Point_no; ++i)
-            tail->Delete(0);
-        line->SetRect();
-        tail->SetRect();
-        line->SaveInitValues(s);
-        tail->SaveInitValues(s);
-        repaint();
-        break;
-    }
-    case EA::edUndoAlign:
-        for (TAlignHistItem &item : r.AlignItems)
-            if (TControl *c = item.Control.get()) {
-                restoreAlignShape(c, item.NewX - s.X, item.NewY - s.Y, item.NewPict, item.NewPoints);
-                c->SetBounds(item.NewX - s.X, item.NewY - s.Y, c->Width(), c->Height());
-                if (auto *e = dynamic_cast<TMyControl *>(c))
-                    e->SaveInitValues(s);
-            }
-        repaint();
-        break;
-    case EA::edUndoMnemoExt:
-        if (OnExtendScheme) {
-            if (r.dh_ != 0)
-                OnExtendScheme(true, r.dy_ - s.Y, r.dh_);
-            else
-                OnExtendScheme(false, r.dx_ - s.X, r.dw_);
-        }
-        break;
-    case EA::edUndoScaleLctn:
-        swapScale(r, s);
-        repaint();
-        break;
-    case EA::edUndoMirror:
-        if (OnMirror) {
-            std::vector<TControl *> list;
-            for (TGuard<TControl> &g : r.ControlList)
-                if (TControl *c = g.get())
-                    list.push_back(c);
-            OnMirror(r.dw_ != 0, r.dw_ != 0 ? r.dx_ : r.dy_, list);
-        }
-        break;
-    default:
-        break;
-    }
-    r.Action = InForceAction(r.Action);
-    ++FEditHistUndoItem;
-    afterStep();
+    r.Action = Undoing ? UndoneAction(r.Action) : InForceAction(r.Action);
     return true;
 }
 

@@ -222,6 +222,13 @@ private:
     std::vector<TPoint> fullPoints(TMyPoliLine *Line) const;
     bool zoomed(TMyPoliLine *Line) const;
     void undoElements(TEditHistRec &R, bool Undoing);
+    // One step of the record at R back (Undoing) or forward; false when
+    // its points no longer match.
+    bool replay(int R, bool Undoing);
+    // Undoing a split: the part split off joins its line again; redoing it
+    // splits the line once more.
+    void rejoinPolyline(TEditHistRec &R, int At);
+    void splitPolyline(TEditHistRec &R, int At, TPoint Scroll);
     void repaint();
     void afterStep();
 

@@ -329,15 +329,6 @@ bool ExtendScheme(TMyScrollBox *Box, bool Vertical, int From, int Delta, QString
     return true;
 }
 
-void LinkPairPositions(TMyScrollBox *Box, TMyComponent *A, TMyComponent *B)
-{
-    const TPoint s = Box->TopoScrollPos();
-    A->SetKadrX(s.X + B->Left() + B->PctLeft());
-    A->SetKadrY(s.Y + B->Top() + B->PctTop());
-    B->SetKadrX(s.X + A->Left() + A->PctLeft());
-    B->SetKadrY(s.Y + A->Top() + A->PctTop());
-}
-
 void ShiftJumpTargets(TMyScrollBox *Box, int AtX, int DX, int AtY, int DY)
 {
     // Linked pairs of this scheme by number, in canvas order: one pass. A

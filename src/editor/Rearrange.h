@@ -50,8 +50,6 @@ bool ExtendScheme(TMyScrollBox *Box, bool Vertical, int From, int Delta, QString
 // Jump targets of this scheme beyond the extension move with it; linked
 // pairs take each other's positions again.
 void ShiftJumpTargets(TMyScrollBox *Box, int AtX, int DX, int AtY, int DY);
-// Each jump target becomes the top-left of the other's picture.
-void LinkPairPositions(TMyScrollBox *Box, TMyComponent *A, TMyComponent *B);
 // The elements location scaling works on: the selection, else every element.
 std::vector<TControl *> ScaleTargets(TMSB *Box);
 // Element centres scaled by kX and kY percent around the selection's corner

@@ -100,25 +100,11 @@ TPassportPage::TPassportPage(QWidget *parent) : QWidget(parent)
 
     connect(sbView, &QToolButton::clicked, this, [this] { ShowView(true); });
     connect(sbEdit, &QToolButton::clicked, this, [this] { ShowView(false); });
-    connect(bbPreview, &QToolButton::clicked, this, [this] {
-        TfmPasspView *v = TfmPasspView::Instance();
-        if (PasspPages->currentWidget() != tsViewPassp)
-            v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo2, 2, false);
-        v->Preview(true);
-        if (!v->isVisible()) {
-            v->setWindowModality(Qt::ApplicationModal);
-            v->show();
-        }
-    });
-    connect(bbPrint, &QToolButton::clicked, this, [this] {
-        TfmPasspView *v = TfmPasspView::Instance();
-        const bool inTab = PasspPages->currentWidget() == tsViewPassp;
-        if (!inTab)
-            v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo2, 2, false);
-        v->PrintPassport();
-        if (!inTab)
-            v->Clear();
-    });
+    auto open = [this](TfmPasspView *v) { v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo2, 2, false); };
+    connect(bbPreview, &QToolButton::clicked, this,
+            [this, open] { TfmPasspView::PreviewFrom(PasspPages->currentWidget() == tsViewPassp, open); });
+    connect(bbPrint, &QToolButton::clicked, this,
+            [this, open] { TfmPasspView::PrintFrom(PasspPages->currentWidget() == tsViewPassp, open); });
     connect(bbWord, &QToolButton::clicked, this,
             [this] { PassportToWord(this, FTMA, Names(), 2, Memo2, StringGrid1); });
     connect(bbExcel, &QToolButton::clicked, this,
@@ -197,11 +183,7 @@ void TPassportPage::ShowView(bool view)
     }
     if (CurrentSubKind.isEmpty())
         ShowPasport(FTMA, FKind);
-    if (v->isVisible())
-        v->close();
-    v->SetViewParent(v);
-    if (v->HasDocument())
-        v->Clear();
+    v->LeaveSheet();
     PasspPages->setCurrentWidget(tsEditPassp);
 }
 

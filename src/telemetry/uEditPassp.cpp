@@ -166,25 +166,11 @@ TfmEditPassp::TfmEditPassp(QWidget *parent) : QWidget(parent, Qt::Window)
     });
     connect(tbView, &QToolButton::clicked, this, [this] { ShowView(true); });
     connect(tbEdit, &QToolButton::clicked, this, [this] { ShowView(false); });
-    connect(tbPreview, &QToolButton::clicked, this, [this] {
-        TfmPasspView *v = TfmPasspView::Instance();
-        if (PageControl1->currentWidget() != tsViewPassp)
-            v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo1, 2, false);
-        v->Preview(true);
-        if (!v->isVisible()) {
-            v->setWindowModality(Qt::ApplicationModal);
-            v->show();
-        }
-    });
-    connect(tbPrint, &QToolButton::clicked, this, [this] {
-        TfmPasspView *v = TfmPasspView::Instance();
-        const bool inTab = PageControl1->currentWidget() == tsViewPassp;
-        if (!inTab)
-            v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo1, 2, false);
-        v->PrintPassport();
-        if (!inTab)
-            v->Clear();
-    });
+    auto open = [this](TfmPasspView *v) { v->OpenPassport(v, FTMA, Names(), StringGrid1, Memo1, 2, false); };
+    connect(tbPreview, &QToolButton::clicked, this,
+            [this, open] { TfmPasspView::PreviewFrom(PageControl1->currentWidget() == tsViewPassp, open); });
+    connect(tbPrint, &QToolButton::clicked, this,
+            [this, open] { TfmPasspView::PrintFrom(PageControl1->currentWidget() == tsViewPassp, open); });
     connect(tbPrintW, &QToolButton::clicked, this,
             [this] { PassportToWord(this, FTMA, Names(), 2, Memo1, StringGrid1); });
     connect(tbPrintE, &QToolButton::clicked, this,
@@ -223,11 +209,7 @@ void TfmEditPassp::ShowView(bool view)
         v->OpenPassport(PasspBox, FTMA, Names(), StringGrid1, Memo1, 2, false);
         PageControl1->setCurrentWidget(tsViewPassp);
     } else {
-        if (v->isVisible())
-            v->close();
-        v->SetViewParent(v);
-        if (v->HasDocument())
-            v->Clear();
+        v->LeaveSheet();
         PageControl1->setCurrentWidget(tsEditPassp);
     }
     UpdateButtons();

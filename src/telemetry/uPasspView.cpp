@@ -247,6 +247,37 @@ bool TfmPasspView::PrintPassport()
     return true;
 }
 
+void TfmPasspView::PreviewFrom(bool inViewSheet, const std::function<void(TfmPasspView *)> &Open)
+{
+    TfmPasspView *v = Instance();
+    if (!inViewSheet)
+        Open(v);
+    v->Preview(true);
+    if (!v->isVisible()) {
+        v->setWindowModality(Qt::ApplicationModal);
+        v->show();
+    }
+}
+
+void TfmPasspView::PrintFrom(bool inViewSheet, const std::function<void(TfmPasspView *)> &Open)
+{
+    TfmPasspView *v = Instance();
+    if (!inViewSheet)
+        Open(v);
+    v->PrintPassport();
+    if (!inViewSheet)
+        v->Clear();
+}
+
+void TfmPasspView::LeaveSheet()
+{
+    if (isVisible())
+        close();
+    SetViewParent(this);
+    if (HasDocument())
+        Clear();
+}
+
 void TfmPasspView::Preview(bool view)
 {
     FPreview = view;

@@ -7,6 +7,7 @@
 #include "telemetry/PassportContent.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -40,6 +41,13 @@ public:
     void OpenPassport(QWidget *parent, const QString &tma, const QTableWidget *grid,
                       const QPlainTextEdit *comment, int valuesCol, bool addToPool);
     void SetViewParent(QWidget *parent);
+    // The passport commands of a window with a view sheet: the document the
+    // sheet shows as it is, else the one Open loads into the form first.
+    static void PreviewFrom(bool inViewSheet, const std::function<void(TfmPasspView *)> &Open);
+    // A document loaded only to be printed goes again.
+    static void PrintFrom(bool inViewSheet, const std::function<void(TfmPasspView *)> &Open);
+    // Back to editing: the form closes, takes its view back and drops the document.
+    void LeaveSheet();
     void Preview(bool view);
     // Prints on the program's printer; false (said) when there is none.
     bool PrintPassport();

@@ -1,119 +1,115 @@
 // The palette's factory against the program's own start-up registrations:
-// every palette code whose class the program registers gives that class.
+// every element tag the program names places an element of its own class
+// and tag, which the scheme stream writes under its class name and reads
+// back as the same kind (map-bound elements come from the map, never from
+// the stream); codes of no class give none.
 
 #include "window/UnitInit.h"
+#include "editor/MScrBx.h"
+#include "editor/MouseEdit.h"
 #include "elements/model/MyComp.h"
+#include "elements/model/MyControl_Stream.h"
 #include "elements/model/Sys_Obj_Utl.h"
+#include "gis/GISComp.h"
+#include "platform/core/AnsiText.h"
 #include "platform/vcl/ClassCast.h"
 #include "platform/vcl/Controls.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 
-struct KindClass {
+QByteArray writeScheme(TMSB *box)
+{
+    TMyMemoryStream s;
+    s.MyWriteComponentRes(QStringLiteral("TMSB"), box);
+    return s.Bytes();
+}
+
+QString schemeText(const QByteArray &bytes)
+{
+    TMemoryStream in, text;
+    in.SetBytes(bytes);
+    ObjectResourceToText(&in, &text);
+    return fromAnsi(text.Bytes());
+}
+
+struct PlacedKind {
+    int Tag;
+    QString Name, ClassName;
     int Kind;
-    const char *ClassName;
+    bool MapBound;
 };
-
-// The palette codes and the classes they stand for.
-const KindClass Table[] = {
-    {10, "TMyImage"},
-    {15, "TMyPoliLine"},
-    {20, "TLine"},
-    {30, "TMyPoint"},
-    {40, "TGen1"},
-    {50, "TGen2"},
-    {55, "TActivator"},
-    {60, "TCabel"},
-    {70, "TTelega"},
-    {80, "TDivision"},
-    {90, "TvexTable"},
-    {94, "TvexText"},
-    {96, "TvexInstr"},
-    {98, "TvexButton"},
-    {105, "TBsk"},
-    {110, "TDgk"},
-    {115, "TKsn"},
-    {116, "TKsnEarth"},
-    {120, "TPrez"},
-    {135, "TRvs"},
-    {150, "TTrans_2"},
-    {155, "TTrans_C"},
-    {160, "TTrans_3"},
-    {165, "TTrans_LR"},
-    {170, "TMagneticActuator"},
-    {171, "TFigure"},
-    {172, "TFigure"},
-    {173, "TFigure"},
-    {174, "TFigure"},
-    {175, "TFigure"},
-    {176, "TFigure"},
-    {177, "TFigure"},
-    {191, "TArmature"},
-    {200, "TOff_Ground"},
-    {203, "TBus_On_Grnd"},
-    {205, "TShOff_Ground"},
-    {207, "TLongOff"},
-    {210, "TOff_Knife"},
-    {220, "TOn_Knife"},
-    {232, "TOffOn"},
-    {235, "TMultiSwitch"},
-    {240, "TGround"},
-    {400, "TMotor"},
-    {410, "TGate"},
-    {420, "TLive"},
-    {430, "TBochka"},
-    {435, "TTrend"},
-    {440, "TCurrent"},
-    {500, "TAny"},
-    {600, "TSAccid"},
-    {610, "TBAccid"},
-    {615, "TSSAccid"},
-    {700, "TGISComp"},
-    {701, "TGISCamera"},
-    {750, "TGISCompLive"},
-    {751, "TGISPipe"},
-    {752, "TGISValve"},
-};
-
-// The classes the program registers today; kinds of later units join the
-// table above as they register.
-const char *const Registered[] = {"TMyPoliLine",  "TLine",       "TMyPoint",      "TDivision", "TBsk",
-                                  "TTrans_2",     "TTrans_3",    "TLive",         "TOn_Knife", "TGround",
-                                  "TOff_Knife",   "TOff_Ground", "TShOff_Ground", "TKsnEarth", "TLongOff",
-                                  "TBus_On_Grnd", "TAny",        "TTrans_LR",     "TTrans_C",  "TGen1",
-                                  "TGen2",        "TActivator",  "TCabel",        "TKsn",      "TDgk",
-                                  "TRvs",         "TFigure",     "TMotor",        "TGate",     "TBochka"};
 
 } // namespace
 
-TEST(KindFactory, GivesTheClassOfEveryPaletteCode)
+TEST(KindFactory, EveryElementTagPlacesItsKindWhichStreamsBack)
 {
     initializeUnits();
-    for (const KindClass &k : Table) {
-        const QString name = QString::fromLatin1(k.ClassName);
-        EXPECT_EQ(ClassNameByKind(k.Kind), name) << k.Kind;
-        TClass cls = GetClassByKind(k.Kind);
-        if (GetClass(name)) {
-            ASSERT_NE(cls, nullptr) << k.Kind;
+    auto box = std::make_unique<TMSB>(nullptr);
+    box->resize(1200, 900);
+    TMouseEdit edit(box.get());
+    // The picture element asks for a file; it is placed without one.
+    edit.ChoosePicture = [] { return QStringLiteral("none.bmp"); };
+    const std::vector<TPoint> polyline{{0, 0}, {60, 0}, {60, 30}};
+    std::vector<PlacedKind> placed;
+    for (const TKindMapEntry &entry : ElementTagMap) {
+        const int tag = entry.Value;
+        SCOPED_TRACE(tag);
+        TClass cls = GetClassByKind(tag);
+        if (tag == 245) {
+            // A tag of the captions only: no kind of its own.
+            EXPECT_EQ(cls, nullptr);
+            continue;
         }
-        if (cls)
-            EXPECT_EQ(cls->ClassName(), name) << k.Kind;
-        else
-            EXPECT_EQ(GetClass(name), nullptr) << k.Kind;
+        ASSERT_NE(cls, nullptr);
+        EXPECT_EQ(ClassNameByKind(tag), cls->ClassName());
+        PaletteChoice.tbElement = tag;
+        const int n = int(placed.size());
+        TMyControl *e = edit.sb_Click(20 + 100 * (n % 10), 20 + 100 * (n / 10), &polyline);
+        PaletteChoice.tbElement = 0;
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->ClassName(), cls->ClassName());
+        EXPECT_EQ(e->MyTag_(), tag);
+        e->SetName(QStringLiteral("K%1").arg(tag));
+        placed.push_back({tag, e->Name(), e->ClassName(), e->MyKind(), IsGISBound(e)});
     }
-    for (const char *name : Registered) {
-        const QString n = QString::fromLatin1(name);
-        EXPECT_NE(GetClass(n), nullptr) << name;
-        bool inTable = false;
-        for (const KindClass &k : Table)
-            inTable = inTable || n == QLatin1String(k.ClassName);
-        EXPECT_TRUE(inTable) << name;
+    ASSERT_GT(placed.size(), 50u);
+
+    const QByteArray saved = writeScheme(box.get());
+    const QString text = schemeText(saved);
+    auto back = std::make_unique<TMSB>(nullptr);
+    TMyMemoryStream in;
+    in.SetBytes(saved);
+    in.MyReadComponentRes(back.get());
+    for (const PlacedKind &p : placed) {
+        SCOPED_TRACE(p.Tag);
+        EXPECT_EQ(text.contains(QStringLiteral("object %1: %2").arg(p.Name, p.ClassName)), !p.MapBound);
+        auto *e = dynamic_cast<TMyControl *>(back->FindComponent(p.Name));
+        if (p.MapBound) {
+            EXPECT_EQ(e, nullptr);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->ClassName(), p.ClassName);
+        EXPECT_EQ(e->MyTag_(), p.Tag);
+        EXPECT_EQ(e->MyKind(), p.Kind);
     }
-    for (int code : {0, 21, 245, 233, 999})
+    EXPECT_EQ(writeScheme(back.get()), saved);
+}
+
+TEST(KindFactory, CodesOfNoKindGiveNoClass)
+{
+    initializeUnits();
+    // 21 is a variety of the line (kind 20), 233 and 245 name no element of
+    // their own, 800 is the banner, which is not on the palette.
+    for (int code : {0, 21, 233, 245, 800, 999, -1}) {
         EXPECT_EQ(GetClassByKind(code), nullptr) << code;
+        EXPECT_TRUE(ClassNameByKind(code).isEmpty()) << code;
+    }
 }
 
 // The reader and the canvas cast elements by the class table: for every

@@ -20,36 +20,6 @@ TBAccid::TBAccid(TComponent *AOwner) : TMyCompLive(AOwner)
     SetCreationPicture(15, 15);
 }
 
-void TBAccid::SetBorderN(int Value)
-{
-    FBorderN = Value;
-    Invalidate();
-}
-
-void TBAccid::SetBord1Color(TColor Value)
-{
-    FBord1Color = Value;
-    Invalidate();
-}
-
-void TBAccid::SetBord2Color(TColor Value)
-{
-    FBord2Color = Value;
-    Invalidate();
-}
-
-void TBAccid::SetBord3Color(TColor Value)
-{
-    FBord3Color = Value;
-    Invalidate();
-}
-
-void TBAccid::SetBord4Color(TColor Value)
-{
-    FBord4Color = Value;
-    Invalidate();
-}
-
 QString TBAccid::GetValueLabel(double AValue)
 {
     return AlarmValueLabel(AValue);

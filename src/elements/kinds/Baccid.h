@@ -5,6 +5,7 @@
 // colour of its own.
 
 #include "elements/kinds/Live.h"
+#include "elements/kinds/ShownValue.h"
 
 class TBAccid : public TMyCompLive
 {
@@ -15,15 +16,15 @@ public:
     int NColor4() const { return FNColor4; }
     void SetNColor4(int Value) { FNColor4 = Value; }
     int BorderN() const { return FBorderN; }
-    void SetBorderN(int Value);
+    void SetBorderN(int Value) { setShown(this, FBorderN, Value); }
     TColor Bord1Color() const { return FBord1Color; }
-    void SetBord1Color(TColor Value);
+    void SetBord1Color(TColor Value) { setShown(this, FBord1Color, Value); }
     TColor Bord2Color() const { return FBord2Color; }
-    void SetBord2Color(TColor Value);
+    void SetBord2Color(TColor Value) { setShown(this, FBord2Color, Value); }
     TColor Bord3Color() const { return FBord3Color; }
-    void SetBord3Color(TColor Value);
+    void SetBord3Color(TColor Value) { setShown(this, FBord3Color, Value); }
     TColor Bord4Color() const { return FBord4Color; }
-    void SetBord4Color(TColor Value);
+    void SetBord4Color(TColor Value) { setShown(this, FBord4Color, Value); }
 
     void Paint() override;
     QString GetValueLabel(double AValue) override;

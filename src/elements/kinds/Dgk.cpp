@@ -1,97 +1,33 @@
 #include "elements/kinds/Dgk.h"
 
-#include "elements/kinds/Bsk.h"
-#include "elements/kinds/Live.h"
 #include "elements/kinds/Trans_2.h"
 #include "foundation/vexUtils.h"
 
 #include <algorithm>
-#include <utility>
 
 VCL_IMPLEMENT_CLASS(TDgk)
 
-TDgk::TDgk(TComponent *AOwner) : TMyComponent(AOwner)
+TDgk::TDgk(TComponent *AOwner) : TStationSymbol(AOwner)
 {
     FMyTag = 110;
     FKindLabel = QStringLiteral("ДГК");
-    FMyKindFlags.include(mkfElectricChain);
-    FMyKindFlags.include(mkfSideLine);
-    FMyKindFlags.include(mkfLine90);
-    FAnchorPointCount = 1;
-    FDgk = ltDgkVerticalDown;
-    SetDirectionKoeff(pp90);
-    SetCreationPicture(14, 50);
 }
 
 void TDgk::Assign(const TPersistent *Source)
 {
-    TMyComponent::Assign(Source);
+    TStationSymbol::Assign(Source);
     if (const auto *src = dynamic_cast<const TDgk *>(Source)) {
-        const bool was = std::exchange(FAssign, true);
-        SetShape(src->Shape());
-        FAssign = was;
+        assignShape(src->Shape());
         SetRegul(src->Regul());
     }
 }
 
-void TDgk::SetShape(TDgkType Value)
+void TDgk::paintSymbol(TVexCanvas *c, const TRect &R)
 {
-    if (Value == FDgk)
-        return;
-    ApplyShape(this, StationHvType(Value), StationShapeDirection(Value), true,
-               [this, Value] { FDgk = Value; });
-}
-
-void TDgk::SetShapeValue(int Value)
-{
-    SetShape(Value >= 0 && Value <= 3 ? TDgkType(Value) : ltDgkHorizontalRight);
-}
-
-int TDgk::AngleRotate() const
-{
-    return StationLineAngle(FDgk);
-}
-
-ThvType TDgk::hvType(TShapeValue Value) const
-{
-    return StationHvType(Value);
-}
-
-void TDgk::SetDirection(TDirection Value)
-{
-    if (Value == Direction())
-        return;
-    SetShape(TDgkType(StationShapeFor(Value)));
-}
-
-int TDgk::GetTypeStr(PArOfStr &Ptr)
-{
-    Ptr = &StationShapeNames();
-    return 3;
-}
-
-void TDgk::SetRegul(bool Value)
-{
-    FRegul = Value;
-    Invalidate();
-}
-
-void TDgk::Paint()
-{
-    TVexCanvas *c = DrawCanvas();
-    if (!c)
-        return;
-    Paint3D(c);
-    TRect R = GetPictRect();
-    OffsetRect(R, GetDrawLeft(), GetDrawTop());
-    const TDirection dir = StationPrimitiveDirection(FDgk);
-    const bool vert = TypeHV() == hvVertical;
+    const TDirection dir = primitiveDirection();
+    const bool vert = vertical();
+    const TRect rest = paintEarth(c, R);
     TPen *pen = c->Pen();
-    pen->SetStyle(psSolid);
-    pen->SetColor(FColor_ON);
-    SetBrushColor(c, Color());
-    c->TriangleSki(StationGroundPart(R, dir), dir);
-    const TRect rest = StationRestPart(R, dir);
 
     // The lead, drawn as ski bars filled in the lead colour.
     const TRect lead = StationLeadBar(rest, vert);
@@ -132,10 +68,6 @@ void TDgk::Paint()
         pen->SetWidth(std::max(1, RoundHalfEven(std::min(r.Width(), r.Height()) / 22.0)));
         PaintRegulArrow(c, r.Left, r.Top, r.Width(), r.Height(), vert);
     }
-    pen->SetWidth(1);
-    PaintCaption();
-    PaintSelection();
-    PaintAnchorPoints();
 }
 
 void registerDgk()

@@ -3,35 +3,27 @@
 // The arc-suppression coil ("ДГК"): an earth symbol, a lead and a coil,
 // optionally with the regulation arrow.
 
-#include "elements/model/MyComp.h"
+#include "elements/kinds/ShownValue.h"
+#include "elements/kinds/StationSymbol.h"
 
 enum TDgkType { ltDgkHorizontalRight, ltDgkHorizontalLeft, ltDgkVerticalDown, ltDgkVerticalUp };
 
-class TDgk : public TMyComponent
+class TDgk : public TStationSymbol
 {
-    VCL_DECLARE_CLASS(TDgk, TMyComponent)
+    VCL_DECLARE_CLASS(TDgk, TStationSymbol)
 public:
     explicit TDgk(TComponent *AOwner);
 
-    TDgkType Shape() const { return FDgk; }
-    void SetShape(TDgkType Value);
+    TDgkType Shape() const { return TDgkType(FShape); }
+    void SetShape(TDgkType Value) { setStationShape(Value); }
     bool Regul() const { return FRegul; }
-    void SetRegul(bool Value);
+    void SetRegul(bool Value) { setShown(this, FRegul, Value); }
 
     void Assign(const TPersistent *Source) override;
-    int AngleRotate() const override;
-    int ShapeValue() const override { return int(FDgk); }
-    void SetShapeValue(int Value) override;
-    ThvType TypeHV() const override { return hvType(TShapeValue(FDgk)); }
-    void Paint() override;
-    void SetDirection(TDirection Value) override;
-    int GetTypeStr(PArOfStr &Ptr) override;
-    using TMyComponent::hvType;
-    ThvType hvType(TShapeValue Value) const override;
 
 protected:
+    void paintSymbol(TVexCanvas *c, const TRect &R) override;
     bool FRegul = false;
-    TDgkType FDgk = ltDgkVerticalDown;
 };
 
 void registerDgk();

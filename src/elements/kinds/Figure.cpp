@@ -29,14 +29,6 @@ bool acrossHeight(TDirection d)
 
 // ---------------------------------------------------------------- TMyCompNew
 
-void TMyCompNew::SetNegative(bool Value)
-{
-    if (Value == FNegative)
-        return;
-    FNegative = Value;
-    Invalidate();
-}
-
 void TMyCompNew::SetPenWidth(int Value)
 {
     const auto v = std::uint16_t(Value);
@@ -44,6 +36,18 @@ void TMyCompNew::SetPenWidth(int Value)
         return;
     FPenWidth = v;
     Invalidate();
+}
+
+void TMyCompNew::assignOutline(const TMyCompNew *Source)
+{
+    SetPenWidth(Source->PenWidth());
+    SetDirection(Source->Direction());
+    SetNegative(Source->Negative());
+}
+
+int TMyCompNew::outlineWidth() const
+{
+    return FPenWidth != 0 ? FPenWidth : RoundHalfEven(std::min(FPctWidth, FPctHeight) / 8.0);
 }
 
 int TMyCompNew::AngleRotate() const
@@ -202,20 +206,6 @@ void TFigure::applyAppointment(TFGAppointment Value)
     }
 }
 
-void TFigure::SetContour(bool Value)
-{
-    if (Value == FContour)
-        return;
-    FContour = Value;
-    Invalidate();
-}
-
-void TFigure::SetRegul(bool Value)
-{
-    FRegul = Value;
-    Invalidate();
-}
-
 void TFigure::Dispatch(TMessage &Message)
 {
     if (Message.Msg == CM_COLORCHANGED) {
@@ -243,11 +233,9 @@ void TFigure::Assign(const TPersistent *Source)
     const auto *src = dynamic_cast<const TFigure *>(Source);
     if (!src)
         return;
-    SetPenWidth(src->PenWidth());
     SetShape(src->Shape());
     SetRegul(src->Regul());
-    SetDirection(src->Direction());
-    SetNegative(src->Negative());
+    assignOutline(src);
     SetBorder(src->Border());
     SetContour(src->Contour());
     SetAppointment(src->Appointment());
@@ -263,7 +251,7 @@ void TFigure::Paint()
         const bool bus = FAppointment == fgaBus;
         int pw = 0;
         if (FContour)
-            pw = FPenWidth != 0 ? FPenWidth : RoundHalfEven(std::min(FPctWidth, FPctHeight) / 8.0);
+            pw = outlineWidth();
         TRect r = GetPictRect();
         OffsetRect(r, GetDrawLeft(), GetDrawTop());
         InflateRect(r, -(pw / 2), -(pw / 2));
@@ -382,12 +370,8 @@ TMagneticActuator::TMagneticActuator(TComponent *AOwner) : TMyCompNew(AOwner)
 void TMagneticActuator::Assign(const TPersistent *Source)
 {
     TMyComponent::Assign(Source);
-    const auto *src = dynamic_cast<const TMyCompNew *>(Source);
-    if (!src)
-        return;
-    SetDirection(src->Direction());
-    SetNegative(src->Negative());
-    SetPenWidth(src->PenWidth());
+    if (const auto *src = dynamic_cast<const TMyCompNew *>(Source))
+        assignOutline(src);
 }
 
 void TMagneticActuator::Paint()
@@ -447,9 +431,7 @@ void TArmature::Assign(const TPersistent *Source)
     const auto *src = dynamic_cast<const TArmature *>(Source);
     if (!src)
         return;
-    SetPenWidth(src->PenWidth());
-    SetDirection(src->Direction());
-    SetNegative(src->Negative());
+    assignOutline(src);
     SetBorder(src->Border());
     SetArmatureType(src->ArmatureType());
 }
@@ -460,8 +442,7 @@ void TArmature::Paint()
     if (!c)
         return;
     Paint3D(c);
-    int p = FPenWidth != 0 ? FPenWidth : RoundHalfEven(std::min(FPctWidth, FPctHeight) / 8.0);
-    p = ScaledPenWidth(this, p);
+    const int p = ScaledPenWidth(this, outlineWidth());
     TRect r = GetPictRect();
     OffsetRect(r, GetDrawLeft(), GetDrawTop());
     if (p > 2) {

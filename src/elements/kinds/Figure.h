@@ -4,6 +4,7 @@
 // width, the geometric figure that can also be a substation bus or a
 // reactive element, the magnetic starter and the pipe fittings.
 
+#include "elements/kinds/ShownValue.h"
 #include "elements/model/MyComp.h"
 
 // Orientation by Direction, outline PenWidth, Negative.
@@ -14,7 +15,7 @@ public:
     explicit TMyCompNew(TComponent *AOwner) : TMyComponent(AOwner) {}
 
     bool Negative() const { return FNegative; }
-    void SetNegative(bool Value);
+    void SetNegative(bool Value) { changeShown(this, FNegative, Value); }
     int PenWidth() const { return FPenWidth; }
     void SetPenWidth(int Value);
 
@@ -27,6 +28,11 @@ public:
     ThvType hvType(TShapeValue Value) const override;
 
 protected:
+    // Pen width, direction and negative of another figure.
+    void assignOutline(const TMyCompNew *Source);
+    // PenWidth, or an eighth of the smaller picture side when it is 0.
+    int outlineWidth() const;
+
     bool FNegative = false;
     std::uint16_t FPenWidth = 2;
 };
@@ -45,9 +51,9 @@ public:
     TFGAppointment Appointment() const { return FAppointment; }
     void SetAppointment(TFGAppointment Value);
     bool Contour() const { return FContour; }
-    void SetContour(bool Value);
+    void SetContour(bool Value) { changeShown(this, FContour, Value); }
     bool Regul() const { return FRegul; }
-    void SetRegul(bool Value);
+    void SetRegul(bool Value) { setShown(this, FRegul, Value); }
 
     // Whether a shape may take an appointment.
     static bool AppointmentAllowed(int Shape, TFGAppointment Value);

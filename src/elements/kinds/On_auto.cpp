@@ -28,24 +28,6 @@ void TOn_Auto::SetCaption(const QString &Value)
     Invalidate();
 }
 
-void TOn_Auto::SetBord1Color(TColor Value)
-{
-    FBord1Color = Value;
-    Invalidate();
-}
-
-void TOn_Auto::SetBord2Color(TColor Value)
-{
-    FBord2Color = Value;
-    Invalidate();
-}
-
-void TOn_Auto::SetVidFig(int Value)
-{
-    FVidFig = Value;
-    Invalidate();
-}
-
 void TOn_Auto::Assign(const TPersistent *Source)
 {
     TMyControl::Assign(Source);

@@ -3,6 +3,7 @@
 // The banner: a small filled figure with a short text and an embossed edge,
 // set beside equipment as a warning sign. Not a live element.
 
+#include "elements/kinds/ShownValue.h"
 #include "elements/model/MyControl.h"
 
 class TOn_Auto : public TMyControl
@@ -14,11 +15,11 @@ public:
     const QString &Caption() const { return FCaption; }
     void SetCaption(const QString &Value);
     TColor Bord1Color() const { return FBord1Color; }
-    void SetBord1Color(TColor Value);
+    void SetBord1Color(TColor Value) { setShown(this, FBord1Color, Value); }
     TColor Bord2Color() const { return FBord2Color; }
-    void SetBord2Color(TColor Value);
+    void SetBord2Color(TColor Value) { setShown(this, FBord2Color, Value); }
     int VidFig() const { return FVidFig; }
-    void SetVidFig(int Value);
+    void SetVidFig(int Value) { setShown(this, FVidFig, Value); }
     int InitFontInSize() const { return FInitFontIn.Size; }
     bool NeedComment() const { return FNeedComment; }
     void SetNeedComment(bool Value) { FNeedComment = Value; }

@@ -1,35 +1,24 @@
 #include "elements/kinds/Rvs.h"
 
-#include "elements/kinds/Bsk.h"
 #include "elements/kinds/Live.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <utility>
 
 VCL_IMPLEMENT_CLASS(TRvs)
 
-TRvs::TRvs(TComponent *AOwner) : TMyComponent(AOwner)
+TRvs::TRvs(TComponent *AOwner) : TStationSymbol(AOwner)
 {
     FMyTag = 135;
     FKindLabel = QStringLiteral("РВС");
-    FMyKindFlags.include(mkfElectricChain);
-    FMyKindFlags.include(mkfSideLine);
-    FMyKindFlags.include(mkfLine90);
-    FAnchorPointCount = 1;
-    FRvs = ltRvsVerticalDown;
-    SetDirectionKoeff(pp90);
-    SetCreationPicture(14, 50);
 }
 
 void TRvs::Assign(const TPersistent *Source)
 {
-    TMyComponent::Assign(Source);
+    TStationSymbol::Assign(Source);
     if (const auto *src = dynamic_cast<const TRvs *>(Source)) {
-        const bool was = std::exchange(FAssign, true);
-        SetShape(src->Shape());
-        FAssign = was;
+        assignShape(src->Shape());
         SetKindCond(src->KindCond());
         FUpdateSpark = true;
         SetSpark(src->Spark());
@@ -37,58 +26,14 @@ void TRvs::Assign(const TPersistent *Source)
     }
 }
 
-void TRvs::SetShape(TRvsType Value)
-{
-    if (Value == FRvs)
-        return;
-    ApplyShape(this, StationHvType(Value), StationShapeDirection(Value), true,
-               [this, Value] { FRvs = Value; });
-}
-
-void TRvs::SetShapeValue(int Value)
-{
-    SetShape(Value >= 0 && Value <= 3 ? TRvsType(Value) : ltRvsHorizontalRight);
-}
-
-int TRvs::AngleRotate() const
-{
-    return StationLineAngle(FRvs);
-}
-
-ThvType TRvs::hvType(TShapeValue Value) const
-{
-    return StationHvType(Value);
-}
-
-void TRvs::SetDirection(TDirection Value)
-{
-    if (Value == Direction())
-        return;
-    SetShape(TRvsType(StationShapeFor(Value)));
-}
-
-int TRvs::GetTypeStr(PArOfStr &Ptr)
-{
-    Ptr = &StationShapeNames();
-    return 3;
-}
-
 void TRvs::MirrorLeftRight()
 {
-    SetShape(TRvsType(StationMirrorLeftRight(FRvs)));
+    SetShape(TRvsType(StationMirrorLeftRight(FShape)));
 }
 
 void TRvs::MirrorTopBottom()
 {
-    SetShape(TRvsType(StationMirrorTopBottom(FRvs)));
-}
-
-void TRvs::SetKindCond(TKindCond Value)
-{
-    if (Value == FKindCond)
-        return;
-    FKindCond = Value;
-    Invalidate();
+    SetShape(TRvsType(StationMirrorTopBottom(FShape)));
 }
 
 int TRvs::sparkExtent100(int Cross, int Axis, bool WithSpark)
@@ -126,11 +71,11 @@ void TRvs::SetSpark(bool Value)
         const int newAxis = std::max(1, MulDiv(newAxis100, Z, 100));
         const int moved = oldAxis - newAxis; // the line end moves, the far end stays
         if (vert) {
-            if (FRvs == ltRvsVerticalUp)
+            if (Shape() == ltRvsVerticalUp)
                 FPctTop += moved;
             SetPctHeight(newAxis);
         } else {
-            if (FRvs == ltRvsHorizontalLeft)
+            if (Shape() == ltRvsHorizontalLeft)
                 FPctLeft += moved;
             SetPctWidth(newAxis);
         }
@@ -138,7 +83,7 @@ void TRvs::SetSpark(bool Value)
             // The 100 % picture is the one computed, not one divided back
             // from the zoomed size.
             TRect n = b100;
-            const bool endMoves = FRvs == ltRvsVerticalUp || FRvs == ltRvsHorizontalLeft;
+            const bool endMoves = Shape() == ltRvsVerticalUp || Shape() == ltRvsHorizontalLeft;
             if (vert) {
                 n.Bottom = std::max(1, newAxis100);
                 if (endMoves)
@@ -155,20 +100,14 @@ void TRvs::SetSpark(bool Value)
     Invalidate();
 }
 
-void TRvs::Paint()
+void TRvs::paintSymbol(TVexCanvas *c, const TRect &R)
 {
-    TVexCanvas *c = DrawCanvas();
-    if (!c)
-        return;
-    Paint3D(c);
-    TRect R = GetPictRect();
-    OffsetRect(R, GetDrawLeft(), GetDrawTop());
-    const TDirection dir = StationPrimitiveDirection(FRvs);
-    const bool vert = TypeHV() == hvVertical;
+    const TDirection dir = primitiveDirection();
+    const bool vert = vertical();
     TRect body = R, spark;
     if (FSpark) {
         const int e = SparkExtent();
-        switch (FRvs) {
+        switch (Shape()) {
         case ltRvsHorizontalRight:
             body.Left += e;
             spark = TRect(R.Left, R.Top, body.Left, R.Bottom);
@@ -188,12 +127,7 @@ void TRvs::Paint()
         }
     }
     const int pf = ScaledPenWidth(this, 2);
-    TPen *pen = c->Pen();
-    pen->SetStyle(psSolid);
-    pen->SetColor(FColor_ON);
-    SetBrushColor(c, Color());
-    c->TriangleSki(StationGroundPart(body, dir), dir);
-    const TRect A = StationRestPart(body, dir);
+    const TRect A = paintEarth(c, body);
     // The lead along the axis through the body.
     TRect lead = A;
     if (vert) {
@@ -209,10 +143,6 @@ void TRvs::Paint()
     if (FSpark)
         paintSpark(c, spark, dir, pf);
     c->Brush()->SetStyle(bsSolid);
-    pen->SetWidth(1);
-    PaintCaption();
-    PaintSelection();
-    PaintAnchorPoints();
 }
 
 void TRvs::paintArrester(TVexCanvas *c, const TRect &A, TDirection dir, int pf)

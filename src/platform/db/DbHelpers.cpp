@@ -5,13 +5,11 @@
 #include "platform/db/PgBinaryExec.h"
 #include "platform/db/StatementTrace.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <sqlite3.h>
 
 namespace
@@ -240,97 +238,6 @@ QString JsonRowsSql(TDbEngine engine, const QString &bind, const QList<TJsonColu
         return QStringLiteral("SELECT * FROM json_to_recordset(CAST(:%1 AS JSON)) AS J(%2)")
             .arg(bind, parts.join(QStringLiteral(", ")));
     return QStringLiteral("SELECT %1 FROM json_each(:%2)").arg(parts.join(QStringLiteral(", ")), bind);
-}
-
-namespace
-{
-
-void appendJsonString(QString &out, const QString &text)
-{
-    static const char hex[] = "0123456789abcdef";
-    out += QLatin1Char('"');
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'"' || u == u'\\') {
-            out += QLatin1Char('\\');
-            out += c;
-        } else if (u < 0x20) {
-            out += QLatin1String("\\u00");
-            out += QLatin1Char(hex[u >> 4]);
-            out += QLatin1Char(hex[u & 15]);
-        } else {
-            out += c;
-        }
-    }
-    out += QLatin1Char('"');
-}
-
-void appendJsonValue(QString &out, const QVariant &v)
-{
-    if (v.isNull()) {
-        out += QLatin1String("null");
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        out += QString::number(v.toLongLong());
-        return;
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        out += QString::number(v.toULongLong());
-        return;
-    case QMetaType::Bool:
-        out += QLatin1Char(v.toBool() ? '1' : '0');
-        return;
-    case QMetaType::Float:
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        if (std::isfinite(d))
-            out += QString::number(d, 'g', QLocale::FloatingPointShortest);
-        else
-            out += QLatin1String("null");
-        return;
-    }
-    default: {
-        const QString s = v.toString();
-        if (s.isEmpty())
-            out += QLatin1String("null");
-        else
-            appendJsonString(out, s);
-    }
-    }
-}
-
-} // namespace
-
-QString JsonRowsText(const QList<TJsonColumn> &columns, const std::vector<std::vector<QVariant>> &rows)
-{
-    QStringList keys;
-    for (const TJsonColumn &c : columns)
-        keys << QLatin1Char('"') + c.Name.toLower() + QStringLiteral("\":");
-    QString out;
-    out.reserve(qsizetype(rows.size()) * 32 * (columns.size() + 1));
-    out += QLatin1Char('[');
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (r)
-            out += QLatin1Char(',');
-        out += QLatin1Char('{');
-        const std::vector<QVariant> &row = rows[r];
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            if (c)
-                out += QLatin1Char(',');
-            out += keys[c];
-            appendJsonValue(out, std::size_t(c) < row.size() ? row[std::size_t(c)] : QVariant());
-        }
-        out += QLatin1Char('}');
-    }
-    out += QLatin1Char(']');
-    return out;
 }
 
 namespace

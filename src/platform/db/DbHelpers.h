@@ -66,11 +66,6 @@ struct TJsonColumn {
     QString Type;
 };
 QString JsonRowsSql(TDbEngine engine, const QString &bind, const QList<TJsonColumn> &columns);
-// The bound text of such rows: one JSON array of objects, each row's values
-// in the columns' order. A null or empty text is JSON null, as every bound
-// text of the layer is NULL when empty; numbers are written exactly
-// (integers as integers, a non-finite float as null).
-QString JsonRowsText(const QList<TJsonColumn> &columns, const std::vector<std::vector<QVariant>> &rows);
 
 // Many rows of one table written in bulk, every value bound. On SQLite a
 // multi-row VALUES statement is prepared once and reused for each full chunk;

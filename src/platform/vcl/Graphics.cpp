@@ -99,6 +99,39 @@ VCL_IMPLEMENT_CLASS(TFont)
 VCL_IMPLEMENT_CLASS(TPen)
 VCL_IMPLEMENT_CLASS(TBrush)
 
+namespace
+{
+
+// Stores Value in Field; false when it was there already.
+template <class T> bool store(T &Field, const T &Value)
+{
+    if (Field == Value)
+        return false;
+    Field = Value;
+    return true;
+}
+
+// Copies Source into Self unless it is Self or has the same value (Same);
+// true when it copied.
+template <class T> bool copyValue(T &Self, const T &Source, bool Same)
+{
+    if (&Source == &Self || Same)
+        return false;
+    Self = Source;
+    return true;
+}
+
+// Assign of an object of Self's own class; false for any other.
+template <class T> bool assignOwnClass(T &Self, const TPersistent *Source)
+{
+    const auto *o = dynamic_cast<const T *>(Source);
+    if (o)
+        Self.Assign(*o);
+    return o != nullptr;
+}
+
+} // namespace
+
 void TGraphicsObject::Changed()
 {
     if (FCanvas)
@@ -136,17 +169,13 @@ TFont &TFont::operator=(const TFont &other)
 
 void TFont::Assign(const TFont &source)
 {
-    if (&source == this || sameAs(source))
-        return;
-    *this = source;
-    Changed();
+    if (copyValue(*this, source, sameAs(source)))
+        Changed();
 }
 
 void TFont::Assign(const TPersistent *source)
 {
-    if (auto *f = dynamic_cast<const TFont *>(source))
-        Assign(*f);
-    else
+    if (!assignOwnClass(*this, source))
         TGraphicsObject::Assign(source);
 }
 
@@ -165,10 +194,8 @@ void TFont::touch()
 
 void TFont::SetName(const QString &value)
 {
-    if (value.isEmpty() || value == FName)
-        return;
-    FName = value;
-    touch();
+    if (!value.isEmpty() && store(FName, value))
+        touch();
 }
 
 int TFont::Size() const
@@ -197,50 +224,38 @@ void TFont::SetHeightSilently(int value)
 
 void TFont::SetHeight(int value)
 {
-    if (value == FHeight)
-        return;
-    FHeight = value;
-    touch();
+    if (store(FHeight, value))
+        touch();
 }
 
 void TFont::SetColor(TColor value)
 {
-    if (value == FColor)
-        return;
-    FColor = value;
-    Changed();
+    if (store(FColor, value))
+        Changed();
 }
 
 void TFont::SetStyle(TFontStyles value)
 {
-    if (value == FStyle)
-        return;
-    FStyle = value;
-    touch();
+    if (store(FStyle, value))
+        touch();
 }
 
 void TFont::SetPitch(TFontPitch value)
 {
-    if (value == FPitch)
-        return;
-    FPitch = value;
-    touch();
+    if (store(FPitch, value))
+        touch();
 }
 
 void TFont::SetCharset(TFontCharset value)
 {
-    if (value == FCharset)
-        return;
-    FCharset = value;
-    touch();
+    if (store(FCharset, value))
+        touch();
 }
 
 void TFont::SetOrientation(int value)
 {
-    if (value == FOrientation)
-        return;
-    FOrientation = value;
-    Changed();
+    if (store(FOrientation, value))
+        Changed();
 }
 
 void TFont::SetOrientationSilently(int value)
@@ -251,10 +266,8 @@ void TFont::SetOrientationSilently(int value)
 
 void TFont::SetQuality(TFontQuality value)
 {
-    if (value == FQuality)
-        return;
-    FQuality = value;
-    Changed();
+    if (store(FQuality, value))
+        Changed();
 }
 
 const QFont &TFont::qfont() const
@@ -283,53 +296,40 @@ TPen &TPen::operator=(const TPen &other)
 
 void TPen::Assign(const TPen &source)
 {
-    if (&source == this)
-        return;
-    if (FColor == source.FColor && FWidth == source.FWidth && FStyle == source.FStyle &&
-        FMode == source.FMode)
-        return;
-    *this = source;
-    Changed();
+    const bool same = FColor == source.FColor && FWidth == source.FWidth && FStyle == source.FStyle &&
+                      FMode == source.FMode;
+    if (copyValue(*this, source, same))
+        Changed();
 }
 
 void TPen::Assign(const TPersistent *source)
 {
-    if (auto *p = dynamic_cast<const TPen *>(source))
-        Assign(*p);
-    else
+    if (!assignOwnClass(*this, source))
         TGraphicsObject::Assign(source);
 }
 
 void TPen::SetColor(TColor value)
 {
-    if (value == FColor)
-        return;
-    FColor = value;
-    Changed();
+    if (store(FColor, value))
+        Changed();
 }
 
 void TPen::SetWidth(int value)
 {
-    if (value < 0 || value == FWidth)
-        return;
-    FWidth = value;
-    Changed();
+    if (value >= 0 && store(FWidth, value))
+        Changed();
 }
 
 void TPen::SetStyle(TPenStyle value)
 {
-    if (value == FStyle)
-        return;
-    FStyle = value;
-    Changed();
+    if (store(FStyle, value))
+        Changed();
 }
 
 void TPen::SetMode(TPenMode value)
 {
-    if (value == FMode)
-        return;
-    FMode = value;
-    Changed();
+    if (store(FMode, value))
+        Changed();
 }
 
 TBrush::TBrush(const TBrush &other) : TGraphicsObject()
@@ -349,19 +349,14 @@ TBrush::~TBrush() = default;
 
 void TBrush::Assign(const TBrush &source)
 {
-    if (&source == this)
-        return;
-    if (FColor == source.FColor && FStyle == source.FStyle && FBitmap == source.FBitmap)
-        return;
-    *this = source;
-    Changed();
+    const bool same = FColor == source.FColor && FStyle == source.FStyle && FBitmap == source.FBitmap;
+    if (copyValue(*this, source, same))
+        Changed();
 }
 
 void TBrush::Assign(const TPersistent *source)
 {
-    if (auto *b = dynamic_cast<const TBrush *>(source))
-        Assign(*b);
-    else
+    if (!assignOwnClass(*this, source))
         TGraphicsObject::Assign(source);
 }
 
@@ -378,18 +373,14 @@ void TBrush::SetColor(TColor value)
 
 void TBrush::SetStyle(TBrushStyle value)
 {
-    if (value == FStyle)
-        return;
-    FStyle = value;
-    Changed();
+    if (store(FStyle, value))
+        Changed();
 }
 
 void TBrush::SetBitmap(TBitmap *value)
 {
-    if (value == FBitmap)
-        return;
-    FBitmap = value;
-    Changed();
+    if (store(FBitmap, value))
+        Changed();
 }
 
 // ---------------------------------------------------------------------------
@@ -1691,60 +1682,75 @@ void TBitmap::Draw(TCanvas &canvas, const TRect &r) const
     canvas.DrawImage(r, FMasked, Rect(0, 0, Width(), Height()));
 }
 
+namespace
+{
+
+// JPEG and icon pictures keep the file bytes they were read from, so that
+// they are written back unchanged; an image set in code is encoded anew.
+void setEncodedImage(QImage &Image, QByteArray &Data, const QImage &From, QImage::Format Pixels)
+{
+    Image = From.isNull() ? QImage() : From.convertToFormat(Pixels);
+    Data.clear();
+}
+
+QByteArray encodedBytes(const QImage &Image, const QByteArray &Data, const char *Format, int Quality)
+{
+    if (!Data.isEmpty() || Image.isNull())
+        return Data;
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    Image.save(&buf, Format, Quality);
+    return bytes;
+}
+
+bool decodeBytes(QImage &Image, QByteArray &Data, const QByteArray &Bytes, const char *Format,
+                 QImage::Format Pixels)
+{
+    QImage img;
+    if (!img.loadFromData(Bytes, Format))
+        return false;
+    Image = img.convertToFormat(Pixels);
+    Data = Bytes;
+    return true;
+}
+
+} // namespace
+
 void TJPEGImage::SetImage(const QImage &image)
 {
-    FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
-    FData.clear();
+    setEncodedImage(FImage, FData, image, QImage::Format_RGB32);
     Changed();
 }
 
 QByteArray TJPEGImage::SaveToBytes() const
 {
-    if (!FData.isEmpty() || FImage.isNull())
-        return FData;
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    FImage.save(&buf, "JPEG", FQuality);
-    return bytes;
+    return encodedBytes(FImage, FData, "JPEG", FQuality);
 }
 
 bool TJPEGImage::LoadFromBytes(const QByteArray &bytes)
 {
-    QImage img;
-    if (!img.loadFromData(bytes, "JPEG"))
+    if (!decodeBytes(FImage, FData, bytes, "JPEG", QImage::Format_RGB32))
         return false;
-    FImage = img.convertToFormat(QImage::Format_RGB32);
-    FData = bytes;
     Changed();
     return true;
 }
 
 void TIcon::SetImage(const QImage &image)
 {
-    FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32);
-    FData.clear();
+    setEncodedImage(FImage, FData, image, QImage::Format_ARGB32);
     Changed();
 }
 
 QByteArray TIcon::SaveToBytes() const
 {
-    if (!FData.isEmpty() || FImage.isNull())
-        return FData;
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    FImage.save(&buf, "ICO");
-    return bytes;
+    return encodedBytes(FImage, FData, "ICO", -1);
 }
 
 bool TIcon::LoadFromBytes(const QByteArray &bytes)
 {
-    QImage img;
-    if (!img.loadFromData(bytes, "ICO"))
+    if (!decodeBytes(FImage, FData, bytes, "ICO", QImage::Format_ARGB32))
         return false;
-    FImage = img.convertToFormat(QImage::Format_ARGB32);
-    FData = bytes;
     Changed();
     return true;
 }

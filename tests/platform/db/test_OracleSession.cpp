@@ -7,6 +7,9 @@
 #include "platform/db/OracleScript.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFileInfo>
 
 using dbtest::TestDatabase;
@@ -182,6 +185,30 @@ TEST_P(SessionTest, BlobAndClobRoundTrip)
     EXPECT_TRUE(sel3.FieldAsBLOB("TOPOLOGY").isEmpty());
 }
 
+namespace
+{
+// The rows as one JSON text as the map server binds them: keys are the
+// column names in lower case, a missing value or an empty text is null.
+QString jsonRows(const QList<TJsonColumn> &columns, const std::vector<std::vector<QVariant>> &rows)
+{
+    QJsonArray array;
+    for (const std::vector<QVariant> &row : rows) {
+        QJsonObject object;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const QVariant &v = row[std::size_t(c)];
+            QJsonValue value(QJsonValue::Null);
+            if (!v.isNull() && v.typeId() == QMetaType::Int)
+                value = qint64(v.toInt());
+            else if (!v.isNull() && !v.toString().isEmpty())
+                value = v.toString();
+            object.insert(columns[c].Name.toLower(), value);
+        }
+        array.append(object);
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
 // Rows bound in bulk, as one JSON text or as bulk statements of bound values,
 // land as the same rows bound one by one:
 // texts with quotes, backslashes, control characters and Cyrillic, an empty
@@ -230,7 +257,7 @@ TEST_P(SessionTest, JsonRowsLandAsRowsBoundOneByOne)
               "CAPTION, POINTS, URI FROM (" +
               JsonRowsSql(GetParam(), "ROWS", columns) + ") V");
     bulk.DeclareVariable("ROWS", otCLOB);
-    bulk.SetVariable("ROWS", JsonRowsText(columns, rows));
+    bulk.SetVariable("ROWS", jsonRows(columns, rows));
     bulk.Execute();
     EXPECT_EQ(select(), oneByOne);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MNEMO WHERE CAPTION IS NULL OR F_NAME IS NULL OR POINTS IS NULL"),
