@@ -45,10 +45,11 @@ namespace
 
 const int Sizes[] = {10000, 100000, 200000};
 
-void fillScheme(TMyScrollBox *Box, int Elements)
+// Whole bays up to Elements; returns the count placed.
+int fillScheme(TMyScrollBox *Box, int Elements)
 {
     int n = 0;
-    bench::fillBayGrid(Box, Elements, [&n](TOff_Knife *k) {
+    return bench::fillBayGrid(Box, Elements, [&n](TOff_Knife *k) {
         k->SetOwnValue(1);
         k->SetTMA(QStringLiteral("%1").arg(10000000 + ++n, 8, 10, QLatin1Char('0')));
     });
@@ -56,7 +57,7 @@ void fillScheme(TMyScrollBox *Box, int Elements)
 
 // An editor window with a new scheme of one size, saved to its local folder.
 struct TScaleWindow {
-    int Elements;
+    int Elements, Placed = 0;
     QTemporaryDir dir;
     TScriptedAnswerer answers;
     std::unique_ptr<TEditMnemo> w;
@@ -78,7 +79,7 @@ struct TScaleWindow {
         });
         w->mFileNew->trigger();
         w->SetCopyOne(false); // bulk mode: no questions on close
-        fillScheme(w->VScrollBox(), Count);
+        Placed = fillScheme(w->VScrollBox(), Count);
         w->miFSaveNewClick();
     }
     ~TScaleWindow()
@@ -120,8 +121,10 @@ void measure(benchmark::State &state, const std::string &path, int elements,
         }
         QElapsedTimer t;
         t.start();
-        if (!Step())
+        if (!Step()) {
             state.SkipWithError("the path failed");
+            break;
+        }
         total += double(t.nsecsElapsed());
         if (Restore) {
             state.PauseTiming();
@@ -154,7 +157,7 @@ void openLocal(benchmark::State &state, int n)
         [&] {
             schemeItem(sw)->trigger();
             QApplication::processEvents();
-            return sw.w->VPanelExist() && sw.w->VScrollBox()->ComponentCount() >= n;
+            return sw.w->VPanelExist() && sw.w->VScrollBox()->ComponentCount() >= sw.Placed;
         },
         [&] {
             if (sw.w->VPanelExist())
@@ -246,7 +249,7 @@ void paste(benchmark::State &state, int n)
     TScaleWindow &sw = window(n);
     copyAll(sw);
     measure(
-        state, "Paste", n, [&] { return (sw.w->mPasteClick(), sw.box()->ComponentCount() >= 2 * n); }, {},
+        state, "Paste", n, [&] { return (sw.w->mPasteClick(), sw.box()->ComponentCount() >= 2 * sw.Placed); }, {},
         [&] { sw.w->tbUndoClick(); });
 }
 
@@ -255,7 +258,7 @@ void undoOfPaste(benchmark::State &state, int n)
     TScaleWindow &sw = window(n);
     copyAll(sw);
     measure(
-        state, "UndoOfPaste", n, [&] { return (sw.w->tbUndoClick(), sw.box()->ComponentCount() < 2 * n); },
+        state, "UndoOfPaste", n, [&] { return (sw.w->tbUndoClick(), sw.box()->ComponentCount() < 2 * sw.Placed); },
         [&] { sw.w->mPasteClick(); });
 }
 
