@@ -322,7 +322,9 @@ int FindJoin(const TTopoSection &Section, const TMyComponent *Element, int Eleme
 namespace
 {
 // Sections by the cells of a coarse grid their boxes cover, so that the
-// build compares each section only with the sections near it.
+// build compares each section only with the sections near it. The cells are
+// one flat array filled by counting, not a map of lists: a city-sized scheme
+// costs per section what a small one does.
 class TSectionGrid
 {
 public:
@@ -331,46 +333,89 @@ public:
         TRect Box;
     };
 
-    void add(int Slot, int Section, const TRect &Box)
+    void add(int Slot, int Section, const TRect &Box) { FEntries.push_back({Slot, Section, Box}); }
+
+    // Sorts the entries into their cells; call once after the last add.
+    void build()
     {
-        const int id = int(FEntries.size());
-        FEntries.push_back({Slot, Section, Box});
-        FStamp.push_back(0);
-        const TRect c = cells(Box);
-        if (std::int64_t(c.Right - c.Left + 1) * (c.Bottom - c.Top + 1) > 4096) {
-            FHuge.push_back(id);
+        FStamp.assign(FEntries.size(), 0);
+        FHuge.clear();
+        FStart.clear();
+        FIds.clear();
+        if (FEntries.empty())
             return;
+        std::int64_t left = FEntries[0].Box.Left, top = FEntries[0].Box.Top, right = left, bottom = top;
+        for (const Entry &e : FEntries) {
+            left = std::min<std::int64_t>(left, e.Box.Left);
+            top = std::min<std::int64_t>(top, e.Box.Top);
+            right = std::max<std::int64_t>(right, e.Box.Right);
+            bottom = std::max<std::int64_t>(bottom, e.Box.Bottom);
         }
-        for (int y = c.Top; y <= c.Bottom; ++y)
-            for (int x = c.Left; x <= c.Right; ++x)
-                FCells[key(x, y)].push_back(id);
+        FLeft = left;
+        FTop = top;
+        // Cells of 64 pixels, coarser where the drawing is spread so wide
+        // that their number would outgrow the sections.
+        const std::int64_t most = std::max<std::int64_t>(4096, 4 * std::int64_t(FEntries.size()));
+        FShift = 6;
+        auto across = [&](std::int64_t span) { return (span >> FShift) + 1; };
+        while (FShift < 40 && across(right - left) * across(bottom - top) > most)
+            ++FShift;
+        FCols = across(right - left);
+        FRows = across(bottom - top);
+        FStart.assign(std::size_t(FCols * FRows + 1), 0);
+        std::vector<std::uint8_t> huge(FEntries.size(), 0);
+        for (std::size_t id = 0; id < FEntries.size(); ++id) {
+            const TCells c = cells(FEntries[id].Box);
+            if (c.count() > 4096) {
+                huge[id] = 1;
+                FHuge.push_back(int(id));
+                continue;
+            }
+            for (std::int64_t y = c.Top; y <= c.Bottom; ++y)
+                for (std::int64_t x = c.Left; x <= c.Right; ++x)
+                    ++FStart[std::size_t(y * FCols + x + 1)];
+        }
+        for (std::size_t i = 1; i < FStart.size(); ++i)
+            FStart[i] += FStart[i - 1];
+        FIds.resize(std::size_t(FStart.back()));
+        std::vector<std::int64_t> fill(FStart.begin(), FStart.end() - 1);
+        for (std::size_t id = 0; id < FEntries.size(); ++id) {
+            if (huge[id])
+                continue;
+            const TCells c = cells(FEntries[id].Box);
+            for (std::int64_t y = c.Top; y <= c.Bottom; ++y)
+                for (std::int64_t x = c.Left; x <= c.Right; ++x)
+                    FIds[std::size_t(fill[std::size_t(y * FCols + x)]++)] = int(id);
+        }
     }
 
     // Entries whose boxes come within Margin of Box, by slot and section.
     void query(const TRect &Box, int Margin, std::vector<const Entry *> &Out)
     {
         Out.clear();
+        if (FEntries.empty())
+            return;
         ++FQuery;
-        TRect b{Box.Left - Margin, Box.Top - Margin, Box.Right + Margin, Box.Bottom + Margin};
+        const std::int64_t bl = std::int64_t(Box.Left) - Margin, bt = std::int64_t(Box.Top) - Margin,
+                           br = std::int64_t(Box.Right) + Margin, bb = std::int64_t(Box.Bottom) + Margin;
         auto take = [&](int id) {
             if (FStamp[std::size_t(id)] == FQuery)
                 return;
             FStamp[std::size_t(id)] = FQuery;
             const TRect &e = FEntries[std::size_t(id)].Box;
-            if (e.Left <= b.Right && b.Left <= e.Right && e.Top <= b.Bottom && b.Top <= e.Bottom)
+            if (e.Left <= br && bl <= e.Right && e.Top <= bb && bt <= e.Bottom)
                 Out.push_back(&FEntries[std::size_t(id)]);
         };
-        const TRect c = cells(b);
-        if (std::int64_t(c.Right - c.Left + 1) * (c.Bottom - c.Top + 1) > 4096) {
+        const TCells c = cellsOf(bl, bt, br, bb);
+        if (c.count() > 4096) {
             for (int id = 0; id < int(FEntries.size()); ++id)
                 take(id);
         } else {
-            for (int y = c.Top; y <= c.Bottom; ++y)
-                for (int x = c.Left; x <= c.Right; ++x) {
-                    auto it = FCells.find(key(x, y));
-                    if (it != FCells.end())
-                        for (int id : it->second)
-                            take(id);
+            for (std::int64_t y = c.Top; y <= c.Bottom; ++y)
+                for (std::int64_t x = c.Left; x <= c.Right; ++x) {
+                    const std::size_t cell = std::size_t(y * FCols + x);
+                    for (std::int64_t k = FStart[cell]; k < FStart[cell + 1]; ++k)
+                        take(FIds[std::size_t(k)]);
                 }
             for (int id : FHuge)
                 take(id);
@@ -381,18 +426,35 @@ public:
     }
 
 private:
-    static constexpr int Shift = 6; // 64-pixel cells
-    static TRect cells(const TRect &r)
+    // Cells clipped to the grid; empty (Left > Right) when outside it.
+    struct TCells {
+        std::int64_t Left, Top, Right, Bottom;
+        std::int64_t count() const
+        {
+            return Left > Right || Top > Bottom ? 0 : (Right - Left + 1) * (Bottom - Top + 1);
+        }
+    };
+    TCells cellsOf(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) const
     {
-        return {r.Left >> Shift, r.Top >> Shift, r.Right >> Shift, r.Bottom >> Shift};
+        auto clip = [](std::int64_t v, std::int64_t n) { return std::clamp<std::int64_t>(v, -1, n); };
+        TCells c{clip((l - FLeft) >> FShift, FCols), clip((t - FTop) >> FShift, FRows),
+                 clip((r - FLeft) >> FShift, FCols), clip((b - FTop) >> FShift, FRows)};
+        c.Left = std::max<std::int64_t>(c.Left, 0);
+        c.Top = std::max<std::int64_t>(c.Top, 0);
+        c.Right = std::min(c.Right, FCols - 1);
+        c.Bottom = std::min(c.Bottom, FRows - 1);
+        return c;
     }
-    static std::int64_t key(int x, int y) { return (std::int64_t(x) << 32) ^ std::uint32_t(y); }
+    TCells cells(const TRect &r) const { return cellsOf(r.Left, r.Top, r.Right, r.Bottom); }
 
     std::vector<Entry> FEntries;
     std::vector<unsigned> FStamp;
     unsigned FQuery = 0;
     std::vector<int> FHuge;
-    std::unordered_map<std::int64_t, std::vector<int>> FCells;
+    std::int64_t FLeft = 0, FTop = 0, FCols = 0, FRows = 0;
+    int FShift = 6;
+    std::vector<std::int64_t> FStart; // per cell, where its entries begin in FIds
+    std::vector<int> FIds;
 };
 } // namespace
 
@@ -411,8 +473,13 @@ void TSchemeTopology::BuildTopo()
         const int n = FHost.ResourceCount();
         FTopology.assign(std::size_t(n), TTopoItem());
         const TPoint scroll = FHost.TopoScrollPos();
-        // Areas and line points of every section first.
-        std::vector<std::vector<TLinePoints>> points(static_cast<std::size_t>(n));
+        // Areas and line points of every section first; the line points of
+        // an item's sections lie together from pointsAt[slot].
+        std::vector<TLinePoints> linePoints;
+        std::vector<std::size_t> pointsAt(std::size_t(n), 0);
+        auto points = [&](int slot, int section) -> TLinePoints & {
+            return linePoints[pointsAt[std::size_t(slot)] + std::size_t(section)];
+        };
         TSectionGrid grid;
         std::unordered_map<int, std::vector<int>> common; // CommonURI -> slots
         for (int i = 0; i < n; ++i) {
@@ -423,16 +490,17 @@ void TSchemeTopology::BuildTopo()
             TTopoItem &it = FTopology[std::size_t(i)];
             if (!it.Resource)
                 continue;
-            points[std::size_t(i)].resize(std::size_t(it.SectionCount));
+            pointsAt[std::size_t(i)] = linePoints.size();
+            linePoints.resize(linePoints.size() + std::size_t(it.SectionCount));
             for (int q = 0; q < it.SectionCount; ++q) {
-                GetTopoArea(E, q, it.Sections[std::size_t(q)].TopoArea,
-                            points[std::size_t(i)][std::size_t(q)]);
+                GetTopoArea(E, q, it.Sections[std::size_t(q)].TopoArea, points(i, q));
                 grid.add(i, q, areaBox(it.Sections[std::size_t(q)].TopoArea));
             }
             if (E->CommonURI() != 0)
                 common[E->CommonURI()].push_back(i);
         }
 
+        grid.build();
         std::vector<const TSectionGrid::Entry *> near;
         for (int i = 0; i < n; ++i) {
             TTopoItem &it = FTopology[std::size_t(i)];
@@ -445,11 +513,11 @@ void TSchemeTopology::BuildTopo()
                 const TTopoArea &aq = sq.TopoArea;
                 // Own joints: segments of one polyline sharing an end point.
                 if (ePoly) {
-                    const TLinePoints &p = points[std::size_t(i)][std::size_t(q)];
+                    const TLinePoints &p = points(i, q);
                     for (int r = 0; r < it.SectionCount; ++r) {
                         if (r == q)
                             continue;
-                        const TLinePoints &o = points[std::size_t(i)][std::size_t(r)];
+                        const TLinePoints &o = points(i, r);
                         TPoint at;
                         if (p.P1() == o.P1() || p.P1() == o.P2())
                             at = p.P1();
@@ -502,8 +570,7 @@ void TSchemeTopology::BuildTopo()
                         if (ePoly && fPoly) {
                             TPoint at;
                             touch =
-                                SegmentsIntersection(points[std::size_t(i)][std::size_t(q)],
-                                                     points[std::size_t(en->Slot)][std::size_t(r)], 0, at);
+                                SegmentsIntersection(points(i, q), points(en->Slot, r), 0, at);
                             if (touch)
                                 place = around(at);
                         } else if (aq.LinePosition != lpDiagonal && ar.LinePosition != lpDiagonal) {
@@ -534,10 +601,10 @@ void TSchemeTopology::BuildTopo()
 void TSchemeTopology::JoinIsolatedElements()
 {
     const TPoint scroll = FHost.TopoScrollPos();
+    // The grid is made when the first isolated element needs it: most
+    // schemes have none.
     TSectionGrid grid;
-    for (int i = 0; i < int(FTopology.size()); ++i)
-        for (int s = 0; s < FTopology[std::size_t(i)].SectionCount; ++s)
-            grid.add(i, s, areaBox(FTopology[std::size_t(i)].Sections[std::size_t(s)].TopoArea));
+    bool gridBuilt = false;
     std::vector<const TSectionGrid::Entry *> near;
     for (int i = 0; i < int(FTopology.size()); ++i) {
         TTopoItem &it = FTopology[std::size_t(i)];
@@ -545,6 +612,13 @@ void TSchemeTopology::JoinIsolatedElements()
         if (!E || it.Sections.empty() || !IsChainResource(E) || IsLineOrBusKind(E) ||
             it.Sections[0].JoinCount != 0)
             continue;
+        if (!gridBuilt) {
+            for (int k = 0; k < int(FTopology.size()); ++k)
+                for (int s = 0; s < FTopology[std::size_t(k)].SectionCount; ++s)
+                    grid.add(k, s, areaBox(FTopology[std::size_t(k)].Sections[std::size_t(s)].TopoArea));
+            grid.build();
+            gridBuilt = true;
+        }
         TTopoArea a0 = it.Sections[0].TopoArea;
         TRect wide = areaBox(a0);
         InflateRect(wide, 4, 4);

@@ -98,7 +98,7 @@ TTopologyStore *SetTopologyStore(TTopologyStore *Store);
 // compressed) in Stream at position 0; Text tells whether the file was in
 // text form. False when the bytes are no scheme stream; may throw on a
 // broken text form.
-bool UnpackLocalScheme(const QByteArray &Bytes, TMyMemoryStream &Stream, bool *Text = nullptr);
+bool UnpackLocalScheme(QByteArray Bytes, TMyMemoryStream &Stream, bool *Text = nullptr);
 
 // The local catalogue of one window: the working folder's shared Map.mmn,
 // kept in step with the window's local menus.

@@ -73,26 +73,24 @@ TTopologyStore *SetTopologyStore(TTopologyStore *Store)
     return old == &BuiltInTopologyStore ? nullptr : old;
 }
 
-bool UnpackLocalScheme(const QByteArray &Bytes, TMyMemoryStream &Stream, bool *Text)
+bool UnpackLocalScheme(QByteArray Bytes, TMyMemoryStream &Stream, bool *Text)
 {
     const TFileKind kind = classify(Bytes);
     if (Text)
         *Text = kind == fkText || kind == fkUtf8;
     switch (kind) {
     case fkBinary:
-        Stream.SetBytes(Bytes);
+        Stream.SetBytes(std::move(Bytes));
         return true;
     case fkText:
-    case fkUtf8: { // the text form of a scheme with a name Windows-1251 cannot hold
-        TMemoryStream text(Bytes);
-        ObjectTextToResource(&text, &Stream);
+    case fkUtf8: // the text form of a scheme with a name Windows-1251 cannot hold
+        ObjectTextToResource(std::move(Bytes), &Stream);
         Stream.SetPosition(0);
         return true;
-    }
     case fkUnknown:
         break;
     }
-    Stream.SetBytes(Bytes);
+    Stream.SetBytes(std::move(Bytes));
     TMemoryStreamCompressor c(&Stream);
     c.StreamDeCompress();
     Stream.SetPosition(0);
@@ -209,12 +207,13 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
     QFile f(path);
     bool read = false;
     if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = f.readAll();
+        QByteArray bytes = f.readAll();
         f.close();
         try {
             TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
             bool text = false;
-            if (UnpackLocalScheme(bytes, ms, &text)) {
+            // The file's bytes go with their conversion, before the elements come.
+            if (UnpackLocalScheme(std::move(bytes), ms, &text)) {
                 auto box = NewCanvas();
                 ms.MyReadComponentRes(box.get());
                 miTextFormat->setChecked(text);
@@ -356,11 +355,12 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
         ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
         ms.SetPosition(0);
-        bytes = ms.Bytes();
         if (miTextFormat->isChecked()) {
             TMemoryStream text;
             ObjectResourceToText(&ms, &text);
             bytes = text.Bytes();
+        } else {
+            bytes = ms.Bytes();
         }
     } catch (const std::exception &e) {
         box->SetScale(scale);

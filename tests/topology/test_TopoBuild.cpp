@@ -3,6 +3,8 @@
 
 #include "TopoTestSupport.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -108,6 +110,32 @@ TEST_F(TopoBuild, CrossingAndEndingLines)
     EXPECT_EQ(signs(h2, v2), sChain);
     EXPECT_EQ(signs(v2, h2), sChain);
     EXPECT_EQ(signs(h, h2), -1);
+}
+
+TEST_F(TopoBuild, FarApartPartsJoinAsNearOnes)
+{
+    // Parts of a drawing millions of pixels apart, and a bus across all of
+    // them: the build compares near sections only, however coarse that makes
+    // its idea of "near".
+    const TPoint at[] = {{0, 0}, {-2000000, 3000000}, {1500000, -1000000}, {40, 0}};
+    std::vector<std::pair<TLine *, TLine *>> plus;
+    int uri = 0;
+    for (const TPoint &p : at) {
+        TLine *h = hLine(++uri, p.X, p.Y + 50, 200);
+        plus.emplace_back(h, vLine(++uri, p.X + 100, p.Y, 100));
+    }
+    TLine *bus = hLine(++uri, -2000000, 5000000, 3500200, true);
+    TLine *feeder = vLine(++uri, 1500100, 4999900, 101);
+    box->BuildTopo();
+    for (std::size_t i = 0; i < plus.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(signs(plus[i].first, plus[i].second), sCross);
+        EXPECT_EQ(signs(plus[i].second, plus[i].first), sCross);
+    }
+    EXPECT_EQ(signs(plus[1].first, plus[2].first), -1);
+    EXPECT_EQ(signs(plus[0].first, plus[3].first), sChain); // the two near ones overlap
+    EXPECT_EQ(signs(bus, feeder), sChain);
+    EXPECT_EQ(signs(feeder, bus), sChain);
 }
 
 TEST_F(TopoBuild, OverlappingLinesJoinWithoutCrossing)

@@ -218,8 +218,16 @@ void ObjectResourceToText(TStream *Input, TStream *Output)
 
 void ObjectTextToResource(TStream *Input, TStream *Output)
 {
+    const std::int64_t n = std::max<std::int64_t>(0, Input->Size() - Input->Position());
+    QByteArray text(qsizetype(n), Qt::Uninitialized);
+    Input->ReadBuffer(text.data(), n);
+    ObjectTextToResource(std::move(text), Output);
+}
+
+void ObjectTextToResource(QByteArray Text, TStream *Output)
+{
     TMemoryStream binary;
-    ObjectTextToBinary(Input, &binary);
+    ObjectTextToBinary(std::move(Text), &binary);
     // The root's class name follows the signature and any prefix.
     binary.SetPosition(0);
     QString className;

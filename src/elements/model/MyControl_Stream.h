@@ -102,3 +102,5 @@ std::int64_t ReadComponentResHeader(TStream *Stream);
 // text and rebuilt with the root's class name as the resource name.
 void ObjectResourceToText(TStream *Input, TStream *Output);
 void ObjectTextToResource(TStream *Input, TStream *Output);
+// The text taken by value: moved in, it goes once decoded.
+void ObjectTextToResource(QByteArray Text, TStream *Output);

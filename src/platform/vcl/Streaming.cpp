@@ -155,11 +155,6 @@ bool allBelow128(const char *p, qsizetype n)
     return true;
 }
 
-bool allBelow128(const QByteArray &bytes)
-{
-    return allBelow128(bytes.constData(), bytes.size());
-}
-
 // Short and long 8-bit strings: ASCII as it is; any other byte is from the
 // ANSI code page of files written before Unicode.
 QString decode8bit(const char *p, qsizetype n)
@@ -1553,10 +1548,14 @@ TComponent *TReader::ReadRootComponent(TComponent *Root)
 namespace
 {
 
+// A name that Windows-1251 cannot hold: the text is written again in UTF-8.
+struct TNeedsUtf8 {
+};
+
 class TextWriter
 {
 public:
-    explicit TextWriter(TReader &reader) : R(reader) {}
+    TextWriter(TReader &reader, bool utf8) : R(reader), utf8(utf8) {}
     QByteArray out;
 
     void convertObject()
@@ -1574,10 +1573,10 @@ public:
         else
             put("object ");
         if (!objectName.isEmpty()) {
-            put(objectName.toUtf8());
+            putName(objectName);
             put(": ");
         }
-        put(className.toUtf8());
+        putName(className);
         if (flags & ffChildPos) {
             put(" [");
             put(QByteArray::number(pos));
@@ -1600,9 +1599,33 @@ private:
     static constexpr int LineLength = 64;
     static constexpr int BytesPerLine = 32;
     TReader &R;
+    const bool utf8;
     int level = 0;
 
     void put(const QByteArray &s) { out.append(s); }
+    // Texts are ASCII with #codes; only names may hold other letters. The
+    // text form is an ANSI file like every other of the system, so they go
+    // out in Windows-1251, which the reader takes them back in; a name the
+    // code page cannot hold makes the whole file UTF-8.
+    void putName(const QString &s)
+    {
+        const qsizetype at = out.size();
+        out.resize(at + s.size());
+        char *d = out.data() + at;
+        for (QChar c : s) {
+            if (c.unicode() >= 128) {
+                out.resize(at);
+                if (utf8)
+                    out.append(s.toUtf8());
+                else if (isAnsiRepresentable(s))
+                    out.append(toAnsi(s));
+                else
+                    throw TNeedsUtf8{};
+                return;
+            }
+            *d++ = char(c.unicode());
+        }
+    }
     void put(const char *s) { out.append(s); }
     void indent() { out.append(QByteArray(level * 2, ' ')); }
     void newLine()
@@ -1615,7 +1638,7 @@ private:
     {
         indent();
         const QString name = R.ReadStr();
-        put(name.toUtf8());
+        putName(name);
         put(" = ");
         if (name == QLatin1String("Grid") || name.endsWith(QLatin1String(".Grid"))) {
             // The table's grid: a nested object, then the list of its cells.
@@ -1755,7 +1778,7 @@ private:
         case vaTrue:
         case vaNil:
         case vaNull:
-            put(R.ReadIdent().toUtf8());
+            putName(R.ReadIdent());
             break;
         case vaBinary:
             convertBinary();
@@ -1770,7 +1793,7 @@ private:
                     break;
                 if (!first)
                     put(", ");
-                put(name.toUtf8());
+                putName(name);
                 first = false;
             }
             put("]");
@@ -1827,19 +1850,29 @@ private:
 
 void ObjectBinaryToText(TStream *Input, TStream *Output)
 {
-    TReader reader(Input, 4096);
-    reader.ReadSignature();
-    TextWriter w(reader);
-    w.convertObject();
-    // Texts are ASCII with #codes; only names may hold other letters. The
-    // text form is an ANSI file like every other of the system, so they go
-    // out in Windows-1251, which the reader takes them back in; a name the
-    // code page cannot hold makes the file UTF-8, marked by its signature.
-    if (!allBelow128(w.out)) {
-        const QString text = QString::fromUtf8(w.out);
-        w.out = isAnsiRepresentable(text) ? toAnsi(text) : QByteArray("\xEF\xBB\xBF") + w.out;
+    const std::int64_t start = Input->Position();
+    auto convert = [&](bool utf8) {
+        TReader reader(Input, 4096);
+        reader.ReadSignature();
+        TextWriter w(reader, utf8);
+        w.convertObject();
+        return std::move(w.out);
+    };
+    QByteArray text;
+    try {
+        text = convert(false);
+    } catch (const TNeedsUtf8 &) {
+        Input->SetPosition(start);
+        text = QByteArray("\xEF\xBB\xBF") + convert(true);
     }
-    Output->WriteBytes(w.out);
+    // An empty memory stream takes the text as it is rather than a copy.
+    auto *memory = dynamic_cast<TMemoryStream *>(Output);
+    if (memory && memory->Size() == 0 && memory->Position() == 0) {
+        memory->SetBytes(std::move(text));
+        memory->SetPosition(memory->Size());
+    } else {
+        Output->WriteBytes(text);
+    }
 }
 
 QByteArray ObjectBinaryToText(const QByteArray &Binary)
@@ -2312,24 +2345,38 @@ QString decodeText(const QByteArray &bytes)
 
 } // namespace
 
-void ObjectTextToBinary(TStream *Input, TStream *Output)
+namespace
 {
-    const std::int64_t n = std::max<std::int64_t>(0, Input->Size() - Input->Position());
-    QByteArray bytes(qsizetype(n), Qt::Uninitialized);
-    Input->ReadBuffer(bytes.data(), n);
-    TextParser parser(decodeText(bytes));
+void textToBinary(QString Text, TStream *Output)
+{
+    TextParser parser(std::move(Text));
     TWriter writer(Output, 4096);
     writer.WriteSignature();
     BinaryBuilder builder(parser, writer);
     builder.convertObject();
     writer.FlushBuffer();
 }
+} // namespace
 
-QByteArray ObjectTextToBinary(const QByteArray &Text)
+void ObjectTextToBinary(TStream *Input, TStream *Output)
 {
-    TMemoryStream in(Text);
+    const std::int64_t n = std::max<std::int64_t>(0, Input->Size() - Input->Position());
+    QByteArray bytes(qsizetype(n), Qt::Uninitialized);
+    Input->ReadBuffer(bytes.data(), n);
+    ObjectTextToBinary(std::move(bytes), Output);
+}
+
+void ObjectTextToBinary(QByteArray Text, TStream *Output)
+{
+    QString decoded = decodeText(Text);
+    Text = QByteArray(); // the caller who moved the text in holds it no more
+    textToBinary(std::move(decoded), Output);
+}
+
+QByteArray ObjectTextToBinary(QByteArray Text)
+{
     TMemoryStream out;
-    ObjectTextToBinary(&in, &out);
+    ObjectTextToBinary(std::move(Text), &out);
     return out.Bytes();
 }
 

@@ -358,7 +358,9 @@ public:
 void ObjectBinaryToText(TStream *Input, TStream *Output);
 void ObjectTextToBinary(TStream *Input, TStream *Output);
 QByteArray ObjectBinaryToText(const QByteArray &Binary);
-QByteArray ObjectTextToBinary(const QByteArray &Text);
+// The text taken by value: moved in, it goes once decoded.
+QByteArray ObjectTextToBinary(QByteArray Text);
+void ObjectTextToBinary(QByteArray Text, TStream *Output);
 
 // Whether Stream, at its position, holds the text form ("object", "inherited"
 // or "inline" after blanks) rather than a binary one; the position is kept.

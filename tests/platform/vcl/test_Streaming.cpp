@@ -356,6 +356,7 @@ TEST_F(StreamTest, NamesOfAnyAlphabetSurviveTheTextForm)
         {"Схема1", "Выключатель_Ж1", false},
         {"Р", "Рё", false}, // in Windows-1251 the bytes D0 B8, which UTF-8 reads as "и"
         {"Scheme", "Δέλτα", true},
+        {"Схема1", "Δέλτα", true}, // a name ANSI holds, written before one it cannot
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
@@ -366,9 +367,9 @@ TEST_F(StreamTest, NamesOfAnyAlphabetSurviveTheTextForm)
         const QByteArray binary = write(&root);
         const QByteArray text = ObjectBinaryToText(binary);
         EXPECT_EQ(text.startsWith("\xEF\xBB\xBF"), c.utf8);
-        if (!c.utf8) {
-            EXPECT_TRUE(text.contains(toAnsi(QString::fromUtf8(c.item)))) << text.toStdString();
-        }
+        for (const char *name : {c.root, c.item})
+            EXPECT_TRUE(text.contains(c.utf8 ? QByteArray(name) : toAnsi(QString::fromUtf8(name))))
+                << text.toStdString();
         EXPECT_EQ(ObjectTextToBinary(text), binary) << text.toStdString();
         auto back = read(ObjectTextToBinary(text));
         EXPECT_EQ(back->Name(), QString::fromUtf8(c.root));

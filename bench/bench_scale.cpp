@@ -1,0 +1,317 @@
+// The daily paths at city scale: the generated bay grid (BayGrid.h) of
+// 10,000, 100,000 and 200,000 elements, breakers bound to addresses, through
+// local save and open of the binary file, server save on SQLite and
+// PostgreSQL, a full repaint of a 1280 x 1024 view at 100 %, the topology
+// build and check, and paste and undo of the whole scheme. Every benchmark
+// reports "us/element"; the table printed at the end divides each path's
+// cost per element at the largest size by that at the smallest, and the goal
+// is at most 1.2. Run one size with --benchmark_filter=/10000$ and the like.
+
+#include "editor/EditorPaths.h"
+#include "editor/MScrBx.h"
+#include "editor/Srv.h"
+#include "editor/SrvCommands.h"
+#include "elements/kinds/Off_knf.h"
+#include "elements/model/MyComp.h"
+#include "foundation/VexDialogs.h"
+#include "platform/db/OracleSession.h"
+#include "topology/Topology.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include "BayGrid.h"
+#include "BenchDb.h"
+#include "BenchSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using bench::registerAll;
+
+namespace
+{
+
+const int Sizes[] = {10000, 100000, 200000};
+
+// Whole bays up to Elements; returns the count placed.
+int fillScheme(TMyScrollBox *Box, int Elements)
+{
+    int n = 0;
+    return bench::fillBayGrid(Box, Elements, [&n](TOff_Knife *k) {
+        k->SetOwnValue(1);
+        k->SetTMA(QStringLiteral("%1").arg(10000000 + ++n, 8, 10, QLatin1Char('0')));
+    });
+}
+
+// An editor window with a new scheme of one size, saved to its local folder.
+struct TScaleWindow {
+    int Elements, Placed = 0;
+    QTemporaryDir dir;
+    TScriptedAnswerer answers;
+    std::unique_ptr<TEditMnemo> w;
+
+    explicit TScaleWindow(int Count) : Elements(Count)
+    {
+        registerAll();
+        LocalDir = QFileInfo(dir.path()).canonicalFilePath();
+        QDir::setCurrent(LocalDir);
+        w = std::make_unique<TEditMnemo>();
+        answers.QueueDialog([](QDialog *d) {
+            auto *f = dynamic_cast<TFNewFile *>(d);
+            if (!f)
+                return mrCancel;
+            f->MaskEdit1->setText(QStringLiteral("Scale"));
+            f->Edit1->setText(QStringLiteral("Город"));
+            f->OKBtn->click();
+            return mrOk;
+        });
+        w->mFileNew->trigger();
+        w->SetCopyOne(false); // bulk mode: no questions on close
+        Placed = fillScheme(w->VScrollBox(), Count);
+        w->miFSaveNewClick();
+    }
+    ~TScaleWindow()
+    {
+        answers.SetDefaultAnswer(TDialogAnswer{mrNo, {}, {}, {}});
+        if (w && w->VPanelExist())
+            w->CloseMnemo(false);
+        w.reset();
+    }
+    TMSB *box() { return w->VScrollBox(); }
+};
+
+// One window at a time: the sizes run one after another.
+std::unique_ptr<TScaleWindow> current;
+
+TScaleWindow &window(int Count)
+{
+    if (!current || current->Elements != Count) {
+        current.reset();
+        current = std::make_unique<TScaleWindow>(Count);
+    }
+    return *current;
+}
+
+// Microseconds per element by path and size, for the table at the end.
+std::map<std::string, std::map<int, double>> perElement;
+
+// Times Step per iteration (Prepare and Restore untimed around it).
+void measure(benchmark::State &state, const std::string &path, int elements,
+             const std::function<bool()> &Step, const std::function<void()> &Prepare = {},
+             const std::function<void()> &Restore = {})
+{
+    double total = 0;
+    for (auto _ : state) {
+        if (Prepare) {
+            state.PauseTiming();
+            Prepare();
+            state.ResumeTiming();
+        }
+        QElapsedTimer t;
+        t.start();
+        if (!Step()) {
+            state.SkipWithError("the path failed");
+            break;
+        }
+        total += double(t.nsecsElapsed());
+        if (Restore) {
+            state.PauseTiming();
+            Restore();
+            state.ResumeTiming();
+        }
+    }
+    const double us = total / 1e3 / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) /
+                      double(elements);
+    state.counters["us/element"] = us;
+    perElement[path][elements] = us;
+}
+
+TMnmMenuItem *schemeItem(TScaleWindow &sw)
+{
+    return qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(sw.w->miFOpenLoc, QStringLiteral("Scale")));
+}
+
+void saveLocal(benchmark::State &state, int n)
+{
+    TScaleWindow &sw = window(n);
+    measure(state, "SaveLocal", n, [&] { return sw.w->miFSaveNewClick(); });
+}
+
+void openLocal(benchmark::State &state, int n)
+{
+    TScaleWindow &sw = window(n);
+    measure(
+        state, "OpenLocal", n,
+        [&] {
+            schemeItem(sw)->trigger();
+            QApplication::processEvents();
+            return sw.w->VPanelExist() && sw.w->VScrollBox()->ComponentCount() >= sw.Placed;
+        },
+        [&] {
+            if (sw.w->VPanelExist())
+                sw.w->CloseMnemo(true);
+            QApplication::processEvents();
+        });
+}
+
+void serverSave(benchmark::State &state, int n, TDbEngine engine, const std::string &path)
+{
+    if (!benchEngineAvailable(state, engine))
+        return;
+    TScaleWindow &sw = window(n);
+    BenchDb db(engine);
+    TOracleSession session;
+    session.LogonDatabase = db.logon;
+    session.CreateMissing = true;
+    session.LogOn();
+    ApplyMissingSchemaScripts(session);
+    SrvCopyOne = false;
+    const int id = SaveMnemoToSrv(&session, sw.box(), true, -1, false);
+    session.Commit();
+    if (id < 0) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    measure(state, path, n, [&] {
+        const bool ok = SaveMnemoToSrv(&session, sw.box(), false, id, false) == id;
+        session.Commit();
+        return ok;
+    });
+    session.LogOff();
+}
+
+void fullRepaint(benchmark::State &state, int n)
+{
+    registerAll();
+    auto box = std::make_unique<TMSB>(nullptr);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->resize(1280, 1024);
+    box->show();
+    QApplication::processEvents();
+    box->SetColor(clWhite);
+    fillScheme(box.get(), n);
+    QApplication::processEvents();
+    box->ClientImage();
+    measure(state, "FullRepaint", n, [&] {
+        box->Invalidate();
+        benchmark::DoNotOptimize(box->ClientImage().constBits());
+        return true;
+    });
+}
+
+void topologyBuild(benchmark::State &state, int n)
+{
+    TScaleWindow &sw = window(n);
+    measure(state, "TopologyBuild", n, [&] {
+        sw.box()->BuildTopo();
+        return sw.box()->Topology()->ItemOf(sw.box()->GetResource(0)) != nullptr;
+    });
+}
+
+void topologyCheck(benchmark::State &state, int n)
+{
+    TScaleWindow &sw = window(n);
+    sw.box()->BuildTopo();
+    QTemporaryDir dir;
+    int errors = 0, remarks = 0;
+    measure(state, "TopologyCheck", n, [&] {
+        sw.box()->Topology()->CheckTopo(dir.filePath(QStringLiteral("topology.log")), errors, remarks);
+        return true;
+    });
+}
+
+// The whole scheme copied once, then pasted beside itself.
+void copyAll(TScaleWindow &sw)
+{
+    static const TScaleWindow *copied = nullptr;
+    if (copied == &sw)
+        return;
+    sw.w->mSelectAllClick();
+    sw.w->mCutClick(sw.w->mCopy);
+    copied = &sw;
+}
+
+void paste(benchmark::State &state, int n)
+{
+    TScaleWindow &sw = window(n);
+    copyAll(sw);
+    measure(
+        state, "Paste", n, [&] { return (sw.w->mPasteClick(), sw.box()->ComponentCount() >= 2 * sw.Placed); }, {},
+        [&] { sw.w->tbUndoClick(); });
+}
+
+void undoOfPaste(benchmark::State &state, int n)
+{
+    TScaleWindow &sw = window(n);
+    copyAll(sw);
+    measure(
+        state, "UndoOfPaste", n, [&] { return (sw.w->tbUndoClick(), sw.box()->ComponentCount() < 2 * sw.Placed); },
+        [&] { sw.w->mPasteClick(); });
+}
+
+void registerSize(int n)
+{
+    const bool big = n >= 100000;
+    auto add = [&](const char *name, std::function<void(benchmark::State &)> fn, int iterations) {
+        benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(n)).c_str(), fn)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(big ? std::max(1, iterations / 2) : iterations);
+    };
+    add("BM_ScaleSaveLocal", [n](benchmark::State &s) { saveLocal(s, n); }, 4);
+    add("BM_ScaleOpenLocal", [n](benchmark::State &s) { openLocal(s, n); }, 4);
+    add("BM_ScaleServerSaveSQLite", [n](benchmark::State &s) { serverSave(s, n, TDbEngine::SQLite, "ServerSaveSQLite"); }, 3);
+    add("BM_ScaleServerSavePostgreSQL",
+        [n](benchmark::State &s) { serverSave(s, n, TDbEngine::PostgreSQL, "ServerSavePostgreSQL"); }, 3);
+    add("BM_ScaleTopologyBuild", [n](benchmark::State &s) { topologyBuild(s, n); }, 4);
+    add("BM_ScaleTopologyCheck", [n](benchmark::State &s) { topologyCheck(s, n); }, 4);
+    add("BM_ScalePaste", [n](benchmark::State &s) { paste(s, n); }, 2);
+    add("BM_ScaleUndoOfPaste", [n](benchmark::State &s) { undoOfPaste(s, n); }, 2);
+    add("BM_ScaleFullRepaint", [n](benchmark::State &s) { fullRepaint(s, n); }, 20);
+}
+
+void printTable()
+{
+    std::printf("\n%-22s", "us/element");
+    for (int n : Sizes)
+        std::printf("%12d", n);
+    std::printf("%12s\n", "ratio");
+    for (const auto &[path, bySize] : perElement) {
+        std::printf("%-22s", path.c_str());
+        for (int n : Sizes) {
+            auto it = bySize.find(n);
+            if (it == bySize.end())
+                std::printf("%12s", "-");
+            else
+                std::printf("%12.3f", it->second);
+        }
+        const auto first = bySize.begin(), last = std::prev(bySize.end());
+        if (first != last && first->second > 0)
+            std::printf("%12.2f", last->second / first->second);
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int n : Sizes)
+        registerSize(n);
+    return bench::runMain(argc, argv, [] {
+        current.reset(); // the last window goes before the application
+        printTable();
+    });
+}
