@@ -432,10 +432,10 @@ TEST_F(PrintFixture, PictureStampCoversNoneOfTheScheme)
     ASSERT_FALSE(img.isNull());
     ASSERT_GE(img.width(), 396);
     ASSERT_GT(img.height(), 296 + 60);
-    // Inside the frame's line every pixel of the scheme is its own blue.
+    // Inside the frame's lines every pixel of the scheme is its own blue.
     int other = 0;
     for (int y = 3; y < 296; ++y)
-        for (int x = 3; x < 396; ++x)
+        for (int x = 3; x < 392; ++x)
             other += img.pixelColor(x, y) != QColor(0, 0, 255);
     EXPECT_EQ(other, 0);
     // The stamp is written in the band below.

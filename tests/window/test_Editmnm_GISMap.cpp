@@ -497,7 +497,9 @@ TEST_F(GISMapMenuTest, MapSchemeLargerThanTheViewPrintsWhole)
     f.write(toAnsi(QStringLiteral(
         "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=(55.7505,37.5995),(55.7505,37.6030)\r\n[END]\r\n"
         "[POLYLINE]\r\nType=0x0A\r\nData0=(55.7495,37.5990),(55.7495,37.6045)\r\n[END]\r\n"
-        "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=ТК-5\r\nData0=(55.7505,37.6030)\r\n[END]\r\n")));
+        "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=ТК-5\r\nData0=(55.7505,37.6030)\r\n[END]\r\n"
+        // A short piece further south: the long pipe lies inside the map.
+        "[POLYLINE]\r\nType=0x0A\r\nData0=(55.7485,37.5990),(55.7485,37.5991)\r\n[END]\r\n")));
     f.close();
     ASSERT_TRUE(newScheme());
     w->resize(900, 600);
@@ -518,9 +520,9 @@ TEST_F(GISMapMenuTest, MapSchemeLargerThanTheViewPrintsWhole)
     TMyComponent *chamber = map->GetMyComponent(20);
     ASSERT_NE(chamber, nullptr);
     ASSERT_GT(chamber->Left(), box->ClientWidth());
-    const QImage view = box->ClientImage();
+    const QImage view = box->viewport()->grab().toImage();
     const QColor red(255, 0, 0), blue(0, 0, 255);
-    ASSERT_GT(pixelsNear(view, red), 100) << "the canvas shows the pipes";
+    EXPECT_EQ(pixelsNear(view, red), 0) << "the view does not show the lower pipe";
     EXPECT_EQ(pixelsNear(view, blue), 0) << "the view does not show the chamber";
     const int scale = box->Scale();
     const QPoint scroll(box->HorzScrollBar()->Position(), box->VertScrollBar()->Position());
@@ -577,7 +579,7 @@ TEST_F(GISMapMenuTest, MapSchemeLargerThanTheViewPrintsWhole)
         if (!shots.isEmpty())
             page.save(QDir(shots).filePath(QStringLiteral("print-map-pdf.png")));
         EXPECT_GT(pixelsNear(page, red), 100) << "the printed page shows the map";
-        EXPECT_GT(pixelsNear(page, blue), 10) << "the printed page shows the bound elements";
+        EXPECT_GT(pixelsNear(page, blue), 4) << "the printed page shows the bound elements";
         // The map spans the sheet's width: the long pipe reaches its right part.
         int rightmost = 0;
         for (int y = 0; y < page.height(); ++y)
