@@ -424,14 +424,20 @@ void TGISMap::PaintArea(QPainter &Painter, const TRect &Area)
     };
     forEachObject([&marks](const TGIS_OBJECT &o) { marks.push_back(o.State.contains(gosVisible)); });
     const TRect frame = FFrameRect;
+    // Objects just outside the area reach into it with their pens, symbols
+    // and labels: they are taken in, and the painter keeps to the area.
+    constexpr int Reach = 32;
     FFrameRect = Area;
+    InflateRect(FFrameRect, Reach, Reach);
     Painter.save();
     try {
+        Painter.setClipRect(QRect(0, 0, Area.Width(), Area.Height()), Qt::IntersectClip);
+        Painter.translate(-Reach, -Reach);
         TCanvas C;
         C.SetHandle(&Painter);
         C.Brush()->SetStyle(bsSolid);
         C.Brush()->SetColor(Color());
-        C.FillRect(Rect(0, 0, Area.Width(), Area.Height()));
+        C.FillRect(Rect(0, 0, FFrameRect.Width(), FFrameRect.Height()));
         // One painter in drawing order: wide lines stroked by it too, so a
         // transform scales them with the rest.
         TRect box;
