@@ -421,10 +421,21 @@ void TMyScrollBox::PaintTo(QPainter &painter, int X, int Y, int W, int H)
 {
     // The scheme point (X, Y) lands on the painter's origin.
     const int cx = X - FHorzBar.Position(), cy = Y - FVertBar.Position();
+    // In paint-copy state children that keep a picture of the view (the map
+    // underlay) paint the part asked for instead.
+    const TControlState state = ControlState();
+    SetControlState(state + TControlState{csPaintCopy});
     painter.save();
-    painter.translate(-cx, -cy);
-    PaintControls(painter, QRect(cx, cy, W, H));
+    try {
+        painter.translate(-cx, -cy);
+        PaintControls(painter, QRect(cx, cy, W, H));
+    } catch (...) {
+        painter.restore();
+        SetControlState(state);
+        throw;
+    }
     painter.restore();
+    SetControlState(state);
 }
 
 void TMyScrollBox::PaintWindow(QPainter &, const QRect &) {}

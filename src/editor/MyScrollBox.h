@@ -464,6 +464,9 @@ void registerMyScrollBox();
 QStringList SchemeStampLines(const QString &DocName, const QDateTime &Now);
 // The size of the scheme's picture: its extent less the element border.
 QSize SchemePictureSize(TMyScrollBox *Box);
+// The whole picture as PaintSchemePicture draws it with the font of c: with
+// Ramka a band under the scheme holds the stamp, so the stamp covers nothing.
+QSize SchemePictureSize(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka, const QDateTime &Now);
 // The scheme's picture on a canvas at its origin, with a frame and the stamp when Ramka.
 void PaintSchemePicture(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka, const QDateTime &Now);
 // The print command of a box; the printing subsystem installs it at start-up.

@@ -29,32 +29,65 @@ QSize SchemePictureSize(TMyScrollBox *Box)
                  std::max(1, Box->VertScrollBar()->Range() - ElementBorderWidth));
 }
 
+namespace
+{
+
+// The picture's stamp: four lines in a box at the bottom right.
+struct TPictureStamp {
+    QStringList Lines;
+    int TH15 = 0;
+    int Width = 0; // the widest line
+    int Band = 0;  // the height of the band under the scheme
+};
+
+TPictureStamp pictureStamp(TCanvas &c, const QString &DocName, const QDateTime &Now)
+{
+    TPictureStamp s;
+    s.Lines = SchemeStampLines(DocName, Now);
+    const int TH = c.TextHeight(QStringLiteral("Йу") + Now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    s.TH15 = TH + TH / 2;
+    for (const QString &l : s.Lines)
+        s.Width = std::max(s.Width, c.TextWidth(l));
+    // The box is 65 pixels high and its first line starts TH15 - 20 above it.
+    s.Band = 65 + std::max(0, s.TH15 - 20) + 2;
+    return s;
+}
+
+QSize framedSize(const QSize &Scheme, const TPictureStamp &Stamp)
+{
+    return QSize(std::max(Scheme.width(), Stamp.Width + 31 + 2), Scheme.height() + Stamp.Band);
+}
+
+} // namespace
+
+QSize SchemePictureSize(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka, const QDateTime &Now)
+{
+    const QSize scheme = SchemePictureSize(Box);
+    return Ramka ? framedSize(scheme, pictureStamp(c, DocName, Now)) : scheme;
+}
+
 void PaintSchemePicture(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka, const QDateTime &Now)
 {
-    const QSize size = SchemePictureSize(Box);
+    const QSize scheme = SchemePictureSize(Box);
+    const TPictureStamp stamp = pictureStamp(c, DocName, Now);
+    const QSize size = Ramka ? framedSize(scheme, stamp) : scheme;
     const int W = size.width(), H = size.height();
-    const int TH = c.TextHeight(QStringLiteral("Йу") + Now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
-    const int TH15 = TH + TH / 2;
     c.Lock();
     c.Brush()->SetStyle(bsSolid);
     c.Brush()->SetColor(Box->Color());
     c.Pen()->SetColor(Box->Color());
     c.FillRect(Rect(0, 0, W, H));
     if (QPainter *p = c.Handle())
-        Box->PaintTo(*p, 0, 0, W, H);
+        Box->PaintTo(*p, 0, 0, scheme.width(), scheme.height());
     if (Ramka) {
         c.Pen()->SetColor(clBlack);
         c.Pen()->SetWidth(2);
         c.Brush()->SetStyle(bsClear);
         c.Rectangle(1, 1, W, H);
-        const QStringList lines = SchemeStampLines(DocName, Now);
-        int w = 0;
-        for (const QString &l : lines)
-            w = std::max(w, c.TextWidth(l));
-        const int X0 = W - 31 - w, Y0 = H - 65;
+        const int X0 = W - 31 - stamp.Width, Y0 = H - 65;
         c.Rectangle(X0, Y0, W, H);
-        for (int i = 0; i < int(lines.size()); ++i)
-            c.TextOut(X0 + 15, Y0 + 20 + 16 * i - TH15, lines[i]);
+        for (int i = 0; i < int(stamp.Lines.size()); ++i)
+            c.TextOut(X0 + 15, Y0 + 20 + 16 * i - stamp.TH15, stamp.Lines[i]);
         c.Pen()->SetWidth(1);
         c.Brush()->SetStyle(bsSolid);
     }
@@ -66,7 +99,7 @@ TBitmap *TMyScrollBox::ThemeToBmp(const QString &DocName, bool Ramka)
     const QDateTime now = QDateTime::currentDateTime();
     if (!Btmp)
         Btmp = std::make_unique<TBitmap>();
-    const QSize size = SchemePictureSize(this);
+    const QSize size = SchemePictureSize(this, *Btmp->Canvas(), DocName, Ramka, now);
     Btmp->SetSize(size.width(), size.height());
     if (Btmp->Width() != size.width() || Btmp->Height() != size.height())
         throw Exception(

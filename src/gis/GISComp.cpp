@@ -267,12 +267,13 @@ bool TGISBond::CanShow() const
 {
     TMyComponent *e = FSelf->Element();
     TWinControl *p = e->AssignedParent();
-    if (!e->Visible() || e->Invisible() || !p || !p->Showing())
+    const bool area = FGISMap && FGISMap->ComposingArea();
+    if (!e->Visible() || e->Invisible() || !p || (!area && !p->Showing()))
         return false;
     if (!FGISObject || !FGISObject->State.contains(gosVisible))
         return false;
     TRect common;
-    if (!IntersectRect(common, e->BoundsRect(), p->ClientRect()))
+    if (!IntersectRect(common, e->BoundsRect(), area ? FGISMap->ComposedArea() : p->ClientRect()))
         return false;
     return e->PctWidth() >= 4 || e->PctHeight() >= 4;
 }

@@ -19,6 +19,7 @@
 
 class TGISMapStream;
 class TCanvas;
+class QPainter;
 
 enum TGISObjState { gosVisible, gosMyDrawSet };
 using TGISObjStates = TSetOf<TGISObjState>;
@@ -272,6 +273,11 @@ public:
 
     void Redraw();
     void RedrawLabels();
+    // Paints the objects and labels of Area (map pixels) onto Painter, whose
+    // origin stands for Area's top-left, then what lies over them
+    // (DoAreaReady); any painter transform applies, so a printer gets the
+    // map at its own resolution. The frame stays as it is.
+    void PaintArea(QPainter &Painter, const TRect &Area);
     void MyInvalidate();
     void UpdatePolygon(int Index);
     void UpdatePolyline(int Index);
@@ -305,6 +311,9 @@ protected:
     virtual void DoFrameRebuilt() {}
     virtual void DoBeforeClose() {}
     virtual void DoLabelBrush(TCanvas *Canvas, PGIS_OBJECT lpObject) { (void)Canvas, (void)lpObject; }
+    // What lies over the map, painted into an area (PaintArea) while
+    // FrameRect is that area.
+    virtual void DoAreaReady(QPainter &Painter) { (void)Painter; }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -406,6 +406,72 @@ void TGISMap::RebuildFrame()
     DoFrameRebuilt();
 }
 
+void TGISMap::PaintArea(QPainter &Painter, const TRect &Area)
+{
+    if (Area.Right <= Area.Left || Area.Bottom <= Area.Top)
+        return;
+    // The visibility marks belong to the frame (labels, hit tests and bound
+    // elements read them): kept and given back.
+    std::vector<bool> marks;
+    marks.reserve(std::size_t(ObjectCount()));
+    const auto forEachObject = [this](auto &&Do) {
+        for (const auto &p : FPolygons)
+            Do(*p);
+        for (const auto &p : FPolylines)
+            Do(*p);
+        for (const auto &p : FPoints)
+            Do(*p);
+    };
+    forEachObject([&marks](const TGIS_OBJECT &o) { marks.push_back(o.State.contains(gosVisible)); });
+    const TRect frame = FFrameRect;
+    // Objects just outside the area reach into it with their pens, symbols
+    // and labels: they are taken in, and the painter keeps to the area.
+    constexpr int Reach = 32;
+    FFrameRect = Area;
+    InflateRect(FFrameRect, Reach, Reach);
+    Painter.save();
+    try {
+        Painter.setClipRect(QRect(0, 0, Area.Width(), Area.Height()), Qt::IntersectClip);
+        Painter.translate(-Reach, -Reach);
+        TCanvas C;
+        C.SetHandle(&Painter);
+        C.Brush()->SetStyle(bsSolid);
+        C.Brush()->SetColor(Color());
+        C.FillRect(Rect(0, 0, FFrameRect.Width(), FFrameRect.Height()));
+        // One painter in drawing order: wide lines stroked by it too, so a
+        // transform scales them with the rest.
+        TRect box;
+        if (FShowPolygons)
+            for (const auto &p : FPolygons)
+                if (preparePolygon(p.get(), box))
+                    paintPolygon(C, p.get());
+        if (FShowPolylines)
+            for (const auto &p : FPolylines)
+                if (preparePolyline(p.get(), box))
+                    paintPolyline(C, p.get());
+        if (FShowPoints)
+            for (const auto &p : FPoints)
+                if (preparePoint(p.get(), box))
+                    paintPoint(C, p.get());
+        DoAreaReady(Painter);
+        DrawLabels(C);
+        C.SetHandle(nullptr);
+    } catch (...) {
+        Painter.restore();
+        FFrameRect = frame;
+        throw;
+    }
+    Painter.restore();
+    FFrameRect = frame;
+    std::size_t i = 0;
+    forEachObject([&marks, &i](TGIS_OBJECT &o) {
+        if (marks[i++])
+            o.State << gosVisible;
+        else
+            o.State >> gosVisible;
+    });
+}
+
 void TGISMap::Redraw()
 {
     RebuildFrame();
@@ -426,6 +492,22 @@ void TGISMap::MyInvalidate()
 
 void TGISMap::Paint()
 {
+    // A copy (print, picture) gets the part of the map it asks for, painted
+    // afresh, whatever the frame holds.
+    if (Parent() && Parent()->ControlState().contains(csPaintCopy)) {
+        if (QPainter *p = Canvas()->Handle()) {
+            const QRect band = (p->hasClipping() ? p->clipBoundingRect() : QRectF(0, 0, Width(), Height()))
+                                   .toAlignedRect()
+                                   .intersected(QRect(0, 0, Width(), Height()));
+            if (band.isEmpty())
+                return;
+            p->save();
+            p->translate(band.left(), band.top());
+            PaintArea(*p, Bounds(band.left(), band.top(), band.width(), band.height()));
+            p->restore();
+        }
+        return;
+    }
     if (FRedrawOnScroll && parentScrolls()) {
         const TPoint s = scrollPos();
         if (s.X != FFrameRect.Left || s.Y != FFrameRect.Top)

@@ -237,6 +237,36 @@ void TVexMap::DoFrameReady()
     RedrawLabels();
 }
 
+TRect TVexMap::ComposedArea() const
+{
+    TRect r = FrameRect();
+    OffsetRect(r, Left(), Top());
+    return r;
+}
+
+void TVexMap::DoAreaReady(QPainter &Painter)
+{
+    TWinControl *p = Parent();
+    if (!p)
+        return;
+    FFrameCanvas->SetHandle(&Painter);
+    FFrameCanvas->Pen()->SetMode(pmCopy);
+    FFrameCanvas->Pen()->SetStyle(psSolid);
+    FFrameCanvas->Brush()->SetStyle(bsSolid);
+    FComposing = FComposingArea = true;
+    try {
+        for (int i = 0; i < p->ComponentCount(); ++i)
+            if (IGISBound *b = GISBoundOf(p->Components(i)))
+                b->Element()->MyInvalidate();
+    } catch (...) {
+        FComposing = FComposingArea = false;
+        FFrameCanvas->SetHandle(nullptr);
+        throw;
+    }
+    FComposing = FComposingArea = false;
+    FFrameCanvas->SetHandle(nullptr);
+}
+
 void TVexMap::DoLabelBrush(TCanvas *Canvas, PGIS_OBJECT lpObject)
 {
     if (lpObject && lpObject->ObjNum >= 0) {

@@ -42,6 +42,11 @@ public:
     // The canvas bound to the frame while the frame is composed; null otherwise.
     TVexCanvas *FrameCanvas() const;
     bool ComposingFrame() const { return FComposing; }
+    // While an area is composed for a copy (PaintArea): that area in the
+    // parent's client coordinates; the element shows where it meets it,
+    // on screen or not.
+    bool ComposingArea() const { return FComposingArea; }
+    TRect ComposedArea() const;
 
     void SetScale(int Value) override;
 
@@ -63,6 +68,7 @@ protected:
     void DoFrameRebuilt() override;
     void DoBeforeClose() override;
     void DoLabelBrush(TCanvas *Canvas, PGIS_OBJECT lpObject) override;
+    void DoAreaReady(QPainter &Painter) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -80,6 +86,7 @@ private:
     bool FUseStateColors = true;
     bool FDestroying = false;
     bool FComposing = false;
+    bool FComposingArea = false;
     bool FOverElement = false;
     TCursor FMyCursor = crDefault;
     std::unordered_map<int, TMyComponent *> FMyComponents;

@@ -421,7 +421,7 @@ void TMyGraph::paintEvent(QPaintEvent *Event)
 }
 
 void TMyGraph::PrintToCanvas(QPainter &P, int PrintLeft, int PrintTop, int PrintWidth, int PrintHeight,
-                             const QString &Name_)
+                             const QString &Name_, bool WithTitle)
 {
     LastLabels.clear();
     const bool colour = TIniFile(LocalTempTmpName).ReadBool(Name_, QStringLiteral("Print_Color"), false);
@@ -430,7 +430,7 @@ void TMyGraph::PrintToCanvas(QPainter &P, int PrintLeft, int PrintTop, int Print
     title.setBold(true);
     title.setPointSize(10);
     P.setFont(title);
-    if (!FCaptionTop.isEmpty()) {
+    if (WithTitle && !FCaptionTop.isEmpty()) {
         const QSize ts = textSize(P, FCaptionTop);
         P.setPen(Qt::black);
         const int x = PrintLeft + NearestInt((PrintWidth - ts.width()) / 2.0);

@@ -89,9 +89,10 @@ public:
     // Prints on the program printer's open painter (the caller runs the job).
     void Print(QPainter &Printer, const QString &Name_, int Delta_);
     // The whole graph into a rectangle of any painter, with the print
-    // settings of section Name_ of the Temp.tmp in the current folder.
+    // settings of section Name_ of the Temp.tmp in the current folder;
+    // without its title where the page around it shows that already.
     void PrintToCanvas(QPainter &P, int PrintLeft, int PrintTop, int PrintWidth, int PrintHeight,
-                       const QString &Name_);
+                       const QString &Name_, bool WithTitle = true);
     void HintClick();
     bool HintMode() const { return FHintMode; }
 

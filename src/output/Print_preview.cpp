@@ -273,12 +273,29 @@ void Tsingle_page::add_metafile(std::shared_ptr<QPicture> tm, const QRect &tr, c
     panel->setGeometry(rr);
     panel->hide();
     QPicture *picture = tm.get();
-    panel->OnPaint = [picture](TPanelWithCanvas *p, QPainter &painter) {
+    // The picture played at the panel's size, white made transparent so the
+    // sheet grid shows through; kept until the size changes.
+    auto shown = std::make_shared<QImage>();
+    panel->OnPaint = [picture, shown](TPanelWithCanvas *p, QPainter &painter) {
         const QRect b = picture->boundingRect();
-        if (b.width() <= 0 || b.height() <= 0)
+        if (b.width() <= 0 || b.height() <= 0 || p->width() <= 0 || p->height() <= 0)
             return;
-        painter.scale(double(p->width()) / b.width(), double(p->height()) / b.height());
-        painter.drawPicture(-b.left(), -b.top(), *picture);
+        if (shown->size() != p->size()) {
+            QImage img(p->size(), QImage::Format_ARGB32);
+            img.fill(Qt::white);
+            QPainter q(&img);
+            q.scale(double(p->width()) / b.width(), double(p->height()) / b.height());
+            q.drawPicture(-b.left(), -b.top(), *picture);
+            q.end();
+            for (int y = 0; y < img.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
+                        line[x] = 0;
+            }
+            *shown = std::move(img);
+        }
+        painter.drawImage(0, 0, *shown);
     };
     TPrintPreview_form *form = parent_form;
     panel->OnMouseDown = [form](TPanelWithCanvas *p) {

@@ -672,8 +672,11 @@ QImage TReportForm::MakeGraphBitmap()
     bitmap.setDotsPerMeterY(3600);
     bitmap.fill(Qt::white);
     if (CurGraph) {
+        // The report's title band above the picture names the graph already.
+        const QString caption = CurGraph->CaptionTop().trimmed();
+        const bool titled = !caption.isEmpty() && ReportStrTitle.contains(caption);
         QPainter p(&bitmap);
-        CurGraph->PrintToCanvas(p, 0, 0, bitmap.width(), bitmap.height(), FSectionName);
+        CurGraph->PrintToCanvas(p, 0, 0, bitmap.width(), bitmap.height(), FSectionName, !titled);
     }
     return bitmap;
 }

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -89,71 +91,11 @@ private:
     TSchemePrintOptions FOptions;
 };
 
-// The printable extent of the scheme at the current scale: its picture's.
-int schemeWidth(TMyScrollBox *Box)
-{
-    return SchemePictureSize(Box).width();
-}
-int schemeHeight(TMyScrollBox *Box)
-{
-    return SchemePictureSize(Box).height();
-}
-
-// What a canvas with a map underlay shows, as one element: the map frame
-// and its bound elements exist only for the view, so the job prints the view.
-class TSchemeShot : public TControl
-{
-public:
-    TSchemeShot(TComponent *AOwner, QImage Image) : TControl(AOwner), FImage(std::move(Image)) {}
-    void Paint() override
-    {
-        QPainter *p = Canvas()->Handle();
-        if (!p || FImage.isNull())
-            return;
-        // The element keeps the border every element has; the picture is inside it.
-        const double f = double(Width()) / (FImage.width() + ElementBorderWidth);
-        p->save();
-        p->setRenderHint(QPainter::SmoothPixmapTransform);
-        p->drawImage(QRectF(0, 0, FImage.width() * f, FImage.height() * f), FImage);
-        p->restore();
-    }
-
-private:
-    QImage FImage;
-};
-
 } // namespace
 
 bool ShowsMapUnderlay(TMyScrollBox *Box)
 {
     return Box && Box->UseGISMap() && Box->GISMap() && Box->GISMap()->HasMap();
-}
-
-QImage SchemeViewImage(TMyScrollBox *Box)
-{
-    const QSize size = Box->viewport()->size().expandedTo(QSize(1, 1));
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(toQColor(Box->Color()));
-    QPainter p(&image);
-    Box->PaintTo(p, Box->HorzScrollBar()->Position(), Box->VertScrollBar()->Position(), size.width(),
-                 size.height());
-    p.end();
-    return image;
-}
-
-std::unique_ptr<TMyScrollBox> SchemeViewBox(TMyScrollBox *Box)
-{
-    const QImage image = SchemeViewImage(Box);
-    auto box = std::make_unique<TMyScrollBox>(nullptr);
-    box->SetName(Box->Name());
-    box->SetMnmName(Box->MnmName());
-    box->SetColor(Box->Color());
-    box->resize(Box->size());
-    auto *shot = new TSchemeShot(box.get(), image); // the box owns it
-    shot->SetBounds(0, 0, image.width() + ElementBorderWidth, image.height() + ElementBorderWidth);
-    shot->SetParent(box.get());
-    box->SetAutoScroll(true); // the ranges follow the element now, not at the next idle
-    return box;
 }
 
 TSchemePrintOptions SchemePrintOptions(const TExtendedPrintDialog &Dialog)
@@ -179,12 +121,10 @@ void PrintMnemo(TMyScrollBox *Box, const QString &AName, const QString &DocName)
     if (d->minPage() == 0 || d->maxPage() == 0)
         d->setMinMax(d->minPage() == 0 ? 1 : d->minPage(), d->maxPage() == 0 ? 100 : d->maxPage());
     QPrinter &printer = ProgramPrinter();
-    const bool mapView = ShowsMapUnderlay(Box);
-    const QSize extent = mapView ? Box->viewport()->size()
-                                 : QSize(Box->HorzScrollBar()->Range(), Box->VertScrollBar()->Range());
     if (PrinterInstalled())
-        printer.setPageOrientation(extent.height() < extent.width() ? QPageLayout::Landscape
-                                                                    : QPageLayout::Portrait);
+        printer.setPageOrientation(Box->VertScrollBar()->Range() < Box->HorzScrollBar()->Range()
+                                       ? QPageLayout::Landscape
+                                       : QPageLayout::Portrait);
     if (!ps->Print_Dialog_())
         return;
     const TSchemePrintOptions options = SchemePrintOptions(*d);
@@ -207,12 +147,6 @@ void PrintMnemo(TMyScrollBox *Box, const QString &AName, const QString &DocName)
         const TBoxStateKeeper state(Box);
         const TBoxColourKeeper colours(Box, options);
         try {
-            // A map scheme prints the picture its view shows, in the job's colours.
-            std::unique_ptr<TMyScrollBox> view;
-            if (mapView) {
-                view = SchemeViewBox(Box);
-                job.SetBox(view.get());
-            }
             if (options.ToFile)
                 job.SaveThemePicture(DocName);
             else
@@ -229,15 +163,51 @@ void PrintMnemo(TMyScrollBox *Box, const QString &AName, const QString &DocName)
 }
 
 TSchemePrintJob::TSchemePrintJob(TMyScrollBox *Box, QPrinter &Printer, const TSchemePrintOptions &Options)
-    : FBox(Box), FPrinter(Printer), FOptions(Options)
+    : FBox(Box), FPrinter(Printer), FOptions(Options), FFixedZoom(ShowsMapUnderlay(Box))
 {
 }
+
+void TSchemePrintJob::SetPrintScale(double Percent)
+{
+    // A map and its bound elements are drawn at 100 % only; a zoom below the
+    // box's smallest would lose the scheme's far end: the painter scales.
+    if (!FFixedZoom) {
+        const int whole = int(Percent);
+        FBox->SetScale(whole >= TMyScrollBox::MinBoxScale && whole == Percent ? whole : 100);
+    }
+    FFactor = Percent / std::max(1, FBox->Scale());
+}
+
+double TSchemePrintJob::PrintScale() const
+{
+    return FBox->Scale() * FFactor;
+}
+
+QSize TSchemePrintJob::Extent() const
+{
+    const QSize s = SchemePictureSize(FBox);
+    const auto scaled = [this](int v) {
+        return int(std::clamp<double>(CeilEps(v * FFactor), 1, std::numeric_limits<int>::max() / 4));
+    };
+    return FFactor == 1 ? s : QSize(scaled(s.width()), scaled(s.height()));
+}
+
+namespace
+{
+// The one-page scale for a factor k of 100 %: the whole percent below it,
+// or k itself where no whole percent is small enough.
+double onePageScale(double Percent)
+{
+    const int whole = CeilEps(Percent) - 1;
+    return whole >= TMyScrollBox::MinBoxScale ? whole : Percent;
+}
+} // namespace
 
 void TSchemePrintJob::PrintThemePages(const QString &DocName)
 {
     Printer_Set()->Name_Program = FBox->Name();
     const TBoxStateKeeper keep(FBox);
-    const int saved = FBox->Scale();
+    const double saved = PrintScale();
     const TPrinterCaps c = PrinterCaps(FPrinter);
     const int PW = c.HorzRes, PH = c.VertRes;
     if (PW <= 0 || PH <= 0 || c.HorzSize <= 0 || c.VertSize <= 0)
@@ -245,37 +215,35 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
     const double dpm = std::max(double(PW) / c.HorzSize, double(PH) / c.VertSize);
     int Cols = 1, Rows = 1;
     double h = 1;
+    const auto countSheets = [&] {
+        const QSize e = Extent();
+        Cols = std::max(1, CeilEps(double(e.width()) / PW));
+        Rows = std::max(1, CeilEps(double(e.height()) / PH));
+    };
     if (FOptions.OnePage) {
-        FBox->SetScale(100);
-        const double kx = double(c.HorzRes) / schemeWidth(FBox);
+        SetPrintScale(100);
+        const QSize e = Extent();
+        const double kx = double(c.HorzRes) / e.width();
         // The frame keeps 20 mm free for the stamp.
-        const double ky = FOptions.Frame ? (c.VertRes - dpm * 5 * 4) / schemeHeight(FBox)
+        const double ky = FOptions.Frame ? (c.VertRes - dpm * 5 * 4) / e.height()
                                          : double(c.VertRes) / std::max(1, FBox->VertScrollBar()->Range());
-        // A scheme wider than a hundred sheets would need a scale below the
-        // smallest: it gets the smallest, and the user hears what is left out.
-        const int fit = CeilEps(std::min(kx, ky) * 100) - 1;
-        FBox->SetScale(std::max(TMyScrollBox::MinBoxScale, fit));
+        SetPrintScale(onePageScale(std::max(0.0, std::min(kx, ky)) * 100));
         FBox->SetHSP(0);
         FBox->SetVSP(0);
-        if (fit < TMyScrollBox::MinBoxScale && !FitsOnePage(c, dpm))
-            MessageDlgAtMouse(
-                QStringLiteral("Схема не помещается на одной странице даже в наименьшем масштабе %1%:\r\n"
-                               "на лист попадёт только её левая верхняя часть.")
-                    .arg(FBox->Scale()),
-                mtWarning, {mbOK}, 0);
     } else {
         // One scheme pixel at 100 % prints as a quarter of a millimetre.
         h = dpm / 4;
-        FBox->SetScale(int(FBox->Scale() * h));
-        Cols = CeilEps(double(schemeWidth(FBox)) / PW);
-        Rows = CeilEps(double(schemeHeight(FBox)) / PH);
+        SetPrintScale(std::trunc(PrintScale() * h));
+        countSheets();
     }
     if (FOptions.Preview) {
-        FBox->SetScale(
-            std::max(TMyScrollBox::MinBoxScale, Cols < Rows ? FBox->Scale() / Rows : FBox->Scale() / Cols));
+        // Shrunk so the whole scheme fits the preview's page.
+        const int n = std::max(Cols, Rows);
+        const double shrunk = std::floor(PrintScale() / n);
+        SetPrintScale(shrunk >= TMyScrollBox::MinBoxScale ? shrunk : PrintScale() / n);
         std::shared_ptr<QPicture> mf;
         try {
-            mf = ThemeBmpToMetafile(FBox->ThemeToBmp(DocName, false));
+            mf = ThemeToMetafile(DocName);
         } catch (const std::exception &e) {
             MessageDlgAtMouse(ExceptionText(e), mtError, {mbOK}, 0);
         }
@@ -288,18 +256,18 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
                 return;
             const double s = printout.GetScale();
             if (FOptions.OnePage)
-                FBox->SetScale(std::max(TMyScrollBox::MinBoxScale, CeilEps(s * FBox->Scale()) - 1));
+                SetPrintScale(onePageScale(s * PrintScale()));
             else
-                FBox->SetScale(std::max(TMyScrollBox::MinBoxScale, CeilEps(s * saved)));
+                SetPrintScale(std::max(1, CeilEps(s * saved)));
         } else {
-            FBox->SetScale(saved);
+            SetPrintScale(saved);
             if (MessageDlgAtMouse(QStringLiteral("Предпросмотр не возможен по техническим причинам\r\nПечатать?"),
                                   mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
                 return;
         }
-        FBox->SetScale(int(FBox->Scale() * h));
-        Cols = std::max(1, CeilEps(double(schemeWidth(FBox)) / PW));
-        Rows = std::max(1, CeilEps(double(schemeHeight(FBox)) / PH));
+        if (!FOptions.OnePage)
+            SetPrintScale(std::max(1.0, std::trunc(PrintScale() * h)));
+        countSheets();
     } else {
         const QString question = QStringLiteral("Горизонталь - ") + QString::number(Cols) +
                                  QStringLiteral(" лист.\r\n") + QStringLiteral("Вертикаль - ") +
@@ -311,11 +279,23 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
     PrintThemeSheets(DocName, Cols, Rows, FirstPage, LastPage);
 }
 
-bool TSchemePrintJob::FitsOnePage(const TPrinterCaps &Caps, double Dpm) const
+std::shared_ptr<QPicture> TSchemePrintJob::ThemeToMetafile(const QString &DocName)
 {
-    // The frame keeps 20 mm free for the stamp.
-    const int height = FOptions.Frame ? int(Caps.VertRes - Dpm * 5 * 4) : Caps.VertRes;
-    return schemeWidth(FBox) <= Caps.HorzRes && schemeHeight(FBox) <= height;
+    // Drawn, not a bitmap: the preview's picture costs no memory for its size.
+    const QSize e = Extent();
+    auto pic = std::make_shared<QPicture>();
+    QPainter p;
+    if (!p.begin(pic.get()))
+        throw Exception(QStringLiteral("Нет рисунка схемы"));
+    p.setClipRect(QRect(QPoint(0, 0), e));
+    p.scale(FFactor, FFactor);
+    TCanvas cv;
+    cv.SetHandle(&p);
+    PaintSchemePicture(FBox, cv, DocName, false, QDateTime::currentDateTime());
+    cv.SetHandle(nullptr);
+    p.end();
+    pic->setBoundingRect(QRect(QPoint(0, 0), e));
+    return pic;
 }
 
 void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Rows, int FromPage, int ToPage)
@@ -358,7 +338,7 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
                     cv.Brush()->SetStyle(bsSolid);
                     cv.Brush()->SetColor(FBox->Color());
                     cv.FillRect(Rect(0, 0, PW, PH));
-                    FBox->PaintTo(painter, (col - 1) * PW, (row - 1) * PH, PW, PH);
+                    paintSheet(painter, col, row, PW, PH);
                     cv.Pen()->SetColor(clBlack);
                     cv.Brush()->SetStyle(bsClear);
                     if (FOptions.Guides) {
@@ -418,6 +398,25 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
         throw Exception(QStringLiteral("Принтер не завершил печать"));
 }
 
+void TSchemePrintJob::paintSheet(QPainter &Painter, int Col, int Row, int PW, int PH)
+{
+    // The sheet's part of the scheme at the job's scale: the scheme pixels
+    // from the sheet's left edge, the painter scaling what the box's zoom
+    // leaves over.
+    const double f = FFactor;
+    const double left = double(Col - 1) * PW / f, top = double(Row - 1) * PH / f;
+    const double x0 = std::floor(left), y0 = std::floor(top);
+    const auto span = [](double from, double to) {
+        return int(std::min<double>(CeilEps(to) - from, std::numeric_limits<int>::max() / 4));
+    };
+    Painter.save();
+    Painter.setClipRect(QRect(0, 0, PW, PH));
+    Painter.translate((x0 - left) * f, (y0 - top) * f);
+    Painter.scale(f, f);
+    FBox->PaintTo(Painter, int(x0), int(y0), span(x0, double(Col) * PW / f), span(y0, double(Row) * PH / f));
+    Painter.restore();
+}
+
 bool TSchemePrintJob::SaveThemePicture(const QString &DocName)
 {
     QString file = getSaveFileName(nullptr, QStringLiteral("Сохранить рисунок схемы"), QString(),
@@ -434,7 +433,9 @@ bool TSchemePrintJob::SaveThemePicture(const QString &DocName)
     if (!out.open(QIODevice::WriteOnly))
         throw fail(out.errorString());
     if (QFileInfo(file).suffix().toLower() == QLatin1String("svg")) {
-        const QSize size = SchemePictureSize(FBox);
+        const QDateTime now = QDateTime::currentDateTime();
+        TCanvas cv;
+        const QSize size = SchemePictureSize(FBox, cv, DocName, FOptions.Frame, now);
         QSvgGenerator svg;
         svg.setOutputDevice(&out);
         svg.setSize(size);
@@ -443,9 +444,8 @@ bool TSchemePrintJob::SaveThemePicture(const QString &DocName)
         QPainter p;
         if (!p.begin(&svg))
             throw fail(QStringLiteral("рисунок SVG не начат"));
-        TCanvas cv;
         cv.SetHandle(&p);
-        PaintSchemePicture(FBox, cv, DocName, FOptions.Frame, QDateTime::currentDateTime());
+        PaintSchemePicture(FBox, cv, DocName, FOptions.Frame, now);
         cv.SetHandle(nullptr);
         p.end();
     } else {
@@ -456,33 +456,6 @@ bool TSchemePrintJob::SaveThemePicture(const QString &DocName)
     if (!out.commit())
         throw fail(out.errorString());
     return true;
-}
-
-std::shared_ptr<QPicture> ThemeBmpToMetafile(const TBitmap *Bmp)
-{
-    try {
-        if (!Bmp || Bmp->Empty())
-            throw Exception(QStringLiteral("Нет рисунка схемы"));
-        QImage img = Bmp->image().convertToFormat(QImage::Format_ARGB32);
-        if (img.isNull())
-            throw Exception(QStringLiteral("Недостаточно памяти для рисунка схемы"));
-        // White is transparent, so the sheet grid shows through.
-        for (int y = 0; y < img.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
-                    line[x] = 0;
-        }
-        auto pic = std::make_shared<QPicture>();
-        QPainter p(pic.get());
-        p.drawImage(0, 0, img);
-        p.end();
-        pic->setBoundingRect(img.rect());
-        return pic;
-    } catch (const std::exception &e) {
-        MessageDlgAtMouse(ExceptionText(e), mtError, {mbOK}, 0);
-        return nullptr;
-    }
 }
 
 void registerSchemePrinting()

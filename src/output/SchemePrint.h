@@ -8,13 +8,12 @@
 
 #include <memory>
 
-class QImage;
+class QPainter;
+class QSize;
 class QPicture;
 class QPrinter;
-class TBitmap;
 class TExtendedPrintDialog;
 class TMyScrollBox;
-struct TPrinterCaps;
 
 // What the print dialog's options tab chose.
 struct TSchemePrintOptions {
@@ -28,13 +27,9 @@ struct TSchemePrintOptions {
 };
 TSchemePrintOptions SchemePrintOptions(const TExtendedPrintDialog &Dialog);
 
-// Whether a canvas draws a map under its scheme: such a scheme prints, previews
-// and exports as the picture its view shows (SchemeViewBox).
+// Whether a canvas draws a map under its scheme: the map and its bound
+// elements are drawn at the box's own zoom, the job's scale by the painter.
 bool ShowsMapUnderlay(TMyScrollBox *Box);
-// The canvas's view as it is shown: scheme colour, map and elements, no grid.
-QImage SchemeViewImage(TMyScrollBox *Box);
-// A canvas of its own that holds that picture as its one element.
-std::unique_ptr<TMyScrollBox> SchemeViewBox(TMyScrollBox *Box);
 
 // The print command of a canvas (installed as SchemePrinter).
 void PrintMnemo(TMyScrollBox *Box, const QString &AName, const QString &DocName);
@@ -44,8 +39,6 @@ class TSchemePrintJob
 {
 public:
     TSchemePrintJob(TMyScrollBox *Box, QPrinter &Printer, const TSchemePrintOptions &Options);
-    // The canvas printed (the picture of a map scheme's view, for one).
-    void SetBox(TMyScrollBox *Box) { FBox = Box; }
     // Sheet range; sheets are numbered row by row from 1.
     int FirstPage = 1, LastPage = 1;
     // Page count, scale and preview, then the sheets; the scale comes back on every way out.
@@ -54,15 +47,23 @@ public:
     // The picture export; false when the user cancelled.
     bool SaveThemePicture(const QString &DocName);
 
+    // The job's scale in percent of the scheme's size: the box's zoom where
+    // the box can take it, times the factor the painter draws with.
+    void SetPrintScale(double Percent);
+    double PrintScale() const;
+    // The printable extent at the job's scale, in printer pixels.
+    QSize Extent() const;
+    // The picture of the whole scheme at the job's scale for the preview,
+    // drawn rather than held as a bitmap.
+    std::shared_ptr<QPicture> ThemeToMetafile(const QString &DocName);
+
 private:
-    // Whether the scheme at the box's scale fits one sheet.
-    bool FitsOnePage(const TPrinterCaps &Caps, double Dpm) const;
+    void paintSheet(QPainter &Painter, int Col, int Row, int PW, int PH);
     TMyScrollBox *FBox;
     QPrinter &FPrinter;
     TSchemePrintOptions FOptions;
+    bool FFixedZoom; // a map scheme: the box stays at its zoom
+    double FFactor = 1;
 };
-
-// The scheme picture for the preview: white shows the sheets through.
-std::shared_ptr<QPicture> ThemeBmpToMetafile(const TBitmap *Bmp);
 
 void registerSchemePrinting();

@@ -60,15 +60,21 @@ TEST_F(PictureTest, PictureIsTheSchemeLessTheBorderAndIsKept)
     EXPECT_EQ(box->ThemeToBmp(QStringLiteral("ПС"), true), first);
 }
 
-TEST_F(PictureTest, StampBoxSitsInTheBottomRightCorner)
+// The stamp's box sits in the bottom right corner of a band under the
+// scheme, so it covers none of the scheme.
+TEST_F(PictureTest, StampBoxSitsInTheBottomRightCornerUnderTheScheme)
 {
     TBitmap *bmp = box->ThemeToBmp(QStringLiteral("ПС Южная 110 кВ"), true);
     const QImage img = bmp->image();
+    ASSERT_EQ(img.width(), 400);
+    ASSERT_GE(img.height(), 300 + 65);
+    EXPECT_EQ(img.pixelColor(390, 295), QColor(Qt::red));
     // The stamp's widest line decides where its box starts.
     int w = 0;
     for (const QString &l : SchemeStampLines(QStringLiteral("ПС Южная 110 кВ"), QDateTime::currentDateTime()))
         w = std::max(w, bmp->Canvas()->TextWidth(l));
-    const int X0 = 400 - 31 - w, Y0 = 300 - 65;
+    const int X0 = img.width() - 31 - w, Y0 = img.height() - 65;
+    EXPECT_GT(Y0, 300);
     const auto isBlack = [&img](int x, int y) { return img.pixelColor(x, y).lightness() < 60; };
     EXPECT_TRUE(isBlack(X0, Y0 + 40) || isBlack(X0 + 1, Y0 + 40) || isBlack(X0 - 1, Y0 + 40));
     EXPECT_TRUE(isBlack(X0 + 5, Y0) || isBlack(X0 + 5, Y0 + 1) || isBlack(X0 + 5, Y0 - 1));

@@ -216,6 +216,34 @@ TEST_F(GraphReportTest, GraphReportPrintsTitlePictureAndFooter)
     EXPECT_GT(dark, 0);
 }
 
+// The graph's own title is left out of the picture when the report's title
+// band shows it already, so the page names the graph once.
+TEST_F(GraphReportTest, GraphTitlePrintsOnce)
+{
+    struct Case {
+        const char *Name;
+        QString ReportTitle; // the title memo; empty keeps "[Name]"
+        bool GraphTitled;
+    };
+    const Case cases[] = {
+        {"the name in the title band", QString(), false},
+        {"another title", QStringLiteral("Отчёт за сутки"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        graph->SetCaptionTop(QStringLiteral("Ток фазы А"));
+        form->GraphPrint(graph.get(), QStringLiteral("Ток фазы А"), QStringLiteral("Петров П.П."), 301);
+        if (!c.ReportTitle.isEmpty())
+            form->MemoTitle->setPlainText(c.ReportTitle);
+        ASSERT_TRUE(form->PrintReport());
+        const bool titled = std::any_of(graph->LastLabels.begin(), graph->LastLabels.end(),
+                                        [](const TMyGraph::TLabel &l) { return l.Text == QStringLiteral("Ток фазы А"); });
+        EXPECT_EQ(titled, c.GraphTitled);
+        EXPECT_EQ(pdfText(pdf(), 1).contains(c.ReportTitle.isEmpty() ? QStringLiteral("Ток фазы А") : c.ReportTitle),
+                  true);
+    }
+}
+
 TEST_F(GraphReportTest, PreviewShowsThePageAndScreenshots)
 {
     form->GraphPrint(graph.get(), QStringLiteral("Ток фазы А"), QStringLiteral("Петров П.П."), 301);

@@ -326,53 +326,124 @@ TEST_F(PrintFixture, PagesWiderThanSixteenBitsPlaceEverySheet)
     EXPECT_EQ(secondPaints, 1);
 }
 
-TEST_F(PrintFixture, OnePageBeyondTheSmallestScaleTakesItAndSaysSo)
+// One page holds the whole scheme, its far end included, however wide the
+// scheme: below the box's smallest zoom the painter shrinks the rest.
+TEST_F(PrintFixture, OnePageHoldsTheWholeSchemeHoweverWide)
 {
     struct Case {
         const char *Name;
         int Width;
-        int Scale;
-        bool Told;
+        int Scale; // the box's zoom while the question is up
+        int Right; // where the scheme ends on the sheet
     };
     // Landscape A4 at 100 dpi is 1169 pixels wide.
     const Case cases[] = {
-        {"150,000 px", 150000, TMyScrollBox::MinBoxScale, true},
-        {"60,000 px", 60000, 1, false},
+        {"150,000 px", 150000, 100, 1169},
+        {"60,000 px", 60000, 1, 600},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         box = std::make_unique<TMyScrollBox>(nullptr);
         box->resize(300, 200);
         box->SetColor(clWhite);
-        add(clRed, Rect(0, 0, c.Width, 20000));
+        add(clRed, Rect(0, 0, c.Width - 1000, 20000));
+        add(clBlue, Rect(c.Width - 1000, 0, c.Width, 20000)); // the far end
         QFile::remove(pdf());
         answerDialog([](TExtendedPrintDialog *d) { d->chk1->setChecked(true); });
         const std::size_t before = answers.Asked().size();
         int scaleAsked = 0;
-        TDialogAnswer told;
-        told.OnDialog = [&](QDialog *) {
-            scaleAsked = box->Scale();
-            return mrOk;
-        };
-        if (c.Told)
-            answers.Queue(told);
         TDialogAnswer question;
         question.OnDialog = [&](QDialog *) {
             scaleAsked = box->Scale();
             return mrOk;
         };
-        answers.Queue(question); // "Печатать?"
+        answers.Queue(question); // "Печатать?", nothing else
         PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
         EXPECT_EQ(scaleAsked, c.Scale);
-        ASSERT_EQ(answers.Asked().size(), before + (c.Told ? 3 : 2));
-        const QString text = answers.Asked()[before + 1].Text;
-        EXPECT_EQ(text.contains(QStringLiteral("наименьшем масштабе 1%:")), c.Told) << text.toStdString();
+        ASSERT_EQ(answers.Asked().size(), before + 2);
         EXPECT_EQ(pdfPages(pdf()), 1);
         EXPECT_EQ(box->Scale(), 100);
-        // The sheet shows the scheme from its left edge at the smallest scale.
         const QImage page = pdfImage(pdf(), 1);
-        EXPECT_TRUE(page.pixelColor(5, 5).red() > 200 && page.pixelColor(5, 5).green() < 80);
+        ASSERT_FALSE(page.isNull());
+        const auto red = [&page](int x) {
+            const QColor p = page.pixelColor(x, 5);
+            return p.red() > 200 && p.green() < 80 && p.blue() < 80;
+        };
+        const auto blue = [&page](int x) {
+            const QColor p = page.pixelColor(x, 5);
+            return p.blue() > 200 && p.red() < 80 && p.green() < 80;
+        };
+        // The far end is on the sheet, the red part before it.
+        EXPECT_TRUE(red(5));
+        EXPECT_TRUE(blue(c.Right - 3));
+        EXPECT_TRUE(red(c.Right - 15));
     }
+}
+
+// A preview of a large scheme on a fine printer shows the scheme: its
+// picture is drawn, not a bitmap beyond what Qt's image reader accepts.
+TEST_F(PrintFixture, PreviewOnAFinePrinterShowsTheScheme)
+{
+    add(clRed, Rect(0, 0, 750, 1100));
+    add(clBlue, Rect(750, 0, 1500, 1100));
+    add(clLime, Rect(0, 1100, 1500, 2200));
+    ProgramPrinter().setResolution(1200);
+    answerDialog([](TExtendedPrintDialog *d) { d->chk3->setChecked(true); });
+    QImage previewed;
+    answers.QueueDialog([&previewed](QDialog *d) {
+        if (!d->inherits("TPrintPreview_form"))
+            return mrCancel;
+        d->resize(1000, 800);
+        d->show();
+        QApplication::processEvents();
+        previewed = d->grab().toImage();
+        d->hide();
+        return mrCancel;
+    });
+    PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
+    ProgramPrinter().setResolution(100);
+    ASSERT_FALSE(previewed.isNull());
+    int red = 0, blue = 0, lime = 0;
+    for (int y = 0; y < previewed.height(); y += 2)
+        for (int x = 0; x < previewed.width(); x += 2) {
+            const QColor c = previewed.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+            lime += c.green() > 200 && c.red() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(blue, 1000);
+    EXPECT_GT(lime, 2000);
+    EXPECT_EQ(box->Scale(), 100);
+}
+
+// The exported picture's stamp lies under the scheme, not over its bottom.
+TEST_F(PrintFixture, PictureStampCoversNoneOfTheScheme)
+{
+    add(clBlue, Rect(0, 0, 400, 300));
+    const QString file = dir.filePath(QStringLiteral("рамка.bmp"));
+    answerDialog([](TExtendedPrintDialog *d) {
+        d->chkToFile->setChecked(true);
+        d->chk2->setChecked(true);
+    });
+    answers.QueueText(file);
+    PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QStringLiteral("ПС Южная"));
+    const QImage img(file);
+    ASSERT_FALSE(img.isNull());
+    ASSERT_GE(img.width(), 396);
+    ASSERT_GT(img.height(), 296 + 60);
+    // Inside the frame's lines every pixel of the scheme is its own blue.
+    int other = 0;
+    for (int y = 3; y < 296; ++y)
+        for (int x = 3; x < 392; ++x)
+            other += img.pixelColor(x, y) != QColor(0, 0, 255);
+    EXPECT_EQ(other, 0);
+    // The stamp is written in the band below.
+    int ink = 0;
+    for (int y = 296; y < img.height() - 3; ++y)
+        for (int x = 3; x < img.width() - 3; ++x)
+            ink += dark(img, x, y);
+    EXPECT_GT(ink, 50);
 }
 
 // The stamp is written in letters of about 3 mm whatever the printer's

@@ -476,9 +476,10 @@ int pixelsNear(const QImage &img, QColor want)
 }
 } // namespace
 
-// A scheme over a map prints, previews and exports the map and its bound
-// elements as the canvas shows them, not the bare background.
-TEST_F(GISMapMenuTest, MapSchemePrintsPreviewsAndExportsWhatTheCanvasShows)
+// A scheme over a map larger than the view prints, previews and exports the
+// whole map with every bound element, those outside the view included, and
+// one page holds all of it.
+TEST_F(GISMapMenuTest, MapSchemeLargerThanTheViewPrintsWhole)
 {
     QFile kinds(dir.filePath("GISMap.goi"));
     kinds.open(QIODevice::WriteOnly);
@@ -496,7 +497,9 @@ TEST_F(GISMapMenuTest, MapSchemePrintsPreviewsAndExportsWhatTheCanvasShows)
     f.write(toAnsi(QStringLiteral(
         "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=(55.7505,37.5995),(55.7505,37.6030)\r\n[END]\r\n"
         "[POLYLINE]\r\nType=0x0A\r\nData0=(55.7495,37.5990),(55.7495,37.6045)\r\n[END]\r\n"
-        "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=ТК-5\r\nData0=(55.7505,37.6030)\r\n[END]\r\n")));
+        "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=ТК-5\r\nData0=(55.7505,37.6030)\r\n[END]\r\n"
+        // A short piece further south: the long pipe lies inside the map.
+        "[POLYLINE]\r\nType=0x0A\r\nData0=(55.7485,37.5990),(55.7485,37.5991)\r\n[END]\r\n")));
     f.close();
     ASSERT_TRUE(newScheme());
     w->resize(900, 600);
@@ -505,15 +508,24 @@ TEST_F(GISMapMenuTest, MapSchemePrintsPreviewsAndExportsWhatTheCanvasShows)
     command("miUseGISMap")->trigger();
     TMSB *box = w->VScrollBox();
     box->SetGISMapShow(TGISObjDrawKinds{dkPolygon, dkPolyline, dkPoint});
-    box->SetGISMapScale(2000);
+    box->SetGISMapScale(500);
     answers.QueueFiles({QDir(MapDir).filePath("heat.mp")});
     command("miSetGMF")->trigger();
-    ASSERT_NE(CanvasGISMap(box), nullptr);
+    TVexMap *map = CanvasGISMap(box);
+    ASSERT_NE(map, nullptr);
+    box->HorzScrollBar()->SetPosition(0);
+    box->VertScrollBar()->SetPosition(0);
     QApplication::processEvents();
-    const QImage view = SchemeViewImage(box);
+    // The chamber lies beyond the right edge of the view.
+    TMyComponent *chamber = map->GetMyComponent(20);
+    ASSERT_NE(chamber, nullptr);
+    ASSERT_GT(chamber->Left(), box->ClientWidth());
+    const QImage view = box->viewport()->grab().toImage();
     const QColor red(255, 0, 0), blue(0, 0, 255);
-    ASSERT_GT(pixelsNear(view, red), 100) << "the canvas shows the pipes";
+    EXPECT_EQ(pixelsNear(view, red), 0) << "the view does not show the lower pipe";
+    EXPECT_EQ(pixelsNear(view, blue), 0) << "the view does not show the chamber";
     const int scale = box->Scale();
+    const QPoint scroll(box->HorzScrollBar()->Position(), box->VertScrollBar()->Position());
 
     const QString pdf = cwd.filePath(QStringLiteral("map.pdf"));
     QPrinter &printer = ProgramPrinter();
@@ -567,9 +579,21 @@ TEST_F(GISMapMenuTest, MapSchemePrintsPreviewsAndExportsWhatTheCanvasShows)
         if (!shots.isEmpty())
             page.save(QDir(shots).filePath(QStringLiteral("print-map-pdf.png")));
         EXPECT_GT(pixelsNear(page, red), 100) << "the printed page shows the map";
-        EXPECT_GT(pixelsNear(page, blue), 10) << "the printed page shows the bound elements";
+        EXPECT_GT(pixelsNear(page, blue), 4) << "the printed page shows the bound elements";
+        // The map spans the sheet's width: the long pipe reaches its right part.
+        int rightmost = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = page.width() - 1; x > rightmost; --x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 195 && c.green() < 60 && c.blue() < 60) {
+                    rightmost = x;
+                    break;
+                }
+            }
+        EXPECT_GT(rightmost, page.width() * 9 / 10);
     }
     EXPECT_EQ(box->Scale(), scale);
+    EXPECT_EQ(QPoint(box->HorzScrollBar()->Position(), box->VertScrollBar()->Position()), scroll);
 
     // The picture export holds the same.
     const QString bmp = cwd.filePath(QStringLiteral("map.bmp"));
