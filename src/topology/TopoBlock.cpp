@@ -94,10 +94,6 @@ QString badJoins(int uri)
 {
     return QStringLiteral("Неверное количество соединений. URI: ") + QString::number(uri);
 }
-QString badItemCount(int n)
-{
-    return QStringLiteral("Неверное количество элементов топологии: ") + QString::number(n);
-}
 QString otherSections(int uri)
 {
     return QStringLiteral("Количество топологических секций не совпадает со схемой. URI: ") +
@@ -233,10 +229,6 @@ bool TSchemeTopology::ReadTopology(const QByteArray &Block, qsizetype &Pos, QStr
                 }
             }
         }
-        // The topology is never longer than the element table it was built
-        // from: a longer block is not this scheme's.
-        if (n > elements)
-            throw TBlockFail{badItemCount(n)};
         if (r.int32(noTrailer) != trailer)
             throw TBlockFail{noTrailer};
         // A join must lead to a section the block holds.

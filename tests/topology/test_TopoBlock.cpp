@@ -214,10 +214,6 @@ TEST_F(TopoBlock, BadBlocksFailWithTheirMessageAndLeaveNoTopology)
          QStringLiteral("Неверный номер секции соединения. URI: 1, URI соединения: 2")},
         {"join to an empty slot", good.left(65) + QByteArray(4, 0) + good.right(4),
          QStringLiteral("Соединение с элементом вне топологии. URI: 1, URI соединения: 2")},
-        // More slots than the scheme has elements: not this scheme's block.
-        {"item count above the element table",
-         with(4, 100).chopped(4) + QByteArray(98 * 4, 0) + good.right(4),
-         QStringLiteral("Неверное количество элементов топологии: 100")},
         // Coordinates no scheme holds (the area at 20, the join place at 48).
         {"area beyond any scheme", with(20, 0x7fffffff),
          QStringLiteral("Неверные координаты топологической секции. URI: 1")},
@@ -242,6 +238,27 @@ TEST_F(TopoBlock, BadBlocksFailWithTheirMessageAndLeaveNoTopology)
         EXPECT_EQ(answers.LastAsked().Text, c.message);
         EXPECT_EQ(answers.LastAsked().DlgType, mtError);
     }
+}
+
+// Elements deleted from the top of the table after the build leave empty
+// slots at the block's end: the block still belongs to the scheme.
+TEST_F(TopoBlock, TrailingEmptySlotsBeyondTheElementTableRead)
+{
+    hLine(1, 0, 50, 200);
+    place<TOff_Knife>(2, 90, 40, 20, 20);
+    box->BuildTopo();
+    QByteArray good;
+    ASSERT_TRUE(box->SaveTopology(good));
+    ASSERT_EQ(intAt(good, 4), 2);
+    QByteArray longer = good.chopped(4) + QByteArray(26 * 4, 0) + good.right(4);
+    putIntAt(longer, 4, 28);
+    TScriptedAnswerer answers;
+    EXPECT_TRUE(box->LoadTopology(longer));
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_TRUE(box->IsTopology(false));
+    QByteArray again;
+    ASSERT_TRUE(box->SaveTopology(again));
+    EXPECT_TRUE(box->LoadTopology(again));
 }
 
 TEST_F(TopoBlock, EveryShortenedBlockFailsCleanly)
