@@ -18,6 +18,7 @@
 #include "platform/core/AnsiText.h"
 #include "window/Editmnm_GISMap.h"
 
+#include "../output/OutputTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrinter>
-#include <QProcess>
 
 namespace
 {
@@ -567,13 +567,7 @@ TEST_F(GISMapMenuTest, MapSchemeLargerThanTheViewPrintsWhole)
     EXPECT_GT(pixelsNear(previewed, blue), 5) << "the preview shows the bound elements";
     ASSERT_TRUE(QFile::exists(pdf));
     {
-        QTemporaryDir out;
-        QProcess p;
-        p.start(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
-                 QStringLiteral("-singlefile"), pdf, out.filePath(QStringLiteral("p"))});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QImage page(out.filePath(QStringLiteral("p.png")));
+        const QImage page = outputtest::pdfImage(pdf, 1);
         ASSERT_FALSE(page.isNull());
         const QString shots = qEnvironmentVariable("MNEMO_SCREENSHOT_DIR");
         if (!shots.isEmpty())
