@@ -1,0 +1,81 @@
+// The scheme's topology as the canvas keeps it.
+
+#include "editor/MyScrollBox.h"
+
+bool TMyScrollBox::IsTopology(bool CheckValid) const
+{
+    return !FTopology.Empty() && !(CheckValid && FTopoInvalidate);
+}
+
+void TMyScrollBox::MarkTopologyStale()
+{
+    if (!FTopology.Empty())
+        FTopoInvalidate = true;
+}
+
+bool TMyScrollBox::IsTopologyCurrent()
+{
+    if (!IsTopology(true))
+        return false;
+    if (!FTopology.MatchesDrawing())
+        FTopoInvalidate = true;
+    return !FTopoInvalidate;
+}
+
+void TMyScrollBox::DropTopology()
+{
+    FTopology.Drop();
+    FTopoInvalidate = false;
+}
+
+void TMyScrollBox::BuildTopo()
+{
+    FTopology.BuildTopo();
+    FTopoInvalidate = false;
+}
+
+bool TMyScrollBox::LoadTopology(const QByteArray &Block, QString *Error)
+{
+    FTopoInvalidate = false;
+    qsizetype at = 0;
+    const bool ok = Error ? FTopology.ReadTopology(Block, at, *Error) : FTopology.LoadTopology(Block);
+    // A block whose areas the drawing no longer gives is kept but stale:
+    // the next save asks for a build instead of storing it again.
+    if (ok)
+        FTopoInvalidate = !FTopology.MatchesDrawing();
+    return ok;
+}
+
+void TMyScrollBox::AddTopoJoin(TMyComponent *BaseComp, int BaseSection, TMyComponent *JoinComp,
+                               int JoinSection)
+{
+    FTopology.AddTopoJoin(BaseComp, BaseSection, JoinComp, JoinSection);
+}
+
+TPoint TMyScrollBox::TopoScrollPos() const
+{
+    auto *self = const_cast<TMyScrollBox *>(this);
+    return {self->HorzScrollBar()->Position(), self->VertScrollBar()->Position()};
+}
+
+TColor TMyScrollBox::TopoBackColor() const
+{
+    return Color();
+}
+
+void TMyScrollBox::RunAtFullScale(const std::function<void()> &Work)
+{
+    // Joins must not depend on the zoom in force: build on the 100 % geometry.
+    const int scale = FScale;
+    if (scale != 100)
+        SetScale(100);
+    try {
+        Work();
+    } catch (...) {
+        if (scale != 100)
+            SetScale(scale);
+        throw;
+    }
+    if (scale != 100)
+        SetScale(scale);
+}
