@@ -1,10 +1,8 @@
 #include "window/Editmnm.h"
 #include "window/Editmnm_TopoCommands.h"
 #include "window/SettingsCommands.h"
-#include "properties/LayersForm.h"
 #include "window/Editmnm_TmaDialogs.h"
 #include "window/Editmnm_GISMap.h"
-#include "addressing/PanelTest.h"
 #include "window/RemoteServers.h"
 #include "foundation/vexClasses.h"
 
@@ -13,16 +11,12 @@
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
 #include "editor/SrvCommands.h"
-#include "editor/TuvakShape.h"
 #include "window/Compon_.h"
-#include "window/ElementHints.h"
 #include "elements/model/LayersGrid.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
-#include "gis/GISInstall.h"
 #include "telemetry/SignTable.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,7 +26,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenuBar>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -80,63 +73,6 @@ TEditMnemo *EditMnemoByIndex(int Index)
     if (Index == 0)
         return CurEditMnemo;
     return Index >= 1 && Index <= 4 ? EditMnemoTable[Index] : nullptr;
-}
-
-// ---------------------------------------------------------------- catalogue
-
-TMapMnemo::TMapMnemo(TEditMnemo *AOwner, const QString &FileName, bool FreeMnemo)
-    : FOwner(AOwner), FMap(SharedMapFile(FileName))
-{
-    if (FreeMnemo)
-        FOwner->CloseWindowMnemo(false);
-    FOwner->miFOpenLoc->clear();
-    FOwner->mFileDelete->clear();
-    QStringList sections;
-    FMap->ReadSections(sections);
-    for (const QString &s : sections) {
-        TMapRecordType rec;
-        FMap->GetMapRec(s, rec);
-        TMnmMenuItemIndex idx;
-        FOwner->NewItemOpenDelete(rec, QFileInfo(FileName).absolutePath(), idx, false);
-    }
-}
-
-bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
-{
-    const QString name = mi->objectName();
-    const TMnmMenuItemIndex idx = mi->MnmMenuItemIndex();
-    // The catalogue is shared: every window of the folder drops the entry.
-    for (int i = 1; i <= 4; ++i) {
-        TEditMnemo *w = EditMnemoTable[i];
-        if (!w || !w->MapMnemo || w->MapMnemo->Map() != FMap.get())
-            continue;
-        TMnmMenuItemIndex at = idx;
-        if (w != FOwner && !FindMnemoMenuIndex(w->miFOpenLoc, name, at))
-            continue;
-        FreeMnmMenuItem(w->miFOpenLoc, at);
-        FreeMnmMenuItem(w->mFileDelete, at);
-    }
-    return FMap->DeleteFromMap(name);
-}
-
-bool TMapMnemo::UpdateMapRec(const QString &Section, TMapRecordType &AMapRec)
-{
-    const bool ok = FMap->UpdateMapRec(Section, AMapRec);
-    if (TMnmMenuItem *cur = FOwner->CurMenuItem()) {
-        cur->SetCaption(AMapRec.LongName);
-        if (TMnmMenuItem *del = MnmMenuItemByIndex(FOwner->mFileDelete, cur->MnmMenuItemIndex()))
-            del->SetCaption(AMapRec.LongName);
-        cur->Rec.MMenu1 = AMapRec.MMenu1;
-        cur->Rec.MMenu2 = AMapRec.MMenu2;
-        cur->Rec.LongName = AMapRec.LongName;
-        cur->Rec.Color = AMapRec.Color;
-        cur->Rec.F_Show = AMapRec.F_Show;
-        FOwner->setWindowTitle(AMapRec.LongName);
-        // The same colour again must not turn "Стандартный цвет" off.
-        if (TMSB *box = FOwner->VScrollBox(); box && box->Color() != AMapRec.Color)
-            box->SetColor(AMapRec.Color);
-    }
-    return ok;
 }
 
 // ---------------------------------------------------------------- the window
@@ -438,229 +374,6 @@ void TEditMnemo::FileExit()
 }
 
 // ---------------------------------------------------------------- schemes
-
-void TEditMnemo::SetVScrollBox(std::unique_ptr<TMSB> Box)
-{
-    // The mouse editing of the old canvas writes into it when it goes.
-    FMouseEdit.reset();
-    FScrBox = std::move(Box);
-    // Area rectangles belong to the scheme they were drawn on.
-    if (QAction *a = FindCommand(QStringLiteral("miViewLinkCP")))
-        a->setChecked(false);
-}
-
-void TEditMnemo::dropCanvas()
-{
-    if (FTopoCommands && FScrBox)
-        FTopoCommands->SchemeClosing();
-    ClearEditHistory();
-    // The mouse editing unhooks itself from the canvas: it goes first.
-    FMouseEdit.reset();
-    FScrBox.reset();
-}
-
-std::unique_ptr<TMSB> TEditMnemo::NewCanvas()
-{
-    auto box = std::make_unique<TMSB>(nullptr, FCanvasHolder);
-    box->hide();
-    return box;
-}
-
-void TEditMnemo::LoadLocalMenu(const QString &Dir, bool FreeMnemo)
-{
-    MapMnemo.reset();
-    MapMnemo = std::make_unique<TMapMnemo>(this, QDir(Dir).filePath(QStringLiteral("Map.mmn")), FreeMnemo);
-}
-
-void TEditMnemo::NewItemOpenDelete(const TMapRecordType &Rec, const QString &Dir, TMnmMenuItemIndex &Index,
-                                   bool ForAll)
-{
-    for (int i = 1; i <= 4; ++i) {
-        TEditMnemo *w = ForAll ? EditMnemoTable[i] : (i == 1 ? this : nullptr);
-        if (!w)
-            continue;
-        const QString path = SchemeFilePath(Dir, Rec.DBFName, QStringLiteral(".mnm"));
-        const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
-        TMnmMenuItem *open =
-            AddMnmMenuItem(Rec, exists, w->miFOpenLoc, [w](TMnmMenuItem *item) { w->miFOpenLocClick(item); });
-        AddMnmMenuItem(Rec, true, w->mFileDelete, [w](TMnmMenuItem *item) { w->FileDelete(item); });
-        if (w == this)
-            Index = open->MnmMenuItemIndex();
-    }
-}
-
-void TEditMnemo::SetupMnemo(TMapRecordType Rec, QMenu *Menu, bool FromServer, TMnmMenuItemIndex Index)
-{
-    // Map files from the server come with the map underlay.
-    TMSB *box = FScrBox.get();
-    // The canvas text (its widget title) is the scheme's long name.
-    const QString caption = box->windowTitle();
-    setWindowTitle(caption);
-    // The map underlay: newer files from the server, then the map itself.
-    if (box->UseGISMap()) {
-        SetupCanvasMap(box, FromServer, FOracleBase ? FOracleBase->ADatabase : nullptr);
-        ConnectGISMapMouse(this);
-    }
-    // A scheme opens at 100 %.
-    setupCanvasView(box);
-    if (Index.ItemIndex == -2) {
-        TMnemoGrid *g = box->Grid();
-        g->SetGridMain(GridMain_);
-        g->SetGridWidth(GridWidth_);
-        g->SetGridHeight(GridHeight_);
-        g->SetGridDWidth(GridDWidth_);
-        g->SetGridDHeight(GridDHeight_);
-        g->SetGridColorB(GridColorB_);
-        g->SetGridColorS(GridColorS_);
-    }
-    stbEdit->clear();
-    TMnmMenuItemIndex at = Index;
-    if (Index.ItemIndex < 0)
-        NewItemOpenDelete(Rec, LocalDir, at, true);
-    FCurMenuItem = MnmMenuItemByIndex(Menu, at);
-    if (TMnmMenuItem *cur = FCurMenuItem) {
-        cur->Rec.MnmName = box->MnmName();
-        cur->SetCaption(caption);
-        cur->Rec.LongName = caption;
-        cur->Rec.MMenu1 = box->MMenu1();
-        cur->Rec.MMenu2 = box->MMenu2();
-    }
-    if (TfrLayers *layers = TfrLayers::Instance())
-        layers->MyScrollBox = box;
-    // Every element takes the visibility and sensitivity of its layer. Without
-    // any layer names (no layer file) nothing is known of the layers, and the
-    // scheme is shown whole rather than emptied.
-    if (cbLrs->count() > 0) {
-        TLayersList layers;
-        GetLayerItems(layers);
-        int beyond = 0;
-        for (int i = 0; i < box->ComponentCount(); ++i)
-            if (auto *e = dynamic_cast<TMyControl *>(box->Components(i))) {
-                e->SetVisSend(&layers);
-                beyond += e->MyLevel() > layers.Count() ? 1 : 0;
-            }
-        ReportHiddenByLayers(beyond);
-    }
-    if (FromServer)
-        loadServerPictures();
-    // Element hints from the signal table; with "Восстанавливать подсказку"
-    // the table's names replace the hints the scheme brought.
-    if (SignTable)
-        AddHints(box, SignTable.get(), miOldHint->isChecked());
-    setupMouseEditing(box);
-    FCanvasHolder->layout()->addWidget(box);
-    // The frame is drawn over the elements read in.
-    box->Shape->BringToFront();
-    box->show();
-    box->setFocus();
-    box->SetAutoSetURI(true);
-    RefreshCommands();
-}
-
-void TEditMnemo::setupMouseEditing(TMSB *Box)
-{
-    FMouseEdit = std::make_unique<TMouseEdit>(Box);
-    TMouseEdit *ed = FMouseEdit.get();
-    ed->DialogOwner = this;
-    ed->InstallAll();
-    ed->PanelTestMode = [this] { return PanelTestStampMode(FindCommand(QStringLiteral("miTestInd"))); };
-    applyEditOptions(); // the window's switches: group move, pan, line and TMA selection
-    if (FTopoCommands)
-        FTopoCommands->ApplyMouseView(); // a topology view on stays on for the new canvas
-    ed->CurrentLayer = cbLrs->count() > 0 && cbLrs->currentIndex() >= 0 ? cbLrs->currentIndex() + 1 : -1;
-    ed->OnPlaced = [this](TMyControl *E) {
-        if (cbLrs->count() > 0) {
-            TLayersList layers;
-            GetLayerItems(layers);
-            E->SetVisSend(&layers);
-        }
-        RefreshCommands();
-    };
-    // The undo history takes each finished edit here.
-    setupEditHistory(Box);
-    setupArrangeHooks(Box);
-    setupLinkHooks(Box);
-    Box->OnStatusHint = [this](const QString &Text) { stbEdit->setText(Text); };
-    // After a zoom the current window's refresher gets a pulse.
-    Box->OnScaleChanged = [] {
-        if (CurEditMnemo && CurEditMnemo->EditorThread())
-            CurEditMnemo->EditorThread()->Pulse();
-    };
-    // New elements take the template of their class and kind kept by the main window.
-    ed->TemplateFor = [](const QString &Key) -> TComponent * {
-        TEditMnemo *main = EditMnemoTable[1];
-        if (!main)
-            return nullptr;
-        for (const auto &[key, t] : main->StoredMyComp)
-            if (key == Key)
-                return t.get();
-        return nullptr;
-    };
-    ed->ChoosePicture = [this] {
-        return getOpenFileName(this, QString(), QString(), QStringLiteral("Картинки (*.bmp *.jpg)"));
-    };
-    ed->LoadPicture = [](TMyControl *E, const QString &File) {
-        if (LoadPlacedPicture(E, File))
-            return true;
-        ShowMessageAtMouse(QStringLiteral("Не удалось прочитать картинку ") + kQuote + File + kQuote);
-        return false;
-    };
-    // One palette for the program, made with the first scheme and shown
-    // again with every scheme, should a window manager have closed it.
-    if (!F_Comp) {
-        F_Comp = new TF_Comp(EditMnemoTable[1] ? static_cast<QWidget *>(EditMnemoTable[1]) : this);
-        // Where the user left it; a first start puts it over the scheme's corner.
-        if (!F_Comp->BoundsRestored())
-            placePalette(F_Comp);
-    }
-    ShowCompPalette(this);
-}
-
-bool TEditMnemo::CloseMnemo(bool AskMissing)
-{
-    if (!FScrBox)
-        return true;
-    // Topology and real-state views of the topology subsystem close here.
-    const QString name = FCurMenuItem ? FCurMenuItem->objectName() : FScrBox->Name();
-    const QString scheme =
-        kQuote + name + kQuote + QStringLiteral(" схемы ") + kQuote + windowTitle() + kQuote;
-    bool declined = false;
-    // Asked whatever changed: the scheme's stream does not hold what a save
-    // writes beside it (the topology built since the last save).
-    if (FCopyOne) {
-        const TModalResult r = MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + scheme +
-                                                     QStringLiteral(" Сохранить в локальном каталоге?"),
-                                                 mtWarning, mbYesNoCancel, 0);
-        if (r == mrCancel || r == mrNone)
-            return false;
-        // A save that failed keeps the scheme open: nothing is lost.
-        if (r == mrYes && !miFSaveNewClick())
-            return false;
-        declined = r == mrNo;
-    }
-    // A catalogue entry whose file is not there (a scheme from the server, or
-    // one added to the server and not saved here) leaves with the scheme.
-    const auto fileMissing = [this] {
-        const QString path = SchemeFilePath(LocalDir, FCurMenuItem->Rec.DBFName, QStringLiteral(".mnm"));
-        return path.isEmpty() || !QFileInfo(path).isFile();
-    };
-    if (FCurMenuItem && FCopyOne && (!FCurMenuItem->isEnabled() || fileMissing())) {
-        // Declining the save above already answered for an entry made here.
-        if (AskMissing && !(declined && FCurMenuItem->isEnabled()) &&
-            MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + scheme +
-                                  QStringLiteral(" в локальном каталоге отсутствует. Продолжить?"),
-                              mtWarning, mbOKCancel, 0) != mrOk)
-            return false;
-        MapMnemo->DeleteFromMap(FCurMenuItem);
-        FCurMenuItem = nullptr;
-    }
-    dropCanvas();
-    if (FLockMnemoId > 0 && !StructureOutdated)
-        LockMnemo(FLockMnemoId, false);
-    RefreshCommands();
-    return true;
-}
-
 bool TEditMnemo::CloseWindowMnemo(bool AskMissing)
 {
     if (!CloseMnemo(AskMissing))
