@@ -1,6 +1,7 @@
 #include "platform/vcl/Classes.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 // ---------------------------------------------------------------------------
 // Enumerations and identifier maps
@@ -423,10 +424,10 @@ TComponent::~TComponent()
     DestroyComponents();
     if (FOwner) {
         auto &list = FOwner->FComponents;
-        auto it = std::find_if(list.begin(), list.end(), [this](const auto &p) { return p.get() == this; });
-        if (it != list.end()) {
+        auto it = std::find_if(list.rbegin(), list.rend(), [this](const auto &p) { return p.get() == this; });
+        if (it != list.rend()) {
             (void)it->release(); // being destroyed already; only leave the list
-            list.erase(it);
+            list.erase(std::next(it).base());
         }
         if (!FName.isEmpty())
             FOwner->FNameIndex.remove(FName.toLower());
@@ -459,16 +460,49 @@ void TComponent::InsertComponent(std::unique_ptr<TComponent> AComponent)
 
 std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent *AComponent)
 {
-    auto it = std::find_if(FComponents.begin(), FComponents.end(),
+    // From the back: the latest added are the likeliest to go.
+    auto it = std::find_if(FComponents.rbegin(), FComponents.rend(),
                            [AComponent](const auto &p) { return p.get() == AComponent; });
-    if (it == FComponents.end())
+    if (it == FComponents.rend())
         return nullptr;
     Notification(AComponent, opRemove);
     std::unique_ptr<TComponent> out = std::move(*it);
-    FComponents.erase(it);
+    FComponents.erase(std::next(it).base());
     if (!out->FName.isEmpty())
         FNameIndex.remove(out->FName.toLower());
     out->FOwner = nullptr;
+    return out;
+}
+
+std::vector<std::unique_ptr<TComponent>> TComponent::RemoveComponents(const std::vector<TComponent *> &List)
+{
+    std::vector<std::unique_ptr<TComponent>> out;
+    std::unordered_set<const TComponent *> leaving;
+    std::vector<TComponent *> order;
+    for (TComponent *c : List)
+        if (c && c->FOwner == this && leaving.insert(c).second)
+            order.push_back(c);
+    if (order.empty())
+        return out;
+    // Notified in the order given, as one by one; the list stays whole meanwhile.
+    for (TComponent *c : order)
+        Notification(c, opRemove);
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < FComponents.size(); ++i) {
+        std::unique_ptr<TComponent> &p = FComponents[i];
+        if (leaving.contains(p.get()))
+            (void)p.release(); // owned by out below
+        else if (keep++ != i)
+            FComponents[keep - 1] = std::move(p);
+    }
+    FComponents.resize(keep);
+    out.reserve(order.size());
+    for (TComponent *c : order) {
+        if (!c->FName.isEmpty())
+            FNameIndex.remove(c->FName.toLower());
+        c->FOwner = nullptr;
+        out.emplace_back(c);
+    }
     return out;
 }
 

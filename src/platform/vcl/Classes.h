@@ -59,6 +59,7 @@ class TCollection;
 class TCollectionItem;
 class TFiler;
 class TReader;
+class TControl;
 class TWriter;
 class TMetaClass;
 
@@ -445,6 +446,10 @@ public:
     // Ownership moves between owners.
     void InsertComponent(std::unique_ptr<TComponent> AComponent);
     std::unique_ptr<TComponent> RemoveComponent(TComponent *AComponent);
+    // The same for many at once, in one pass over the list (one by one, each
+    // costs a pass): the others keep their order; those not owned here are
+    // skipped. Returned in the order given.
+    std::vector<std::unique_ptr<TComponent>> RemoveComponents(const std::vector<TComponent *> &List);
     void DestroyComponents();
     // Destroys this component through its owner; an unowned one must be freed
     // by its holder instead (throws EInvalidOperation).
@@ -489,6 +494,7 @@ protected:
 private:
     friend class TReader;
     friend class TWriter;
+    friend void FreeControls(const std::vector<TControl *> &Controls);
     void insertOwned(TComponent *c);
     void renameIndex(TComponent *c, const QString &oldName, const QString &newName);
 

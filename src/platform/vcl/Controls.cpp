@@ -5,6 +5,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 VCL_IMPLEMENT_CLASS(TMargins)
 VCL_IMPLEMENT_CLASS(TControl)
@@ -644,6 +646,69 @@ void TWinControl::RemoveControl(TControl *AControl)
         SetCaptureControl(nullptr);
     FControls.erase(FControls.begin() + i);
     AControl->FParent = nullptr;
+}
+
+void TWinControl::RemoveControls(const std::vector<TControl *> &List)
+{
+    std::unordered_set<const TControl *> leaving;
+    leaving.reserve(List.size());
+    for (TControl *c : List)
+        if (c && c->FParent == this && leaving.insert(c).second) {
+            Perform(CM_CONTROLCHANGE, reinterpret_cast<std::intptr_t>(c), 0);
+            ControlRemoving(c);
+            c->Invalidate();
+            if (FCaptureControl == c)
+                SetCaptureControl(nullptr);
+        }
+    if (leaving.empty())
+        return;
+    std::erase_if(FControls, [&leaving](const TControl *c) { return leaving.contains(c); });
+    for (TControl *c : List)
+        if (c && leaving.contains(c))
+            c->FParent = nullptr;
+}
+
+void FreeControls(const std::vector<TControl *> &Controls)
+{
+    std::vector<TControl *> list;
+    std::unordered_set<const TControl *> seen;
+    for (TControl *c : Controls)
+        if (c && seen.insert(c).second) {
+            if (!c->Owner())
+                throw EInvalidOperation(QStringLiteral("Component %1 has no owner to free it").arg(c->Name()));
+            list.push_back(c);
+        }
+    // Grouped by owner and by parent, each group in the order given.
+    auto groups = [&list](auto key) {
+        using K = decltype(key(list.front()));
+        std::vector<std::pair<K, std::vector<TControl *>>> r;
+        std::unordered_map<K, std::size_t> at;
+        for (TControl *c : list)
+            if (K k = key(c)) {
+                auto [it, fresh] = at.emplace(k, r.size());
+                if (fresh)
+                    r.emplace_back(k, std::vector<TControl *>());
+                r[it->second].second.push_back(c);
+            }
+        return r;
+    };
+    if (list.empty())
+        return;
+    std::unordered_map<const TComponent *, std::unique_ptr<TComponent>> owned;
+    owned.reserve(list.size());
+    for (auto &[owner, group] : groups([](TControl *c) { return c->Owner(); }))
+        for (std::unique_ptr<TComponent> &p :
+             owner->RemoveComponents(std::vector<TComponent *>(group.begin(), group.end()))) {
+            const TComponent *c = p.get();
+            owned.emplace(c, std::move(p));
+        }
+    for (TControl *c : list)
+        static_cast<TComponent *>(c)->IncludeState(csDestroying);
+    for (auto &[parent, group] : groups([](TControl *c) { return c->Parent(); }))
+        parent->RemoveControls(group);
+    for (TControl *c : list)
+        if (auto it = owned.find(c); it != owned.end())
+            it->second.reset();
 }
 
 TControl *TWinControl::ControlAtPos(const TPoint &P, bool AllowDisabled) const

@@ -527,8 +527,11 @@ protected:
 
 private:
     friend class TControl;
+    friend void FreeControls(const std::vector<TControl *> &Controls);
     void InsertControl(TControl *AControl);
     void RemoveControl(TControl *AControl);
+    // Many at once, with one pass over the list; the others keep their order.
+    void RemoveControls(const std::vector<TControl *> &List);
 
     std::vector<TControl *> FControls;
     TControl *FCaptureControl = nullptr;
@@ -573,6 +576,14 @@ public:
 
 // Cursors by number: the standard ones map to Qt's shapes; the program
 // registers its own (the element cursor 999, the panning hand 998).
+// Frees the controls as Free does each, in the order given, with one pass
+// over each parent's and each owner's list instead of one per control: the
+// controls that stay keep their order. They leave their parents before any
+// is destroyed, already in destroying state (what a parent need not undo
+// for a control about to die, its destructor does). Throws
+// EInvalidOperation, freeing none, when one has no owner.
+void FreeControls(const std::vector<TControl *> &Controls);
+
 void SetScreenCursor(TCursor Id, const QCursor &Cursor);
 QCursor CursorForId(TCursor Id);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -212,4 +214,74 @@ TEST(Controls, ScreenCoordinatesNeedAParent)
     c.SetBounds(5, 6, 10, 10);
     EXPECT_EQ(c.ClientToScreen(Point(1, 1)), Point(106, 57));
     EXPECT_EQ(c.ScreenToClient(Point(106, 57)), Point(1, 1));
+}
+
+// Many children freed at once: those that stay keep their z-order and their
+// order among the owner's components, names and guards follow, the parent
+// hears of each in the order given, and a list with an unowned control
+// frees none.
+TEST(Controls, FreeingManyKeepsTheOrderOfTheRest)
+{
+    Recorder box, other;
+    std::vector<Child *> kids;
+    for (int i = 0; i < 60; ++i) {
+        auto *c = new Child(&box);
+        c->SetName(QStringLiteral("K%1").arg(i));
+        c->SetParent(i % 10 == 9 ? &other : &box);
+        kids.push_back(c);
+    }
+    // A z-order unlike the creation order.
+    for (int i = 0; i < 60; i += 7)
+        if (kids[std::size_t(i)]->Parent() == &box)
+            box.SetControlIndex(kids[std::size_t(i)], 0);
+    std::vector<TControl *> leaving, zStay, otherStay;
+    std::vector<TComponent *> ownStay;
+    std::vector<TGuard<TControl>> gone;
+    for (int i = 59; i >= 0; --i) // last first, then a repeat and a null
+        if (i % 3 == 0)
+            leaving.push_back(kids[std::size_t(i)]);
+    leaving.push_back(kids[3]);
+    leaving.push_back(nullptr);
+    for (TControl *c : leaving)
+        if (c)
+            gone.emplace_back(c);
+    auto leaves = [&](const TComponent *c) { return std::find(leaving.begin(), leaving.end(), c) != leaving.end(); };
+    for (TControl *c : box.ControlList())
+        if (!leaves(c))
+            zStay.push_back(c);
+    for (TControl *c : other.ControlList())
+        if (!leaves(c))
+            otherStay.push_back(c);
+    for (int i = 0; i < box.ComponentCount(); ++i)
+        if (!leaves(box.Components(i)))
+            ownStay.push_back(box.Components(i));
+
+    Child loose(nullptr);
+    std::vector<TControl *> withLoose = leaving;
+    withLoose.insert(withLoose.begin() + 5, &loose);
+    EXPECT_THROW(FreeControls(withLoose), EInvalidOperation);
+    EXPECT_EQ(box.ComponentCount(), 60);
+    EXPECT_EQ(box.ControlCount() + other.ControlCount(), 60);
+
+    box.Changes.clear();
+    FreeControls(leaving);
+    EXPECT_EQ(box.ControlList(), zStay);
+    EXPECT_EQ(other.ControlList(), otherStay);
+    std::vector<TComponent *> own;
+    for (int i = 0; i < box.ComponentCount(); ++i)
+        own.push_back(box.Components(i));
+    EXPECT_EQ(own, ownStay);
+    for (const TGuard<TControl> &g : gone)
+        EXPECT_FALSE(g);
+    EXPECT_EQ(box.FindComponent(QStringLiteral("K3")), nullptr);
+    EXPECT_EQ(box.FindComponent(QStringLiteral("K4")), kids[4]);
+    std::vector<std::pair<TControl *, bool>> heard;
+    for (int i = 59; i >= 0; --i)
+        if (i % 3 == 0 && i % 10 != 9)
+            heard.emplace_back(kids[std::size_t(i)], false);
+    EXPECT_EQ(box.Changes, heard);
+    // The rest still leave one by one.
+    kids[4]->Free();
+    EXPECT_EQ(box.FindComponent(QStringLiteral("K4")), nullptr);
+    EXPECT_EQ(box.ControlCount(), int(zStay.size()) - 1);
 }
