@@ -681,8 +681,7 @@ void TEditHist::detachElements(TEditHistRec &R, std::size_t First, int From, int
     // Selected elements leave the selection in one step.
     if (!selected.empty() && OnUnselect)
         OnUnselect(selected);
-    for (TControl *e : leaving)
-        e->Free();
+    FreeControls(leaving);
 }
 
 void TEditHist::setProperty(TControl *Element, const TEditHistRec &R, const QVariant &Value,

@@ -120,8 +120,9 @@ void TMyScrollBox::ControlRemoving(TControl *AControl)
 {
     if (FMouseControl == AControl)
         FMouseControl = nullptr;
-    // A control leaving the box must not stay in the table of numbers.
-    if (auto *e = ClassCast<TMyComponent>(AControl)) {
+    // A control leaving the box must not stay in the table of numbers; one
+    // about to die gives its number up itself (WM_URIFREE), as when freed alone.
+    if (auto *e = ClassCast<TMyComponent>(AControl); e && !e->IsDestroying()) {
         const int n = e->URI();
         if (n > 0 && n <= ResourceCount() && FResources[std::size_t(n - 1)] == e)
             freeResource(n);

@@ -145,6 +145,18 @@ int TListOfSelect::RemoveSel(TControl *Control)
     return Count();
 }
 
+int TListOfSelect::RemoveSels(const std::vector<TControl *> &Controls)
+{
+    hideFrame();
+    std::unordered_set<const TControl *> leaving;
+    for (TControl *c : Controls)
+        if (FIndex.erase(c) != 0)
+            leaving.insert(c);
+    if (!leaving.empty())
+        std::erase_if(FItems, [&leaving](const TControl *c) { return leaving.contains(c); });
+    return Count();
+}
+
 int TListOfSelect::SetSel(TControl *Control, bool Act)
 {
     hideFrame();

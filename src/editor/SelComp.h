@@ -63,6 +63,8 @@ public:
     int AddSel(TControl *Control);
     int RemoveSel(TControl *Control);
     int SetSel(TControl *Control, bool Act);
+    // Many at once, with one pass over the list.
+    int RemoveSels(const std::vector<TControl *> &Controls);
 
     // Bounds in client coordinates, all 0 for an empty list.
     int Left() const;

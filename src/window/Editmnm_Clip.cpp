@@ -151,8 +151,7 @@ void TEditMnemo::mCutClick(QAction *Sender)
     }
     if (remove) {
         FEditHist->ReplaceHistControls(moved, 1, FEditHist->FEditHistUndoItem - 1);
-        for (TControl *c : items)
-            c->Free();
+        FreeControls(items);
     }
     selectionDone(0);
     if (!del)

@@ -114,10 +114,13 @@ void TEditMnemo::setupEditHistory(TMSB *Box)
         }
     };
     FEditHist->OnUnselect = [this, Box](const std::vector<TMyControl *> &Elements) {
+        std::vector<TControl *> leaving;
+        leaving.reserve(Elements.size());
         for (TMyControl *E : Elements) {
             E->SetSelect(false);
-            Box->ListOfSelect->SetSel(E, false);
+            leaving.push_back(E);
         }
+        Box->ListOfSelect->RemoveSels(leaving);
         selectionDone(Box->ListOfSelect->Count());
     };
     TEditHist *hist = FEditHist.get();

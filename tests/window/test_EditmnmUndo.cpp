@@ -636,6 +636,87 @@ TEST_F(EditmnmUndoTest, UndoneFarElementsLeaveTheSchemeStreamAsBefore)
     EXPECT_EQ(schemeText(box), before);
 }
 
+// A paste of many elements of several kinds lands among the others in the
+// z-order; its undo gives back the scheme byte for byte, the z-order and the
+// owner's order of every element that stayed, and leaves none selected.
+// Deleting many of them and undoing gives back the scheme as well.
+TEST_F(EditmnmUndoTest, ManyPastedOrDeletedElementsComeBackAsTheyWere)
+{
+    auto w = window(QStringLiteral("U30"));
+    TMSB *box = w->VScrollBox();
+    auto components = [box] {
+        std::vector<TComponent *> r;
+        for (int i = 0; i < box->ComponentCount(); ++i)
+            r.push_back(box->Components(i));
+        return r;
+    };
+    const std::vector<TPoint> pts{{0, 0}, {50, 0}, {50, 30}};
+    std::vector<TMyControl *> placed;
+    for (int i = 0; i < 240; ++i) {
+        const int kind = i % 3 == 0 ? kLive : i % 3 == 1 ? kLine : kPoly;
+        TMyControl *e = place(*w, kind, 40 + 70 * (i % 20), 40 + 60 * (i / 20), kind == kPoly ? &pts : nullptr);
+        ASSERT_NE(e, nullptr) << i;
+        placed.push_back(e);
+    }
+    QApplication::processEvents();
+    const std::string before = schemeText(box);
+    const std::vector<TControl *> zBefore = box->ControlList();
+    const std::vector<TComponent *> ownBefore = components();
+
+    w->mUnSelectAllClick();
+    for (std::size_t i = 0; i < placed.size(); i += 2) {
+        placed[i]->SetSelect(true);
+        box->ListOfSelect->AddSel(placed[i]);
+    }
+    w->mCutClick(w->mCopy);
+    const TPoint below(40, 900);
+    w->mPasteClick(&below);
+    QApplication::processEvents();
+    ASSERT_EQ(all<TMyControl>(box).size(), 360u);
+    ASSERT_EQ(box->ListOfSelect->Count(), 120);
+    // The pasted lines lie under the lives placed before them.
+    const auto &z = box->ControlList();
+    const TControl *line = box->ListOfSelect->GetControl(2); // the copy of placed[4]
+    ASSERT_NE(dynamic_cast<const TLine *>(line), nullptr);
+    EXPECT_LT(std::find(z.begin(), z.end(), line), std::find(z.begin(), z.end(), placed[0]));
+    const std::string pasted = schemeText(box);
+    const int numbered = box->ResourceCount();
+    ASSERT_EQ(numbered, 360);
+
+    w->tbUndoClick();
+    EXPECT_EQ(schemeText(box), before);
+    EXPECT_EQ(box->ControlList(), zBefore);
+    EXPECT_EQ(components(), ownBefore);
+    EXPECT_EQ(box->ListOfSelect->Count(), 0);
+    // The numbers go in the order pasted: the table shrinks by the last slot
+    // only, the others empty.
+    EXPECT_EQ(box->ResourceCount(), numbered - 1);
+    for (int i = 240; i < numbered - 1; ++i)
+        EXPECT_EQ(box->GetResource(i), nullptr) << i;
+    w->tbRedoClick();
+    EXPECT_EQ(schemeText(box), pasted);
+    w->tbUndoClick();
+    EXPECT_EQ(schemeText(box), before);
+    EXPECT_EQ(box->ControlList(), zBefore);
+
+    // Every third element deleted, then brought back.
+    w->mUnSelectAllClick();
+    for (std::size_t i = 0; i < placed.size(); i += 3) {
+        placed[i + 1]->SetSelect(true);
+        box->ListOfSelect->AddSel(placed[i + 1]);
+    }
+    answers.Queue(mrOk);
+    w->mCutClick(w->miDel);
+    ASSERT_EQ(all<TMyControl>(box).size(), 160u);
+    std::vector<TControl *> zRest;
+    for (TControl *c : zBefore)
+        if ((std::find(placed.begin(), placed.end(), c) - placed.begin()) % 3 != 1)
+            zRest.push_back(c);
+    EXPECT_EQ(box->ControlList(), zRest);
+    w->tbUndoClick();
+    EXPECT_EQ(schemeText(box), before);
+}
+
 TEST_F(EditmnmUndoTest, ElementsRecordIsOneStep)
 {
     auto w = window(QStringLiteral("U10"));
