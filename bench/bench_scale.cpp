@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,15 +105,25 @@ TScaleWindow &window(int Count)
     return *current;
 }
 
-// Microseconds per element by path and size, for the table at the end.
-std::map<std::string, std::map<int, double>> perElement;
+// Microseconds per element by path and size, for the tables at the end: by
+// the clock, and on this thread's processor time (what a loaded machine
+// leaves least disturbed; work in other processes, such as a database
+// server's, is not in it).
+std::map<std::string, std::map<int, double>> perElement, perElementCpu;
+
+double threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
 
 // Times Step per iteration (Prepare and Restore untimed around it).
 void measure(benchmark::State &state, const std::string &path, int elements,
              const std::function<bool()> &Step, const std::function<void()> &Prepare = {},
              const std::function<void()> &Restore = {})
 {
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         if (Prepare) {
             state.PauseTiming();
@@ -121,21 +132,24 @@ void measure(benchmark::State &state, const std::string &path, int elements,
         }
         QElapsedTimer t;
         t.start();
+        const double cpu0 = threadCpuNs();
         if (!Step()) {
             state.SkipWithError("the path failed");
             break;
         }
         total += double(t.nsecsElapsed());
+        cpu += threadCpuNs() - cpu0;
         if (Restore) {
             state.PauseTiming();
             Restore();
             state.ResumeTiming();
         }
     }
-    const double us = total / 1e3 / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) /
-                      double(elements);
-    state.counters["us/element"] = us;
-    perElement[path][elements] = us;
+    const double per = 1e3 * double(std::max<benchmark::IterationCount>(state.iterations(), 1)) * double(elements);
+    state.counters["us/element"] = total / per;
+    state.counters["cpu us/element"] = cpu / per;
+    perElement[path][elements] = total / per;
+    perElementCpu[path][elements] = cpu / per;
 }
 
 TMnmMenuItem *schemeItem(TScaleWindow &sw)
@@ -282,13 +296,13 @@ void registerSize(int n)
     add("BM_ScaleFullRepaint", [n](benchmark::State &s) { fullRepaint(s, n); }, 20);
 }
 
-void printTable()
+void printTable(const char *Title, const std::map<std::string, std::map<int, double>> &Table)
 {
-    std::printf("\n%-22s", "us/element");
+    std::printf("\n%-22s", Title);
     for (int n : Sizes)
         std::printf("%12d", n);
     std::printf("%12s\n", "ratio");
-    for (const auto &[path, bySize] : perElement) {
+    for (const auto &[path, bySize] : Table) {
         std::printf("%-22s", path.c_str());
         for (int n : Sizes) {
             auto it = bySize.find(n);
@@ -312,6 +326,7 @@ int main(int argc, char **argv)
         registerSize(n);
     return bench::runMain(argc, argv, [] {
         current.reset(); // the last window goes before the application
-        printTable();
+        printTable("us/element", perElement);
+        printTable("cpu us/element", perElementCpu);
     });
 }
