@@ -1552,19 +1552,37 @@ namespace
 struct TNeedsUtf8 {
 };
 
+// Reads the binary stream straight from its bytes, with the checks of the
+// reader, and writes the text into one growing buffer: a scheme is tens of
+// thousands of elements of a dozen properties each, so nothing here makes a
+// string per value unless the value needs decoding. With a sink the buffer
+// goes out in pieces, so a whole text is never held beside the stream.
 class TextWriter
 {
 public:
-    TextWriter(TReader &reader, bool utf8) : R(reader), utf8(utf8) {}
+    TextWriter(const char *data, qsizetype size, bool utf8, TStream *sink)
+        : D(data), N(size), utf8(utf8), sink(sink)
+    {
+        out.resize(sink ? FlushAt + 4096 : std::max<qsizetype>(4096, size * 2));
+    }
     QByteArray out;
+    qsizetype pos = 0; // in the binary bytes
+    qsizetype len = 0; // of out
+
+    void readSignature()
+    {
+        if (N - pos < 4 || std::memcmp(D + pos, "TPF0", 4) != 0)
+            throw EReadError(msgInvalidFormat);
+        pos += 4;
+    }
 
     void convertObject()
     {
         NestingGuard guard(readNesting);
-        int flags = 0, pos = 0;
-        R.ReadPrefix(flags, pos);
-        const QString className = R.ReadStr();
-        const QString objectName = R.ReadStr();
+        int flags = 0, childPos = 0;
+        readPrefix(flags, childPos);
+        const qsizetype classAt = nameAt();
+        const qsizetype objectAt = nameAt();
         indent();
         if (flags & ffInherited)
             put("inherited ");
@@ -1572,75 +1590,202 @@ public:
             put("inline ");
         else
             put("object ");
-        if (!objectName.isEmpty()) {
-            putName(objectName);
+        if (std::uint8_t(D[objectAt]) != 0) {
+            putName(objectAt);
             put(": ");
         }
-        putName(className);
+        putName(classAt);
         if (flags & ffChildPos) {
             put(" [");
-            put(QByteArray::number(pos));
+            putInt(childPos);
             put("]");
         }
         put("\r\n");
         ++level;
-        while (!R.EndOfList())
+        while (!endOfList())
             convertProperty();
-        R.ReadValue();
-        while (!R.EndOfList())
+        ++pos;
+        while (!endOfList())
             convertObject();
-        R.ReadValue();
+        ++pos;
         --level;
         indent();
         put("end\r\n");
+        if (sink && len >= FlushAt)
+            flush();
+    }
+
+    // The rest of the buffer to the sink.
+    void flush()
+    {
+        sink->WriteBuffer(out.constData(), len);
+        len = 0;
     }
 
 private:
     static constexpr int LineLength = 64;
     static constexpr int BytesPerLine = 32;
-    TReader &R;
+    static constexpr qsizetype FlushAt = 256 * 1024;
+    const char *const D;
+    const qsizetype N;
     const bool utf8;
+    TStream *const sink;
     int level = 0;
 
-    void put(const QByteArray &s) { out.append(s); }
-    // Texts are ASCII with #codes; only names may hold other letters. The
-    // text form is an ANSI file like every other of the system, so they go
-    // out in Windows-1251, which the reader takes them back in; a name the
-    // code page cannot hold makes the whole file UTF-8.
-    void putName(const QString &s)
+    // Input: the checks of the reader, with its errors.
+    void need(qsizetype count) const
     {
-        const qsizetype at = out.size();
-        out.resize(at + s.size());
-        char *d = out.data() + at;
-        for (QChar c : s) {
-            if (c.unicode() >= 128) {
-                out.resize(at);
-                if (utf8)
-                    out.append(s.toUtf8());
-                else if (isAnsiRepresentable(s))
-                    out.append(toAnsi(s));
-                else
-                    throw TNeedsUtf8{};
-                return;
-            }
-            *d++ = char(c.unicode());
+        if (count < 0 || count > N - pos) [[unlikely]]
+            throwReadError();
+    }
+    std::uint8_t byte()
+    {
+        need(1);
+        return std::uint8_t(D[pos++]);
+    }
+    TValueType nextValue() const
+    {
+        need(1);
+        const std::uint8_t b = std::uint8_t(D[pos]);
+        if (b > vaLast) [[unlikely]]
+            throwInvalidFormat();
+        return TValueType(b);
+    }
+    TValueType readValue()
+    {
+        const TValueType v = nextValue();
+        ++pos;
+        return v;
+    }
+    bool endOfList() const
+    {
+        need(1);
+        return D[pos] == 0;
+    }
+    template <class T> T take()
+    {
+        need(sizeof(T));
+        const T v = getLE<T>(D + pos);
+        pos += sizeof(T);
+        return v;
+    }
+    std::int64_t readInt64()
+    {
+        switch (readValue()) {
+        case vaInt8:
+            return take<std::int8_t>();
+        case vaInt16:
+            return take<std::int16_t>();
+        case vaInt32:
+            return take<std::int32_t>();
+        case vaInt64:
+            return take<std::int64_t>();
+        default:
+            throw EPropertyError(msgInvalidValue);
         }
     }
-    void put(const char *s) { out.append(s); }
-    void indent() { out.append(QByteArray(level * 2, ' ')); }
+    // A name (length byte and bytes): where it starts, skipped.
+    qsizetype nameAt()
+    {
+        const qsizetype at = pos;
+        const int n = byte();
+        need(n);
+        pos += n;
+        return at;
+    }
+    void readPrefix(int &Flags, int &ChildPos)
+    {
+        need(1);
+        const std::uint8_t b = std::uint8_t(D[pos]);
+        if ((b & 0xF0) != 0xF0)
+            return;
+        ++pos;
+        Flags = b & 0x0F;
+        if (Flags & ffChildPos) {
+            const TValueType v = nextValue();
+            if (v != vaInt8 && v != vaInt16 && v != vaInt32)
+                throw EReadError(msgInvalidFormat);
+            ChildPos = int(readInt64());
+        }
+    }
+
+    // Output.
+    char *room(qsizetype n)
+    {
+        if (len + n > out.size()) [[unlikely]]
+            out.resize(std::max(len + n, out.size() * 2));
+        return out.data() + len;
+    }
+    void put(const char *s, qsizetype n)
+    {
+        std::memcpy(room(n), s, std::size_t(n));
+        len += n;
+    }
+    template <std::size_t K> void put(const char (&s)[K]) { put(s, qsizetype(K - 1)); }
+    void put(char c) { *room(1) = c, ++len; }
+    void putInt(std::int64_t v)
+    {
+        char *d = room(24);
+        len += std::to_chars(d, d + 24, v).ptr - d;
+    }
+    void indent()
+    {
+        std::memset(room(level * 2), ' ', std::size_t(level * 2));
+        len += level * 2;
+    }
     void newLine()
     {
         put("\r\n");
         indent();
     }
 
+    // Texts are ASCII with #codes; only names may hold other letters. The
+    // text form is an ANSI file like every other of the system, so they go
+    // out in Windows-1251, which the reader takes them back in; a name the
+    // code page cannot hold makes the whole file UTF-8.
+    void putName(qsizetype at)
+    {
+        const int n = std::uint8_t(D[at]);
+        const char *p = D + at + 1;
+        if (allBelow128(p, n)) {
+            put(p, n);
+            return;
+        }
+        const QString s = QString::fromUtf8(p, n);
+        putName(s);
+    }
+    void putName(const QString &s)
+    {
+        if (utf8) {
+            const QByteArray b = s.toUtf8();
+            put(b.constData(), b.size());
+        } else if (isAnsiRepresentable(s)) {
+            const QByteArray b = toAnsi(s);
+            put(b.constData(), b.size());
+        } else {
+            throw TNeedsUtf8{};
+        }
+    }
+    // Whether the name at At is the table's grid: "Grid" or ending in ".Grid".
+    bool isGridName(qsizetype at) const
+    {
+        const int n = std::uint8_t(D[at]);
+        const char *p = D + at + 1;
+        if (allBelow128(p, n)) {
+            const std::string_view name(p, std::size_t(n));
+            return name == "Grid" || name.ends_with(".Grid");
+        }
+        const QString s = QString::fromUtf8(p, n);
+        return s.endsWith(QLatin1String(".Grid"));
+    }
+
     void convertProperty()
     {
         indent();
-        const QString name = R.ReadStr();
-        putName(name);
+        const qsizetype nameAt_ = nameAt();
+        putName(nameAt_);
         put(" = ");
-        if (name == QLatin1String("Grid") || name.endsWith(QLatin1String(".Grid"))) {
+        if (isGridName(nameAt_)) {
             // The table's grid: a nested object, then the list of its cells.
             put("\r\n");
             ++level;
@@ -1657,9 +1802,9 @@ private:
 
     // Quoted runs of printable ASCII, other characters as #code, lines of at
     // most 64 characters joined by " +".
-    void convertString(const std::vector<char16_t> &chars)
+    template <class C> void convertString(const C *chars, int L)
     {
-        const int L = int(chars.size());
+        auto plain = [](unsigned c) { return c >= u' ' && c != u'\'' && c <= 127; };
         if (L == 0) {
             put("''");
             return;
@@ -1670,22 +1815,23 @@ private:
         int i = 0, k = 0;
         do {
             bool lineBreak = false;
-            const char16_t c = chars[std::size_t(i)];
-            if (c >= u' ' && c != u'\'' && c <= 127) {
+            const unsigned c = chars[i];
+            if (plain(c)) {
                 const int j = i;
                 do
                     ++i;
-                while (i < L && chars[std::size_t(i)] >= u' ' && chars[std::size_t(i)] != u'\'' &&
-                       chars[std::size_t(i)] <= 127 && (i - k) < LineLength);
+                while (i < L && plain(unsigned(chars[i])) && (i - k) < LineLength);
                 if (i - k >= LineLength)
                     lineBreak = true;
-                put("'");
+                char *d = room(i - j + 2);
+                *d++ = '\'';
                 for (int n = j; n < i; ++n)
-                    out.append(char(chars[std::size_t(n)]));
-                put("'");
+                    *d++ = char(chars[n]);
+                *d = '\'';
+                len += i - j + 2;
             } else {
-                put("#");
-                put(QByteArray::number(int(c)));
+                put('#');
+                putInt(c);
                 ++i;
                 if (i - k >= LineLength)
                     lineBreak = true;
@@ -1697,6 +1843,10 @@ private:
             }
         } while (i < L);
         --level;
+    }
+    void convertString(const QString &s)
+    {
+        convertString(reinterpret_cast<const char16_t *>(s.utf16()), int(s.size()));
     }
 
     static QByteArray floatText(double v)
@@ -1710,139 +1860,202 @@ private:
             s = QByteArray::number(v, 'f', QLocale::FloatingPointShortest);
         return s;
     }
+    void put(const QByteArray &s) { put(s.constData(), s.size()); }
 
-    template <class F> static QByteArray shortest(F v)
+    template <class F> void putShortest(F v)
     {
         if (std::isnan(v))
-            return "NAN";
-        if (std::isinf(v))
-            return v < 0 ? "-INF" : "INF";
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, v);
-        return QByteArray(buf, int(r.ptr - buf));
+            put("NAN");
+        else if (std::isinf(v))
+            put(v < 0 ? QByteArray("-INF") : QByteArray("INF"));
+        else {
+            char *d = room(64);
+            len += std::to_chars(d, d + 64, v).ptr - d;
+        }
+    }
+
+    double readFloatOf(TValueType v)
+    {
+        char buf[ExtendedSize];
+        switch (v) {
+        case vaExtended:
+            need(ExtendedSize);
+            std::memcpy(buf, D + pos, ExtendedSize);
+            pos += ExtendedSize;
+            return extendedToDouble(reinterpret_cast<const std::uint8_t *>(buf));
+        default: // vaDouble, vaDate
+            return std::bit_cast<double>(take<std::uint64_t>());
+        }
     }
 
     void convertValue()
     {
         NestingGuard guard(readNesting);
-        switch (R.NextValue()) {
+        switch (nextValue()) {
         case vaList:
-            R.ReadValue();
-            put("(");
+            ++pos;
+            put('(');
             ++level;
-            while (!R.EndOfList()) {
+            while (!endOfList()) {
                 newLine();
                 convertValue();
             }
-            R.ReadValue();
+            ++pos;
             --level;
-            put(")");
+            put(')');
             break;
         case vaInt8:
         case vaInt16:
         case vaInt32:
         case vaInt64:
-            put(QByteArray::number(qlonglong(R.ReadInt64())));
+            putInt(readInt64());
             break;
         case vaExtended:
         case vaDouble:
-            put(floatText(R.ReadFloat()));
+            put(floatText(readFloatOf(readValue())));
             break;
         case vaSingle:
-            put(shortest(R.ReadSingle()) + "s");
+            ++pos;
+            putShortest(std::bit_cast<float>(take<std::uint32_t>()));
+            put('s');
             break;
-        case vaCurrency: {
-            R.ReadValue();
-            char buf[8];
-            R.Read(buf, 8);
-            put(QByteArray::number(qlonglong(getLE<std::int64_t>(buf))) + "c");
+        case vaCurrency:
+            ++pos;
+            putInt(take<std::int64_t>());
+            put('c');
             break;
-        }
         case vaDate:
-            put(shortest(R.ReadFloat()) + "d");
+            ++pos;
+            putShortest(readFloatOf(vaDate));
+            put('d');
             break;
         case vaString:
         case vaLString:
-        case vaWString:
-        case vaUTF8String: {
-            const QString s = R.ReadString();
-            std::vector<char16_t> chars;
-            chars.reserve(std::size_t(s.size()));
-            for (QChar c : s)
-                chars.push_back(c.unicode());
-            convertString(chars);
+        case vaUTF8String:
+            convertByteString();
+            break;
+        case vaWString: {
+            ++pos;
+            const std::int32_t n = take<std::int32_t>();
+            if (n < 0 || n > (N - pos) / 2)
+                throw EReadError(msgReadError);
+            std::vector<char16_t> chars(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                chars[std::size_t(i)] = getLE<std::uint16_t>(D + pos + 2 * i);
+            pos += 2 * qsizetype(n);
+            convertString(chars.data(), n);
             break;
         }
         case vaIdent:
+            ++pos;
+            putName(nameAt());
+            break;
         case vaFalse:
+            ++pos;
+            put("False");
+            break;
         case vaTrue:
+            ++pos;
+            put("True");
+            break;
         case vaNil:
+            ++pos;
+            put("nil");
+            break;
         case vaNull:
-            putName(R.ReadIdent());
+            ++pos;
+            put("Null");
             break;
         case vaBinary:
             convertBinary();
             break;
         case vaSet: {
-            R.ReadValue();
-            put("[");
+            ++pos;
+            put('[');
             bool first = true;
             for (;;) {
-                const QString name = R.ReadStr();
-                if (name.isEmpty())
+                const qsizetype at = nameAt();
+                if (D[at] == 0)
                     break;
                 if (!first)
                     put(", ");
-                putName(name);
+                putName(at);
                 first = false;
             }
-            put("]");
+            put(']');
             break;
         }
         case vaCollection:
-            R.ReadValue();
-            put("<");
+            ++pos;
+            put('<');
             ++level;
-            while (!R.EndOfList()) {
+            while (!endOfList()) {
                 newLine();
                 put("item");
-                const TValueType v = R.NextValue();
+                const TValueType v = nextValue();
                 if (v == vaInt8 || v == vaInt16 || v == vaInt32) {
                     put(" [");
                     convertValue();
-                    put("]");
+                    put(']');
                 }
                 put("\r\n");
-                if (R.ReadValue() != vaList)
+                if (readValue() != vaList)
                     throw EReadError(msgInvalidFormat);
                 ++level;
-                while (!R.EndOfList())
+                while (!endOfList())
                     convertProperty();
-                R.ReadValue();
+                ++pos;
                 --level;
                 indent();
                 put("end");
             }
-            R.ReadValue();
+            ++pos;
             --level;
-            put(">");
+            put('>');
             break;
         }
     }
 
+    // Short and long 8-bit strings (ANSI beyond ASCII) and UTF-8 ones; ASCII
+    // goes from the bytes as they are.
+    void convertByteString()
+    {
+        const TValueType v = readValue();
+        const qsizetype n = v == vaString ? qsizetype(byte()) : qsizetype(take<std::int32_t>());
+        need(n);
+        const char *p = D + pos;
+        pos += n;
+        if (allBelow128(p, n))
+            convertString(reinterpret_cast<const unsigned char *>(p), int(n));
+        else
+            convertString(v == vaUTF8String ? QString::fromUtf8(p, n) : fromAnsi(p, n));
+    }
+
     void convertBinary()
     {
-        const QByteArray data = R.ReadBinary();
-        put("{");
+        static const char hex[] = "0123456789ABCDEF";
+        ++pos;
+        const std::int32_t n = take<std::int32_t>();
+        need(n);
+        const char *data = D + pos;
+        pos += n;
+        put('{');
         ++level;
-        const bool multiLine = data.size() >= BytesPerLine;
-        for (qsizetype i = 0; i < data.size(); i += BytesPerLine) {
+        const bool multiLine = n >= BytesPerLine;
+        for (qsizetype i = 0; i < n; i += BytesPerLine) {
             if (multiLine)
                 newLine();
-            put(data.mid(i, BytesPerLine).toHex().toUpper());
+            const qsizetype k = std::min<qsizetype>(BytesPerLine, n - i);
+            char *d = room(2 * k);
+            for (qsizetype j = 0; j < k; ++j) {
+                const std::uint8_t b = std::uint8_t(data[i + j]);
+                *d++ = hex[b >> 4];
+                *d++ = hex[b & 15];
+            }
+            len += 2 * k;
         }
         --level;
-        put("}");
+        put('}');
     }
 };
 
@@ -1851,27 +2064,52 @@ private:
 void ObjectBinaryToText(TStream *Input, TStream *Output)
 {
     const std::int64_t start = Input->Position();
-    auto convert = [&](bool utf8) {
-        TReader reader(Input, 4096);
-        reader.ReadSignature();
-        TextWriter w(reader, utf8);
-        w.convertObject();
-        return std::move(w.out);
-    };
-    QByteArray text;
-    try {
-        text = convert(false);
-    } catch (const TNeedsUtf8 &) {
-        Input->SetPosition(start);
-        text = QByteArray("\xEF\xBB\xBF") + convert(true);
-    }
-    // An empty memory stream takes the text as it is rather than a copy.
-    auto *memory = dynamic_cast<TMemoryStream *>(Output);
-    if (memory && memory->Size() == 0 && memory->Position() == 0) {
-        memory->SetBytes(std::move(text));
-        memory->SetPosition(memory->Size());
+    // The bytes as the reader takes them: a memory stream's own, else read.
+    QByteArray read;
+    const char *data = nullptr;
+    qsizetype size = 0;
+    if (auto *mem = dynamic_cast<TMemoryStream *>(Input)) {
+        data = mem->Memory() + std::min(start, mem->Size());
+        size = qsizetype(std::max<std::int64_t>(0, mem->Size() - start));
     } else {
-        Output->WriteBytes(text);
+        read.resize(qsizetype(std::max<std::int64_t>(0, Input->Size() - start)));
+        read.resize(qsizetype(Input->Read(read.data(), read.size())));
+        data = read.constData();
+        size = read.size();
+    }
+    // An empty memory stream takes the text as it is rather than a copy;
+    // any other output takes it in pieces.
+    auto *memory = dynamic_cast<TMemoryStream *>(Output);
+    const bool whole = memory && memory->Size() == 0 && memory->Position() == 0;
+    const std::int64_t outStart = Output->Position();
+    auto convert = [&](bool utf8) {
+        TextWriter w(data, size, utf8, whole ? nullptr : Output);
+        // Whatever happens, the input stands where the reader stopped.
+        struct TAt {
+            TStream *In;
+            std::int64_t Start;
+            TextWriter &W;
+            ~TAt() { In->SetPosition(Start + W.pos); }
+        } at{Input, start, w};
+        if (utf8)
+            std::memcpy(w.out.data(), "\xEF\xBB\xBF", 3), w.len = 3;
+        w.readSignature();
+        w.convertObject();
+        if (whole) {
+            w.out.truncate(w.len);
+            memory->SetBytes(std::move(w.out));
+            memory->SetPosition(memory->Size());
+        } else {
+            w.flush();
+        }
+    };
+    try {
+        convert(false);
+    } catch (const TNeedsUtf8 &) {
+        // The UTF-8 text is longer than the part of the ANSI one already
+        // written, so it covers all of it.
+        Output->SetPosition(outStart);
+        convert(true);
     }
 }
 
