@@ -3,15 +3,15 @@
 #include "editor/Compressor.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
-#include "window/Editmnm.h"
-#include "window/UNewFile.h"
-#include "window/WaitCursor.h"
-#include "window/uSortMnemo.h"
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/BaseOfEd.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/WaitCursor.h"
+#include "window/uSortMnemo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -350,24 +350,33 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     box->SetMnmName(cur->Rec.MnmName);
     box->SetMMenu1(cur->Rec.MMenu1);
     box->SetMMenu2(cur->Rec.MMenu2);
-    QByteArray bytes;
+    // The stream goes to the file as it is made: no copy of the whole scheme
+    // is held beside its elements (the text form holds the binary one only).
+    bool onDisk = false;
     try {
-        TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
-        ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
-        ms.SetPosition(0);
+        TSaveFileStream out(f);
         if (miTextFormat->isChecked()) {
-            TMemoryStream text;
-            ObjectResourceToText(&ms, &text);
-            bytes = text.Bytes();
+            TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
+            ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
+            ms.SetPosition(0);
+            ObjectResourceToText(&ms, &out);
         } else {
-            bytes = ms.Bytes();
+            TStreamMessages messages;
+            struct TShowAfter {
+                TStreamMessages &M;
+                ~TShowAfter() { M.Show(); }
+            } after{messages};
+            MyWriteComponentRes(&out, QStringLiteral("TMSB"), box, LocalDir + QLatin1Char('/'), messages);
         }
+        onDisk = out.AllOnDisk();
+    } catch (const EWriteError &) {
+        onDisk = false; // the file's own error says why
     } catch (const std::exception &e) {
         box->SetScale(scale);
         ShowErrorDetails(QStringLiteral("Ошибка создания файла."), QString::fromUtf8(e.what()));
         return false;
     }
-    if (!writeAllToDisk(f, bytes)) {
+    if (!onDisk) {
         box->SetScale(scale);
         ShowErrorDetails(QStringLiteral("Ошибка создания файла."), f.errorString());
         return false; // the temporary file is dropped with f

@@ -1,6 +1,7 @@
 #include "platform/vcl/Streaming.h"
 
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 #include "platform/vcl/Extended80.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -300,6 +302,49 @@ void TMemoryStream::SaveToFile(const QString &FileName) const
 }
 
 // ---------------------------------------------------------------------------
+// TSaveFileStream
+
+std::int64_t TSaveFileStream::Read(void *, std::int64_t)
+{
+    return 0;
+}
+
+std::int64_t TSaveFileStream::Write(const void *Buffer, std::int64_t Count)
+{
+    if (Count <= 0)
+        return 0;
+    const qint64 n = FFile.write(static_cast<const char *>(Buffer), Count);
+    if (n > 0)
+        FSize = std::max<std::int64_t>(FSize, FFile.pos());
+    return std::max<qint64>(n, 0);
+}
+
+std::int64_t TSaveFileStream::Seek(std::int64_t Offset, TSeekOrigin Origin)
+{
+    const std::int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? Position() : FSize;
+    if (!FFile.seek(base + Offset))
+        throw EWriteError(msgWriteError); // the flush before the seek failed
+    return Position();
+}
+
+std::int64_t TSaveFileStream::Position() const
+{
+    return FFile.pos();
+}
+
+void TSaveFileStream::SetSize(std::int64_t NewSize)
+{
+    if (!FFile.resize(NewSize))
+        throw EStreamError(msgWriteError);
+    FSize = NewSize;
+}
+
+bool TSaveFileStream::AllOnDisk()
+{
+    return allOnDisk(FFile, FSize);
+}
+
+// ---------------------------------------------------------------------------
 // TFiler
 
 TFiler::TFiler(TStream *Stream, int BufSize) : FStream(Stream), FBufSize(BufSize) {}
@@ -311,7 +356,7 @@ TFiler::~TFiler() = default;
 
 TWriter::TWriter(TStream *Stream, int BufSize) : TFiler(Stream, BufSize)
 {
-    FBuffer.reserve(BufSize);
+    FBuffer.resize(std::max(BufSize, 64));
 }
 
 TWriter::~TWriter()
@@ -323,24 +368,31 @@ TWriter::~TWriter()
     }
 }
 
-void TWriter::Write(const void *Buffer, std::int64_t Count)
+void TWriter::writeLarge(const void *Buffer, std::int64_t Count)
 {
-    FBuffer.append(static_cast<const char *>(Buffer), qsizetype(Count));
-    if (FBuffer.size() >= FBufSize)
-        FlushBuffer();
+    if (Count <= 0)
+        return;
+    FlushBuffer();
+    if (Count < FBuffer.size()) {
+        std::memcpy(FBuffer.data(), Buffer, std::size_t(Count));
+        FBufLen = qsizetype(Count);
+    } else {
+        FStream->WriteBuffer(Buffer, Count);
+    }
 }
 
 void TWriter::FlushBuffer()
 {
-    if (FBuffer.isEmpty())
+    if (FBufLen == 0)
         return;
-    FStream->WriteBuffer(FBuffer.constData(), FBuffer.size());
-    FBuffer.clear();
+    // The buffer is empty even when the stream refuses it.
+    const qsizetype n = std::exchange(FBufLen, 0);
+    FStream->WriteBuffer(FBuffer.constData(), n);
 }
 
 std::int64_t TWriter::Position() const
 {
-    return FStream->Position() + FBuffer.size();
+    return FStream->Position() + FBufLen;
 }
 
 void TWriter::WriteValue(TValueType Value)
@@ -2129,60 +2181,95 @@ namespace
 
 enum TokenKind { tkEof, tkSymbolTok, tkIntTok, tkFloatTok, tkStringTok, tkCharTok };
 
+// Reads the text form from its bytes (Windows-1251, or UTF-8 after the
+// signature) without decoding the whole file: names and texts are ASCII but
+// for a few, and only those are decoded.
 class TextParser
 {
 public:
-    explicit TextParser(QString text) : S(std::move(text)) { next(); }
+    TextParser(const char *data, qsizetype size, bool utf8) : S(data), N(size), utf8(utf8) { next(); }
 
     TokenKind kind = tkEof;
-    QString token; // identifier or symbol text
-    QString str;   // string value
+    // Identifier or number: where its bytes are.
+    qsizetype tokenAt = 0, tokenLen = 0;
+    // String value: UTF-16 units, and whether all are ASCII.
+    std::vector<char16_t> str;
+    bool strAscii = true;
     std::int64_t ival = 0;
     double fval = 0;
-    QChar floatType; // 's', 'c', 'd' or none
-    QChar ch;        // single character token
+    char floatType = 0; // 's', 'c', 'd' or none
+    char ch = 0;        // single character token (0: not ASCII)
     int line = 1;
+    bool currencyWhole = false;
+
+    class EParserError : public EReadError
+    {
+    public:
+        using EReadError::EReadError;
+    };
 
     [[noreturn]] void error(const QString &what) const
     {
         throw EParserError(QStringLiteral("%1 on line %2").arg(what).arg(line));
     }
 
-    bool isSymbol(const char *word) const
+    std::string_view token() const { return {S + tokenAt, std::size_t(tokenLen)}; }
+    bool tokenAscii() const { return allBelow128(S + tokenAt, tokenLen); }
+    // The token's text as the program holds it.
+    QString tokenText() const { return decode(S + tokenAt, tokenLen); }
+    QString decode(const char *p, qsizetype n) const
     {
-        return kind == tkSymbolTok && token.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        if (allBelow128(p, n))
+            return QString::fromLatin1(p, n);
+        return utf8 ? QString::fromUtf8(p, n) : fromAnsi(p, n);
     }
-    bool isChar(char c) const { return kind == tkCharTok && ch == QLatin1Char(c); }
+
+    bool isSymbol(std::string_view word) const
+    {
+        if (kind != tkSymbolTok || std::size_t(tokenLen) != word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (asciiLower(S[tokenAt + qsizetype(i)]) != asciiLower(word[i]))
+                return false;
+        return true;
+    }
+    bool isChar(char c) const { return kind == tkCharTok && ch == c; }
     void expectChar(char c)
     {
         if (!isChar(c))
             error(QStringLiteral("'%1' expected").arg(QLatin1Char(c)));
         next();
     }
-    QString expectSymbol()
+    // The symbol's bytes appended to Name; then the next token.
+    void expectSymbol(QByteArray &Name)
     {
         if (kind != tkSymbolTok)
             error(QStringLiteral("Identifier expected"));
-        QString t = token;
+        Name.append(S + tokenAt, tokenLen);
         next();
-        return t;
     }
 
     // Raw hexadecimal digits up to '}', after '{' was the current token.
     QByteArray readHex()
     {
         QByteArray hex;
-        while (P < S.size() && S[P] != u'}') {
-            const QChar c = S[P++];
-            if (c == u'\n')
+        while (P < N && S[P] != '}') {
+            char32_t cp = 0;
+            if (std::uint8_t(S[P]) >= 0x80 && charLength(P, &cp) > 0 && cp <= 0xFFFF &&
+                QChar(char16_t(cp)).isSpace()) {
+                P += charLength(P);
+                continue;
+            }
+            const char c = S[P++];
+            if (c == '\n')
                 ++line;
-            if (c.isSpace())
+            if (isAsciiSpace(c))
                 continue;
             if (!isHexDigit(c))
                 error(QStringLiteral("Invalid binary value"));
-            hex.append(char(c.unicode()));
+            hex.append(c);
         }
-        if (P >= S.size())
+        if (P >= N)
             error(QStringLiteral("'}' expected"));
         ++P;
         if (hex.size() % 2)
@@ -2194,72 +2281,123 @@ public:
     void next()
     {
         skipBlanks();
-        token.clear();
-        str.clear();
-        floatType = QChar();
-        if (P >= S.size()) {
+        floatType = 0;
+        if (P >= N) {
             kind = tkEof;
             return;
         }
-        const QChar c = S[P];
-        if (c.isLetter() || c == u'_') {
+        const char c = S[P];
+        if (isAsciiAlpha(c) || c == '_' || (std::uint8_t(c) >= 0x80 && letterAt(P) > 0)) {
             const qsizetype b = P;
-            while (P < S.size() && (S[P].isLetter() || isAsciiAlnum(S[P]) || S[P] == u'_'))
-                ++P;
-            if (P == b)
-                ++P;
-            token = S.mid(b, P - b);
+            for (;;) {
+                if (P >= N)
+                    break;
+                const char d = S[P];
+                if (isAsciiAlpha(d) || isAsciiDigit(d) || d == '_') {
+                    ++P;
+                    continue;
+                }
+                const int n = std::uint8_t(d) >= 0x80 ? letterAt(P) : 0;
+                if (n <= 0)
+                    break;
+                P += n;
+            }
+            tokenAt = b;
+            tokenLen = P - b;
             kind = tkSymbolTok;
             return;
         }
-        if (c == u'\'' || c == u'#') {
+        if (c == '\'' || c == '#') {
             readString();
             return;
         }
-        if (c == u'$') {
+        if (c == '$') {
             ++P;
             const qsizetype b = P;
-            while (P < S.size() && isHexDigit(S[P]))
+            while (P < N && isHexDigit(S[P]))
                 ++P;
             bool ok = false;
-            ival = std::int64_t(S.mid(b, P - b).toULongLong(&ok, 16));
+            ival = std::int64_t(QByteArrayView(S + b, P - b).toULongLong(&ok, 16));
             if (!ok)
                 error(QStringLiteral("Invalid number"));
             kind = tkIntTok;
             return;
         }
-        if (c.isDigit() || ((c == u'-' || c == u'+') && P + 1 < S.size() && S[P + 1].isDigit())) {
+        if (isAsciiDigit(c) || ((c == '-' || c == '+') && P + 1 < N && isAsciiDigit(S[P + 1]))) {
             readNumber();
             return;
         }
-        if (c == u'-' && S.mid(P, 4) == u"-INF") {
+        if (c == '-' && N - P >= 4 && std::memcmp(S + P, "-INF", 4) == 0) {
             P += 4;
             kind = tkFloatTok;
             fval = -std::numeric_limits<double>::infinity();
             return;
         }
-        ch = c;
-        ++P;
+        // Any other character: one token; one outside ASCII matches nothing.
+        ch = std::uint8_t(c) < 0x80 ? c : 0;
+        P += std::uint8_t(c) < 0x80 ? 1 : std::max(1, charLength(P));
         kind = tkCharTok;
     }
 
 private:
-    QString S;
+    const char *const S;
+    const qsizetype N;
+    const bool utf8;
     qsizetype P = 0;
 
-    static bool isHexDigit(QChar c)
+    static bool isHexDigit(char c)
     {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
-    static bool isAsciiAlnum(QChar c)
+    static bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+    // Bytes of the character at At (outside ASCII): one in Windows-1251, the
+    // sequence's length in UTF-8, 0 for a broken sequence.
+    int charLength(qsizetype At, char32_t *Code = nullptr) const
     {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        const std::uint8_t b = std::uint8_t(S[At]);
+        if (!utf8) {
+            if (Code) {
+                const QString c = fromAnsi(S + At, 1);
+                *Code = c.size() == 1 ? c[0].unicode() : 0xFFFD;
+            }
+            return 1;
+        }
+        const int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+        if (n == 0 || N - At < n)
+            return 0;
+        char32_t cp = b & (0x7F >> n);
+        for (int i = 1; i < n; ++i) {
+            const std::uint8_t t = std::uint8_t(S[At + i]);
+            if ((t & 0xC0) != 0x80)
+                return 0;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp < 0xE000))
+            return 0;
+        if (Code)
+            *Code = cp;
+        return n;
+    }
+    // The length of the letter at At (outside ASCII), or 0 for no letter. A
+    // character beyond the basic plane is two units, neither a letter.
+    int letterAt(qsizetype At) const
+    {
+        char32_t cp = 0;
+        const int n = charLength(At, &cp);
+        if (n == 0 || cp > 0xFFFF || !QChar(char16_t(cp)).isLetter())
+            return 0;
+        return n;
     }
 
     void skipBlanks()
     {
-        while (P < S.size() && S[P].unicode() <= 32) {
-            if (S[P] == u'\n')
+        while (P < N && std::uint8_t(S[P]) <= 32) {
+            if (S[P] == '\n')
                 ++line;
             ++P;
         }
@@ -2268,41 +2406,53 @@ private:
     void readNumber()
     {
         const qsizetype b = P;
-        if (S[P] == u'-' || S[P] == u'+')
+        if (S[P] == '-' || S[P] == '+')
             ++P;
-        while (P < S.size() && S[P].isDigit())
+        while (P < N && isAsciiDigit(S[P]))
             ++P;
         bool isFloat = false;
-        if (P < S.size() && S[P] == u'.' && P + 1 < S.size() && S[P + 1].isDigit()) {
+        if (P < N && S[P] == '.' && P + 1 < N && isAsciiDigit(S[P + 1])) {
             isFloat = true;
             ++P;
-            while (P < S.size() && S[P].isDigit())
+            while (P < N && isAsciiDigit(S[P]))
                 ++P;
         }
-        if (P < S.size() && (S[P] == u'e' || S[P] == u'E')) {
+        if (P < N && (S[P] == 'e' || S[P] == 'E')) {
             qsizetype q = P + 1;
-            if (q < S.size() && (S[q] == u'+' || S[q] == u'-'))
+            if (q < N && (S[q] == '+' || S[q] == '-'))
                 ++q;
-            if (q < S.size() && S[q].isDigit()) {
+            if (q < N && isAsciiDigit(S[q])) {
                 isFloat = true;
                 P = q;
-                while (P < S.size() && S[P].isDigit())
+                while (P < N && isAsciiDigit(S[P]))
                     ++P;
             }
         }
-        const QString text = S.mid(b, P - b);
-        if (P < S.size()) {
-            const QChar t = S[P].toLower();
-            if (t == u's' || t == u'c' || t == u'd') {
+        const QByteArrayView text(S + b, P - b);
+        if (P < N) {
+            const char t = asciiLower(S[P]);
+            if (t == 's' || t == 'c' || t == 'd') {
                 floatType = t;
                 isFloat = true;
                 ++P;
             }
         }
         bool ok = false;
+        if (!isFloat && text.size() <= 18) {
+            // The usual short integer, which cannot overflow.
+            std::int64_t v = 0;
+            const bool negative = text[0] == '-';
+            for (char d : text.sliced(text[0] == '-' || text[0] == '+' ? 1 : 0))
+                v = v * 10 + (d - '0');
+            ival = negative ? -v : v;
+            kind = tkIntTok;
+            tokenAt = b;
+            tokenLen = P - b;
+            return;
+        }
         if (isFloat) {
             fval = text.toDouble(&ok);
-            if (floatType == u'c') // the count of 1/10000 itself, when whole
+            if (floatType == 'c') // the count of 1/10000 itself, when whole
                 ival = text.toLongLong(&currencyWhole);
             kind = tkFloatTok;
         } else {
@@ -2311,33 +2461,45 @@ private:
         }
         if (!ok)
             error(QStringLiteral("Invalid number"));
-        token = text;
+        tokenAt = b;
+        tokenLen = P - b;
     }
 
-public:
-    bool currencyWhole = false;
+    void append(const char *p, qsizetype n)
+    {
+        if (allBelow128(p, n)) {
+            str.insert(str.end(), reinterpret_cast<const unsigned char *>(p),
+                       reinterpret_cast<const unsigned char *>(p) + n);
+            return;
+        }
+        const QString s = decode(p, n);
+        str.insert(str.end(), reinterpret_cast<const char16_t *>(s.utf16()),
+                   reinterpret_cast<const char16_t *>(s.utf16()) + s.size());
+        strAscii = false;
+    }
 
-private:
     void readString()
     {
-        QString value;
+        str.clear();
+        strAscii = true;
         for (;;) {
-            if (P < S.size() && S[P] == u'#') {
+            if (P < N && S[P] == '#') {
                 ++P;
                 std::uint32_t code = 0;
                 bool any = false;
-                if (P < S.size() && S[P] == u'$') {
+                if (P < N && S[P] == '$') {
                     ++P;
-                    while (P < S.size() && isHexDigit(S[P])) {
-                        code = code * 16 + std::uint32_t(QString(S[P]).toUInt(nullptr, 16));
+                    while (P < N && isHexDigit(S[P])) {
+                        const char d = asciiLower(S[P]);
+                        code = code * 16 + std::uint32_t(d <= '9' ? d - '0' : d - 'a' + 10);
                         any = true;
                         ++P;
                         if (code > 0xFFFF)
                             error(QStringLiteral("Invalid string"));
                     }
                 } else {
-                    while (P < S.size() && S[P].isDigit()) {
-                        code = code * 10 + std::uint32_t(S[P].digitValue());
+                    while (P < N && isAsciiDigit(S[P])) {
+                        code = code * 10 + std::uint32_t(S[P] - '0');
                         any = true;
                         ++P;
                         if (code > 0xFFFF)
@@ -2346,37 +2508,32 @@ private:
                 }
                 if (!any)
                     error(QStringLiteral("Invalid string"));
-                value.append(QChar(char16_t(code)));
-            } else if (P < S.size() && S[P] == u'\'') {
+                str.push_back(char16_t(code));
+                if (code >= 0x80)
+                    strAscii = false;
+            } else if (P < N && S[P] == '\'') {
                 ++P;
                 for (;;) {
-                    if (P >= S.size() || S[P] == u'\n' || S[P] == u'\r')
-                        error(QStringLiteral("Unterminated string"));
-                    if (S[P] == u'\'') {
+                    const qsizetype b = P;
+                    while (P < N && S[P] != '\'' && S[P] != '\n' && S[P] != '\r')
                         ++P;
-                        if (P < S.size() && S[P] == u'\'') {
-                            value.append(u'\'');
-                            ++P;
-                            continue;
-                        }
-                        break;
+                    append(S + b, P - b);
+                    if (P >= N || S[P] != '\'')
+                        error(QStringLiteral("Unterminated string"));
+                    ++P;
+                    if (P < N && S[P] == '\'') {
+                        str.push_back(u'\'');
+                        ++P;
+                        continue;
                     }
-                    value.append(S[P++]);
+                    break;
                 }
             } else {
                 break;
             }
         }
-        str = value;
         kind = tkStringTok;
     }
-
-public:
-    class EParserError : public EReadError
-    {
-    public:
-        using EReadError::EReadError;
-    };
 };
 
 class BinaryBuilder
@@ -2395,12 +2552,14 @@ public:
         else if (!T.isSymbol("object"))
             T.error(QStringLiteral("'object' expected"));
         T.next();
-        QString className = T.expectSymbol();
-        QString objectName;
+        // Both names are written before any nested object reuses them.
+        className.resize(0);
+        objectName.resize(0);
+        T.expectSymbol(className);
         if (T.isChar(':')) {
             T.next();
-            objectName = className;
-            className = T.expectSymbol();
+            objectName.swap(className);
+            T.expectSymbol(className);
         }
         int pos = 0;
         if (T.isChar('[')) {
@@ -2413,8 +2572,8 @@ public:
             T.expectChar(']');
         }
         W.WritePrefix(flags, pos);
-        W.WriteStr(className);
-        W.WriteStr(objectName);
+        writeStr(className);
+        writeStr(objectName);
         while (
             !(T.isSymbol("end") || T.isSymbol("object") || T.isSymbol("inherited") || T.isSymbol("inline"))) {
             if (T.kind == tkEof)
@@ -2434,15 +2593,31 @@ public:
 private:
     TextParser &T;
     TWriter &W;
+    QByteArray name; // reused from property to property
+    QByteArray className, objectName;
+
+    // A name in the file's code as the stream holds it: ASCII as it is.
+    void writeStr(const QByteArray &Name)
+    {
+        if (Name.size() <= 255 && allBelow128(Name.constData(), Name.size())) {
+            const char n = char(std::uint8_t(Name.size()));
+            W.Write(&n, 1);
+            W.Write(Name.constData(), Name.size());
+        } else {
+            W.WriteStr(T.decode(Name.constData(), Name.size()));
+        }
+    }
 
     void convertProperty()
     {
-        QString name = T.expectSymbol();
+        name.resize(0);
+        T.expectSymbol(name);
         while (T.isChar('.')) {
             T.next();
-            name += u'.' + T.expectSymbol();
+            name.append('.');
+            T.expectSymbol(name);
         }
-        W.WriteStr(name);
+        writeStr(name);
         T.expectChar('=');
         if (T.isSymbol("object")) {
             // A nested object (the table's grid) and the value after it.
@@ -2453,36 +2628,77 @@ private:
         convertValue();
     }
 
+    // A string as the writer would write it; ASCII straight from the units.
+    void writeString(const std::vector<char16_t> &s, bool ascii)
+    {
+        if (!ascii || s.empty()) {
+            W.WriteString(QStringView(s.data(), qsizetype(s.size())).toString());
+            return;
+        }
+        char head[5];
+        int h = 0;
+        if (s.size() <= 255) {
+            head[0] = char(vaString);
+            head[1] = char(std::uint8_t(s.size()));
+            h = 2;
+        } else {
+            head[0] = char(vaLString);
+            for (int i = 0; i < 4; ++i)
+                head[1 + i] = char(std::uint8_t(std::uint32_t(s.size()) >> (8 * i)));
+            h = 5;
+        }
+        W.Write(head, h);
+        char buf[256];
+        for (std::size_t i = 0; i < s.size();) {
+            const std::size_t k = std::min(s.size() - i, sizeof buf);
+            for (std::size_t j = 0; j < k; ++j)
+                buf[j] = char(s[i + j]);
+            W.Write(buf, qsizetype(k));
+            i += k;
+        }
+    }
+
     void convertValue()
     {
         NestingGuard guard(readNesting);
         switch (T.kind) {
         case tkStringTok: {
-            QString s = T.str;
+            std::vector<char16_t> s;
+            s.swap(T.str);
+            bool ascii = T.strAscii;
             T.next();
             while (T.isChar('+')) {
                 T.next();
                 if (T.kind != tkStringTok)
                     T.error(QStringLiteral("String expected"));
-                s += T.str;
+                s.insert(s.end(), T.str.begin(), T.str.end());
+                ascii = ascii && T.strAscii;
                 T.next();
             }
-            W.WriteString(s);
+            writeString(s, ascii);
+            // The buffer serves the next string.
+            if (T.kind != tkStringTok) {
+                s.clear();
+                T.str.swap(s);
+            }
             return;
         }
         case tkSymbolTok: {
-            QString ident = T.token;
-            T.next();
+            name.resize(0);
+            T.expectSymbol(name);
             while (T.isChar('.')) {
                 T.next();
-                ident += u'.' + T.expectSymbol();
+                name.append('.');
+                T.expectSymbol(name);
             }
-            if (ident == u"INF")
+            if (name == "INF")
                 W.WriteFloat(std::numeric_limits<double>::infinity());
-            else if (ident == u"NAN")
+            else if (name == "NAN")
                 W.WriteFloat(std::numeric_limits<double>::quiet_NaN());
+            else if (allBelow128(name.constData(), name.size()))
+                writeIdent(name);
             else
-                W.WriteIdent(ident);
+                W.WriteIdent(T.decode(name.constData(), name.size()));
             return;
         }
         case tkIntTok:
@@ -2490,11 +2706,11 @@ private:
             T.next();
             return;
         case tkFloatTok:
-            if (T.floatType == u's')
+            if (T.floatType == 's')
                 W.WriteSingle(float(T.fval));
-            else if (T.floatType == u'c')
+            else if (T.floatType == 'c')
                 writeCurrency();
-            else if (T.floatType == u'd')
+            else if (T.floatType == 'd')
                 W.WriteDate(T.fval);
             else
                 W.WriteFloat(T.fval);
@@ -2510,7 +2726,9 @@ private:
             W.WriteValue(vaSet);
             if (!T.isChar(']'))
                 for (;;) {
-                    W.WriteStr(T.expectSymbol());
+                    name.resize(0);
+                    T.expectSymbol(name);
+                    writeStr(name);
                     if (T.isChar(']'))
                         break;
                     T.expectChar(',');
@@ -2560,6 +2778,24 @@ private:
         }
     }
 
+    // TWriter::WriteIdent for an ASCII identifier, from its bytes.
+    void writeIdent(const QByteArray &Ident)
+    {
+        const QLatin1StringView id(Ident);
+        if (id.compare(QLatin1StringView("False"), Qt::CaseInsensitive) == 0)
+            W.WriteValue(vaFalse);
+        else if (id.compare(QLatin1StringView("True"), Qt::CaseInsensitive) == 0)
+            W.WriteValue(vaTrue);
+        else if (id.compare(QLatin1StringView("Null"), Qt::CaseInsensitive) == 0)
+            W.WriteValue(vaNull);
+        else if (id.compare(QLatin1StringView("nil"), Qt::CaseInsensitive) == 0)
+            W.WriteValue(vaNil);
+        else {
+            W.WriteValue(vaIdent);
+            writeStr(Ident);
+        }
+    }
+
     void writeCurrency()
     {
         if (T.currencyWhole) {
@@ -2573,27 +2809,19 @@ private:
     }
 };
 
-// The writer's one rule read back: UTF-8 after its signature, else Windows-1251.
-QString decodeText(const QByteArray &bytes)
+void textToBinary(const QByteArray &Text, TStream *Output)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    return fromAnsi(bytes);
-}
-
-} // namespace
-
-namespace
-{
-void textToBinary(QString Text, TStream *Output)
-{
-    TextParser parser(std::move(Text));
+    // The writer's one rule read back: UTF-8 after its signature, else Windows-1251.
+    const bool utf8 = Text.startsWith("\xEF\xBB\xBF");
+    const qsizetype skip = utf8 ? 3 : 0;
+    TextParser parser(Text.constData() + skip, Text.size() - skip, utf8);
     TWriter writer(Output, 4096);
     writer.WriteSignature();
     BinaryBuilder builder(parser, writer);
     builder.convertObject();
     writer.FlushBuffer();
 }
+
 } // namespace
 
 void ObjectTextToBinary(TStream *Input, TStream *Output)
@@ -2606,9 +2834,8 @@ void ObjectTextToBinary(TStream *Input, TStream *Output)
 
 void ObjectTextToBinary(QByteArray Text, TStream *Output)
 {
-    QString decoded = decodeText(Text);
-    Text = QByteArray(); // the caller who moved the text in holds it no more
-    textToBinary(std::move(decoded), Output);
+    const QByteArray text = std::move(Text); // the caller who moved the text in holds it no more
+    textToBinary(text, Output);
 }
 
 QByteArray ObjectTextToBinary(QByteArray Text)
@@ -2616,6 +2843,28 @@ QByteArray ObjectTextToBinary(QByteArray Text)
     TMemoryStream out;
     ObjectTextToBinary(std::move(Text), &out);
     return out.Bytes();
+}
+
+QString TextObjectClassName(const QByteArray &Text)
+{
+    const bool utf8 = Text.startsWith("\xEF\xBB\xBF");
+    const qsizetype skip = utf8 ? 3 : 0;
+    try {
+        TextParser T(Text.constData() + skip, Text.size() - skip, utf8);
+        if (!T.isSymbol("object") && !T.isSymbol("inherited") && !T.isSymbol("inline"))
+            return {};
+        T.next();
+        QByteArray name;
+        T.expectSymbol(name);
+        if (T.isChar(':')) {
+            T.next();
+            name.clear();
+            T.expectSymbol(name);
+        }
+        return T.decode(name.constData(), name.size());
+    } catch (const EReadError &) {
+        return {};
+    }
 }
 
 bool IsTextObjectStream(TStream *Stream)
