@@ -80,7 +80,7 @@ bool writeAllToDisk(QSaveFile &file, const QByteArray &bytes)
     return file.write(bytes) == bytes.size() && allOnDisk(file, bytes.size());
 }
 
-bool allOnDisk(QSaveFile &file, qint64 size)
+bool allOnDisk(QFileDevice &file, qint64 size)
 {
     if (!file.flush())
         return false;

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <vector>
 
+class QFileDevice;
 class QSaveFile;
 
 class TCustomIniFile
@@ -136,6 +137,6 @@ bool writeAnsiLines(const QString &fileName, const QStringList &lines);
 // commits. False: the file must not be committed.
 bool writeAllToDisk(QSaveFile &file, const QByteArray &bytes);
 // The same check for a file written in pieces, Size bytes in all.
-bool allOnDisk(QSaveFile &file, qint64 size);
+bool allOnDisk(QFileDevice &file, qint64 size);
 // Backslashes of a path read from a file become slashes.
 QString normalizePath(const QString &path);

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -304,9 +305,11 @@ void TMemoryStream::SaveToFile(const QString &FileName) const
 // ---------------------------------------------------------------------------
 // TSaveFileStream
 
-std::int64_t TSaveFileStream::Read(void *, std::int64_t)
+std::int64_t TSaveFileStream::Read(void *Buffer, std::int64_t Count)
 {
-    return 0;
+    if (Count <= 0)
+        return 0;
+    return std::max<qint64>(FFile.read(static_cast<char *>(Buffer), Count), 0);
 }
 
 std::int64_t TSaveFileStream::Write(const void *Buffer, std::int64_t Count)
@@ -1608,22 +1611,28 @@ struct TNeedsUtf8 {
 // reader, and writes the text into one growing buffer: a scheme is tens of
 // thousands of elements of a dozen properties each, so nothing here makes a
 // string per value unless the value needs decoding. With a sink the buffer
-// goes out in pieces, so a whole text is never held beside the stream.
+// goes out in pieces, so a whole text is never held beside the stream; with
+// a source the binary comes in pieces too (a file).
 class TextWriter
 {
 public:
-    TextWriter(const char *data, qsizetype size, bool utf8, TStream *sink)
-        : D(data), N(size), utf8(utf8), sink(sink)
+    // The binary stream is Size bytes at Data, or else what Source holds from
+    // its position.
+    TextWriter(const char *Data, qsizetype Size, TStream *Source, bool utf8, TStream *sink)
+        : D(Data), N(Size), source(Source), utf8(utf8), sink(sink)
     {
-        out.resize(sink ? FlushAt + 4096 : std::max<qsizetype>(4096, size * 2));
+        const qsizetype binary =
+            source ? qsizetype(std::max<std::int64_t>(0, source->Size() - source->Position())) : N;
+        out.resize(sink ? FlushAt + 4096 : std::max<qsizetype>(4096, binary * 2));
     }
     QByteArray out;
-    qsizetype pos = 0; // in the binary bytes
     qsizetype len = 0; // of out
+    // Bytes of the binary stream taken so far.
+    std::int64_t consumed() const { return base + pos; }
 
     void readSignature()
     {
-        if (N - pos < 4 || std::memcmp(D + pos, "TPF0", 4) != 0)
+        if (!has(4) || std::memcmp(D + pos, "TPF0", 4) != 0)
             throw EReadError(msgInvalidFormat);
         pos += 4;
     }
@@ -1633,8 +1642,9 @@ public:
         NestingGuard guard(readNesting);
         int flags = 0, childPos = 0;
         readPrefix(flags, childPos);
-        const qsizetype classAt = nameAt();
-        const qsizetype objectAt = nameAt();
+        TName className, objectName;
+        readName(className);
+        readName(objectName);
         indent();
         if (flags & ffInherited)
             put("inherited ");
@@ -1642,11 +1652,11 @@ public:
             put("inline ");
         else
             put("object ");
-        if (std::uint8_t(D[objectAt]) != 0) {
-            putName(objectAt);
+        if (objectName.n != 0) {
+            putName(objectName);
             put(": ");
         }
-        putName(classAt);
+        putName(className);
         if (flags & ffChildPos) {
             put(" [");
             putInt(childPos);
@@ -1678,24 +1688,61 @@ private:
     static constexpr int LineLength = 64;
     static constexpr int BytesPerLine = 32;
     static constexpr qsizetype FlushAt = 256 * 1024;
-    const char *const D;
-    const qsizetype N;
+    static constexpr qsizetype WindowSize = 64 * 1024;
+    const char *D;
+    qsizetype N;
+    qsizetype pos = 0;
+    std::int64_t base = 0; // of D[0] in the binary stream
+    TStream *const source;
+    QByteArray window;
     const bool utf8;
     TStream *const sink;
     int level = 0;
 
+    // A name, copied: the window may move before it is written.
+    struct TName {
+        int n = 0;
+        char b[256];
+    };
+
     // Input: the checks of the reader, with its errors.
-    void need(qsizetype count) const
+    bool has(qsizetype count)
     {
-        if (count < 0 || count > N - pos) [[unlikely]]
+        if (count <= N - pos) [[likely]]
+            return true;
+        return source && refill(count);
+    }
+    void need(qsizetype count)
+    {
+        if (count < 0 || !has(count)) [[unlikely]]
             throwReadError();
+    }
+    // Moves what is left to the window's start and reads on, to Count bytes
+    // at least; false when the source holds fewer.
+    bool refill(qsizetype count)
+    {
+        const qsizetype left = N - pos;
+        const std::int64_t rest = std::max<std::int64_t>(0, source->Size() - source->Position());
+        if (count > left + rest)
+            return false;
+        if (window.size() < std::max(count, WindowSize))
+            window.resize(std::max(count, WindowSize));
+        if (left > 0 && D + pos != window.constData())
+            std::memmove(window.data(), D + pos, std::size_t(left));
+        base += pos;
+        const qsizetype want = qsizetype(std::min<std::int64_t>(window.size() - left, rest));
+        source->ReadBuffer(window.data() + left, want);
+        D = window.constData();
+        N = left + want;
+        pos = 0;
+        return true;
     }
     std::uint8_t byte()
     {
         need(1);
         return std::uint8_t(D[pos++]);
     }
-    TValueType nextValue() const
+    TValueType nextValue()
     {
         need(1);
         const std::uint8_t b = std::uint8_t(D[pos]);
@@ -1709,7 +1756,7 @@ private:
         ++pos;
         return v;
     }
-    bool endOfList() const
+    bool endOfList()
     {
         need(1);
         return D[pos] == 0;
@@ -1736,14 +1783,13 @@ private:
             throw EPropertyError(msgInvalidValue);
         }
     }
-    // A name (length byte and bytes): where it starts, skipped.
-    qsizetype nameAt()
+    // A name (length byte and bytes).
+    void readName(TName &Name)
     {
-        const qsizetype at = pos;
-        const int n = byte();
-        need(n);
-        pos += n;
-        return at;
+        Name.n = byte();
+        need(Name.n);
+        std::memcpy(Name.b, D + pos, std::size_t(Name.n));
+        pos += Name.n;
     }
     void readPrefix(int &Flags, int &ChildPos)
     {
@@ -1795,16 +1841,13 @@ private:
     // text form is an ANSI file like every other of the system, so they go
     // out in Windows-1251, which the reader takes them back in; a name the
     // code page cannot hold makes the whole file UTF-8.
-    void putName(qsizetype at)
+    void putName(const TName &Name)
     {
-        const int n = std::uint8_t(D[at]);
-        const char *p = D + at + 1;
-        if (allBelow128(p, n)) {
-            put(p, n);
+        if (allBelow128(Name.b, Name.n)) {
+            put(Name.b, Name.n);
             return;
         }
-        const QString s = QString::fromUtf8(p, n);
-        putName(s);
+        putName(QString::fromUtf8(Name.b, Name.n));
     }
     void putName(const QString &s)
     {
@@ -1818,26 +1861,24 @@ private:
             throw TNeedsUtf8{};
         }
     }
-    // Whether the name at At is the table's grid: "Grid" or ending in ".Grid".
-    bool isGridName(qsizetype at) const
+    // Whether the name is the table's grid: "Grid" or ending in ".Grid".
+    static bool isGridName(const TName &Name)
     {
-        const int n = std::uint8_t(D[at]);
-        const char *p = D + at + 1;
-        if (allBelow128(p, n)) {
-            const std::string_view name(p, std::size_t(n));
+        if (allBelow128(Name.b, Name.n)) {
+            const std::string_view name(Name.b, std::size_t(Name.n));
             return name == "Grid" || name.ends_with(".Grid");
         }
-        const QString s = QString::fromUtf8(p, n);
-        return s.endsWith(QLatin1String(".Grid"));
+        return QString::fromUtf8(Name.b, Name.n).endsWith(QLatin1String(".Grid"));
     }
 
     void convertProperty()
     {
         indent();
-        const qsizetype nameAt_ = nameAt();
-        putName(nameAt_);
+        TName name;
+        readName(name);
+        putName(name);
         put(" = ");
-        if (isGridName(nameAt_)) {
+        if (isGridName(name)) {
             // The table's grid: a nested object, then the list of its cells.
             put("\r\n");
             ++level;
@@ -1989,8 +2030,7 @@ private:
         case vaWString: {
             ++pos;
             const std::int32_t n = take<std::int32_t>();
-            if (n < 0 || n > (N - pos) / 2)
-                throw EReadError(msgReadError);
+            need(2 * qsizetype(n));
             std::vector<char16_t> chars(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i)
                 chars[std::size_t(i)] = getLE<std::uint16_t>(D + pos + 2 * i);
@@ -1998,10 +2038,13 @@ private:
             convertString(chars.data(), n);
             break;
         }
-        case vaIdent:
+        case vaIdent: {
             ++pos;
-            putName(nameAt());
+            TName name;
+            readName(name);
+            putName(name);
             break;
+        }
         case vaFalse:
             ++pos;
             put("False");
@@ -2026,12 +2069,13 @@ private:
             put('[');
             bool first = true;
             for (;;) {
-                const qsizetype at = nameAt();
-                if (D[at] == 0)
+                TName name;
+                readName(name);
+                if (name.n == 0)
                     break;
                 if (!first)
                     put(", ");
-                putName(at);
+                putName(name);
                 first = false;
             }
             put(']');
@@ -2116,18 +2160,14 @@ private:
 void ObjectBinaryToText(TStream *Input, TStream *Output)
 {
     const std::int64_t start = Input->Position();
-    // The bytes as the reader takes them: a memory stream's own, else read.
-    QByteArray read;
+    // A memory stream's bytes are read where they are; any other stream in
+    // pieces.
     const char *data = nullptr;
     qsizetype size = 0;
-    if (auto *mem = dynamic_cast<TMemoryStream *>(Input)) {
-        data = mem->Memory() + std::min(start, mem->Size());
-        size = qsizetype(std::max<std::int64_t>(0, mem->Size() - start));
-    } else {
-        read.resize(qsizetype(std::max<std::int64_t>(0, Input->Size() - start)));
-        read.resize(qsizetype(Input->Read(read.data(), read.size())));
-        data = read.constData();
-        size = read.size();
+    auto *inMemory = dynamic_cast<TMemoryStream *>(Input);
+    if (inMemory) {
+        data = inMemory->Memory() + std::min(start, inMemory->Size());
+        size = qsizetype(std::max<std::int64_t>(0, inMemory->Size() - start));
     }
     // An empty memory stream takes the text as it is rather than a copy;
     // any other output takes it in pieces.
@@ -2135,13 +2175,14 @@ void ObjectBinaryToText(TStream *Input, TStream *Output)
     const bool whole = memory && memory->Size() == 0 && memory->Position() == 0;
     const std::int64_t outStart = Output->Position();
     auto convert = [&](bool utf8) {
-        TextWriter w(data, size, utf8, whole ? nullptr : Output);
+        Input->SetPosition(start);
+        TextWriter w(data, size, inMemory ? nullptr : Input, utf8, whole ? nullptr : Output);
         // Whatever happens, the input stands where the reader stopped.
         struct TAt {
             TStream *In;
             std::int64_t Start;
             TextWriter &W;
-            ~TAt() { In->SetPosition(Start + W.pos); }
+            ~TAt() { In->SetPosition(Start + W.consumed()); }
         } at{Input, start, w};
         if (utf8)
             std::memcpy(w.out.data(), "\xEF\xBB\xBF", 3), w.len = 3;
@@ -2360,10 +2401,18 @@ private:
     {
         const std::uint8_t b = std::uint8_t(S[At]);
         if (!utf8) {
-            if (Code) {
-                const QString c = fromAnsi(S + At, 1);
-                *Code = c.size() == 1 ? c[0].unicode() : 0xFFFD;
-            }
+            // The upper half of the code page, decoded once.
+            static const std::array<char16_t, 128> upper = [] {
+                std::array<char16_t, 128> t{};
+                for (int i = 0; i < 128; ++i) {
+                    const char c = char(128 + i);
+                    const QString u = fromAnsi(&c, 1);
+                    t[std::size_t(i)] = u.size() == 1 ? u[0].unicode() : char16_t(0xFFFD);
+                }
+                return t;
+            }();
+            if (Code)
+                *Code = upper[b - 128];
             return 1;
         }
         const int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;

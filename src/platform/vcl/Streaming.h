@@ -60,16 +60,16 @@ public:
     TComponent *ReadComponent(TComponent *Instance);
 };
 
-class QSaveFile;
+class QFileDevice;
 
-// A save file open for writing, as a stream: the scheme goes to the disk as
-// it is written rather than whole from memory. A write that does not go whole
-// raises EWriteError; AllOnDisk tells, as writeAllToDisk does, whether the
-// file may be committed.
+// An open file (a save file, a temporary one) as a stream: the scheme goes to
+// the disk as it is written rather than whole from memory. A write that does
+// not go whole raises EWriteError; AllOnDisk tells, as writeAllToDisk does,
+// whether a save file may be committed.
 class TSaveFileStream : public TStream
 {
 public:
-    explicit TSaveFileStream(QSaveFile &File) : FFile(File) {}
+    explicit TSaveFileStream(QFileDevice &File) : FFile(File) {}
 
     std::int64_t Read(void *Buffer, std::int64_t Count) override;
     std::int64_t Write(const void *Buffer, std::int64_t Count) override;
@@ -80,7 +80,7 @@ public:
     bool AllOnDisk();
 
 private:
-    QSaveFile &FFile;
+    QFileDevice &FFile;
     std::int64_t FSize = 0;
 };
 
