@@ -304,6 +304,10 @@ public:
     void DropTopology();
     // The topology block appended to Block; false (nothing written) without topology.
     bool SaveTopology(QByteArray &Block) const { return FTopology.SaveTopology(Block); }
+    bool SaveTopology(const std::function<void(const QByteArray &)> &Put) const
+    {
+        return FTopology.SaveTopology(Put);
+    }
     // Reads a block; on failure no topology is left and the message is shown.
     // With Error the failure's message comes back there instead of being shown.
     bool LoadTopology(const QByteArray &Block, QString *Error = nullptr);
@@ -466,8 +470,10 @@ QStringList SchemeStampLines(const QString &DocName, const QDateTime &Now);
 QSize SchemePictureSize(TMyScrollBox *Box);
 // The whole picture as PaintSchemePicture draws it with the font of c: with
 // Ramka a band under the scheme holds the stamp, so the stamp covers nothing.
-QSize SchemePictureSize(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka, const QDateTime &Now);
+QSize SchemePictureSize(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka,
+                        const QDateTime &Now);
 // The scheme's picture on a canvas at its origin, with a frame and the stamp when Ramka.
-void PaintSchemePicture(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka, const QDateTime &Now);
+void PaintSchemePicture(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka,
+                        const QDateTime &Now);
 // The print command of a box; the printing subsystem installs it at start-up.
 extern std::function<void(TMyScrollBox *Box, const QString &AName, const QString &DocName)> SchemePrinter;

@@ -121,6 +121,16 @@ QString badJoinSection(int uri, int joined)
 
 bool TSchemeTopology::SaveTopology(QByteArray &Out) const
 {
+    QByteArray all;
+    if (!SaveTopology([&all](const QByteArray &Piece) { all.append(Piece); }))
+        return false;
+    Out.append(all);
+    return true;
+}
+
+bool TSchemeTopology::SaveTopology(const std::function<void(const QByteArray &)> &Put) const
+{
+    constexpr qsizetype PieceSize = 64 * 1024;
     if (FTopology.empty())
         return false;
     try {
@@ -129,6 +139,10 @@ bool TSchemeTopology::SaveTopology(QByteArray &Out) const
         b.append(char(currentVersion));
         putInt(b, std::int32_t(FTopology.size()));
         for (const TTopoItem &it : FTopology) {
+            if (b.size() >= PieceSize) {
+                Put(b);
+                b.resize(0);
+            }
             if (!it.Resource || it.Resource->URI() <= 0 || it.SectionCount <= 0) {
                 putInt(b, 0);
                 continue;
@@ -150,7 +164,7 @@ bool TSchemeTopology::SaveTopology(QByteArray &Out) const
             }
         }
         putInt(b, trailer);
-        Out.append(b);
+        Put(b);
         return true;
     } catch (...) {
         return false;

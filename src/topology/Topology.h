@@ -198,6 +198,9 @@ public:
     // ---- the block
     // Appends the block to Out; false (nothing written) without topology.
     bool SaveTopology(QByteArray &Out) const;
+    // The same block given to Put in pieces, so a file takes it without a
+    // whole copy in memory; false when it cannot be made (or Put throws).
+    bool SaveTopology(const std::function<void(const QByteArray &)> &Put) const;
     // Reads a block at Pos (advanced past it); on failure the topology is
     // dropped, the message shown and false returned.
     bool LoadTopology(const QByteArray &Block, qsizetype *Pos = nullptr);

@@ -6,15 +6,15 @@
 
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
-#include "output/PageDialog.h"
 #include "foundation/vexClasses.h"
-#include "properties/EditHistory.h"
+#include "output/PageDialog.h"
 #include "platform/core/Geometry.h"
 #include "platform/vcl/Classes.h"
+#include "properties/EditHistory.h"
 #include "window/SchemePass.h"
 
-#include <QMainWindow>
 #include <QHash>
+#include <QMainWindow>
 #include <QPointer>
 
 #include <QList>
@@ -23,7 +23,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
 
 // The element tags whose signal kinds "Виды си&гналов..." edits: caption and
 // kind code, the user kinds (+ 500) after the built-in ones.
@@ -86,6 +85,8 @@ public:
     virtual bool IsTopology(TMyScrollBox *Box, bool CheckValid);
     // The topology block of Box; false when it cannot be made.
     virtual bool SaveTopology(TMyScrollBox *Box, QByteArray &Block);
+    // The block given to Put in pieces (by default the whole block at once).
+    virtual bool WriteTopology(TMyScrollBox *Box, const std::function<void(const QByteArray &)> &Put);
     virtual bool LoadTopology(TMyScrollBox *Box, const QByteArray &Block);
 };
 TTopologyStore *TopologyStore();
@@ -639,7 +640,6 @@ private:
     QPointer<QDialog> FAlignPoliLine;
 
 public:
-
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -678,7 +678,8 @@ private:
     QTimer *FTest1Timer = nullptr;
     void restoreLayerVisibility();
     void fillDebugMenu(QMenu *Menu);
-    QAction *addDebugItem(QMenu *Menu, const char *Name, const QString &Caption, const std::function<void()> &Run);
+    QAction *addDebugItem(QMenu *Menu, const char *Name, const QString &Caption,
+                          const std::function<void()> &Run);
     void setElementsSID(bool Set);
     int FCoordUnit = 1; // cuMetric from the start
     std::unique_ptr<TMSB> FScrBox;

@@ -3,15 +3,15 @@
 #include "editor/Compressor.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
-#include "window/Editmnm.h"
-#include "window/UNewFile.h"
-#include "window/WaitCursor.h"
-#include "window/uSortMnemo.h"
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/BaseOfEd.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/WaitCursor.h"
+#include "window/uSortMnemo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,13 +19,24 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace
 {
 
 const QString kQuote = QStringLiteral("\"");
 
-TTopologyStore BuiltInTopologyStore;
+// The program's own store gives the block to a file in pieces.
+class TBuiltInTopologyStore : public TTopologyStore
+{
+public:
+    bool WriteTopology(TMyScrollBox *Box, const std::function<void(const QByteArray &)> &Put) override
+    {
+        return Box->SaveTopology(Put);
+    }
+};
+
+TBuiltInTopologyStore BuiltInTopologyStore;
 TTopologyStore *CurrentTopologyStore = &BuiltInTopologyStore;
 
 enum TFileKind { fkBinary, fkText, fkUtf8, fkUnknown };
@@ -54,6 +65,15 @@ bool TTopologyStore::IsTopology(TMyScrollBox *Box, bool CheckValid)
 bool TTopologyStore::SaveTopology(TMyScrollBox *Box, QByteArray &Block)
 {
     return Box->SaveTopology(Block);
+}
+
+bool TTopologyStore::WriteTopology(TMyScrollBox *Box, const std::function<void(const QByteArray &)> &Put)
+{
+    QByteArray block;
+    if (!SaveTopology(Box, block))
+        return false;
+    Put(block);
+    return true;
 }
 
 bool TTopologyStore::LoadTopology(TMyScrollBox *Box, const QByteArray &Block)
@@ -257,15 +277,27 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
         return true;
     }
     // The scheme file is already new: a topology file that cannot follow it
-    // goes, so no block of the old drawing stays beside the new one.
-    QByteArray block;
-    if (!TopologyStore()->SaveTopology(Box, block)) {
-        QFile::remove(path);
-        MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
-        return false;
-    }
+    // goes, so no block of the old drawing stays beside the new one. The
+    // block goes to the file as it is made.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !writeAllToDisk(f, block) || !f.commit()) {
+    bool made = false, onDisk = false;
+    if (f.open(QIODevice::WriteOnly)) {
+        TSaveFileStream out(f);
+        try {
+            made = TopologyStore()->WriteTopology(Box,
+                                                  [&out](const QByteArray &Piece) { out.WriteBytes(Piece); });
+            onDisk = made && out.AllOnDisk();
+        } catch (const std::exception &) {
+            made = false;
+        }
+        if (!made && f.error() == QFileDevice::NoError) {
+            f.cancelWriting();
+            QFile::remove(path);
+            MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
+            return false;
+        }
+    }
+    if (!onDisk || !f.commit()) {
         const QString why = f.errorString();
         QFile::remove(path);
         ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why);
@@ -350,24 +382,40 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     box->SetMnmName(cur->Rec.MnmName);
     box->SetMMenu1(cur->Rec.MMenu1);
     box->SetMMenu2(cur->Rec.MMenu2);
-    QByteArray bytes;
+    // The stream goes to the file as it is made: no copy of the whole scheme
+    // is held beside its elements (the text form holds the binary one only).
+    bool onDisk = false;
     try {
-        TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
-        ms.MyWriteComponentRes(QStringLiteral("TMSB"), box);
-        ms.SetPosition(0);
+        TSaveFileStream out(f);
+        TStreamMessages messages;
+        struct TShowAfter {
+            TStreamMessages &M;
+            ~TShowAfter() { M.Show(); }
+        } after{messages};
         if (miTextFormat->isChecked()) {
-            TMemoryStream text;
-            ObjectResourceToText(&ms, &text);
-            bytes = text.Bytes();
+            // The binary stream goes to a temporary file beside the scheme
+            // and is converted from there in pieces.
+            QTemporaryFile binary(path + QStringLiteral(".XXXXXX"));
+            if (!binary.open())
+                throw EStreamError(binary.errorString());
+            TSaveFileStream bin(binary);
+            MyWriteComponentRes(&bin, QStringLiteral("TMSB"), box, LocalDir + QLatin1Char('/'), messages);
+            if (!bin.AllOnDisk())
+                throw EStreamError(binary.errorString());
+            bin.SetPosition(0);
+            ObjectResourceToText(&bin, &out);
         } else {
-            bytes = ms.Bytes();
+            MyWriteComponentRes(&out, QStringLiteral("TMSB"), box, LocalDir + QLatin1Char('/'), messages);
         }
+        onDisk = out.AllOnDisk();
     } catch (const std::exception &e) {
         box->SetScale(scale);
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), QString::fromUtf8(e.what()));
+        // A failed write of the file itself says why in the file's error.
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
+                         f.error() != QFileDevice::NoError ? f.errorString() : QString::fromUtf8(e.what()));
         return false;
     }
-    if (!writeAllToDisk(f, bytes)) {
+    if (!onDisk) {
         box->SetScale(scale);
         ShowErrorDetails(QStringLiteral("Ошибка создания файла."), f.errorString());
         return false; // the temporary file is dropped with f

@@ -104,45 +104,54 @@ TEST_F(LocalTest, AFailedSaveKeepsTheSchemeFileAndTheSchemeOpen)
                  addLine(box, 10 + i);
          },
          64},
+        {"the disk fills half-way",
+         [](TMSB *box) {
+             for (int i = 0; i < 1500; ++i)
+                 addLine(box, 10 + i % 500);
+         },
+         100000},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        auto failing = [&c](const std::function<bool()> &run) {
-            std::optional<testsupport::FileSizeLimit> full;
-            if (c.sizeLimit)
-                full.emplace(c.sizeLimit);
-            return run();
-        };
-        TEditMnemo w;
-        newScheme(w, QStringLiteral("Keep"), QStringLiteral("Хранимая"));
-        addLine(w.VScrollBox(), 20);
-        ASSERT_TRUE(w.miFSaveNew->isEnabled());
-        ASSERT_TRUE(w.miFSaveNewClick());
-        const QByteArray good = readBytes(path(QStringLiteral("Keep.mnm")));
-        const QByteArray catalogue = readBytes(path(QStringLiteral("Map.mmn")));
-        ASSERT_FALSE(good.isEmpty());
+    for (const bool text : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(text ? "text form" : "binary file");
+            auto failing = [&c](const std::function<bool()> &run) {
+                std::optional<testsupport::FileSizeLimit> full;
+                if (c.sizeLimit)
+                    full.emplace(c.sizeLimit);
+                return run();
+            };
+            TEditMnemo w;
+            newScheme(w, QStringLiteral("Keep"), QStringLiteral("Хранимая"));
+            w.miTextFormat->setChecked(text);
+            addLine(w.VScrollBox(), 20);
+            ASSERT_TRUE(w.miFSaveNew->isEnabled());
+            ASSERT_TRUE(w.miFSaveNewClick());
+            const QByteArray good = readBytes(path(QStringLiteral("Keep.mnm")));
+            const QByteArray catalogue = readBytes(path(QStringLiteral("Map.mmn")));
+            ASSERT_FALSE(good.isEmpty());
 
-        c.spoil(w.VScrollBox());
-        const int errors = errorsAsked();
-        EXPECT_FALSE(failing([&w] { return w.miFSaveNewClick(); }));
-        EXPECT_EQ(errorsAsked(), errors + 1); // it says so
-        EXPECT_EQ(readBytes(path(QStringLiteral("Keep.mnm"))), good);
-        EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
-        EXPECT_EQ(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral("Keep")),
-                  (QStringList{QStringLiteral("Keep.mnm")}))
-            << "no backup taken, no temporary file left";
+            c.spoil(w.VScrollBox());
+            const int errors = errorsAsked();
+            EXPECT_FALSE(failing([&w] { return w.miFSaveNewClick(); }));
+            EXPECT_EQ(errorsAsked(), errors + 1); // it says so
+            EXPECT_EQ(readBytes(path(QStringLiteral("Keep.mnm"))), good);
+            EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
+            EXPECT_EQ(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral("Keep")),
+                      (QStringList{QStringLiteral("Keep.mnm")}))
+                << "no backup taken, no temporary file left";
 
-        // "Yes, save" at close while the save still fails: the scheme stays open.
-        answers.Queue(mrYes);
-        EXPECT_FALSE(failing([&w] { return w.CloseMnemo(true); }));
-        EXPECT_TRUE(w.VPanelExist());
-        EXPECT_EQ(readBytes(path(QStringLiteral("Keep.mnm"))), good);
-        answers.Queue(mrNo);
-        EXPECT_TRUE(w.CloseMnemo(true));
-        QFile::remove(path(QStringLiteral("Keep.mnm")));
-        QFile::remove(path(QStringLiteral("Keep.~mn")));
-        QFile::remove(path(QStringLiteral("Map.mmn")));
-    }
+            // "Yes, save" at close while the save still fails: the scheme stays open.
+            answers.Queue(mrYes);
+            EXPECT_FALSE(failing([&w] { return w.CloseMnemo(true); }));
+            EXPECT_TRUE(w.VPanelExist());
+            EXPECT_EQ(readBytes(path(QStringLiteral("Keep.mnm"))), good);
+            answers.Queue(mrNo);
+            EXPECT_TRUE(w.CloseMnemo(true));
+            QFile::remove(path(QStringLiteral("Keep.mnm")));
+            QFile::remove(path(QStringLiteral("Keep.~mn")));
+            QFile::remove(path(QStringLiteral("Map.mmn")));
+        }
 }
 
 TEST_F(LocalTest, ACyrillicSchemeIsCreatedSavedClosedAndOpenedAgain)

@@ -118,19 +118,26 @@ void TMyMemoryStream::MyWriteComponentRes(const QString &ResName, TComponent *In
 {
     Messages.Clear();
     MessagesAfter after{this};
-    const std::int64_t sizeField = WriteComponentResHeader(this, ResName);
-    const std::int64_t begin = Position();
+    ::MyWriteComponentRes(this, ResName, Instance, FLocalPath, Messages);
+}
+
+void MyWriteComponentRes(TStream *Stream, const QString &ResName, TComponent *Instance,
+                         const QString &LocalPath, TStreamMessages &Messages)
+{
+    const std::int64_t sizeField = WriteComponentResHeader(Stream, ResName);
+    const std::int64_t begin = Stream->Position();
     {
-        TMyWriter writer(this, 4096, FLocalPath);
+        TMyWriter writer(Stream, 4096, LocalPath);
         writer.FMessages = &Messages;
         writer.WriteDescendent(Instance, nullptr);
+        writer.FlushBuffer(); // a failed write raises here, not lost in the destructor
     }
-    const std::int64_t end = Position();
-    SetPosition(sizeField);
+    const std::int64_t end = Stream->Position();
+    Stream->SetPosition(sizeField);
     QByteArray size;
     putLE32(size, std::uint32_t(end - begin));
-    WriteBytes(size);
-    SetPosition(end);
+    Stream->WriteBytes(size);
+    Stream->SetPosition(end);
 }
 
 TComponent *TMyMemoryStream::MyReadComponentRes(TComponent *Instance)
@@ -226,21 +233,17 @@ void ObjectTextToResource(TStream *Input, TStream *Output)
 
 void ObjectTextToResource(QByteArray Text, TStream *Output)
 {
-    TMemoryStream binary;
-    ObjectTextToBinary(std::move(Text), &binary);
-    // The root's class name follows the signature and any prefix.
-    binary.SetPosition(0);
-    QString className;
-    {
-        TReader reader(&binary, 4096);
-        reader.ReadSignature();
-        int flags = 0, pos = 0;
-        reader.ReadPrefix(flags, pos);
-        className = reader.ReadStr();
+    // The header is named by the root's class; the object stream follows it
+    // straight from the text, without a copy in between.
+    const QString className = TextObjectClassName(Text);
+    if (className.isEmpty()) {
+        TMemoryStream binary;
+        ObjectTextToBinary(std::move(Text), &binary); // says what is wrong
+        throw EReadError(msgInvalidFormat);
     }
     const std::int64_t sizeField = WriteComponentResHeader(Output, className);
     const std::int64_t begin = Output->Position();
-    Output->WriteBytes(binary.Bytes());
+    ObjectTextToBinary(std::move(Text), Output);
     const std::int64_t end = Output->Position();
     Output->SetPosition(sizeField);
     QByteArray size;

@@ -54,6 +54,11 @@ public:
     TComponent *MyReadComponentRes(TComponent *Instance);
 };
 
+// The same to any stream (a save file): the writer is tied to LocalPath and
+// collects its warnings in Messages, which the caller shows.
+void MyWriteComponentRes(TStream *Stream, const QString &ResName, TComponent *Instance,
+                         const QString &LocalPath, TStreamMessages &Messages);
+
 class TMyReader : public TReader
 {
 public:

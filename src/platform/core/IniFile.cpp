@@ -77,10 +77,15 @@ bool writeAnsiLines(const QString &fileName, const QStringList &lines)
 
 bool writeAllToDisk(QSaveFile &file, const QByteArray &bytes)
 {
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    return file.write(bytes) == bytes.size() && allOnDisk(file, bytes.size());
+}
+
+bool allOnDisk(QFileDevice &file, qint64 size)
+{
+    if (!file.flush())
         return false;
     // A short write on a full disk is not always an error of the device.
-    return file.size() == bytes.size();
+    return file.size() == size;
 }
 
 QString normalizePath(const QString &path)

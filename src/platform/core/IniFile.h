@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <vector>
 
+class QFileDevice;
 class QSaveFile;
 
 class TCustomIniFile
@@ -135,5 +136,7 @@ bool writeAnsiLines(const QString &fileName, const QStringList &lines);
 // disk (a full disk may take part of a write without an error); the caller
 // commits. False: the file must not be committed.
 bool writeAllToDisk(QSaveFile &file, const QByteArray &bytes);
+// The same check for a file written in pieces, Size bytes in all.
+bool allOnDisk(QFileDevice &file, qint64 size);
 // Backslashes of a path read from a file become slashes.
 QString normalizePath(const QString &path);

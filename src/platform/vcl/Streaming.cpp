@@ -1,6 +1,7 @@
 #include "platform/vcl/Streaming.h"
 
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 #include "platform/vcl/Extended80.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -300,6 +303,51 @@ void TMemoryStream::SaveToFile(const QString &FileName) const
 }
 
 // ---------------------------------------------------------------------------
+// TSaveFileStream
+
+std::int64_t TSaveFileStream::Read(void *Buffer, std::int64_t Count)
+{
+    if (Count <= 0)
+        return 0;
+    return std::max<qint64>(FFile.read(static_cast<char *>(Buffer), Count), 0);
+}
+
+std::int64_t TSaveFileStream::Write(const void *Buffer, std::int64_t Count)
+{
+    if (Count <= 0)
+        return 0;
+    const qint64 n = FFile.write(static_cast<const char *>(Buffer), Count);
+    if (n > 0)
+        FSize = std::max<std::int64_t>(FSize, FFile.pos());
+    return std::max<qint64>(n, 0);
+}
+
+std::int64_t TSaveFileStream::Seek(std::int64_t Offset, TSeekOrigin Origin)
+{
+    const std::int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? Position() : FSize;
+    if (!FFile.seek(base + Offset))
+        throw EWriteError(msgWriteError); // the flush before the seek failed
+    return Position();
+}
+
+std::int64_t TSaveFileStream::Position() const
+{
+    return FFile.pos();
+}
+
+void TSaveFileStream::SetSize(std::int64_t NewSize)
+{
+    if (!FFile.resize(NewSize))
+        throw EStreamError(msgWriteError);
+    FSize = NewSize;
+}
+
+bool TSaveFileStream::AllOnDisk()
+{
+    return allOnDisk(FFile, FSize);
+}
+
+// ---------------------------------------------------------------------------
 // TFiler
 
 TFiler::TFiler(TStream *Stream, int BufSize) : FStream(Stream), FBufSize(BufSize) {}
@@ -311,7 +359,7 @@ TFiler::~TFiler() = default;
 
 TWriter::TWriter(TStream *Stream, int BufSize) : TFiler(Stream, BufSize)
 {
-    FBuffer.reserve(BufSize);
+    FBuffer.resize(std::max(BufSize, 64));
 }
 
 TWriter::~TWriter()
@@ -323,24 +371,31 @@ TWriter::~TWriter()
     }
 }
 
-void TWriter::Write(const void *Buffer, std::int64_t Count)
+void TWriter::writeLarge(const void *Buffer, std::int64_t Count)
 {
-    FBuffer.append(static_cast<const char *>(Buffer), qsizetype(Count));
-    if (FBuffer.size() >= FBufSize)
-        FlushBuffer();
+    if (Count <= 0)
+        return;
+    FlushBuffer();
+    if (Count < FBuffer.size()) {
+        std::memcpy(FBuffer.data(), Buffer, std::size_t(Count));
+        FBufLen = qsizetype(Count);
+    } else {
+        FStream->WriteBuffer(Buffer, Count);
+    }
 }
 
 void TWriter::FlushBuffer()
 {
-    if (FBuffer.isEmpty())
+    if (FBufLen == 0)
         return;
-    FStream->WriteBuffer(FBuffer.constData(), FBuffer.size());
-    FBuffer.clear();
+    // The buffer is empty even when the stream refuses it.
+    const qsizetype n = std::exchange(FBufLen, 0);
+    FStream->WriteBuffer(FBuffer.constData(), n);
 }
 
 std::int64_t TWriter::Position() const
 {
-    return FStream->Position() + FBuffer.size();
+    return FStream->Position() + FBufLen;
 }
 
 void TWriter::WriteValue(TValueType Value)
@@ -1552,19 +1607,44 @@ namespace
 struct TNeedsUtf8 {
 };
 
+// Reads the binary stream straight from its bytes, with the checks of the
+// reader, and writes the text into one growing buffer: a scheme is tens of
+// thousands of elements of a dozen properties each, so nothing here makes a
+// string per value unless the value needs decoding. With a sink the buffer
+// goes out in pieces, so a whole text is never held beside the stream; with
+// a source the binary comes in pieces too (a file).
 class TextWriter
 {
 public:
-    TextWriter(TReader &reader, bool utf8) : R(reader), utf8(utf8) {}
+    // The binary stream is Size bytes at Data, or else what Source holds from
+    // its position.
+    TextWriter(const char *Data, qsizetype Size, TStream *Source, bool utf8, TStream *sink)
+        : D(Data), N(Size), source(Source), utf8(utf8), sink(sink)
+    {
+        const qsizetype binary =
+            source ? qsizetype(std::max<std::int64_t>(0, source->Size() - source->Position())) : N;
+        out.resize(sink ? FlushAt + 4096 : std::max<qsizetype>(4096, binary * 2));
+    }
     QByteArray out;
+    qsizetype len = 0; // of out
+    // Bytes of the binary stream taken so far.
+    std::int64_t consumed() const { return base + pos; }
+
+    void readSignature()
+    {
+        if (!has(4) || std::memcmp(D + pos, "TPF0", 4) != 0)
+            throw EReadError(msgInvalidFormat);
+        pos += 4;
+    }
 
     void convertObject()
     {
         NestingGuard guard(readNesting);
-        int flags = 0, pos = 0;
-        R.ReadPrefix(flags, pos);
-        const QString className = R.ReadStr();
-        const QString objectName = R.ReadStr();
+        int flags = 0, childPos = 0;
+        readPrefix(flags, childPos);
+        TName className, objectName;
+        readName(className);
+        readName(objectName);
         indent();
         if (flags & ffInherited)
             put("inherited ");
@@ -1572,75 +1652,233 @@ public:
             put("inline ");
         else
             put("object ");
-        if (!objectName.isEmpty()) {
+        if (objectName.n != 0) {
             putName(objectName);
             put(": ");
         }
         putName(className);
         if (flags & ffChildPos) {
             put(" [");
-            put(QByteArray::number(pos));
+            putInt(childPos);
             put("]");
         }
         put("\r\n");
         ++level;
-        while (!R.EndOfList())
+        while (!endOfList())
             convertProperty();
-        R.ReadValue();
-        while (!R.EndOfList())
+        ++pos;
+        while (!endOfList())
             convertObject();
-        R.ReadValue();
+        ++pos;
         --level;
         indent();
         put("end\r\n");
+        if (sink && len >= FlushAt)
+            flush();
+    }
+
+    // The rest of the buffer to the sink.
+    void flush()
+    {
+        sink->WriteBuffer(out.constData(), len);
+        len = 0;
     }
 
 private:
     static constexpr int LineLength = 64;
     static constexpr int BytesPerLine = 32;
-    TReader &R;
+    static constexpr qsizetype FlushAt = 256 * 1024;
+    static constexpr qsizetype WindowSize = 64 * 1024;
+    const char *D;
+    qsizetype N;
+    qsizetype pos = 0;
+    std::int64_t base = 0; // of D[0] in the binary stream
+    TStream *const source;
+    QByteArray window;
     const bool utf8;
+    TStream *const sink;
     int level = 0;
 
-    void put(const QByteArray &s) { out.append(s); }
-    // Texts are ASCII with #codes; only names may hold other letters. The
-    // text form is an ANSI file like every other of the system, so they go
-    // out in Windows-1251, which the reader takes them back in; a name the
-    // code page cannot hold makes the whole file UTF-8.
-    void putName(const QString &s)
+    // A name, copied: the window may move before it is written.
+    struct TName {
+        int n = 0;
+        char b[256];
+    };
+
+    // Input: the checks of the reader, with its errors.
+    bool has(qsizetype count)
     {
-        const qsizetype at = out.size();
-        out.resize(at + s.size());
-        char *d = out.data() + at;
-        for (QChar c : s) {
-            if (c.unicode() >= 128) {
-                out.resize(at);
-                if (utf8)
-                    out.append(s.toUtf8());
-                else if (isAnsiRepresentable(s))
-                    out.append(toAnsi(s));
-                else
-                    throw TNeedsUtf8{};
-                return;
-            }
-            *d++ = char(c.unicode());
+        if (count <= N - pos) [[likely]]
+            return true;
+        return source && refill(count);
+    }
+    void need(qsizetype count)
+    {
+        if (count < 0 || !has(count)) [[unlikely]]
+            throwReadError();
+    }
+    // Moves what is left to the window's start and reads on, to Count bytes
+    // at least; false when the source holds fewer.
+    bool refill(qsizetype count)
+    {
+        const qsizetype left = N - pos;
+        const std::int64_t rest = std::max<std::int64_t>(0, source->Size() - source->Position());
+        if (count > left + rest)
+            return false;
+        if (window.size() < std::max(count, WindowSize))
+            window.resize(std::max(count, WindowSize));
+        if (left > 0 && D + pos != window.constData())
+            std::memmove(window.data(), D + pos, std::size_t(left));
+        base += pos;
+        const qsizetype want = qsizetype(std::min<std::int64_t>(window.size() - left, rest));
+        source->ReadBuffer(window.data() + left, want);
+        D = window.constData();
+        N = left + want;
+        pos = 0;
+        return true;
+    }
+    std::uint8_t byte()
+    {
+        need(1);
+        return std::uint8_t(D[pos++]);
+    }
+    TValueType nextValue()
+    {
+        need(1);
+        const std::uint8_t b = std::uint8_t(D[pos]);
+        if (b > vaLast) [[unlikely]]
+            throwInvalidFormat();
+        return TValueType(b);
+    }
+    TValueType readValue()
+    {
+        const TValueType v = nextValue();
+        ++pos;
+        return v;
+    }
+    bool endOfList()
+    {
+        need(1);
+        return D[pos] == 0;
+    }
+    template <class T> T take()
+    {
+        need(sizeof(T));
+        const T v = getLE<T>(D + pos);
+        pos += sizeof(T);
+        return v;
+    }
+    std::int64_t readInt64()
+    {
+        switch (readValue()) {
+        case vaInt8:
+            return take<std::int8_t>();
+        case vaInt16:
+            return take<std::int16_t>();
+        case vaInt32:
+            return take<std::int32_t>();
+        case vaInt64:
+            return take<std::int64_t>();
+        default:
+            throw EPropertyError(msgInvalidValue);
         }
     }
-    void put(const char *s) { out.append(s); }
-    void indent() { out.append(QByteArray(level * 2, ' ')); }
+    // A name (length byte and bytes).
+    void readName(TName &Name)
+    {
+        Name.n = byte();
+        need(Name.n);
+        std::memcpy(Name.b, D + pos, std::size_t(Name.n));
+        pos += Name.n;
+    }
+    void readPrefix(int &Flags, int &ChildPos)
+    {
+        need(1);
+        const std::uint8_t b = std::uint8_t(D[pos]);
+        if ((b & 0xF0) != 0xF0)
+            return;
+        ++pos;
+        Flags = b & 0x0F;
+        if (Flags & ffChildPos) {
+            const TValueType v = nextValue();
+            if (v != vaInt8 && v != vaInt16 && v != vaInt32)
+                throw EReadError(msgInvalidFormat);
+            ChildPos = int(readInt64());
+        }
+    }
+
+    // Output.
+    char *room(qsizetype n)
+    {
+        if (len + n > out.size()) [[unlikely]]
+            out.resize(std::max(len + n, out.size() * 2));
+        return out.data() + len;
+    }
+    void put(const char *s, qsizetype n)
+    {
+        std::memcpy(room(n), s, std::size_t(n));
+        len += n;
+    }
+    template <std::size_t K> void put(const char (&s)[K]) { put(s, qsizetype(K - 1)); }
+    void put(char c) { *room(1) = c, ++len; }
+    void putInt(std::int64_t v)
+    {
+        char *d = room(24);
+        len += std::to_chars(d, d + 24, v).ptr - d;
+    }
+    void indent()
+    {
+        std::memset(room(level * 2), ' ', std::size_t(level * 2));
+        len += level * 2;
+    }
     void newLine()
     {
         put("\r\n");
         indent();
     }
 
+    // Texts are ASCII with #codes; only names may hold other letters. The
+    // text form is an ANSI file like every other of the system, so they go
+    // out in Windows-1251, which the reader takes them back in; a name the
+    // code page cannot hold makes the whole file UTF-8.
+    void putName(const TName &Name)
+    {
+        if (allBelow128(Name.b, Name.n)) {
+            put(Name.b, Name.n);
+            return;
+        }
+        putName(QString::fromUtf8(Name.b, Name.n));
+    }
+    void putName(const QString &s)
+    {
+        if (utf8) {
+            const QByteArray b = s.toUtf8();
+            put(b.constData(), b.size());
+        } else if (isAnsiRepresentable(s)) {
+            const QByteArray b = toAnsi(s);
+            put(b.constData(), b.size());
+        } else {
+            throw TNeedsUtf8{};
+        }
+    }
+    // Whether the name is the table's grid: "Grid" or ending in ".Grid".
+    static bool isGridName(const TName &Name)
+    {
+        if (allBelow128(Name.b, Name.n)) {
+            const std::string_view name(Name.b, std::size_t(Name.n));
+            return name == "Grid" || name.ends_with(".Grid");
+        }
+        return QString::fromUtf8(Name.b, Name.n).endsWith(QLatin1String(".Grid"));
+    }
+
     void convertProperty()
     {
         indent();
-        const QString name = R.ReadStr();
+        TName name;
+        readName(name);
         putName(name);
         put(" = ");
-        if (name == QLatin1String("Grid") || name.endsWith(QLatin1String(".Grid"))) {
+        if (isGridName(name)) {
             // The table's grid: a nested object, then the list of its cells.
             put("\r\n");
             ++level;
@@ -1657,9 +1895,9 @@ private:
 
     // Quoted runs of printable ASCII, other characters as #code, lines of at
     // most 64 characters joined by " +".
-    void convertString(const std::vector<char16_t> &chars)
+    template <class C> void convertString(const C *chars, int L)
     {
-        const int L = int(chars.size());
+        auto plain = [](unsigned c) { return c >= u' ' && c != u'\'' && c <= 127; };
         if (L == 0) {
             put("''");
             return;
@@ -1670,22 +1908,23 @@ private:
         int i = 0, k = 0;
         do {
             bool lineBreak = false;
-            const char16_t c = chars[std::size_t(i)];
-            if (c >= u' ' && c != u'\'' && c <= 127) {
+            const unsigned c = chars[i];
+            if (plain(c)) {
                 const int j = i;
                 do
                     ++i;
-                while (i < L && chars[std::size_t(i)] >= u' ' && chars[std::size_t(i)] != u'\'' &&
-                       chars[std::size_t(i)] <= 127 && (i - k) < LineLength);
+                while (i < L && plain(unsigned(chars[i])) && (i - k) < LineLength);
                 if (i - k >= LineLength)
                     lineBreak = true;
-                put("'");
+                char *d = room(i - j + 2);
+                *d++ = '\'';
                 for (int n = j; n < i; ++n)
-                    out.append(char(chars[std::size_t(n)]));
-                put("'");
+                    *d++ = char(chars[n]);
+                *d = '\'';
+                len += i - j + 2;
             } else {
-                put("#");
-                put(QByteArray::number(int(c)));
+                put('#');
+                putInt(c);
                 ++i;
                 if (i - k >= LineLength)
                     lineBreak = true;
@@ -1697,6 +1936,10 @@ private:
             }
         } while (i < L);
         --level;
+    }
+    void convertString(const QString &s)
+    {
+        convertString(reinterpret_cast<const char16_t *>(s.utf16()), int(s.size()));
     }
 
     static QByteArray floatText(double v)
@@ -1710,139 +1953,205 @@ private:
             s = QByteArray::number(v, 'f', QLocale::FloatingPointShortest);
         return s;
     }
+    void put(const QByteArray &s) { put(s.constData(), s.size()); }
 
-    template <class F> static QByteArray shortest(F v)
+    template <class F> void putShortest(F v)
     {
         if (std::isnan(v))
-            return "NAN";
-        if (std::isinf(v))
-            return v < 0 ? "-INF" : "INF";
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, v);
-        return QByteArray(buf, int(r.ptr - buf));
+            put("NAN");
+        else if (std::isinf(v))
+            put(v < 0 ? QByteArray("-INF") : QByteArray("INF"));
+        else {
+            char *d = room(64);
+            len += std::to_chars(d, d + 64, v).ptr - d;
+        }
+    }
+
+    double readFloatOf(TValueType v)
+    {
+        char buf[ExtendedSize];
+        switch (v) {
+        case vaExtended:
+            need(ExtendedSize);
+            std::memcpy(buf, D + pos, ExtendedSize);
+            pos += ExtendedSize;
+            return extendedToDouble(reinterpret_cast<const std::uint8_t *>(buf));
+        default: // vaDouble, vaDate
+            return std::bit_cast<double>(take<std::uint64_t>());
+        }
     }
 
     void convertValue()
     {
         NestingGuard guard(readNesting);
-        switch (R.NextValue()) {
+        switch (nextValue()) {
         case vaList:
-            R.ReadValue();
-            put("(");
+            ++pos;
+            put('(');
             ++level;
-            while (!R.EndOfList()) {
+            while (!endOfList()) {
                 newLine();
                 convertValue();
             }
-            R.ReadValue();
+            ++pos;
             --level;
-            put(")");
+            put(')');
             break;
         case vaInt8:
         case vaInt16:
         case vaInt32:
         case vaInt64:
-            put(QByteArray::number(qlonglong(R.ReadInt64())));
+            putInt(readInt64());
             break;
         case vaExtended:
         case vaDouble:
-            put(floatText(R.ReadFloat()));
+            put(floatText(readFloatOf(readValue())));
             break;
         case vaSingle:
-            put(shortest(R.ReadSingle()) + "s");
+            ++pos;
+            putShortest(std::bit_cast<float>(take<std::uint32_t>()));
+            put('s');
             break;
-        case vaCurrency: {
-            R.ReadValue();
-            char buf[8];
-            R.Read(buf, 8);
-            put(QByteArray::number(qlonglong(getLE<std::int64_t>(buf))) + "c");
+        case vaCurrency:
+            ++pos;
+            putInt(take<std::int64_t>());
+            put('c');
             break;
-        }
         case vaDate:
-            put(shortest(R.ReadFloat()) + "d");
+            ++pos;
+            putShortest(readFloatOf(vaDate));
+            put('d');
             break;
         case vaString:
         case vaLString:
-        case vaWString:
-        case vaUTF8String: {
-            const QString s = R.ReadString();
-            std::vector<char16_t> chars;
-            chars.reserve(std::size_t(s.size()));
-            for (QChar c : s)
-                chars.push_back(c.unicode());
-            convertString(chars);
+        case vaUTF8String:
+            convertByteString();
+            break;
+        case vaWString: {
+            ++pos;
+            const std::int32_t n = take<std::int32_t>();
+            need(2 * qsizetype(n));
+            std::vector<char16_t> chars(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                chars[std::size_t(i)] = getLE<std::uint16_t>(D + pos + 2 * i);
+            pos += 2 * qsizetype(n);
+            convertString(chars.data(), n);
             break;
         }
-        case vaIdent:
+        case vaIdent: {
+            ++pos;
+            TName name;
+            readName(name);
+            putName(name);
+            break;
+        }
         case vaFalse:
+            ++pos;
+            put("False");
+            break;
         case vaTrue:
+            ++pos;
+            put("True");
+            break;
         case vaNil:
+            ++pos;
+            put("nil");
+            break;
         case vaNull:
-            putName(R.ReadIdent());
+            ++pos;
+            put("Null");
             break;
         case vaBinary:
             convertBinary();
             break;
         case vaSet: {
-            R.ReadValue();
-            put("[");
+            ++pos;
+            put('[');
             bool first = true;
             for (;;) {
-                const QString name = R.ReadStr();
-                if (name.isEmpty())
+                TName name;
+                readName(name);
+                if (name.n == 0)
                     break;
                 if (!first)
                     put(", ");
                 putName(name);
                 first = false;
             }
-            put("]");
+            put(']');
             break;
         }
         case vaCollection:
-            R.ReadValue();
-            put("<");
+            ++pos;
+            put('<');
             ++level;
-            while (!R.EndOfList()) {
+            while (!endOfList()) {
                 newLine();
                 put("item");
-                const TValueType v = R.NextValue();
+                const TValueType v = nextValue();
                 if (v == vaInt8 || v == vaInt16 || v == vaInt32) {
                     put(" [");
                     convertValue();
-                    put("]");
+                    put(']');
                 }
                 put("\r\n");
-                if (R.ReadValue() != vaList)
+                if (readValue() != vaList)
                     throw EReadError(msgInvalidFormat);
                 ++level;
-                while (!R.EndOfList())
+                while (!endOfList())
                     convertProperty();
-                R.ReadValue();
+                ++pos;
                 --level;
                 indent();
                 put("end");
             }
-            R.ReadValue();
+            ++pos;
             --level;
-            put(">");
+            put('>');
             break;
         }
     }
 
+    // Short and long 8-bit strings (ANSI beyond ASCII) and UTF-8 ones; ASCII
+    // goes from the bytes as they are.
+    void convertByteString()
+    {
+        const TValueType v = readValue();
+        const qsizetype n = v == vaString ? qsizetype(byte()) : qsizetype(take<std::int32_t>());
+        need(n);
+        const char *p = D + pos;
+        pos += n;
+        if (allBelow128(p, n))
+            convertString(reinterpret_cast<const unsigned char *>(p), int(n));
+        else
+            convertString(v == vaUTF8String ? QString::fromUtf8(p, n) : fromAnsi(p, n));
+    }
+
     void convertBinary()
     {
-        const QByteArray data = R.ReadBinary();
-        put("{");
+        static const char hex[] = "0123456789ABCDEF";
+        ++pos;
+        const std::int32_t n = take<std::int32_t>();
+        need(n);
+        const char *data = D + pos;
+        pos += n;
+        put('{');
         ++level;
-        const bool multiLine = data.size() >= BytesPerLine;
-        for (qsizetype i = 0; i < data.size(); i += BytesPerLine) {
+        const bool multiLine = n >= BytesPerLine;
+        for (qsizetype i = 0; i < n; i += BytesPerLine) {
             if (multiLine)
                 newLine();
-            put(data.mid(i, BytesPerLine).toHex().toUpper());
+            const qsizetype k = std::min<qsizetype>(BytesPerLine, n - i);
+            char *d = room(2 * k);
+            for (qsizetype j = 0; j < k; ++j) {
+                const std::uint8_t b = std::uint8_t(data[i + j]);
+                *d++ = hex[b >> 4];
+                *d++ = hex[b & 15];
+            }
+            len += 2 * k;
         }
         --level;
-        put("}");
+        put('}');
     }
 };
 
@@ -1851,27 +2160,49 @@ private:
 void ObjectBinaryToText(TStream *Input, TStream *Output)
 {
     const std::int64_t start = Input->Position();
-    auto convert = [&](bool utf8) {
-        TReader reader(Input, 4096);
-        reader.ReadSignature();
-        TextWriter w(reader, utf8);
-        w.convertObject();
-        return std::move(w.out);
-    };
-    QByteArray text;
-    try {
-        text = convert(false);
-    } catch (const TNeedsUtf8 &) {
-        Input->SetPosition(start);
-        text = QByteArray("\xEF\xBB\xBF") + convert(true);
+    // A memory stream's bytes are read where they are; any other stream in
+    // pieces.
+    const char *data = nullptr;
+    qsizetype size = 0;
+    auto *inMemory = dynamic_cast<TMemoryStream *>(Input);
+    if (inMemory) {
+        data = inMemory->Memory() + std::min(start, inMemory->Size());
+        size = qsizetype(std::max<std::int64_t>(0, inMemory->Size() - start));
     }
-    // An empty memory stream takes the text as it is rather than a copy.
+    // An empty memory stream takes the text as it is rather than a copy;
+    // any other output takes it in pieces.
     auto *memory = dynamic_cast<TMemoryStream *>(Output);
-    if (memory && memory->Size() == 0 && memory->Position() == 0) {
-        memory->SetBytes(std::move(text));
-        memory->SetPosition(memory->Size());
-    } else {
-        Output->WriteBytes(text);
+    const bool whole = memory && memory->Size() == 0 && memory->Position() == 0;
+    const std::int64_t outStart = Output->Position();
+    auto convert = [&](bool utf8) {
+        Input->SetPosition(start);
+        TextWriter w(data, size, inMemory ? nullptr : Input, utf8, whole ? nullptr : Output);
+        // Whatever happens, the input stands where the reader stopped.
+        struct TAt {
+            TStream *In;
+            std::int64_t Start;
+            TextWriter &W;
+            ~TAt() { In->SetPosition(Start + W.consumed()); }
+        } at{Input, start, w};
+        if (utf8)
+            std::memcpy(w.out.data(), "\xEF\xBB\xBF", 3), w.len = 3;
+        w.readSignature();
+        w.convertObject();
+        if (whole) {
+            w.out.truncate(w.len);
+            memory->SetBytes(std::move(w.out));
+            memory->SetPosition(memory->Size());
+        } else {
+            w.flush();
+        }
+    };
+    try {
+        convert(false);
+    } catch (const TNeedsUtf8 &) {
+        // The UTF-8 text is longer than the part of the ANSI one already
+        // written, so it covers all of it.
+        Output->SetPosition(outStart);
+        convert(true);
     }
 }
 
@@ -1891,60 +2222,95 @@ namespace
 
 enum TokenKind { tkEof, tkSymbolTok, tkIntTok, tkFloatTok, tkStringTok, tkCharTok };
 
+// Reads the text form from its bytes (Windows-1251, or UTF-8 after the
+// signature) without decoding the whole file: names and texts are ASCII but
+// for a few, and only those are decoded.
 class TextParser
 {
 public:
-    explicit TextParser(QString text) : S(std::move(text)) { next(); }
+    TextParser(const char *data, qsizetype size, bool utf8) : S(data), N(size), utf8(utf8) { next(); }
 
     TokenKind kind = tkEof;
-    QString token; // identifier or symbol text
-    QString str;   // string value
+    // Identifier or number: where its bytes are.
+    qsizetype tokenAt = 0, tokenLen = 0;
+    // String value: UTF-16 units, and whether all are ASCII.
+    std::vector<char16_t> str;
+    bool strAscii = true;
     std::int64_t ival = 0;
     double fval = 0;
-    QChar floatType; // 's', 'c', 'd' or none
-    QChar ch;        // single character token
+    char floatType = 0; // 's', 'c', 'd' or none
+    char ch = 0;        // single character token (0: not ASCII)
     int line = 1;
+    bool currencyWhole = false;
+
+    class EParserError : public EReadError
+    {
+    public:
+        using EReadError::EReadError;
+    };
 
     [[noreturn]] void error(const QString &what) const
     {
         throw EParserError(QStringLiteral("%1 on line %2").arg(what).arg(line));
     }
 
-    bool isSymbol(const char *word) const
+    std::string_view token() const { return {S + tokenAt, std::size_t(tokenLen)}; }
+    bool tokenAscii() const { return allBelow128(S + tokenAt, tokenLen); }
+    // The token's text as the program holds it.
+    QString tokenText() const { return decode(S + tokenAt, tokenLen); }
+    QString decode(const char *p, qsizetype n) const
     {
-        return kind == tkSymbolTok && token.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        if (allBelow128(p, n))
+            return QString::fromLatin1(p, n);
+        return utf8 ? QString::fromUtf8(p, n) : fromAnsi(p, n);
     }
-    bool isChar(char c) const { return kind == tkCharTok && ch == QLatin1Char(c); }
+
+    bool isSymbol(std::string_view word) const
+    {
+        if (kind != tkSymbolTok || std::size_t(tokenLen) != word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (asciiLower(S[tokenAt + qsizetype(i)]) != asciiLower(word[i]))
+                return false;
+        return true;
+    }
+    bool isChar(char c) const { return kind == tkCharTok && ch == c; }
     void expectChar(char c)
     {
         if (!isChar(c))
             error(QStringLiteral("'%1' expected").arg(QLatin1Char(c)));
         next();
     }
-    QString expectSymbol()
+    // The symbol's bytes appended to Name; then the next token.
+    void expectSymbol(QByteArray &Name)
     {
         if (kind != tkSymbolTok)
             error(QStringLiteral("Identifier expected"));
-        QString t = token;
+        Name.append(S + tokenAt, tokenLen);
         next();
-        return t;
     }
 
     // Raw hexadecimal digits up to '}', after '{' was the current token.
     QByteArray readHex()
     {
         QByteArray hex;
-        while (P < S.size() && S[P] != u'}') {
-            const QChar c = S[P++];
-            if (c == u'\n')
+        while (P < N && S[P] != '}') {
+            char32_t cp = 0;
+            if (std::uint8_t(S[P]) >= 0x80 && charLength(P, &cp) > 0 && cp <= 0xFFFF &&
+                QChar(char16_t(cp)).isSpace()) {
+                P += charLength(P);
+                continue;
+            }
+            const char c = S[P++];
+            if (c == '\n')
                 ++line;
-            if (c.isSpace())
+            if (isAsciiSpace(c))
                 continue;
             if (!isHexDigit(c))
                 error(QStringLiteral("Invalid binary value"));
-            hex.append(char(c.unicode()));
+            hex.append(c);
         }
-        if (P >= S.size())
+        if (P >= N)
             error(QStringLiteral("'}' expected"));
         ++P;
         if (hex.size() % 2)
@@ -1956,72 +2322,131 @@ public:
     void next()
     {
         skipBlanks();
-        token.clear();
-        str.clear();
-        floatType = QChar();
-        if (P >= S.size()) {
+        floatType = 0;
+        if (P >= N) {
             kind = tkEof;
             return;
         }
-        const QChar c = S[P];
-        if (c.isLetter() || c == u'_') {
+        const char c = S[P];
+        if (isAsciiAlpha(c) || c == '_' || (std::uint8_t(c) >= 0x80 && letterAt(P) > 0)) {
             const qsizetype b = P;
-            while (P < S.size() && (S[P].isLetter() || isAsciiAlnum(S[P]) || S[P] == u'_'))
-                ++P;
-            if (P == b)
-                ++P;
-            token = S.mid(b, P - b);
+            for (;;) {
+                if (P >= N)
+                    break;
+                const char d = S[P];
+                if (isAsciiAlpha(d) || isAsciiDigit(d) || d == '_') {
+                    ++P;
+                    continue;
+                }
+                const int n = std::uint8_t(d) >= 0x80 ? letterAt(P) : 0;
+                if (n <= 0)
+                    break;
+                P += n;
+            }
+            tokenAt = b;
+            tokenLen = P - b;
             kind = tkSymbolTok;
             return;
         }
-        if (c == u'\'' || c == u'#') {
+        if (c == '\'' || c == '#') {
             readString();
             return;
         }
-        if (c == u'$') {
+        if (c == '$') {
             ++P;
             const qsizetype b = P;
-            while (P < S.size() && isHexDigit(S[P]))
+            while (P < N && isHexDigit(S[P]))
                 ++P;
             bool ok = false;
-            ival = std::int64_t(S.mid(b, P - b).toULongLong(&ok, 16));
+            ival = std::int64_t(QByteArrayView(S + b, P - b).toULongLong(&ok, 16));
             if (!ok)
                 error(QStringLiteral("Invalid number"));
             kind = tkIntTok;
             return;
         }
-        if (c.isDigit() || ((c == u'-' || c == u'+') && P + 1 < S.size() && S[P + 1].isDigit())) {
+        if (isAsciiDigit(c) || ((c == '-' || c == '+') && P + 1 < N && isAsciiDigit(S[P + 1]))) {
             readNumber();
             return;
         }
-        if (c == u'-' && S.mid(P, 4) == u"-INF") {
+        if (c == '-' && N - P >= 4 && std::memcmp(S + P, "-INF", 4) == 0) {
             P += 4;
             kind = tkFloatTok;
             fval = -std::numeric_limits<double>::infinity();
             return;
         }
-        ch = c;
-        ++P;
+        // Any other character: one token; one outside ASCII matches nothing.
+        ch = std::uint8_t(c) < 0x80 ? c : 0;
+        P += std::uint8_t(c) < 0x80 ? 1 : std::max(1, charLength(P));
         kind = tkCharTok;
     }
 
 private:
-    QString S;
+    const char *const S;
+    const qsizetype N;
+    const bool utf8;
     qsizetype P = 0;
 
-    static bool isHexDigit(QChar c)
+    static bool isHexDigit(char c)
     {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
-    static bool isAsciiAlnum(QChar c)
+    static bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+    // Bytes of the character at At (outside ASCII): one in Windows-1251, the
+    // sequence's length in UTF-8, 0 for a broken sequence.
+    int charLength(qsizetype At, char32_t *Code = nullptr) const
     {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        const std::uint8_t b = std::uint8_t(S[At]);
+        if (!utf8) {
+            // The upper half of the code page, decoded once.
+            static const std::array<char16_t, 128> upper = [] {
+                std::array<char16_t, 128> t{};
+                for (int i = 0; i < 128; ++i) {
+                    const char c = char(128 + i);
+                    const QString u = fromAnsi(&c, 1);
+                    t[std::size_t(i)] = u.size() == 1 ? u[0].unicode() : char16_t(0xFFFD);
+                }
+                return t;
+            }();
+            if (Code)
+                *Code = upper[b - 128];
+            return 1;
+        }
+        const int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+        if (n == 0 || N - At < n)
+            return 0;
+        char32_t cp = b & (0x7F >> n);
+        for (int i = 1; i < n; ++i) {
+            const std::uint8_t t = std::uint8_t(S[At + i]);
+            if ((t & 0xC0) != 0x80)
+                return 0;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp < 0xE000))
+            return 0;
+        if (Code)
+            *Code = cp;
+        return n;
+    }
+    // The length of the letter at At (outside ASCII), or 0 for no letter. A
+    // character beyond the basic plane is two units, neither a letter.
+    int letterAt(qsizetype At) const
+    {
+        char32_t cp = 0;
+        const int n = charLength(At, &cp);
+        if (n == 0 || cp > 0xFFFF || !QChar(char16_t(cp)).isLetter())
+            return 0;
+        return n;
     }
 
     void skipBlanks()
     {
-        while (P < S.size() && S[P].unicode() <= 32) {
-            if (S[P] == u'\n')
+        while (P < N && std::uint8_t(S[P]) <= 32) {
+            if (S[P] == '\n')
                 ++line;
             ++P;
         }
@@ -2030,41 +2455,53 @@ private:
     void readNumber()
     {
         const qsizetype b = P;
-        if (S[P] == u'-' || S[P] == u'+')
+        if (S[P] == '-' || S[P] == '+')
             ++P;
-        while (P < S.size() && S[P].isDigit())
+        while (P < N && isAsciiDigit(S[P]))
             ++P;
         bool isFloat = false;
-        if (P < S.size() && S[P] == u'.' && P + 1 < S.size() && S[P + 1].isDigit()) {
+        if (P < N && S[P] == '.' && P + 1 < N && isAsciiDigit(S[P + 1])) {
             isFloat = true;
             ++P;
-            while (P < S.size() && S[P].isDigit())
+            while (P < N && isAsciiDigit(S[P]))
                 ++P;
         }
-        if (P < S.size() && (S[P] == u'e' || S[P] == u'E')) {
+        if (P < N && (S[P] == 'e' || S[P] == 'E')) {
             qsizetype q = P + 1;
-            if (q < S.size() && (S[q] == u'+' || S[q] == u'-'))
+            if (q < N && (S[q] == '+' || S[q] == '-'))
                 ++q;
-            if (q < S.size() && S[q].isDigit()) {
+            if (q < N && isAsciiDigit(S[q])) {
                 isFloat = true;
                 P = q;
-                while (P < S.size() && S[P].isDigit())
+                while (P < N && isAsciiDigit(S[P]))
                     ++P;
             }
         }
-        const QString text = S.mid(b, P - b);
-        if (P < S.size()) {
-            const QChar t = S[P].toLower();
-            if (t == u's' || t == u'c' || t == u'd') {
+        const QByteArrayView text(S + b, P - b);
+        if (P < N) {
+            const char t = asciiLower(S[P]);
+            if (t == 's' || t == 'c' || t == 'd') {
                 floatType = t;
                 isFloat = true;
                 ++P;
             }
         }
         bool ok = false;
+        if (!isFloat && text.size() <= 18) {
+            // The usual short integer, which cannot overflow.
+            std::int64_t v = 0;
+            const bool negative = text[0] == '-';
+            for (char d : text.sliced(text[0] == '-' || text[0] == '+' ? 1 : 0))
+                v = v * 10 + (d - '0');
+            ival = negative ? -v : v;
+            kind = tkIntTok;
+            tokenAt = b;
+            tokenLen = P - b;
+            return;
+        }
         if (isFloat) {
             fval = text.toDouble(&ok);
-            if (floatType == u'c') // the count of 1/10000 itself, when whole
+            if (floatType == 'c') // the count of 1/10000 itself, when whole
                 ival = text.toLongLong(&currencyWhole);
             kind = tkFloatTok;
         } else {
@@ -2073,33 +2510,45 @@ private:
         }
         if (!ok)
             error(QStringLiteral("Invalid number"));
-        token = text;
+        tokenAt = b;
+        tokenLen = P - b;
     }
 
-public:
-    bool currencyWhole = false;
+    void append(const char *p, qsizetype n)
+    {
+        if (allBelow128(p, n)) {
+            str.insert(str.end(), reinterpret_cast<const unsigned char *>(p),
+                       reinterpret_cast<const unsigned char *>(p) + n);
+            return;
+        }
+        const QString s = decode(p, n);
+        str.insert(str.end(), reinterpret_cast<const char16_t *>(s.utf16()),
+                   reinterpret_cast<const char16_t *>(s.utf16()) + s.size());
+        strAscii = false;
+    }
 
-private:
     void readString()
     {
-        QString value;
+        str.clear();
+        strAscii = true;
         for (;;) {
-            if (P < S.size() && S[P] == u'#') {
+            if (P < N && S[P] == '#') {
                 ++P;
                 std::uint32_t code = 0;
                 bool any = false;
-                if (P < S.size() && S[P] == u'$') {
+                if (P < N && S[P] == '$') {
                     ++P;
-                    while (P < S.size() && isHexDigit(S[P])) {
-                        code = code * 16 + std::uint32_t(QString(S[P]).toUInt(nullptr, 16));
+                    while (P < N && isHexDigit(S[P])) {
+                        const char d = asciiLower(S[P]);
+                        code = code * 16 + std::uint32_t(d <= '9' ? d - '0' : d - 'a' + 10);
                         any = true;
                         ++P;
                         if (code > 0xFFFF)
                             error(QStringLiteral("Invalid string"));
                     }
                 } else {
-                    while (P < S.size() && S[P].isDigit()) {
-                        code = code * 10 + std::uint32_t(S[P].digitValue());
+                    while (P < N && isAsciiDigit(S[P])) {
+                        code = code * 10 + std::uint32_t(S[P] - '0');
                         any = true;
                         ++P;
                         if (code > 0xFFFF)
@@ -2108,37 +2557,32 @@ private:
                 }
                 if (!any)
                     error(QStringLiteral("Invalid string"));
-                value.append(QChar(char16_t(code)));
-            } else if (P < S.size() && S[P] == u'\'') {
+                str.push_back(char16_t(code));
+                if (code >= 0x80)
+                    strAscii = false;
+            } else if (P < N && S[P] == '\'') {
                 ++P;
                 for (;;) {
-                    if (P >= S.size() || S[P] == u'\n' || S[P] == u'\r')
-                        error(QStringLiteral("Unterminated string"));
-                    if (S[P] == u'\'') {
+                    const qsizetype b = P;
+                    while (P < N && S[P] != '\'' && S[P] != '\n' && S[P] != '\r')
                         ++P;
-                        if (P < S.size() && S[P] == u'\'') {
-                            value.append(u'\'');
-                            ++P;
-                            continue;
-                        }
-                        break;
+                    append(S + b, P - b);
+                    if (P >= N || S[P] != '\'')
+                        error(QStringLiteral("Unterminated string"));
+                    ++P;
+                    if (P < N && S[P] == '\'') {
+                        str.push_back(u'\'');
+                        ++P;
+                        continue;
                     }
-                    value.append(S[P++]);
+                    break;
                 }
             } else {
                 break;
             }
         }
-        str = value;
         kind = tkStringTok;
     }
-
-public:
-    class EParserError : public EReadError
-    {
-    public:
-        using EReadError::EReadError;
-    };
 };
 
 class BinaryBuilder
@@ -2157,12 +2601,14 @@ public:
         else if (!T.isSymbol("object"))
             T.error(QStringLiteral("'object' expected"));
         T.next();
-        QString className = T.expectSymbol();
-        QString objectName;
+        // Both names are written before any nested object reuses them.
+        className.resize(0);
+        objectName.resize(0);
+        T.expectSymbol(className);
         if (T.isChar(':')) {
             T.next();
-            objectName = className;
-            className = T.expectSymbol();
+            objectName.swap(className);
+            T.expectSymbol(className);
         }
         int pos = 0;
         if (T.isChar('[')) {
@@ -2175,8 +2621,8 @@ public:
             T.expectChar(']');
         }
         W.WritePrefix(flags, pos);
-        W.WriteStr(className);
-        W.WriteStr(objectName);
+        writeStr(className);
+        writeStr(objectName);
         while (
             !(T.isSymbol("end") || T.isSymbol("object") || T.isSymbol("inherited") || T.isSymbol("inline"))) {
             if (T.kind == tkEof)
@@ -2196,15 +2642,31 @@ public:
 private:
     TextParser &T;
     TWriter &W;
+    QByteArray name; // reused from property to property
+    QByteArray className, objectName;
+
+    // A name in the file's code as the stream holds it: ASCII as it is.
+    void writeStr(const QByteArray &Name)
+    {
+        if (Name.size() <= 255 && allBelow128(Name.constData(), Name.size())) {
+            const char n = char(std::uint8_t(Name.size()));
+            W.Write(&n, 1);
+            W.Write(Name.constData(), Name.size());
+        } else {
+            W.WriteStr(T.decode(Name.constData(), Name.size()));
+        }
+    }
 
     void convertProperty()
     {
-        QString name = T.expectSymbol();
+        name.resize(0);
+        T.expectSymbol(name);
         while (T.isChar('.')) {
             T.next();
-            name += u'.' + T.expectSymbol();
+            name.append('.');
+            T.expectSymbol(name);
         }
-        W.WriteStr(name);
+        writeStr(name);
         T.expectChar('=');
         if (T.isSymbol("object")) {
             // A nested object (the table's grid) and the value after it.
@@ -2215,36 +2677,77 @@ private:
         convertValue();
     }
 
+    // A string as the writer would write it; ASCII straight from the units.
+    void writeString(const std::vector<char16_t> &s, bool ascii)
+    {
+        if (!ascii || s.empty()) {
+            W.WriteString(QStringView(s.data(), qsizetype(s.size())).toString());
+            return;
+        }
+        char head[5];
+        int h = 0;
+        if (s.size() <= 255) {
+            head[0] = char(vaString);
+            head[1] = char(std::uint8_t(s.size()));
+            h = 2;
+        } else {
+            head[0] = char(vaLString);
+            for (int i = 0; i < 4; ++i)
+                head[1 + i] = char(std::uint8_t(std::uint32_t(s.size()) >> (8 * i)));
+            h = 5;
+        }
+        W.Write(head, h);
+        char buf[256];
+        for (std::size_t i = 0; i < s.size();) {
+            const std::size_t k = std::min(s.size() - i, sizeof buf);
+            for (std::size_t j = 0; j < k; ++j)
+                buf[j] = char(s[i + j]);
+            W.Write(buf, qsizetype(k));
+            i += k;
+        }
+    }
+
     void convertValue()
     {
         NestingGuard guard(readNesting);
         switch (T.kind) {
         case tkStringTok: {
-            QString s = T.str;
+            std::vector<char16_t> s;
+            s.swap(T.str);
+            bool ascii = T.strAscii;
             T.next();
             while (T.isChar('+')) {
                 T.next();
                 if (T.kind != tkStringTok)
                     T.error(QStringLiteral("String expected"));
-                s += T.str;
+                s.insert(s.end(), T.str.begin(), T.str.end());
+                ascii = ascii && T.strAscii;
                 T.next();
             }
-            W.WriteString(s);
+            writeString(s, ascii);
+            // The buffer serves the next string.
+            if (T.kind != tkStringTok) {
+                s.clear();
+                T.str.swap(s);
+            }
             return;
         }
         case tkSymbolTok: {
-            QString ident = T.token;
-            T.next();
+            name.resize(0);
+            T.expectSymbol(name);
             while (T.isChar('.')) {
                 T.next();
-                ident += u'.' + T.expectSymbol();
+                name.append('.');
+                T.expectSymbol(name);
             }
-            if (ident == u"INF")
+            if (name == "INF")
                 W.WriteFloat(std::numeric_limits<double>::infinity());
-            else if (ident == u"NAN")
+            else if (name == "NAN")
                 W.WriteFloat(std::numeric_limits<double>::quiet_NaN());
+            else if (allBelow128(name.constData(), name.size()))
+                writeIdent(name);
             else
-                W.WriteIdent(ident);
+                W.WriteIdent(T.decode(name.constData(), name.size()));
             return;
         }
         case tkIntTok:
@@ -2252,11 +2755,11 @@ private:
             T.next();
             return;
         case tkFloatTok:
-            if (T.floatType == u's')
+            if (T.floatType == 's')
                 W.WriteSingle(float(T.fval));
-            else if (T.floatType == u'c')
+            else if (T.floatType == 'c')
                 writeCurrency();
-            else if (T.floatType == u'd')
+            else if (T.floatType == 'd')
                 W.WriteDate(T.fval);
             else
                 W.WriteFloat(T.fval);
@@ -2272,7 +2775,9 @@ private:
             W.WriteValue(vaSet);
             if (!T.isChar(']'))
                 for (;;) {
-                    W.WriteStr(T.expectSymbol());
+                    name.resize(0);
+                    T.expectSymbol(name);
+                    writeStr(name);
                     if (T.isChar(']'))
                         break;
                     T.expectChar(',');
@@ -2322,6 +2827,24 @@ private:
         }
     }
 
+    // TWriter::WriteIdent for an ASCII identifier, from its bytes.
+    void writeIdent(const QByteArray &Ident)
+    {
+        const QLatin1StringView id(Ident);
+        if (id.compare(QLatin1StringView("False"), Qt::CaseInsensitive) == 0)
+            W.WriteValue(vaFalse);
+        else if (id.compare(QLatin1StringView("True"), Qt::CaseInsensitive) == 0)
+            W.WriteValue(vaTrue);
+        else if (id.compare(QLatin1StringView("Null"), Qt::CaseInsensitive) == 0)
+            W.WriteValue(vaNull);
+        else if (id.compare(QLatin1StringView("nil"), Qt::CaseInsensitive) == 0)
+            W.WriteValue(vaNil);
+        else {
+            W.WriteValue(vaIdent);
+            writeStr(Ident);
+        }
+    }
+
     void writeCurrency()
     {
         if (T.currencyWhole) {
@@ -2335,27 +2858,19 @@ private:
     }
 };
 
-// The writer's one rule read back: UTF-8 after its signature, else Windows-1251.
-QString decodeText(const QByteArray &bytes)
+void textToBinary(const QByteArray &Text, TStream *Output)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    return fromAnsi(bytes);
-}
-
-} // namespace
-
-namespace
-{
-void textToBinary(QString Text, TStream *Output)
-{
-    TextParser parser(std::move(Text));
+    // The writer's one rule read back: UTF-8 after its signature, else Windows-1251.
+    const bool utf8 = Text.startsWith("\xEF\xBB\xBF");
+    const qsizetype skip = utf8 ? 3 : 0;
+    TextParser parser(Text.constData() + skip, Text.size() - skip, utf8);
     TWriter writer(Output, 4096);
     writer.WriteSignature();
     BinaryBuilder builder(parser, writer);
     builder.convertObject();
     writer.FlushBuffer();
 }
+
 } // namespace
 
 void ObjectTextToBinary(TStream *Input, TStream *Output)
@@ -2368,9 +2883,8 @@ void ObjectTextToBinary(TStream *Input, TStream *Output)
 
 void ObjectTextToBinary(QByteArray Text, TStream *Output)
 {
-    QString decoded = decodeText(Text);
-    Text = QByteArray(); // the caller who moved the text in holds it no more
-    textToBinary(std::move(decoded), Output);
+    const QByteArray text = std::move(Text); // the caller who moved the text in holds it no more
+    textToBinary(text, Output);
 }
 
 QByteArray ObjectTextToBinary(QByteArray Text)
@@ -2378,6 +2892,28 @@ QByteArray ObjectTextToBinary(QByteArray Text)
     TMemoryStream out;
     ObjectTextToBinary(std::move(Text), &out);
     return out.Bytes();
+}
+
+QString TextObjectClassName(const QByteArray &Text)
+{
+    const bool utf8 = Text.startsWith("\xEF\xBB\xBF");
+    const qsizetype skip = utf8 ? 3 : 0;
+    try {
+        TextParser T(Text.constData() + skip, Text.size() - skip, utf8);
+        if (!T.isSymbol("object") && !T.isSymbol("inherited") && !T.isSymbol("inline"))
+            return {};
+        T.next();
+        QByteArray name;
+        T.expectSymbol(name);
+        if (T.isChar(':')) {
+            T.next();
+            name.clear();
+            T.expectSymbol(name);
+        }
+        return T.decode(name.constData(), name.size());
+    } catch (const EReadError &) {
+        return {};
+    }
 }
 
 bool IsTextObjectStream(TStream *Stream)

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -57,6 +58,30 @@ public:
     // Reads a binary object stream into Instance (or a new component of the
     // stored class when Instance is null, owned by the caller).
     TComponent *ReadComponent(TComponent *Instance);
+};
+
+class QFileDevice;
+
+// An open file (a save file, a temporary one) as a stream: the scheme goes to
+// the disk as it is written rather than whole from memory. A write that does
+// not go whole raises EWriteError; AllOnDisk tells, as writeAllToDisk does,
+// whether a save file may be committed.
+class TSaveFileStream : public TStream
+{
+public:
+    explicit TSaveFileStream(QFileDevice &File) : FFile(File) {}
+
+    std::int64_t Read(void *Buffer, std::int64_t Count) override;
+    std::int64_t Write(const void *Buffer, std::int64_t Count) override;
+    std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
+    std::int64_t Position() const override;
+    std::int64_t Size() const override { return FSize; }
+    void SetSize(std::int64_t NewSize) override;
+    bool AllOnDisk();
+
+private:
+    QFileDevice &FFile;
+    std::int64_t FSize = 0;
 };
 
 class TMemoryStream : public TStream
@@ -202,8 +227,17 @@ public:
     void WriteProperties(const TPersistent *Instance);
     void WriteCollection(const TCollection *Value);
 
-    // Raw bytes.
-    void Write(const void *Buffer, std::int64_t Count);
+    // Raw bytes: a scheme is millions of small pieces, which go into the
+    // buffer without a call.
+    void Write(const void *Buffer, std::int64_t Count)
+    {
+        if (std::uint64_t(Count) < std::uint64_t(FBuffer.size() - FBufLen)) {
+            std::memcpy(FBuffer.data() + FBufLen, Buffer, std::size_t(Count));
+            FBufLen += qsizetype(Count);
+        } else {
+            writeLarge(Buffer, Count);
+        }
+    }
     void FlushBuffer();
     std::int64_t Position() const;
 
@@ -215,7 +249,10 @@ private:
     void writeProperty(const TPersistent *Instance, const TPropInfo &Info);
     void writePropName(const QString &Name);
 
+    void writeLarge(const void *Buffer, std::int64_t Count);
+
     QByteArray FBuffer;
+    qsizetype FBufLen = 0;
     QString FPropPath;
 };
 
@@ -358,8 +395,11 @@ public:
 void ObjectBinaryToText(TStream *Input, TStream *Output);
 void ObjectTextToBinary(TStream *Input, TStream *Output);
 QByteArray ObjectBinaryToText(const QByteArray &Binary);
-// The text taken by value: moved in, it goes once decoded.
+// The text taken by value: moved in, it goes once converted.
 QByteArray ObjectTextToBinary(QByteArray Text);
+// The class name of the text form's root object, or empty when its first line
+// is not an object's.
+QString TextObjectClassName(const QByteArray &Text);
 void ObjectTextToBinary(QByteArray Text, TStream *Output);
 
 // Whether Stream, at its position, holds the text form ("object", "inherited"
