@@ -1,9 +1,8 @@
 #include "output/JvGridPrinter.h"
 
-#include "foundation/GridRoutines.h"
-
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "output/GridCellHeight.h"
 #include "output/Printers.h"
 #include "platform/core/Exception.h"
 #include "platform/db/OracleSession.h"
@@ -197,16 +196,16 @@ void TjvGridPreviewF::calcRowHeights(TPrintMode Mode)
     QPaintDevice *dev = device(Mode);
     const QFont table = FGridPrinter->FontTable ? *FGridPrinter->FontTable : g->font();
     const QFont head = FGridPrinter->FontTitleTable ? *FGridPrinter->FontTitleTable : g->font();
-    const QFontMetrics tableMetrics(table, dev), headMetrics(head, dev);
+    TGridCellMeter tableMeter(table, dev), headMeter(head, dev);
     const int defaultHeight = RoundHalfAway(g->verticalHeader()->defaultSectionSize() * sy);
+    std::vector<int> widths(std::size_t(g->columnCount()));
+    for (int c = 0; c < g->columnCount(); ++c)
+        widths[std::size_t(c)] = std::max(1, RoundHalfAway(g->columnWidth(c) * sx) - 3);
     for (int r = 0; r < g->rowCount(); ++r) {
         int h = 0;
         for (int c = 0; c < g->columnCount(); ++c) {
-            const QFontMetrics &m = r == 0 || c == 0 ? headMetrics : tableMetrics;
-            int w = std::max(1, RoundHalfAway(g->columnWidth(c) * sx) - 3);
-            // A word longer than the column is cut, so the wrap measures it.
-            const QString text = FitTextToWidth(cellText(g, r, c), w, m);
-            h = std::max(h, m.boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap, text).height());
+            TGridCellMeter &m = r == 0 || c == 0 ? headMeter : tableMeter;
+            h = std::max(h, m.Height(cellText(g, r, c), widths[std::size_t(c)]));
         }
         FRowHeights[std::size_t(r)] = std::max(h + 1, defaultHeight) + 5;
     }
