@@ -3,6 +3,7 @@
 #include "editor/MyScrollBox.h"
 
 #include "foundation/db/LoginType.h"
+#include "platform/core/LargeImage.h"
 #include "platform/vcl/Graphics.h"
 
 #include <QDateTime>
@@ -66,7 +67,14 @@ QSize SchemePictureSize(TMyScrollBox *Box, TCanvas &c, const QString &DocName, b
     return Ramka ? framedSize(scheme, pictureStamp(c, DocName, Now)) : scheme;
 }
 
-void PaintSchemePicture(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka, const QDateTime &Now)
+namespace
+{
+
+// The picture; with SchemeClears the background is laid only around the
+// scheme, whose own painting clears its area in the box's colour (a picture
+// of tens of megabytes is not cleared twice).
+void paintPicture(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka, const QDateTime &Now,
+                  bool SchemeClears)
 {
     const QSize scheme = SchemePictureSize(Box);
     const TPictureStamp stamp = pictureStamp(c, DocName, Now);
@@ -76,8 +84,14 @@ void PaintSchemePicture(TMyScrollBox *Box, TCanvas &c, const QString &DocName, b
     c.Brush()->SetStyle(bsSolid);
     c.Brush()->SetColor(Box->Color());
     c.Pen()->SetColor(Box->Color());
-    c.FillRect(Rect(0, 0, W, H));
-    if (QPainter *p = c.Handle())
+    QPainter *p = c.Handle();
+    if (SchemeClears && p) {
+        c.FillRect(Rect(scheme.width(), 0, W, H));
+        c.FillRect(Rect(0, scheme.height(), scheme.width(), H));
+    } else {
+        c.FillRect(Rect(0, 0, W, H));
+    }
+    if (p)
         Box->PaintTo(*p, 0, 0, scheme.width(), scheme.height());
     if (Ramka) {
         c.Pen()->SetColor(clBlack);
@@ -94,18 +108,28 @@ void PaintSchemePicture(TMyScrollBox *Box, TCanvas &c, const QString &DocName, b
     c.Unlock();
 }
 
+} // namespace
+
+void PaintSchemePicture(TMyScrollBox *Box, TCanvas &c, const QString &DocName, bool Ramka, const QDateTime &Now)
+{
+    paintPicture(Box, c, DocName, Ramka, Now, false);
+}
+
 TBitmap *TMyScrollBox::ThemeToBmp(const QString &DocName, bool Ramka)
 {
     const QDateTime now = QDateTime::currentDateTime();
     if (!Btmp)
         Btmp = std::make_unique<TBitmap>();
     const QSize size = SchemePictureSize(this, *Btmp->Canvas(), DocName, Ramka, now);
-    Btmp->SetSize(size.width(), size.height());
+    // Painted over whole: a new size takes a new image, neither cleared nor
+    // keeping the old picture.
+    if (Btmp->Width() != size.width() || Btmp->Height() != size.height())
+        Btmp->SetImage(NewLargeImage(size.width(), size.height()));
     if (Btmp->Width() != size.width() || Btmp->Height() != size.height())
         throw Exception(
             QStringLiteral("Недостаточно памяти для рисунка %1 x %2").arg(size.width()).arg(size.height()));
     TCanvas *c = Btmp->Canvas();
-    PaintSchemePicture(this, *c, DocName, Ramka, now);
+    paintPicture(this, *c, DocName, Ramka, now, true);
     c->ReleaseHandle();
     return Btmp.get();
 }
