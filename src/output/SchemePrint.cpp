@@ -169,12 +169,9 @@ TSchemePrintJob::TSchemePrintJob(TMyScrollBox *Box, QPrinter &Printer, const TSc
 
 void TSchemePrintJob::SetPrintScale(double Percent)
 {
-    // A map and its bound elements are drawn at 100 % only; a zoom below the
-    // box's smallest would lose the scheme's far end: the painter scales.
-    if (!FFixedZoom) {
-        const int whole = int(Percent);
-        FBox->SetScale(whole >= TMyScrollBox::MinBoxScale && whole == Percent ? whole : 100);
-    }
+    // The painter enlarges or shrinks what the box draws: zoomed for the
+    // paper instead, the elements would keep their one-pixel edges and slots,
+    // which vanish at a printer's resolution.
     FFactor = Percent / std::max(1, FBox->Scale());
 }
 
@@ -207,6 +204,12 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
 {
     Printer_Set()->Name_Program = FBox->Name();
     const TBoxStateKeeper keep(FBox);
+    // The scheme is drawn as at 100 %, from the elements' own rectangles; a
+    // map and its bound elements stay at the box's zoom.
+    const double zoom = PrintScale();
+    if (!FFixedZoom)
+        FBox->SetScale(100);
+    SetPrintScale(zoom);
     const double saved = PrintScale();
     const TPrinterCaps c = PrinterCaps(FPrinter);
     const int PW = c.HorzRes, PH = c.VertRes;
@@ -226,7 +229,7 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
         const double kx = double(c.HorzRes) / e.width();
         // The frame keeps 20 mm free for the stamp.
         const double ky = FOptions.Frame ? (c.VertRes - dpm * 5 * 4) / e.height()
-                                         : double(c.VertRes) / std::max(1, FBox->VertScrollBar()->Range());
+                                         : c.VertRes / std::max(1.0, FBox->VertScrollBar()->Range() * FFactor);
         SetPrintScale(onePageScale(std::max(0.0, std::min(kx, ky)) * 100));
         FBox->SetHSP(0);
         FBox->SetVSP(0);

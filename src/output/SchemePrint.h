@@ -47,8 +47,8 @@ public:
     // The picture export; false when the user cancelled.
     bool SaveThemePicture(const QString &DocName);
 
-    // The job's scale in percent of the scheme's size: the box's zoom where
-    // the box can take it, times the factor the painter draws with.
+    // The job's scale in percent of the scheme's size: the box's zoom times
+    // the factor the painter draws with.
     void SetPrintScale(double Percent);
     double PrintScale() const;
     // The printable extent at the job's scale, in printer pixels.

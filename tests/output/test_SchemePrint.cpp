@@ -146,7 +146,9 @@ TEST_F(PrintFixture, QuarterMillimetrePerPixelGivesTheScale)
     };
     answers.Queue(question);
     PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
-    EXPECT_EQ(scaleAsked, 600);
+    // At 600 %: 5996 by 14996 printer pixels. The box draws at 100 %, the
+    // painter enlarges.
+    EXPECT_EQ(scaleAsked, 100);
     EXPECT_EQ(answers.LastAsked().Text,
               QStringLiteral("Горизонталь - 2 лист.\r\nВертикаль - 3 лист.\r\nПечатать? "));
     EXPECT_EQ(box->Scale(), 100);
@@ -195,7 +197,7 @@ TEST_F(PrintFixture, MonochromeChoiceInvertsTheSwitchForTheJob)
 
 TEST_F(PrintFixture, OnePageFitsTheSchemeAndPutsEverythingBack)
 {
-    add(clWhite, Rect(0, 0, 3000, 1000));
+    add(clRed, Rect(0, 0, 3000, 1000));
     box->SetScale(150);
     box->SetHSP(7);
     box->SetVSP(9);
@@ -227,10 +229,17 @@ TEST_F(PrintFixture, OnePageFitsTheSchemeAndPutsEverythingBack)
         answers.Queue(question);
         const std::size_t before = answers.Asked().size();
         PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
-        // The wide scheme prints landscape, 1169 pixels wide at 100 dpi:
-        // 3000 - 4 pixels fit at 39 %.
-        EXPECT_EQ(scaleAsked, 39);
+        // The box draws at 100 %, the painter shrinks.
+        EXPECT_EQ(scaleAsked, 100);
         EXPECT_EQ(box->Scale(), 150);
+        if (!c.Fails) {
+            // The wide scheme prints landscape, 1169 pixels wide at 100 dpi:
+            // 3000 - 4 pixels fit at 39 %, 1168 pixels.
+            const QImage page = pdfImage(pdf(), 1);
+            ASSERT_FALSE(page.isNull());
+            const QColor end = page.pixelColor(1160, 5);
+            EXPECT_TRUE(end.red() > 200 && end.green() < 80) << "the scheme ends before the sheet's edge";
+        }
         EXPECT_EQ(box->HSP(), 7);
         EXPECT_EQ(box->VSP(), 9);
         EXPECT_EQ(box->Color(), clYellow);
@@ -333,13 +342,13 @@ TEST_F(PrintFixture, OnePageHoldsTheWholeSchemeHoweverWide)
     struct Case {
         const char *Name;
         int Width;
-        int Scale; // the box's zoom while the question is up
         int Right; // where the scheme ends on the sheet
     };
-    // Landscape A4 at 100 dpi is 1169 pixels wide.
+    // Landscape A4 at 100 dpi is 1169 pixels wide; 60,000 pixels print at
+    // the smallest whole percent.
     const Case cases[] = {
-        {"150,000 px", 150000, 100, 1169},
-        {"60,000 px", 60000, 1, 600},
+        {"150,000 px", 150000, 1169},
+        {"60,000 px", 60000, 600},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -359,7 +368,7 @@ TEST_F(PrintFixture, OnePageHoldsTheWholeSchemeHoweverWide)
         };
         answers.Queue(question); // "Печатать?", nothing else
         PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
-        EXPECT_EQ(scaleAsked, c.Scale);
+        EXPECT_EQ(scaleAsked, 100); // the painter shrinks
         ASSERT_EQ(answers.Asked().size(), before + 2);
         EXPECT_EQ(pdfPages(pdf()), 1);
         EXPECT_EQ(box->Scale(), 100);

@@ -496,6 +496,30 @@ inline QRect gdiRect(int l, int t, int r, int b)
     return QRect(l, t, r - l - 1, b - t - 1);
 }
 
+// A one-pixel outline on an enlarging painter: the pen of width one runs
+// through the pixel centres, so it covers the pixels the screen's does.
+class TThinStroke
+{
+public:
+    TThinStroke(QPainter *P, bool On) : FPainter(On ? P : nullptr)
+    {
+        if (FPainter) {
+            FPainter->save();
+            FPainter->translate(0.5, 0.5);
+        }
+    }
+    ~TThinStroke()
+    {
+        if (FPainter)
+            FPainter->restore();
+    }
+    TThinStroke(const TThinStroke &) = delete;
+    TThinStroke &operator=(const TThinStroke &) = delete;
+
+private:
+    QPainter *FPainter;
+};
+
 } // namespace
 
 TCanvas::TCanvas()
@@ -628,10 +652,18 @@ bool TCanvas::painterReady()
     return FPainter != nullptr;
 }
 
+bool TCanvas::scaledUp() const
+{
+    const QTransform &t = FPainter->worldTransform();
+    return t.type() >= QTransform::TxScale && (std::abs(t.m11()) > 1.001 || std::abs(t.m22()) > 1.001);
+}
+
 void TCanvas::applyPen()
 {
-    if (FPenValid)
+    const bool scaled = FPen.Width() <= 1 && scaledUp();
+    if (FPenValid && scaled == FPenScaled)
         return;
+    FPenScaled = scaled;
     QPainter *p = FPainter;
     const TPenStyle style = FPen.Style();
     if (style == psClear || FPen.Mode() == pmNop) {
@@ -641,7 +673,7 @@ void TCanvas::applyPen()
         const int w = FPen.Width();
         if (w <= 1) {
             qp.setWidth(1);
-            qp.setCosmetic(true);
+            qp.setCosmetic(!scaled);
             qp.setCapStyle(Qt::FlatCap);
             qp.setJoinStyle(Qt::MiterJoin);
             const QList<qreal> dashes = dashPattern(style);
@@ -773,6 +805,14 @@ void TCanvas::drawLinePixels(int x1, int y1, int x2, int y2)
     if (x1 == x2 && y1 == y2)
         return;
     const QList<qreal> dashes = dashPattern(FPen.Style());
+    if (dashes.isEmpty() && (x1 == x2 || y1 == y2) && FPenScaled) {
+        // Enlarged, the run is the block of its pixels.
+        const int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+        const QRect run = y1 == y2 ? QRect(x2 > x1 ? x1 : x2 + 1, y1, r - l, 1)
+                                   : QRect(x1, y2 > y1 ? y1 : y2 + 1, 1, b - t);
+        FPainter->fillRect(run, FPainter->pen().color());
+        return;
+    }
     if (dashes.isEmpty() && (x1 == x2 || y1 == y2)) {
         // The rasteriser leaves out the far end in its own drawing order, so
         // pass the run of pixels wanted from low to high.
@@ -844,6 +884,17 @@ void TCanvas::drawLinePixels(int x1, int y1, int x2, int y2)
             (inkAt(i) ? on : off).append(QPoint(x, y));
         }
     }
+    if (FPenScaled) {
+        // Enlarged, each pixel is a block.
+        const auto fill = [this](const QPolygon &dots, const QColor &c) {
+            for (const QPoint &d : dots)
+                FPainter->fillRect(QRect(d, QSize(1, 1)), c);
+        };
+        fill(on, FPainter->pen().color());
+        if (!off.isEmpty() && FBrush.Style() == bsSolid)
+            fill(off, rgbOf(FBrush.Color()));
+        return;
+    }
     const QPen saved = FPainter->pen();
     QPen dot = saved;
     dot.setStyle(Qt::SolidLine);
@@ -913,6 +964,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
         withOpaqueGaps(FPainter, FPen, FBrush,
                        [&] { FPainter->drawRect(gdiRect(l + in, t + in, r - in, b - in)); });
     } else {
+        const TThinStroke thin(FPainter, FPenScaled && FPainter->pen().style() != Qt::NoPen);
         withOpaqueGaps(FPainter, FPen, FBrush, [&] { FPainter->drawRect(gdiRect(l, t, r, b)); });
     }
 }
@@ -928,6 +980,7 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3)
         return;
     applyPen();
     applyBrush();
+    const TThinStroke thin(FPainter, FPenScaled && FPainter->pen().style() != Qt::NoPen);
     withOpaqueGaps(FPainter, FPen, FBrush, [&] {
         FPainter->drawRoundedRect(gdiRect(l, t, r, b), X3 / 2.0, Y3 / 2.0, Qt::AbsoluteSize);
     });
@@ -944,6 +997,7 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
         return;
     applyPen();
     applyBrush();
+    const TThinStroke thin(FPainter, FPenScaled && FPainter->pen().style() != Qt::NoPen);
     withOpaqueGaps(FPainter, FPen, FBrush, [&] { FPainter->drawEllipse(gdiRect(l, t, r, b)); });
 }
 
@@ -959,6 +1013,7 @@ void TCanvas::Polygon(std::span<const TPoint> points)
     poly.reserve(qsizetype(points.size()));
     for (const TPoint &pt : points)
         poly.append(QPoint(pt.X, pt.Y));
+    const TThinStroke thin(FPainter, FPenScaled && FPainter->pen().style() != Qt::NoPen);
     withOpaqueGaps(FPainter, FPen, FBrush, [&] { FPainter->drawPolygon(poly, Qt::OddEvenFill); });
 }
 
@@ -981,6 +1036,7 @@ void TCanvas::radialArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, 
         span += 360.0;
     const int start16 = int(std::lround(a1 * 16)), span16 = int(std::lround(span * 16));
     applyPen();
+    const TThinStroke thin(FPainter, FPenScaled && FPainter->pen().style() != Qt::NoPen);
     if (kind == 0) {
         FPainter->setBrush(Qt::NoBrush);
         FBrushValid = false;

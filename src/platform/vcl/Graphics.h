@@ -411,6 +411,9 @@ private:
     void fillArea(const class QPainterPath &path);
     void strokePath(const class QPainterPath &path, bool closed);
     void drawLinePixels(int x1, int y1, int x2, int y2);
+    // Whether the painter enlarges what is drawn (a printer's scale): a thin
+    // pen then covers the pixels it covers at 100 %, enlarged with them.
+    bool scaledUp() const;
     void record(const char *name, std::initializer_list<int> args, const QString &text = {});
     void recordPoints(const char *name, std::span<const TPoint> points);
     void radialArc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4, int kind);
@@ -425,6 +428,7 @@ private:
     QPainter *FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnedPainter;
     bool FPenValid = false;
+    bool FPenScaled = false; // the thin pen was made for an enlarging painter
     bool FBrushValid = false;
     bool FFontValid = false;
     int FLockCount = 0;

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace
 {
 
@@ -116,6 +118,71 @@ TEST(Graphics, LineToLeavesOutTheLastPixel)
     s.canvas->MoveTo(1, 1);
     s.canvas->LineTo(10, 1);
     EXPECT_EQ(s.inkBox(), Rect(1, 1, 10, 2));
+}
+
+TEST(Graphics, ThinPenCoversTheEnlargedPixelsOnAScaledPainter)
+{
+    // A printer's painter enlarges the drawing: every thin outline, line and
+    // dot must cover the enlarged pixels the unscaled drawing covers, not a
+    // hairline of the device.
+    struct Case {
+        const char *name;
+        std::function<void(TCanvas &)> draw;
+    };
+    const Case cases[] = {
+        {"rectangle",
+         [](TCanvas &c) {
+             c.Brush()->SetColor(clRed);
+             c.Rectangle(2, 3, 11, 9);
+         }},
+        {"rectangle in a frame",
+         [](TCanvas &c) {
+             c.Pen()->SetColor(clGray);
+             c.Rectangle(4, 2, 9, 14);
+             c.Pen()->SetColor(clWhite);
+             c.Rectangle(4, 2, 8, 13);
+             c.Brush()->SetColor(clBlack);
+             c.FillRect(Rect(5, 3, 7, 12));
+         }},
+        {"lines",
+         [](TCanvas &c) {
+             c.MoveTo(1, 1);
+             c.LineTo(12, 1);
+             c.LineTo(12, 13);
+             c.LineTo(2, 6);
+             c.MoveTo(14, 14);
+             c.LineTo(3, 14);
+         }},
+        {"dashes on a solid brush",
+         [](TCanvas &c) {
+             c.Pen()->SetStyle(psDot);
+             c.Brush()->SetColor(clYellow);
+             c.MoveTo(0, 4);
+             c.LineTo(15, 10);
+         }},
+    };
+    constexpr int k = 4;
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.name);
+        Surface one(16, 16);
+        t.draw(*one.canvas);
+        one.canvas->ReleaseHandle();
+        QImage big(16 * k, 16 * k, QImage::Format_RGB32);
+        big.fill(Qt::white);
+        {
+            QPainter p(&big);
+            p.scale(k, k);
+            TCanvas c;
+            c.SetHandle(&p);
+            t.draw(c);
+            c.SetHandle(nullptr);
+        }
+        int differ = 0;
+        for (int y = 0; y < big.height(); ++y)
+            for (int x = 0; x < big.width(); ++x)
+                differ += big.pixel(x, y) != one.image.pixel(x / k, y / k);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 TEST(Graphics, WidePenHasRoundEnds)
