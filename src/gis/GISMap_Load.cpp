@@ -5,6 +5,7 @@
 #include "gis/MPFile.h"
 
 #include "foundation/VexDialogs.h"
+#include "platform/core/AnsiText.h"
 #include "platform/core/Exception.h"
 
 #include <QDir>
@@ -21,22 +22,51 @@ using namespace gistext;
 namespace
 {
 
-bool toInt(const QString &s, int &v)
+bool toInt(QStringView s, int &v)
 {
+    // Decimal numbers of up to 9 digits and "0x" with up to 7 hex digits,
+    // the numbers of every record, cannot overflow and are read here.
+    auto digit = [](QChar c, int base) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            return int(u - u'0');
+        if (base == 16 && (u | 0x20) >= u'a' && (u | 0x20) <= u'f')
+            return int((u | 0x20) - u'a' + 10);
+        return -1;
+    };
+    const bool hex = s.size() > 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X');
+    const qsizetype from = hex ? 2 : 0;
+    if (s.size() > from && s.size() - from <= (hex ? 7 : 9)) {
+        int r = 0;
+        qsizetype i = from;
+        for (; i < s.size(); ++i) {
+            const int d = digit(s[i], hex ? 16 : 10);
+            if (d < 0)
+                break;
+            r = r * (hex ? 16 : 10) + d;
+        }
+        if (i == s.size()) {
+            v = r;
+            return true;
+        }
+    }
     bool ok = false;
-    const QString t = s.trimmed();
-    v = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toInt(&ok, 16) : t.toInt(&ok, 10);
+    const QStringView t = s.trimmed();
+    v = t.startsWith(u"0x", Qt::CaseInsensitive) ? t.sliced(2).toInt(&ok, 16) : t.toInt(&ok, 10);
     return ok;
 }
 
 // A DATA line the reader takes: its level a number, its points readable and
 // on the globe (far points would make a map of millions of pixels), one
 // point for a point record. The writer keeps every other line as it was read.
-bool takeDataLine(TFMP_PartKind Kind, const QString &Key, const QString &Value, int &Level, TAGeoPoint &Points)
+// The value is text or the file's own bytes.
+template <class View>
+bool takeDataLine(TFMP_PartKind Kind, const QString &Key, View Value, int &Level, TAGeoPoint &Points)
 {
     Points.clear();
     TGeoBounds b;
-    if (!toInt(Key.mid(4), Level) || !StrToGeoPoints(Value, Points, b) || (Kind == mpkPoint && Points.size() != 1))
+    if (!toInt(QStringView(Key).sliced(4), Level) || !StrToGeoPoints(Value, Points, b) ||
+        (Kind == mpkPoint && Points.size() != 1))
         return false;
     return b.MinLat >= -90 && b.MaxLat <= 90 && b.MinLon >= -180 && b.MaxLon <= 180;
 }
@@ -102,6 +132,8 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
     int district = -1;
     int lastPercent = -1;
     const qsizetype size = std::max<qsizetype>(1, F.Data.size());
+    QString value;
+    TAGeoPoint pts;
     while (ReadMPRecord(F, true)) {
         const TFMP_PartKind kind = F.PartKind;
         std::unique_ptr<TGIS_OBJECT> obj = newObject(kind);
@@ -114,18 +146,25 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
         bool firstRing = true;
         for (qsizetype i = 0; i < F.Keys.size(); ++i) {
             const QString &key = F.Keys[i];
-            const QString &value = F.Values[i];
             if (key.isEmpty())
                 continue;
+            // Coordinates are read from the file's bytes; other values are
+            // decoded into one buffer that a stored text takes over.
+            const QByteArrayView raw = MPValueBytes(F, i);
+            const bool data = obj && key.startsWith(QLatin1StringView("DATA")) && key != TypeKeyword;
+            if (RecMapProc || !data)
+                assignFromAnsi(value, raw.data(), raw.size());
             if (RecMapProc && RecMapProc(kind, key, value, obj.get()))
                 continue;
             auto fault = [&] {
-                logFault(FileName, MPLineNumber(F, F.LinePos[std::size_t(i)]), key + u'=' + value);
+                if (data)
+                    assignFromAnsi(value, raw.data(), raw.size());
+                logFault(FileName, MPLineNumber(F, F.Lines[std::size_t(i)].Pos), key + u'=' + value);
             };
             int n = 0;
             switch (kind) {
             case mpkCountries:
-                if (key.startsWith(u"COUNTRY")) {
+                if (key.startsWith(QLatin1StringView("COUNTRY"))) {
                     if (!toInt(key.mid(7), n) || !padTo(FCountries, n)) {
                         fault();
                         break;
@@ -166,22 +205,22 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                 break;
             }
             case mpkDistrict:
-                if (key == u".DISTRICT") {
+                if (key == QLatin1StringView(".DISTRICT")) {
                     if (toInt(value, n))
                         district = n;
                     else
                         fault();
-                } else if (key.startsWith(u"NUM")) {
+                } else if (key.startsWith(QLatin1StringView("NUM"))) {
                     if (toInt(value, n) && padTo(FDistricts, n))
                         district = n;
                     else
                         fault();
-                } else if (key.startsWith(u"NAME") || key.startsWith(u"COLOR")) {
+                } else if (key.startsWith(QLatin1StringView("NAME")) || key.startsWith(QLatin1StringView("COLOR"))) {
                     if (district < 1 || district > DistrictCount()) {
                         fault();
                         break;
                     }
-                    if (key.startsWith(u"NAME"))
+                    if (key.startsWith(QLatin1StringView("NAME")))
                         FDistricts[std::size_t(district - 1)].Name = value;
                     else if (toInt(value, n))
                         FDistricts[std::size_t(district - 1)].Color = TColor(n);
@@ -194,7 +233,7 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
             case mpkPoint: {
                 TGIS_OBJECT *o = obj.get();
                 bool typed = false;
-                if (key == u"TYPE") {
+                if (key == QLatin1StringView("TYPE")) {
                     if (toInt(value, n)) {
                         o->Kind = n;
                         typed = true;
@@ -213,31 +252,30 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                     o->Levels += row->Levels;
                     break;
                 }
-                if (key == u"TYPE")
+                if (key == QLatin1StringView("TYPE"))
                     break;
-                if (key == u"LABEL") {
-                    o->MyLabel = value;
-                } else if (key == u"STREETDESC") {
-                    o->StreetDesc = value;
-                } else if (key == u"HOUSENUMBER") {
+                if (key == QLatin1StringView("LABEL")) {
+                    o->MyLabel = fromAnsi(raw.data(), raw.size());
+                } else if (key == QLatin1StringView("STREETDESC")) {
+                    o->StreetDesc = fromAnsi(raw.data(), raw.size());
+                } else if (key == QLatin1StringView("HOUSENUMBER")) {
                     if (kind == mpkPolygon)
-                        static_cast<TGIS_POLYGON *>(o)->HouseNumber = value;
+                        static_cast<TGIS_POLYGON *>(o)->HouseNumber = fromAnsi(raw.data(), raw.size());
                     else if (kind == mpkPoint)
-                        static_cast<TGIS_POINT *>(o)->HouseNumber = value;
-                } else if (key == u"CITYIDX" || key == u"DISTRICTNUM" || key == u"ROADID") {
+                        static_cast<TGIS_POINT *>(o)->HouseNumber = fromAnsi(raw.data(), raw.size());
+                } else if (key == QLatin1StringView("CITYIDX") || key == QLatin1StringView("DISTRICTNUM") || key == QLatin1StringView("ROADID")) {
                     if (!toInt(value, n)) {
                         fault();
-                    } else if (key == u"CITYIDX") {
+                    } else if (key == QLatin1StringView("CITYIDX")) {
                         o->CityIdx = n;
-                    } else if (key == u"DISTRICTNUM") {
+                    } else if (key == QLatin1StringView("DISTRICTNUM")) {
                         o->DistrictNum = n;
                     } else if (kind == mpkPolyline) {
                         static_cast<TGIS_POLYLINE *>(o)->RoadID = n;
                     }
-                } else if (key.startsWith(u"DATA")) {
+                } else if (data) {
                     int level = 0;
-                    TAGeoPoint pts;
-                    if (!takeDataLine(kind, key, value, level, pts)) {
+                    if (!takeDataLine(kind, key, raw, level, pts)) {
                         fault();
                         break;
                     }
@@ -248,7 +286,7 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                         auto *p = static_cast<TGIS_POLYGON *>(o);
                         p->DataCounts.push_back(int(pts.size()));
                         if (firstRing) {
-                            p->GeoPoints = std::move(pts);
+                            p->GeoPoints.assign(pts.begin(), pts.end());
                         } else {
                             TGeoRingJoin j;
                             JoinGeoOutlines(p->GeoPoints, pts, &j.I, &j.J);
@@ -459,7 +497,7 @@ QString TGISMap::SaveObjects(int FileIdx)
                 numDone = true;
             } else if (k.startsWith(u"DATA")) {
                 // A line the reader passed over brought no points: it stays.
-                if (takeDataLine(F.PartKind, k, F.Values[i], level, pts))
+                if (takeDataLine(F.PartKind, k, QStringView(F.Values[i]), level, pts))
                     F.Values[i] = coords(data++);
             } else if (k.startsWith(u"LABEL")) {
                 F.Values[i] = o->MyLabel;

@@ -1,9 +1,13 @@
 #include "gis/GIS_Utils.h"
 
+#include "platform/core/AnsiText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include <sched.h>
@@ -205,6 +209,42 @@ QString GeoPointsToStr(const TAGeoPoint &Points, int High, bool DMS)
     return s;
 }
 
+// A number of the form [-]digits[.digits] with at most 15 digits is an
+// exact integer divided by an exact power of ten: one correctly rounded
+// division gives what from_chars gives, at a fraction of its cost. Anything
+// else goes to from_chars.
+static bool readNumber(const char *b, const char *e, double &v)
+{
+    if (b < e && *b == '+')
+        ++b;
+    static constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *p = b;
+    const bool neg = p < e && *p == '-';
+    if (neg)
+        ++p;
+    const char *whole = p;
+    std::uint64_t m = 0; // wraps on long texts, which go the slow way
+    while (p < e && unsigned(*p - '0') < 10)
+        m = m * 10 + unsigned(*p++ - '0');
+    const char *point = p;
+    bool fast = p > whole;
+    if (fast && p < e && *p == '.') {
+        ++p;
+        while (p < e && unsigned(*p - '0') < 10)
+            m = m * 10 + unsigned(*p++ - '0');
+        fast = p > point + 1;
+    }
+    const long fraction = p > point ? long(p - point - 1) : 0;
+    if (fast && p == e && (point - whole) + fraction <= 15) {
+        const double x = double(m) / Pow10[fraction];
+        v = neg ? -x : x;
+        return true;
+    }
+    const auto r = std::from_chars(b, e, v);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
+
 // "." as the separator whatever the locale; blanks around the number allowed
 // as the text converter of the map files allows them.
 static bool toNumber(QStringView s, double &v)
@@ -219,11 +259,35 @@ static bool toNumber(QStringView s, double &v)
             return false;
         buf[i] = char(c);
     }
-    const char *b = buf, *e = buf + s.size();
-    if (*b == '+')
-        ++b;
-    const auto r = std::from_chars(b, e, v);
-    return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+    return readNumber(buf, buf + s.size(), v);
+}
+
+// The same over bytes [B, E): one above 0x7F is no part of a number
+// either. A digit, sign or point at both ends is no blank: the common case
+// needs no trimming.
+static bool toNumber(const char *b, const char *e, double &v)
+{
+    auto plain = [](char c) { return unsigned(c - '0') < 10 || c == '-' || c == '.' || c == '+'; };
+    if (!(b < e && plain(*b) && plain(e[-1]))) {
+        const QByteArrayView t = trimmedAnsi(QByteArrayView(b, e - b));
+        b = t.data();
+        e = b + t.size();
+    }
+    if (b == e || e - b >= 64)
+        return false;
+    return readNumber(b, e, v);
+}
+
+// One item "lat,lon" of bytes [B, E) without its brackets.
+static bool parsePair(const char *b, const char *e, TGeoPoint &P)
+{
+    const char *c = b;
+    while (c < e && *c != ',')
+        ++c;
+    if (c == e)
+        return false;
+    P = {};
+    return toNumber(b, c, P.Lat) && toNumber(c + 1, e, P.Lon);
 }
 
 // One item "lat,lon" without its brackets.
@@ -233,7 +297,7 @@ static bool parsePair(QStringView item, TGeoPoint &P)
     if (c < 0)
         return false;
     P = {};
-    return toNumber(item.left(c), P.Lat) && toNumber(item.mid(c + 1), P.Lon);
+    return toNumber(item.first(c), P.Lat) && toNumber(item.sliced(c + 1), P.Lon);
 }
 
 bool StrToGeoPoint(QStringView S, TGeoPoint &P, TGeoBounds &Bounds)
@@ -241,7 +305,7 @@ bool StrToGeoPoint(QStringView S, TGeoPoint &P, TGeoBounds &Bounds)
     if (S.size() < 2 || !S.startsWith(u'(') || !S.endsWith(u')'))
         return false;
     TGeoPoint p;
-    if (!parsePair(S.mid(1, S.size() - 2), p))
+    if (!parsePair(S.sliced(1, S.size() - 2), p))
         return false;
     P = p;
     Bounds.Add(p);
@@ -258,16 +322,61 @@ bool StrToGeoPoints(QStringView S, TAGeoPoint &Points, TGeoBounds &Bounds)
         if (!rest.startsWith(u'('))
             return false;
         if (p >= 0) {
-            item = rest.mid(1, p - 1);
-            rest = rest.mid(p + 2);
+            item = rest.sliced(1, p - 1);
+            rest = rest.sliced(p + 2);
         } else {
             if (rest.size() < 2 || !rest.endsWith(u')'))
                 return false;
-            item = rest.mid(1, rest.size() - 2);
+            item = rest.sliced(1, rest.size() - 2);
             last = true;
         }
         TGeoPoint g;
         if (!parsePair(item, g))
+            return false;
+        Points.push_back(g);
+        Bounds.Add(g);
+        if (last)
+            return true;
+    }
+}
+
+bool StrToGeoPoint(QByteArrayView S, TGeoPoint &P, TGeoBounds &Bounds)
+{
+    const char *b = S.data(), *e = b + S.size();
+    if (e - b < 2 || *b != '(' || e[-1] != ')')
+        return false;
+    TGeoPoint p;
+    if (!parsePair(b + 1, e - 1, p))
+        return false;
+    P = p;
+    Bounds.Add(p);
+    return true;
+}
+
+// As the text reader: items "(lat,lon)" up to the first ")," each, the last
+// one up to the end.
+bool StrToGeoPoints(QByteArrayView S, TAGeoPoint &Points, TGeoBounds &Bounds)
+{
+    const char *p = S.data(), *e = p + S.size();
+    for (;;) {
+        if (p == e || *p != '(')
+            return false;
+        const char *q = p + 1;
+        while (q + 1 < e && !(q[0] == ')' && q[1] == ','))
+            ++q;
+        const char *b = p + 1, *end;
+        bool last = false;
+        if (q + 1 < e) {
+            end = q;
+            p = q + 2;
+        } else {
+            if (e - p < 2 || e[-1] != ')')
+                return false;
+            end = e - 1;
+            last = true;
+        }
+        TGeoPoint g;
+        if (!parsePair(b, end, g))
             return false;
         Points.push_back(g);
         Bounds.Add(g);

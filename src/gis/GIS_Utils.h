@@ -7,6 +7,7 @@
 #include "editor/MyScrollBox.h"
 #include "foundation/VexTypes.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <climits>
@@ -105,6 +106,9 @@ QString GeoPointsToStr(const TAGeoPoint &Points, int High, bool DMS = false);
 // fault stay appended.
 bool StrToGeoPoint(QStringView S, TGeoPoint &P, TGeoBounds &Bounds);
 bool StrToGeoPoints(QStringView S, TAGeoPoint &Points, TGeoBounds &Bounds);
+// The same over the bytes of a map file in its code page.
+bool StrToGeoPoint(QByteArrayView S, TGeoPoint &P, TGeoBounds &Bounds);
+bool StrToGeoPoints(QByteArrayView S, TAGeoPoint &Points, TGeoBounds &Bounds);
 
 void AppendGeoPoints(TAGeoPoint &Dst, const TAGeoPoint &Src);
 void AppendGeoPointsRange(TAGeoPoint &Dst, const TAGeoPoint &Src, int Start, int Count);

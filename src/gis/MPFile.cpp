@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -54,33 +55,71 @@ void headerOf(TFMP_PartKind k, const char *&head, const char *&end)
     }
 }
 
-// The next line without its end, and its start.
-bool nextLine(TMPFile &F, QString &line, qsizetype &start)
+// The next line [Start, End) without its end.
+bool nextLine(TMPFile &F, qsizetype &Start, qsizetype &End)
 {
-    if (F.Pos >= F.Data.size())
+    const qsizetype size = F.Data.size();
+    if (F.Pos >= size)
         return false;
-    start = F.Pos;
-    qsizetype nl = F.Data.indexOf('\n', F.Pos);
-    qsizetype end = nl < 0 ? F.Data.size() : nl;
-    F.Pos = nl < 0 ? F.Data.size() : nl + 1;
-    if (end > start && F.Data[end - 1] == '\r')
-        --end;
-    line = fromAnsi(F.Data.constData() + start, end - start);
+    const char *d = F.Data.constData();
+    Start = F.Pos;
+    const void *nl = std::memchr(d + Start, '\n', std::size_t(size - Start));
+    End = nl ? static_cast<const char *>(nl) - d : size;
+    F.Pos = nl ? End + 1 : size;
+    if (End > Start && d[End - 1] == '\r')
+        --End;
     return true;
 }
 
-void addKeyValue(TMPFile &F, const QString &line, qsizetype pos)
+// Whether the bytes upper-cased begin with Upper (ASCII capitals): the code
+// page has no letter outside ASCII whose capital is an ASCII one.
+bool startsUpper(QByteArrayView Bytes, QByteArrayView Upper)
 {
-    const qsizetype eq = line.indexOf(u'=');
+    if (Bytes.size() < Upper.size())
+        return false;
+    for (qsizetype i = 0; i < Upper.size(); ++i) {
+        char c = Bytes[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c != Upper[i])
+            return false;
+    }
+    return true;
+}
+
+QString keyText(TMPFile &F, QByteArrayView Raw)
+{
+    if (Raw.isEmpty())
+        return QString();
+    for (const auto &[bytes, text] : F.KeyTexts)
+        if (bytes == Raw)
+            return text;
+    QString k = fromAnsi(Raw.data(), Raw.size()).toUpper();
+    if (F.KeyTexts.size() < 64) // a file of ever new keys gets no longer search
+        F.KeyTexts.emplace_back(Raw.toByteArray(), k);
+    return k;
+}
+
+void addValue(TMPFile &F, qsizetype Pos, QByteArrayView Value)
+{
+    F.Lines.push_back({Pos, Value.data() - F.Data.constData(), Value.size()});
+    if (F.OutOpen)
+        F.Values << fromAnsi(Value.data(), Value.size());
+    ++F.LineCount;
+}
+
+void addKeyValue(TMPFile &F, qsizetype Start, qsizetype End)
+{
+    const char *d = F.Data.constData();
+    const QByteArrayView line(d + Start, End - Start);
+    const qsizetype eq = line.indexOf('=');
     if (eq >= 0) {
-        F.Keys << line.left(eq).trimmed().toUpper();
-        F.Values << line.mid(eq + 1).trimmed();
+        F.Keys << keyText(F, trimmedAnsi(line.first(eq)));
+        addValue(F, Start, trimmedAnsi(line.sliced(eq + 1)));
     } else {
         F.Keys << QString();
-        F.Values << line.trimmed();
+        addValue(F, Start, trimmedAnsi(line));
     }
-    F.LinePos.push_back(pos);
-    ++F.LineCount;
 }
 
 void putLine(TMPFile &F, const QString &s)
@@ -130,6 +169,16 @@ int MPLineNumber(const TMPFile &F, qsizetype Pos)
     return F.CountedLines + 1;
 }
 
+QByteArrayView MPValueBytes(const TMPFile &F, qsizetype I)
+{
+    if (I < 0 || I >= qsizetype(F.Lines.size()))
+        return {};
+    const TMPFile::Line &l = F.Lines[std::size_t(I)];
+    return QByteArrayView(F.Data.constData() + l.ValuePos, l.ValueSize);
+}
+
+// Lines are looked at as bytes: only a record's keys, and its values when
+// the file is rewritten, become text.
 bool ReadMPRecord(TMPFile &F, bool SkipLoose)
 {
     if (!F.InOpen)
@@ -137,47 +186,49 @@ bool ReadMPRecord(TMPFile &F, bool SkipLoose)
     F.RecordPos = int(std::min<qsizetype>(F.Pos, INT_MAX));
     F.Keys.clear();
     F.Values.clear();
-    F.LinePos.clear();
+    F.Lines.clear();
     F.Others.clear();
     F.PartKind = mpkUndefined;
     F.LineCount = 0;
     bool known = false;
-    QString line;
-    qsizetype start = 0;
-    while (nextLine(F, line, start)) {
+    qsizetype start = 0, end = 0;
+    while (nextLine(F, start, end)) {
+        const QByteArrayView line(F.Data.constData() + start, end - start);
         if (known) {
-            if (line.startsWith(u"[END", Qt::CaseInsensitive))
+            if (startsUpper(line, "[END"))
                 return true;
-            addKeyValue(F, line, start);
+            addKeyValue(F, start, end);
             continue;
         }
-        const QString u = line.toUpper();
-        bool header = false;
-        for (const Header &h : ReadHeaders)
-            if (u == QLatin1String(h.Text)) {
-                F.PartKind = h.Kind;
-                known = header = true;
-                break;
-            }
-        if (header)
-            continue;
-        if (u.startsWith(u".DISTRICT_")) {
+        // Headers begin with "[", one-line districts with ".": a comment
+        // of a file being read is passed over unread.
+        const char first = line.isEmpty() ? '\0' : line.front();
+        if (first == '[') {
+            bool header = false;
+            for (const Header &h : ReadHeaders)
+                if (line.size() == qsizetype(std::strlen(h.Text)) && startsUpper(line, h.Text)) {
+                    F.PartKind = h.Kind;
+                    known = header = true;
+                    break;
+                }
+            if (header)
+                continue;
+        } else if (first == '.' && startsUpper(line, ".DISTRICT_")) {
             F.PartKind = mpkDistrict;
             F.Keys << QStringLiteral(".DISTRICT");
-            F.Values << line.mid(10, 3).trimmed();
-            F.LinePos.push_back(start);
+            addValue(F, start, trimmedAnsi(line.sliced(10, std::min<qsizetype>(3, line.size() - 10))));
             F.LineCount = 1;
             return true;
         }
         if (SkipLoose)
             continue;
-        if (F.LineCount > 0 || line.contains(u'[')) {
-            addKeyValue(F, line, start);
-            if (u.startsWith(u"[END"))
+        if (F.LineCount > 0 || line.contains('[')) {
+            addKeyValue(F, start, end);
+            if (startsUpper(line, "[END"))
                 return true;
             continue;
         }
-        F.Others << line;
+        F.Others << fromAnsi(line.data(), line.size());
     }
     return false;
 }

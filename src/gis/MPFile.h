@@ -21,10 +21,19 @@ struct TMPFile {
     TFMP_PartKind PartKind = mpkUndefined;
     int LineCount = 0;
     QStringList Keys;
+    // The values as text, kept only while the file is rewritten (OutOpen):
+    // the map reader takes them from Data (MPValueBytes), so a line of
+    // coordinates is never turned into text.
     QStringList Values;
-    // Byte position of each key/value line, for fault reports.
-    std::vector<qsizetype> LinePos;
+    struct Line {
+        qsizetype Pos = 0; // where the line begins, for fault reports
+        qsizetype ValuePos = 0, ValueSize = 0; // the value trimmed, in Data
+    };
+    std::vector<Line> Lines;
     QStringList Others;
+    // Upper-cased keys met so far, by their bytes: the lines of a key share
+    // one text.
+    std::vector<std::pair<QByteArray, QString>> KeyTexts;
     // The last line number answered, so that reports in file order count
     // each line once.
     mutable qsizetype CountedPos = 0;
@@ -36,6 +45,8 @@ bool IsMPFile(const QString &FileName);
 bool OpenMPFile(TMPFile &F, const QString &FileName, int Mode);
 void SeekMPFile(TMPFile &F, qsizetype Pos);
 bool ReadMPRecord(TMPFile &F, bool SkipLoose);
+// The value of key/value line I of the record read, in the file's code page.
+QByteArrayView MPValueBytes(const TMPFile &F, qsizetype I);
 bool WriteMPRecord(TMPFile &F);
 void CloseMPFile(TMPFile &F);
 // The 1-based line number of a byte position of the file read; positions

@@ -411,6 +411,11 @@ TEST(GISMPFile, RecordsAreWrittenUnderTheirHeaders)
         {"[RNG20]\r\nType=1\r\n[END]\r\n", "[POI]\r\nTYPE=1\r\n[END]\r\n"},
         {".DISTRICT_004\r\n", ".DISTRICT_004\r\n"},
         {"; c\r\n[FOO]\r\nx = 1 \r\nbare\r\n[END-FOO]\r\n", "; c\r\n[FOO]\r\nX=1\r\nbare\r\n[END-FOO]\r\n"},
+        // Blanks of the code page, keys in Russian, any case of headers.
+        {"; \xEA\r\n[poi]\n\tLabel = \xA0\xC4\xEE\xEC\xA0 \n\xEC\xE5\xF2\xEA\xE0=x\n[end]\n",
+         "; \xEA\r\n[POI]\r\nLABEL=\xC4\xEE\xEC\r\n\xCC\xC5\xD2\xCA\xC0=x\r\n[END]\r\n"},
+        {"\r\n.district_12345\r\n", "\r\n.DISTRICT_123\r\n"},
+        {"[POI] \r\nType=1\r\n[END]\r\n", "[POI]\r\nTYPE=1\r\n[END]\r\n"},
     };
     for (const auto &c : cases) {
         TMPFile F;
@@ -419,5 +424,247 @@ TEST(GISMPFile, RecordsAreWrittenUnderTheirHeaders)
         ASSERT_TRUE(ReadMPRecord(F, false)) << c.In;
         WriteMPRecord(F);
         EXPECT_EQ(F.Out, QByteArray(c.Out)) << c.In;
+    }
+}
+
+// Record headers and keys are matched on the file's bytes: no letter of its
+// code page above ASCII has an ASCII capital or folds to an ASCII letter.
+TEST(GISMPFile, CodePageLettersStayOutsideAscii)
+{
+    for (int b = 0x80; b < 0x100; ++b) {
+        const QString c = fromAnsi(QByteArray(1, char(b)));
+        for (const QString &t : {c.toUpper(), c.toLower(), c.toCaseFolded()})
+            for (QChar u : t)
+                EXPECT_GE(u.unicode(), 0x80) << b;
+    }
+}
+
+namespace
+{
+
+QString num(double d)
+{
+    return QString::number(d, 'g', 17);
+}
+
+QString geoText(const TAGeoPoint &g)
+{
+    QStringList l;
+    for (const TGeoPoint &p : g)
+        l << num(p.Lat) + u' ' + num(p.Lon) + u' ' + num(p.H);
+    return l.join(u';');
+}
+
+template <class T> QString listText(const std::vector<T> &v)
+{
+    QStringList l;
+    for (const T &x : v)
+        l << QString::number(x);
+    return l.join(u',');
+}
+
+// Everything a load leaves in the map, one line per object or list.
+QString mapText(const TGISMap &m)
+{
+    QStringList out;
+    for (int i = 0; i < m.ObjectCount(); ++i) {
+        const TGIS_OBJECT *o = m.GetObject(i);
+        QString s = QStringLiteral("%1 kind=%2 idx=%3 num=%4 own=%5 file=%6@%7 label=[%8] street=[%9]")
+                        .arg(int(o->DrawKind))
+                        .arg(o->Kind)
+                        .arg(o->DrawIdx)
+                        .arg(o->ObjNum)
+                        .arg(o->OwnNum)
+                        .arg(o->FileIdx)
+                        .arg(o->FilePos)
+                        .arg(o->MyLabel, o->StreetDesc);
+        s += QStringLiteral(" city=%1 district=%2 levels=%3 offset=%4,%5")
+                 .arg(o->CityIdx)
+                 .arg(o->DistrictNum)
+                 .arg(MapLevelsToByte(o->Levels))
+                 .arg(o->DrawOffset.X)
+                 .arg(o->DrawOffset.Y);
+        if (o->lpDrawSet)
+            s += QStringLiteral(" set=%1/%2/%3")
+                     .arg(int(o->lpDrawSet->Shape))
+                     .arg(o->lpDrawSet->Color)
+                     .arg(o->lpDrawSet->Size);
+        if (auto *p = dynamic_cast<const TGIS_POLYGON *>(o)) {
+            QStringList joins;
+            for (const TGeoRingJoin &j : p->RingJoins)
+                joins << QStringLiteral("%1/%2").arg(j.I).arg(j.J);
+            s += QStringLiteral(" house=[%1] counts=%2 joins=%3 pts=%4")
+                     .arg(p->HouseNumber, listText(p->DataCounts), joins.join(u','), geoText(p->GeoPoints));
+        } else if (auto *l = dynamic_cast<const TGIS_POLYLINE *>(o)) {
+            s += QStringLiteral(" road=%1 counts=%2 pts=%3")
+                     .arg(l->RoadID)
+                     .arg(listText(l->DataCounts), geoText(l->GeoPoints));
+        } else if (auto *pt = dynamic_cast<const TGIS_POINT *>(o)) {
+            s += QStringLiteral(" house=[%1] pt=%2").arg(pt->HouseNumber, geoText({pt->GeoPoint}));
+        }
+        if (o->ObjNum >= 0) {
+            const PGIS_CONTROL c = m.ControlByNum(o->ObjNum);
+            s += QStringLiteral(" entry=%1 parent=%2 children=%3")
+                     .arg(c && c->lpObject == o)
+                     .arg(c && c->lpParent ? c->lpParent->ObjNum : -2)
+                     .arg(c ? int(c->APChilds.size()) : -1);
+        }
+        out << s;
+    }
+    for (int i = 0; i < m.CountryCount(); ++i)
+        out << QStringLiteral("country %1 [%2] [%3]").arg(i).arg(m.GetCountry(i), m.GetCountryAbbr(i));
+    for (int i = 0; i < m.RegionCount(); ++i)
+        out << QStringLiteral("region %1 [%2]").arg(i).arg(m.GetRegion(i));
+    for (int i = 0; i < m.CityCount(); ++i) {
+        QString country, region;
+        m.GetCityLocation(i, country, region);
+        out << QStringLiteral("city %1 [%2] in [%3] [%4]").arg(i).arg(m.GetCity(i), region, country);
+    }
+    for (int i = 1; i <= m.DistrictCount(); ++i)
+        out << QStringLiteral("district %1 [%2] %3").arg(i).arg(m.GetDistrictName(i)).arg(m.GetDistrictColor(i));
+    out << QStringLiteral("controls %1").arg(m.MaxControlIdx());
+    if (m.HasBounds())
+        out << QStringLiteral("bounds %1 %2 %3 %4")
+                   .arg(num(m.MinLat()), num(m.MaxLat()), num(m.MinLon()), num(m.MaxLon()));
+    for (const TGISLoadFault &f : m.LoadFaults())
+        out << QStringLiteral("fault %1 [%2]").arg(f.Line).arg(f.Text);
+    const std::pair<TGISObjDrawKind, int> kinds[] = {{dkPolygon, 0x05},    {dkPolygon, 0x07}, {dkPolyline, 0x0A},
+                                                     {dkPoint, 0x2F00}, {dkPoint, 0x2F01}, {dkPoint, 0x2F10}};
+    for (const auto &[dk, code] : kinds)
+        if (PGIS_ObjKindInfo k = GetKindInfo(dk, code); k && k->ObjCount)
+            out << QStringLiteral("count %1 %2").arg(code).arg(k->ObjCount);
+    return out.join(u'\n');
+}
+
+} // namespace
+
+// The whole loaded map of files with comments, Russian names in the file's
+// code page, odd spacing and line ends, and hostile numbers.
+TEST_F(GISMapLoad, LoadedMapHoldsExactlyWhatTheFileSays)
+{
+    using namespace std::literals;
+    const QByteArray nul("Label=A\0B\r\n", 11);
+    const struct {
+        const char *Name;
+        QByteArray Text;
+        std::string_view Expected;
+    } cases[] = {
+        {"comments and Russian names",
+         toAnsi(QStringLiteral("; Карта района\r\n;comment with [brackets] inside\r\n\r\n"
+                               "[COUNTRIES]\r\nCountry1=Россия~[0x1d]RU\r\n[END-COUNTRIES]\r\n"
+                               "[REGIONS]\r\nRegion1=Московская область\r\nCountryIdx1=1\r\n[END-REGIONS]\r\n"
+                               "[CITIES]\r\nCity1=Москва\r\nRegionIdx1=1\r\n[END-CITIES]\r\n"
+                               "[DISTRICT]\r\nNUM=1\r\nNAME=Северный\r\nCOLOR=0x00FF00\r\n[END-DISTRICT]\r\n"
+                               "; дом\r\n[POLYGON]\r\nType=0x05\r\nLabel=Дом 5\r\nStreetDesc=улица Ленина\r\n"
+                               "HouseNumber=5а\r\nCityIdx=1\r\nData0=(55.75,37.60),(55.75,37.62),(55.74,37.62)\r\n"
+                               "[END]\r\n"
+                               "[POLYLINE]\r\nType=0x0A\r\nLabel=Магистраль №2\r\nNumber=12\r\nRoadID=44\r\n"
+                               "Data0=(55.7,37.6),(55.71,37.61)\r\nData2=(55.72,37.62)\r\n[END]\r\n"
+                               "[POI]\r\nType=0x2F01\r\nNum=3\r\nOwner=12\r\nLabel=Задвижка\r\n"
+                               "Data0=(55.705,37.605)\r\n[END]\r\n; конец\r\n")),
+         "1 kind=5 idx=0 num=-1 own=-1 file=0@294 label=[Дом 5] street=[улица Ленина] city=1 district=1 levels=1 offset=0,0 set=0/13158600/1 house=[5а] counts=3 joins= pts=55.75 37.600000000000001 0;55.75 37.619999999999997 0;55.740000000000002 37.619999999999997 0\n"
+         "2 kind=10 idx=0 num=12 own=-1 file=0@444 label=[Магистраль №2] street=[] city=-1 district=1 levels=5 offset=0,0 set=0/255/3 road=44 counts=2,1 pts=55.700000000000003 37.600000000000001 0;55.710000000000001 37.609999999999999 0;55.719999999999999 37.619999999999997 0 entry=1 parent=-2 children=1\n"
+         "3 kind=12033 idx=0 num=3 own=12 file=0@571 label=[Задвижка] street=[] city=-1 district=1 levels=1 offset=0,0 set=0/16711680/8 house=[] pt=55.704999999999998 37.604999999999997 0 entry=1 parent=12 children=0\n"
+         "country 0 [Россия] [RU]\n"
+         "region 0 [Московская область]\n"
+         "city 0 [Москва] in [Московская область] [Россия]\n"
+         "district 1 [Северный] 65280\n"
+         "controls 12\n"
+         "bounds 55.700000000000003 55.75 37.600000000000001 37.619999999999997\n"
+         "count 5 1\n"
+         "count 10 1\n"
+         "count 12033 1"sv},
+        {"odd case, spacing and line ends",
+         "[polygon]\n type = 0x07 \n\tLabel\t=\t Park \xA0\n"
+         "data0 = ( 55.1 , 37.1 ),(55.2,37.2),(55.2,37.1)\n"
+         "DaTa1=(55.15,37.15),(55.16,37.16),(55.16,37.15)\r\n" +
+             toAnsi(QStringLiteral("Метка=не ключ\nтип=0x07\n")) +
+             "=value without key\nbare line\n[end]\n"
+             "[POI] \nType=0x2F00\nData0=(1,1)\n[END]\n"
+             "[FOO]\nType=0x2F00\n[END-FOO]\n"
+             "[Poi]\r\nType=0x2F00\r\n" +
+             nul + "Data0=(55.3,37.3)\r\r\nStreetDesc=a\rb\r\n[END]",
+         "1 kind=7 idx=0 num=-1 own=-1 file=0@0 label=[Park] street=[] city=-1 district=-1 levels=3 offset=0,0 set=0/32768/1 house=[] counts=3,3 joins=1/1 pts=55.100000000000001 37.100000000000001 0;55.200000000000003 37.200000000000003 0;55.159999999999997 37.159999999999997 0;55.159999999999997 37.149999999999999 0;55.149999999999999 37.149999999999999 0;55.159999999999997 37.159999999999997 0;55.200000000000003 37.200000000000003 0;55.200000000000003 37.100000000000001 0\n"
+         "3 kind=12032 idx=0 num=-1 own=-1 file=0@196 label=[A\0B] street=[a\rb] city=-1 district=-1 levels=1 offset=0,0 set=2/-1/12 house=[] pt=55.299999999999997 37.299999999999997 0\n"
+         "controls -1\n"
+         "bounds 55.100000000000001 55.299999999999997 37.100000000000001 37.299999999999997\n"
+         "count 7 1\n"
+         "count 12032 1"sv},
+        {"hostile numbers",
+         "[COUNTRIES]\r\nCountry0=Zero\r\nCountry100001=Far\r\nCountry2=Two~no bracket\r\nCountryX=x\r\n"
+         "[END-COUNTRIES]\r\n"
+         "[CITIES]\r\nRegionIdx5=1\r\nCity1=Town\r\nRegionIdx1=x\r\n[END-CITIES]\r\n"
+         "[DISTRICT]\r\nNUM=99999999\r\nNAME=Huge\r\nNUM=0\r\nCOLOR=1\r\nNUM=2\r\nCOLOR=0x7FFFFFFF\r\n"
+         "[END-DISTRICT]\r\n"
+         ".DISTRICT_7\r\n.district_12345\r\n"
+         "[POLYGON]\r\nType=0x1FFFFFFFF\r\nType=0x05\r\nCityIdx=99999999999\r\nDistrictNum=-7\r\n"
+         "Data9=(55.0,37.0),(55.0,37.1),(55.1,37.1)\r\nData-1=(55.0,37.0)\r\nData=(55,37)\r\n"
+         "Data0=(nan,37.0)\r\nData0=(55.0,inf)\r\nData0=(1e999,37)\r\nData0=(55.0,37.0),\r\nData0=()\r\n"
+         "Data0=(55.0 37.0)\r\nData0=(0x10,37)\r\nData0=(+55.05,37.05),(5.5e1,3.7e1)\r\n[END]\r\n"
+         "[POI]\r\nType=0x2F01\r\nNum=2147483647\r\nOwner=2147483648\r\nData0=(55.5,37.5),(55.6,37.6)\r\n"
+         "Data0=(55.5,37.5)\r\n[END]\r\n"
+         "[POI]\r\nType=0x2F01\r\nNum=-1\r\nOwner=-3\r\nData0=(55.55,37.55)\r\n[END]\r\n"
+         "[POLYLINE]\r\nType=0x0A\r\nNumber=0x10\r\nData0=(-90,-180),(90,180)\r\nData1=(90.5,1)\r\n[END]\r\n"
+         "[POLYLINE]\r\nType=0x0A\r\nData0=(55.1,37.1)\r\n",
+         "1 kind=5 idx=0 num=-1 own=-1 file=0@289 label=[] street=[] city=-1 district=-7 levels=1 offset=0,0 set=0/13158600/1 house=[] counts=3,1,2 joins=0/0,0/1 pts=55 37 0;55 37 0;55.049999999999997 37.049999999999997 0;55 37 0;55 37 0;55 37 0;55 37 0;55 37 0;55 37.100000000000001 0;55.100000000000001 37.100000000000001 0\n"
+         "2 kind=10 idx=0 num=16 own=-1 file=0@783 label=[] street=[] city=-1 district=123 levels=1 offset=0,0 set=0/255/3 road=-1 counts=2 pts=-90 -180 0;90 180 0 entry=1 parent=-2 children=0\n"
+         "3 kind=12033 idx=0 num=2147483647 own=-1 file=0@606 label=[] street=[] city=-1 district=123 levels=1 offset=0,0 set=0/16711680/8 house=[] pt=55.5 37.5 0 entry=0 parent=-2 children=-1\n"
+         "3 kind=12033 idx=1 num=-1 own=-1 file=0@717 label=[] street=[] city=-1 district=123 levels=1 offset=0,0 set=0/16711680/8 house=[] pt=55.549999999999997 37.549999999999997 0\n"
+         "country 0 [] []\n"
+         "country 1 [Two] []\n"
+         "city 0 [Town] in [] []\n"
+         "district 1 [] 0\n"
+         "district 2 [] 2147483647\n"
+         "controls 16\n"
+         "bounds -90 90 -180 180\n"
+         "fault 2 [COUNTRY0=Zero]\n"
+         "fault 3 [COUNTRY100001=Far]\n"
+         "fault 5 [COUNTRYX=x]\n"
+         "fault 8 [REGIONIDX5=1]\n"
+         "fault 10 [REGIONIDX1=x]\n"
+         "fault 13 [NUM=99999999]\n"
+         "fault 14 [NAME=Huge]\n"
+         "fault 15 [NUM=0]\n"
+         "fault 16 [COLOR=1]\n"
+         "fault 23 [TYPE=0x1FFFFFFFF]\n"
+         "fault 25 [CITYIDX=99999999999]\n"
+         "fault 29 [DATA=(55,37)]\n"
+         "fault 30 [DATA0=(nan,37.0)]\n"
+         "fault 31 [DATA0=(55.0,inf)]\n"
+         "fault 32 [DATA0=(1e999,37)]\n"
+         "fault 33 [DATA0=(55.0,37.0),]\n"
+         "fault 34 [DATA0=()]\n"
+         "fault 35 [DATA0=(55.0 37.0)]\n"
+         "fault 36 [DATA0=(0x10,37)]\n"
+         "fault 42 [OWNER=2147483648]\n"
+         "fault 43 [DATA0=(55.5,37.5),(55.6,37.6)]\n"
+         "fault 48 [NUM=-1]\n"
+         "fault 49 [OWNER=-3]\n"
+         "fault 56 [DATA1=(90.5,1)]\n"
+         "count 5 1\n"
+         "count 10 1\n"
+         "count 12033 2"sv},
+        {"type names, unknown codes and no type",
+         "[POI]\r\nKIND=CAMERA\r\nData0=(55.1,37.1)\r\n[END]\r\n"
+         "[POI]\r\nType=0x1234\r\nData0=(55.2,37.2)\r\n[END]\r\n"
+         "[POLYLINE]\r\nLabel=untyped\r\nData0=(55.3,37.3),(55.4,37.4)\r\n[END]\r\n"
+         "[RNG80]\r\nType=5\r\nData0=(55.0,37.0),(55.0,37.1)\r\n[END-RNG80]\r\n"
+         "[RNG10]\r\nType=0x2F00\r\nData0=(55.6,37.6)\r\n[ENDING]\r\n",
+         "1 kind=5 idx=0 num=-1 own=-1 file=0@157 label=[] street=[] city=-1 district=-1 levels=1 offset=0,0 set=0/13158600/1 house=[] counts=2 joins= pts=55 37 0;55 37.100000000000001 0\n"
+         "2 kind=0 idx=0 num=-1 own=-1 file=0@92 label=[untyped] street=[] city=-1 district=-1 levels=255 offset=0,0 set=0/8421504/1 road=-1 counts=2 pts=55.299999999999997 37.299999999999997 0;55.399999999999999 37.399999999999999 0\n"
+         "3 kind=12048 idx=0 num=-1 own=-1 file=0@0 label=[] street=[] city=-1 district=-1 levels=1 offset=0,0 set=0/65280/8 house=[] pt=55.100000000000001 37.100000000000001 0\n"
+         "3 kind=4660 idx=1 num=-1 own=-1 file=0@46 label=[] street=[] city=-1 district=-1 levels=255 offset=0,0 set=0/65535/8 house=[] pt=55.200000000000003 37.200000000000003 0\n"
+         "3 kind=12032 idx=2 num=-1 own=-1 file=0@218 label=[] street=[] city=-1 district=-1 levels=1 offset=0,0 set=2/-1/12 house=[] pt=55.600000000000001 37.600000000000001 0\n"
+         "controls -1\n"
+         "bounds 55 55.600000000000001 37 37.600000000000001\n"
+         "count 5 1\n"
+         "count 12032 1\n"
+         "count 12048 1"sv},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        writeMap(QStringLiteral("exact.mp"), c.Text);
+        auto m = openMap(QStringLiteral("exact"));
+        EXPECT_EQ(mapText(*m).toStdString(), c.Expected);
     }
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QRandomGenerator>
+#include <charconv>
+#include <cstring>
 
 #include <algorithm>
 #include <climits>
@@ -195,4 +198,46 @@ TEST(GISOutlines, SizeKeyAndRanges)
     EXPECT_EQ(d.size(), 1u);
     EXPECT_EQ(MapLevelsToByte(ByteToMapLevels(5)), 5);
     EXPECT_NEAR(GeoDistance({55, 37, 0}, {55.001, 37, 0}), 110.946, 0.001);
+}
+
+// Coordinates read from text and from a file's bytes are the numbers the
+// standard conversion gives, to the last bit, and the same faults.
+TEST(GISUtils, CoordinateNumbersReadToTheLastBit)
+{
+    QRandomGenerator rnd(7);
+    QStringList numbers = {QStringLiteral("55.75"), QStringLiteral("-0"),  QStringLiteral("0.000001"),
+                           QStringLiteral("+37.5"), QStringLiteral("-37.5"), QStringLiteral("+-1.5"),
+                           QStringLiteral("123456789012345"), QStringLiteral("1234567890123456"),
+                           QStringLiteral("0.1234567890123456789"), QStringLiteral("5."), QStringLiteral(".5"),
+                           QStringLiteral("1e2"), QStringLiteral("00055.100"), QStringLiteral("9007199254740993"),
+                           QStringLiteral("1.7976931348623157e308")};
+    for (int i = 0; i < 3000; ++i) {
+        const int whole = int(rnd.bounded(9)), fraction = int(rnd.bounded(12));
+        QString t = rnd.bounded(2) ? QStringLiteral("-") : QString();
+        for (int d = 0; d <= whole; ++d)
+            t += QChar(u'0' + rnd.bounded(10));
+        if (fraction) {
+            t += u'.';
+            for (int d = 0; d < fraction; ++d)
+                t += QChar(u'0' + rnd.bounded(10));
+        }
+        numbers << t;
+    }
+    for (const QString &n : std::as_const(numbers)) {
+        const std::string s = n.toStdString();
+        const char *b = s.data() + (s.starts_with('+') ? 1 : 0);
+        double want = 0;
+        const auto r = std::from_chars(b, s.data() + s.size(), want);
+        const bool ok = r.ec == std::errc() && r.ptr == s.data() + s.size();
+        const QString text = QStringLiteral("(1,") + n + QStringLiteral(")");
+        const QByteArray bytes = text.toLatin1();
+        TGeoPoint a, c;
+        TGeoBounds ba, bc;
+        ASSERT_EQ(StrToGeoPoint(text, a, ba), ok) << s;
+        ASSERT_EQ(StrToGeoPoint(QByteArrayView(bytes), c, bc), ok) << s;
+        if (ok) {
+            EXPECT_EQ(std::memcmp(&a.Lon, &want, sizeof want), 0) << s;
+            EXPECT_EQ(std::memcmp(&c.Lon, &want, sizeof want), 0) << s;
+        }
+    }
 }

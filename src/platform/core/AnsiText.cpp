@@ -10,6 +10,7 @@ namespace {
 // streams and catalogues convert many short strings.
 struct Cp1251Table {
     std::array<char16_t, 256> toUnicode{};
+    std::array<bool, 256> space{};
     QHash<char16_t, unsigned char> fromUnicode;
 
     Cp1251Table()
@@ -31,6 +32,7 @@ struct Cp1251Table {
                 u = char16_t(0x98); // the one undefined byte passes through
             }
             toUnicode[i] = u;
+            space[i] = QChar(u).isSpace();
             fromUnicode.insert(u, static_cast<unsigned char>(i));
         }
         if (cd != iconv_t(-1))
@@ -54,6 +56,28 @@ QString fromAnsi(const char *data, qsizetype size)
     for (qsizetype i = 0; i < size; ++i)
         out[i] = QChar(t.toUnicode[static_cast<unsigned char>(data[i])]);
     return s;
+}
+
+void assignFromAnsi(QString &text, const char *data, qsizetype size)
+{
+    const auto &t = table();
+    if (!text.isDetached())
+        text = QString();
+    text.resize(size);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = QChar(t.toUnicode[static_cast<unsigned char>(data[i])]);
+}
+
+QByteArrayView trimmedAnsi(QByteArrayView bytes)
+{
+    const auto &t = table();
+    qsizetype b = 0, e = bytes.size();
+    while (b < e && t.space[static_cast<unsigned char>(bytes[b])])
+        ++b;
+    while (e > b && t.space[static_cast<unsigned char>(bytes[e - 1])])
+        --e;
+    return bytes.sliced(b, e - b);
 }
 
 QString fromAnsi(const QByteArray &bytes)

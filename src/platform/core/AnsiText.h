@@ -8,6 +8,11 @@
 
 QString fromAnsi(const QByteArray &bytes);
 QString fromAnsi(const char *data, qsizetype size);
+// The same into text, whose buffer is reused when text holds it alone: a
+// reader decoding line after line allocates once.
+void assignFromAnsi(QString &text, const char *data, qsizetype size);
+// The bytes whose text is the text of bytes with QString::trimmed() applied.
+QByteArrayView trimmedAnsi(QByteArrayView bytes);
 // Characters the code page cannot hold become '?', as Windows writes them.
 QByteArray toAnsi(const QString &text);
 // Whether every character of text has a Windows-1251 byte.
