@@ -234,13 +234,12 @@ void TAllCurrent::Loaded()
     TMyCompLive::Loaded();
     const int PW = FPctWidth, PH = FPctHeight;
     TextChanged();
-    // The text measured to the picture the file holds: the file's geometry
-    // stays, so another border width (tumo.ini's DopLine) moves nothing.
-    if (W >= 0 && H >= 0 && FPctWidth == PW && FPctHeight == PH && Left() + FPctLeft == L + PL &&
-        Top() + FPctTop == T + PT) {
+    // The file's geometry stays, as for every element: another border width
+    // (tumo.ini's DopLine) or other font measures move nothing, and reading
+    // a scheme twice gives the same scheme.
+    if (W != NoStreamSize && H != NoStreamSize) {
         UpdateBoundsRaw(L, T, W, H);
-        FPctLeft = PL;
-        FPctTop = PT;
+        UpdatePictBounds(PL, PT, PW, PH);
     }
 }
 
@@ -319,6 +318,9 @@ bool TAllCurrent::TextChanged()
         w = R.Width();
         h = R.Height();
     }
+    // The picture keeps at least one pixel; the bounds move by what it really changes.
+    w = std::max(1, w);
+    h = std::max(1, h);
     const TRect old = BoundsRect();
     const bool right = FShapeAlignment == taRightJustify;
     if (FShapeAlignPosition == apHorizontal) {
