@@ -318,9 +318,12 @@ bool TAllCurrent::TextChanged()
         w = R.Width();
         h = R.Height();
     }
-    // The picture keeps at least one pixel; the bounds move by what it really changes.
-    w = std::max(1, w);
-    h = std::max(1, h);
+    // Nothing to measure keeps the picture's size, as its setter refuses 0:
+    // the bounds move only by what the picture really changes.
+    if (w <= 0)
+        w = PctWidth();
+    if (h <= 0)
+        h = PctHeight();
     const TRect old = BoundsRect();
     const bool right = FShapeAlignment == taRightJustify;
     if (FShapeAlignPosition == apHorizontal) {

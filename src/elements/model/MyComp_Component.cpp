@@ -955,10 +955,10 @@ void registerMyCompComponent()
         p.integer("PctTop", &TMyComponent::PctTop, &TMyComponent::SetPctTop)
             .defaultValue(0)
             .range(-MaxStreamCoord, MaxStreamCoord);
-        p.integer("PctWidth", &TMyComponent::PctWidth, &TMyComponent::SetPctWidth)
-            .range(-MaxStreamCoord, MaxStreamCoord);
-        p.integer("PctHeight", &TMyComponent::PctHeight, &TMyComponent::SetPctHeight)
-            .range(-MaxStreamCoord, MaxStreamCoord);
+        // A picture has at least one pixel: a file or an edit giving less is
+        // refused, not silently kept as something else.
+        p.integer("PctWidth", &TMyComponent::PctWidth, &TMyComponent::SetPctWidth).range(1, MaxStreamCoord);
+        p.integer("PctHeight", &TMyComponent::PctHeight, &TMyComponent::SetPctHeight).range(1, MaxStreamCoord);
         p.string("Text", &TMyComponent::Text, &TMyComponent::SetText);
         p.integer("TextMargin", &TMyComponent::TextMargin, &TMyComponent::SetTextMargin).defaultValue(4);
         p.integer("TxtStringDistance", &TMyComponent::TxtStringDistance, &TMyComponent::SetTxtStringDistance)
