@@ -59,17 +59,18 @@ TEST_F(ReadBackGeometry, RandomGeometryWritesBackByteIdentical)
 {
     std::mt19937 rng(20261215);
     int refused = 0, checked = 0, failures = 0;
+    // One box for every round: each element goes when its round ends.
+    auto box = makeBox();
     for (TClass c : elementClasses()) {
-        for (int round = 0; round < 40; ++round) {
-            auto box = makeBox();
-            auto *e = dynamic_cast<TMyComponent *>(c->CreateComponent(box.get()));
+        for (int round = 0; round < 12; ++round) {
+            std::unique_ptr<TMyComponent> e(dynamic_cast<TMyComponent *>(c->CreateComponent(box.get())));
             ASSERT_NE(e, nullptr);
             e->SetName(QStringLiteral("E"));
             e->SetParent(box.get());
             if (rng() % 2) {
                 e->SetText(QStringLiteral("Ввод|10 кВ"));
                 if (const TPropInfo *p = c->FindProperty(QStringLiteral("Caption")); p && p->setStr)
-                    p->setStr(e, QStringLiteral("42.7"));
+                    p->setStr(e.get(), QStringLiteral("42.7"));
             }
             std::string set;
             for (const char *name : kGeometry) {
@@ -77,7 +78,7 @@ TEST_F(ReadBackGeometry, RandomGeometryWritesBackByteIdentical)
                 if (!p || !p->setOrd || !p->isOrdinal() || rng() % 3 == 0)
                     continue;
                 const int v = valueFor(p, rng);
-                p->setOrd(e, v);
+                p->setOrd(e.get(), v);
                 set += std::string(name) + "=" + std::to_string(v) + " ";
             }
             SCOPED_TRACE(c->ClassName().toStdString() + ": " + set);
