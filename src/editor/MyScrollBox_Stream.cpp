@@ -86,7 +86,9 @@ void TMyScrollBox::WriteState(TWriter *Writer)
 void TMyScrollBox::DefineProperties(TFiler *Filer)
 {
     TScrollingWinControl::DefineProperties(Filer);
-    if (FRangeUpdatePending)
+    // A written range is that of the elements written, whatever was moved
+    // since the last update.
+    if (FRangeUpdatePending || dynamic_cast<TWriter *>(Filer))
         updateRange();
     auto discard = [](TReader *r) { (void)r->ReadInteger(); };
     Filer->DefineProperty(

@@ -550,7 +550,10 @@ void placeDialog(QDialog *dialog)
 {
     if (dialog->isVisible() || dialog->testAttribute(Qt::WA_Moved))
         return;
-    dialog->adjustSize();
+    // A size its own code gave stays (a preview sized for a page would
+    // otherwise shrink to its tool bar); only an unsized one takes its hint.
+    if (!dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
     const QPoint mouse = MousePos();
     QRect screen = MonitorRects().value(0);
     for (const QRect &m : MonitorRects())

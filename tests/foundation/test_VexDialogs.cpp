@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -492,6 +493,21 @@ TEST_F(ScreenFixture, ADialogNobodyPlacedOpensOnTheMonitorUnderThePointer)
     placed.move(10, 20);
     placeDialog(&placed);
     EXPECT_EQ(placed.pos(), QPoint(10, 20));
+    // One its own code sized keeps that size, however little it holds; an
+    // unsized one takes the size its contents ask for.
+    for (const bool sized : {true, false}) {
+        QDialog d;
+        auto *layout = new QVBoxLayout(&d);
+        layout->addWidget(new QLabel(QStringLiteral("Печать")));
+        if (sized)
+            d.resize(1000, 700);
+        placeDialog(&d);
+        if (sized)
+            EXPECT_EQ(d.size(), QSize(1000, 700));
+        else
+            EXPECT_EQ(d.size(), d.sizeHint());
+        EXPECT_EQ(d.pos(), QPoint((1920 - d.width()) / 2, (1080 - d.height()) / 2)) << sized;
+    }
 }
 
 // A dialog the user must answer is never hidden under a stay-on-top window:

@@ -1,5 +1,6 @@
 #include "OutputTestSupport.h"
 
+#include "foundation/VexDialogs.h"
 #include "output/JvGridPrinter.h"
 
 #include <QFile>
@@ -149,6 +150,8 @@ TEST_F(GridPrinterTest, PreviewOpensReadableAndAsksBeforePrinting)
         EXPECT_TRUE(b->text().contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё .]+$"))))
             << b->text().toStdString();
     }
+    // Placed as every modal form is before it opens.
+    placeDialog(form.get());
     EXPECT_GE(form->width(), 800);
     EXPECT_GE(form->height(), 600);
     form->show();

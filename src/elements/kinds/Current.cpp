@@ -234,13 +234,12 @@ void TAllCurrent::Loaded()
     TMyCompLive::Loaded();
     const int PW = FPctWidth, PH = FPctHeight;
     TextChanged();
-    // The text measured to the picture the file holds: the file's geometry
-    // stays, so another border width (tumo.ini's DopLine) moves nothing.
-    if (W >= 0 && H >= 0 && FPctWidth == PW && FPctHeight == PH && Left() + FPctLeft == L + PL &&
-        Top() + FPctTop == T + PT) {
+    // The file's geometry stays, as for every element: another border width
+    // (tumo.ini's DopLine) or other font measures move nothing, and reading
+    // a scheme twice gives the same scheme.
+    if (W != NoStreamSize && H != NoStreamSize) {
         UpdateBoundsRaw(L, T, W, H);
-        FPctLeft = PL;
-        FPctTop = PT;
+        UpdatePictBounds(PL, PT, PW, PH);
     }
 }
 
@@ -319,6 +318,12 @@ bool TAllCurrent::TextChanged()
         w = R.Width();
         h = R.Height();
     }
+    // Nothing to measure keeps the picture's size, as its setter refuses 0:
+    // the bounds move only by what the picture really changes.
+    if (w <= 0)
+        w = PctWidth();
+    if (h <= 0)
+        h = PctHeight();
     const TRect old = BoundsRect();
     const bool right = FShapeAlignment == taRightJustify;
     if (FShapeAlignPosition == apHorizontal) {

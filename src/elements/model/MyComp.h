@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -312,8 +313,10 @@ protected:
     int FTxtTop = 0, FTxtHeight = 0, FTxtLeft = 0, FTxtWidth = 0;
     // The caption rectangle at 100 % (left, top, width, height), beside FInitPctBounds.
     TRect FInitTxtBounds;
-    // The outer size a stream gave (kept to open the scheme unchanged).
-    int FStreamWidth = -1, FStreamHeight = -1;
+    // The outer size a stream gave (kept to open the scheme unchanged); any
+    // value a file gives counts, a negative one too.
+    static constexpr int NoStreamSize = std::numeric_limits<int>::min();
+    int FStreamWidth = NoStreamSize, FStreamHeight = NoStreamSize;
 };
 
 // ---------------------------------------------------------------- TMyCompLive

@@ -35,6 +35,8 @@ TMyComponent::TMyComponent(TComponent *AOwner) : TMyControlComp(AOwner)
     FAnchorPointCount = 2;
     FBorder = false;
     FTextMargin = 4;
+    // A picture is never smaller than one pixel: a file could not give it back.
+    UpdatePictBounds(0, 0, 1, 1);
     SetParentColor(true);
 }
 
@@ -507,12 +509,12 @@ void TMyComponent::Loaded()
     // picture with this system's measures, but nothing moves or grows on open.
     const int L = Left(), T = Top(), W = FStreamWidth, H = FStreamHeight;
     const int PL = FPctLeft, PT = FPctTop;
-    FStreamWidth = FStreamHeight = -1;
+    FStreamWidth = FStreamHeight = NoStreamSize;
     TMyControlComp::Loaded();
     if (LaysOutItself())
         return;
     AdjustBounds();
-    if (W >= 0 && H >= 0 &&
+    if (W != NoStreamSize && H != NoStreamSize &&
         (Left() != L || Top() != T || Width() != W || Height() != H || FPctLeft != PL || FPctTop != PT)) {
         const int textAbsLeft = Left() + FTxtLeft, textAbsTop = Top() + FTxtTop;
         UpdateBoundsRaw(L, T, W, H);
@@ -953,10 +955,10 @@ void registerMyCompComponent()
         p.integer("PctTop", &TMyComponent::PctTop, &TMyComponent::SetPctTop)
             .defaultValue(0)
             .range(-MaxStreamCoord, MaxStreamCoord);
-        p.integer("PctWidth", &TMyComponent::PctWidth, &TMyComponent::SetPctWidth)
-            .range(-MaxStreamCoord, MaxStreamCoord);
-        p.integer("PctHeight", &TMyComponent::PctHeight, &TMyComponent::SetPctHeight)
-            .range(-MaxStreamCoord, MaxStreamCoord);
+        // A picture has at least one pixel: a file or an edit giving less is
+        // refused, not silently kept as something else.
+        p.integer("PctWidth", &TMyComponent::PctWidth, &TMyComponent::SetPctWidth).range(1, MaxStreamCoord);
+        p.integer("PctHeight", &TMyComponent::PctHeight, &TMyComponent::SetPctHeight).range(1, MaxStreamCoord);
         p.string("Text", &TMyComponent::Text, &TMyComponent::SetText);
         p.integer("TextMargin", &TMyComponent::TextMargin, &TMyComponent::SetTextMargin).defaultValue(4);
         p.integer("TxtStringDistance", &TMyComponent::TxtStringDistance, &TMyComponent::SetTxtStringDistance)
