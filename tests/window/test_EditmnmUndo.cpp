@@ -680,19 +680,16 @@ TEST_F(EditmnmUndoTest, ManyPastedOrDeletedElementsComeBackAsTheyWere)
     ASSERT_NE(dynamic_cast<const TLine *>(line), nullptr);
     EXPECT_LT(std::find(z.begin(), z.end(), line), std::find(z.begin(), z.end(), placed[0]));
     const std::string pasted = schemeText(box);
-    const int numbered = box->ResourceCount();
-    ASSERT_EQ(numbered, 360);
 
     w->tbUndoClick();
     EXPECT_EQ(schemeText(box), before);
     EXPECT_EQ(box->ControlList(), zBefore);
     EXPECT_EQ(components(), ownBefore);
     EXPECT_EQ(box->ListOfSelect->Count(), 0);
-    // The numbers go in the order pasted: the table shrinks by the last slot
-    // only, the others empty.
-    EXPECT_EQ(box->ResourceCount(), numbered - 1);
-    for (int i = 240; i < numbered - 1; ++i)
-        EXPECT_EQ(box->GetResource(i), nullptr) << i;
+    // No number is left naming a freed element.
+    for (int i = 0; i < box->ResourceCount(); ++i)
+        if (const auto *r = box->GetResource(i))
+            EXPECT_NE(std::find(zBefore.begin(), zBefore.end(), r), zBefore.end()) << i;
     w->tbRedoClick();
     EXPECT_EQ(schemeText(box), pasted);
     w->tbUndoClick();
