@@ -1649,7 +1649,10 @@ void TBitmap::SetSize(int width, int height)
     if (width == Width() && height == Height() && !FImage.isNull())
         return;
     releaseCanvas();
-    if (width == 0 || height == 0) {
+    // Sizes come from files too: a bitmap past a gigabyte stays empty, as
+    // when the memory for it cannot be had, instead of asking for terabytes.
+    constexpr qint64 MaxBitmapBytes = qint64(1) << 30;
+    if (width == 0 || height == 0 || qint64(width) * height * 4 > MaxBitmapBytes) {
         FImage = QImage();
     } else {
         QImage img(width, height, QImage::Format_RGB32);

@@ -588,3 +588,15 @@ TEST(Graphics, StreamPropertiesOfFontPenAndBrush)
     EXPECT_EQ(names(TControl::StaticClass()).mid(0, 6),
               QStringList({"Name", "Tag", "Left", "Top", "Width", "Height"}));
 }
+
+// A size a file drives past what memory can hold leaves the bitmap empty;
+// a smaller one after it is made as usual.
+TEST(Graphics, BitmapTooLargeForMemoryStaysEmpty)
+{
+    TBitmap bmp(4, 4);
+    bmp.SetSize(1000000, 1000000);
+    EXPECT_TRUE(bmp.Empty());
+    bmp.SetSize(30, 20);
+    EXPECT_EQ(bmp.Width(), 30);
+    EXPECT_EQ(bmp.Height(), 20);
+}
