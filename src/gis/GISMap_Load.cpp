@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 using namespace gistext;
 
@@ -76,6 +77,23 @@ QString codeText(int Kind)
     return QString::asprintf("0x%.4X (%5d)", unsigned(Kind), Kind);
 }
 
+// Houses one after another in a file mostly lie on one street: they share
+// its text.
+struct TRepeatedText {
+    std::string Bytes;
+    QString Text;
+    bool Read = false;
+    QString text(QByteArrayView Raw)
+    {
+        if (!Read || QByteArrayView(Bytes.data(), qsizetype(Bytes.size())) != Raw) {
+            Read = true;
+            Bytes.assign(Raw.data(), std::size_t(Raw.size()));
+            Text = fromAnsi(Raw.data(), Raw.size());
+        }
+        return Text;
+    }
+};
+
 template <class Entry> bool padTo(std::vector<Entry> &list, int n)
 {
     if (n < 1 || n > MaxPlaceIndex)
@@ -131,9 +149,10 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
         return false;
     int district = -1;
     int lastPercent = -1;
-    const qsizetype size = std::max<qsizetype>(1, F.Data.size());
+    const qsizetype size = std::max<qsizetype>(1, F.Size);
     QString value;
     TAGeoPoint pts;
+    TRepeatedText street;
     while (ReadMPRecord(F, true)) {
         const TFMP_PartKind kind = F.PartKind;
         std::unique_ptr<TGIS_OBJECT> obj = newObject(kind);
@@ -152,14 +171,17 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
             // decoded into one buffer that a stored text takes over.
             const QByteArrayView raw = MPValueBytes(F, i);
             const bool data = obj && key.startsWith(QLatin1StringView("DATA")) && key != TypeKeyword;
-            if (RecMapProc || !data)
+            const bool text = obj && !data &&
+                              (key == QLatin1StringView("LABEL") || key == QLatin1StringView("STREETDESC") ||
+                               key == QLatin1StringView("HOUSENUMBER"));
+            if (RecMapProc || !(data || text))
                 assignFromAnsi(value, raw.data(), raw.size());
             if (RecMapProc && RecMapProc(kind, key, value, obj.get()))
                 continue;
             auto fault = [&] {
-                if (data)
+                if (data || text)
                     assignFromAnsi(value, raw.data(), raw.size());
-                logFault(FileName, MPLineNumber(F, F.Lines[std::size_t(i)].Pos), key + u'=' + value);
+                logFault(FileName, MPLineNumber(F, i), key + u'=' + value);
             };
             int n = 0;
             switch (kind) {
@@ -257,7 +279,7 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                 if (key == QLatin1StringView("LABEL")) {
                     o->MyLabel = fromAnsi(raw.data(), raw.size());
                 } else if (key == QLatin1StringView("STREETDESC")) {
-                    o->StreetDesc = fromAnsi(raw.data(), raw.size());
+                    o->StreetDesc = street.text(raw);
                 } else if (key == QLatin1StringView("HOUSENUMBER")) {
                     if (kind == mpkPolygon)
                         static_cast<TGIS_POLYGON *>(o)->HouseNumber = fromAnsi(raw.data(), raw.size());
@@ -334,7 +356,7 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                 countUnknown(o);
         }
         if (OnProgress) {
-            const int percent = int(std::lround(double(F.Pos) * 100.0 / double(size)));
+            const int percent = int(std::lround(double(MPFilePos(F)) * 100.0 / double(size)));
             if (percent % 10 == 0 && percent != lastPercent) {
                 lastPercent = percent;
                 OnProgress(this, std::uint8_t(percent));

@@ -55,19 +55,62 @@ void headerOf(TFMP_PartKind k, const char *&head, const char *&end)
     }
 }
 
+constexpr qsizetype FirstPiece = 4096, LargestPiece = 1 << 20;
+
+// Reads the next piece of the file after the bytes in hand, first dropping
+// those before the record being read. False at the end of the file.
+bool readMore(TMPFile &F)
+{
+    if (!F.In || F.In->atEnd())
+        return false;
+    if (F.Keep > 0) {
+        const qsizetype kept = F.Data.size() - F.Keep;
+        std::memmove(F.Data.data(), F.Data.constData() + F.Keep, std::size_t(kept));
+        F.Data.resize(kept);
+        F.Base += F.Keep;
+        F.Pos -= F.Keep;
+        for (TMPFile::Line &l : F.Lines)
+            l.ValuePos -= F.Keep;
+        F.Keep = 0;
+    }
+    const qsizetype have = F.Data.size();
+    const qsizetype piece = std::clamp(F.ReadSize, FirstPiece, LargestPiece);
+    F.ReadSize = piece * 2;
+    if (F.Data.capacity() < have + piece) // a long line grows its room by doubling
+        F.Data.reserve(std::max(F.Data.capacity() * 2, have + piece));
+    F.Data.resize(have + piece);
+    const qint64 got = F.In->read(F.Data.data() + have, piece);
+    F.Data.resize(have + std::max<qint64>(got, 0));
+    return got > 0;
+}
+
 // The next line [Start, End) without its end.
 bool nextLine(TMPFile &F, qsizetype &Start, qsizetype &End)
 {
+    const void *nl = nullptr;
+    qsizetype searched = F.Pos;
+    for (;;) {
+        const qsizetype size = F.Data.size();
+        if (searched < size)
+            nl = std::memchr(F.Data.constData() + searched, '\n', std::size_t(size - searched));
+        if (nl)
+            break;
+        const qsizetype before = F.Pos;
+        searched = size;
+        if (!readMore(F))
+            break;
+        searched -= before - F.Pos; // the bytes in hand moved down
+    }
     const qsizetype size = F.Data.size();
     if (F.Pos >= size)
         return false;
     const char *d = F.Data.constData();
     Start = F.Pos;
-    const void *nl = std::memchr(d + Start, '\n', std::size_t(size - Start));
     End = nl ? static_cast<const char *>(nl) - d : size;
     F.Pos = nl ? End + 1 : size;
     if (End > Start && d[End - 1] == '\r')
         --End;
+    ++F.LineNo;
     return true;
 }
 
@@ -100,9 +143,9 @@ QString keyText(TMPFile &F, QByteArrayView Raw)
     return k;
 }
 
-void addValue(TMPFile &F, qsizetype Pos, QByteArrayView Value)
+void addValue(TMPFile &F, QByteArrayView Value)
 {
-    F.Lines.push_back({Pos, Value.data() - F.Data.constData(), Value.size()});
+    F.Lines.push_back({F.LinesCounted ? F.LineNo : 0, Value.data() - F.Data.constData(), Value.size()});
     if (F.OutOpen)
         F.Values << fromAnsi(Value.data(), Value.size());
     ++F.LineCount;
@@ -115,10 +158,10 @@ void addKeyValue(TMPFile &F, qsizetype Start, qsizetype End)
     const qsizetype eq = line.indexOf('=');
     if (eq >= 0) {
         F.Keys << keyText(F, trimmedAnsi(line.first(eq)));
-        addValue(F, Start, trimmedAnsi(line.sliced(eq + 1)));
+        addValue(F, trimmedAnsi(line.sliced(eq + 1)));
     } else {
         F.Keys << QString();
-        addValue(F, Start, trimmedAnsi(line));
+        addValue(F, trimmedAnsi(line));
     }
 }
 
@@ -142,10 +185,11 @@ bool OpenMPFile(TMPFile &F, const QString &FileName, int Mode)
         F.OutOpen = true;
         return true;
     }
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    auto f = std::make_unique<QFile>(FileName);
+    if (!f->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    F.Data = f.readAll();
+    F.Size = f->size();
+    F.In = std::move(f);
     F.InOpen = true;
     F.OutOpen = Mode == 2;
     return true;
@@ -153,20 +197,32 @@ bool OpenMPFile(TMPFile &F, const QString &FileName, int Mode)
 
 void SeekMPFile(TMPFile &F, qsizetype Pos)
 {
-    F.Pos = std::clamp<qsizetype>(Pos, 0, F.Data.size());
+    F.LinesCounted = false;
+    F.Keep = 0;
+    if (!F.In || (Pos >= F.Base && Pos <= F.Base + F.Data.size())) {
+        F.Pos = std::clamp<qsizetype>(Pos - F.Base, 0, F.Data.size());
+        return;
+    }
+    // A record elsewhere: read from there in small pieces again, as the
+    // records of a rewrite are looked up one by one.
+    F.Data.clear();
+    F.Pos = 0;
+    F.ReadSize = FirstPiece;
+    F.Base = std::clamp<qsizetype>(Pos, 0, F.Size);
+    if (!F.In->seek(F.Base))
+        F.Base = F.In->pos();
 }
 
-int MPLineNumber(const TMPFile &F, qsizetype Pos)
+int MPLineNumber(const TMPFile &F, qsizetype I)
 {
-    const qsizetype end = std::clamp<qsizetype>(Pos, 0, F.Data.size());
-    if (end < F.CountedPos || F.CountedPos > F.Data.size()) {
-        F.CountedPos = 0;
-        F.CountedLines = 0;
-    }
-    F.CountedLines +=
-        int(std::count(F.Data.constBegin() + F.CountedPos, F.Data.constBegin() + end, '\n'));
-    F.CountedPos = end;
-    return F.CountedLines + 1;
+    if (I < 0 || I >= qsizetype(F.Lines.size()))
+        return 0;
+    return F.Lines[std::size_t(I)].Number;
+}
+
+qsizetype MPFilePos(const TMPFile &F)
+{
+    return F.Base + F.Pos;
 }
 
 QByteArrayView MPValueBytes(const TMPFile &F, qsizetype I)
@@ -183,7 +239,7 @@ bool ReadMPRecord(TMPFile &F, bool SkipLoose)
 {
     if (!F.InOpen)
         return false;
-    F.RecordPos = int(std::min<qsizetype>(F.Pos, INT_MAX));
+    F.RecordPos = int(std::min<qsizetype>(MPFilePos(F), INT_MAX));
     F.Keys.clear();
     F.Values.clear();
     F.Lines.clear();
@@ -192,7 +248,12 @@ bool ReadMPRecord(TMPFile &F, bool SkipLoose)
     F.LineCount = 0;
     bool known = false;
     qsizetype start = 0, end = 0;
-    while (nextLine(F, start, end)) {
+    for (;;) {
+        // Bytes before the first line kept are not looked at again.
+        if (F.Lines.empty())
+            F.Keep = F.Pos;
+        if (!nextLine(F, start, end))
+            break;
         const QByteArrayView line(F.Data.constData() + start, end - start);
         if (known) {
             if (startsUpper(line, "[END"))
@@ -216,7 +277,7 @@ bool ReadMPRecord(TMPFile &F, bool SkipLoose)
         } else if (first == '.' && startsUpper(line, ".DISTRICT_")) {
             F.PartKind = mpkDistrict;
             F.Keys << QStringLiteral(".DISTRICT");
-            addValue(F, start, trimmedAnsi(line.sliced(10, std::min<qsizetype>(3, line.size() - 10))));
+            addValue(F, trimmedAnsi(line.sliced(10, std::min<qsizetype>(3, line.size() - 10))));
             F.LineCount = 1;
             return true;
         }

@@ -7,6 +7,9 @@
 #include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace gistest;
@@ -328,16 +331,6 @@ TEST_F(GISMapLoad, FaultsAreReportedWithTheirLineNumbers)
         lines.push_back(f.Line);
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(m->LoadFaults()[1].Text, QStringLiteral("CITYIDX=x3"));
-    // Positions asked out of order are counted right too.
-    TMPFile F;
-    F.Data = "a\nb\r\nc\n\nd";
-    F.InOpen = true;
-    const struct {
-        qsizetype Pos;
-        int Line;
-    } cases[] = {{9, 5}, {2, 2}, {0, 1}, {7, 4}, {8, 5}, {5, 3}, {100, 5}, {-3, 1}};
-    for (const auto &c : cases)
-        EXPECT_EQ(MPLineNumber(F, c.Pos), c.Line) << c.Pos;
 }
 
 TEST_F(GISMapLoad, CorrectedMapSavedAndReloadedStaysWhereItWas)
@@ -424,6 +417,91 @@ TEST(GISMPFile, RecordsAreWrittenUnderTheirHeaders)
         ASSERT_TRUE(ReadMPRecord(F, false)) << c.In;
         WriteMPRecord(F);
         EXPECT_EQ(F.Out, QByteArray(c.Out)) << c.In;
+    }
+}
+
+namespace
+{
+
+struct ReadRecord {
+    int Pos = 0;
+    TFMP_PartKind Kind = mpkUndefined;
+    QStringList Keys, Others;
+    QList<QByteArray> Values;
+    QList<int> Lines;
+    bool operator==(const ReadRecord &) const = default;
+};
+
+ReadRecord readRecord(TMPFile &F)
+{
+    ReadRecord r{F.RecordPos, F.PartKind, F.Keys, F.Others, {}, {}};
+    for (qsizetype i = 0; i < F.Keys.size(); ++i) {
+        r.Values << MPValueBytes(F, i).toByteArray();
+        r.Lines << MPLineNumber(F, i);
+    }
+    return r;
+}
+
+std::vector<ReadRecord> readAllRecords(TMPFile &F, bool SkipLoose)
+{
+    std::vector<ReadRecord> all;
+    while (ReadMPRecord(F, SkipLoose))
+        all.push_back(readRecord(F));
+    return all;
+}
+
+} // namespace
+
+// The file is read in pieces: records across the pieces' edges, a line
+// longer than the largest piece, lone CRs and a last line without its end
+// read as from the whole file in memory; a record looked up again by its
+// position reads the same.
+TEST(GISMPFile, PiecesReadAsTheWholeFile)
+{
+    QByteArray text = "; head\r\n\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        text += i % 7 == 0 ? "; note \r " + QByteArray::number(i) + "\r\n" : QByteArray();
+        text += i % 500 == 250 ? "[POLYLINE]\nType=0x0A\nData0=" : "[POI]\r\nType=0x2F00\r\nLabel=\xCA" + QByteArray::number(i) + "\r\nData0=";
+        if (i % 500 == 250)
+            for (int v = 0; v < 100000; ++v)
+                text += (v ? ",(" : "(") + QByteArray::number(55 + v % 90 / 100.0) + ",37.5)";
+        else
+            text += "(55.1,37.1)";
+        text += i % 11 == 0 ? "\n[END]\n" : "\r\n[END]\r\n";
+        if (i % 100 == 0)
+            text += ".DISTRICT_" + QByteArray::number(i % 999) + "\r\n";
+    }
+    text += "[POI]\r\nType=1";
+    ASSERT_GT(text.size(), 6 << 20);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pieces.mp"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    for (bool skip : {true, false}) {
+        SCOPED_TRACE(skip);
+        TMPFile whole;
+        whole.Data = text;
+        whole.InOpen = true;
+        const auto expected = readAllRecords(whole, skip);
+        TMPFile F;
+        ASSERT_TRUE(OpenMPFile(F, path, 2));
+        const auto got = readAllRecords(F, skip);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(got[i] == expected[i]) << i << " at " << expected[i].Pos;
+        EXPECT_LT(F.Data.capacity(), 4 << 20); // the pieces, not the file
+        EXPECT_EQ(expected[0].Lines, (QList<int>{5, 6, 7}));
+        EXPECT_EQ(expected[1].Lines, QList<int>{9});
+        for (std::size_t i : {std::size_t(2500), std::size_t(7), got.size() - 1, std::size_t(0), std::size_t(251)}) {
+            SeekMPFile(F, got[i].Pos);
+            ASSERT_TRUE(ReadMPRecord(F, skip));
+            ReadRecord again = readRecord(F);
+            EXPECT_EQ(again.Values, got[i].Values) << i;
+            EXPECT_EQ(again.Keys, got[i].Keys) << i;
+            EXPECT_EQ(again.Lines, QList<int>(got[i].Lines.size(), 0)) << i; // unknown after a seek
+        }
     }
 }
 
