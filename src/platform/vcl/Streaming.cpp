@@ -298,7 +298,7 @@ void TMemoryStream::LoadFromFile(const QString &FileName)
 void TMemoryStream::SaveToFile(const QString &FileName) const
 {
     QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(FData) != FData.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !writeAllToDisk(f, FData) || !f.commit())
         throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
 }
 

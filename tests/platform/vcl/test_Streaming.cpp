@@ -4,6 +4,11 @@
 #include "StreamTestClasses.h"
 
 #include "platform/core/AnsiText.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -677,4 +682,25 @@ TEST(MemoryStream, ReadsWritesAndSeeks)
     s.SetSize(3);
     EXPECT_EQ(s.Position(), 3);
     EXPECT_EQ(s.Bytes(), "abX");
+}
+
+// A file the disk could not take whole keeps what it held.
+TEST(MemoryStream, SaveToFileKeepsTheOldFileOnAFullDisk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.bin"));
+    TMemoryStream s;
+    s.WriteBuffer("old", 3);
+    s.SaveToFile(path);
+    TMemoryStream big;
+    const QByteArray bytes(8000, 'x'); // within the write buffer: only the flush meets the full disk
+    big.WriteBuffer(bytes.constData(), bytes.size());
+    {
+        testsupport::FileSizeLimit full(4096);
+        EXPECT_THROW(big.SaveToFile(path), EStreamError);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.bin")});
 }
