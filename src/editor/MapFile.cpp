@@ -2,11 +2,11 @@
 
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace
 {
@@ -186,10 +186,7 @@ bool TMapFile::UpdateFile()
         bytes += toAnsi(line);
         bytes += "\r\n";
     }
-    QSaveFile f(FileName());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    return writeAllToDisk(f, bytes) && f.commit();
+    return writeFileWhole(FileName(), bytes);
 }
 
 void TMapFile::LoadValues()

@@ -9,6 +9,7 @@
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "platform/core/IniFile.h"
 #include "platform/db/DbHelpers.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/db/OracleQuery.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSet>
 
 #include <array>
@@ -662,12 +662,12 @@ int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *
                 if (QFileInfo::exists(local)) {
                     const QString backup = QFileInfo(local).path() + QLatin1Char('/') +
                                            QFileInfo(local).completeBaseName() + QStringLiteral(".~mp");
+                    // A copy: the file stays in place if the new one cannot be written.
                     QFile::remove(backup);
-                    QFile::rename(local, backup);
+                    QFile::copy(local, backup);
                 }
-                QSaveFile out(local);
-                if (out.open(QIODevice::WriteOnly) &&
-                    out.write(Stream->Memory(), Stream->Size()) == Stream->Size() && out.commit()) {
+                if (writeFileWhole(local, QByteArray::fromRawData(Stream->Memory(),
+                                                                  qsizetype(Stream->Size())))) {
                     QFile f(local);
                     if (f.open(QIODevice::ReadWrite))
                         f.setFileTime(server, QFileDevice::FileModificationTime);

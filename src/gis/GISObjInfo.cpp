@@ -3,6 +3,7 @@
 #include "foundation/VexDialogs.h"
 #include "gis/GIS_Utils.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -434,7 +435,7 @@ QString ReplaceFileKeepingBackup(const QString &Path, const QByteArray &Bytes, c
     {
         QFile out(tmp);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(Bytes) != Bytes.size() ||
-            !out.flush()) {
+            !allOnDisk(out, Bytes.size())) {
             out.close();
             QFile::remove(tmp);
             return QStringLiteral("Ошибка записи файла ") + QUOTE + tmp + QUOTE;

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 std::vector<TPropCompName> PropCaptions;
@@ -422,13 +421,10 @@ bool writeCatalogue(const QStringList &Lines)
     bool utf8 = false;
     if (QFile old(PropCatalogueFileName); old.open(QIODevice::ReadOnly))
         utf8 = old.read(kUtf8Signature.size()) == kUtf8Signature;
-    QSaveFile f(PropCatalogueFileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QByteArray out = utf8 ? kUtf8Signature : QByteArray();
     for (const QString &l : Lines)
         out += (utf8 ? l.toUtf8() : toAnsi(l)) + "\r\n";
-    return writeAllToDisk(f, out) && f.commit();
+    return writeFileWhole(PropCatalogueFileName, out);
 }
 
 // A row is found by its caption: a later entry whose caption an earlier one

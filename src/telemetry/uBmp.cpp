@@ -5,6 +5,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "platform/core/IniFile.h"
 #include "platform/db/DbHelpers.h"
 #include "platform/db/DbSchema.h"
 #include "telemetry/PassportToolButton.h"
@@ -12,11 +13,11 @@
 #include "telemetry/TmaLock.h"
 
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
@@ -406,11 +407,15 @@ bool TfBMP::ExportFile(const QString &fileName)
         MessageDlgAtMouse(QStringLiteral("Неверный формат файла!"), mtError, {mbOK}, 0);
         return false;
     }
-    QSaveFile f(fileName);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok)
-        ok = jpg ? FShown.save(&f, "JPEG", 65) : f.write(EncodeBmp(FShown)) > 0;
-    ok = ok && f.commit();
+    QByteArray bytes;
+    bool ok = true;
+    if (jpg) {
+        QBuffer b(&bytes);
+        ok = b.open(QIODevice::WriteOnly) && FShown.save(&b, "JPEG", 65);
+    } else {
+        bytes = EncodeBmp(FShown);
+    }
+    ok = ok && !bytes.isEmpty() && writeFileWhole(fileName, bytes);
     if (!ok) {
         MessageDlgAtMouse(QStringLiteral("Изображение не сохранено в файл\r\n") + fileName + QLatin1Char('!'),
                           mtError, {mbOK}, 0);

@@ -14,6 +14,7 @@
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
 #include "telemetry/uChart.h"
@@ -30,7 +31,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -416,8 +416,7 @@ bool appendTextLog(const QString &FileName, const QStringList &Lines)
     }
     for (const QString &l : Lines)
         data += toAnsi(l) + "\r\n";
-    QSaveFile f(FileName);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
+    return writeFileWhole(FileName, data);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 #include "platform/db/DbHelpers.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
@@ -15,7 +16,6 @@
 #include "topology/Topology.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -415,7 +415,6 @@ void WriteSubstationScript(TMyScrollBox *Canvas, TOracleSession *Session, const 
     QByteArray data;
     for (const QString &l : lines)
         data += toAnsi(l) + "\r\n";
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+    if (!writeFileWhole(FileName, data))
         throw EInOutError(QStringLiteral("Не записан файл ") + FileName);
 }

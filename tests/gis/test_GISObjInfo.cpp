@@ -4,11 +4,13 @@
 #include "gis/GIS_Utils.h"
 
 #include "platform/core/AnsiText.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace
 {
@@ -160,4 +162,11 @@ TEST(GISObjKinds, AFailedSaveKeepsTheLiveFile)
     EXPECT_FALSE(SaveGISObjKindRows(path, {5}, {}, {}).isEmpty());
     EXPECT_EQ(readFile(path), KindsFile);
     QDir().rmdir(path + QStringLiteral(".new"));
+    {
+        // A disk that fills only when the buffer goes out.
+        testsupport::FileSizeLimit full(16);
+        EXPECT_FALSE(SaveGISObjKindRows(path, {5}, {}, {}).isEmpty());
+    }
+    EXPECT_EQ(readFile(path), KindsFile);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".new")));
 }

@@ -2,6 +2,7 @@
 #include "platform/core/IniFile.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -125,6 +126,22 @@ TEST(IniFile, RewriteKeepsHeaderCommentsAndLinesWithoutEquals)
     QStringList keys;
     mem.ReadSection("Path", keys);
     EXPECT_EQ(keys, QStringList{"LOCAL"});
+}
+
+// Bytes that fit the write buffer meet a full disk only when it goes out:
+// the old file stays, and nothing is left beside it.
+TEST(FileWrite, AFileTheDiskCannotTakeWholeLeavesTheOldOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.txt");
+    writeAll(path, "old");
+    {
+        testsupport::FileSizeLimit full(16);
+        EXPECT_FALSE(writeFileWhole(path, QByteArray(1000, 'x')));
+        EXPECT_TRUE(writeFileWhole(path, "new"));
+    }
+    EXPECT_EQ(readAll(path), QByteArray("new"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.txt"});
 }
 
 TEST(IniFile, AFailedWriteRaisesAndTheFileStaysTheAnswer)

@@ -2,11 +2,11 @@
 
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/VexDialogs.h"
+#include "platform/core/IniFile.h"
 #include "platform/vcl/Streaming.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 VCL_IMPLEMENT_CLASS(TPictureProperty)
 VCL_IMPLEMENT_CLASS(TMyImage)
@@ -46,9 +46,7 @@ namespace
 {
 bool writeFileBytes(const QString &Path, const QByteArray &Bytes)
 {
-    // Through a temporary file: a failed write leaves the old file whole.
-    QSaveFile f(Path);
-    return f.open(QIODevice::WriteOnly) && f.write(Bytes) == Bytes.size() && f.commit();
+    return writeFileWhole(Path, Bytes);
 }
 
 // A name like Name with "_N" before the extension that no file of Folder has.

@@ -2,12 +2,12 @@
 
 #include "foundation/GridRoutines.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QSaveFile>
 
 static int strToIntDef(const QString &s, int def)
 {
@@ -101,11 +101,7 @@ bool TListStrings::LoadFromFile(const QString &FileName)
 
 bool TListStrings::SaveToFile(const QString &FileName) const
 {
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    SaveToStream(f);
-    return f.commit();
+    return writeFileWhole(FileName, SaveToBytes());
 }
 
 bool TLayersList::GetVisibility(int Index) const

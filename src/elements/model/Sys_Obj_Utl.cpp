@@ -5,13 +5,13 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -712,8 +712,7 @@ void WriteCustomCompsToFile(const QString &FileName, const TStringList *Libs, co
     }
     const QByteArray bytes =
         isAnsiRepresentable(out) ? toAnsi(out) : QByteArray("\xEF\xBB\xBF") + out.toUtf8();
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit())
+    if (!writeFileWhole(FileName, bytes))
         throw EInOutError(QStringLiteral("Не удалось записать файл %1").arg(FileName));
 }
 

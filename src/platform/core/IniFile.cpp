@@ -64,20 +64,23 @@ QStringList readAnsiLines(const QString &fileName, bool *ok)
 
 bool writeAnsiLines(const QString &fileName, const QStringList &lines)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QByteArray out;
     for (const QString &line : lines) {
         out += toAnsi(line);
         out += "\r\n";
     }
-    return writeAllToDisk(f, out) && f.commit();
+    return writeFileWhole(fileName, out);
 }
 
 bool writeAllToDisk(QSaveFile &file, const QByteArray &bytes)
 {
     return file.write(bytes) == bytes.size() && allOnDisk(file, bytes.size());
+}
+
+bool writeFileWhole(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile f(fileName);
+    return f.open(QIODevice::WriteOnly) && writeAllToDisk(f, bytes) && f.commit();
 }
 
 bool allOnDisk(QFileDevice &file, qint64 size)

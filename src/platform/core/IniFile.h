@@ -138,5 +138,8 @@ bool writeAnsiLines(const QString &fileName, const QStringList &lines);
 bool writeAllToDisk(QSaveFile &file, const QByteArray &bytes);
 // The same check for a file written in pieces, Size bytes in all.
 bool allOnDisk(QFileDevice &file, qint64 size);
+// Writes bytes to a file through a temporary one that takes its place only
+// when all of them reached the disk: a failure leaves the old file whole.
+bool writeFileWhole(const QString &fileName, const QByteArray &bytes);
 // Backslashes of a path read from a file become slashes.
 QString normalizePath(const QString &path);

@@ -1,5 +1,6 @@
 #include "platform/vcl/Graphics.h"
 
+#include "platform/core/IniFile.h"
 #include "platform/vcl/FontMap.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -1611,11 +1611,7 @@ bool TGraphic::LoadFromFile(const QString &fileName)
 
 bool TGraphic::SaveToFile(const QString &fileName) const
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(SaveToBytes());
-    return f.commit();
+    return writeFileWhole(fileName, SaveToBytes());
 }
 
 void TGraphic::Draw(TCanvas &canvas, const TRect &r) const

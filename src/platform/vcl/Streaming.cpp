@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -297,9 +296,8 @@ void TMemoryStream::LoadFromFile(const QString &FileName)
 
 void TMemoryStream::SaveToFile(const QString &FileName) const
 {
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || !writeAllToDisk(f, FData) || !f.commit())
-        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, f.errorString()));
+    if (!writeFileWhole(FileName, FData))
+        throw EStreamError(QStringLiteral("Cannot create file \"%1\".").arg(FileName));
 }
 
 // ---------------------------------------------------------------------------
