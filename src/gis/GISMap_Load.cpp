@@ -356,7 +356,8 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                 countUnknown(o);
         }
         if (OnProgress) {
-            const int percent = int(std::lround(double(MPFilePos(F)) * 100.0 / double(size)));
+            // A file that grows while it is read stops at 100.
+            const int percent = int(std::min(100L, std::lround(double(MPFilePos(F)) * 100.0 / double(size))));
             if (percent % 10 == 0 && percent != lastPercent) {
                 lastPercent = percent;
                 OnProgress(this, std::uint8_t(percent));
