@@ -34,6 +34,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,12 +119,24 @@ double threadCpuNs()
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
+// Page faults and kernel time of this thread: a path whose processor time
+// per element grows while its work per element does not pays in memory.
+struct TThreadUsage {
+    double Faults = 0, SysNs = 0;
+    static TThreadUsage now()
+    {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return {double(u.ru_minflt + u.ru_majflt), double(u.ru_stime.tv_sec) * 1e9 + double(u.ru_stime.tv_usec) * 1e3};
+    }
+};
+
 // Times Step per iteration (Prepare and Restore untimed around it).
 void measure(benchmark::State &state, const std::string &path, int elements,
              const std::function<bool()> &Step, const std::function<void()> &Prepare = {},
              const std::function<void()> &Restore = {})
 {
-    double total = 0, cpu = 0;
+    double total = 0, cpu = 0, faults = 0, sys = 0;
     for (auto _ : state) {
         if (Prepare) {
             state.PauseTiming();
@@ -133,12 +146,16 @@ void measure(benchmark::State &state, const std::string &path, int elements,
         QElapsedTimer t;
         t.start();
         const double cpu0 = threadCpuNs();
+        const TThreadUsage use0 = TThreadUsage::now();
         if (!Step()) {
             state.SkipWithError("the path failed");
             break;
         }
         total += double(t.nsecsElapsed());
         cpu += threadCpuNs() - cpu0;
+        const TThreadUsage use1 = TThreadUsage::now();
+        faults += use1.Faults - use0.Faults;
+        sys += use1.SysNs - use0.SysNs;
         if (Restore) {
             state.PauseTiming();
             Restore();
@@ -148,6 +165,8 @@ void measure(benchmark::State &state, const std::string &path, int elements,
     const double per = 1e3 * double(std::max<benchmark::IterationCount>(state.iterations(), 1)) * double(elements);
     state.counters["us/element"] = total / per;
     state.counters["cpu us/element"] = cpu / per;
+    state.counters["sys us/element"] = sys / per;
+    state.counters["faults/element"] = 1e3 * faults / per;
     perElement[path][elements] = total / per;
     perElementCpu[path][elements] = cpu / per;
 }
