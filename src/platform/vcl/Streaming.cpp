@@ -753,7 +753,11 @@ void TWriter::DefineBinaryProperty(const QString &Name, const TStreamProc &, con
 namespace
 {
 thread_local TReadReport *gReadReport = nullptr;
-}
+// The names the reads inside the outermost open report met: paste and undo
+// read thousands of single elements, each would otherwise build its own
+// table and decode every name again.
+thread_local std::unique_ptr<TPropNameCache> gReportNames;
+} // namespace
 
 TReadReport::TReadReport(TSink Sink) : FOuter(gReadReport), FSink(std::move(Sink))
 {
@@ -763,6 +767,8 @@ TReadReport::TReadReport(TSink Sink) : FOuter(gReadReport), FSink(std::move(Sink
 TReadReport::~TReadReport()
 {
     gReadReport = FOuter;
+    if (!FOuter)
+        gReportNames.reset();
     if (FOuter || FSink || FItems.isEmpty())
         return;
     // Reports from a destructor: nothing may leave it.
@@ -1551,11 +1557,19 @@ TComponent *TReader::ReadRootComponent(TComponent *Root)
         created.reset(cls->CreateComponent(nullptr));
         Root = created.get();
     }
-    // The outermost read keeps the names it met (a nested read shares them).
+    // The outermost read keeps the names it met (a nested read shares them);
+    // inside an open report the report keeps them for the reads that follow.
     std::unique_ptr<TPropNameCache> names;
-    if (!propNameCache) {
-        names = std::make_unique<TPropNameCache>();
-        propNameCache = names.get();
+    const bool ownNames = !propNameCache;
+    if (ownNames) {
+        if (gReadReport) {
+            if (!gReportNames)
+                gReportNames = std::make_unique<TPropNameCache>();
+            propNameCache = gReportNames.get();
+        } else {
+            names = std::make_unique<TPropNameCache>();
+            propNameCache = names.get();
+        }
     }
     struct NamesEnd {
         TReader *Reader;
@@ -1568,7 +1582,7 @@ TComponent *TReader::ReadRootComponent(TComponent *Root)
             if (Own)
                 propNameCache = nullptr;
         }
-    } namesEnd{this, names != nullptr};
+    } namesEnd{this, ownNames};
     FRoot = Root;
     FOwner = Root;
     FParent = Root;

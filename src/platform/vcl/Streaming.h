@@ -261,7 +261,9 @@ private:
 // once when it ends, never as a box per element. Every root read opens one;
 // an operation made of many reads (paste, undo) opens one around them all,
 // and the reads inside report into it. A report with a sink hands each
-// warning to it (the scheme stream's own list) instead of showing.
+// warning to it (the scheme stream's own list) instead of showing. The reads
+// inside the outermost report also share one table of the property names
+// they met, so many small reads decode each name once.
 class TReadReport
 {
 public:

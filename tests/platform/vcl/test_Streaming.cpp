@@ -252,6 +252,57 @@ TEST_F(StreamTest, ReadingBackAndWritingAgainGivesTheSameBytes)
     EXPECT_EQ(write(back.get()), first);
 }
 
+// Paste and undo read one element per stream inside one report, and the
+// report keeps the property names those reads met: each class must still get
+// its own properties (a redeclared one too), in any order, and a read that
+// fails half-way must not spoil the reads after it.
+TEST_F(StreamTest, ManySmallReadsInOneReportReadWhatEachClassStores)
+{
+    auto item = [](bool big, int i) -> std::unique_ptr<TTestItem> {
+        std::unique_ptr<TTestItem> it =
+            big ? std::make_unique<TTestBigItem>(nullptr) : std::make_unique<TTestItem>(nullptr);
+        it->Level = 10 + i; // the descendant's default differs
+        it->KadrX = -i;
+        it->Text = QStringLiteral("Ячейка %1").arg(i);
+        it->Shape = big ? tsTriangle : tsSquare;
+        it->Font()->Name = "Arial";
+        if (big)
+            static_cast<TTestBigItem *>(it.get())->Extra = 100 + i;
+        return it;
+    };
+    std::vector<QByteArray> streams;
+    std::vector<bool> bigs;
+    for (int i = 0; i < 6; ++i) {
+        const bool big = i % 3 == 1;
+        streams.push_back(write(item(big, i).get()));
+        bigs.push_back(big);
+    }
+    const QByteArray broken = streams[1].left(streams[1].size() - 6);
+    auto readOne = [](bool big, const QByteArray &bytes) {
+        std::unique_ptr<TTestItem> to =
+            big ? std::make_unique<TTestBigItem>(nullptr) : std::make_unique<TTestItem>(nullptr);
+        TMemoryStream s(bytes);
+        s.ReadComponent(to.get());
+        return to;
+    };
+    for (int round = 0; round < 2; ++round) { // the second round meets a fresh table
+        TReadReport report;
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < streams.size(); ++i) {
+                SCOPED_TRACE(
+                    QStringLiteral("round %1 pass %2 item %3").arg(round).arg(pass).arg(i).toStdString());
+                if (i == 3) {
+                    EXPECT_THROW(readOne(true, broken), EReadError);
+                }
+                const std::unique_ptr<TTestItem> back = readOne(bigs[i], streams[i]);
+                EXPECT_EQ(back->Level, 10 + int(i));
+                EXPECT_EQ(back->Shape, bigs[i] ? tsTriangle : tsSquare);
+                EXPECT_EQ(back->Text, bigs[i] ? QString() : QStringLiteral("Ячейка %1").arg(i));
+                EXPECT_EQ(write(back.get()), streams[i]);
+            }
+    }
+}
+
 TEST_F(StreamTest, TextFormLooksAsTheClassLibraryWritesIt)
 {
     TTestRoot root(nullptr);
