@@ -39,13 +39,18 @@ const TTopoSection *TSchemeTopology::SectionOf(const TMyComponent *AResource, in
 
 void TSchemeTopology::Drop(bool Elements)
 {
+    clearItems(Elements);
+    FTopology.shrink_to_fit();
+}
+
+void TSchemeTopology::clearItems(bool Elements)
+{
     if (Elements)
         HideChain();
     FShowChainList.clear();
     FChainShown = false;
     FChainMarks.clear();
     FTopology.clear();
-    FTopology.shrink_to_fit();
 }
 
 void TSchemeTopology::ReplaceResource(const TMyComponent *From, TMyComponent *To)
@@ -469,7 +474,9 @@ void TSchemeTopology::BuildTopo()
         return;
     TTopoWait wait;
     FHost.RunAtFullScale([this] {
-        Drop();
+        // The item table of the last build is filled again in place: a
+        // city-sized table would otherwise come back as fresh pages each time.
+        clearItems(true);
         const int n = FHost.ResourceCount();
         FTopology.assign(std::size_t(n), TTopoItem());
         const TPoint scroll = FHost.TopoScrollPos();
@@ -502,6 +509,31 @@ void TSchemeTopology::BuildTopo()
 
         grid.build();
         std::vector<const TSectionGrid::Entry *> near;
+        // A section's joins are gathered first and stored once their number
+        // is known: each list of the section is allocated once.
+        struct TPendingJoin {
+            TMyComponent *Element;
+            int Section;
+            TTopoSigns Signs;
+            TRect Place;
+        };
+        std::vector<TPendingJoin> pending;
+        auto addJoin = [&pending](TMyComponent *Element, int Section, TTopoSigns Signs, const TRect &Place) {
+            pending.push_back({Element, Section, Signs, Place});
+        };
+        auto storeJoins = [&pending](TTopoSection &S) {
+            if (pending.empty())
+                return;
+            const std::size_t count = S.JoinResources.size() + pending.size();
+            S.JoinResources.reserve(count);
+            S.JoinSections.reserve(count);
+            S.JoinPlaces.reserve(count);
+            S.JoinTopoSigns.reserve(count);
+            S.JoinInChain.reserve(count);
+            for (const TPendingJoin &j : pending)
+                AddJoin(S, j.Element, j.Section, j.Signs, j.Place);
+            pending.clear();
+        };
         for (int i = 0; i < n; ++i) {
             TTopoItem &it = FTopology[std::size_t(i)];
             TMyComponent *E = it.Resource;
@@ -525,11 +557,13 @@ void TSchemeTopology::BuildTopo()
                             at = p.P2();
                         else
                             continue;
-                        AddJoin(sq, E, r, TTopoSigns{tsChain}, around(at));
+                        addJoin(E, r, TTopoSigns{tsChain}, around(at));
                     }
                 }
-                if (!ePoly && q > 0)
+                if (!ePoly && q > 0) {
+                    storeJoins(sq);
                     continue;
+                }
                 grid.query(areaBox(aq), 1, near);
                 // Pictures of one piece of equipment join without touching.
                 std::vector<int> commonSlots;
@@ -550,7 +584,7 @@ void TSchemeTopology::BuildTopo()
                         TRect place;
                         if (IntersectRect(place, aq.Rect, ar.Rect))
                             continue; // touching pictures were joined by the rule above
-                        AddJoin(sq, f.Resource, 0, JoinSigns(E, f.Resource, aq, ar), ar.Rect);
+                        addJoin(f.Resource, 0, JoinSigns(E, f.Resource, aq, ar), ar.Rect);
                     }
                 };
                 for (const TSectionGrid::Entry *en : near) {
@@ -569,8 +603,7 @@ void TSchemeTopology::BuildTopo()
                         bool touch = false;
                         if (ePoly && fPoly) {
                             TPoint at;
-                            touch =
-                                SegmentsIntersection(points(i, q), points(en->Slot, r), 0, at);
+                            touch = SegmentsIntersection(points(i, q), points(en->Slot, r), 0, at);
                             if (touch)
                                 place = around(at);
                         } else if (aq.LinePosition != lpDiagonal && ar.LinePosition != lpDiagonal) {
@@ -583,13 +616,14 @@ void TSchemeTopology::BuildTopo()
                             touch = SegmentHitRect(place, aq.Rect, p.P1(), p.P2());
                         }
                         if (touch && CanJoinAt(E, aq, F, place, ar, scroll))
-                            AddJoin(sq, F, r, JoinSigns(E, F, aq, ar), place);
+                            addJoin(F, r, JoinSigns(E, F, aq, ar), place);
                     } else if (IntersectRect(place, aq.Rect, ar.Rect)) {
                         if (CanJoinAt(E, aq, F, place, ar, scroll))
-                            AddJoin(sq, F, 0, JoinSigns(E, F, aq, ar), place);
+                            addJoin(F, 0, JoinSigns(E, F, aq, ar), place);
                     }
                 }
                 emitCommonUpTo(n);
+                storeJoins(sq);
             }
         }
         JoinIsolatedElements();

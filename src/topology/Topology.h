@@ -291,6 +291,8 @@ private:
                    TMyComponent *&Bus2, TMyComponent *&MyPoint1, TMyComponent *&MyPoint2,
                    std::vector<const TMyComponent *> &Visited, int Depth) const;
     void fillItem(int Slot, TMyComponent *E);
+    // Drop without giving back the item table's storage.
+    void clearItems(bool Elements);
     TPoint schemePoint(const TMyComponent *Comp, const TPoint &Point) const;
     bool traceBus(TMyComponent *Comp, int Section, TMyComponent *From, const TPoint &Entry, TAMyComp &Way,
                   TAAMyComp &Ways, int Depth);
