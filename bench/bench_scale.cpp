@@ -110,7 +110,7 @@ TScaleWindow &window(int Count)
 // the clock, and on this thread's processor time (what a loaded machine
 // leaves least disturbed; work in other processes, such as a database
 // server's, is not in it).
-std::map<std::string, std::map<int, double>> perElement, perElementCpu;
+std::map<std::string, std::map<int, double>> perElement, perElementCpu, perElementFirst, perElementWarm;
 
 double threadCpuNs()
 {
@@ -127,16 +127,21 @@ struct TThreadUsage {
     {
         rusage u{};
         getrusage(RUSAGE_THREAD, &u);
-        return {double(u.ru_minflt + u.ru_majflt), double(u.ru_stime.tv_sec) * 1e9 + double(u.ru_stime.tv_usec) * 1e3};
+        return {double(u.ru_minflt + u.ru_majflt),
+                double(u.ru_stime.tv_sec) * 1e9 + double(u.ru_stime.tv_usec) * 1e3};
     }
 };
 
-// Times Step per iteration (Prepare and Restore untimed around it).
+// Times Step per iteration (Prepare and Restore untimed around it). The
+// first iteration at a size also pays for the memory the process has not
+// touched yet (page faults): it is reported apart ("first"), and the
+// iterations after it ("warm") compare sizes on equal terms.
 void measure(benchmark::State &state, const std::string &path, int elements,
              const std::function<bool()> &Step, const std::function<void()> &Prepare = {},
              const std::function<void()> &Restore = {})
 {
-    double total = 0, cpu = 0, faults = 0, sys = 0;
+    double total = 0, cpu = 0, faults = 0, sys = 0, firstCpu = 0, warmCpu = 0;
+    int done = 0;
     for (auto _ : state) {
         if (Prepare) {
             state.PauseTiming();
@@ -152,8 +157,10 @@ void measure(benchmark::State &state, const std::string &path, int elements,
             break;
         }
         total += double(t.nsecsElapsed());
-        cpu += threadCpuNs() - cpu0;
+        const double stepCpu = threadCpuNs() - cpu0;
         const TThreadUsage use1 = TThreadUsage::now();
+        cpu += stepCpu;
+        (done++ == 0 ? firstCpu : warmCpu) += stepCpu;
         faults += use1.Faults - use0.Faults;
         sys += use1.SysNs - use0.SysNs;
         if (Restore) {
@@ -162,13 +169,17 @@ void measure(benchmark::State &state, const std::string &path, int elements,
             state.ResumeTiming();
         }
     }
-    const double per = 1e3 * double(std::max<benchmark::IterationCount>(state.iterations(), 1)) * double(elements);
+    const double per = 1e3 * double(std::max(done, 1)) * double(elements);
     state.counters["us/element"] = total / per;
     state.counters["cpu us/element"] = cpu / per;
     state.counters["sys us/element"] = sys / per;
     state.counters["faults/element"] = 1e3 * faults / per;
     perElement[path][elements] = total / per;
     perElementCpu[path][elements] = cpu / per;
+    if (done > 0)
+        perElementFirst[path][elements] = firstCpu / (1e3 * double(elements));
+    if (done > 1)
+        perElementWarm[path][elements] = warmCpu / (1e3 * double(done - 1) * double(elements));
 }
 
 TMnmMenuItem *schemeItem(TScaleWindow &sw)
@@ -297,11 +308,12 @@ void undoOfPaste(benchmark::State &state, int n)
 
 void registerSize(int n)
 {
-    const bool big = n >= 100000;
+    // Every size runs as many times: the first run of a path pays for memory
+    // the process has not touched, and the mix must not differ by size.
     auto add = [&](const char *name, std::function<void(benchmark::State &)> fn, int iterations) {
         benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(n)).c_str(), fn)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(big ? std::max(1, iterations / 2) : iterations);
+            ->Iterations(iterations);
     };
     add("BM_ScaleSaveLocal", [n](benchmark::State &s) { saveLocal(s, n); }, 4);
     add("BM_ScaleOpenLocal", [n](benchmark::State &s) { openLocal(s, n); }, 4);
@@ -347,5 +359,7 @@ int main(int argc, char **argv)
         current.reset(); // the last window goes before the application
         printTable("us/element", perElement);
         printTable("cpu us/element", perElementCpu);
+        printTable("first cpu us/element", perElementFirst);
+        printTable("warm cpu us/element", perElementWarm);
     });
 }
