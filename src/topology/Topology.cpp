@@ -643,8 +643,9 @@ void TSchemeTopology::JoinIsolatedElements()
     for (int i = 0; i < int(FTopology.size()); ++i) {
         TTopoItem &it = FTopology[std::size_t(i)];
         TMyComponent *E = it.Resource;
-        if (!E || it.Sections.empty() || !IsChainResource(E) || IsLineOrBusKind(E) ||
-            it.Sections[0].JoinCount != 0)
+        // The join count first: it lies in the table, the kind in the element.
+        if (!E || it.Sections.empty() || it.Sections[0].JoinCount != 0 || !IsChainResource(E) ||
+            IsLineOrBusKind(E))
             continue;
         if (!gridBuilt) {
             for (int k = 0; k < int(FTopology.size()); ++k)
@@ -683,7 +684,9 @@ void TSchemeTopology::SplitLinesAtElements()
     std::vector<TTarget> seen;
     for (TTopoItem &it : FTopology) {
         TMyComponent *E = it.Resource;
-        if (!E || it.Sections.empty() || !IsChainResource(E) || IsLineKind(E))
+        // Fewer than two joins cannot join two lines: such an element is
+        // passed without reading it.
+        if (!E || it.Sections.empty() || it.Sections[0].JoinCount < 2 || !IsChainResource(E) || IsLineKind(E))
             continue;
         const TTopoSection &s0 = it.Sections[0];
         const TRect eRect = s0.TopoArea.Rect;
