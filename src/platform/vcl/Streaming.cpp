@@ -1737,9 +1737,14 @@ private:
         const std::int64_t rest = std::max<std::int64_t>(0, source->Size() - source->Position());
         if (count > left + rest)
             return false;
+        // What is left moves down before the window grows: growing may move
+        // the window, and D with it.
+        const bool inWindow = D && D == window.constData();
+        if (inWindow && left > 0 && pos > 0)
+            std::memmove(window.data(), D + pos, std::size_t(left));
         if (window.size() < std::max(count, WindowSize))
             window.resize(std::max(count, WindowSize));
-        if (left > 0 && D + pos != window.constData())
+        if (!inWindow && left > 0)
             std::memmove(window.data(), D + pos, std::size_t(left));
         base += pos;
         const qsizetype want = qsizetype(std::min<std::int64_t>(window.size() - left, rest));

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,38 @@ TEST(StreamTextForm, EveryValueKindGivesTheStoredBytesBothWays)
         EXPECT_EQ(out.Bytes(), QByteArray("head") + expected);
         EXPECT_EQ(in.Position(), in.Size());
     }
+}
+
+// A file is converted in pieces: blocks larger than the piece in hand,
+// one after another, give the text the bytes in memory give.
+TEST(StreamTextForm, BlocksLargerThanThePieceConvertFromAFileAsFromMemory)
+{
+    TMemoryStream s;
+    {
+        TStreamBuilder b(&s);
+        b.object(QStringLiteral("TTestRoot"), QStringLiteral("Схема"));
+        int n = 0;
+        for (int size : {1000, 70000, 200000, 150000, 500000}) {
+            QByteArray data(size, Qt::Uninitialized);
+            for (int i = 0; i < size; ++i)
+                data[i] = char(i * 7 + size);
+            b.prop(QStringLiteral("Caption%1").arg(n));
+            b.W.WriteString(QString(size / 100, QChar(u'ж')));
+            b.prop(QStringLiteral("Blob%1").arg(n++));
+            b.W.WriteBinary(data);
+        }
+        b.end();
+        b.end();
+    }
+    const QByteArray expected = ObjectBinaryToText(s.Bytes());
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    TSaveFileStream in(file);
+    in.WriteBuffer(s.Memory(), s.Size());
+    in.SetPosition(0);
+    TMemoryStream out;
+    ObjectBinaryToText(&in, &out);
+    EXPECT_EQ(out.Bytes(), expected) << firstDifference(out.Bytes(), expected);
 }
 
 // Values whose text reads back as another kind: the text is still fixed.
