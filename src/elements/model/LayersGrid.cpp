@@ -85,11 +85,6 @@ QByteArray TListStrings::SaveToBytes() const
     return toAnsi(text);
 }
 
-void TListStrings::SaveToStream(QIODevice &Stream) const
-{
-    Stream.write(SaveToBytes());
-}
-
 bool TListStrings::LoadFromFile(const QString &FileName)
 {
     QFile f(FileName);

@@ -23,7 +23,6 @@ public:
     // Reads the rest of the device from its position; the list is cleared first.
     void LoadFromStream(QIODevice &Stream);
     void LoadFromBytes(const QByteArray &Bytes);
-    void SaveToStream(QIODevice &Stream) const;
     QByteArray SaveToBytes() const;
     // False when the file cannot be read (the list is then unchanged) or written.
     bool LoadFromFile(const QString &FileName);

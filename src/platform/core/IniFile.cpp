@@ -72,15 +72,11 @@ bool writeAnsiLines(const QString &fileName, const QStringList &lines)
     return writeFileWhole(fileName, out);
 }
 
-bool writeAllToDisk(QSaveFile &file, const QByteArray &bytes)
-{
-    return file.write(bytes) == bytes.size() && allOnDisk(file, bytes.size());
-}
-
 bool writeFileWhole(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && writeAllToDisk(f, bytes) && f.commit();
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && allOnDisk(f, bytes.size()) &&
+           f.commit();
 }
 
 bool allOnDisk(QFileDevice &file, qint64 size)

@@ -16,7 +16,6 @@
 #include <vector>
 
 class QFileDevice;
-class QSaveFile;
 
 class TCustomIniFile
 {
@@ -132,11 +131,8 @@ private:
 QStringList readAnsiLines(const QString &fileName, bool *ok = nullptr);
 // Writes lines in Windows-1251 with CR LF, through a temporary file.
 bool writeAnsiLines(const QString &fileName, const QStringList &lines);
-// Writes bytes to an open save file and makes sure all of them reached the
-// disk (a full disk may take part of a write without an error); the caller
-// commits. False: the file must not be committed.
-bool writeAllToDisk(QSaveFile &file, const QByteArray &bytes);
-// The same check for a file written in pieces, Size bytes in all.
+// Whether a file written in pieces, Size bytes in all, reached the disk
+// whole (a full disk may take part of a write without an error).
 bool allOnDisk(QFileDevice &file, qint64 size);
 // Writes bytes to a file through a temporary one that takes its place only
 // when all of them reached the disk: a failure leaves the old file whole.

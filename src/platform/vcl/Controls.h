@@ -574,8 +574,6 @@ public:
     void ScrollChildren(int DeltaX, int DeltaY);
 };
 
-// Cursors by number: the standard ones map to Qt's shapes; the program
-// registers its own (the element cursor 999, the panning hand 998).
 // Frees the controls as Free does each, in the order given, with one pass
 // over each parent's and each owner's list instead of one per control: the
 // controls that stay keep their order. They leave their parents before any
@@ -584,6 +582,8 @@ public:
 // EInvalidOperation, freeing none, when one has no owner.
 void FreeControls(const std::vector<TControl *> &Controls);
 
+// Cursors by number: the standard ones map to Qt's shapes; the program
+// registers its own (the element cursor 999, the panning hand 998).
 void SetScreenCursor(TCursor Id, const QCursor &Cursor);
 QCursor CursorForId(TCursor Id);
 

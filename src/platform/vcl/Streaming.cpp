@@ -2199,7 +2199,14 @@ void ObjectBinaryToText(TStream *Input, TStream *Output)
             TStream *In;
             std::int64_t Start;
             TextWriter &W;
-            ~TAt() { In->SetPosition(Start + W.consumed()); }
+            ~TAt()
+            {
+                try {
+                    In->SetPosition(Start + W.consumed());
+                } catch (...) {
+                    // Nothing leaves a destructor: a stream that cannot seek stays where it is.
+                }
+            }
         } at{Input, start, w};
         if (utf8)
             std::memcpy(w.out.data(), "\xEF\xBB\xBF", 3), w.len = 3;
@@ -2271,10 +2278,6 @@ public:
         throw EParserError(QStringLiteral("%1 on line %2").arg(what).arg(line));
     }
 
-    std::string_view token() const { return {S + tokenAt, std::size_t(tokenLen)}; }
-    bool tokenAscii() const { return allBelow128(S + tokenAt, tokenLen); }
-    // The token's text as the program holds it.
-    QString tokenText() const { return decode(S + tokenAt, tokenLen); }
     QString decode(const char *p, qsizetype n) const
     {
         if (allBelow128(p, n))
