@@ -94,7 +94,6 @@ TErrorOraForm::TErrorOraForm(QWidget *parent) : QDialog(parent)
     btOk->setDefault(true);
     btDop = new QPushButton(kDopCollapsed, pnButton);
     btDop->setObjectName(QStringLiteral("btDop"));
-    btDop->setAutoDefault(false);
     buttons->addWidget(btOk);
     buttons->addStretch(1);
     buttons->addWidget(btDop);
@@ -234,7 +233,6 @@ bool InputNumberQuery(const QString &caption, const QString &prompt, int &value,
     ok->setGeometry(hx(38), vy(41), hx(50), vy(14));
     auto *cancel = new QPushButton(QStringLiteral("Отмена"), &form);
     cancel->setObjectName(QStringLiteral("Cancel"));
-    cancel->setAutoDefault(false);
     cancel->setGeometry(hx(92), vy(41), hx(50), vy(14));
     QObject::connect(ok, &QPushButton::clicked, &form, [&form] { form.done(mrOk); });
     QObject::connect(cancel, &QPushButton::clicked, &form, [&form] { form.done(mrCancel); });

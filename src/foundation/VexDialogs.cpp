@@ -201,7 +201,8 @@ std::unique_ptr<QDialog> CreateMessageDialog(const QString &msg, TMsgDlgType dlg
             continue;
         auto *btn = new QPushButton(MsgDlgButtonCaption(b), dlg.get());
         btn->setObjectName(QString::fromLatin1(buttonName(b)));
-        btn->setAutoDefault(false);
+        // As the toolkit's own box: the focused button takes Enter, so Tab to "Нет" and Enter answers No.
+        btn->setAutoDefault(true);
         const TModalResult mr = MsgDlgButtonResult(b);
         btn->setProperty("ModalResult", mr);
         if (mr != mrNone) {

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,55 @@ TEST(ErrorBox, DetailsButtonTwiceReturnsToTheFirstSize)
     EXPECT_EQ(form.DetailsPanel(), nullptr);
     EXPECT_EQ(form.btDop->text(), QStringLiteral("Дополнительно  >>"));
     EXPECT_EQ(form.size(), collapsed);
+}
+
+namespace
+{
+
+void pressKey(int key)
+{
+    QWidget *to = QApplication::focusWidget();
+    ASSERT_NE(to, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &release);
+}
+
+} // namespace
+
+TEST(ErrorBox, EnterOnTheFocusedDetailsButtonOpensTheDetails)
+{
+    TErrorOraForm form;
+    form.SetFirstMessage(QStringLiteral("сообщение"));
+    form.SetLastMessage(QStringLiteral("подробности"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.btDop->setFocus();
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.btDop->text(), QStringLiteral("Дополнительно  <<"));
+}
+
+TEST(InputNumber, EnterAnswersWithTheFocusedButton)
+{
+    // Enter in the field and on OK accepts; Tab to "Отмена" and Enter cancels.
+    for (int tabs : {0, 1, 2}) {
+        TScriptedAnswerer answers;
+        answers.QueueDialog([&](QDialog *d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            d->findChild<TMyFloatSpinEdit *>()->setFocus();
+            for (int i = 0; i < tabs; ++i)
+                pressKey(Qt::Key_Tab);
+            pressKey(Qt::Key_Return);
+            EXPECT_FALSE(d->isVisible()) << tabs;
+            return TModalResult(d->result());
+        });
+        int value = 4;
+        const bool accepted = InputNumberQuery(QStringLiteral("Ш"), QStringLiteral("П"), value, 0, 10, 1);
+        EXPECT_EQ(accepted, tabs < 2) << tabs;
+    }
 }
 
 TEST(InputNumber, ClampsRoundsAndCancels)

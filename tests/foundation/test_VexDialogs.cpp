@@ -593,3 +593,62 @@ TEST(FileDialogs, SizesAndDatesInTheProgramsLocale)
     EXPECT_EQ(size, QLocale(QLocale::Russian, QLocale::Russia).formattedDataSize(3000));
     EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << qPrintable(date);
 }
+
+namespace
+{
+
+void sendKey(QWidget *to, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QApplication::sendEvent(to, &release);
+}
+
+} // namespace
+
+TEST(MessageDialog, EnterAndSpaceAnswerWithTheFocusedButtonEscapeWithTheCancelOne)
+{
+    struct Case {
+        TMsgDlgButtons buttons;
+        std::vector<TModalResult> inTabOrder; // from the button focused on opening
+        TModalResult onEscape;
+    };
+    const Case cases[] = {
+        {mbYesNo, {mrYes, mrNo}, mrNo},
+        {mbYesNoCancel, {mrYes, mrNo, mrCancel}, mrCancel},
+        {mbOKCancel, {mrOk, mrCancel}, mrCancel},
+        {mbAbortRetryIgnore, {mrAbort, mrRetry, mrIgnore}, mrCancel},
+        {mbYesAllNoAllCancel, {mrYes, mrNo, mrCancel, mrNoToAll, mrYesToAll}, mrCancel},
+    };
+    // Tab and Right move forward, Left backward; Enter, Return and Space press what has the focus.
+    for (const Case &c : cases) {
+        const int n = int(c.inTabOrder.size());
+        for (int step = 0; step < n + 1; ++step) {
+            for (int moveKey : {int(Qt::Key_Tab), int(Qt::Key_Right), int(Qt::Key_Left)}) {
+                for (int pressKey : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+                    auto dlg = CreateMessageDialog(QStringLiteral("Сохранить?"), mtConfirmation, c.buttons);
+                    dlg->show();
+                    QApplication::setActiveWindow(dlg.get());
+                    QApplication::processEvents();
+                    ASSERT_NE(QApplication::focusWidget(), nullptr);
+                    for (int i = 0; i < step; ++i)
+                        sendKey(QApplication::focusWidget(), moveKey);
+                    const int at = moveKey == Qt::Key_Left ? ((-step % n) + n) % n : step % n;
+                    sendKey(QApplication::focusWidget(), pressKey);
+                    EXPECT_FALSE(dlg->isVisible());
+                    EXPECT_EQ(dlg->result(), c.inTabOrder[at])
+                        << "buttons " << c.buttons.bits() << ", " << step << " x key " << moveKey << ", then key "
+                        << pressKey;
+                }
+            }
+        }
+        auto dlg = CreateMessageDialog(QStringLiteral("?"), mtConfirmation, c.buttons);
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+        QApplication::processEvents();
+        sendKey(QApplication::focusWidget(), Qt::Key_Tab);
+        sendKey(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(dlg->result(), c.onEscape) << c.buttons.bits();
+    }
+}
