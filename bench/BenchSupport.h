@@ -7,13 +7,18 @@
 #include "window/UnitInit.h"
 #include "elements/model/MyControl.h"
 #include "elements/model/MyControl_Stream.h"
+#include "platform/core/MemoryPolicy.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 namespace bench
 {
@@ -64,13 +69,78 @@ inline void readSchemeIterations(benchmark::State &state, int Elements, const QS
         benchmark::Counter(double(Elements) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The main of every benchmark program: offscreen unless a platform is set,
-// afterRun (reports, clean-up) once the benchmarks have run.
-inline int runMain(int argc, char **argv, const std::function<void()> &afterRun = {})
+// Processor and kernel time of this process so far, and its peak resident
+// memory: what a fresh process pays is read from these. The peak is the
+// process's own (VmHWM): the rusage one of a child started by the parent
+// may carry the parent's peak over.
+struct TProcessUsage {
+    double UserS = 0, SysS = 0, PeakKB = 0;
+    static TProcessUsage now()
+    {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        TProcessUsage r{double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) * 1e-6,
+                        double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) * 1e-6, 0};
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    r.PeakKB = line.mid(6).trimmed().split(' ').value(0).toDouble();
+        return r;
+    }
+};
+
+// What a child reports of the step it measured: processor and kernel time
+// of the step, the peak resident memory before it and at its end.
+struct TFreshRun {
+    bool Ok = false;
+    double UserS = 0, SysS = 0, BaseKB = 0, PeakKB = 0;
+};
+
+// The child's side: one line on standard output, read by runFresh.
+inline void reportFresh(const TProcessUsage &Before, const TProcessUsage &After, bool Ok)
 {
+    std::printf("fresh %d %.6f %.6f %.0f %.0f\n", Ok ? 1 : 0, After.UserS - Before.UserS,
+                After.SysS - Before.SysS, Before.PeakKB, After.PeakKB);
+    std::fflush(stdout);
+}
+
+// Runs this benchmark program again as a fresh process with Args (its
+// first a flag main looks for) and reads the line the child reports. The
+// child inherits the processor the parent is pinned to.
+inline TFreshRun runFresh(const QStringList &Args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), Args);
+    TFreshRun r;
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return r;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 6 && f[0] == "fresh") {
+            r.Ok = f[1] == "1";
+            r.UserS = f[2].toDouble();
+            r.SysS = f[3].toDouble();
+            r.BaseKB = f[4].toDouble();
+            r.PeakKB = f[5].toDouble();
+        }
+    }
+    return r;
+}
+
+// The main of every benchmark program: offscreen unless a platform is set,
+// afterRun (reports, clean-up) once the benchmarks have run. A program run
+// again by runFresh ("--fresh..." first) does only what freshChild does.
+inline int runMain(int argc, char **argv, const std::function<void()> &afterRun = {},
+                   const std::function<int(const QStringList &Args)> &freshChild = {})
+{
+    tuneMemory(argv); // as the program's main does; the fresh runs inherit it
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (freshChild && argc > 1 && QByteArrayView(argv[1]).startsWith("--fresh"))
+        return freshChild(QCoreApplication::arguments().mid(1));
     // Forms keep their bounds in the current folder: never the caller's tree.
     QTemporaryDir workFolder;
     QDir::setCurrent(workFolder.path());

@@ -14,7 +14,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -110,8 +112,59 @@ void BM_LoadMpFile(benchmark::State &state)
         benchmark::DoNotOptimize(m->ObjectCount());
     }
     state.counters["MB"] = double(QFileInfo(p).size()) / (1 << 20);
+    state.SetBytesProcessed(QFileInfo(p).size() * state.iterations());
 }
 BENCHMARK(BM_LoadMpFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first load in a fresh process, as a user opens the map once: the
+// file read and parsed into memory the process has not touched yet. The
+// child measures the load alone; MB/s on its processor time (kernel time in
+// it) beside the warm loop above.
+int freshLoadChild(const QStringList &Args)
+{
+    if (Args.size() < 2)
+        return 2;
+    bench::registerAll();
+    const QDir dir(Args[1]);
+    LoadGISObjKinds(dir.filePath(QStringLiteral("GISMap.goi")));
+    TGISMap m(nullptr);
+    m.SetFilePath(dir.filePath(QStringLiteral("MAP")));
+    m.SetFileName(QStringLiteral("city"));
+    const bench::TProcessUsage before = bench::TProcessUsage::now();
+    m.LoadMapFromFile();
+    const bench::TProcessUsage after = bench::TProcessUsage::now();
+    bench::reportFresh(before, after, m.ObjectCount() > 0);
+    std::_Exit(0); // freeing the map is not what is measured here
+}
+
+void BM_LoadMpFileFresh(benchmark::State &state)
+{
+    const QString p = generatedMap();
+    const double mb = double(QFileInfo(p).size()) / (1 << 20);
+    double cpu = 0, sys = 0, lo = 1e300, hi = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const bench::TFreshRun r = bench::runFresh({QStringLiteral("--fresh-map"), folder().path()});
+        if (!r.Ok) {
+            state.SkipWithError("the fresh load failed");
+            break;
+        }
+        state.SetIterationTime(r.UserS + r.SysS);
+        cpu += r.UserS + r.SysS;
+        sys += r.SysS;
+        lo = std::min(lo, mb / (r.UserS + r.SysS));
+        hi = std::max(hi, mb / (r.UserS + r.SysS));
+        ++runs;
+    }
+    if (runs == 0)
+        return;
+    state.counters["MB"] = mb;
+    state.counters["cpu MB/s"] = mb * runs / cpu;
+    state.counters["cpu MB/s lowest"] = lo;
+    state.counters["cpu MB/s highest"] = hi;
+    state.counters["sys share"] = sys / cpu;
+}
+BENCHMARK(BM_LoadMpFileFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // A map whose every record has a line the reader passes over: the faults
 // are reported with their line numbers, in time linear in the file.
@@ -184,5 +237,5 @@ BENCHMARK(BM_StreamWrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return bench::runMain(argc, argv);
+    return bench::runMain(argc, argv, {}, freshLoadChild);
 }

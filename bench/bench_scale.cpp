@@ -5,7 +5,11 @@
 // build and check, and paste and undo of the whole scheme. Every benchmark
 // reports "us/element"; the table printed at the end divides each path's
 // cost per element at the largest size by that at the smallest, and the goal
-// is at most 1.2. Run one size with --benchmark_filter=/10000$ and the like.
+// is at most 1.2. The open is also run in a fresh process per size and file
+// form (binary, text), as a user opens a city's scheme once: processor and
+// kernel time and peak resident memory per element, listed run by run at the
+// end. Run one size with --benchmark_filter=/10000$ and the like; pin the
+// program to one processor (taskset -c N): the fresh processes inherit it.
 
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
@@ -32,7 +36,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
 #include <map>
@@ -41,6 +47,8 @@
 #include <vector>
 
 using bench::registerAll;
+using bench::TFreshRun;
+using bench::TProcessUsage;
 
 namespace
 {
@@ -210,6 +218,77 @@ void openLocal(benchmark::State &state, int n)
         });
 }
 
+// The scheme opened from the local menu in a fresh process, as a user opens
+// a city's scheme once: the file read into memory not touched before, the
+// text form converted, the elements made and laid out. The child measures
+// the open alone; its processor and kernel time and its peak resident memory
+// come back per element. The text form is saved over the binary file for its
+// runs and the binary one saved back after them.
+std::map<std::string, std::map<int, std::vector<TFreshRun>>> freshRuns;
+
+int freshOpenChild(const QStringList &Args)
+{
+    if (Args.size() < 3)
+        return 2;
+    registerAll();
+    LocalDir = Args[1];
+    QDir::setCurrent(LocalDir);
+    const int expected = Args[2].toInt();
+    TScriptedAnswerer answers;
+    answers.SetDefaultAnswer(TDialogAnswer{mrNo, {}, {}, {}});
+    auto w = std::make_unique<TEditMnemo>();
+    w->SetCopyOne(false);
+    auto *item = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w->miFOpenLoc, QStringLiteral("Scale")));
+    if (!item)
+        return 3;
+    const TProcessUsage before = TProcessUsage::now();
+    item->trigger();
+    QApplication::processEvents();
+    const TProcessUsage after = TProcessUsage::now();
+    reportFresh(before, after, w->VPanelExist() && w->VScrollBox()->ComponentCount() >= expected);
+    // Closing a city's scheme is not what is measured here.
+    std::_Exit(0);
+}
+
+void freshOpen(benchmark::State &state, int n, bool text)
+{
+    TScaleWindow &sw = window(n);
+    if (text) {
+        sw.w->miTextFormat->setChecked(true);
+        sw.w->miFSaveNewClick();
+    }
+    const std::string path = text ? "FreshOpenText" : "FreshOpenBinary";
+    std::vector<TFreshRun> &runs = freshRuns[path][n];
+    runs.clear();
+    for (auto _ : state) {
+        const TFreshRun r =
+            bench::runFresh({QStringLiteral("--fresh-open"), LocalDir, QString::number(sw.Placed)});
+        if (!r.Ok) {
+            state.SkipWithError("the fresh open failed");
+            break;
+        }
+        state.SetIterationTime(r.UserS + r.SysS);
+        runs.push_back(r);
+    }
+    if (text) {
+        sw.w->miTextFormat->setChecked(false);
+        sw.w->miFSaveNewClick();
+    }
+    if (runs.empty())
+        return;
+    double cpu = 0, sys = 0, peak = 0;
+    for (const TFreshRun &r : runs) {
+        cpu += r.UserS + r.SysS;
+        sys += r.SysS;
+        peak = std::max(peak, r.PeakKB);
+    }
+    const double per = double(runs.size()) * double(n);
+    state.counters["cpu us/element"] = 1e6 * cpu / per;
+    state.counters["sys us/element"] = 1e6 * sys / per;
+    state.counters["peak KB/element"] = peak / double(n);
+    perElementCpu[path][n] = 1e6 * cpu / per;
+}
+
 void serverSave(benchmark::State &state, int n, TDbEngine engine, const std::string &path)
 {
     if (!benchEngineAvailable(state, engine))
@@ -317,6 +396,13 @@ void registerSize(int n)
     };
     add("BM_ScaleSaveLocal", [n](benchmark::State &s) { saveLocal(s, n); }, 4);
     add("BM_ScaleOpenLocal", [n](benchmark::State &s) { openLocal(s, n); }, 4);
+    for (const bool text : {false, true})
+        benchmark::RegisterBenchmark(
+            (std::string(text ? "BM_ScaleFreshOpenText/" : "BM_ScaleFreshOpenBinary/") + std::to_string(n)).c_str(),
+            [n, text](benchmark::State &s) { freshOpen(s, n, text); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
     add("BM_ScaleServerSaveSQLite", [n](benchmark::State &s) { serverSave(s, n, TDbEngine::SQLite, "ServerSaveSQLite"); }, 3);
     add("BM_ScaleServerSavePostgreSQL",
         [n](benchmark::State &s) { serverSave(s, n, TDbEngine::PostgreSQL, "ServerSavePostgreSQL"); }, 3);
@@ -349,17 +435,50 @@ void printTable(const char *Title, const std::map<std::string, std::map<int, dou
     }
 }
 
+// Every fresh run: processor time (kernel time in it) and the peak
+// resident memory of the whole process per element, then the peak's growth
+// over the open; the range over the runs.
+void printFreshRuns()
+{
+    for (const auto &[path, bySize] : freshRuns)
+        for (const auto &[n, runs] : bySize) {
+            if (runs.empty())
+                continue;
+            auto range = [&](const std::function<double(const TFreshRun &)> &f) {
+                double lo = f(runs.front()), hi = lo;
+                for (const TFreshRun &r : runs)
+                    lo = std::min(lo, f(r)), hi = std::max(hi, f(r));
+                char b[64];
+                std::snprintf(b, sizeof b, "%.3f-%.3f", lo, hi);
+                return std::string(b);
+            };
+            std::printf("%-16s %7d  cpu s %s  sys s %s  cpu us/element %s  peak MB %s  peak KB/element %s  "
+                        "open's growth KB/element %s\n",
+                        path.c_str(), n, range([](const TFreshRun &r) { return r.UserS + r.SysS; }).c_str(),
+                        range([](const TFreshRun &r) { return r.SysS; }).c_str(),
+                        range([n](const TFreshRun &r) { return 1e6 * (r.UserS + r.SysS) / n; }).c_str(),
+                        range([](const TFreshRun &r) { return r.PeakKB / 1024; }).c_str(),
+                        range([n](const TFreshRun &r) { return r.PeakKB / n; }).c_str(),
+                        range([n](const TFreshRun &r) { return (r.PeakKB - r.BaseKB) / n; }).c_str());
+        }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     for (int n : Sizes)
         registerSize(n);
-    return bench::runMain(argc, argv, [] {
-        current.reset(); // the last window goes before the application
-        printTable("us/element", perElement);
-        printTable("cpu us/element", perElementCpu);
-        printTable("first cpu us/element", perElementFirst);
-        printTable("warm cpu us/element", perElementWarm);
-    });
+    return bench::runMain(
+        argc, argv,
+        [] {
+            current.reset(); // the last window goes before the application
+            printTable("us/element", perElement);
+            printTable("cpu us/element", perElementCpu);
+            printTable("first cpu us/element", perElementFirst);
+            printTable("warm cpu us/element", perElementWarm);
+            std::printf("\n");
+            printFreshRuns();
+        },
+        freshOpenChild);
 }

@@ -267,6 +267,12 @@ void TMemoryStream::Clear()
     FPosition = 0;
 }
 
+void TMemoryStream::Reserve(std::int64_t Capacity)
+{
+    if (Capacity > FData.capacity() && Capacity <= std::numeric_limits<qsizetype>::max() / 2)
+        FData.reserve(qsizetype(Capacity));
+}
+
 void TMemoryStream::SetBytes(QByteArray Bytes)
 {
     FData = std::move(Bytes);
@@ -2904,6 +2910,11 @@ void ObjectTextToBinary(TStream *Input, TStream *Output)
 void ObjectTextToBinary(QByteArray Text, TStream *Output)
 {
     const QByteArray text = std::move(Text); // the caller who moved the text in holds it no more
+    // The object stream is smaller than its text: room for it in one block,
+    // not grown write by write. The text is in memory, so its size is no
+    // claim of the file's.
+    if (auto *mem = dynamic_cast<TMemoryStream *>(Output))
+        mem->Reserve(mem->Position() + text.size());
     textToBinary(text, Output);
 }
 

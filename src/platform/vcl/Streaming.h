@@ -98,6 +98,8 @@ public:
     void SetSize(std::int64_t NewSize) override;
 
     void Clear();
+    // Room for Capacity bytes without a new block (never less than held).
+    void Reserve(std::int64_t Capacity);
     const char *Memory() const { return FData.constData(); }
     const QByteArray &Bytes() const { return FData; }
     // Replaces the content; the position goes to 0.
