@@ -220,9 +220,21 @@ bool TF_Comp::eventFilter(QObject *watched, QEvent *event)
     QWindow *window = target->window()->windowHandle();
     if (!window)
         return true;
-    const QPointF local = window->mapFromGlobal(global);
-    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
-                                                        press->button(), press->buttons(), press->modifiers()));
+    // The press is made when it is delivered: a mouse event made now shares
+    // its point with the mouse's own, which the release of this very click,
+    // sent to the menu's window still holding the pointer, rewrites in the
+    // menu's coordinates before a posted press would arrive.
+    const Qt::MouseButton button = press->button();
+    const Qt::MouseButtons buttons = press->buttons();
+    const Qt::KeyboardModifiers modifiers = press->modifiers();
+    QMetaObject::invokeMethod(
+        window,
+        [window, global, button, buttons, modifiers] {
+            const QPointF local = window->mapFromGlobal(QPointF(global));
+            QMouseEvent again(QEvent::MouseButtonPress, local, local, QPointF(global), button, buttons, modifiers);
+            QCoreApplication::sendEvent(window, &again);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

@@ -33,8 +33,14 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+// The window system's entry for a mouse event, as the toolkit's own tests use it.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow *window, const QPointF &local, const QPointF &global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
 
 namespace
 {
@@ -110,16 +116,23 @@ TEST_F(EditmnmMouseTest, TheFirstClickAfterTheToolsMenuIsThePolylinesFirstPoint)
     QApplication::processEvents();
     ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(PaletteChoice.tbElement, 15);
-    // The press falls on the scheme but goes to the open menu first.
+    // The press falls on the scheme but goes to the open menu first, as the
+    // window system delivers it: to the menu's window, with its time.
     const QPoint a(80, 200);
     const QPoint global = box->viewport()->mapToGlobal(a);
     ASSERT_EQ(QApplication::widgetAt(global), box->viewport());
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(menu->mapFromGlobal(global)), QPointF(global),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(menu, &press);
+    ASSERT_NE(menu->windowHandle(), nullptr);
+    qt_handleMouseEvent(menu->windowHandle(), QPointF(menu->mapFromGlobal(global)), QPointF(global),
+                        Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, 1000);
+    // The release follows at once, to the window that held the pointer.
+    qt_handleMouseEvent(menu->windowHandle(), QPointF(menu->mapFromGlobal(global)), QPointF(global),
+                        Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier, 1080);
+    QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_FALSE(menu->isVisible());
-    mouse(box, QEvent::MouseButtonRelease, a.x(), a.y(), Qt::NoButton);
+    // The first point is where the press fell.
+    ASSERT_EQ(box->DrawPoints.size(), 1u);
+    EXPECT_EQ(box->DrawPoints[0], TPoint(a.x() + box->PositionHSB(), a.y() + box->PositionVSB()));
     click(box, 220, 200, Qt::ShiftModifier);
     click(box, 220, 320);
     const std::vector<TMyPoliLine *> lines = all<TMyPoliLine>(box);
