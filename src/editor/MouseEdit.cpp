@@ -783,8 +783,8 @@ TMyControl *TMouseEdit::sb_Click(int X, int Y, const std::vector<TPoint> *PolyPo
         delete e;
         return nullptr;
     }
-    if (CurrentLayer >= 0)
-        e->SetMyLevel(CurrentLayer);
+    if (const int layer = CurrentLayer ? CurrentLayer() : -1; layer >= 0)
+        e->SetMyLevel(layer);
     if (auto *p = dynamic_cast<TMyPoliLine *>(e)) {
         // The points land where they were drawn: element coordinates from
         // (X, Y), and the bounds follow them.

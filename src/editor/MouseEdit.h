@@ -62,8 +62,9 @@ public:
     bool LineSelect = false; // "Выделять линии"
     bool TMASelect = false;  // "Выделять совпадающие ТМА"
     bool ShowAnchorPoints = false;
-    // Layer of new elements; below 0 they keep their own.
-    int CurrentLayer = -1;
+    // Layer of new elements, asked at each placing (the window's layer box
+    // may change at any time); unset or below 0 they keep their own.
+    std::function<int()> CurrentLayer;
     const TStringList *Layers = nullptr; // for the layer visibility of new elements
     // While set the window is in a viewing mode and element presses do nothing.
     bool ViewReal = false;

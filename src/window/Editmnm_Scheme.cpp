@@ -134,7 +134,7 @@ void TEditMnemo::setupMouseEditing(TMSB *Box)
     applyEditOptions(); // the window's switches: group move, pan, line and TMA selection
     if (FTopoCommands)
         FTopoCommands->ApplyMouseView(); // a topology view on stays on for the new canvas
-    ed->CurrentLayer = cbLrs->count() > 0 && cbLrs->currentIndex() >= 0 ? cbLrs->currentIndex() + 1 : -1;
+    ed->CurrentLayer = [this] { return cbLrs->count() > 0 && cbLrs->currentIndex() >= 0 ? CurLevel() : -1; };
     ed->OnPlaced = [this](TMyControl *E) {
         if (cbLrs->count() > 0) {
             TLayersList layers;

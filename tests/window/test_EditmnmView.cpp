@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/MouseEdit.h"
 #include "window/Editmnm.h"
 #include "window/EditmnmIcons.h"
 #include "window/RulerPanel.h"
@@ -207,6 +208,26 @@ TEST_F(ViewTest, CurrentLayerIgnoresNumbersOutsideTheList)
     EXPECT_EQ(w->CurLevel(), 2);
     w->cbLrs->setCurrentIndex(-1);
     EXPECT_EQ(w->CurLevel(), 0);
+}
+
+TEST_F(ViewTest, ALayerChosenInTheBoxIsTheLayerOfTheNextPlacedElement)
+{
+    w->cbLrs->clear();
+    for (const char *name : {"Слой 1", "Слой 2", "Слой 3"})
+        w->cbLrs->addItem(QString::fromUtf8(name), 3);
+    w->cbLrs->setCurrentIndex(0);
+    openScheme();
+    // Chosen after the scheme is open, as the user does.
+    for (int layer : {3, 2}) {
+        SCOPED_TRACE(layer);
+        w->cbLrs->setCurrentIndex(layer - 1);
+        PaletteChoice.tbElement = 20;
+        PaletteChoice.Variety = 0;
+        TMyControl *e = w->MouseEdit()->sb_Click(200, 200 + 40 * layer);
+        PaletteChoice.tbElement = 0;
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->MyLevel(), layer);
+    }
 }
 
 TEST_F(ViewTest, TheZoomBoxTakesNumbersAndWordsAndRefusesWhatIsOutOfRange)
