@@ -243,8 +243,12 @@ void TTempTmp::SaveBounds()
             DeleteKey(QStringLiteral("WindowState"));
         }
     }
-    WriteInteger(QStringLiteral("Left"), r.x());
-    WriteInteger(QStringLiteral("Top"), r.y());
+    // A window never placed nor shown has no place of its own: what the file
+    // holds stays (nothing, and it opens where an unplaced window opens).
+    if (!form || control->testAttribute(Qt::WA_Moved)) {
+        WriteInteger(QStringLiteral("Left"), r.x());
+        WriteInteger(QStringLiteral("Top"), r.y());
+    }
     if (form && !IsSizeableForm(control)) {
         DeleteKey(QStringLiteral("Width"));
         DeleteKey(QStringLiteral("Height"));

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <optional>
+
 namespace
 {
 // The frame a window last had on the screen, or was placed by: once hidden
@@ -18,36 +20,68 @@ const char *const kKnownFrame = "_mnemo_frameMargins";
 // A frame asked for before any frame was known: the window is placed again
 // by it once the window manager has framed it.
 const char *const kPendingFrame = "_mnemo_pendingFrame";
+// The frame a window was last placed by and the inside that gave: while the
+// inside is still there, the window's frame is that one, whatever frame the
+// window manager has told since.
+const char *const kPlacedFrame = "_mnemo_placedFrame";
+const char *const kPlacedInside = "_mnemo_placedInside";
+
+std::optional<QMargins> &frameForTesting()
+{
+    static std::optional<QMargins> m;
+    return m;
+}
 
 void rememberMargins(const QWidget *window, const QMargins &m)
 {
     const_cast<QWidget *>(window)->setProperty(kKnownFrame, QVariant::fromValue(m));
 }
+
+// Windows the window manager draws no frame around.
+bool unframed(const QWidget *w)
+{
+    const Qt::WindowType type = w->windowType();
+    return (w->windowFlags() & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)) ||
+           type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop;
+}
+
+// The frame the platform reports for a window on the screen. Under X11 the
+// toolkit may keep the empty frame it saw before the window manager framed
+// the window: empty is taken for unknown.
+QMargins reportedMargins(const QWidget *w)
+{
+    if (unframed(w))
+        return {};
+    if (frameForTesting())
+        return *frameForTesting();
+    const QWindow *handle = w->windowHandle();
+    return handle && handle->isVisible() ? handle->frameMargins() : QMargins();
+}
 } // namespace
+
+void setWindowFrameForTesting(std::optional<QMargins> Margins)
+{
+    frameForTesting() = Margins;
+}
 
 QMargins WindowFrameMargins(const QWidget *window)
 {
-    if (!window || !window->isWindow())
+    if (!window || !window->isWindow() || unframed(window))
         return {};
-    const auto marginsOf = [](const QWidget *w) -> QMargins {
-        const QWindow *handle = w->windowHandle();
-        return handle && handle->isVisible() ? handle->frameMargins() : QMargins();
-    };
     if (const QWindow *handle = window->windowHandle(); handle && handle->isVisible()) {
-        const QMargins m = handle->frameMargins();
-        if (!m.isNull())
+        const QMargins m = reportedMargins(window);
+        if (!m.isNull()) {
             rememberMargins(window, m);
-        return m;
+            return m;
+        }
     }
-    if (window->windowFlags() & Qt::FramelessWindowHint)
-        return {};
     if (const QVariant known = window->property(kKnownFrame); known.isValid())
         return known.value<QMargins>();
-    // Not on screen yet (being shown included): its frame will be what the
-    // window manager gives the program's other windows.
+    // Not on screen yet (being shown included), or its frame not told: its
+    // frame will be what the window manager gives the program's other windows.
     for (const QWidget *other : QApplication::topLevelWidgets())
-        if (other != window && other->isVisible() && !(other->windowFlags() & Qt::FramelessWindowHint))
-            if (const QMargins m = marginsOf(other); !m.isNull())
+        if (other != window && other->isVisible() && !unframed(other))
+            if (const QMargins m = reportedMargins(other); !m.isNull())
                 return m;
     return {};
 }
@@ -58,9 +92,18 @@ QRect WindowFrameRect(const QWidget *window)
         return {};
     if (!window->isWindow())
         return window->geometry();
-    // pos() is the frame's corner; the frame is known once the window is shown.
+    const bool onScreen = window->windowHandle() && window->windowHandle()->isVisible();
+    if (!onScreen && window->property(kPlacedInside).toRect() == window->geometry() &&
+        window->property(kPlacedFrame).isValid())
+        return window->property(kPlacedFrame).toRect();
     const QMargins m = WindowFrameMargins(window);
-    return QRect(window->pos(), window->size().grownBy(m));
+    // Not made yet, a window moved by its frame keeps that corner as its position.
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        return QRect(window->pos(), window->size().grownBy(m));
+    // The inside is what the window system reports for sure; the toolkit's
+    // own frame position may rest on a frame it saw before the window
+    // manager framed the window.
+    return window->geometry().marginsAdded(m);
 }
 
 void SetWindowFrameRect(QWidget *window, const QRect &frame)
@@ -77,27 +120,22 @@ void SetWindowFrameRect(QWidget *window, const QRect &frame)
         rememberMargins(window, m);
     QWindow *handle = window->windowHandle();
     const bool onScreen = handle && handle->isVisible();
-    const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint);
+    const bool framed = !unframed(window);
     window->setProperty(kPendingFrame, m.isNull() && framed && !onScreen ? QVariant(frame) : QVariant());
     const QSize inner = frame.size().shrunkBy(m).expandedTo(QSize(1, 1));
-    if (handle && window->testAttribute(Qt::WA_WState_Created) && !handle->isVisible() && m.isNull() &&
-        !(window->windowFlags() & Qt::FramelessWindowHint)) {
+    if (handle && window->testAttribute(Qt::WA_WState_Created) && !onScreen && m.isNull() && framed) {
         // The first window to come up has no frame to learn from: the window
         // manager is asked to put the frame's corner there (taken for the
         // inside's, the title bar would land above it, off a screen's top).
         window->setGeometry(QRect(frame.topLeft(), inner));
         handle->setFramePosition(frame.topLeft());
-        return;
-    }
-    if (window->testAttribute(Qt::WA_WState_Created) && !(handle && handle->isVisible())) {
-        // Being shown, not framed yet: Qt would take the frame's corner for
-        // the inside's, so the inside goes where the frame will leave it.
+    } else {
+        // The inside goes where the frame leaves it: placed by the inside, the
+        // window manager keeps it there whatever frame the toolkit believes in.
         window->setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), inner));
-        return;
     }
-    // move() places the frame's corner, resize() the inside.
-    window->move(frame.topLeft());
-    window->resize(inner);
+    window->setProperty(kPlacedFrame, frame);
+    window->setProperty(kPlacedInside, window->geometry());
 }
 
 namespace

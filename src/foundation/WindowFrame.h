@@ -6,6 +6,8 @@
 #include <QMargins>
 #include <QRect>
 
+#include <optional>
+
 class QWidget;
 
 // A window's outer frame, title bar included, as the window manager draws it
@@ -16,6 +18,9 @@ QRect WindowFrameRect(const QWidget *window);
 void SetWindowFrameRect(QWidget *window, const QRect &frame);
 // What the window manager's frame adds around a window's inner area.
 QMargins WindowFrameMargins(const QWidget *window);
+// Tests: the frame a window manager draws around every framed window, told
+// to the program however the platform reports it; nullopt ends that.
+void setWindowFrameForTesting(std::optional<QMargins> Margins);
 
 // Where a window that nobody placed opens, as its "Position" property says:
 // "poScreenCenter" centred on the screen of the main window; otherwise

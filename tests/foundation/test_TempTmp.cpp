@@ -285,6 +285,62 @@ TEST_F(TempTmpTest, AWindowOpenedAndClosedUnchangedKeepsItsFrameSessionAfterSess
     EXPECT_EQ(inside.size(), QSize(516, 406));
 }
 
+// Under X11 the toolkit may go on believing in the empty frame it saw before
+// the window manager framed a window: the bounds must rest on the window's
+// inside and the window manager's frame alone, or they creep by the frame
+// every session (1 px right, a title bar down).
+TEST_F(TempTmpTest, BoundsStayPutOverSessionsWhateverFrameTheToolkitBelievesIn)
+{
+    KeepWindowsOnScreenAndDialogsOnTop();
+    const QMargins frame(1, 20, 1, 5);
+    setWindowFrameForTesting(frame);
+    const QRect first(350, 320, 402, 325);
+    TIniFile ini(TempTmpFileName);
+    const QString sizeable = section("TFSizeable");
+    ini.WriteInteger(sizeable, QStringLiteral("Left"), first.x());
+    ini.WriteInteger(sizeable, QStringLiteral("Top"), first.y());
+    ini.WriteInteger(sizeable, QStringLiteral("Width"), first.width());
+    ini.WriteInteger(sizeable, QStringLiteral("Height"), first.height());
+    const auto saved = [&] {
+        return QRect(ini.ReadInteger(sizeable, QStringLiteral("Left"), 0),
+                     ini.ReadInteger(sizeable, QStringLiteral("Top"), 0),
+                     ini.ReadInteger(sizeable, QStringLiteral("Width"), 0),
+                     ini.ReadInteger(sizeable, QStringLiteral("Height"), 0));
+    };
+    struct Session {
+        const char *Name;
+        bool Show;
+    } sessions[] = {{"shown", true}, {"shown again", true}, {"never shown", false}, {"shown a third time", true}};
+    for (const Session &session : sessions) {
+        SCOPED_TRACE(session.Name);
+        {
+            TFSizeable form;
+            TTempTmp(&form).LoadBounds(40);
+            if (session.Show) {
+                form.show();
+                QApplication::processEvents();
+                // The inside where the frame leaves it.
+                EXPECT_EQ(form.geometry(), first - frame);
+                form.hide();
+                QApplication::processEvents();
+            }
+            TTempTmp::SaveBoundsOnDestroy(&form);
+        }
+        EXPECT_EQ(saved(), first);
+    }
+    // A window with no place of its own, made and dropped unshown, gets none.
+    ini.DeleteKey(sizeable, QStringLiteral("Left"));
+    ini.DeleteKey(sizeable, QStringLiteral("Top"));
+    {
+        TFSizeable form;
+        TTempTmp(&form).LoadBounds(40);
+        TTempTmp::SaveBoundsOnDestroy(&form);
+    }
+    EXPECT_FALSE(ini.ValueExists(sizeable, QStringLiteral("Left")));
+    EXPECT_FALSE(ini.ValueExists(sizeable, QStringLiteral("Top")));
+    setWindowFrameForTesting(std::nullopt);
+}
+
 TEST_F(TempTmpTest, ChildControlKeepsAllFourValuesAndIsNeverClamped)
 {
     TFSizeable form;
