@@ -180,13 +180,33 @@ double TSchemePrintJob::PrintScale() const
     return FBox->Scale() * FFactor;
 }
 
+namespace
+{
+// A size of scheme pixels at a factor, in printer pixels.
+QSize scaledSize(const QSize &s, double Factor)
+{
+    const auto scaled = [Factor](int v) {
+        return int(std::clamp<double>(CeilEps(v * Factor), 1, std::numeric_limits<int>::max() / 4));
+    };
+    return Factor == 1 ? s : QSize(scaled(s.width()), scaled(s.height()));
+}
+
+// The part of the scheme a sheet draws: everything up to the elements' far
+// edges, their outer band included (where a caption may reach).
+QSize drawnSchemeSize(TMyScrollBox *Box)
+{
+    return QSize(std::max(1, Box->HorzScrollBar()->Range()), std::max(1, Box->VertScrollBar()->Range()));
+}
+} // namespace
+
 QSize TSchemePrintJob::Extent() const
 {
-    const QSize s = SchemePictureSize(FBox);
-    const auto scaled = [this](int v) {
-        return int(std::clamp<double>(CeilEps(v * FFactor), 1, std::numeric_limits<int>::max() / 4));
-    };
-    return FFactor == 1 ? s : QSize(scaled(s.width()), scaled(s.height()));
+    return scaledSize(SchemePictureSize(FBox), FFactor);
+}
+
+QSize TSchemePrintJob::DrawnExtent() const
+{
+    return scaledSize(drawnSchemeSize(FBox), FFactor);
 }
 
 namespace
@@ -284,8 +304,11 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
 
 std::shared_ptr<QPicture> TSchemePrintJob::ThemeToMetafile(const QString &DocName)
 {
+    (void)DocName; // the preview's picture has no frame and so no stamp
     // Drawn, not a bitmap: the preview's picture costs no memory for its size.
-    const QSize e = Extent();
+    // It shows what the sheets draw, not the exported picture's smaller extent.
+    const QSize e = DrawnExtent();
+    const QSize scheme = drawnSchemeSize(FBox);
     auto pic = std::make_shared<QPicture>();
     QPainter p;
     if (!p.begin(pic.get()))
@@ -294,7 +317,11 @@ std::shared_ptr<QPicture> TSchemePrintJob::ThemeToMetafile(const QString &DocNam
     p.scale(FFactor, FFactor);
     TCanvas cv;
     cv.SetHandle(&p);
-    PaintSchemePicture(FBox, cv, DocName, false, QDateTime::currentDateTime());
+    cv.Brush()->SetStyle(bsSolid);
+    cv.Brush()->SetColor(FBox->Color());
+    cv.Pen()->SetColor(FBox->Color());
+    cv.FillRect(Rect(0, 0, scheme.width(), scheme.height()));
+    FBox->PaintTo(p, 0, 0, scheme.width(), scheme.height());
     cv.SetHandle(nullptr);
     p.end();
     pic->setBoundingRect(QRect(QPoint(0, 0), e));

@@ -51,8 +51,12 @@ public:
     // the factor the painter draws with.
     void SetPrintScale(double Percent);
     double PrintScale() const;
-    // The printable extent at the job's scale, in printer pixels.
+    // The printable extent at the job's scale, in printer pixels: the sheet
+    // counts and the one-page scale are figured from it.
     QSize Extent() const;
+    // What the sheets draw of the scheme at the job's scale, in printer
+    // pixels: the elements' outer band included, as the preview shows it.
+    QSize DrawnExtent() const;
     // The picture of the whole scheme at the job's scale for the preview,
     // drawn rather than held as a bitmap.
     std::shared_ptr<QPicture> ThemeToMetafile(const QString &DocName);

@@ -3,6 +3,8 @@
 #include "output/SchemePrint.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPicture>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
@@ -251,6 +253,36 @@ TEST_F(PrintFixture, OnePageFitsTheSchemeAndPutsEverythingBack)
             EXPECT_TRUE(answers.LastAsked().Text.contains(c.File));
         }
     }
+}
+
+// The preview shows what the sheet prints: the elements' outer band at the
+// bottom and the right (where a caption's lower half lies) is on both.
+TEST_F(PrintFixture, PreviewAndSheetDrawTheSameExtent)
+{
+    add(clRed, Rect(0, 0, 600, 400));
+    TSchemePrintOptions options;
+    options.OnePage = true;
+    TSchemePrintJob job(box.get(), ProgramPrinter(), options);
+    job.SetPrintScale(100);
+    const std::shared_ptr<QPicture> picture = job.ThemeToMetafile(QString());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->boundingRect(), QRect(0, 0, 600, 400));
+    EXPECT_EQ(job.DrawnExtent(), QSize(600, 400));
+    QImage shown(700, 500, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    QPainter p(&shown);
+    p.drawPicture(0, 0, *picture);
+    p.end();
+    for (const QPoint at : {QPoint(300, 398), QPoint(598, 200), QPoint(598, 398)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        EXPECT_EQ(shown.pixelColor(at), toQColor(clRed));
+    }
+    // The sheet draws them too, at 100 dpi and 100 %.
+    job.PrintThemeSheets(QString(), 1, 1, 1, 1);
+    const QImage page = pdfImage(pdf(), 1);
+    ASSERT_FALSE(page.isNull());
+    const QColor corner = page.pixelColor(598, 398);
+    EXPECT_TRUE(corner.red() > 200 && corner.green() < 80) << corner.name().toStdString();
 }
 
 TEST_F(PrintFixture, NoPrinterIsReportedAndNothingPrints)
