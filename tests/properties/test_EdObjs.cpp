@@ -2,6 +2,7 @@
 
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/WindowFrame.h"
 #include "platform/core/IniFile.h"
 #include "properties/EdCurrent.h"
 #include "properties/EdMyComp.h"
@@ -474,7 +475,8 @@ TEST_F(EdObjsStateTest, BoundsAlwaysAndTheDefaultTickOnlyAfterApplyAreSharedByTh
                 f->reject();
         }
         auto f = open(c.Reader);
-        EXPECT_EQ(f->pos(), c.At) << c.Writer << " -> " << c.Reader;
+        // Where its frame comes up: the inside lies inside the frame.
+        EXPECT_EQ(WindowFrameRect(f.get()).topLeft(), c.At) << c.Writer << " -> " << c.Reader;
         EXPECT_EQ(f->cbDefault->isChecked(), c.TickAfter) << c.Writer << " -> " << c.Reader;
     }
     // One section; the family's sizes differ, so only the position is kept.
