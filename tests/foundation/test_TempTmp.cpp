@@ -310,7 +310,8 @@ TEST_F(TempTmpTest, BoundsStayPutOverSessionsWhateverFrameTheToolkitBelievesIn)
     struct Session {
         const char *Name;
         bool Show;
-    } sessions[] = {{"shown", true}, {"shown again", true}, {"never shown", false}, {"shown a third time", true}};
+    } sessions[] = {
+        {"shown", true}, {"shown again", true}, {"never shown", false}, {"shown a third time", true}};
     for (const Session &session : sessions) {
         SCOPED_TRACE(session.Name);
         {
