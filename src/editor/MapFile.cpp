@@ -186,7 +186,7 @@ bool TMapFile::UpdateFile()
         bytes += toAnsi(line);
         bytes += "\r\n";
     }
-    return writeFileWhole(FileName(), bytes);
+    return writeFileWhole(FileName(), bytes, &FWriteFailure);
 }
 
 void TMapFile::LoadValues()

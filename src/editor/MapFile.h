@@ -57,6 +57,8 @@ public:
     void DeleteKey(const QString &Section, const QString &Ident) override;
     // Writes the whole catalogue (temporary file renamed over the old one).
     bool UpdateFile() override;
+    // Why the last write of the file failed (writeFileWhole's reason).
+    const QString &WriteFailure() const { return FWriteFailure; }
 
     QStringList GetStrings() const;
     void SetStrings(const QStringList &List);
@@ -71,6 +73,7 @@ public:
     void LoadValues();
 
 private:
+    QString FWriteFailure;
     struct TSection {
         QString Name;
         QStringList Lines; // raw "key=value" lines

@@ -659,15 +659,16 @@ int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *
                 result = 0;
             } else if (!Query->FieldIsNull(QStringLiteral("FCOD"))) {
                 Stream->WriteBytes(Query->FieldAsBLOB(QStringLiteral("FCOD")));
-                if (QFileInfo::exists(local)) {
+                // The old map stays as the backup, taken once the new one is
+                // on disk; the file keeps its name until that replaces it.
+                const auto keepBackup = [&local] {
                     const QString backup = QFileInfo(local).path() + QLatin1Char('/') +
                                            QFileInfo(local).completeBaseName() + QStringLiteral(".~mp");
-                    // A copy: the file stays in place if the new one cannot be written.
-                    QFile::remove(backup);
-                    QFile::copy(local, backup);
-                }
-                if (writeFileWhole(local, QByteArray::fromRawData(Stream->Memory(),
-                                                                  qsizetype(Stream->Size())))) {
+                    return !QFileInfo::exists(local) || keepBackupCopy(local, backup) == TBackupOutcome::Kept;
+                };
+                if (writeFileWhole(local,
+                                   QByteArray::fromRawData(Stream->Memory(), qsizetype(Stream->Size())),
+                                   nullptr, keepBackup)) {
                     QFile f(local);
                     if (f.open(QIODevice::ReadWrite))
                         f.setFileTime(server, QFileDevice::FileModificationTime);

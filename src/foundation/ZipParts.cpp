@@ -1,9 +1,12 @@
 #include "foundation/ZipParts.h"
 
+#include "platform/core/IniFile.h"
+
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,11 +76,13 @@ QString ZipPartTooLargeText(const QString &ZipPath, const QString &Part, qint64 
 
 bool WriteZipParts(const QString &Path, const std::vector<std::pair<QString, QByteArray>> &Parts, QString *Error)
 {
-    const QString tmp = Path + QStringLiteral(".tmp");
-    QFile::remove(tmp);
+    // The package is made in memory and goes to the disk whole, in place of
+    // the old one in one step: a crash or a full disk leaves the old package.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     bool ok = true;
     {
-        QuaZip zip(tmp);
+        QuaZip zip(&buffer);
         ok = zip.open(QuaZip::mdCreate);
         for (const auto &[name, data] : Parts) {
             if (!ok)
@@ -93,14 +98,10 @@ bool WriteZipParts(const QString &Path, const std::vector<std::pair<QString, QBy
             zip.close();
         ok = ok && zip.getZipError() == ZIP_OK;
     }
-    // rename(2) puts the new file in place of the old in one step: a crash
-    // leaves either the old package or the new one.
-    if (ok)
-        ok = std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(Path).constData()) == 0;
-    if (!ok) {
-        QFile::remove(tmp);
-        if (Error)
-            *Error = QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(Path);
-    }
+    QString why;
+    ok = ok && writeFileWhole(Path, bytes, &why);
+    if (!ok && Error)
+        *Error = QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(Path) +
+                 (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why);
     return ok;
 }

@@ -242,9 +242,11 @@ QString ComboSelectedObjectStr(const QComboBox *Combo);
 
 // ---------------------------------------------------------------- files and system queries
 
-// Keeps FileName as its backup (the extension becomes ".~" and the first two
-// letters of the old one) before it is written anew; the old backup goes.
-// Reports a failure itself and returns false; true when FileName did not exist.
+// Keeps the content of FileName as its backup (the extension becomes ".~" and
+// the first two letters of the old one) before it is replaced; the old backup
+// goes. FileName stays as it is: the caller replaces it by a rename
+// (writeFileWhole, a save file's commit). Reports a failure itself and
+// returns false; true when FileName did not exist.
 bool MakeBackupFile(const QString &FileName);
 // Name of the backup: "Схема.mnm" -> "Схема.~mn", "name" -> "name.~".
 QString BackupFileName(const QString &FileName);

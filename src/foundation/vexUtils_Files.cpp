@@ -58,21 +58,25 @@ bool MakeBackupFile(const QString &FileName)
     const QFileInfo info(FileName);
     if (!info.exists() || info.isDir())
         return true;
+    // The file keeps its name until its new content replaces it whole, so a
+    // save cut short never leaves the name without a file; a link keeps
+    // being a link, and the backup beside it holds the old content.
     const QString backup = BackupFileName(FileName);
-    const QFileInfo backupInfo(backup);
-    if (backupInfo.exists() && !backupInfo.isDir() && !QFile::remove(backup)) {
+    switch (keepBackupCopy(FileName, backup)) {
+    case TBackupOutcome::Kept:
+        return true;
+    case TBackupOutcome::OldBackupStays:
         MessageDlgAtMouse(QStringLiteral("Не смог удалить резервную копию файла \"") + backup +
                               QStringLiteral("\"."),
                           mtError, mbOK, 0);
         return false;
+    case TBackupOutcome::NotMade:
+        break;
     }
-    if (!QFile::rename(FileName, backup)) {
-        MessageDlgAtMouse(QStringLiteral("Не смог создать резервную копию файла \"") + FileName +
-                              QStringLiteral("\"."),
-                          mtError, mbOK, 0);
-        return false;
-    }
-    return true;
+    MessageDlgAtMouse(QStringLiteral("Не смог создать резервную копию файла \"") + FileName +
+                          QStringLiteral("\"."),
+                      mtError, mbOK, 0);
+    return false;
 }
 
 TDateTime GetFileDateTime(const QString &FileName, int Mode)

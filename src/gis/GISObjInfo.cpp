@@ -431,29 +431,19 @@ void ResetGISObjCounts()
 
 QString ReplaceFileKeepingBackup(const QString &Path, const QByteArray &Bytes, const QString &Backup)
 {
-    const QString tmp = Path + QStringLiteral(".new");
-    {
-        QFile out(tmp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(Bytes) != Bytes.size() ||
-            !allOnDisk(out, Bytes.size())) {
-            out.close();
-            QFile::remove(tmp);
-            return QStringLiteral("Ошибка записи файла ") + QUOTE + tmp + QUOTE;
-        }
-    }
-    if (!Backup.isEmpty() && QFileInfo::exists(Path)) {
-        QFile::remove(Backup);
-        if (!QFile::copy(Path, Backup)) {
-            QFile::remove(tmp);
-            return QStringLiteral("Ошибка записи файла ") + QUOTE + Backup + QUOTE;
-        }
-    }
-    // rename(2) swaps the complete file in at once.
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(Path).constData()) != 0) {
-        QFile::remove(tmp);
-        return QStringLiteral("Ошибка записи файла ") + QUOTE + Path + QUOTE;
-    }
-    return {};
+    // The backup is taken once the new bytes are all on disk, and the file
+    // keeps its name until they replace it in one rename.
+    QString failed = Path, why;
+    const auto keepBackup = [&] {
+        if (Backup.isEmpty() || !QFileInfo::exists(Path) ||
+            keepBackupCopy(Path, Backup, &why) == TBackupOutcome::Kept)
+            return true;
+        failed = Backup;
+        return false;
+    };
+    if (writeFileWhole(Path, Bytes, &why, keepBackup))
+        return {};
+    return QStringLiteral("Ошибка записи файла ") + QUOTE + failed + QUOTE + QStringLiteral("\r\n") + why;
 }
 
 QString SaveGISObjKindRows(const QString &FileName, const std::vector<int> &PolygonCodes,

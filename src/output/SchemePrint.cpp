@@ -7,8 +7,10 @@
 #include "output/Print_preview.h"
 #include "output/Printer_Set.h"
 #include "output/Printers.h"
+#include "platform/core/IniFile.h"
 #include "platform/db/OracleSession.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -18,7 +20,6 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QWidget>
 
@@ -459,15 +460,15 @@ bool TSchemePrintJob::SaveThemePicture(const QString &DocName)
     const auto fail = [&file](const QString &why) {
         return Exception(QStringLiteral("Рисунок не записан в файл \"%1\":\r\n%2").arg(file, why));
     };
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw fail(out.errorString());
+    QByteArray bytes;
     if (QFileInfo(file).suffix().toLower() == QLatin1String("svg")) {
         const QDateTime now = QDateTime::currentDateTime();
         TCanvas cv;
         const QSize size = SchemePictureSize(FBox, cv, DocName, FOptions.Frame, now);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
         QSvgGenerator svg;
-        svg.setOutputDevice(&out);
+        svg.setOutputDevice(&buffer);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(DocName);
@@ -479,12 +480,11 @@ bool TSchemePrintJob::SaveThemePicture(const QString &DocName)
         cv.SetHandle(nullptr);
         p.end();
     } else {
-        const QByteArray bytes = FBox->ThemeToBmp(DocName, FOptions.Frame)->SaveToBytes();
-        if (out.write(bytes) != bytes.size())
-            throw fail(out.errorString());
+        bytes = FBox->ThemeToBmp(DocName, FOptions.Frame)->SaveToBytes();
     }
-    if (!out.commit())
-        throw fail(out.errorString());
+    QString why;
+    if (!writeFileWhole(file, bytes, &why))
+        throw fail(why);
     return true;
 }
 

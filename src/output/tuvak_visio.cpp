@@ -3,8 +3,10 @@
 #include "editor/MyScrollBox.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "platform/core/IniFile.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -221,11 +223,14 @@ bool TfDCDC::SaveAs(const QString &File, int FilterIndex)
     if (FilterIndex != 2)
         return reportSave(Conv.Drawing.Save(File, &error), error);
     bool ok = false;
+    QString why;
     if (CSB) {
         const int w = CSB->HorzScrollBar()->Range(), h = CSB->VertScrollBar()->Range();
-        const QString tmp = File + QStringLiteral(".tmp");
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
         QSvgGenerator svg;
-        svg.setFileName(tmp);
+        svg.setOutputDevice(&buffer);
         svg.setSize(QSize(w, h));
         svg.setViewBox(QRect(0, 0, w, h));
         svg.setTitle(NameSh);
@@ -235,14 +240,10 @@ bool TfDCDC::SaveAs(const QString &File, int FilterIndex)
             if (ok)
                 CSB->PaintTo(p, 0, 0, w, h);
         }
-        ok = ok && QFileInfo(tmp).size() > 0;
-        if (ok) {
-            QFile::remove(File);
-            ok = QFile::rename(tmp, File);
-        }
-        QFile::remove(tmp);
+        ok = ok && !bytes.isEmpty() && writeFileWhole(File, bytes, &why);
     }
-    return reportSave(ok, QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(File));
+    return reportSave(ok, QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(File) +
+                              (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
 }
 
 bool TfDCDC::tbSaveAsClick()

@@ -2,8 +2,10 @@
 
 #include "foundation/TempTmp.h"
 #include "foundation/vexUtils.h"
+#include "platform/core/IniFile.h"
 #include "platform/vcl/Graphics.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCursor>
 #include <QGuiApplication>
@@ -147,7 +149,11 @@ QImage TLoupe::Render()
 bool TLoupe::savetofile(const QString &FileName)
 {
     FTimer.stop();
-    const bool ok = FBuffer.save(FileName, "BMP");
+    // Encoded first, then put in place whole.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    const bool ok =
+        buffer.open(QIODevice::WriteOnly) && FBuffer.save(&buffer, "BMP") && writeFileWhole(FileName, bytes);
     if (FActive)
         FTimer.start();
     return ok;

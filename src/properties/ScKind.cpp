@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -114,10 +113,11 @@ bool TScKindsString::SaveFile() const
     // Windows-1251 as the other programs write it; a name it cannot hold
     // makes the file UTF-8 with a byte order mark rather than lose letters.
     const QByteArray bytes = isAnsiRepresentable(text) ? toAnsi(text) : kUtf8Bom + text.toUtf8();
-    QSaveFile f(FileName());
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+    QString why;
+    if (writeFileWhole(FileName(), bytes, &why))
         return true;
-    MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + FileName(), mtError, {mbOK}, 0);
+    MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + FileName() + QStringLiteral("\r\n") + why,
+                      mtError, {mbOK}, 0);
     return false;
 }
 

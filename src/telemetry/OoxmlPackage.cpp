@@ -76,9 +76,5 @@ bool TOoxmlPackage::Add(const QString &name, const QByteArray &bytes)
 
 bool TOoxmlPackage::Close(QString *error)
 {
-    if (WriteZipParts(FFileName, FParts))
-        return true;
-    if (error)
-        *error = QStringLiteral("Ошибка записи архива");
-    return false;
+    return WriteZipParts(FFileName, FParts, error);
 }

@@ -407,7 +407,6 @@ QString PassportDocxCaption(const TPassportNames &names)
 
 bool WritePassportDocx(const TPassportContent &content, const QString &fileName, QString *error)
 {
-    return WriteFileBeside(
-        fileName, [&content](const QString &tmp, QString *why) { return writeDocx(content, tmp, why); },
-        error);
+    // The package goes to the disk whole, in place of the old file.
+    return writeDocx(content, fileName, error);
 }

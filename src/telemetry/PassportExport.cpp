@@ -33,36 +33,6 @@ double PointsToChars(double points)
     return (points - 0.6) / ExcelCharPoints - 0.6;
 }
 
-bool WriteFileBeside(const QString &target, const std::function<bool(const QString &, QString *)> &write,
-                     QString *error)
-{
-    QTemporaryFile tmp(target + QStringLiteral(".XXXXXX"));
-    if (!tmp.open()) {
-        if (error)
-            *error = tmp.errorString();
-        return false;
-    }
-    tmp.close();
-    QString why;
-    if (!write(tmp.fileName(), &why)) {
-        if (error)
-            *error = why;
-        return false;
-    }
-    // A temporary file is private; the export is an ordinary document.
-    QFile::setPermissions(tmp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    // rename() replaces an existing target in one step.
-    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) !=
-        0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    tmp.setAutoRemove(false);
-    return true;
-}
-
 QString LeftWhole(const QString &text, int units)
 {
     if (units <= 0)

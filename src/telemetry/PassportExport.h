@@ -18,11 +18,6 @@ QString PassportDocxCaption(const TPassportNames &names);
 bool WritePassportDocx(const TPassportContent &content, const QString &fileName, QString *error = nullptr);
 bool WritePassportXlsx(const TPassportContent &content, const QString &fileName, QString *error = nullptr);
 
-// Runs write on a temporary file beside target and renames it over target
-// when write succeeds; otherwise nothing is left.
-bool WriteFileBeside(const QString &target,
-                     const std::function<bool(const QString &tmp, QString *error)> &write, QString *error);
-
 // Sheet names: the characters the format forbids replaced, 31 characters at
 // most, numbered when taken (compared case-blind).
 QString UniqueSheetName(const QString &wanted, const QStringList &taken);

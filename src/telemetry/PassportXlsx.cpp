@@ -495,7 +495,6 @@ bool writeXlsx(const TPassportContent &d, const QString &fileName, QString *erro
 
 bool WritePassportXlsx(const TPassportContent &content, const QString &fileName, QString *error)
 {
-    return WriteFileBeside(
-        fileName, [&content](const QString &tmp, QString *why) { return writeXlsx(content, tmp, why); },
-        error);
+    // The package goes to the disk whole, in place of the old file.
+    return writeXlsx(content, fileName, error);
 }

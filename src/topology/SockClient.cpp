@@ -2,6 +2,7 @@
 
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -392,7 +393,10 @@ void TSockClient::endFile(bool Complete)
 {
     if (!FFile)
         return;
-    if (Complete && FFile->commit()) {
+    // A disk that took part of the file must not let the cut file in.
+    const bool whole = Complete && allOnDisk(*FFile, FFileSize);
+    const QString why = Complete && !whole ? writeFailureText(*FFile, FFileSize) : QString();
+    if (whole && FFile->commit()) {
         const qint64 ms = std::max<qint64>(1, TickElapsed());
         const double kb = double(FFileSize) * 1000 / double(ms) / 1024;
         log(QStringLiteral("%1 мс; %2 Кбайт/с; %3 Мбит/с  ")
@@ -400,6 +404,9 @@ void TSockClient::endFile(bool Complete)
                 .arg(kb, 6, 'f', 1)
                 .arg(kb * 8 / 1024, 6, 'f', 1));
     } else {
+        if (Complete)
+            log(QStringLiteral("Файл не записан: ") + FFile->fileName() + QStringLiteral("; ") +
+                (why.isEmpty() ? FFile->errorString() : why));
         FFile->cancelWriting();
     }
     FFile.reset();

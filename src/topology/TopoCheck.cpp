@@ -6,8 +6,7 @@
 
 #include "elements/model/MyComp.h"
 #include "platform/core/AnsiText.h"
-
-#include <QSaveFile>
+#include "platform/core/IniFile.h"
 
 #include <stdexcept>
 
@@ -165,10 +164,10 @@ bool TSchemeTopology::CheckTopo(const QString &LogFileName, int &ErrCount, int &
     }
     line(QStringLiteral("=== Контроль топологии завершен. Ошибок: ") + num(ErrCount) +
          QStringLiteral("  Замечаний: ") + num(WarnCount) + QStringLiteral(" ==="));
-    QSaveFile f(LogFileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(log) != log.size() || !f.commit())
+    QString why;
+    if (!writeFileWhole(LogFileName, log, &why))
         throw std::runtime_error(
-            (QStringLiteral("Ошибка записи файла ") + LogFileName + QStringLiteral(": ") + f.errorString())
+            (QStringLiteral("Ошибка записи файла ") + LogFileName + QStringLiteral(": ") + why)
                 .toStdString());
     return ErrCount == 0 && WarnCount == 0;
 }

@@ -7,10 +7,10 @@
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyPoliLine.h"
+#include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
-
-#include <QSaveFile>
+#include "platform/core/IniFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -64,16 +64,12 @@ bool isPositiveInt(const QString &S)
     return ok && v > 0;
 }
 
-bool writeAnsiLog(const QString &FileName, const QStringList &Lines)
+void writeAnsiLog(const QString &FileName, const QStringList &Lines)
 {
-    if (FileName.isEmpty())
-        return false;
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    for (const QString &l : Lines)
-        f.write(toAnsi(l + CRLF));
-    return f.commit();
+    QString why;
+    if (!FileName.isEmpty() && !writeAnsiLines(FileName, Lines, &why))
+        MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + FileName + CRLF + why, mtError, mbOK,
+                          0);
 }
 } // namespace
 

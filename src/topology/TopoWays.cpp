@@ -6,10 +6,11 @@
 
 #include "elements/kinds/Current.h"
 #include "elements/model/MyComp.h"
+#include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <algorithm>
@@ -58,12 +59,12 @@ QString wayLine(const TAMyComp &Way)
 
 bool writeReport(const QStringList &Lines)
 {
-    QSaveFile f(BusTopologyFileName());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    for (const QString &l : Lines)
-        f.write(toAnsi(l + CRLF));
-    return f.commit();
+    QString why;
+    if (writeAnsiLines(BusTopologyFileName(), Lines, &why))
+        return true;
+    MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + BusTopologyFileName() + CRLF + why,
+                      mtError, mbOK, 0);
+    return false;
 }
 
 TPoint placeCentre(const TRect &R)

@@ -280,9 +280,9 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
     // goes, so no block of the old drawing stays beside the new one. The
     // block goes to the file as it is made.
     QSaveFile f(path);
+    TSaveFileStream out(f);
     bool made = false, onDisk = false;
     if (f.open(QIODevice::WriteOnly)) {
-        TSaveFileStream out(f);
         try {
             made = TopologyStore()->WriteTopology(Box,
                                                   [&out](const QByteArray &Piece) { out.WriteBytes(Piece); });
@@ -290,7 +290,7 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
         } catch (const std::exception &) {
             made = false;
         }
-        if (!made && f.error() == QFileDevice::NoError) {
+        if (!made && out.FailureText().isEmpty()) {
             f.cancelWriting();
             QFile::remove(path);
             MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
@@ -298,7 +298,8 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
         }
     }
     if (!onDisk || !f.commit()) {
-        const QString why = f.errorString();
+        const QString cut = f.isOpen() ? out.FailureText() : QString();
+        const QString why = cut.isEmpty() ? f.errorString() : cut;
         QFile::remove(path);
         ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why);
         return false;
@@ -384,9 +385,13 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     box->SetMMenu2(cur->Rec.MMenu2);
     // The stream goes to the file as it is made: no copy of the whole scheme
     // is held beside its elements (the text form holds the binary one only).
-    bool onDisk = false;
+    TSaveFileStream out(f);
+    const auto fail = [&](const QString &why) {
+        box->SetScale(scale);
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), why);
+        return false; // the temporary file is dropped with f
+    };
     try {
-        TSaveFileStream out(f);
         TStreamMessages messages;
         struct TShowAfter {
             TStreamMessages &M;
@@ -399,41 +404,37 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
             if (!binary.open())
                 throw EStreamError(binary.errorString());
             TSaveFileStream bin(binary);
-            MyWriteComponentRes(&bin, QStringLiteral("TMSB"), box, LocalDir + QLatin1Char('/'), messages);
+            try {
+                MyWriteComponentRes(&bin, QStringLiteral("TMSB"), box, LocalDir + QLatin1Char('/'), messages);
+            } catch (const std::exception &) {
+                // The disk took part of the binary form: that is the reason.
+                const QString why = bin.FailureText();
+                if (why.isEmpty())
+                    throw;
+                throw EStreamError(why);
+            }
             if (!bin.AllOnDisk())
-                throw EStreamError(binary.errorString());
+                throw EStreamError(bin.FailureText());
             bin.SetPosition(0);
             ObjectResourceToText(&bin, &out);
         } else {
             MyWriteComponentRes(&out, QStringLiteral("TMSB"), box, LocalDir + QLatin1Char('/'), messages);
         }
-        onDisk = out.AllOnDisk();
     } catch (const std::exception &e) {
-        box->SetScale(scale);
-        // A failed write of the file itself says why in the file's error.
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
-                         f.error() != QFileDevice::NoError ? f.errorString() : QString::fromUtf8(e.what()));
-        return false;
+        // A failed write of the file itself says why in the file's terms.
+        const QString why = out.FailureText();
+        return fail(why.isEmpty() ? QString::fromUtf8(e.what()) : why);
     }
-    if (!onDisk) {
-        box->SetScale(scale);
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), f.errorString());
-        return false; // the temporary file is dropped with f
-    }
-    const QString backup = BackupFileName(path);
+    if (!out.AllOnDisk())
+        return fail(out.FailureText());
+    // The backup is a second name of the old file, so the scheme's name holds
+    // a whole file until the rename of the commit puts the new one there.
     if (!MakeBackupFile(path)) {
         box->SetScale(scale);
         return false;
     }
-    if (!f.commit()) {
-        const QString why = f.errorString();
-        // Put the old file back where the new one could not go.
-        if (!QFileInfo::exists(path) && QFileInfo::exists(backup))
-            QFile::rename(backup, path);
-        box->SetScale(scale);
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), why);
-        return false;
-    }
+    if (!f.commit())
+        return fail(f.errorString());
     cur->setEnabled(true);
     cur->Rec.MnmName = box->MnmName();
     cur->Rec.DBFName = name;
@@ -457,8 +458,8 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     if (!listed) {
         // The scheme is on disk, but the catalogue could not take it.
         ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
-                         QStringLiteral("Unable to write to ") +
-                             QDir::toNativeSeparators(QDir(LocalDir).filePath(QStringLiteral("Map.mmn"))));
+                         QDir::toNativeSeparators(QDir(LocalDir).filePath(QStringLiteral("Map.mmn"))) +
+                             QStringLiteral("\r\n") + MapMnemo->Map()->WriteFailure());
         return false;
     }
     return true;

@@ -5,25 +5,25 @@
 // <program>[N].fie.
 
 #include "editor/MScrBx.h"
-#include "window/Editmnm.h"
-#include "window/RulerPanel.h"
+#include "elements/kinds/Telega.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyControl.h"
-#include "elements/kinds/Telega.h"
 #include "elements/model/ProgramLists.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
 #include "foundation/vexUtils.h"
+#include "platform/core/IniFile.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Streaming.h"
+#include "window/Editmnm.h"
+#include "window/RulerPanel.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -499,16 +499,17 @@ bool TEditMnemo::SaveSettings()
             block += "\r\n";
         text += block;
     }
-    // The old file stays as the backup; the new one replaces it whole.
-    if (QFileInfo::exists(path)) {
-        const QString backup = BackupFileName(path);
-        QFile::remove(backup);
-        QFile::copy(path, backup);
-    }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        ShowErrorDetails(QStringLiteral("Сбой при сохранении настроек редактора"),
-                         path + kCRLF + f.errorString());
+    // The old file stays as the backup; the new one replaces it whole. A
+    // backup that cannot be kept stops the save (it says so itself).
+    QString why;
+    bool backupRefused = false;
+    const auto keepBackup = [&] {
+        backupRefused = !MakeBackupFile(path);
+        return !backupRefused;
+    };
+    if (!writeFileWhole(path, text, &why, keepBackup)) {
+        if (!backupRefused)
+            ShowErrorDetails(QStringLiteral("Сбой при сохранении настроек редактора"), path + kCRLF + why);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
 #include "topology/CheckMsgs.h"
 #include "topology/TPLClient.h"
 #include "topology/TopoNames.h"
@@ -28,7 +29,6 @@
 #include <QGridLayout>
 #include <QListWidget>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
@@ -75,15 +75,6 @@ std::vector<TMyComponent *> selectedComponents(TMSB *Box)
     return out;
 }
 
-bool writeAnsiFile(const QString &FileName, const QStringList &Lines)
-{
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    for (const QString &l : Lines)
-        f.write(toAnsi(l + CRLF));
-    return f.commit();
-}
 } // namespace
 
 QString TTopoCommands::TopologyLogName()
@@ -642,8 +633,9 @@ void TTopoCommands::miSaveTopoAsClick()
     if (name.isEmpty())
         return;
     TTopoWait wait;
-    if (!writeAnsiFile(name, box->Topology()->TopologyText()))
-        MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + name, mtError, mbOK, 0);
+    QString why;
+    if (!writeAnsiLines(name, box->Topology()->TopologyText(), &why))
+        MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + name + CRLF + why, mtError, mbOK, 0);
 }
 
 void TTopoCommands::miDetalBusTopoClick()

@@ -5,6 +5,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "platform/core/IniFile.h"
 #include "window/UNewFile.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QToolButton>
 
 namespace
@@ -23,19 +23,38 @@ namespace
 const QString kQ = QStringLiteral("\"");
 
 // The copy lands beside the target first and is renamed over it, so a full
-// disk never leaves half a scheme.
-bool copyReplacing(const QString &From, const QString &To)
+// disk never leaves half a scheme; a target kept as its backup is kept only
+// once the copy is whole, and keeps its name until the copy replaces it.
+bool copyReplacing(const QString &From, const QString &To, bool KeepBackup, QString &Why)
 {
     QFile in(From);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        Why = in.errorString();
         return false;
-    QSaveFile out(To);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+    }
     const QByteArray data = in.readAll();
-    if (in.error() != QFileDevice::NoError || out.write(data) != data.size())
+    if (in.error() != QFileDevice::NoError) {
+        Why = in.errorString();
         return false;
-    return out.commit();
+    }
+    bool backupRefused = false;
+    const auto keepBackup = [&] {
+        backupRefused = KeepBackup && !MakeBackupFile(To);
+        return !backupRefused;
+    };
+    if (writeFileWhole(To, data, &Why, keepBackup))
+        return true;
+    if (backupRefused)
+        Why.clear(); // the backup has said why
+    return false;
+}
+
+// Says that File could not be written, and why.
+void reportNotWritten(const QString &File, const QString &Why)
+{
+    MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + kQ + File + kQ +
+                          (Why.isEmpty() ? QString() : QStringLiteral("\r\n") + Why),
+                      mtError, mbOK, 0);
 }
 
 QString nativeJoin(const QString &Dir, const QString &Name)
@@ -90,30 +109,26 @@ int CopySchemes(const QString &SrcDir, const QString &DstDir, TMapFile &DstMap,
         if (T.isEmpty())
             continue;
         const QString dst = SchemeFilePath(DstDir, T, QStringLiteral(".mnm"));
-        if (T == N) {
-            if (!MakeBackupFile(dst))
-                continue;
-        } else {
+        if (T != N)
             rec.DBFName = T;
-        }
-        if (!copyReplacing(src, dst)) {
-            MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + kQ + dst + kQ, mtError, mbOK, 0);
+        QString why;
+        if (!copyReplacing(src, dst, T == N, why)) {
+            if (!why.isEmpty())
+                reportNotWritten(dst, why);
             continue;
         }
         // The topology goes with its scheme.
         const QString srcTopo = SchemeFilePath(SrcDir, N, QStringLiteral(".tpg"));
         const QString dstTopo = SchemeFilePath(DstDir, T, QStringLiteral(".tpg"));
-        if (QFileInfo(srcTopo).isFile() && !copyReplacing(srcTopo, dstTopo))
-            MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + kQ + dstTopo + kQ, mtError, mbOK, 0);
+        if (QFileInfo(srcTopo).isFile() && !copyReplacing(srcTopo, dstTopo, false, why))
+            reportNotWritten(dstTopo, why);
         DstMap.SetMapRec(T, rec);
         if (OnCopied)
             OnCopied(rec);
         ++copied;
     }
     if (copied > 0 && !DstMap.UpdateFile())
-        MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + kQ +
-                              QDir(DstDir).filePath(QStringLiteral("Map.mmn")) + kQ,
-                          mtError, mbOK, 0);
+        reportNotWritten(QDir(DstDir).filePath(QStringLiteral("Map.mmn")), DstMap.WriteFailure());
     return copied;
 }
 

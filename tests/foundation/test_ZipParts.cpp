@@ -2,6 +2,7 @@
 // permissions, reads bounded in size.
 
 #include "foundation/ZipParts.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,14 @@ TEST(ZipParts, ReplacesTheOldPackageOnlyWhenTheNewIsWhole)
     EXPECT_EQ(data, QByteArray("<new/>"));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
 
-    // The temporary file cannot be made: the old package stays as it was.
-    QDir(dir.path()).mkdir(QStringLiteral("a.xlsx.tmp"));
-    QFile(dir.filePath(QStringLiteral("a.xlsx.tmp/x"))).open(QIODevice::WriteOnly);
+    // The disk takes only part of the new package: the old one stays as it was.
     QString error;
-    EXPECT_FALSE(WriteZipParts(path, {{QStringLiteral("p.xml"), QByteArray("<lost/>")}}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    {
+        testsupport::FileSizeLimit full(16);
+        EXPECT_FALSE(WriteZipParts(path, {{QStringLiteral("p.xml"), QByteArray("<lost/>")}}, &error));
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("записано 16 байт из "))) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.xlsx")});
     ASSERT_TRUE(ReadZipPart(path, QStringLiteral("p.xml"), data));
     EXPECT_EQ(data, QByteArray("<new/>"));
 }

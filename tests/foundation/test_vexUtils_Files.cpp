@@ -81,16 +81,38 @@ TEST(VexFilesBackup, TwoSavesKeepThePreviousVersion)
 
     ASSERT_TRUE(MakeBackupFile(file)); // nothing there yet
     EXPECT_FALSE(QFileInfo::exists(backup));
-    writeBytes(file, "first");
+    ASSERT_TRUE(writeFileWhole(file, "first"));
     ASSERT_TRUE(MakeBackupFile(file));
-    EXPECT_FALSE(QFileInfo::exists(file));
-    writeBytes(file, "second");
+    // The file keeps its name and bytes until the new one replaces it.
+    EXPECT_EQ(readBytes(file), QByteArray("first"));
+    ASSERT_TRUE(writeFileWhole(file, "second"));
     EXPECT_EQ(readBytes(backup), QByteArray("first"));
     EXPECT_EQ(readBytes(file), QByteArray("second"));
 
     ASSERT_TRUE(MakeBackupFile(file)); // the old backup is replaced
-    writeBytes(file, "third");
+    ASSERT_TRUE(writeFileWhole(file, "third"));
     EXPECT_EQ(readBytes(backup), QByteArray("second"));
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{u("Схема.mnm"), u("Схема.~mn")}));
+}
+
+TEST(VexFilesBackup, ALinkedFileKeepsItsLinkAndTheBackupItsOldContent)
+{
+    QTemporaryDir dir;
+    TScriptedAnswerer answers;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u("shared")));
+    const QString target = dir.filePath(u("shared/Схема.mnm"));
+    const QString file = dir.filePath(u("Схема.mnm"));
+    ASSERT_TRUE(writeFileWhole(target, "first"));
+    ASSERT_TRUE(QFile::link(target, file));
+    for (const char *next : {"second", "third"}) {
+        const QByteArray before = readBytes(target);
+        ASSERT_TRUE(MakeBackupFile(file));
+        ASSERT_TRUE(writeFileWhole(file, next));
+        EXPECT_TRUE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(readBytes(target), QByteArray(next));
+        EXPECT_EQ(readBytes(dir.filePath(u("Схема.~mn"))), before);
+    }
     EXPECT_TRUE(answers.Asked().empty());
 }
 

@@ -157,11 +157,13 @@ TEST(GISObjKinds, AFailedSaveKeepsTheLiveFile)
     const QString path = writeFile(QStringLiteral("GISMap.goi"), KindsFile);
     ASSERT_TRUE(LoadGISObjKinds(path));
     GetPolygonKindInfo(5)->DrawSet.Color = 0x00FF00;
-    // The temporary name beside it is taken by a folder: the write fails.
-    QDir().mkdir(path + QStringLiteral(".new"));
+    // The backup's name is taken by a folder: no backup, no write.
+    const QString backup = QFileInfo(path).dir().filePath(QStringLiteral("GISMap.~goi"));
+    QFile::remove(backup);
+    ASSERT_TRUE(QDir().mkpath(backup + QStringLiteral("/inner")));
     EXPECT_FALSE(SaveGISObjKindRows(path, {5}, {}, {}).isEmpty());
     EXPECT_EQ(readFile(path), KindsFile);
-    QDir().rmdir(path + QStringLiteral(".new"));
+    QDir(backup).removeRecursively();
     {
         // A disk that fills only when the buffer goes out.
         testsupport::FileSizeLimit full(16);

@@ -7,6 +7,7 @@
 #include "platform/core/AnsiText.h"
 #include "properties/LayersForm.h"
 #include "properties/ScKind.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QFile>
@@ -165,6 +166,36 @@ TEST_F(LayersTest, ANameOutsideTheCodePageSurvivesTheFile)
     TScKindsForm f(nullptr, nullptr, dir.path(), list);
     ASSERT_EQ(f.FStringList->Count(), 1);
     EXPECT_EQ(f.FStringList->Strings(0), name + QStringLiteral("=00"));
+}
+
+TEST_F(LayersTest, KindsTheDiskCannotTakeWholeAreNotCountedAsSaved)
+{
+    TScKindsString kinds(nullptr, dir.path());
+    kinds.Clear();
+    for (int i = 0; i < 400; ++i)
+        kinds.Add(QStringLiteral("Вид %1=").arg(i) + LayerText({1, 2, 3}));
+    ASSERT_TRUE(kinds.SaveFile());
+    QFile f(kinds.FileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    // Nothing at all, or 140 of the 400 lines.
+    for (const long long limit : {0LL, 140LL * 20}) {
+        SCOPED_TRACE(limit);
+        kinds.Add(QStringLiteral("Ещё %1=00").arg(limit));
+        bool saved = true;
+        {
+            testsupport::FileSizeLimit full(limit);
+            saved = kinds.SaveFile();
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(answers.LastAsked().Text.endsWith(
+            QStringLiteral("записано %1 байт из %2.").arg(limit).arg(whole.size() + 10 + (limit ? 13 : 0))))
+            << answers.LastAsked().Text.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), whole);
+        f.close();
+    }
 }
 
 TEST_F(LayersTest, LayerNamesTheFileCannotHoldAreRefusedWhenTyped)

@@ -4,10 +4,11 @@
 
 #include "TopoTestSupport.h"
 
+#include "TplServerDouble.h"
 #include "platform/core/AnsiText.h"
+#include "support/TestSupport.h"
 #include "topology/SockClient.h"
 #include "topology/TPLClient.h"
-#include "TplServerDouble.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -226,6 +227,35 @@ TEST_F(TPLClientTest, ReceivedFilesStayInTheFilesFolder)
     EXPECT_EQ(ok.readAll(), QByteArray("hello"));
     // Nothing but the one file is left there.
     EXPECT_EQ(QDir(files).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ok.txt")});
+}
+
+TEST_F(TPLClientTest, AFileTheDiskCannotTakeWholeLeavesTheOldOneAndSaysWhy)
+{
+    const QString files = dir.filePath(QStringLiteral("files"));
+    ASSERT_TRUE(QDir().mkpath(files));
+    const QString target = QDir(files).filePath(QStringLiteral("map.mp"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QStringList log;
+    TSockClient client(
+        nullptr, [&log](const QString &s) { log << s; }, files);
+    client.Connect(QStringLiteral("127.0.0.1"), srv.port());
+    ASSERT_TRUE(client.WaitConnect());
+    srv.reply(QByteArray("#send_file 4800 map.mp") + QByteArray(1, '\0') + QByteArray(4800, 'm'));
+    {
+        testsupport::FileSizeLimit full(4096);
+        client.SendText(QStringLiteral("#get"));
+        spin(200);
+    }
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(files).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("map.mp")});
+    EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("записано 4096 байт из 4800.")))
+        << log.join(u'\n').toStdString();
 }
 
 TEST_F(TPLClientTest, AFileLargerThanTheLimitIsRefused)

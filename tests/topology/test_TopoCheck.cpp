@@ -4,6 +4,7 @@
 #include "TopoTestSupport.h"
 
 #include "platform/core/AnsiText.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -241,6 +242,29 @@ TEST_F(TopoCheck, AnUnwritableLogRaises)
     EXPECT_THROW(
         box->Topology()->CheckTopo(dir.filePath(QStringLiteral("no/such/folder/topology.log")), e, w),
         std::exception);
+}
+
+TEST_F(TopoCheck, ALogTheDiskCannotTakeWholeRaisesWithTheReason)
+{
+    hLine(1, 0, 50, 100);
+    hLine(2, 100, 50, 100);
+    box->BuildTopo();
+    const QString log = dir.filePath(QStringLiteral("topology.log"));
+    int e = 0, w = 0;
+    for (const long long limit : {0LL, 64LL}) {
+        SCOPED_TRACE(limit);
+        QString what;
+        {
+            testsupport::FileSizeLimit full(limit);
+            try {
+                box->Topology()->CheckTopo(log, e, w);
+            } catch (const std::exception &x) {
+                what = QString::fromUtf8(x.what());
+            }
+        }
+        EXPECT_TRUE(what.contains(QStringLiteral("записано %1 байт из ").arg(limit))) << what.toStdString();
+        EXPECT_FALSE(QFile::exists(log));
+    }
 }
 
 } // namespace

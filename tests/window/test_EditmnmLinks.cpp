@@ -1,6 +1,7 @@
 // The links, markers, find and selection tools of the editor window.
 
 #include "WindowTestSupport.h"
+#include "editor/EditorPaths.h"
 #include "editor/FindComp.h"
 #include "editor/MScrBx.h"
 #include "editor/MnemoLinks.h"
@@ -8,13 +9,13 @@
 #include "editor/SelComp.h"
 #include "elements/model/MyComp.h"
 #include "foundation/db/LoginType.h"
-#include "window/ExImpForm.h"
 #include "foundation/db/SelBase.h"
-#include "window/GoToXY.h"
 #include "gis/GISInstall.h"
 #include "gis/GISMap.h"
-#include "editor/EditorPaths.h"
 #include "platform/core/AnsiText.h"
+#include "support/TestSupport.h"
+#include "window/ExImpForm.h"
+#include "window/GoToXY.h"
 #include <QFileInfo>
 
 #include <QAction>
@@ -421,6 +422,42 @@ TEST_F(ExImpTest, KeepingTheNameOverwritesAfterABackupAndBadNamesAreSkipped)
     EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("NOFILE.mnm")));
     const QStringList backups = QDir(LocalDir).entryList({QStringLiteral("PS1.*")});
     EXPECT_GE(backups.size(), 3) << backups.join(u' ').toStdString();
+}
+
+TEST_F(ExImpTest, ACopyTheDiskCannotTakeWholeIsNeitherCountedNorListed)
+{
+    scheme(LocalDir, QStringLiteral("PS3"), QStringLiteral("Старая"), "local");
+    scheme(other.path(), QStringLiteral("PS3"), QStringLiteral("Западная"), QByteArray(4800, 'w'));
+    scheme(other.path(), QStringLiteral("PS4"), QStringLiteral("Новая"), QByteArray(4800, 'n'));
+    TMapFile src(QDir(other.path()).filePath(QStringLiteral("Map.mmn")));
+    TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+    const QByteArray catalogue = read(dst.FileName());
+    QList<TMapRecordType> entries;
+    for (const char *n : {"PS3", "PS4"}) {
+        TMapRecordType r;
+        src.GetMapRec(QLatin1String(n), r);
+        entries << r;
+    }
+    answers.Queue(mrOk);                            // the file exists: go on
+    answers.QueueText(QStringLiteral("PS3"), mrOk); // keep the name
+    int copied = -1;
+    {
+        testsupport::FileSizeLimit full(4096);
+        copied = CopySchemes(other.path(), LocalDir, dst, entries, nullptr);
+    }
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS3.mnm"))), QByteArray("local"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("PS3.~mn"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("PS4.mnm"))));
+    EXPECT_EQ(read(dst.FileName()), catalogue);
+    QStringList sections;
+    dst.ReadSections(sections);
+    EXPECT_EQ(sections, QStringList{QStringLiteral("PS3")});
+    int cut = 0;
+    for (const auto &q : answers.Asked())
+        cut += q.DlgType == mtError && q.Text.startsWith(QStringLiteral("Не удалось записать файл ")) &&
+               q.Text.endsWith(QStringLiteral("записано 4096 байт из 4800."));
+    EXPECT_EQ(cut, 2);
 }
 
 namespace

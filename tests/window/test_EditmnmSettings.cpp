@@ -1,13 +1,14 @@
 #include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
-#include "window/Editmnm.h"
-#include "window/UnitInit.h"
 #include "elements/kinds/Telega.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/ProgramLists.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
+#include "support/TestSupport.h"
+#include "window/Editmnm.h"
+#include "window/UnitInit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -308,6 +309,46 @@ TEST_F(SettingsTest, DamagedFilesKeepWhatWasReadAndLoseNoTemplate)
                   c.file);
         QFile::remove(file);
     }
+}
+
+TEST_F(SettingsTest, ASaveTheDiskCannotTakeOrWithoutABackupLeavesTheFileAsItWas)
+{
+    const QString file = mainFile();
+    const QString backup = QFileInfo(file).path() + QStringLiteral("/") + QFileInfo(file).completeBaseName() +
+                           QStringLiteral(".~fi");
+    // Blocks the reader cannot read go back as they came: they make the file long.
+    QByteArray text = carrier("  GridMain = 2\r\n");
+    for (int i = 0; i < 200; ++i)
+        text += kUnknownTemplate;
+    writeBytes(file, text);
+    answers.SetDefaultAnswer(TDialogAnswer{mrOk, {}, {}, {}});
+    TEditMnemo w;
+    ASSERT_TRUE(w.SaveSettings());
+    const QByteArray saved = readBytes(file);
+    ASSERT_GT(saved.size(), 9000);
+    w.GridMain_ = 9;
+    bool ok = true;
+    {
+        testsupport::FileSizeLimit full(4096);
+        ok = w.SaveSettings();
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Сбой при сохранении настроек редактора"));
+    EXPECT_TRUE(
+        answers.LastAsked().Details.endsWith(QStringLiteral("записано 4096 байт из %1.").arg(saved.size())))
+        << answers.LastAsked().Details.toStdString();
+    EXPECT_EQ(readBytes(file), saved);
+    EXPECT_EQ(readBytes(backup), text);
+
+    // A backup that cannot be kept stops the save with its own message.
+    ASSERT_TRUE(QFile::remove(backup));
+    ASSERT_TRUE(QDir().mkpath(backup + QStringLiteral("/inner")));
+    EXPECT_FALSE(w.SaveSettings());
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral("Не смог создать резервную копию файла \"") + file + QStringLiteral("\"."));
+    EXPECT_EQ(readBytes(file), saved);
+    QDir(backup).removeRecursively();
+    w.DirAndExeName = QDir::current().filePath(QStringLiteral("scratch"));
 }
 
 TEST_F(SettingsTest, ASettingsPathThatIsAFolderIsReportedNotThrown)

@@ -24,12 +24,16 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
 #include <stdexcept>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace
 {
@@ -39,6 +43,9 @@ QByteArray readBytes(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The details of a file the disk took only part of.
+const QRegularExpression kCutFile(QStringLiteral("записано \\d+ байт из \\d+\\.$"));
 
 struct LocalTest : ::testing::Test {
     QTemporaryDir dir;
@@ -135,6 +142,10 @@ TEST_F(LocalTest, AFailedSaveKeepsTheSchemeFileAndTheSchemeOpen)
             const int errors = errorsAsked();
             EXPECT_FALSE(failing([&w] { return w.miFSaveNewClick(); }));
             EXPECT_EQ(errorsAsked(), errors + 1); // it says so
+            if (c.sizeLimit) {                    // and why, in the user's words
+                EXPECT_TRUE(answers.LastAsked().Details.contains(kCutFile))
+                    << answers.LastAsked().Details.toStdString();
+            }
             EXPECT_EQ(readBytes(path(QStringLiteral("Keep.mnm"))), good);
             EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
             EXPECT_EQ(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral("Keep")),
@@ -152,6 +163,125 @@ TEST_F(LocalTest, AFailedSaveKeepsTheSchemeFileAndTheSchemeOpen)
             QFile::remove(path(QStringLiteral("Keep.~mn")));
             QFile::remove(path(QStringLiteral("Map.mmn")));
         }
+}
+
+TEST_F(LocalTest, ACatalogueTheDiskCannotTakeSaysWhyInRussian)
+{
+    // A long catalogue and a small scheme: the disk takes the scheme only.
+    {
+        const auto map = SharedMapFile(path(QStringLiteral("Map.mmn")));
+        for (int i = 0; i < 300; ++i) {
+            TMapRecordType rec;
+            rec.LongName = QStringLiteral("Схема номер %1").arg(i);
+            map->SetMapRec(QStringLiteral("S%1").arg(i), rec);
+        }
+        ASSERT_TRUE(map->UpdateFile());
+    }
+    const QByteArray catalogue = readBytes(path(QStringLiteral("Map.mmn")));
+    ASSERT_GT(catalogue.size(), 30000);
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Small"), QStringLiteral("Малая"));
+    const int errors = errorsAsked();
+    {
+        testsupport::FileSizeLimit full(20000);
+        EXPECT_FALSE(w.miFSaveNewClick());
+    }
+    ASSERT_EQ(errorsAsked(), errors + 1);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла."));
+    const QString details = answers.LastAsked().Details;
+    EXPECT_TRUE(details.startsWith(path(QStringLiteral("Map.mmn")) + QStringLiteral("\r\n")))
+        << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("записано 20000 байт из "))) << details.toStdString();
+    EXPECT_TRUE(details.contains(kCutFile)) << details.toStdString();
+    EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
+}
+
+TEST_F(LocalTest, TheSchemeNameAlwaysNamesAWholeFileWhileItIsSaved)
+{
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Watch"), QStringLiteral("Наблюдаемая"));
+    ASSERT_TRUE(w.miFSaveNewClick());
+    // Every change of a name in the folder is seen: the scheme's name may
+    // only ever be given a new file, never be taken away from the old one.
+    const int fd = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(inotify_add_watch(fd, QFile::encodeName(LocalDir).constData(),
+                                IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_CREATE),
+              0);
+    QStringList gone;
+    const auto drain = [&] {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            for (char *at = buffer; at < buffer + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(at);
+                const QString name = e->len ? QFile::decodeName(e->name) : QString();
+                if ((e->mask & (IN_MOVED_FROM | IN_DELETE)) && name == QStringLiteral("Watch.mnm"))
+                    gone << name;
+                at += sizeof(inotify_event) + e->len;
+            }
+    };
+    for (const bool text : {false, true}) {
+        w.miTextFormat->setChecked(text);
+        for (int i = 0; i < 10; ++i) {
+            const QByteArray before = readBytes(path(QStringLiteral("Watch.mnm")));
+            addLine(w.VScrollBox(), 10 + i);
+            ASSERT_TRUE(w.miFSaveNewClick());
+            drain();
+            EXPECT_EQ(readBytes(path(QStringLiteral("Watch.~mn"))), before);
+            EXPECT_NE(readBytes(path(QStringLiteral("Watch.mnm"))), before);
+        }
+    }
+    ::close(fd);
+    EXPECT_TRUE(gone.isEmpty()) << "the scheme's name was taken from its file " << gone.size() << " times";
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
+}
+
+TEST_F(LocalTest, ASchemeKeptAsALinkIsSavedThroughTheLinkAndStaysListed)
+{
+    QTemporaryDir shared;
+    const QString target = QDir(shared.path()).filePath(QStringLiteral("Linked.mnm"));
+    {
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Linked"), QStringLiteral("Общая папка"));
+        addLine(w.VScrollBox(), 20);
+        ASSERT_TRUE(w.miFSaveNewClick());
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseWindowMnemo(true));
+    }
+    // The scheme lives in a shared folder linked into the working one.
+    ASSERT_TRUE(QFile::rename(path(QStringLiteral("Linked.mnm")), target));
+    ASSERT_TRUE(QFile::link(target, path(QStringLiteral("Linked.mnm"))));
+    const QByteArray first = readBytes(target);
+
+    TEditMnemo w;
+    TMnmMenuItem *open = item(w.miFOpenLoc, QStringLiteral("Linked"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    addLine(w.VScrollBox(), 60);
+    ASSERT_TRUE(w.miFSaveNewClick());
+    const QFileInfo link(path(QStringLiteral("Linked.mnm")));
+    EXPECT_TRUE(link.isSymLink());
+    EXPECT_EQ(link.symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    const QByteArray second = readBytes(target);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(readBytes(path(QStringLiteral("Linked.~mn"))), first);
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files), QStringList{QStringLiteral("Linked.mnm")});
+
+    // Closed and opened again: the entry is there, the scheme the saved one.
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+    EXPECT_EQ(sections(), QStringList{QStringLiteral("Linked")});
+    open = item(w.miFOpenLoc, QStringLiteral("Linked"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
+    EXPECT_EQ(readBytes(target), second);
 }
 
 TEST_F(LocalTest, ACyrillicSchemeIsCreatedSavedClosedAndOpenedAgain)

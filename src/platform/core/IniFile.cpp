@@ -4,7 +4,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace
 {
@@ -62,21 +69,39 @@ QStringList readAnsiLines(const QString &fileName, bool *ok)
     return lines;
 }
 
-bool writeAnsiLines(const QString &fileName, const QStringList &lines)
+bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *why)
 {
     QByteArray out;
     for (const QString &line : lines) {
         out += toAnsi(line);
         out += "\r\n";
     }
-    return writeFileWhole(fileName, out);
+    return writeFileWhole(fileName, out, why);
 }
 
-bool writeFileWhole(const QString &fileName, const QByteArray &bytes)
+bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *why,
+                    const std::function<bool()> &beforeReplace)
 {
     QSaveFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && allOnDisk(f, bytes.size()) &&
-           f.commit();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !allOnDisk(f, bytes.size())) {
+        if (why) {
+            *why = writeFailureText(f, bytes.size());
+            if (why->isEmpty())
+                *why = f.errorString();
+        }
+        return false;
+    }
+    if (beforeReplace && !beforeReplace()) {
+        if (why)
+            why->clear();
+        return false; // the temporary file goes with f
+    }
+    if (!f.commit()) {
+        if (why)
+            *why = f.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool allOnDisk(QFileDevice &file, qint64 size)
@@ -85,6 +110,110 @@ bool allOnDisk(QFileDevice &file, qint64 size)
         return false;
     // A short write on a full disk is not always an error of the device.
     return file.size() == size;
+}
+
+QString writeFailureText(QFileDevice &file, qint64 asked)
+{
+    if (file.isOpen() && file.handle() >= 0) {
+        file.flush();
+        struct stat st;
+        if (::fstat(file.handle(), &st) == 0 && st.st_size < asked) {
+            const qint64 written = st.st_size;
+            struct statvfs fs;
+            const bool full = ::fstatvfs(file.handle(), &fs) == 0 &&
+                              qint64(fs.f_bavail) * qint64(fs.f_frsize) < asked - written;
+            return (full ? QStringLiteral("Нет места на диске: записано %1 байт из %2.")
+                         : QStringLiteral("Файл записан не целиком: записано %1 байт из %2."))
+                .arg(written)
+                .arg(asked);
+        }
+    }
+    return file.error() == QFileDevice::NoError ? QString() : file.errorString();
+}
+
+namespace
+{
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A whole copy of Source under the new name To, on disk before it is used.
+bool copyWhole(const QString &source, const QString &to, QString *why)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *why = in.errorString();
+        return false;
+    }
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *why = out.errorString();
+        return false;
+    }
+    if (out.write(bytes) != bytes.size() || !allOnDisk(out, bytes.size()) || ::fsync(out.handle()) != 0) {
+        *why = writeFailureText(out, bytes.size());
+        if (why->isEmpty())
+            *why = systemText(errno);
+        out.close();
+        QFile::remove(to);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QString *why)
+{
+    QString reason;
+    if (!why)
+        why = &reason;
+    const QString source = QFileInfo(file).canonicalFilePath(); // a link's target
+    if (source.isEmpty()) {
+        *why = systemText(ENOENT);
+        return TBackupOutcome::NotMade;
+    }
+    // The backup is made under a name of its own and then takes the
+    // backup's name, so the earlier backup goes only when this one is whole.
+    const QByteArray from = QFile::encodeName(source);
+    QString tmp;
+    bool made = false;
+    int error = 0;
+    for (int attempt = 0; attempt < 16 && !made; ++attempt) {
+        tmp = backup +
+              QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        made = ::link(from.constData(), QFile::encodeName(tmp).constData()) == 0;
+        error = made ? 0 : errno;
+        if (error != EEXIST)
+            break;
+    }
+    if (!made) {
+        // A share or a file system without hard links, or the file on
+        // another one than its link: a copy serves.
+        if (error == EEXIST || !copyWhole(source, tmp, why)) {
+            if (error == EEXIST)
+                *why = systemText(error);
+            return TBackupOutcome::NotMade;
+        }
+    }
+    const QByteArray tmpName = QFile::encodeName(tmp);
+    if (::rename(tmpName.constData(), QFile::encodeName(backup).constData()) != 0) {
+        const int e = errno;
+        ::unlink(tmpName.constData());
+        *why = systemText(e);
+        const QFileInfo old(backup);
+        return old.exists() && !old.isDir() ? TBackupOutcome::OldBackupStays : TBackupOutcome::NotMade;
+    }
+    // Two names of one file: rename leaves both, and the spare one goes.
+    ::unlink(tmpName.constData());
+    return TBackupOutcome::Kept;
 }
 
 QString normalizePath(const QString &path)

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QFileDevice;
@@ -129,13 +130,36 @@ private:
 // Reads a text file written by the Windows programs: UTF-8 when it carries
 // the UTF-8 mark, Windows-1251 otherwise; lines split at CR LF, LF or CR.
 QStringList readAnsiLines(const QString &fileName, bool *ok = nullptr);
-// Writes lines in Windows-1251 with CR LF, through a temporary file.
-bool writeAnsiLines(const QString &fileName, const QStringList &lines);
+// Writes lines in Windows-1251 with CR LF, as writeFileWhole does.
+bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *why = nullptr);
 // Whether a file written in pieces, Size bytes in all, reached the disk
 // whole (a full disk may take part of a write without an error).
 bool allOnDisk(QFileDevice &file, qint64 size);
+// Why a file meant to hold Asked bytes did not reach the disk whole, for the
+// details of an error box: a disk that took only part of them says so in
+// Russian with both counts (the device itself often reports no error then);
+// otherwise the device's error. Empty when nothing went wrong.
+QString writeFailureText(QFileDevice &file, qint64 asked);
 // Writes bytes to a file through a temporary one that takes its place only
 // when all of them reached the disk: a failure leaves the old file whole.
-bool writeFileWhole(const QString &fileName, const QByteArray &bytes);
+// A symbolic link is written through and stays a link. BeforeReplace runs
+// once the new bytes are all on disk, while the old file still has its name
+// (a backup is taken there); its false drops the new file. Why receives the
+// reason of a failure (empty when BeforeReplace said no).
+bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *why = nullptr,
+                    const std::function<bool()> &beforeReplace = {});
+// How keeping a backup of a file went.
+enum class TBackupOutcome {
+    Kept,
+    NotMade,       // no link or copy of the file could be made
+    OldBackupStays // the earlier backup could not be replaced
+};
+// Keeps the present content of File (a symbolic link followed) under the
+// name Backup: a hard link to it, or a copy written whole where the folder
+// takes no link. File keeps its name and bytes throughout, and the earlier
+// backup is replaced in one rename, so each name always holds a whole file.
+// The new content must then replace File by a rename (writeFileWhole, a
+// save file's commit), never be written into it in place.
+TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QString *why = nullptr);
 // Backslashes of a path read from a file become slashes.
 QString normalizePath(const QString &path);

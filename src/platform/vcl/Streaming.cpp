@@ -302,8 +302,9 @@ void TMemoryStream::LoadFromFile(const QString &FileName)
 
 void TMemoryStream::SaveToFile(const QString &FileName) const
 {
-    if (!writeFileWhole(FileName, FData))
-        throw EStreamError(QStringLiteral("Cannot create file \"%1\".").arg(FileName));
+    QString why;
+    if (!writeFileWhole(FileName, FData, &why))
+        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, why));
 }
 
 // ---------------------------------------------------------------------------
@@ -320,6 +321,7 @@ std::int64_t TSaveFileStream::Write(const void *Buffer, std::int64_t Count)
 {
     if (Count <= 0)
         return 0;
+    FAsked = std::max<std::int64_t>(FAsked, FFile.pos() + Count);
     const qint64 n = FFile.write(static_cast<const char *>(Buffer), Count);
     if (n > 0)
         FSize = std::max<std::int64_t>(FSize, FFile.pos());
@@ -343,12 +345,17 @@ void TSaveFileStream::SetSize(std::int64_t NewSize)
 {
     if (!FFile.resize(NewSize))
         throw EStreamError(msgWriteError);
-    FSize = NewSize;
+    FSize = FAsked = NewSize;
 }
 
 bool TSaveFileStream::AllOnDisk()
 {
-    return allOnDisk(FFile, FSize);
+    return allOnDisk(FFile, std::max(FSize, FAsked));
+}
+
+QString TSaveFileStream::FailureText()
+{
+    return writeFailureText(FFile, std::max(FSize, FAsked));
 }
 
 // ---------------------------------------------------------------------------

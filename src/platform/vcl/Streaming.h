@@ -78,10 +78,13 @@ public:
     std::int64_t Size() const override { return FSize; }
     void SetSize(std::int64_t NewSize) override;
     bool AllOnDisk();
+    // Why the file is not whole on disk (writeFailureText), empty when it is.
+    QString FailureText();
 
 private:
     QFileDevice &FFile;
     std::int64_t FSize = 0;
+    std::int64_t FAsked = 0; // the size the writes asked for, those that fell short too
 };
 
 class TMemoryStream : public TStream
