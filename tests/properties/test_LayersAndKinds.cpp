@@ -189,6 +189,7 @@ TEST_F(LayersTest, KindsTheDiskCannotTakeWholeAreNotCountedAsSaved)
             saved = kinds.SaveFile();
         }
         EXPECT_FALSE(saved);
+        ASSERT_FALSE(answers.Asked().empty());
         EXPECT_TRUE(answers.LastAsked().Text.endsWith(
             QStringLiteral("записано %1 байт из %2.").arg(limit).arg(whole.size() + 10 + (limit ? 13 : 0))))
             << answers.LastAsked().Text.toStdString();
