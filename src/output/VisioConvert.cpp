@@ -362,9 +362,12 @@ bool TVisioConversion::SaveMissingList(const QString &NameSh, QString *Error) co
     QStringList lines;
     for (const TVisioMissing &m : Missing)
         lines << m.Text;
-    if (!file.isEmpty() && QDir().mkpath(VisioDir) && writeAnsiLines(file, lines))
+    QString why;
+    if (!file.isEmpty() && QDir().mkpath(VisioDir) && writeAnsiLines(file, lines, &why))
         return true;
     if (Error)
-        *Error = QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(file.isEmpty() ? VisioDir : file);
+        *Error = QStringLiteral("Не удалось записать файл ") +
+                 QDir::toNativeSeparators(file.isEmpty() ? VisioDir : file) +
+                 (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why);
     return false;
 }

@@ -558,7 +558,8 @@ void TEditMnemo::mFileSortClick()
     map->SetStrings(sorted);
     if (!map->UpdateFile()) {
         map->SetStrings(before);
-        ShowErrorDetails(QStringLiteral("Не удалось записать каталог схем"), map->FileName());
+        ShowErrorDetails(QStringLiteral("Не удалось записать каталог схем"),
+                         map->FileName() + QStringLiteral("\r\n") + map->WriteFailure());
         return;
     }
     LoadLocalMenu(LocalDir, false);

@@ -415,6 +415,7 @@ void WriteSubstationScript(TMyScrollBox *Canvas, TOracleSession *Session, const 
     QByteArray data;
     for (const QString &l : lines)
         data += toAnsi(l) + "\r\n";
-    if (!writeFileWhole(FileName, data))
-        throw EInOutError(QStringLiteral("Не записан файл ") + FileName);
+    QString why;
+    if (!writeFileWhole(FileName, data, &why))
+        throw EInOutError(QStringLiteral("Не записан файл ") + FileName + QStringLiteral("\r\n") + why);
 }

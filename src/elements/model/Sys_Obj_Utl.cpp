@@ -712,8 +712,9 @@ void WriteCustomCompsToFile(const QString &FileName, const TStringList *Libs, co
     }
     const QByteArray bytes =
         isAnsiRepresentable(out) ? toAnsi(out) : QByteArray("\xEF\xBB\xBF") + out.toUtf8();
-    if (!writeFileWhole(FileName, bytes))
-        throw EInOutError(QStringLiteral("Не удалось записать файл %1").arg(FileName));
+    QString why;
+    if (!writeFileWhole(FileName, bytes, &why))
+        throw EInOutError(QStringLiteral("Не удалось записать файл %1\r\n%2").arg(FileName, why));
 }
 
 void SaveCustomCompsToFile(const QString &FileName)
