@@ -2,6 +2,7 @@
 // readers: unzip, xmllint and libvisio's vsd2xhtml.
 
 #include "VisioTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 
@@ -289,11 +290,16 @@ TEST_F(VsdxPackageTest, FailedWriteKeepsTheOldFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
     f.close();
-    // The temporary file cannot be made: a folder of its name is in the way.
-    QDir(dir.path()).mkpath(QStringLiteral("Схема.vsdx.tmp/x"));
+    // The disk takes only part of the new package.
     QString error;
-    EXPECT_FALSE(TVsdxDrawing().Save(out(), &error));
-    EXPECT_EQ(error, QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(out()));
+    {
+        testsupport::FileSizeLimit full(16);
+        EXPECT_FALSE(TVsdxDrawing().Save(out(), &error));
+    }
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(out()) +
+                                 QStringLiteral("\r\n")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("записано 16 байт из "))) << error.toStdString();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }
