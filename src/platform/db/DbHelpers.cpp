@@ -271,12 +271,7 @@ QString bulkText(const QVariant &v)
         return {};
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    QString s = v.toString();
-    // PostgreSQL's text cannot hold NUL (old files have it in texts): every
-    // engine stores the text without it, so both keep the same rows.
-    if (s.contains(QChar(0)))
-        s.remove(QChar(0));
-    return s;
+    return BoundText(v.toString());
 }
 
 // One value of COPY's text format: \N for NULL, a number, or the text with

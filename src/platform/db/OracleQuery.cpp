@@ -255,6 +255,13 @@ const TOracleQuery::Variable *TOracleQuery::findVariable(const QString &name) co
     return it == FVariableIndex.constEnd() ? nullptr : &FVariables[*it];
 }
 
+QString BoundText(QString Text)
+{
+    if (Text.contains(QChar(0)))
+        Text.remove(QChar(0));
+    return Text;
+}
+
 QVariant TOracleQuery::bindValue(const Variable *v, TDbEngine engine) const
 {
     const QVariant &x = v->value;
@@ -281,8 +288,7 @@ QVariant TOracleQuery::bindValue(const Variable *v, TDbEngine engine) const
         break;
     }
     Q_UNUSED(engine);
-    // Oracle keeps an empty text as NULL; so do we, on every engine.
-    const QString s = x.typeId() == QMetaType::QDateTime ? timeText(x.toDateTime()) : x.toString();
+    const QString s = BoundText(x.typeId() == QMetaType::QDateTime ? timeText(x.toDateTime()) : x.toString());
     if (s.isEmpty())
         return QVariant(QMetaType(QMetaType::QString));
     return s;

@@ -17,6 +17,11 @@
 
 enum TOracleVarType { otString, otInteger, otFloat, otDate, otBLOB, otCLOB, otLong };
 
+// A bound text as every engine keeps it: without NUL characters, which
+// PostgreSQL's text cannot hold (old files have them in texts). What is left
+// empty binds as NULL, as Oracle keeps an empty text.
+QString BoundText(QString Text);
+
 // One value of the current row.
 class TField
 {

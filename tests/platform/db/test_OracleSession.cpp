@@ -96,6 +96,62 @@ TEST_P(SessionTest, EmptyTextIsNullAsOnOracle)
     EXPECT_EQ(count("SELECT COUNT(*) FROM USER_PSW WHERE NAME IS NULL"), 1);
 }
 
+// A NUL in a bound text (old files have them) is dropped by one statement as
+// by bulk rows, on both engines; a text of NULs alone is NULL. Found again
+// with the same text, and with a BLOB beside it (bound otherwise on PostgreSQL).
+TEST_P(SessionTest, NulInABoundTextIsDroppedAsBulkRowsDropIt)
+{
+    const QChar nul(0);
+    const struct {
+        const char *What;
+        QString Text;
+        const char *Kept; // nullptr: NULL
+    } cases[] = {
+        {"inside", QStringLiteral("Схема") + nul + QStringLiteral(" 2"), "Схема 2"},
+        {"at both ends", nul + QStringLiteral("ТП-1") + nul, "ТП-1"},
+        {"alone", QString(2, nul), nullptr},
+    };
+    auto kept = [&](const char *sql) {
+        auto &sel = query(sql);
+        sel.Execute();
+        QStringList out;
+        for (; !sel.Eof(); sel.Next())
+            out << (sel.Field(0).IsNull() ? QStringLiteral("<null>") : sel.Field(0).AsString());
+        return out;
+    };
+    int key = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString expected = c.Kept ? QString::fromUtf8(c.Kept) : QStringLiteral("<null>");
+        query("DELETE FROM USER_PSW").Execute();
+        auto &ins = query("INSERT INTO USER_PSW (TABNUM, NAME) VALUES (:T, :NAME)");
+        ins.SetVariable("T", ++key);
+        ins.SetVariable("NAME", c.Text);
+        ASSERT_NO_THROW(ins.Execute());
+        EXPECT_EQ(kept("SELECT NAME FROM USER_PSW"), QStringList{expected});
+        if (c.Kept) {
+            auto &find = query("SELECT TABNUM FROM USER_PSW WHERE NAME = :NAME");
+            find.SetVariable("NAME", c.Text);
+            ASSERT_NO_THROW(find.Execute());
+            EXPECT_FALSE(find.Eof());
+        }
+        // The same text in bulk rows lands the same.
+        query("DELETE FROM USER_PSW").Execute();
+        TBulkInsert bulk(session, "USER_PSW", {{"TABNUM", TBulkType::Integer}, {"NAME", TBulkType::Text}});
+        bulk.Add({++key, c.Text});
+        bulk.Flush();
+        EXPECT_EQ(kept("SELECT NAME FROM USER_PSW"), QStringList{expected});
+        // A picture's explanation beside its bytes.
+        query("DELETE FROM BMP").Execute();
+        auto &pict = query("INSERT INTO BMP (NAME, EXPLAIN, LONGBMP) VALUES ('a.bmp', :E, :B)");
+        pict.DeclareVariable("B", otBLOB);
+        pict.SetVariable("E", c.Text);
+        pict.SetVariable("B", QByteArray("BM\0\1", 4));
+        ASSERT_NO_THROW(pict.Execute());
+        EXPECT_EQ(kept("SELECT EXPLAIN FROM BMP"), QStringList{expected});
+    }
+}
+
 TEST_P(SessionTest, UpperAndLowerKnowCyrillic)
 {
     auto &sel = query("SELECT UPPER(:A) AS U, LOWER(:A) AS L");
