@@ -510,6 +510,13 @@ bool TInspectorEngine::ApplyInspectorValue(int Item)
         return false;
     }
     QVariant v = value ? *value : QVariant();
+    // A picture of no pixels is what the element's size setters ignore (only
+    // a file giving one is refused, by the reader): nothing changes.
+    if (Mode == imEdit && (upper == QLatin1String("PCTWIDTH") || upper == QLatin1String("PCTHEIGHT")) &&
+        v.canConvert<qlonglong>() && v.toLongLong() <= 0) {
+        RefreshInspectorValues();
+        return true;
+    }
     QString compare = row.Text;
     if (isColorName(upper) || upper.startsWith(QLatin1String("NCOLOR")) ||
         upper == QLatin1String("MYLEVEL") || row.MyKind == tkE_CIM_ID)

@@ -176,6 +176,39 @@ TEST_F(InspEngineTest, TypedValuesAreReadByTheirRowsRules)
     }
 }
 
+// A picture size of no pixels is ignored as the element's setter ignores it:
+// no message, no record, the row shows the size again. A size of some pixels
+// is taken.
+TEST_F(InspEngineTest, APictureSizeOfNoPixelsChangesNothingWithoutAWord)
+{
+    auto *a = static_cast<TMyComponent *>(canvas.Add(210));
+    auto *b = static_cast<TMyComponent *>(canvas.Add(210, 100, 40));
+    select({a, b});
+    build();
+    const int w = a->PctWidth(), h = a->PctHeight();
+    ASSERT_EQ(b->PctWidth(), w);
+    for (const char *property : {"PctWidth", "PctHeight"})
+        for (const char *typed : {"0", "-5"}) {
+            SCOPED_TRACE(std::string(property) + " " + typed);
+            ASSERT_NE(row(property), nullptr);
+            history.Props.clear();
+            TScriptedAnswerer answers;
+            EXPECT_TRUE(apply(property, QString::fromLatin1(typed)));
+            EXPECT_TRUE(answers.Asked().empty());
+            EXPECT_TRUE(history.Props.empty());
+            for (TMyComponent *e : {a, b}) {
+                EXPECT_EQ(e->PctWidth(), w);
+                EXPECT_EQ(e->PctHeight(), h);
+            }
+            EXPECT_EQ(row(property)->Text, QString::number(property[3] == 'W' ? w : h));
+        }
+    TScriptedAnswerer answers;
+    ASSERT_TRUE(apply("PctWidth", QStringLiteral("3")));
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_EQ(a->PctWidth(), 3);
+    EXPECT_EQ(b->PctWidth(), 3);
+}
+
 TEST_F(InspEngineTest, CaptionRuleEditsManyCaptions)
 {
     struct Case {
