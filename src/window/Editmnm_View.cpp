@@ -407,8 +407,8 @@ void TEditMnemo::miScaleCustomClick()
     if (!FScrBox)
         return;
     if (mapScaleMode(FScrBox.get())) {
-        // The answer is the map scale itself, so it starts from the one in force.
-        QString value = QString::number(FScrBox->GISMapScale());
+        // The answer is taken as the map scale; the box starts from the zoom.
+        QString value = QString::number(FScrBox->Scale());
         if (!InputQuery(QStringLiteral("Масштаб"), QStringLiteral("В процентах"), value))
             return;
         bool ok = false;

@@ -123,8 +123,8 @@ TEST_F(GISMapMenuTest, ScaleBoxShowsAndSetsTheMapScale)
     EXPECT_EQ(box->Scale(), 100);
     EXPECT_EQ(box->GISMapScale(), 20000);
     EXPECT_EQ(shown(), QStringLiteral("200м"));
-    // "Произвольный..." asks for the map scale, from the one in force, and
-    // takes a whole number of at least 1; anything else is refused with a word.
+    // "Произвольный..." asks from the zoom and takes a whole number of at
+    // least 1 as the map scale; anything else is refused with a word.
     const struct {
         const char *typed;
         int scale; // 0: refused
@@ -139,7 +139,8 @@ TEST_F(GISMapMenuTest, ScaleBoxShowsAndSetsTheMapScale)
         w->miScaleCustomClick();
         ASSERT_GE(answers.Asked().size(), asked + 1);
         EXPECT_EQ(answers.Asked()[asked].Caption, QStringLiteral("Масштаб"));
-        EXPECT_EQ(answers.Asked()[asked].Details, QStringLiteral("20000")) << "starts from the map scale";
+        EXPECT_EQ(answers.Asked()[asked].Text, QStringLiteral("В процентах"));
+        EXPECT_EQ(answers.Asked()[asked].Details, QStringLiteral("100")) << "starts from the zoom";
         EXPECT_EQ(box->Scale(), 100);
         EXPECT_EQ(box->GISMapScale(), c.scale ? c.scale : 20000);
         EXPECT_EQ(CanvasGISMap(box)->Scale(), c.scale ? c.scale : 20000);
