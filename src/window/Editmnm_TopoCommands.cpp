@@ -101,6 +101,9 @@ void TTopoCommands::build()
     miSimpBusTopo = item(w, "miSimpBusTopo", "Показать только шины");
     miBusTopo->addAction(miDetalBusTopo);
     miBusTopo->addAction(miSimpBusTopo);
+    // The bus view items are not offered in the menu.
+    miDetalBusTopo->setVisible(false);
+    miSimpBusTopo->setVisible(false);
     miTopoConsole = item(w, "miTopoConsole", "Консоль сервера топлогии", true);
     miRealScheme = item(w, "miRealScheme", "Реальное состояние", true);
     miTopoView = item(w, "miTopoView", "Цветовая раскраска шин", true);

@@ -156,6 +156,18 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
     EXPECT_TRUE(w->miMetricCoord->isChecked());
     EXPECT_FALSE(w->miAllMove->isChecked()) << "group move starts off";
     EXPECT_FALSE(w->miSpeed->isVisible());
+    // "Связи шин" is there with its two items hidden, whatever the refresher says.
+    QMenu *bus = w->FindMenu(QStringLiteral("miBusTopo"));
+    ASSERT_NE(bus, nullptr);
+    EXPECT_TRUE(bus->menuAction()->isVisible());
+    TCommandState topo;
+    topo.Topo = true;
+    w->ApplyCommandState(topo);
+    for (QAction *a : bus->actions()) {
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(bus->actions().size(), 2);
     // The Debug menu is there, hidden until Ctrl+Shift+F12.
     ASSERT_NE(w->FindMenu(QStringLiteral("miDebug")), nullptr);
     EXPECT_FALSE(w->FindMenu(QStringLiteral("miDebug"))->menuAction()->isVisible());
