@@ -213,6 +213,10 @@ public:
     void CBAddInfoClick(bool Checked);
     // Date checks and the red marks of the metrology page.
     void MetrologyExit(QLineEdit *E);
+    // The red marks (red field, white text) of a passed verification date and
+    // of more operations than rated, from the fields; whether each is red.
+    bool MarkVerificationDate();
+    bool MarkOperationCount();
     bool ME_Time_IntervalExit();
     // Called after a successful save.
     std::function<void()> ChangeCPNode;

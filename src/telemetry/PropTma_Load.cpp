@@ -385,9 +385,7 @@ void TTMAProp::loadMain(const QString &TMA)
     if (t == TTypeTMA::TS) {
         ME_Max_On_Off->setText(number("MAX_ON_OFF"));
         ME_Count_On_Off->setText(number("COUNT_ON_OFF"));
-        const int rated = value("MAX_ON_OFF").toInt();
-        redCount = rated > 0 && value("COUNT_ON_OFF").toInt() > rated;
-        ME_Count_On_Off->setStyleSheet(redCount ? QStringLiteral("color: red") : QString());
+        redCount = MarkOperationCount();
     }
     // Older databases lack the bus and voltage columns.
     if (!value("NUM_BUS").isNull()) {
@@ -400,12 +398,9 @@ void TTMAProp::loadMain(const QString &TMA)
     const QDateTime begin = value("DATE_BEGIN").toDateTime(), end = value("DATE_END").toDateTime();
     if (begin.isValid())
         ME_Date_Begin->setText(begin.toString(QStringLiteral("dd.MM.yyyy")));
-    bool redDate = false;
-    if (end.isValid()) {
+    if (end.isValid())
         ME_Date_End->setText(end.toString(QStringLiteral("dd.MM.yyyy")));
-        redDate = end.date() < QDate::currentDate();
-        ME_Date_End->setStyleSheet(redDate ? QStringLiteral("color: red") : QString());
-    }
+    const bool redDate = MarkVerificationDate();
     if (begin.isValid() && end.isValid())
         ME_Date_->setText(ServiceTimeText(begin.date(), end.date()));
     if (const auto iv = DecodeRealInterval(value("REAL_INTERVAL"))) {

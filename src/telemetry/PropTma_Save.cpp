@@ -219,12 +219,34 @@ void TTMAProp::MetrologyExit(QLineEdit *E)
         if (verified.isValid())
             ME_Date_End->setText(verified.toString(QStringLiteral("dd.MM.yyyy")));
     }
-    const QString red = QStringLiteral("background: red; color: white");
+    MarkVerificationDate();
+    MarkOperationCount();
+}
+
+namespace
+{
+void markRed(QLineEdit *E, bool Red)
+{
+    E->setStyleSheet(Red ? QStringLiteral("background: red; color: white") : QString());
+}
+} // namespace
+
+bool TTMAProp::MarkVerificationDate()
+{
     const QDate end = dmyDate(ME_Date_End->text());
-    ME_Date_End->setStyleSheet(end.isValid() && end < QDate::currentDate() ? red : QString());
+    const bool red = end.isValid() && end < QDate::currentDate();
+    markRed(ME_Date_End, red);
+    return red;
+}
+
+bool TTMAProp::MarkOperationCount()
+{
     bool okMax = false, okCount = false;
-    const int max = ME_Max_On_Off->text().trimmed().toInt(&okMax), count = ME_Count_On_Off->text().trimmed().toInt(&okCount);
-    ME_Count_On_Off->setStyleSheet(okMax && okCount && max > 0 && count > max ? red : QString());
+    const int max = ME_Max_On_Off->text().trimmed().toInt(&okMax),
+              count = ME_Count_On_Off->text().trimmed().toInt(&okCount);
+    const bool red = okMax && okCount && max > 0 && count > max;
+    markRed(ME_Count_On_Off, red);
+    return red;
 }
 
 bool TTMAProp::ME_Time_IntervalExit()

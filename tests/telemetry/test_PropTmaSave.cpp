@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -360,6 +361,32 @@ TEST_P(PropTmaSaveTest, TransformerDataAndMetrology)
     frame->ME_Count_On_Off->setText("11");
     frame->MetrologyExit(frame->ME_Count_On_Off);
     EXPECT_TRUE(frame->ME_Count_On_Off->styleSheet().contains("red"));
+}
+
+// A passed verification date and more operations than rated show on loading
+// as leaving the fields shows them: a red field with white text.
+TEST_P(PropTmaSaveTest, OverdueMarksOnLoadingAreTheOnesLeavingAFieldGives)
+{
+    run("UPDATE MAIN SET DATE_BEGIN = :B, DATE_END = :E, MAX_ON_OFF = 10, COUNT_ON_OFF = 11 WHERE TMA = '00000012'",
+        {{"B", QDateTime(QDate(2000, 1, 1), QTime())}, {"E", QDateTime(QDate(2001, 1, 1), QTime())}});
+    frame->resize(600, 500);
+    frame->show();
+    frame->PageControl1->setCurrentWidget(frame->TSMetrology);
+    frame->SMPropertyClick("00000012", 0);
+    QApplication::processEvents();
+    ASSERT_EQ(frame->ME_Date_End->text(), "01.01.2001");
+    ASSERT_EQ(frame->ME_Count_On_Off->text(), "11");
+    for (QLineEdit *e : {frame->ME_Date_End, frame->ME_Count_On_Off}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        ASSERT_TRUE(e->isVisible());
+        const QString loaded = e->styleSheet();
+        // The fill inside the frame, away from the text.
+        const QImage shot = e->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(shot.width() - 4, shot.height() / 2)), QColor(Qt::red));
+        frame->MetrologyExit(e);
+        EXPECT_EQ(e->styleSheet(), loaded);
+    }
+    frame->hide();
 }
 
 TEST_P(PropTmaSaveTest, NumberFieldsTakeOnlyFiniteNumbers)
