@@ -1,6 +1,14 @@
 #include "addressing/AddrControls.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -69,4 +77,71 @@ QString HexField(qint64 value, int width)
 {
     const quint64 mask = width >= 16 ? ~0ULL : ((1ULL << (4 * width)) - 1);
     return QString::number(quint64(value) & mask, 16).toUpper().rightJustified(width, QLatin1Char('0'));
+}
+
+TLongPasteCheck::TLongPasteCheck(QLineEdit *Edit, TCheck Check)
+    : QObject(Edit), FEdit(Edit), FCheck(std::move(Check))
+{
+    Edit->installEventFilter(this);
+}
+
+void TLongPasteCheck::Insert(const QString &Text)
+{
+    if (FEdit->isReadOnly())
+        return;
+    const QString now = FEdit->text();
+    const int from = FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition();
+    const int length = FEdit->hasSelectedText() ? int(FEdit->selectedText().size()) : 0;
+    const QString whole = now.left(from) + Text + now.mid(from + length);
+    if (whole.size() <= FEdit->maxLength())
+        FEdit->insert(Text);
+    else if (FCheck)
+        FCheck(whole);
+}
+
+bool TLongPasteCheck::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched != FEdit || FEdit->isReadOnly())
+        return false;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(Event)->matches(QKeySequence::Paste)) {
+            Insert(clipboard->text());
+            return true;
+        }
+        break;
+    case QEvent::ContextMenu: {
+        QMenu *menu = FEdit->createStandardContextMenu();
+        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+            disconnect(paste, &QAction::triggered, nullptr, nullptr);
+            connect(paste, &QAction::triggered, this, [this] { Insert(QGuiApplication::clipboard()->text()); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent *>(Event)->globalPos());
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(Event)->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+            FEdit->deselect();
+            Insert(clipboard->text(QClipboard::Selection));
+            return true;
+        }
+        break;
+    case QEvent::Drop: {
+        // A move inside the field does not make it longer.
+        auto *drop = static_cast<QDropEvent *>(Event);
+        if (drop->source() == FEdit || !drop->mimeData()->hasText())
+            break;
+        FEdit->deselect();
+        FEdit->setCursorPosition(FEdit->cursorPositionAt(drop->position().toPoint()));
+        Insert(drop->mimeData()->text());
+        drop->acceptProposedAction();
+        FEdit->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
 }

@@ -1,14 +1,19 @@
 #pragma once
 
 // Small controls of the address dialogs: a group of radio buttons chosen by
-// index, the digit filters of decimal and hexadecimal fields, and reading
+// index, the check of long pasted texts, the digit filters of decimal and
+// hexadecimal fields, and reading
 // hexadecimal parts of an address text.
 
 #include <QGroupBox>
+#include <QObject>
 #include <QStringList>
 #include <QValidator>
 
+#include <functional>
+
 class QButtonGroup;
+class QLineEdit;
 
 class TRadioGroup : public QGroupBox
 {
@@ -24,6 +29,26 @@ Q_SIGNALS:
 
 private:
     QButtonGroup *FGroup = nullptr;
+};
+
+// Text put into a field other than by typing (pasted with the keys or from
+// the field's menu, the selection middle-clicked, dropped) that would not fit
+// the field's width goes whole to Check instead of being cut; what fits goes
+// in as the field takes it. Typing past the width stays ignored by the field.
+class TLongPasteCheck : public QObject
+{
+public:
+    using TCheck = std::function<void(const QString &Whole)>;
+    TLongPasteCheck(QLineEdit *Edit, TCheck Check);
+    // Text put in at the cursor, in place of the selection.
+    void Insert(const QString &Text);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    QLineEdit *FEdit;
+    TCheck FCheck;
 };
 
 // Digits 0-9 only.

@@ -188,14 +188,12 @@ void TfIECAddress::twin(QLineEdit *dec, QLineEdit *hex)
     const qint64 limit = (qint64(1) << (4 * hex->maxLength())) - 1;
     FLimit.insert(dec, limit);
     FLimit.insert(hex, limit);
-    for (QLineEdit *e : {dec, hex}) {
-        FWidth.insert(e, e->maxLength());
-        e->setMaxLength(32767);
-    }
     dec->setValidator(new TDecimalDigits(dec));
     hex->setValidator(new THexDigits(hex));
-    for (QLineEdit *e : {dec, hex})
+    for (QLineEdit *e : {dec, hex}) {
         connect(e, &QLineEdit::textChanged, this, [this, e] { eAddressHexDec(e); });
+        new TLongPasteCheck(e, [this, e](const QString &whole) { pastedNumber(e, whole); });
+    }
 }
 
 void TfIECAddress::buildForm()
@@ -247,6 +245,10 @@ void TfIECAddress::buildForm()
     bl->addWidget(new QLabel(QStringLiteral("Результирующий адрес"), pnBottom));
     eResAddress = edit(pnBottom, "eResAddress", 19);
     eResAddress->setReadOnly(true);
+    // A pasted address longer than the field is said, not cut.
+    new TLongPasteCheck(eResAddress, [](const QString &) {
+        MessageDlgAtMouse(QStringLiteral("Неверное количество байт в адресе!"), mtInformation, {mbOK}, 0);
+    });
     eResAddress->setMinimumWidth(320);
     bl->addWidget(eResAddress, 1);
     CheckBox1 = new QCheckBox(QStringLiteral("Редактировать"), pnBottom);
@@ -485,33 +487,20 @@ void TfIECAddress::eAddressHexDec(QLineEdit *changed)
     if (t.isEmpty()) {
         partner->clear();
     } else {
-        const bool hex = FIsHex.value(changed);
         bool ok = false;
-        const qint64 v = t.toLongLong(&ok, hex ? 16 : 10);
-        const qint64 limit = FLimit.value(changed, std::numeric_limits<qint64>::max());
-        // Digits too many for a 64-bit number are above any limit too.
-        const bool digits = std::all_of(t.begin(), t.end(), [hex](QChar c) {
-            return (c >= u'0' && c <= u'9') || (hex && c >= u'A' && c <= u'F');
-        });
-        if ((ok && v > limit) || (!ok && digits)) {
+        const qint64 v = t.toLongLong(&ok, FIsHex.value(changed) ? 16 : 10);
+        if (ok && v > FLimit.value(changed, std::numeric_limits<qint64>::max())) {
             // The address has no room for it: refused, the field keeps its value.
             bool had = false;
             const qint64 old = partner->text().toLongLong(&had, FIsHex.value(partner) ? 16 : 10);
-            const QString kept = !had ? QString() : hex ? QString::number(old, 16).toUpper() : QString::number(old);
+            const QString kept = !had                    ? QString()
+                                 : FIsHex.value(changed) ? QString::number(old, 16).toUpper()
+                                                         : QString::number(old);
             changed->setText(kept);
             FBusy = false;
-            MessageDlgAtMouse(QStringLiteral("Значение %1 вне допустимых пределов: от 0 до %2 ($%3).\r\n%4")
-                                  .arg(t)
-                                  .arg(limit)
-                                  .arg(QString::number(limit, 16).toUpper())
-                                  .arg(kept.isEmpty() ? QStringLiteral("Поле остаётся пустым.")
-                                                      : QStringLiteral("В поле остаётся %1.").arg(kept)),
-                              mtWarning, {mbOK}, 0);
+            sayOutOfRange(changed, t, kept);
             return;
         }
-        // Leading zeros past the field's width go: the value fits.
-        if (ok && v >= 0 && t.size() > FWidth.value(changed, int(t.size())))
-            changed->setText(hex ? QString::number(v, 16).toUpper() : QString::number(v));
         if (!ok || v < 0) {
             changed->setText(QStringLiteral("0"));
             partner->setText(QStringLiteral("0"));
@@ -521,6 +510,38 @@ void TfIECAddress::eAddressHexDec(QLineEdit *changed)
     }
     FBusy = false;
     GenerateAddress();
+}
+
+void TfIECAddress::pastedNumber(QLineEdit *field, QString whole)
+{
+    const bool hex = FIsHex.value(field);
+    if (hex)
+        whole = whole.toUpper();
+    // What the field's own filter refuses is not taken, as a shorter paste.
+    int at = 0;
+    if (field->validator() && field->validator()->validate(whole, at) == QValidator::Invalid)
+        return;
+    bool ok = false;
+    const qint64 v = whole.toLongLong(&ok, hex ? 16 : 10);
+    // Digits too many for a 64-bit number are above any limit too.
+    if (!ok || v < 0 || v > FLimit.value(field, std::numeric_limits<qint64>::max())) {
+        sayOutOfRange(field, whole, field->text());
+        return;
+    }
+    // The value fits: the zeros before it, past the field's width, go.
+    field->setText(hex ? QString::number(v, 16).toUpper() : QString::number(v));
+}
+
+void TfIECAddress::sayOutOfRange(QLineEdit *field, const QString &value, const QString &kept)
+{
+    const qint64 limit = FLimit.value(field, std::numeric_limits<qint64>::max());
+    MessageDlgAtMouse(QStringLiteral("Значение %1 вне допустимых пределов: от 0 до %2 ($%3).\r\n%4")
+                          .arg(value)
+                          .arg(limit)
+                          .arg(QString::number(limit, 16).toUpper())
+                          .arg(kept.isEmpty() ? QStringLiteral("Поле остаётся пустым.")
+                                              : QStringLiteral("В поле остаётся %1.").arg(kept)),
+                      mtWarning, {mbOK}, 0);
 }
 
 void TfIECAddress::SetOldValue(const QString &h_tma, bool tu, const QString &TMA)

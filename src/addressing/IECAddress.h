@@ -94,6 +94,10 @@ private:
     // dec "$" hex in one row, the two fields kept equal.
     QHBoxLayout *twinRow(QWidget *owner, QLineEdit *dec, QLineEdit *hex);
     void eAddressHexDec(QLineEdit *changed);
+    // A number pasted whole into a twin field that it does not fit as written.
+    void pastedNumber(QLineEdit *field, QString whole);
+    // The word for a value the address has no room for; the field keeps kept.
+    void sayOutOfRange(QLineEdit *field, const QString &value, const QString &kept);
     void setDecimal(QLineEdit *dec, qint64 value);
     void chbSelect0Click();
     void chbExecuteClick();
@@ -110,10 +114,6 @@ private:
     QHash<QLineEdit *, bool> FIsHex;
     // The largest value the address has room for, per twin field.
     QHash<QLineEdit *, qint64> FLimit;
-    // The designed number of characters per twin field. The edits themselves
-    // take any length, so that a pasted number arrives whole and is checked
-    // like a typed one instead of being cut.
-    QHash<QLineEdit *, int> FWidth;
     // The selected device's number fits the address's five digits.
     bool deviceFits(const struct TDeviceNodeData *d) const;
     bool FBusy = false;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,6 +212,21 @@ TEST_P(IECAddress, EditsRebuildTheAddressAndOutOfRangeValuesAreRefused)
     EXPECT_EQ(dlg.eResAddress->text().mid(9, 4), QStringLiteral("FFFF"));
 }
 
+// Keys as a user presses them.
+void typeInto(QLineEdit *e, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(e, &k);
+    }
+}
+
+void pasteInto(QLineEdit *e)
+{
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(e, &k);
+}
+
 TEST_P(IECAddress, APastedNumberIsCheckedLikeATypedOne)
 {
     TfIECAddress dlg;
@@ -230,6 +246,9 @@ TEST_P(IECAddress, APastedNumberIsCheckedLikeATypedOne)
          "В поле остаётся 1.",
          "1", "1"},
         {dlg.eAddressASDU, dlg.eASDU, "0000123", "", "123", "7B"},
+        {dlg.eASDU, dlg.eAddressASDU, "00fffe", "", "FFFE", "65534"},
+        {dlg.eAddressASDU, dlg.eASDU, "12x456", "", "1", "1"}, // the digit filter refuses it
+        {dlg.eAddressASDU, dlg.eASDU, "00042", "", "00042", "2A"}, // fits as written
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Pasted);
@@ -237,7 +256,7 @@ TEST_P(IECAddress, APastedNumberIsCheckedLikeATypedOne)
         QApplication::clipboard()->setText(QLatin1String(c.Pasted));
         const std::size_t asked = answers.Asked().size();
         c.Field->selectAll();
-        c.Field->paste();
+        pasteInto(c.Field);
         if (*c.Message) {
             ASSERT_EQ(answers.Asked().size(), asked + 1);
             EXPECT_EQ(answers.LastAsked().Text, QString::fromUtf8(c.Message));
@@ -248,6 +267,79 @@ TEST_P(IECAddress, APastedNumberIsCheckedLikeATypedOne)
         EXPECT_EQ(c.Field->text(), QLatin1String(c.Text));
         EXPECT_EQ(c.Twin->text(), QLatin1String(c.TwinText));
     }
+}
+
+// The fields keep their designed widths: a key past the width is ignored
+// without a word, and zeros typed in front stay as typed.
+TEST_P(IECAddress, TypingStopsAtTheDesignedWidthAndKeepsLeadingZeros)
+{
+    TfIECAddress dlg;
+    const QString plain = QStringLiteral("0ABBBBB0D0001000001");
+    const struct {
+        QLineEdit *Field, *Twin;
+        int Width;
+        const char *Typed, *Text, *TwinText;
+    } cases[] = {
+        {dlg.eAddressASDU, dlg.eASDU, 5, "000001", "00000", "0"},
+        {dlg.eAddressASDU, dlg.eASDU, 5, "00012", "00012", "C"},
+        {dlg.eASDU, dlg.eAddressASDU, 4, "000A1", "000A", "10"},
+        {dlg.eAddressIOA, dlg.eIOA, 8, "0000000077", "00000000", "0"},
+        {dlg.eIOA, dlg.eAddressIOA, 6, "00000f", "00000F", "15"},
+        {dlg.eRegister10, dlg.eRegister16, 5, "000123", "00012", "C"},
+        {dlg.eDataB16, dlg.eDataB10, 1, "7f", "7", "7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        dlg.SetOldValue(plain, false, QString());
+        EXPECT_EQ(c.Field->maxLength(), c.Width);
+        const std::size_t asked = answers.Asked().size();
+        c.Field->setFocus();
+        c.Field->selectAll();
+        typeInto(c.Field, QLatin1String(c.Typed));
+        EXPECT_EQ(answers.Asked().size(), asked);
+        EXPECT_EQ(c.Field->text(), QLatin1String(c.Text));
+        EXPECT_EQ(c.Twin->text(), QLatin1String(c.TwinText));
+    }
+    // The address takes the value, in its own width.
+    dlg.SetOldValue(plain, false, QString());
+    dlg.eAddressASDU->selectAll();
+    typeInto(dlg.eAddressASDU, QStringLiteral("00012"));
+    EXPECT_EQ(dlg.eResAddress->text().mid(9, 4), QStringLiteral("000C"));
+}
+
+// The result field, made editable, takes typing up to its width and says so
+// when a pasted address is longer than it, instead of cutting it.
+TEST_P(IECAddress, ALongPastedResultAddressIsSaidNotCut)
+{
+    TfIECAddress dlg;
+    const QString plain = QStringLiteral("0ABBBBB0D0001000001");
+    dlg.SetOldValue(plain, false, QString());
+    dlg.CheckBox1->setChecked(true);
+    ASSERT_FALSE(dlg.eResAddress->isReadOnly());
+    const std::size_t asked = answers.Asked().size();
+    dlg.eResAddress->end(false);
+    typeInto(dlg.eResAddress, QStringLiteral("2"));
+    EXPECT_EQ(dlg.eResAddress->text(), plain) << "no room for a key";
+    EXPECT_EQ(answers.Asked().size(), asked);
+    dlg.eResAddress->selectAll();
+    QApplication::clipboard()->setText(plain + QStringLiteral("77"));
+    pasteInto(dlg.eResAddress);
+    ASSERT_EQ(answers.Asked().size(), asked + 1);
+    EXPECT_EQ(answers.LastAsked().Text, kBadLength);
+    EXPECT_EQ(dlg.eResAddress->text(), plain);
+    // An address that fits is taken.
+    const QString other = QStringLiteral("0ABBBBB0D0002000003");
+    QApplication::clipboard()->setText(other);
+    dlg.eResAddress->selectAll();
+    pasteInto(dlg.eResAddress);
+    EXPECT_EQ(answers.Asked().size(), asked + 1);
+    EXPECT_EQ(dlg.eResAddress->text(), other);
+    // A read-only field takes no paste at all.
+    dlg.CheckBox1->setChecked(false);
+    QApplication::clipboard()->setText(plain + QStringLiteral("77"));
+    pasteInto(dlg.eResAddress);
+    EXPECT_EQ(answers.Asked().size(), asked + 1);
+    EXPECT_EQ(dlg.eResAddress->text(), other);
 }
 
 TEST_P(IECAddress, ExecuteBoxesFollowTheLoadedAddressOnly)
