@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -495,6 +496,9 @@ void TSelectTMAForm::ShowNodeContents()
         if (NodeKind(node) == tnParam) {
             FTMAProp->SMPropertyClick(NodeAdr(node), 0);
             FTMAProp->ShowPasport();
+            // A new parameter is seen from the top, its tab bar first.
+            if (auto *pages = ptma->findChild<QScrollArea *>(QStringLiteral("ptmaScroll")))
+                pages->verticalScrollBar()->setValue(0);
             if (FShown && isVisible())
                 FTreeWidth = Splitter1->sizes().value(0, FTreeWidth);
             ptma->show();

@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -415,6 +417,33 @@ TEST_P(SelectTMATest, PagesComeBackAfterAChoiceThatHidThem)
             QApplication::processEvents();
             EXPECT_TRUE(page->isVisible()) << tabs->tabText(i).toStdString();
         }
+    }
+    f.hide();
+}
+
+// Each parameter chosen shows its pages from the top, the tab bar in sight,
+// however far the last one was scrolled.
+TEST_P(SelectTMATest, ANewParameterShowsItsPagesFromTheTop)
+{
+    TSelectTMAForm f;
+    auto *pages = f.findChild<QScrollArea *>(QStringLiteral("ptmaScroll"));
+    ASSERT_NE(pages, nullptr);
+    pages->setMinimumHeight(120); // a low window: the pages scroll
+    f.show();
+    f.resize(800, 320);
+    QScrollBar *bar = pages->verticalScrollBar();
+    QTabBar *tabs = f.FTMAProp->PageControl1->tabBar();
+    for (const char *tma : {"00000012", "10000500", "00000007"}) {
+        SCOPED_TRACE(tma);
+        f.SetVisKnd("", QString::fromLatin1(tma));
+        QApplication::processEvents();
+        ASSERT_TRUE(f.ptma->isVisible());
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_FALSE(tabs->visibleRegion().isEmpty());
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        ASSERT_TRUE(tabs->visibleRegion().isEmpty());
     }
     f.hide();
 }
