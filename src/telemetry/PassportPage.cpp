@@ -158,6 +158,7 @@ void TPassportPage::ShowPasport(const QString &tma, int kind)
               LoadPassportGrid(tma, kind, StringGrid1, SubKindCount, CurrentSubKind, SubkindLabel, Memo2);
     SetEnabledDeep(tsEditPassp, FLoaded, 0);
     bbChSubkind->setEnabled(FLoaded && SubKindCount > 1);
+    bbPrFromDef->setEnabled(FLoaded && !Edit->ReadOnly);
     for (QToolButton *b : {sbView, sbEdit, bbWord, bbExcel, bbPreview, bbPrint})
         b->setEnabled(FLoaded);
     if (FLoaded && sbView->isChecked())
@@ -192,6 +193,8 @@ void TPassportPage::SetReadOnly(bool on)
     Edit->ExitCell(false);
     Edit->ReadOnly = on;
     Memo2->setReadOnly(on);
+    // The template's values would land where nothing saves them.
+    bbPrFromDef->setEnabled(FLoaded && !on);
 }
 
 TPassportPage::~TPassportPage()

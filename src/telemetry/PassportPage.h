@@ -42,7 +42,7 @@ public:
     // The document view sheet, or the edit sheet.
     void ShowView(bool view);
     // Where nothing saves the shown values, they cannot be changed: the grid
-    // opens no editor and the comment takes no typing.
+    // opens no editor, the comment takes no typing, no template is taken.
     void SetReadOnly(bool on);
 
     int SubKindCount = 0;

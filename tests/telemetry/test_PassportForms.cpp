@@ -531,12 +531,19 @@ TEST_P(PassportFormsTest, ThePickerPassportTakesNoTyping)
     QKeyEvent k(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QApplication::sendEvent(page->Memo2, &k);
     EXPECT_EQ(page->Memo2->toPlainText(), comment);
+    // Nor is a template taken there, after another load as well.
+    EXPECT_FALSE(page->bbPrFromDef->isEnabled());
+    page->ShowPasport("10000500", 500);
+    ASSERT_TRUE(page->Loaded());
+    EXPECT_FALSE(page->bbPrFromDef->isEnabled());
+    EXPECT_TRUE(page->bbPrImage->isEnabled());
     // The frame on its own, where its save is offered, still edits.
     TTMAProp own;
     own.RefreshCB();
     own.SMPropertyClick("10000500", 0);
     own.PageControl1->setCurrentWidget(own.tsPasport);
     EXPECT_NE(own.PassportPage->Edit->EditRow(3), nullptr);
+    EXPECT_TRUE(own.PassportPage->bbPrFromDef->isEnabled());
     f.hide();
 }
 
