@@ -6,6 +6,7 @@
 
 #include "editor/MyScrollBox.h"
 #include "elements/model/MyComp.h"
+#include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "output/Printer_Set.h"
 #include "output/Printers.h"
@@ -129,10 +130,13 @@ struct PrintFixture : ::testing::Test {
     std::unique_ptr<TMyScrollBox> box;
     TScriptedAnswerer answers;
     int savedBorder = ElementBorderWidth;
+    QString savedTempTmp = TempTmpFileName;
 
     void SetUp() override
     {
         QDir::setCurrent(dir.path());
+        // The state file is named once per process: each test keeps its own.
+        TempTmpFileName = dir.filePath(QStringLiteral("Temp.tmp"));
         ElementBorderWidth = 4;
         PrintColorMode = false;
         setPrinterCapsForTesting(std::nullopt);
@@ -149,6 +153,7 @@ struct PrintFixture : ::testing::Test {
         ProgramPrinter().setOutputFileName(QString());
         PrintColorMode = false;
         ElementBorderWidth = savedBorder;
+        TempTmpFileName = savedTempTmp;
         QDir::setCurrent(savedCwd);
     }
     QString pdf() const { return dir.filePath(QStringLiteral("out.pdf")); }
