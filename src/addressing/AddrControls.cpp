@@ -113,16 +113,20 @@ bool TLongPasteCheck::eventFilter(QObject *Watched, QEvent *Event)
         break;
     case QEvent::ContextMenu: {
         QMenu *menu = FEdit->createStandardContextMenu();
-        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-            disconnect(paste, &QAction::triggered, nullptr, nullptr);
-            connect(paste, &QAction::triggered, this, [this] { Insert(QGuiApplication::clipboard()->text()); });
-        }
+        // The field's own item, by the caption the field gives it.
+        for (QAction *paste : menu->actions())
+            if (paste->text().startsWith(QLineEdit::tr("&Paste"))) {
+                disconnect(paste, &QAction::triggered, nullptr, nullptr);
+                connect(paste, &QAction::triggered, this,
+                        [this] { Insert(QGuiApplication::clipboard()->text()); });
+            }
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(static_cast<QContextMenuEvent *>(Event)->globalPos());
         return true;
     }
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent *>(Event)->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        if (static_cast<QMouseEvent *>(Event)->button() == Qt::MiddleButton &&
+            clipboard->supportsSelection()) {
             FEdit->deselect();
             Insert(clipboard->text(QClipboard::Selection));
             return true;

@@ -7,13 +7,17 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include "addressing/AddrControls.h"
 
@@ -247,7 +251,7 @@ TEST_P(IECAddress, APastedNumberIsCheckedLikeATypedOne)
          "1", "1"},
         {dlg.eAddressASDU, dlg.eASDU, "0000123", "", "123", "7B"},
         {dlg.eASDU, dlg.eAddressASDU, "00fffe", "", "FFFE", "65534"},
-        {dlg.eAddressASDU, dlg.eASDU, "12x456", "", "1", "1"}, // the digit filter refuses it
+        {dlg.eAddressASDU, dlg.eASDU, "12x456", "", "1", "1"},     // the digit filter refuses it
         {dlg.eAddressASDU, dlg.eASDU, "00042", "", "00042", "2A"}, // fits as written
     };
     for (const Case &c : cases) {
@@ -340,6 +344,55 @@ TEST_P(IECAddress, ALongPastedResultAddressIsSaidNotCut)
     pasteInto(dlg.eResAddress);
     EXPECT_EQ(answers.Asked().size(), asked + 1);
     EXPECT_EQ(dlg.eResAddress->text(), other);
+}
+
+// The field's menu brings a long text to the same check as the keys.
+TEST_P(IECAddress, ALongTextFromTheMenuIsCheckedToo)
+{
+    TfIECAddress dlg;
+    const QString plain = QStringLiteral("0ABBBBB0D0001000001");
+    dlg.show();
+    QApplication::processEvents();
+    struct Case {
+        const char *Way;
+        std::function<void(QLineEdit *, const QString &)> Put;
+    } ways[] = {
+        {"menu",
+         [](QLineEdit *e, const QString &text) {
+             QApplication::clipboard()->setText(text);
+             QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                         e->mapToGlobal(QPoint(2, 2)));
+             QApplication::sendEvent(e, &menuEvent);
+             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             QAction *paste = nullptr;
+             for (QAction *a : menu->actions())
+                 if (a->text().startsWith(QLineEdit::tr("&Paste")))
+                     paste = a;
+             ASSERT_NE(paste, nullptr);
+             paste->trigger();
+             menu->close();
+         }},
+    };
+    for (const Case &w : ways) {
+        SCOPED_TRACE(w.Way);
+        dlg.SetOldValue(plain, false, QString());
+        const std::size_t asked = answers.Asked().size();
+        dlg.eAddressASDU->selectAll();
+        w.Put(dlg.eAddressASDU, QStringLiteral("100000"));
+        ASSERT_EQ(answers.Asked().size(), asked + 1);
+        EXPECT_TRUE(answers.LastAsked().Text.startsWith(QStringLiteral("Значение 100000")));
+        EXPECT_TRUE(answers.LastAsked().Text.endsWith(QStringLiteral("В поле остаётся 1.")));
+        EXPECT_EQ(dlg.eAddressASDU->text(), QStringLiteral("1"));
+        dlg.CheckBox1->setChecked(true);
+        dlg.eResAddress->selectAll();
+        w.Put(dlg.eResAddress, plain + QStringLiteral("7"));
+        ASSERT_EQ(answers.Asked().size(), asked + 2);
+        EXPECT_EQ(answers.LastAsked().Text, kBadLength);
+        EXPECT_EQ(dlg.eResAddress->text(), plain);
+        dlg.CheckBox1->setChecked(false);
+    }
+    dlg.hide();
 }
 
 TEST_P(IECAddress, ExecuteBoxesFollowTheLoadedAddressOnly)

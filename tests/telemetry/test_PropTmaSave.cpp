@@ -367,7 +367,8 @@ TEST_P(PropTmaSaveTest, TransformerDataAndMetrology)
 // as leaving the fields shows them: a red field with white text.
 TEST_P(PropTmaSaveTest, OverdueMarksOnLoadingAreTheOnesLeavingAFieldGives)
 {
-    run("UPDATE MAIN SET DATE_BEGIN = :B, DATE_END = :E, MAX_ON_OFF = 10, COUNT_ON_OFF = 11 WHERE TMA = '00000012'",
+    run("UPDATE MAIN SET DATE_BEGIN = :B, DATE_END = :E, MAX_ON_OFF = 10, COUNT_ON_OFF = 11 "
+        "WHERE TMA = '00000012'",
         {{"B", QDateTime(QDate(2000, 1, 1), QTime())}, {"E", QDateTime(QDate(2001, 1, 1), QTime())}});
     frame->resize(600, 500);
     frame->show();

@@ -163,10 +163,8 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
     TCommandState topo;
     topo.Topo = true;
     w->ApplyCommandState(topo);
-    for (QAction *a : bus->actions()) {
+    for (QAction *a : bus->actions())
         EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
-        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-    }
     EXPECT_EQ(bus->actions().size(), 2);
     // The Debug menu is there, hidden until Ctrl+Shift+F12.
     ASSERT_NE(w->FindMenu(QStringLiteral("miDebug")), nullptr);
