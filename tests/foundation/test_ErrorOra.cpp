@@ -1,11 +1,11 @@
 #include "foundation/ErrorOra.h"
 #include "foundation/MySpinEdit.h"
+#include "support/KeyInput.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -73,10 +73,7 @@ void pressKey(int key)
 {
     QWidget *to = QApplication::focusWidget();
     ASSERT_NE(to, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(to, &release);
+    testsupport::TypeKey(to, key);
 }
 
 } // namespace

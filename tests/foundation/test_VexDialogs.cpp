@@ -1,6 +1,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/WindowFrame.h"
 #include "platform/vcl/Controls.h"
+#include "support/KeyInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -599,10 +600,7 @@ namespace
 
 void sendKey(QWidget *to, int key)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
-    QApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
-    QApplication::sendEvent(to, &release);
+    testsupport::TypeKey(to, key, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // server's scheme check, the extra TMA of a logged element.
 
 #include "WindowTestSupport.h"
+#include "support/KeyInput.h"
 
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
@@ -444,13 +445,6 @@ TLine *numberedLine(TMSB *Box, int Uri, int X, int Y, int Len, bool Vertical, bo
     return l;
 }
 
-void releaseKey(QWidget *W, int Key)
-{
-    QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
-    QApplication::sendEvent(W, &press);
-    QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier);
-    QApplication::sendEvent(W, &release);
-}
 } // namespace
 
 TEST_F(EditmnmTopology, TheArrowsInTheLogFollowTheLinesUnlessSeveralElementsAreSelected)
@@ -461,7 +455,7 @@ TEST_F(EditmnmTopology, TheArrowsInTheLogFollowTheLinesUnlessSeveralElementsAreS
     tc->ShowLog({QStringLiteral("URI:1"), QStringLiteral("URI:2"), QStringLiteral("URI:3")});
     QListWidget *list = tc->pnTopoLog->lbTopoLog;
     list->setCurrentRow(0);
-    releaseKey(list, Qt::Key_Down);
+    testsupport::TypeKey(list, Qt::Key_Down);
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(tc->LogComponent(), k[1]);
     EXPECT_EQ(k[1]->NTopoColor(), TopoColorChain);
@@ -470,16 +464,16 @@ TEST_F(EditmnmTopology, TheArrowsInTheLogFollowTheLinesUnlessSeveralElementsAreS
         e->SetSelect(true);
         box->ListOfSelect->SetSel(e, true);
     }
-    releaseKey(list, Qt::Key_Down);
+    testsupport::TypeKey(list, Qt::Key_Down);
     EXPECT_EQ(list->currentRow(), 2);
     EXPECT_EQ(tc->LogComponent(), k[1]) << "the view stays";
     EXPECT_EQ(k[1]->NTopoColor(), TopoColorChain);
     EXPECT_EQ(k[2]->NTopoColor(), 0);
 
     box->ListOfSelect->SetSel(k[2], false);
-    releaseKey(list, Qt::Key_Up);
+    testsupport::TypeKey(list, Qt::Key_Up);
     EXPECT_EQ(tc->LogComponent(), k[1]);
-    releaseKey(list, Qt::Key_Up);
+    testsupport::TypeKey(list, Qt::Key_Up);
     EXPECT_EQ(tc->LogComponent(), k[0]);
     EXPECT_EQ(k[1]->NTopoColor(), 0);
 }
