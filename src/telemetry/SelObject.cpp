@@ -24,7 +24,8 @@ TF_SelObject::TF_SelObject(QWidget *parent) : QDialog(parent)
     BCancel = new QPushButton(QStringLiteral("Отмена"));
     BOK->setObjectName(QStringLiteral("BOK"));
     BCancel->setObjectName(QStringLiteral("BCancel"));
-    BOK->setAutoDefault(false);
+    // Not the default: Enter in the lookup's edit only closes its list. Focused, OK takes Enter.
+    BOK->setAutoDefault(true);
     row->addStretch();
     row->addWidget(BOK);
     row->addWidget(BCancel);

@@ -15,6 +15,7 @@
 #include "telemetry/SelCp.h"
 #include "telemetry/SelObject.h"
 #include "telemetry/UpdateKnd.h"
+#include "support/KeyInput.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -261,6 +262,26 @@ TEST_P(TmaDialogsTest, ObjectPickerCancelGivesMinusOne)
     // A table that is not ours finds nothing.
     answers.Queue(mrOk);
     EXPECT_EQ(SelectObjectCode("MAIN; DROP TABLE MAIN", "ID", "NAME"), -1);
+}
+
+TEST_P(TmaDialogsTest, ObjectPickerTakesEnterOnTheFocusedButtonOnly)
+{
+    // Enter in the lookup's edit chooses nothing; on a focused button it presses that button.
+    for (const char *focused : {"BOK", "BCancel", ""}) {
+        TF_SelObject f;
+        f.SetLookup("NAME_OBJECT", "ID_OBJECT", "NAME");
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QWidget *target = *focused ? static_cast<QWidget *>(f.findChild<QPushButton *>(focused))
+                                   : static_cast<QWidget *>(f.SelBase1->findChild<QLineEdit *>());
+        ASSERT_NE(target, nullptr) << focused;
+        target->setFocus();
+        testsupport::TypeKey(target, Qt::Key_Return);
+        const int expected = QString(focused) == "BOK" ? QDialog::Accepted : QDialog::Rejected;
+        EXPECT_EQ(f.isVisible(), !*focused) << focused;
+        if (*focused)
+            EXPECT_EQ(f.result(), expected) << focused;
+    }
 }
 
 TEST_P(TmaDialogsTest, AbbreviationsJoinTheirTypeAndKind)
