@@ -360,6 +360,18 @@ struct ExImpTest : WindowFolderTest {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The entries of the other folder's catalogue, in the order named.
+    QList<TMapRecordType> entriesOf(std::initializer_list<const char *> names)
+    {
+        TMapFile src(QDir(other.path()).filePath(QStringLiteral("Map.mmn")));
+        QList<TMapRecordType> entries;
+        for (const char *n : names) {
+            TMapRecordType r;
+            src.GetMapRec(QLatin1String(n), r);
+            entries << r;
+        }
+        return entries;
+    }
 };
 } // namespace
 
@@ -368,14 +380,8 @@ TEST_F(ExImpTest, ImportAsksOnAClashAndWritesTheCatalogueOnce)
     scheme(LocalDir, QStringLiteral("PS1"), QStringLiteral("Южная"), "local");
     scheme(other.path(), QStringLiteral("PS1"), QStringLiteral("Северная"), "foreign1");
     scheme(other.path(), QStringLiteral("PS2"), QStringLiteral("Восточная"), "foreign2");
-    TMapFile src(QDir(other.path()).filePath(QStringLiteral("Map.mmn")));
     TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
-    QList<TMapRecordType> entries;
-    for (const char *n : {"PS1", "PS2"}) {
-        TMapRecordType r;
-        src.GetMapRec(QLatin1String(n), r);
-        entries << r;
-    }
+    const QList<TMapRecordType> entries = entriesOf({"PS1", "PS2"});
     answers.Queue(mrOk);                                  // the file exists: go on
     answers.QueueText(QStringLiteral("PS1NEW"), mrOk);    // under a new name
     QStringList copied;
@@ -429,15 +435,9 @@ TEST_F(ExImpTest, ACopyTheDiskCannotTakeWholeIsNeitherCountedNorListed)
     scheme(LocalDir, QStringLiteral("PS3"), QStringLiteral("Старая"), "local");
     scheme(other.path(), QStringLiteral("PS3"), QStringLiteral("Западная"), QByteArray(4800, 'w'));
     scheme(other.path(), QStringLiteral("PS4"), QStringLiteral("Новая"), QByteArray(4800, 'n'));
-    TMapFile src(QDir(other.path()).filePath(QStringLiteral("Map.mmn")));
     TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
     const QByteArray catalogue = read(dst.FileName());
-    QList<TMapRecordType> entries;
-    for (const char *n : {"PS3", "PS4"}) {
-        TMapRecordType r;
-        src.GetMapRec(QLatin1String(n), r);
-        entries << r;
-    }
+    const QList<TMapRecordType> entries = entriesOf({"PS3", "PS4"});
     answers.Queue(mrOk);                            // the file exists: go on
     answers.QueueText(QStringLiteral("PS3"), mrOk); // keep the name
     int copied = -1;
