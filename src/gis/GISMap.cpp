@@ -428,12 +428,21 @@ int TGISMap::MapHeight() const
 void TGISMap::ProjectObjects()
 {
     const double lon = MinLon(), lat = MaxLat();
+    // An outline keeps its degree lengths from its second projection on: a
+    // map loaded and never rescaled does without them (a third of its
+    // vertices' memory, touched for the first time while the map loads).
+    auto project = [&](auto *p) {
+        if (p->Points.empty())
+            GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat, p->PointsBox);
+        else
+            GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat, p->LonScales, p->PointsBox);
+    };
     // Every object is projected on its own: slices of the lists run at once.
     constexpr int MinSlice = 4000;
     ParallelSlices(PolygonCount(), MinSlice, [&](int b, int e) {
         for (int i = b; i < e; ++i) {
             TGIS_POLYGON *p = FPolygons[std::size_t(i)].get();
-            GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat, p->LonScales, p->PointsBox);
+            project(p);
             if (p->DrawOffset != TPoint()) {
                 OffsetPoints(p->Points, p->DrawOffset.X, p->DrawOffset.Y);
                 p->PointsBox = PointsBounds(p->Points);
@@ -443,7 +452,7 @@ void TGISMap::ProjectObjects()
     ParallelSlices(PolylineCount(), MinSlice, [&](int b, int e) {
         for (int i = b; i < e; ++i) {
             TGIS_POLYLINE *p = FPolylines[std::size_t(i)].get();
-            GeoToPixels(p->GeoPoints, p->Points, FScale, lon, lat, p->LonScales, p->PointsBox);
+            project(p);
             if (p->DrawOffset != TPoint()) {
                 OffsetPoints(p->Points, p->DrawOffset.X, p->DrawOffset.Y);
                 p->PointsBox = PointsBounds(p->Points);

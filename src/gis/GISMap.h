@@ -49,25 +49,28 @@ struct TGIS_OBJECT {
 struct TGIS_POLYGON : TGIS_OBJECT {
     QString HouseNumber;
     TAGeoPoint GeoPoints;
-    // Points each DATA line of the file brought and where each later ring
-    // was joined into the outline, so a write-back gives every line its own
-    // ring again.
+    // Points each DATA line of the file brought (none kept for a single
+    // line: it brought them all) and where each later ring was joined into
+    // the outline, so a write-back gives every line its own ring again.
     std::vector<int> DataCounts;
     std::vector<TGeoRingJoin> RingJoins;
     TAPoint Points;
     // The bounds of Points, set with them by the projection.
     TRect PointsBox;
+    // Degree lengths per vertex, kept from the second projection on.
     TALonScale LonScales;
 };
 struct TGIS_POLYLINE : TGIS_OBJECT {
     int RoadID = -1;
     TAGeoPoint GeoPoints;
-    // Points each DATA line of the file brought, so a write-back gives every
-    // line its own part again.
+    // Points each DATA line of the file brought (none kept for a single
+    // line: it brought them all), so a write-back gives every line its own
+    // part again.
     std::vector<int> DataCounts;
     TAPoint Points;
     // The bounds of Points, set with them by the projection.
     TRect PointsBox;
+    // Degree lengths per vertex, kept from the second projection on.
     TALonScale LonScales;
 };
 struct TGIS_POINT : TGIS_OBJECT {

@@ -103,6 +103,16 @@ template <class Entry> bool padTo(std::vector<Entry> &list, int n)
     return true;
 }
 
+// The count of a DATA line after the first: the first one's count (all
+// points read so far) is put in front on the second line, so an object of
+// one line keeps no list.
+void countDataLine(std::vector<int> &Counts, std::size_t Before, std::size_t Added)
+{
+    if (Counts.empty())
+        Counts.push_back(int(Before));
+    Counts.push_back(int(Added));
+}
+
 std::unique_ptr<TGIS_OBJECT> newObject(TFMP_PartKind k)
 {
     switch (k) {
@@ -162,7 +172,7 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
             obj->FileIdx = FileIdx;
             obj->FilePos = F.RecordPos;
         }
-        bool firstRing = true;
+        bool firstLine = true;
         for (qsizetype i = 0; i < F.Keys.size(); ++i) {
             const QString &key = F.Keys[i];
             if (key.isEmpty())
@@ -306,19 +316,22 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                     FBounds.Add(pts);
                     if (kind == mpkPolygon) {
                         auto *p = static_cast<TGIS_POLYGON *>(o);
-                        p->DataCounts.push_back(int(pts.size()));
-                        if (firstRing) {
+                        if (!firstLine)
+                            countDataLine(p->DataCounts, p->GeoPoints.size(), pts.size());
+                        if (firstLine) {
                             p->GeoPoints.assign(pts.begin(), pts.end());
                         } else {
                             TGeoRingJoin j;
                             JoinGeoOutlines(p->GeoPoints, pts, &j.I, &j.J);
                             p->RingJoins.push_back(j);
                         }
-                        firstRing = false;
+                        firstLine = false;
                     } else if (kind == mpkPolyline) {
                         auto *l = static_cast<TGIS_POLYLINE *>(o);
-                        l->DataCounts.push_back(int(pts.size()));
+                        if (!firstLine)
+                            countDataLine(l->DataCounts, l->GeoPoints.size(), pts.size());
                         AppendGeoPoints(l->GeoPoints, pts);
+                        firstLine = false;
                     } else {
                         static_cast<TGIS_POINT *>(o)->GeoPoint = pts.front();
                     }

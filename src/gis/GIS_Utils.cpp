@@ -81,22 +81,38 @@ TRect PointsBounds(const TAPoint &Points)
     return r;
 }
 
-void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat)
+void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat, TRect &Box)
 {
-    Dst.resize(Src.size());
+    const std::size_t n = Src.size();
+    Dst.resize(n);
     const double k = 4000.0 / Scale;
+    const TGeoPoint *src = Src.data();
+    TPoint *dst = Dst.data();
+    int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
     // Neighbouring vertices often share a latitude: its degree length is
     // computed once for them (the same value GeoToPixel computes).
     double lastLat = 0, lonFactor = MetersPerDegLon(0) * k;
-    for (std::size_t i = 0; i < Src.size(); ++i) {
-        const TGeoPoint &p = Src[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        const TGeoPoint &p = src[i];
         if (i == 0 || p.Lat != lastLat) {
             lastLat = p.Lat;
             lonFactor = MetersPerDegLon(p.Lat);
         }
-        Dst[i] = {RoundPixel(lonFactor * (p.Lon - MinLon) * k),
-                  RoundPixel((MaxLat - p.Lat) * MetersPerDegLat * k)};
+        const int x = RoundPixel(lonFactor * (p.Lon - MinLon) * k),
+                  y = RoundPixel((MaxLat - p.Lat) * MetersPerDegLat * k);
+        dst[i] = {x, y};
+        l = std::min(l, x);
+        r = std::max(r, x);
+        t = std::min(t, y);
+        b = std::max(b, y);
     }
+    Box = n ? TRect(l, t, r, b) : TRect();
+}
+
+void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat)
+{
+    TRect box;
+    GeoToPixels(Src, Dst, Scale, MinLon, MaxLat, box);
 }
 
 TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat, TLonScale &Cache)

@@ -84,6 +84,8 @@ struct TLonScale {
 using TALonScale = std::vector<TLonScale>;
 TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat);
 void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat);
+// The same, Box becoming the bounds of Dst (empty for no points).
+void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat, TRect &Box);
 // The same projection through the vertices' kept degree lengths (Cache
 // follows Src in size); Box becomes the bounds of Dst, empty for no points.
 TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat, TLonScale &Cache);

@@ -541,6 +541,13 @@ template <class T> QString listText(const std::vector<T> &v)
     return l.join(u',');
 }
 
+// The points of each DATA line: an object of one line keeps no list, its
+// line brought them all.
+QString countsText(const std::vector<int> &Counts, const TAGeoPoint &Points)
+{
+    return Counts.empty() && !Points.empty() ? QString::number(Points.size()) : listText(Counts);
+}
+
 // Everything a load leaves in the map, one line per object or list.
 QString mapText(const TGISMap &m)
 {
@@ -572,11 +579,11 @@ QString mapText(const TGISMap &m)
             for (const TGeoRingJoin &j : p->RingJoins)
                 joins << QStringLiteral("%1/%2").arg(j.I).arg(j.J);
             s += QStringLiteral(" house=[%1] counts=%2 joins=%3 pts=%4")
-                     .arg(p->HouseNumber, listText(p->DataCounts), joins.join(u','), geoText(p->GeoPoints));
+                     .arg(p->HouseNumber, countsText(p->DataCounts, p->GeoPoints), joins.join(u','), geoText(p->GeoPoints));
         } else if (auto *l = dynamic_cast<const TGIS_POLYLINE *>(o)) {
             s += QStringLiteral(" road=%1 counts=%2 pts=%3")
                      .arg(l->RoadID)
-                     .arg(listText(l->DataCounts), geoText(l->GeoPoints));
+                     .arg(countsText(l->DataCounts, l->GeoPoints), geoText(l->GeoPoints));
         } else if (auto *pt = dynamic_cast<const TGIS_POINT *>(o)) {
             s += QStringLiteral(" house=[%1] pt=%2").arg(pt->HouseNumber, geoText({pt->GeoPoint}));
         }
