@@ -2317,10 +2317,33 @@ public:
     // The symbol's bytes appended to Name; then the next token.
     void expectSymbol(QByteArray &Name)
     {
+        Name.append(symbol());
+        next();
+    }
+    // The bytes of the current token, a symbol, in the text (they stay while
+    // the text does).
+    QByteArrayView symbol() const
+    {
         if (kind != tkSymbolTok)
             error(QStringLiteral("Identifier expected"));
-        Name.append(S + tokenAt, tokenLen);
+        return {S + tokenAt, tokenLen};
+    }
+    // A name of dotted symbols ("Font.Name"): one symbol is the text's own
+    // bytes; dotted parts are joined in Buffer.
+    QByteArrayView dottedName(QByteArray &Buffer)
+    {
+        const QByteArrayView first = symbol();
         next();
+        if (!isChar('.'))
+            return first;
+        Buffer.resize(0);
+        Buffer.append(first);
+        while (isChar('.')) {
+            next();
+            Buffer.append('.');
+            expectSymbol(Buffer);
+        }
+        return Buffer;
     }
 
     // Raw hexadecimal digits up to '}', after '{' was the current token.
@@ -2363,21 +2386,23 @@ public:
         const char c = S[P];
         if (isAsciiAlpha(c) || c == '_' || (std::uint8_t(c) >= 0x80 && letterAt(P) > 0)) {
             const qsizetype b = P;
+            qsizetype p = P;
             for (;;) {
-                if (P >= N)
+                if (p >= N)
                     break;
-                const char d = S[P];
+                const char d = S[p];
                 if (isAsciiAlpha(d) || isAsciiDigit(d) || d == '_') {
-                    ++P;
+                    ++p;
                     continue;
                 }
-                const int n = std::uint8_t(d) >= 0x80 ? letterAt(P) : 0;
+                const int n = std::uint8_t(d) >= 0x80 ? letterAt(p) : 0;
                 if (n <= 0)
                     break;
-                P += n;
+                p += n;
             }
+            P = p;
             tokenAt = b;
-            tokenLen = P - b;
+            tokenLen = p - b;
             kind = tkSymbolTok;
             return;
         }
@@ -2476,49 +2501,57 @@ private:
         return n;
     }
 
+    // The scanning loops run on a local position: the text's bytes may alias
+    // the parser's members, which would be stored back at every byte.
     void skipBlanks()
     {
-        while (P < N && std::uint8_t(S[P]) <= 32) {
-            if (S[P] == '\n')
-                ++line;
-            ++P;
+        qsizetype p = P;
+        int l = line;
+        while (p < N && std::uint8_t(S[p]) <= 32) {
+            if (S[p] == '\n')
+                ++l;
+            ++p;
         }
+        P = p;
+        line = l;
     }
 
     void readNumber()
     {
         const qsizetype b = P;
-        if (S[P] == '-' || S[P] == '+')
-            ++P;
-        while (P < N && isAsciiDigit(S[P]))
-            ++P;
+        qsizetype p = P;
+        if (S[p] == '-' || S[p] == '+')
+            ++p;
+        while (p < N && isAsciiDigit(S[p]))
+            ++p;
         bool isFloat = false;
-        if (P < N && S[P] == '.' && P + 1 < N && isAsciiDigit(S[P + 1])) {
+        if (p < N && S[p] == '.' && p + 1 < N && isAsciiDigit(S[p + 1])) {
             isFloat = true;
-            ++P;
-            while (P < N && isAsciiDigit(S[P]))
-                ++P;
+            ++p;
+            while (p < N && isAsciiDigit(S[p]))
+                ++p;
         }
-        if (P < N && (S[P] == 'e' || S[P] == 'E')) {
-            qsizetype q = P + 1;
+        if (p < N && (S[p] == 'e' || S[p] == 'E')) {
+            qsizetype q = p + 1;
             if (q < N && (S[q] == '+' || S[q] == '-'))
                 ++q;
             if (q < N && isAsciiDigit(S[q])) {
                 isFloat = true;
-                P = q;
-                while (P < N && isAsciiDigit(S[P]))
-                    ++P;
+                p = q;
+                while (p < N && isAsciiDigit(S[p]))
+                    ++p;
             }
         }
-        const QByteArrayView text(S + b, P - b);
-        if (P < N) {
-            const char t = asciiLower(S[P]);
+        const QByteArrayView text(S + b, p - b);
+        if (p < N) {
+            const char t = asciiLower(S[p]);
             if (t == 's' || t == 'c' || t == 'd') {
                 floatType = t;
                 isFloat = true;
-                ++P;
+                ++p;
             }
         }
+        P = p;
         bool ok = false;
         if (!isFloat && text.size() <= 18) {
             // The usual short integer, which cannot overflow.
@@ -2634,14 +2667,13 @@ public:
         else if (!T.isSymbol("object"))
             T.error(QStringLiteral("'object' expected"));
         T.next();
-        // Both names are written before any nested object reuses them.
-        className.resize(0);
-        objectName.resize(0);
-        T.expectSymbol(className);
+        QByteArrayView className = T.symbol(), objectName;
+        T.next();
         if (T.isChar(':')) {
             T.next();
-            objectName.swap(className);
-            T.expectSymbol(className);
+            objectName = className;
+            className = T.symbol();
+            T.next();
         }
         int pos = 0;
         if (T.isChar('[')) {
@@ -2675,31 +2707,23 @@ public:
 private:
     TextParser &T;
     TWriter &W;
-    QByteArray name; // reused from property to property
-    QByteArray className, objectName;
+    QByteArray name; // dotted names joined, reused from property to property
 
     // A name in the file's code as the stream holds it: ASCII as it is.
-    void writeStr(const QByteArray &Name)
+    void writeStr(QByteArrayView Name)
     {
-        if (Name.size() <= 255 && allBelow128(Name.constData(), Name.size())) {
+        if (Name.size() <= 255 && allBelow128(Name.data(), Name.size())) {
             const char n = char(std::uint8_t(Name.size()));
             W.Write(&n, 1);
-            W.Write(Name.constData(), Name.size());
+            W.Write(Name.data(), Name.size());
         } else {
-            W.WriteStr(T.decode(Name.constData(), Name.size()));
+            W.WriteStr(T.decode(Name.data(), Name.size()));
         }
     }
 
     void convertProperty()
     {
-        name.resize(0);
-        T.expectSymbol(name);
-        while (T.isChar('.')) {
-            T.next();
-            name.append('.');
-            T.expectSymbol(name);
-        }
-        writeStr(name);
+        writeStr(T.dottedName(name));
         T.expectChar('=');
         if (T.isSymbol("object")) {
             // A nested object (the table's grid) and the value after it.
@@ -2766,21 +2790,15 @@ private:
             return;
         }
         case tkSymbolTok: {
-            name.resize(0);
-            T.expectSymbol(name);
-            while (T.isChar('.')) {
-                T.next();
-                name.append('.');
-                T.expectSymbol(name);
-            }
-            if (name == "INF")
+            const QByteArrayView ident = T.dottedName(name);
+            if (ident == "INF")
                 W.WriteFloat(std::numeric_limits<double>::infinity());
-            else if (name == "NAN")
+            else if (ident == "NAN")
                 W.WriteFloat(std::numeric_limits<double>::quiet_NaN());
-            else if (allBelow128(name.constData(), name.size()))
-                writeIdent(name);
+            else if (allBelow128(ident.data(), ident.size()))
+                writeIdent(ident);
             else
-                W.WriteIdent(T.decode(name.constData(), name.size()));
+                W.WriteIdent(T.decode(ident.data(), ident.size()));
             return;
         }
         case tkIntTok:
@@ -2808,9 +2826,8 @@ private:
             W.WriteValue(vaSet);
             if (!T.isChar(']'))
                 for (;;) {
-                    name.resize(0);
-                    T.expectSymbol(name);
-                    writeStr(name);
+                    writeStr(T.symbol());
+                    T.next();
                     if (T.isChar(']'))
                         break;
                     T.expectChar(',');
@@ -2861,9 +2878,9 @@ private:
     }
 
     // TWriter::WriteIdent for an ASCII identifier, from its bytes.
-    void writeIdent(const QByteArray &Ident)
+    void writeIdent(QByteArrayView Ident)
     {
-        const QLatin1StringView id(Ident);
+        const QLatin1StringView id(Ident.data(), Ident.size());
         if (id.compare(QLatin1StringView("False"), Qt::CaseInsensitive) == 0)
             W.WriteValue(vaFalse);
         else if (id.compare(QLatin1StringView("True"), Qt::CaseInsensitive) == 0)
