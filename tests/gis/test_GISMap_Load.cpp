@@ -123,6 +123,36 @@ TEST_F(GISMapLoad, RecordsPlacesAndDistricts)
     EXPECT_EQ(GetPolylineKindInfo(0x0A)->ObjCount, 0);
 }
 
+// A loaded map is projected once without kept degree lengths; rescaled
+// (where they are kept) and back, every outline lands where it was.
+TEST_F(GISMapLoad, OutlinesProjectedAtLoadingAreWhereARescaleBringsThemBack)
+{
+    writeMap(QStringLiteral("city.mp"), City);
+    auto m = openMap(QStringLiteral("city"));
+    ASSERT_GT(m->PolygonCount() + m->PolylineCount(), 0);
+    auto outlines = [&] {
+        std::vector<std::pair<TAPoint, TRect>> all;
+        for (int i = 0; i < m->PolygonCount(); ++i)
+            all.emplace_back(m->GetPolygon(i)->Points, m->GetPolygon(i)->PointsBox);
+        for (int i = 0; i < m->PolylineCount(); ++i)
+            all.emplace_back(m->GetPolyline(i)->Points, m->GetPolyline(i)->PointsBox);
+        return all;
+    };
+    const auto loaded = outlines();
+    for (const auto &[points, box] : loaded) {
+        ASSERT_FALSE(points.empty());
+        EXPECT_EQ(box, PointsBounds(points));
+    }
+    TAPoint plain;
+    GeoToPixels(m->GetPolyline(1)->GeoPoints, plain, m->Scale(), m->MinLon(), m->MaxLat());
+    EXPECT_EQ(m->GetPolyline(1)->Points, plain);
+    const int scale = m->Scale();
+    m->SetScale(scale / 7);
+    EXPECT_NE(outlines(), loaded);
+    m->SetScale(scale);
+    EXPECT_EQ(outlines(), loaded);
+}
+
 TEST_F(GISMapLoad, PolygonRingsJoinAndTheLargestComesFirst)
 {
     writeMap(QStringLiteral("rings.mp"), "[POLYGON]\r\nType=0x05\r\n"
