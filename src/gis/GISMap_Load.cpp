@@ -316,11 +316,10 @@ bool TGISMap::LoadMPFile(const QString &FileName, int FileIdx)
                     FBounds.Add(pts);
                     if (kind == mpkPolygon) {
                         auto *p = static_cast<TGIS_POLYGON *>(o);
-                        if (!firstLine)
-                            countDataLine(p->DataCounts, p->GeoPoints.size(), pts.size());
                         if (firstLine) {
                             p->GeoPoints.assign(pts.begin(), pts.end());
                         } else {
+                            countDataLine(p->DataCounts, p->GeoPoints.size(), pts.size());
                             TGeoRingJoin j;
                             JoinGeoOutlines(p->GeoPoints, pts, &j.I, &j.J);
                             p->RingJoins.push_back(j);
