@@ -2715,7 +2715,8 @@ private:
         if (Name.size() <= 255 && allBelow128(Name.data(), Name.size())) {
             const char n = char(std::uint8_t(Name.size()));
             W.Write(&n, 1);
-            W.Write(Name.data(), Name.size());
+            if (!Name.isEmpty()) // an empty view may have no bytes at all
+                W.Write(Name.data(), Name.size());
         } else {
             W.WriteStr(T.decode(Name.data(), Name.size()));
         }
