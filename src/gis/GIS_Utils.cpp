@@ -81,7 +81,13 @@ TRect PointsBounds(const TAPoint &Points)
     return r;
 }
 
-void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat, TRect &Box)
+namespace
+{
+// Src projected into Dst, the length of a degree of longitude at vertex i
+// given by LonMetres(i, vertex); Box becomes the bounds of Dst.
+template <class LonMetres>
+void projectOutline(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat, TRect &Box,
+                    LonMetres &&lonMetres)
 {
     const std::size_t n = Src.size();
     Dst.resize(n);
@@ -89,16 +95,9 @@ void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, 
     const TGeoPoint *src = Src.data();
     TPoint *dst = Dst.data();
     int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
-    // Neighbouring vertices often share a latitude: its degree length is
-    // computed once for them (the same value GeoToPixel computes).
-    double lastLat = 0, lonFactor = MetersPerDegLon(0) * k;
     for (std::size_t i = 0; i < n; ++i) {
         const TGeoPoint &p = src[i];
-        if (i == 0 || p.Lat != lastLat) {
-            lastLat = p.Lat;
-            lonFactor = MetersPerDegLon(p.Lat);
-        }
-        const int x = RoundPixel(lonFactor * (p.Lon - MinLon) * k),
+        const int x = RoundPixel(lonMetres(i, p) * (p.Lon - MinLon) * k),
                   y = RoundPixel((MaxLat - p.Lat) * MetersPerDegLat * k);
         dst[i] = {x, y};
         l = std::min(l, x);
@@ -107,6 +106,21 @@ void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, 
         b = std::max(b, y);
     }
     Box = n ? TRect(l, t, r, b) : TRect();
+}
+} // namespace
+
+void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat, TRect &Box)
+{
+    // Neighbouring vertices often share a latitude: its degree length is
+    // computed once for them (the same value GeoToPixel computes).
+    double lastLat = 0, metres = 0;
+    projectOutline(Src, Dst, Scale, MinLon, MaxLat, Box, [&](std::size_t i, const TGeoPoint &p) {
+        if (i == 0 || p.Lat != lastLat) {
+            lastLat = p.Lat;
+            metres = MetersPerDegLon(p.Lat);
+        }
+        return metres;
+    });
 }
 
 void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat)
@@ -125,31 +139,17 @@ TPoint GeoToPixel(const TGeoPoint &P, int Scale, double MinLon, double MaxLat, T
 void GeoToPixels(const TAGeoPoint &Src, TAPoint &Dst, int Scale, double MinLon, double MaxLat,
                  TALonScale &Cache, TRect &Box)
 {
-    const std::size_t n = Src.size();
-    Dst.resize(n);
-    if (Cache.size() != n)
-        Cache.assign(n, TLonScale{});
-    const double k = 4000.0 / Scale;
-    const TGeoPoint *src = Src.data();
+    if (Cache.size() != Src.size())
+        Cache.assign(Src.size(), TLonScale{});
     TLonScale *cache = Cache.data();
-    TPoint *dst = Dst.data();
-    int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
-    for (std::size_t i = 0; i < n; ++i) {
-        const TGeoPoint &p = src[i];
+    projectOutline(Src, Dst, Scale, MinLon, MaxLat, Box, [cache](std::size_t i, const TGeoPoint &p) {
         TLonScale &c = cache[i];
         // A vertex new to the cache shares its neighbour's latitude as often
         // as not.
         if (!(c.Lat == p.Lat) && i > 0 && cache[i - 1].Lat == p.Lat)
             c = cache[i - 1];
-        const int x = RoundPixel(c.metresAt(p.Lat) * (p.Lon - MinLon) * k),
-                  y = RoundPixel((MaxLat - p.Lat) * MetersPerDegLat * k);
-        dst[i] = {x, y};
-        l = std::min(l, x);
-        r = std::max(r, x);
-        t = std::min(t, y);
-        b = std::max(b, y);
-    }
-    Box = n ? TRect(l, t, r, b) : TRect();
+        return c.metresAt(p.Lat);
+    });
 }
 
 TGeoPoint PixelToGeo(const TPoint &Pt, int Scale, double MinLon, double MaxLat)
