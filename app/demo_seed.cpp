@@ -58,7 +58,6 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QFile>
-#include <QSaveFile>
 #include <QDateTime>
 #include <QDir>
 #include <QPainter>
@@ -87,8 +86,7 @@ bool saveDemoScheme(TMSB &box, TMapFile &map, const QString &localDir, const QSt
 {
     TMyMemoryStream ms(localDir + QLatin1Char('/'));
     ms.MyWriteComponentRes(QStringLiteral("TMSB"), &box);
-    QSaveFile f(QDir(localDir).filePath(name + QStringLiteral(".mnm")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(ms.Bytes()) != ms.Bytes().size() || !f.commit())
+    if (!writeFileWhole(QDir(localDir).filePath(name + QStringLiteral(".mnm")), ms.Bytes()))
         return false;
     TMapRecordType rec;
     rec.DBFName = name;
@@ -214,8 +212,7 @@ bool writeDemoMap(const QString &folder, const QString &localDir)
     auto writeOnce = [](const QString &path, const QByteArray &bytes) {
         if (QFile::exists(path))
             return true;
-        QSaveFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+        return writeFileWhole(path, bytes);
     };
     const QByteArray kinds = ".POLYGON\r\n0x05 (200,200,200; L=0; LBL) " + toAnsi(QStringLiteral("Жилой дом")) +
                              "\r\n0x07 (150,220,150; L=0) " + toAnsi(QStringLiteral("Сквер")) +

@@ -395,8 +395,8 @@ void TSockClient::endFile(bool Complete)
         return;
     // A disk that took part of the file must not let the cut file in.
     const bool whole = Complete && allOnDisk(*FFile, FFileSize);
-    const QString why = Complete && !whole ? writeFailureText(*FFile, FFileSize) : QString();
-    if (whole && FFile->commit()) {
+    QString why = Complete && !whole ? writeFailureText(*FFile, FFileSize) : QString();
+    if (whole && syncToDevice(*FFile, &why) && FFile->commit()) {
         const qint64 ms = std::max<qint64>(1, TickElapsed());
         const double kb = double(FFileSize) * 1000 / double(ms) / 1024;
         log(QStringLiteral("%1 мс; %2 Кбайт/с; %3 Мбит/с  ")

@@ -8,6 +8,7 @@
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "platform/core/IniFile.h"
 #include "window/Editmnm.h"
 #include "window/UNewFile.h"
 #include "window/WaitCursor.h"
@@ -297,9 +298,10 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
             return false;
         }
     }
-    if (!onDisk || !f.commit()) {
+    QString synced;
+    if (!onDisk || !syncToDevice(f, &synced) || !f.commit()) {
         const QString cut = f.isOpen() ? out.FailureText() : QString();
-        const QString why = cut.isEmpty() ? f.errorString() : cut;
+        const QString why = !cut.isEmpty() ? cut : !synced.isEmpty() ? synced : f.errorString();
         QFile::remove(path);
         ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why);
         return false;
@@ -427,14 +429,25 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     }
     if (!out.AllOnDisk())
         return fail(out.FailureText());
+    QString why;
+    if (!syncToDevice(f, &why))
+        return fail(why);
     // The backup is a second name of the old file, so the scheme's name holds
     // a whole file until the rename of the commit puts the new one there.
     if (!MakeBackupFile(path)) {
         box->SetScale(scale);
         return false;
     }
+    // The old drawing's topology leaves its name before the new drawing takes
+    // the scheme's: a stop in between leaves a drawing without a topology,
+    // never the new drawing beside the old block. A failed commit gives it back.
+    const QString topology = SchemePath(name, QStringLiteral(".tpg"), false);
+    TFileAside oldTopology(topology);
+    if (!oldTopology.Ok())
+        return fail(QDir::toNativeSeparators(topology) + QStringLiteral("\r\n") + oldTopology.Why());
     if (!f.commit())
         return fail(f.errorString());
+    oldTopology.Drop();
     cur->setEnabled(true);
     cur->Rec.MnmName = box->MnmName();
     cur->Rec.DBFName = name;

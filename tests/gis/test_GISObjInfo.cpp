@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 
@@ -161,7 +164,10 @@ TEST(GISObjKinds, AFailedSaveKeepsTheLiveFile)
     const QString backup = QFileInfo(path).dir().filePath(QStringLiteral("GISMap.~goi"));
     QFile::remove(backup);
     ASSERT_TRUE(QDir().mkpath(backup + QStringLiteral("/inner")));
-    EXPECT_FALSE(SaveGISObjKindRows(path, {5}, {}, {}).isEmpty());
+    // The message names the backup and why it could not be kept.
+    EXPECT_EQ(SaveGISObjKindRows(path, {5}, {}, {}), QStringLiteral("Ошибка записи файла \"") + backup +
+                                                         QStringLiteral("\"\r\n") +
+                                                         QString::fromLocal8Bit(std::strerror(EISDIR)));
     EXPECT_EQ(readFile(path), KindsFile);
     QDir(backup).removeRecursively();
     {

@@ -4,6 +4,7 @@
 
 #include "platform/core/IniFile.h"
 #include "platform/vcl/Streaming.h"
+#include "support/DeviceFailure.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -15,7 +16,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -29,6 +35,23 @@ QByteArray readAll(const QString &path)
 QString cutText(qint64 written, qint64 asked)
 {
     return QStringLiteral("Файл записан не целиком: записано %1 байт из %2.").arg(written).arg(asked);
+}
+
+// A folder on another file system than the temporary one, where a backup
+// must be copied; empty when there is none.
+bool onAnotherFileSystem(const QTemporaryDir &dir, const QTemporaryDir &other)
+{
+    struct stat a {
+    }, b{};
+    return other.isValid() && ::stat(QFile::encodeName(dir.path()).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(other.path()).constData(), &b) == 0 && a.st_dev != b.st_dev;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 } // namespace
@@ -155,6 +178,130 @@ TEST(WholeFile, AFolderOnAnotherFileSystemGetsACopy)
               (QStringList{QStringLiteral("Схема.mnm"), QStringLiteral("Схема.~mn")}));
 }
 
+TEST(WholeFile, ADeviceThatFailsAtTheSyncOrTheCloseFailsTheWriteWithItsReason)
+{
+    using testsupport::DeviceFailure;
+    const struct {
+        const char *what;
+        DeviceFailure::TCall call;
+        int error;
+    } cases[] = {
+        {"an I/O error at the sync", DeviceFailure::Sync, EIO},
+        {"a share that fails at the close", DeviceFailure::Close, EIO},
+        {"a share out of room at the sync", DeviceFailure::Sync, ENOSPC},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Map.mmn"));
+        ASSERT_TRUE(writeFileWhole(path, "old"));
+        QString why = QStringLiteral("stale");
+        bool backedUp = false;
+        {
+            DeviceFailure failing(c.call, 1, DeviceFailure::Fail, c.error);
+            EXPECT_FALSE(writeFileWhole(path, "new", &why, [&] { return backedUp = true; }));
+        }
+        EXPECT_EQ(why, deviceErrorText(c.error));
+        EXPECT_FALSE(backedUp) << "no backup of a file whose new content is not safe";
+        EXPECT_EQ(readAll(path), QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Map.mmn")});
+
+        // A backup copied where no hard link goes fails the same way.
+        QTemporaryDir other(QStringLiteral("/dev/shm/wholefile-XXXXXX"));
+        if (!onAnotherFileSystem(dir, other))
+            continue;
+        const QString target = other.filePath(QStringLiteral("Схема.mnm"));
+        const QString link = dir.filePath(QStringLiteral("Схема.mnm"));
+        const QString backup = dir.filePath(QStringLiteral("Схема.~mn"));
+        ASSERT_TRUE(writeFileWhole(target, "first"));
+        ASSERT_TRUE(writeFileWhole(backup, "older"));
+        ASSERT_TRUE(QFile::link(target, link));
+        {
+            DeviceFailure failing(c.call, 1, DeviceFailure::Fail, c.error);
+            EXPECT_EQ(keepBackupCopy(link, backup, &why), TBackupOutcome::NotMade);
+        }
+        EXPECT_EQ(why, deviceErrorText(c.error));
+        EXPECT_EQ(readAll(backup), QByteArray("older"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 3);
+    }
+}
+
+TEST(WholeFile, AnErrorOfTheDeviceIsNamedAndNotCountedAsACutFile)
+{
+    // A terminal whose other end has gone answers every write with EIO.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    ::close(master);
+    QFile f;
+    ASSERT_TRUE(f.open(slave, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    f.write(QByteArray(100, 'x'));
+    EXPECT_FALSE(allOnDisk(f, 100));
+    EXPECT_EQ(writeFailureText(f, 100), deviceErrorText(EIO));
+    EXPECT_EQ(deviceErrorText(EIO),
+              QStringLiteral("Ошибка устройства: %1.").arg(QString::fromLocal8Bit(std::strerror(EIO))));
+}
+
+TEST(WholeFile, ACopiedBackupIsReadableByNoMoreThanItsSource)
+{
+    QTemporaryDir dir;
+    QTemporaryDir other(QStringLiteral("/dev/shm/wholefile-XXXXXX"));
+    if (!onAnotherFileSystem(dir, other))
+        GTEST_SKIP() << "no second file system here";
+    const mode_t umaskWas = ::umask(022);
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0604), mode_t(0664)}) {
+        SCOPED_TRACE(mode);
+        const QString target = other.filePath(QStringLiteral("Схема.mnm"));
+        const QString link = dir.filePath(QStringLiteral("Схема.mnm"));
+        const QString backup = dir.filePath(QStringLiteral("Схема.~mn"));
+        QFile::remove(link);
+        QFile::remove(backup);
+        ASSERT_TRUE(writeFileWhole(target, "first"));
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), mode), 0);
+        ASSERT_TRUE(QFile::link(target, link));
+        EXPECT_EQ(keepBackupCopy(link, backup), TBackupOutcome::Kept);
+        EXPECT_EQ(readAll(backup), QByteArray("first"));
+        EXPECT_EQ(modeOf(backup), mode);
+    }
+    ::umask(umaskWas);
+}
+
+TEST(WholeFile, AFileSetAsideLeavesItsNameUntilPutBackOrDropped)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("shared")));
+    const QString target = dir.filePath(QStringLiteral("shared/Схема.tpg"));
+    const QString link = dir.filePath(QStringLiteral("Схема.tpg"));
+    ASSERT_TRUE(writeFileWhole(target, "block"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("shared/Схема.tpg"), link));
+    {
+        TFileAside aside(link);
+        EXPECT_TRUE(aside.Ok());
+        EXPECT_FALSE(QFileInfo(link).isFile()) << "nobody finds it under its name";
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "a link stays";
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("shared"))).entryList(QDir::Files).size(), 1);
+    } // neither put back nor dropped: it comes back
+    EXPECT_EQ(readAll(link), QByteArray("block"));
+    {
+        TFileAside aside(link);
+        // A save file writes through the link again.
+        ASSERT_TRUE(writeFileWhole(link, "new block"));
+        aside.Drop();
+    }
+    EXPECT_EQ(readAll(target), QByteArray("new block"));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("shared"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("Схема.tpg")});
+    {
+        TFileAside none(dir.filePath(QStringLiteral("none.tpg")));
+        EXPECT_TRUE(none.Ok());
+        EXPECT_TRUE(none.PutBack());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none.tpg"))));
+}
+
 // The bare ways to put a file on disk, which leave it cut on a full disk or
 // without a file under its name for a moment. The files named may use the
 // pattern for the reason given.
@@ -219,6 +366,11 @@ TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
             const QString body = text.mid(begin, hit.capturedStart() - begin);
             if (!body.contains(QLatin1String("allOnDisk(")) && !body.contains(QLatin1String("AllOnDisk(")))
                 found << QStringLiteral("%1:%2: a save file committed without allOnDisk")
+                             .arg(name)
+                             .arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
+            // The toolkit's commit ignores a failed sync and close.
+            if (!body.contains(QLatin1String("syncToDevice(")))
+                found << QStringLiteral("%1:%2: a save file committed without syncToDevice")
                              .arg(name)
                              .arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
         }

@@ -6,6 +6,7 @@
 #include "foundation/CellEditors.h"
 #include "foundation/TempTmp.h"
 #include "platform/db/DbHelpers.h"
+#include "support/DeviceFailure.h"
 #include "telemetry/PassportGrid.h"
 #include "telemetry/PassportPage.h"
 #include "telemetry/PictureBlob.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImageReader>
@@ -235,6 +237,14 @@ TEST_P(PassportFormsTest, ExportNamesMustEndInJpgOrBmp)
             EXPECT_EQ(answers.LastAsked().Text, "Неверный формат файла!");
         }
     }
+    // A disk that fails when the picture is synced: not saved, and said so.
+    {
+        testsupport::DeviceFailure failing(testsupport::DeviceFailure::Sync);
+        EXPECT_FALSE(f.ExportFile(dir.filePath(QStringLiteral("y.bmp"))));
+    }
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Изображение не сохранено в файл\r\n") +
+                                            dir.filePath(QStringLiteral("y.bmp")) + u'!');
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("y.bmp"))));
     // The fitted view of a 400 x 200 picture in a 300 x 300 area.
     f.Panel2->viewport()->resize(300, 300);
     f.SetScaleMode(TImageScale::isTailor);

@@ -6,6 +6,8 @@
 #include "elements/model/ProgramLists.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
+#include "platform/core/IniFile.h"
+#include "support/DeviceFailure.h"
 #include "support/TestSupport.h"
 #include "window/Editmnm.h"
 #include "window/UnitInit.h"
@@ -339,6 +341,20 @@ TEST_F(SettingsTest, ASaveTheDiskCannotTakeOrWithoutABackupLeavesTheFileAsItWas)
         << answers.LastAsked().Details.toStdString();
     EXPECT_EQ(readBytes(file), saved);
     EXPECT_EQ(readBytes(backup), text);
+
+    // A device that fails when the file is synced or closed: no backup is
+    // taken and the file stays.
+    for (const auto call : {testsupport::DeviceFailure::Sync, testsupport::DeviceFailure::Close}) {
+        {
+            testsupport::DeviceFailure failing(call);
+            ok = w.SaveSettings();
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Сбой при сохранении настроек редактора"));
+        EXPECT_EQ(answers.LastAsked().Details, file + QStringLiteral("\r\n") + deviceErrorText(EIO));
+        EXPECT_EQ(readBytes(file), saved);
+        EXPECT_EQ(readBytes(backup), text);
+    }
 
     // A backup that cannot be kept stops the save with its own message.
     ASSERT_TRUE(QFile::remove(backup));

@@ -12,6 +12,8 @@
 #include "foundation/GuardedApplication.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
+#include "platform/core/IniFile.h"
+#include "support/DeviceFailure.h"
 #include "support/TestSupport.h"
 #include "window/Editmnm.h"
 #include "window/UNewFile.h"
@@ -66,6 +68,20 @@ struct LocalTest : ::testing::Test {
         auto *l = new TLine(box);
         l->SetParent(box);
         l->SetBounds(x, 40, 200, 9);
+    }
+    // A numbered line, so that a topology can be built over it.
+    static void addTopoLine(TMSB *box, int uri, int y)
+    {
+        auto *l = new TLine(box);
+        l->SetParent(box);
+        l->SetBounds(40, y, 200, 9);
+        l->SetPictBounds(3, 3, 194, 3);
+        l->SetURI(uri);
+    }
+    static QByteArray topologyOf(TMSB *box)
+    {
+        QByteArray block;
+        return box->IsTopology(true) && box->SaveTopology(block) ? block : QByteArray();
     }
     static TMnmMenuItem *item(QMenu *menu, const QString &name)
     {
@@ -466,6 +482,177 @@ TEST_F(LocalTest, TheParametersDialogSetsBothSchemeFontsAndWindowsStartInMillime
     EXPECT_EQ(w.VScrollBox()->Font()->Size(), 14);
     EXPECT_EQ(w.VScrollBox()->FontIn()->Size(), 10);
     EXPECT_TRUE(w.VScrollBox()->FontIn()->Style().contains(fsBold));
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
+}
+
+TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheScheme)
+{
+    using testsupport::DeviceFailure;
+    // A save syncs the scheme, the catalogue and the topology, in that order.
+    const struct {
+        const char *what;
+        bool text;
+        DeviceFailure::TCall call;
+        int at;
+        const char *box;      // the error box's text
+        const char *detailed; // the file the details name first, if any
+    } cases[] = {
+        {"the scheme", false, DeviceFailure::Sync, 1, "Ошибка создания файла.", nullptr},
+        {"the scheme in text form", true, DeviceFailure::Sync, 1, "Ошибка создания файла.", nullptr},
+        {"the scheme on a share failing at the close", false, DeviceFailure::Close, 1,
+         "Ошибка создания файла.", nullptr},
+        {"the catalogue", false, DeviceFailure::Sync, 2, "Ошибка создания файла.", "Map.mmn"},
+        {"the topology", false, DeviceFailure::Sync, 3, "Ошибка создания файла топологии.", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Dev"), QStringLiteral("Устройство"));
+        w.miTextFormat->setChecked(c.text);
+        addTopoLine(w.VScrollBox(), 1, 40);
+        addTopoLine(w.VScrollBox(), 2, 120);
+        w.VScrollBox()->BuildTopo();
+        ASSERT_TRUE(w.miFSaveNewClick());
+        const QByteArray scheme = readBytes(path(QStringLiteral("Dev.mnm")));
+        const QByteArray catalogue = readBytes(path(QStringLiteral("Map.mmn")));
+        const QByteArray topology = readBytes(path(QStringLiteral("Dev.tpg")));
+        ASSERT_EQ(topology, topologyOf(w.VScrollBox()));
+
+        addTopoLine(w.VScrollBox(), 3, 200);
+        w.VScrollBox()->BuildTopo();
+        const int errors = errorsAsked();
+        bool saved = false;
+        {
+            DeviceFailure failing(c.call, c.at);
+            saved = w.miFSaveNewClick();
+        }
+        ASSERT_EQ(errorsAsked(), errors + 1) << "the failure is said";
+        EXPECT_EQ(answers.LastAsked().Text, QString::fromUtf8(c.box));
+        const QString why = deviceErrorText(EIO);
+        if (c.detailed)
+            EXPECT_EQ(answers.LastAsked().Details,
+                      path(QString::fromUtf8(c.detailed)) + QStringLiteral("\r\n") + why);
+        else
+            EXPECT_EQ(answers.LastAsked().Details, why);
+        if (c.at == 1) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(readBytes(path(QStringLiteral("Dev.mnm"))), scheme);
+            EXPECT_EQ(readBytes(path(QStringLiteral("Dev.tpg"))), topology)
+                << "the old drawing keeps its topology";
+        } else {
+            EXPECT_NE(readBytes(path(QStringLiteral("Dev.mnm"))), scheme);
+        }
+        if (c.at == 2) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
+        }
+        if (c.at == 3) {
+            EXPECT_TRUE(saved) << "the scheme itself is saved";
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Dev.tpg"))));
+        }
+        EXPECT_TRUE(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty());
+        answers.Queue(mrNo);
+        EXPECT_TRUE(w.CloseMnemo(true));
+        for (const QString &name : QDir(LocalDir).entryList(QDir::Files))
+            QFile::remove(path(name));
+    }
+}
+
+// A save stopped (killed) anywhere after the new drawing took the scheme's
+// name leaves no topology of the old drawing that the next opening takes.
+TEST_F(LocalTest, AStopAfterTheSchemeIsNewNeverLeavesTheOldTopologyBesideIt)
+{
+    using testsupport::DeviceFailure;
+    const struct {
+        const char *what;
+        bool rebuilt; // the new drawing has its own topology
+        int at;       // the sync the process stops at
+    } cases[] = {
+        {"no topology, stopped at the catalogue", false, 2},
+        {"its own topology, stopped at the catalogue", true, 2},
+        {"its own topology, stopped at the topology", true, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Stop"), QStringLiteral("Остановленная"));
+        w.miWarnNotTopo->setChecked(false);
+        addTopoLine(w.VScrollBox(), 1, 40);
+        addTopoLine(w.VScrollBox(), 2, 120);
+        w.VScrollBox()->BuildTopo();
+        ASSERT_TRUE(w.miFSaveNewClick());
+        const QByteArray scheme = readBytes(path(QStringLiteral("Stop.mnm")));
+        const QByteArray old = readBytes(path(QStringLiteral("Stop.tpg")));
+        ASSERT_FALSE(old.isEmpty());
+
+        addTopoLine(w.VScrollBox(), 3, 200);
+        if (c.rebuilt)
+            w.VScrollBox()->BuildTopo();
+        else
+            w.VScrollBox()->DropTopology();
+        const QByteArray fresh = topologyOf(w.VScrollBox());
+        EXPECT_EXIT(
+            {
+                DeviceFailure stop(DeviceFailure::Sync, c.at, DeviceFailure::Stop);
+                w.miFSaveNewClick();
+            },
+            ::testing::ExitedWithCode(0), "");
+        ASSERT_NE(readBytes(path(QStringLiteral("Stop.mnm"))), scheme) << "the new drawing has the name";
+        const QString tpg = path(QStringLiteral("Stop.tpg"));
+        EXPECT_TRUE(!QFileInfo::exists(tpg) || (c.rebuilt && readBytes(tpg) == fresh));
+
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseMnemo(true));
+        item(w.miFOpenLoc, QStringLiteral("Stop"))->trigger();
+        ASSERT_TRUE(w.VPanelExist());
+        const QByteArray opened = topologyOf(w.VScrollBox());
+        EXPECT_NE(opened, old) << "the old drawing's block was taken";
+        EXPECT_TRUE(opened.isEmpty() || opened == fresh);
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseMnemo(true));
+        for (const QString &name : QDir(LocalDir).entryList(QDir::Files))
+            QFile::remove(path(name));
+    }
+}
+
+namespace
+{
+QString schemeAway;
+// Before the scheme takes its name, a folder takes it: the commit fails.
+int blockTheSchemeName(int fd)
+{
+    const QString scheme = schemeAway.left(schemeAway.size() - 5);
+    if (QFileInfo(scheme).isFile()) {
+        QFile::rename(scheme, schemeAway);
+        QDir().mkpath(scheme + QStringLiteral("/inner"));
+    }
+    return ::fsync(fd);
+}
+} // namespace
+
+TEST_F(LocalTest, ASchemeThatCannotTakeItsNameLeavesTheOldTopologyInPlace)
+{
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Back"), QStringLiteral("Возврат"));
+    addTopoLine(w.VScrollBox(), 1, 40);
+    addTopoLine(w.VScrollBox(), 2, 120);
+    w.VScrollBox()->BuildTopo();
+    ASSERT_TRUE(w.miFSaveNewClick());
+    const QByteArray old = readBytes(path(QStringLiteral("Back.tpg")));
+    ASSERT_FALSE(old.isEmpty());
+    addTopoLine(w.VScrollBox(), 3, 200);
+    w.VScrollBox()->BuildTopo();
+    schemeAway = path(QStringLiteral("Back.mnm.away"));
+    setDeviceCallsForTests({&blockTheSchemeName, nullptr});
+    const bool saved = w.miFSaveNewClick();
+    setDeviceCallsForTests({});
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла."));
+    EXPECT_EQ(readBytes(path(QStringLiteral("Back.tpg"))), old);
+    EXPECT_TRUE(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty());
+    QDir(path(QStringLiteral("Back.mnm"))).removeRecursively();
+    ASSERT_TRUE(QFile::rename(schemeAway, path(QStringLiteral("Back.mnm"))));
     answers.Queue(mrNo);
     EXPECT_TRUE(w.CloseMnemo(true));
 }

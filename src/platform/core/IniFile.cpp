@@ -79,26 +79,95 @@ bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *
     return writeFileWhole(fileName, out, why);
 }
 
+namespace
+{
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString deviceSaid(const QString &reason)
+{
+    return QStringLiteral("Ошибка устройства: %1.").arg(reason);
+}
+
+// Whether the error a file reports means only that the disk ran out of room
+// (full, a quota, a size limit), or none was reported with a write that fell
+// short. The toolkit keeps only the system's text of an error, so the text is
+// what tells them apart.
+bool roomRanOut(const QFileDevice &file)
+{
+    if (file.error() == QFileDevice::NoError || file.error() == QFileDevice::ResourceError)
+        return true;
+    const QString said = file.errorString();
+    if (said.isEmpty() || said == QFile().errorString())
+        return true;
+    for (const int e : {ENOSPC, EDQUOT, EFBIG})
+        if (said == systemText(e))
+            return true;
+    return false;
+}
+
+TDeviceCalls deviceCalls;
+
+} // namespace
+
+void setDeviceCallsForTests(const TDeviceCalls &calls)
+{
+    deviceCalls = calls;
+}
+
+QString deviceErrorText(int error)
+{
+    return deviceSaid(systemText(error));
+}
+
+bool syncToDevice(QFileDevice &file, QString *why)
+{
+    const auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!file.flush())
+        return fail(deviceSaid(file.errorString()));
+    const int fd = file.handle();
+    if (fd < 0)
+        return fail(deviceErrorText(EBADF));
+    if ((deviceCalls.Sync ? deviceCalls.Sync : ::fsync)(fd) != 0)
+        return fail(deviceErrorText(errno));
+    // A share writes back at every close and reports there what the last
+    // close would: a second handle is closed to hear it while the file's own
+    // still stands for the rename.
+    const int second = ::dup(fd);
+    if (second < 0)
+        return fail(deviceErrorText(errno));
+    if ((deviceCalls.Close ? deviceCalls.Close : ::close)(second) != 0 && errno != EINTR)
+        return fail(deviceErrorText(errno));
+    return true;
+}
+
 bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *why,
                     const std::function<bool()> &beforeReplace)
 {
+    QString reason;
+    if (!why)
+        why = &reason;
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !allOnDisk(f, bytes.size())) {
-        if (why) {
-            *why = writeFailureText(f, bytes.size());
-            if (why->isEmpty())
-                *why = f.errorString();
-        }
+        *why = writeFailureText(f, bytes.size());
+        if (why->isEmpty())
+            *why = f.errorString();
         return false;
     }
-    if (beforeReplace && !beforeReplace()) {
-        if (why)
-            why->clear();
+    if (!syncToDevice(f, why))
         return false; // the temporary file goes with f
-    }
+    why->clear();
+    if (beforeReplace && !beforeReplace())
+        return false;
     if (!f.commit()) {
-        if (why)
-            *why = f.errorString();
+        *why = f.errorString();
         return false;
     }
     return true;
@@ -118,6 +187,8 @@ QString writeFailureText(QFileDevice &file, qint64 asked)
         file.flush();
         struct stat st;
         if (::fstat(file.handle(), &st) == 0 && st.st_size < asked) {
+            if (!roomRanOut(file))
+                return deviceSaid(file.errorString());
             const qint64 written = st.st_size;
             struct statvfs fs;
             const bool full = ::fstatvfs(file.handle(), &fs) == 0 &&
@@ -134,17 +205,18 @@ QString writeFailureText(QFileDevice &file, qint64 asked)
 namespace
 {
 
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// A whole copy of Source under the new name To, on disk before it is used.
+// A whole copy of Source under the new name To, on disk before it is used,
+// readable by no more than the source is.
 bool copyWhole(const QString &source, const QString &to, QString *why)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         *why = in.errorString();
+        return false;
+    }
+    struct stat from;
+    if (::fstat(in.handle(), &from) != 0) {
+        *why = systemText(errno);
         return false;
     }
     const QByteArray bytes = in.readAll();
@@ -153,14 +225,29 @@ bool copyWhole(const QString &source, const QString &to, QString *why)
         return false;
     }
     QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         *why = out.errorString();
         return false;
     }
-    if (out.write(bytes) != bytes.size() || !allOnDisk(out, bytes.size()) || ::fsync(out.handle()) != 0) {
+    // The source's mode, before a byte is in: a group that differs from the
+    // source's gets nothing. A file system without modes keeps its own.
+    mode_t mode = from.st_mode & 0777;
+    struct stat made;
+    if (::fchown(out.handle(), from.st_uid, from.st_gid) != 0)
+        (void)!::fchown(out.handle(), uid_t(-1), from.st_gid);
+    if (::fstat(out.handle(), &made) != 0 || made.st_gid != from.st_gid)
+        mode &= ~mode_t(S_IRWXG);
+    (void)::fchmod(out.handle(), mode);
+    if (out.write(bytes) != bytes.size() || !allOnDisk(out, bytes.size())) {
         *why = writeFailureText(out, bytes.size());
         if (why->isEmpty())
-            *why = systemText(errno);
+            *why = out.errorString();
+        out.close();
+        QFile::remove(to);
+        return false;
+    }
+    if (!syncToDevice(out, why)) {
         out.close();
         QFile::remove(to);
         return false;
@@ -214,6 +301,58 @@ TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QStrin
     // Two names of one file: rename leaves both, and the spare one goes.
     ::unlink(tmpName.constData());
     return TBackupOutcome::Kept;
+}
+
+TFileAside::TFileAside(const QString &file)
+{
+    // Where a save file puts the new content: a link's target, followed as
+    // far as it goes even when it is not there.
+    QFileInfo name(file);
+    for (int depth = 0; depth < 128 && name.isSymLink(); ++depth)
+        name.setFile(name.symLinkTarget());
+    FName = name.filePath();
+    const QByteArray from = QFile::encodeName(FName);
+    struct stat st;
+    if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return; // nothing there to take away
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString aside = FName + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                QLatin1Char('0'));
+        const QByteArray to = QFile::encodeName(aside);
+        if (::lstat(to.constData(), &st) == 0)
+            continue; // a name in use is never replaced
+        if (::rename(from.constData(), to.constData()) != 0) {
+            error = errno;
+            break;
+        }
+        FAside = aside;
+        return;
+    }
+    FWhy = systemText(error);
+}
+
+TFileAside::~TFileAside()
+{
+    PutBack();
+}
+
+void TFileAside::Drop()
+{
+    if (!FAside.isEmpty())
+        ::unlink(QFile::encodeName(FAside).constData());
+    FAside.clear();
+}
+
+bool TFileAside::PutBack()
+{
+    if (FAside.isEmpty())
+        return true;
+    const bool back =
+        ::rename(QFile::encodeName(FAside).constData(), QFile::encodeName(FName).constData()) == 0;
+    if (back)
+        FAside.clear();
+    return back;
 }
 
 QString normalizePath(const QString &path)

@@ -136,18 +136,37 @@ bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *
 // whole (a full disk may take part of a write without an error).
 bool allOnDisk(QFileDevice &file, qint64 size);
 // Why a file meant to hold Asked bytes did not reach the disk whole, for the
-// details of an error box: a disk that took only part of them says so in
-// Russian with both counts (the device itself often reports no error then);
-// otherwise the device's error. Empty when nothing went wrong.
+// details of an error box: a disk that ran out of room (full, or a size
+// limit) after taking part of them says so in Russian with both counts (the
+// device itself often reports no error then); an error of the device itself
+// is named as such with the system's reason (deviceErrorText). Empty when
+// nothing went wrong.
 QString writeFailureText(QFileDevice &file, qint64 asked);
+// An error the device reported (errno), for the details of an error box.
+QString deviceErrorText(int error);
+// Puts what was written to File on its device and learns what closing the
+// file will say, before a rename gives it its name: the toolkit's save file
+// ignores both. A disk or share that fails at either makes the write fail,
+// with the device's reason in Why.
+bool syncToDevice(QFileDevice &file, QString *why = nullptr);
 // Writes bytes to a file through a temporary one that takes its place only
 // when all of them reached the disk: a failure leaves the old file whole.
 // A symbolic link is written through and stays a link. BeforeReplace runs
 // once the new bytes are all on disk, while the old file still has its name
 // (a backup is taken there); its false drops the new file. Why receives the
-// reason of a failure (empty when BeforeReplace said no).
+// reason of a failure; when BeforeReplace said no, what BeforeReplace put
+// there (it starts empty).
 bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *why = nullptr,
                     const std::function<bool()> &beforeReplace = {});
+// The system calls syncToDevice makes: the sync of the file and the close of
+// a second handle to it (a share reports at every close what the last one
+// would). Only tests replace them, to make a device fail; null restores the
+// system's own.
+struct TDeviceCalls {
+    int (*Sync)(int fd) = nullptr;
+    int (*Close)(int fd) = nullptr;
+};
+void setDeviceCallsForTests(const TDeviceCalls &calls);
 // How keeping a backup of a file went.
 enum class TBackupOutcome {
     Kept,
@@ -161,5 +180,30 @@ enum class TBackupOutcome {
 // The new content must then replace File by a rename (writeFileWhole, a
 // save file's commit), never be written into it in place.
 TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QString *why = nullptr);
+// Takes a file from its name until it is put back or dropped, so that no
+// reader finds it there meanwhile: it is renamed to a name of its own beside
+// it. A symbolic link is followed: its target moves and the link stays (a
+// save file writes through it again). Put back when neither is called.
+class TFileAside
+{
+public:
+    explicit TFileAside(const QString &file);
+    ~TFileAside();
+    TFileAside(const TFileAside &) = delete;
+    TFileAside &operator=(const TFileAside &) = delete;
+
+    // False when the file is there but could not leave its name (Why says why).
+    bool Ok() const { return FWhy.isEmpty(); }
+    const QString &Why() const { return FWhy; }
+    // The file goes for good.
+    void Drop();
+    // The file takes its name again.
+    bool PutBack();
+
+private:
+    QString FName;  // the name it left (a link's target)
+    QString FAside; // where it waits, empty when there was none
+    QString FWhy;
+};
 // Backslashes of a path read from a file become slashes.
 QString normalizePath(const QString &path);
