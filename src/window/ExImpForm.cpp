@@ -111,15 +111,22 @@ int CopySchemes(const QString &SrcDir, const QString &DstDir, TMapFile &DstMap,
         const QString dst = SchemeFilePath(DstDir, T, QStringLiteral(".mnm"));
         if (T != N)
             rec.DBFName = T;
+        // The topology goes with its scheme, and the one there goes before the
+        // copy takes the scheme's name: no drawing stands beside another's block.
+        const QString srcTopo = SchemeFilePath(SrcDir, N, QStringLiteral(".tpg"));
+        const QString dstTopo = SchemeFilePath(DstDir, T, QStringLiteral(".tpg"));
+        TFileAside oldTopology(dstTopo);
+        if (!oldTopology.Ok()) {
+            reportNotWritten(dstTopo, oldTopology.Why());
+            continue;
+        }
         QString why;
         if (!copyReplacing(src, dst, T == N, why)) {
             if (!why.isEmpty())
                 reportNotWritten(dst, why);
             continue;
         }
-        // The topology goes with its scheme.
-        const QString srcTopo = SchemeFilePath(SrcDir, N, QStringLiteral(".tpg"));
-        const QString dstTopo = SchemeFilePath(DstDir, T, QStringLiteral(".tpg"));
+        oldTopology.Drop();
         if (QFileInfo(srcTopo).isFile() && !copyReplacing(srcTopo, dstTopo, false, why))
             reportNotWritten(dstTopo, why);
         DstMap.SetMapRec(T, rec);

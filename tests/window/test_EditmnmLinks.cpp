@@ -430,6 +430,20 @@ TEST_F(ExImpTest, KeepingTheNameOverwritesAfterABackupAndBadNamesAreSkipped)
     EXPECT_GE(backups.size(), 3) << backups.join(u' ').toStdString();
 }
 
+TEST_F(ExImpTest, ASchemeCopiedWithoutATopologyTakesNoneOfTheDrawingItReplaces)
+{
+    scheme(LocalDir, QStringLiteral("PS5"), QStringLiteral("Старая"), "local");
+    scheme(other.path(), QStringLiteral("PS5"), QStringLiteral("Без топологии"), "foreign5");
+    ASSERT_TRUE(QFile::remove(QDir(other.path()).filePath(QStringLiteral("PS5.tpg"))));
+    TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+    answers.Queue(mrOk);                            // the file exists: go on
+    answers.QueueText(QStringLiteral("PS5"), mrOk); // keep the name
+    EXPECT_EQ(CopySchemes(other.path(), LocalDir, dst, entriesOf({"PS5"}), nullptr), 1);
+    EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS5.mnm"))), QByteArray("foreign5"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("PS5.tpg"))));
+    EXPECT_TRUE(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral(".tpg")).isEmpty());
+}
+
 TEST_F(ExImpTest, ACopyTheDiskCannotTakeWholeIsNeitherCountedNorListed)
 {
     scheme(LocalDir, QStringLiteral("PS3"), QStringLiteral("Старая"), "local");
@@ -447,6 +461,7 @@ TEST_F(ExImpTest, ACopyTheDiskCannotTakeWholeIsNeitherCountedNorListed)
     }
     EXPECT_EQ(copied, 0);
     EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS3.mnm"))), QByteArray("local"));
+    EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS3.tpg"))), QByteArray("topo-local"));
     EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("PS3.~mn"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("PS4.mnm"))));
     EXPECT_EQ(read(dst.FileName()), catalogue);
