@@ -135,7 +135,7 @@ inline TFreshRun runFresh(const QStringList &Args)
 inline int runMain(int argc, char **argv, const std::function<void()> &afterRun = {},
                    const std::function<int(const QStringList &Args)> &freshChild = {})
 {
-    tuneMemory(argv); // as the program's main does; the fresh runs inherit it
+    tuneMemory(argv); // as the program's main does, a fresh run as well
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
