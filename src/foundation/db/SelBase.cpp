@@ -116,7 +116,7 @@ void TSelBase::SetValID(int Value)
 
 bool TSelBase::identifiersValid() const
 {
-    if (!IsSchemaTable(FTable) || !plainName(FFildID) || !plainName(FFildName))
+    if (!(IsSchemaTable(FTable) || IsSchemaView(FTable)) || !plainName(FFildID) || !plainName(FFildName))
         return false;
     return FWhereName.isEmpty() || plainName(FWhereName);
 }
@@ -194,7 +194,8 @@ void TSelBase::choose()
 bool TSelBase::insertName(const QString &Name, int &Key)
 {
     TOracleSession *s = session();
-    if (!s || !identifiersValid())
+    // A view is looked up, never written to.
+    if (!s || !identifiersValid() || !IsSchemaTable(FTable))
         return false;
     try {
         // The key is chosen before the insert, so the new row is known by it

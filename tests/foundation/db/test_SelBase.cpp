@@ -5,6 +5,7 @@
 
 #include "foundation/db/SelBase.h"
 #include "platform/db/DbHelpers.h"
+#include "platform/db/DbSchema.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -154,6 +155,33 @@ TEST_P(SelBaseTest, KeyAndWhereValueSetters)
     sel->SetTable(QStringLiteral("STREET; DELETE FROM MAP"));
     sel->SetValID(5);
     EXPECT_TRUE(sel->Text().isEmpty());
+}
+
+// A view of the structure is looked up like a table, but a typed name is
+// never written through it (PostgreSQL would pass it on to the table).
+TEST_P(SelBaseTest, AViewIsLookedUpButNeverWrittenTo)
+{
+    TOracleSession *s = base->ADatabase;
+    exec(s, QStringLiteral("INSERT INTO CIM_NAME_CP (CP, NAME) VALUES (12, 'ПС Южная')"));
+    sel->SetTable(QStringLiteral("NAME_CP"));
+    sel->SetFildID(QStringLiteral("CP"));
+    sel->SetFildName(QStringLiteral("NAME"));
+    sel->SetValID(12);
+    EXPECT_EQ(sel->Text(), QStringLiteral("ПС Южная"));
+    sel->DropDown();
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("ПС Южная")});
+
+    answers.Queue(mrYes);
+    answers.Queue(mrYes);
+    sel->Edit1->setText(QStringLiteral("ПС Новая"));
+    sel->Accept();
+    EXPECT_EQ(sel->ValID(), -1);
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("В Данном режиме Вставка невозможна!")));
+    EXPECT_EQ(newRecs, 0);
+    EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM CIM_NAME_CP")), 1);
+    EXPECT_TRUE(IsSchemaView(QStringLiteral(" name_cp ")));
+    EXPECT_FALSE(IsSchemaView(QStringLiteral("CIM_NAME_CP")));
+    EXPECT_FALSE(IsSchemaTable(QStringLiteral("NAME_CP")));
 }
 
 TEST_P(SelBaseTest, LinkQueryReadsTheAddressesBothSchemesShare)
