@@ -228,13 +228,15 @@ bool TSelBase::insertName(const QString &Name, int &Key)
 
 void TSelBase::Accept()
 {
+    // Read before the list hides: a hidden focused grid passes the focus on
+    // as Tab does, moving its current row.
+    const int row = DBGrid1->currentRow();
     HideList();
     if (!FOpen) {
         if (OnSelRec)
             OnSelRec(this);
         return;
     }
-    const int row = DBGrid1->currentRow();
     if (row >= 0 && row < DBGrid1->rowCount()) {
         const QTableWidgetItem *item = DBGrid1->item(row, 0);
         SetText(item->text());
