@@ -103,6 +103,18 @@ QSpinBox *spin(QWidget *owner, const char *name, int maxValue)
     return s;
 }
 
+// A list of long names takes the width its page gives it, not the width of
+// its longest name, which would widen the dialog past the screen when the
+// page comes up: the box shows what fits, the drop-down list the whole names.
+QComboBox *namesBox(QWidget *owner, const char *name)
+{
+    auto *box = new QComboBox(owner);
+    box->setObjectName(QLatin1String(name));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(24);
+    return box;
+}
+
 qint64 decimalOf(const QLineEdit *e)
 {
     return e->text().isEmpty() ? 0 : e->text().toLongLong();
@@ -281,8 +293,7 @@ QWidget *TfIECAddress::buildIEC()
     page->setObjectName(QStringLiteral("tsIEC"));
     auto *l = new QVBoxLayout(page);
     auto *f = new QFormLayout;
-    cbComName = new QComboBox(page);
-    cbComName->setObjectName(QStringLiteral("cbComName"));
+    cbComName = namesBox(page, "cbComName");
     cbComName->addItems(IECCommandItems());
     cbComName->setCurrentIndex(-1);
     f->addRow(QStringLiteral("Тип команды"), cbComName);
@@ -300,7 +311,11 @@ QWidget *TfIECAddress::buildIEC()
 
     pnTU = new QWidget(page);
     pnTU->setObjectName(QStringLiteral("pnTU"));
-    auto *tl = new QHBoxLayout(pnTU);
+    // The qualifiers above the non-standard group, whose long title alone
+    // is as wide as the page: side by side they would widen the dialog.
+    auto *tl = new QVBoxLayout(pnTU);
+    tl->setContentsMargins(0, 0, 0, 0);
+    auto *qualifiers = new QHBoxLayout;
     rgQU = new TRadioGroup(QStringLiteral("QU"),
                            {QStringLiteral("По умолчанию"), QStringLiteral("Короткий импульс"),
                             QStringLiteral("Длинный импульс"), QStringLiteral("Постоянный выход")},
@@ -311,8 +326,10 @@ QWidget *TfIECAddress::buildIEC()
         new TRadioGroup(QStringLiteral("S/E"), {QStringLiteral("Исполнение"), QStringLiteral("Выбор")}, pnTU);
     rgSE->setObjectName(QStringLiteral("rgSE"));
     rgSE->SetItemIndex(1);
-    tl->addWidget(rgQU);
-    tl->addWidget(rgSE);
+    qualifiers->addWidget(rgQU);
+    qualifiers->addWidget(rgSE);
+    qualifiers->addStretch(1);
+    tl->addLayout(qualifiers);
     connect(rgQU, &TRadioGroup::Clicked, this, &TfIECAddress::GenerateAddress);
     connect(rgSE, &TRadioGroup::Clicked, this, &TfIECAddress::GenerateAddress);
 
@@ -343,7 +360,7 @@ QWidget *TfIECAddress::buildIEC()
     eIOAE0_16 = edit(gbExecute, "eIOAE0_16", 6);
     gpair(el, gbExecute, QStringLiteral("Отключить"), eIOAE0_10, eIOAE0_16);
     gl->addRow(gbExecute);
-    tl->addWidget(gbNonStd, 1);
+    tl->addWidget(gbNonStd);
     l->addWidget(pnTU);
     l->addStretch(1);
     connect(chbSelect0, &QCheckBox::clicked, this, &TfIECAddress::chbSelect0Click);
@@ -394,8 +411,7 @@ QWidget *TfIECAddress::buildPeliks()
     page->setObjectName(QStringLiteral("tsPeliks"));
     auto *l = new QVBoxLayout(page);
     auto *f = new QFormLayout;
-    cbPeliks = new QComboBox(page);
-    cbPeliks->setObjectName(QStringLiteral("cbPeliks"));
+    cbPeliks = namesBox(page, "cbPeliks");
     cbPeliks->addItems({QStringLiteral("(1)   Телесигнализация"), QStringLiteral("(2)   Телеизмерения"),
                         QStringLiteral("(3)   Телеизмерения интегральные (импульсные счетчики)"),
                         QStringLiteral("($C0)   Телеуправление")});

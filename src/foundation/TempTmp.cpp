@@ -176,11 +176,13 @@ void TTempTmp::LoadBounds(int)
     if (control->isWindow() && !control->testAttribute(Qt::WA_Moved) &&
         !ValueExists(FSectionName, QStringLiteral("Left")) &&
         !ValueExists(FSectionName, QStringLiteral("Top"))) {
-        const int width = ReadInteger(QStringLiteral("Width"), cur.width());
-        const int height = ReadInteger(QStringLiteral("Height"), cur.height());
-        if (width != cur.width() || height != cur.height()) {
-            const QRect r = FitRectToDesktop(0, 0, width, height, DesktopRect());
-            control->resize(r.size().shrunkBy(WindowFrameMargins(control)).expandedTo(QSize(1, 1)));
+        // The stored size is applied as the one a save writes back, whatever
+        // frame is known by then (the windows it was learnt from may be gone).
+        if (ValueExists(FSectionName, QStringLiteral("Width")) ||
+            ValueExists(FSectionName, QStringLiteral("Height"))) {
+            const int width = ReadInteger(QStringLiteral("Width"), cur.width());
+            const int height = ReadInteger(QStringLiteral("Height"), cur.height());
+            SetWindowFrameSize(control, FitRectToDesktop(0, 0, width, height, DesktopRect()).size());
         }
         return;
     }

@@ -138,6 +138,15 @@ void SetWindowFrameRect(QWidget *window, const QRect &frame)
     window->setProperty(kPlacedInside, window->geometry());
 }
 
+void SetWindowFrameSize(QWidget *window, const QSize &frame)
+{
+    if (!window || !window->isWindow())
+        return;
+    window->resize(frame.shrunkBy(WindowFrameMargins(window)).expandedTo(QSize(1, 1)));
+    window->setProperty(kPlacedFrame, QRect(window->pos(), frame));
+    window->setProperty(kPlacedInside, window->geometry());
+}
+
 namespace
 {
 // The window a new window opens over: its owner's, else the active one,

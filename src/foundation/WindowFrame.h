@@ -16,6 +16,10 @@ class QWidget;
 QRect WindowFrameRect(const QWidget *window);
 // Places a window so that its outer frame covers frame.
 void SetWindowFrameRect(QWidget *window, const QRect &frame);
+// Sizes a window so that its outer frame has that size, leaving it unplaced.
+// Until the window comes on the screen or changes, its frame reads back as
+// exactly that, whatever frame the window manager is known to draw meanwhile.
+void SetWindowFrameSize(QWidget *window, const QSize &frame);
 // What the window manager's frame adds around a window's inner area.
 QMargins WindowFrameMargins(const QWidget *window);
 // Tests: the frame a window manager draws around every framed window, told

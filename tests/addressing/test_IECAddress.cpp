@@ -3,6 +3,7 @@
 #include "addressing/DeviceTree.h"
 #include "addressing/IECAddress.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,10 +14,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include "addressing/AddrControls.h"
@@ -427,6 +430,47 @@ TEST_P(IECAddress, ADeviceNumberAboveTwentyBitsIsRefused)
     EXPECT_EQ(answers.Asked().size(), asked + 1) << "told, not aliased to device 1";
     EXPECT_EQ(dlg.eResAddress->text(), QStringLiteral("0ABBBBB0D0001000001"));
     EXPECT_FALSE(dlg.bbSave->isEnabled());
+}
+
+// The protocol page of a device comes up inside the dialog as it is: its
+// lists of long names do not widen it, past the screen's edge at worst.
+TEST_P(IECAddress, ChoosingADeviceKeepsTheDialogWithinItsWidthAndTheScreen)
+{
+    const QRect screen(0, 0, 1600, 900);
+    setScreenLayoutForTesting({screen});
+    TfIECAddress dlg;
+    dlg.move(screen.topLeft());
+    dlg.show();
+    QApplication::processEvents();
+    const int width = dlg.width();
+    ASSERT_LE(width, screen.width());
+    for (const bool tu : {false, true}) {
+        dlg.SetOldValue(QString(), tu, QString());
+        for (const int device : {0xBBBBB, 0x2001, 0x3001, 0x4001, 0xBBBBB}) {
+            SCOPED_TRACE(testing::Message() << std::hex << device << (tu ? " telecontrol" : ""));
+            QTreeWidgetItem *node = FindDeviceNode(dlg.tvPoints, device);
+            ASSERT_TRUE(node);
+            dlg.tvPoints->setCurrentItem(node);
+            QApplication::processEvents();
+            EXPECT_LE(dlg.minimumSizeHint().width(), width);
+            EXPECT_EQ(dlg.width(), width);
+            EXPECT_TRUE(screen.contains(dlg.frameGeometry())) << dlg.frameGeometry().width();
+        }
+    }
+    // The drop-down list still shows whole names.
+    dlg.SetOldValue(QString(), false, QString());
+    dlg.tvPoints->setCurrentItem(FindDeviceNode(dlg.tvPoints, 0xBBBBB));
+    int longest = 0;
+    for (int i = 0; i < dlg.cbComName->count(); ++i)
+        longest =
+            std::max(longest, dlg.cbComName->fontMetrics().horizontalAdvance(dlg.cbComName->itemText(i)));
+    ASSERT_GT(longest, dlg.cbComName->width());
+    dlg.cbComName->showPopup();
+    QApplication::processEvents();
+    const int room = QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_GE(dlg.cbComName->view()->window()->width(), std::min(longest, room));
+    dlg.cbComName->hidePopup();
+    setScreenLayoutForTesting({});
 }
 
 TEST(AddressParts, HexadecimalPartsAndFields)

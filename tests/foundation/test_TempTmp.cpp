@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 // Two form classes of their own, so each has its own section.
 class TFSizeable : public QDialog
@@ -339,6 +340,66 @@ TEST_F(TempTmpTest, BoundsStayPutOverSessionsWhateverFrameTheToolkitBelievesIn)
     }
     EXPECT_FALSE(ini.ValueExists(sizeable, QStringLiteral("Left")));
     EXPECT_FALSE(ini.ValueExists(sizeable, QStringLiteral("Top")));
+    setWindowFrameForTesting(std::nullopt);
+}
+
+// A window made while the main window is up and dropped after it went (the
+// statistics form at exit) saves the size it was given, not its inside with
+// the frame it was given by lost: session after session, shown or not.
+TEST_F(TempTmpTest, TheSizeLoadedIsTheSizeSavedWhetherOrNotTheWindowIsShown)
+{
+    KeepWindowsOnScreenAndDialogsOnTop();
+    setWindowFrameForTesting(QMargins(1, 24, 1, 1));
+    TIniFile ini(TempTmpFileName);
+    const QString sizeable = section("TFSizeable");
+    struct Case {
+        const char *Name;
+        bool Placed, Shown;
+    } cases[] = {
+        {"never shown, no stored place", false, false},
+        {"never shown, a stored place", true, false},
+        {"shown, no stored place", false, true},
+        {"shown, a stored place", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ini.EraseSection(sizeable);
+        if (c.Placed) {
+            ini.WriteInteger(sizeable, QStringLiteral("Left"), 300);
+            ini.WriteInteger(sizeable, QStringLiteral("Top"), 200);
+        }
+        ini.WriteInteger(sizeable, QStringLiteral("Width"), 480);
+        ini.WriteInteger(sizeable, QStringLiteral("Height"), 320);
+        for (int session = 0; session < 4; ++session) {
+            SCOPED_TRACE(session);
+            auto main = std::make_unique<QWidget>();
+            main->setGeometry(100, 100, 700, 500);
+            main->show();
+            QApplication::processEvents();
+            {
+                TFSizeable form;
+                TTempTmp(&form).LoadBounds(40);
+                if (c.Shown) {
+                    form.show();
+                    QApplication::processEvents();
+                    EXPECT_EQ(form.size(), QSize(478, 295));
+                    form.hide();
+                    QApplication::processEvents();
+                }
+                main.reset();
+                TTempTmp::SaveBoundsOnDestroy(&form);
+            }
+            EXPECT_EQ(QSize(ini.ReadInteger(sizeable, QStringLiteral("Width"), 0),
+                            ini.ReadInteger(sizeable, QStringLiteral("Height"), 0)),
+                      QSize(480, 320));
+            if (c.Placed) {
+                EXPECT_EQ(QPoint(ini.ReadInteger(sizeable, QStringLiteral("Left"), 0),
+                                 ini.ReadInteger(sizeable, QStringLiteral("Top"), 0)),
+                          QPoint(300, 200));
+            }
+            EXPECT_EQ(ini.ValueExists(sizeable, QStringLiteral("Left")), c.Placed || c.Shown);
+        }
+    }
     setWindowFrameForTesting(std::nullopt);
 }
 

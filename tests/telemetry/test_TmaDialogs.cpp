@@ -264,6 +264,46 @@ TEST_P(TmaDialogsTest, ObjectPickerCancelGivesMinusOne)
     EXPECT_EQ(SelectObjectCode("MAIN; DROP TABLE MAIN", "ID", "NAME"), -1);
 }
 
+// The control points are a view: the picker lists and searches them as it
+// does a table, while a name that is no table or view of ours stays refused.
+TEST_P(TmaDialogsTest, ObjectPickerListsTheControlPointsOfTheirView)
+{
+    const auto listed = [](TSelBase *sel) {
+        QStringList out;
+        for (int r = 0; r < sel->DBGrid()->rowCount(); ++r)
+            out << sel->DBGrid()->item(r, 0)->text();
+        return out;
+    };
+    QStringList dropped, found;
+    answers.QueueDialog([&](QDialog *d) {
+        auto *f = dynamic_cast<TF_SelObject *>(d);
+        f->SelBase1->Button1->click();
+        dropped = listed(f->SelBase1);
+        f->SelBase1->Edit1->setText(QStringLiteral("южн"));
+        found = listed(f->SelBase1);
+        f->SelBase1->Accept();
+        if (!qEnvironmentVariable("MNEMO_SCREENSHOT_DIR").isEmpty())
+            f->grab().save(QDir(qEnvironmentVariable("MNEMO_SCREENSHOT_DIR")).filePath("dialog-selcp.png"));
+        return mrOk;
+    });
+    EXPECT_EQ(SelectObjectCode("NAME_CP", "CP", "NAME"), 12);
+    EXPECT_EQ(dropped, QStringList({"ПС Без района", "ПС Дальняя", "ПС Северная", "ПС Южная"}));
+    EXPECT_EQ(found, QStringList{"ПС Южная"});
+
+    // A view the structure does not define lists nothing, though the database has it.
+    run("CREATE VIEW OTHER_CP AS SELECT CP, NAME FROM CIM_NAME_CP");
+    for (const char *table : {"OTHER_CP", "NAME_CP; DELETE FROM CIM_NAME_CP", "NAME_CPX"}) {
+        SCOPED_TRACE(table);
+        TF_SelObject f;
+        f.SetLookup(table, "CP", "NAME");
+        f.SelBase1->DropDown();
+        EXPECT_TRUE(listed(f.SelBase1).isEmpty());
+        f.SelBase1->SetValID(12);
+        EXPECT_TRUE(f.SelBase1->Text().isEmpty());
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CIM_NAME_CP"), "4");
+}
+
 TEST_P(TmaDialogsTest, ObjectPickerTakesEnterOnTheFocusedButtonOnly)
 {
     // Enter in the lookup's edit chooses nothing; on a focused button it presses that button.

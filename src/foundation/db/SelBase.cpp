@@ -116,7 +116,7 @@ void TSelBase::SetValID(int Value)
 
 bool TSelBase::identifiersValid() const
 {
-    if (!IsSchemaTable(FTable) || !plainName(FFildID) || !plainName(FFildName))
+    if (!(IsSchemaTable(FTable) || IsSchemaView(FTable)) || !plainName(FFildID) || !plainName(FFildName))
         return false;
     return FWhereName.isEmpty() || plainName(FWhereName);
 }
@@ -194,7 +194,8 @@ void TSelBase::choose()
 bool TSelBase::insertName(const QString &Name, int &Key)
 {
     TOracleSession *s = session();
-    if (!s || !identifiersValid())
+    // A view is looked up, never written to.
+    if (!s || !identifiersValid() || !IsSchemaTable(FTable))
         return false;
     try {
         // The key is chosen before the insert, so the new row is known by it
@@ -227,13 +228,15 @@ bool TSelBase::insertName(const QString &Name, int &Key)
 
 void TSelBase::Accept()
 {
+    // Read before the list hides: a hidden focused grid passes the focus on
+    // as Tab does, moving its current row.
+    const int row = DBGrid1->currentRow();
     HideList();
     if (!FOpen) {
         if (OnSelRec)
             OnSelRec(this);
         return;
     }
-    const int row = DBGrid1->currentRow();
     if (row >= 0 && row < DBGrid1->rowCount()) {
         const QTableWidgetItem *item = DBGrid1->item(row, 0);
         SetText(item->text());

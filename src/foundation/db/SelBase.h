@@ -68,7 +68,7 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
-    // Identifiers are concatenated: they must be plain names of a table of the structure.
+    // Identifiers are concatenated: they must be plain names of a table or view of the structure.
     bool identifiersValid() const;
     QString whereParts(QVariantMap &Vars) const;
     bool openList(const QString &Condition, QVariantMap Vars);

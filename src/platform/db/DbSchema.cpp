@@ -138,6 +138,14 @@ const QRegularExpression &createSequenceRe()
     return re;
 }
 
+const QRegularExpression &createViewRe()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?([A-Za-z_][A-Za-z0-9_$#]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
 // "CREATE VIEW IF NOT EXISTS name AS ...": PostgreSQL has no such form.
 const QRegularExpression &createViewIfRe()
 {
@@ -356,6 +364,23 @@ QStringList SchemaTables()
 bool IsSchemaTable(const QString &name)
 {
     return SchemaTables().contains(name.trimmed().toUpper());
+}
+
+QStringList SchemaViews()
+{
+    QStringList views;
+    for (const auto &script : registry())
+        for (const QString &st : script.Statements) {
+            const auto m = createViewRe().match(st);
+            if (m.hasMatch())
+                views << m.captured(1).toUpper();
+        }
+    return views;
+}
+
+bool IsSchemaView(const QString &name)
+{
+    return SchemaViews().contains(name.trimmed().toUpper());
 }
 
 bool IsSchemaSequence(const QString &name)

@@ -95,8 +95,11 @@ int ApplyMissingSchemaScripts(TOracleSession &session);
 // Whether an update is recorded in SCRIPT_HISTORY of the session's database.
 bool UpdateRecorded(TOracleSession &session, int updateNumber);
 
-// Tables and sequences the structure defines: the fixed list concatenated
-// identifiers are checked against.
+// Tables, views and sequences the structure defines: the fixed list
+// concatenated identifiers are checked against.
 QStringList SchemaTables();
 bool IsSchemaTable(const QString &name);
+// Views are read, never written to.
+QStringList SchemaViews();
+bool IsSchemaView(const QString &name);
 bool IsSchemaSequence(const QString &name);

@@ -5,10 +5,17 @@
 
 #include "foundation/db/SelBase.h"
 #include "platform/db/DbHelpers.h"
+#include "platform/db/DbSchema.h"
 
+#include "support/KeyInput.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableWidget>
+
+#include <functional>
 
 namespace
 {
@@ -90,6 +97,54 @@ TEST_P(SelBaseTest, ChoosingTakesTheRowAndItsKey)
     EXPECT_EQ(sel->DBGrid()->currentRow(), 1) << "the chosen row is current";
 }
 
+// The row the user clicks, or reaches with the arrows and takes with Enter,
+// is the one chosen, whatever hiding the list does to its current row.
+TEST_P(SelBaseTest, TheRowClickedOrEnteredInTheListIsTheOneChosen)
+{
+    sel->resize(300, 200);
+    sel->show();
+    QApplication::setActiveWindow(sel.get());
+    QTableWidget *grid = sel->DBGrid();
+    struct Case {
+        const char *Name;
+        int Row;
+        std::function<void()> Choose;
+    };
+    const auto click = [grid](int row) {
+        QWidget *vp = grid->viewport();
+        const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(vp, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(vp, &release);
+    };
+    const Case cases[] = {
+        {"the last row clicked", 2, [&] { click(2); }},
+        {"the middle row clicked", 1, [&] { click(1); }},
+        {"down twice and Enter", 2,
+         [&] {
+             testsupport::TypeKey(grid, Qt::Key_Home);
+             testsupport::TypeKey(grid, Qt::Key_Down);
+             testsupport::TypeKey(grid, Qt::Key_Down);
+             testsupport::TypeKey(grid, Qt::Key_Return);
+         }},
+        {"the first row clicked", 0, [&] { click(0); }},
+    };
+    const int keys[] = {3, 5, 7};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        sel->DropDown();
+        ASSERT_EQ(listed().size(), 3);
+        ASSERT_TRUE(grid->hasFocus());
+        c.Choose();
+        EXPECT_FALSE(grid->isVisible());
+        EXPECT_EQ(sel->ValID(), keys[c.Row]);
+        EXPECT_EQ(sel->Text(), grid->item(c.Row, 0)->text());
+    }
+}
+
 TEST_P(SelBaseTest, NewNameIsInsertedBoundAndKnownByItsOwnKey)
 {
     // A filter hides the street whose name would come first in a search by name.
@@ -154,6 +209,33 @@ TEST_P(SelBaseTest, KeyAndWhereValueSetters)
     sel->SetTable(QStringLiteral("STREET; DELETE FROM MAP"));
     sel->SetValID(5);
     EXPECT_TRUE(sel->Text().isEmpty());
+}
+
+// A view of the structure is looked up like a table, but a typed name is
+// never written through it (PostgreSQL would pass it on to the table).
+TEST_P(SelBaseTest, AViewIsLookedUpButNeverWrittenTo)
+{
+    TOracleSession *s = base->ADatabase;
+    exec(s, QStringLiteral("INSERT INTO CIM_NAME_CP (CP, NAME) VALUES (12, 'ПС Южная')"));
+    sel->SetTable(QStringLiteral("NAME_CP"));
+    sel->SetFildID(QStringLiteral("CP"));
+    sel->SetFildName(QStringLiteral("NAME"));
+    sel->SetValID(12);
+    EXPECT_EQ(sel->Text(), QStringLiteral("ПС Южная"));
+    sel->DropDown();
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("ПС Южная")});
+
+    answers.Queue(mrYes);
+    answers.Queue(mrYes);
+    sel->Edit1->setText(QStringLiteral("ПС Новая"));
+    sel->Accept();
+    EXPECT_EQ(sel->ValID(), -1);
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("В Данном режиме Вставка невозможна!")));
+    EXPECT_EQ(newRecs, 0);
+    EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM CIM_NAME_CP")), 1);
+    EXPECT_TRUE(IsSchemaView(QStringLiteral(" name_cp ")));
+    EXPECT_FALSE(IsSchemaView(QStringLiteral("CIM_NAME_CP")));
+    EXPECT_FALSE(IsSchemaTable(QStringLiteral("NAME_CP")));
 }
 
 TEST_P(SelBaseTest, LinkQueryReadsTheAddressesBothSchemesShare)
