@@ -5,8 +5,12 @@
 #include "platform/core/IniFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace
 {
@@ -285,6 +289,18 @@ QString SchemeFilePath(const QString &Dir, const QString &Name, const QString &E
     if (QFileInfo(path).absolutePath() != dir)
         return {};
     return path;
+}
+
+bool SchemeFilePresent(const QString &Dir, const QString &Name)
+{
+    const QString path = SchemeFilePath(Dir, Name, QStringLiteral(".mnm"));
+    if (path.isEmpty())
+        return false;
+    // lstat: the link itself, not where it leads.
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        return !S_ISDIR(st.st_mode);
+    return errno != ENOENT && errno != ENOTDIR;
 }
 
 bool SchemeNameTaken(const QString &Dir, const QString &Name)

@@ -95,6 +95,13 @@ std::shared_ptr<TMapFile> SharedMapFile(const QString &FileName);
 // path separator or a drive, is "." or "..", or the result would leave Dir.
 QString SchemeFilePath(const QString &Dir, const QString &Name, const QString &Ext);
 
+// Whether the scheme file of Name (".mnm") is in Dir, which gives its
+// catalogue entry a working menu item: a file, or a symbolic link whatever
+// its target (a share that is away for a while keeps its schemes listed). A
+// name the system cannot look at counts as present; only a name known to be
+// absent is missing.
+bool SchemeFilePresent(const QString &Dir, const QString &Name);
+
 // Whether a scheme of that name is already in Dir by the catalogue's rule
 // (names compared without regard to case): a scheme file, or an entry of the
 // folder's catalogue Map.mmn.

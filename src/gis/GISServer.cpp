@@ -163,16 +163,29 @@ bool MainRowOfElement(const TGISElementRow &Element, TGISMainRow &Row, QString &
 namespace
 {
 
+// A row's texts as the server keeps every bound text (BoundText): the rows
+// are told apart and compared with the stored ones by what the table holds.
+std::vector<TGISMainRow> asBound(const std::vector<TGISMainRow> &Rows)
+{
+    std::vector<TGISMainRow> out(Rows);
+    for (TGISMainRow &r : out) {
+        r.TMA = BoundText(r.TMA);
+        r.Name = BoundText(r.Name);
+    }
+    return out;
+}
+
 // Writes the rows inside the caller's transaction; conflicts are reported in
 // Out and nothing is written; a database failure raises.
 void writeMainRowsIn(TOracleSession &Session, const std::vector<TGISMainRow> &Rows, TGISMainWrite &out)
 {
+    const std::vector<TGISMainRow> rows = asBound(Rows);
     // One row per address; an address held twice with different data is a
     // fault of the map or of GISComp.ini and stops the whole write.
     std::vector<const TGISMainRow *> unique;
     std::unordered_map<QString, const TGISMainRow *> byTMA;
     QSet<QString> conflicting;
-    for (const TGISMainRow &r : Rows) {
+    for (const TGISMainRow &r : rows) {
         auto [it, added] = byTMA.emplace(r.TMA, &r);
         if (added)
             unique.push_back(&r);

@@ -530,23 +530,29 @@ void TjvGridPreviewF::Print()
     printer.setDocName(o.JobTitle);
     printer.setCopyCount(std::max(1, o.Copies));
     printer.setPageOrientation(o.Orientation);
-    QPainter p;
-    try {
-        if (!p.begin(&printer))
-            throw Exception(QStringLiteral("Принтер не начал печать"));
-        FNewPage = [&printer] { return printer.newPage(); };
-        DrawToCanvas(&p, pmPrint, 1, FGridPrinter->Grid ? FGridPrinter->Grid->rowCount() - 1 : 0);
-        FNewPage = nullptr;
-        if (!p.end())
-            throw Exception(QStringLiteral("Принтер не завершил печать"));
-    } catch (const std::exception &e) {
-        FNewPage = nullptr;
-        if (p.isActive())
-            p.end();
-        MessageDlgAtMouse(QStringLiteral("Печать на принтер \"%1\" не выполнена:\r\n%2")
-                              .arg(PrinterTarget(printer), ExceptionText(e)),
-                          mtError, {mbOK}, 0);
+    QString failure;
+    {
+        TPrinterFileJob file(printer);
+        QPainter p;
+        try {
+            if (!p.begin(&printer))
+                throw Exception(QStringLiteral("Принтер не начал печать"));
+            FNewPage = [&printer] { return printer.newPage(); };
+            DrawToCanvas(&p, pmPrint, 1, FGridPrinter->Grid ? FGridPrinter->Grid->rowCount() - 1 : 0);
+            FNewPage = nullptr;
+            file.Finish(p.end());
+        } catch (const std::exception &e) {
+            FNewPage = nullptr;
+            if (p.isActive())
+                p.end();
+            failure = ExceptionText(e);
+        }
     }
+    // Told once the printer names the chosen file again.
+    if (!failure.isEmpty())
+        MessageDlgAtMouse(QStringLiteral("Печать на принтер \"%1\" не выполнена:\r\n%2")
+                              .arg(PrinterTarget(printer), failure),
+                          mtError, {mbOK}, 0);
 }
 
 bool TjvGridPreviewF::eventFilter(QObject *Watched, QEvent *Event)

@@ -581,13 +581,15 @@ void TPrintPreview_form::PrintCommonView()
     if (!StretchHandle->Attached().empty())
         StretchHandle->show();
     QPrinter &printer = ProgramPrinter();
+    const QString target = PrinterTarget(printer);
+    TPrinterFileJob file(printer);
     QPainter p;
     try {
         if (!p.begin(&printer))
-            throw Exception(QStringLiteral("Принтер \"%1\" не начал печать").arg(PrinterTarget(printer)));
+            throw Exception(QStringLiteral("Принтер \"%1\" не начал печать").arg(target));
         const QRect page(QPoint(0, 0), QSize(printer.width(), printer.height()));
         p.drawPixmap(page, view);
-        p.end();
+        file.Finish(p.end());
     } catch (const std::exception &e) {
         if (p.isActive())
             p.end();

@@ -1,13 +1,34 @@
 #include "output/Printers.h"
 
+#include "platform/core/Exception.h"
+#include "platform/core/IniFile.h"
+
+#include <QDir>
+#include <QFile>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 namespace
 {
 std::optional<TPrinterCaps> gCapsForTesting;
+
+// Whether a PDF the engine wrote is all there: the cross-reference table
+// stands where the trailer says it does (every byte before it was written),
+// and the end mark follows it.
+bool pdfWhole(const QByteArray &Pdf)
+{
+    if (!Pdf.trimmed().endsWith("%%EOF"))
+        return false;
+    const qsizetype at = Pdf.lastIndexOf("startxref");
+    if (at < 0)
+        return false;
+    bool ok = false;
+    const qint64 xref = Pdf.mid(at + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+    return ok && xref >= 0 && xref < at && Pdf.mid(xref, 4) == "xref";
 }
+} // namespace
 
 std::function<QString(const QString &PrinterName)> PrinterDriverLookup = [](const QString &PrinterName) {
     return QPrinterInfo::printerInfo(PrinterName).makeAndModel();
@@ -71,4 +92,44 @@ void SetTextPaper(QPrinter &Printer)
 QString PrinterTarget(const QPrinter &Printer)
 {
     return Printer.outputFileName().isEmpty() ? Printer.printerName() : Printer.outputFileName();
+}
+
+TPrinterFileJob::TPrinterFileJob(QPrinter &Printer) : FPrinter(Printer)
+{
+    if (Printer.outputFormat() != QPrinter::PdfFormat || Printer.outputFileName().isEmpty())
+        return;
+    FTarget = Printer.outputFileName();
+    FSpool = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("mnemoedit-XXXXXX.pdf")));
+    // Without a spool the engine gets a name it cannot open: the job fails
+    // to begin and the chosen file stays as it was.
+    FPrinter.setOutputFileName(FSpool->open() ? FSpool->fileName() : QStringLiteral("/dev/null/spool.pdf"));
+}
+
+TPrinterFileJob::~TPrinterFileJob()
+{
+    if (!FTarget.isEmpty())
+        FPrinter.setOutputFileName(FTarget);
+}
+
+void TPrinterFileJob::Finish(bool Ended)
+{
+    const auto fail = [](const QString &Why) {
+        throw Exception(QStringLiteral("Принтер не завершил печать") +
+                        (Why.isEmpty() ? QString() : QStringLiteral("\r\n") + Why));
+    };
+    if (!Ended || FPrinter.printerState() == QPrinter::Error)
+        fail(QString());
+    if (FTarget.isEmpty())
+        return;
+    QFile spool(FPrinter.outputFileName());
+    if (!spool.open(QIODevice::ReadOnly))
+        fail(spool.errorString());
+    const QByteArray pdf = spool.readAll();
+    if (spool.error() != QFileDevice::NoError)
+        fail(spool.errorString());
+    if (!pdfWhole(pdf))
+        fail(QStringLiteral("Документ записан во временный файл не целиком."));
+    QString why;
+    if (!writeFileWhole(FTarget, pdf, &why))
+        fail(why);
 }

@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPrinter;
+class QTemporaryFile;
 
 QPrinter &ProgramPrinter();
 
@@ -39,3 +41,28 @@ bool IsTextOnlyDriver(const QString &Driver);
 void SetTextPaper(QPrinter &Printer);
 // What a failed job names: the file it writes, else the printer.
 QString PrinterTarget(const QPrinter &Printer);
+
+// A job of a printer that may write a PDF file. The print engine empties the
+// file it is given before it writes and does not report a failed write, so
+// it is given a temporary file of its own: the document takes the chosen name
+// whole (writeFileWhole) once it is all there, and a failure or a kill
+// leaves an earlier file of that name as it was. On a printer it does
+// nothing. Made before the painter begins, ended after it ends.
+class TPrinterFileJob
+{
+public:
+    explicit TPrinterFileJob(QPrinter &Printer);
+    ~TPrinterFileJob(); // the printer names the chosen file again
+    TPrinterFileJob(const TPrinterFileJob &) = delete;
+    TPrinterFileJob &operator=(const TPrinterFileJob &) = delete;
+
+    // Ended is what the painter's end said. Raises Exception "Принтер не
+    // завершил печать", with the reason when there is one, when the printer
+    // failed or the document did not reach its file whole.
+    void Finish(bool Ended);
+
+private:
+    QPrinter &FPrinter;
+    QString FTarget; // the file the user chose; empty on a printer
+    std::unique_ptr<QTemporaryFile> FSpool;
+};

@@ -730,11 +730,17 @@ bool TReportForm::PrintReport()
     if (!form)
         return false;
     QPrinter &printer = ProgramPrinter();
+    TPrinterFileJob file(printer);
     QPainter p;
     if (!p.begin(&printer))
         return false;
     form->Render(&p, &printer, 0, [&printer] { return printer.newPage(); });
-    return p.end();
+    try {
+        file.Finish(p.end());
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
 }
 
 void TReportForm::printThroughGridPrinter()

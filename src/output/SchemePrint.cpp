@@ -340,6 +340,7 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
     // The copies are printed here, the whole set per copy.
     const int copies = std::max(1, FPrinter.copyCount());
     FPrinter.setCopyCount(1);
+    TPrinterFileJob file(FPrinter);
     QPainter painter;
     if (!painter.begin(&FPrinter)) {
         FPrinter.setCopyCount(copies);
@@ -425,8 +426,7 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
     cv.SetHandle(nullptr);
     const bool ended = painter.end();
     FPrinter.setCopyCount(copies);
-    if (!ended || FPrinter.printerState() == QPrinter::Error)
-        throw Exception(QStringLiteral("Принтер не завершил печать"));
+    file.Finish(ended);
 }
 
 void TSchemePrintJob::paintSheet(QPainter &Painter, int Col, int Row, int PW, int PH)

@@ -5,7 +5,6 @@
 #include "topology/Topology.h"
 
 #include "elements/model/MyComp.h"
-#include "platform/core/AnsiText.h"
 #include "platform/core/IniFile.h"
 
 #include <stdexcept>
@@ -26,15 +25,17 @@ TPoint centre(const TRect &r)
 }
 } // namespace
 
-bool TSchemeTopology::CheckTopo(const QString &LogFileName, int &ErrCount, int &WarnCount)
+bool TSchemeTopology::CheckTopo(const QString &LogFileName, int &ErrCount, int &WarnCount, QStringList *Lines)
 {
     ErrCount = 0;
     WarnCount = 0;
+    if (Lines)
+        Lines->clear();
     if (FTopology.empty())
         return false;
     TTopoWait wait;
-    QByteArray log;
-    auto line = [&log](const QString &s) { log.append(toAnsi(s)).append("\r\n"); };
+    QStringList log;
+    auto line = [&log](const QString &s) { log << s; };
     auto error = [&](const QString &s) {
         line(s);
         ++ErrCount;
@@ -164,10 +165,12 @@ bool TSchemeTopology::CheckTopo(const QString &LogFileName, int &ErrCount, int &
     }
     line(QStringLiteral("=== Контроль топологии завершен. Ошибок: ") + num(ErrCount) +
          QStringLiteral("  Замечаний: ") + num(WarnCount) + QStringLiteral(" ==="));
+    if (Lines)
+        *Lines = log;
     QString why;
-    if (!writeFileWhole(LogFileName, log, &why))
+    if (!writeAnsiLines(LogFileName, log, &why))
         throw std::runtime_error(
-            (QStringLiteral("Ошибка записи файла ") + LogFileName + QStringLiteral(": ") + why)
+            (QStringLiteral("Не удалось записать файл ") + LogFileName + QStringLiteral("\r\n") + why)
                 .toStdString());
     return ErrCount == 0 && WarnCount == 0;
 }

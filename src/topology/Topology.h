@@ -210,8 +210,10 @@ public:
     // read for a scheme whose elements moved or changed kind is stale.
     bool MatchesDrawing() const;
 
-    // ---- the check: true when the log has neither error nor remark
-    bool CheckTopo(const QString &LogFileName, int &ErrCount, int &WarnCount);
+    // ---- the check: true when the log has neither error nor remark. Lines
+    // receives the log before it is written, so a log file that cannot be
+    // written (which raises) does not hide what the check found.
+    bool CheckTopo(const QString &LogFileName, int &ErrCount, int &WarnCount, QStringList *Lines = nullptr);
 
     // ---- queries
     int GetSectionCount(const TMyComponent *AResource) const;

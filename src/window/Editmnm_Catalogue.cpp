@@ -77,10 +77,8 @@ void TEditMnemo::NewItemOpenDelete(const TMapRecordType &Rec, const QString &Dir
         TEditMnemo *w = ForAll ? EditMnemoTable[i] : (i == 1 ? this : nullptr);
         if (!w)
             continue;
-        const QString path = SchemeFilePath(Dir, Rec.DBFName, QStringLiteral(".mnm"));
-        const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
-        TMnmMenuItem *open =
-            AddMnmMenuItem(Rec, exists, w->miFOpenLoc, [w](TMnmMenuItem *item) { w->miFOpenLocClick(item); });
+        TMnmMenuItem *open = AddMnmMenuItem(Rec, SchemeFilePresent(Dir, Rec.DBFName), w->miFOpenLoc,
+                                            [w](TMnmMenuItem *item) { w->miFOpenLocClick(item); });
         AddMnmMenuItem(Rec, true, w->mFileDelete, [w](TMnmMenuItem *item) { w->FileDelete(item); });
         if (w == this)
             Index = open->MnmMenuItemIndex();

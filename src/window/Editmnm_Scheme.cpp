@@ -20,7 +20,6 @@
 #include "window/ElementHints.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 
@@ -191,7 +190,6 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
     const QString name = FCurMenuItem ? FCurMenuItem->objectName() : FScrBox->Name();
     const QString scheme =
         kQuote + name + kQuote + QStringLiteral(" схемы ") + kQuote + windowTitle() + kQuote;
-    bool declined = false;
     // Asked whatever changed: the scheme's stream does not hold what a save
     // writes beside it (the topology built since the last save).
     if (FCopyOne) {
@@ -203,17 +201,12 @@ bool TEditMnemo::CloseMnemo(bool AskMissing)
         // A save that failed keeps the scheme open: nothing is lost.
         if (r == mrYes && !miFSaveNewClick())
             return false;
-        declined = r == mrNo;
     }
-    // A catalogue entry whose file is not there (a scheme from the server, or
-    // one added to the server and not saved here) leaves with the scheme.
-    const auto fileMissing = [this] {
-        const QString path = SchemeFilePath(LocalDir, FCurMenuItem->Rec.DBFName, QStringLiteral(".mnm"));
-        return path.isEmpty() || !QFileInfo(path).isFile();
-    };
-    if (FCurMenuItem && FCopyOne && (!FCurMenuItem->isEnabled() || fileMissing())) {
-        // Declining the save above already answered for an entry made here.
-        if (AskMissing && !(declined && FCurMenuItem->isEnabled()) &&
+    // Only an entry whose item says its file is not here (a new scheme never
+    // saved, a scheme from the server) leaves with the scheme. A file that
+    // cannot be read now (a link into a share that is away) keeps its entry.
+    if (FCurMenuItem && FCopyOne && !FCurMenuItem->isEnabled()) {
+        if (AskMissing &&
             MessageDlgAtMouse(QStringLiteral("Внимание ! Файл ") + scheme +
                                   QStringLiteral(" в локальном каталоге отсутствует. Продолжить?"),
                               mtWarning, mbOKCancel, 0) != mrOk)

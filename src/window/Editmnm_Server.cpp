@@ -2,6 +2,7 @@
 // lock, save (give back, save over, add), delete, sort, unlock, the web
 // refresh and the pictures dialog.
 
+#include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/Srv.h"
 #include "editor/SrvCommands.h"
@@ -247,6 +248,9 @@ void TEditMnemo::miFSaveClick(TMnmMenuItem *Sender)
     FScrBox->SetName(name);
     cur->setObjectName(name);
     cur->Rec.DBFName = name;
+    // The entry now names the server's scheme, whose file is not here until
+    // a local save: closing without one drops it.
+    cur->setEnabled(SchemeFilePresent(LocalDir, name));
     rec.DBFName = name;
     TMnmMenuItemIndex at = senderIndex;
     if (isNew)

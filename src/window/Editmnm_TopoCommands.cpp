@@ -14,6 +14,7 @@
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/IniFile.h"
+#include "platform/db/OracleSession.h"
 #include "topology/CheckMsgs.h"
 #include "topology/TPLClient.h"
 #include "topology/TopoNames.h"
@@ -409,15 +410,15 @@ void TTopoCommands::namesWithLog(bool (TNameGenerator::*Generate)(int, const QSt
     if (!needValidTopology())
         return;
     TMSB *box = FWindow->VScrollBox();
-    const QString log = TopologyLogName();
+    TNameGenerator gen(*box->Topology());
     bool clean = true;
     {
         TWaitCursor wait;
-        TNameGenerator gen(*box->Topology());
-        clean = (gen.*Generate)(40, log);
+        clean = (gen.*Generate)(40, TopologyLogName());
     }
+    // What the generator found, whether or not its log file could be written.
     if (!clean) {
-        pnTopoLog->LoadFromFile(log);
+        pnTopoLog->AddLines(gen.Log());
         showPanel();
     }
     box->viewport()->update();
@@ -598,8 +599,17 @@ void TTopoCommands::checkTopology(bool Built)
     if (!box)
         return;
     int errors = 0, remarks = 0;
-    const QString log = TopologyLogName();
-    if (box->Topology()->CheckTopo(log, errors, remarks)) {
+    QStringList log;
+    bool clean = false;
+    try {
+        clean = box->Topology()->CheckTopo(TopologyLogName(), errors, remarks, &log);
+    } catch (const std::exception &e) {
+        // The file keeps a copy of the findings; without it they are still
+        // the check's result, told below.
+        MessageDlgAtMouse(ExceptionText(e), mtError, mbOK, 0);
+        clean = !log.isEmpty() && errors <= 0 && remarks <= 0;
+    }
+    if (clean) {
         ShowMessageAtMouse(Built ? QStringLiteral("Построение топологии успешно завершено.")
                                  : QStringLiteral("Топология не содержит ошибок и замечаний."));
         return;
@@ -607,7 +617,7 @@ void TTopoCommands::checkTopology(bool Built)
     if (errors <= 0 && remarks <= 0)
         return;
     ShowMessageAtMouse(QStringLiteral("Топология содержит %1 ошибок и %2 замечаний!!!").arg(errors).arg(remarks));
-    pnTopoLog->LoadFromFile(log);
+    pnTopoLog->AddLines(log);
     showPanel();
 }
 

@@ -141,6 +141,31 @@ TEST_P(GISServerTest, NamesOfAnyTextReachTheTableAsTheyAre)
     EXPECT_EQ(again.Updated + again.Inserted, 0);
 }
 
+TEST_P(GISServerTest, NulCharactersOfTextsAreDroppedAsInEveryBoundText)
+{
+    // Old map files carry NUL characters in names; the server keeps the
+    // text without them, as the layer binds every text.
+    const QChar nul(0);
+    const QString tma = QStringLiteral("0400") + nul + QStringLiteral("0031");
+    std::vector<TGISElementRow> elements{
+        element(tma, QStringLiteral("ТК") + nul + QStringLiteral("-31 ул. Мира"), 2),
+        element(MapElementTMA("04", 32), QString(nul) + nul, 2, true)};
+    TGISMainWrite w = WriteMainRows(*s, rowsOf(elements));
+    ASSERT_TRUE(w.Ok()) << w.Error.toStdString();
+    EXPECT_EQ(w.Inserted, 2);
+    EXPECT_EQ(text(s, "SELECT NAME FROM MAIN WHERE TMA = '04000031'"), "ТК-31 ул. Мира");
+    EXPECT_EQ(count(s, "SELECT COUNT(*) FROM MAIN WHERE TMA = '04000032' AND NAME IS NULL"), 1);
+    // The stored rows are what the map holds: nothing to write again.
+    w = WriteMainRows(*s, rowsOf(elements));
+    ASSERT_TRUE(w.Ok()) << w.Error.toStdString();
+    EXPECT_EQ(w.Updated + w.Inserted, 0);
+    // The same address with and without a NUL is one address.
+    elements.push_back(element(QStringLiteral("04000031"), QStringLiteral("ТК-31а"), 2));
+    w = WriteMainRows(*s, rowsOf(elements));
+    EXPECT_EQ(w.Conflicts, QStringList{QStringLiteral("04000031")});
+    EXPECT_EQ(text(s, "SELECT NAME FROM MAIN WHERE TMA = '04000031'"), "ТК-31 ул. Мира");
+}
+
 TEST_P(GISServerTest, AddressHeldTwiceWithDifferentDataWritesNothing)
 {
     exec(s, "INSERT INTO MAIN (TMA, NAME, CP) VALUES ('04000001', 'было', 1)");

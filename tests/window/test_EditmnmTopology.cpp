@@ -559,6 +559,65 @@ TEST_F(EditmnmTopology, BusNameLaunchersCheckWhatTheyNeedAndSitInTheHintManager)
     EXPECT_TRUE(tc->pnTopoLog->Lines().front().startsWith(QStringLiteral("Не найдена I-я секция")));
 }
 
+// A log file that cannot be written is told, and what the check or the
+// name generation found is still shown: the result and the log panel.
+struct UnwritableTopologyLog : EditmnmTopology {
+    QString log;
+    void SetUp() override
+    {
+        EditmnmTopology::SetUp();
+        // A folder holds the log's name: no file can take it.
+        log = TTopoCommands::TopologyLogName();
+        ASSERT_TRUE(QDir().mkpath(log));
+    }
+    bool toldTheFile(std::size_t From) const
+    {
+        for (std::size_t i = From; i < answers.Asked().size(); ++i)
+            if (answers.Asked()[i].DlgType == mtError &&
+                answers.Asked()[i].Text.startsWith(QStringLiteral("Не удалось записать файл ") + log))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(UnwritableTopologyLog, TheCheckStillGivesItsResultAndLog)
+{
+    // Two lines lying along each other make a finding.
+    for (int i = 0; i < 2; ++i) {
+        auto *l = new TLine(box);
+        l->SetParent(box);
+        l->SetShape(ltHorizontalA);
+        l->SetBounds(100 + 60 * i, 100, 100, 1);
+        l->SetPictBounds(0, 0, 100, 1);
+        l->SetURI(i + 1);
+    }
+    box->BuildTopo();
+    const std::size_t asked = answers.Asked().size();
+    tc->miCheckTopoClick();
+    EXPECT_TRUE(toldTheFile(asked));
+    EXPECT_TRUE(answers.LastAsked().Text.startsWith(QStringLiteral("Топология содержит ")))
+        << answers.LastAsked().Text.toStdString();
+    EXPECT_TRUE(tc->pnTopoLog->isVisibleTo(w.get()));
+    const QStringList lines = tc->pnTopoLog->Lines();
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("=== Контроль топологии мнемосхемы")));
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("=== Контроль топологии завершен. Ошибок: ")));
+}
+
+TEST_F(UnwritableTopologyLog, TheNameGenerationStillShowsItsLog)
+{
+    TLine *II = numberedLine(box, 1, 0, 30, 100, false, true);
+    II->SetText(QStringLiteral("II"));
+    II->SetAlignText(atInside);
+    box->BuildTopo();
+    const std::size_t asked = answers.Asked().size();
+    tc->miTextInBusNamesClick();
+    EXPECT_TRUE(toldTheFile(asked));
+    EXPECT_TRUE(tc->pnTopoLog->isVisibleTo(w.get()));
+    ASSERT_EQ(tc->pnTopoLog->Lines().size(), 1);
+    EXPECT_TRUE(tc->pnTopoLog->Lines().front().startsWith(QStringLiteral("Не найдена I-я секция")));
+}
+
 namespace
 {
 void pressAt(TMSB *box, QPoint at, Qt::MouseButton button = Qt::LeftButton)

@@ -300,6 +300,63 @@ TEST_F(LocalTest, ASchemeKeptAsALinkIsSavedThroughTheLinkAndStaysListed)
     EXPECT_EQ(readBytes(target), second);
 }
 
+TEST_F(LocalTest, ASchemeWhoseLinkLeadsNowhereKeepsItsEntry)
+{
+    // The scheme lives on a share linked into the working folder.
+    QTemporaryDir mounts;
+    const QString share = QDir(mounts.path()).filePath(QStringLiteral("share"));
+    const QString away = QDir(mounts.path()).filePath(QStringLiteral("unmounted"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    {
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Away"), QStringLiteral("На общем диске"));
+        addLine(w.VScrollBox(), 20);
+        ASSERT_TRUE(w.miFSaveNewClick());
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseWindowMnemo(true));
+    }
+    const QString target = QDir(share).filePath(QStringLiteral("Away.mnm"));
+    ASSERT_TRUE(QFile::rename(path(QStringLiteral("Away.mnm")), target));
+    ASSERT_TRUE(QFile::link(target, path(QStringLiteral("Away.mnm"))));
+    const QByteArray bytes = readBytes(target);
+    const QByteArray catalogue = readBytes(path(QStringLiteral("Map.mmn")));
+
+    TEditMnemo w;
+    item(w.miFOpenLoc, QStringLiteral("Away"))->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    // The share goes away while the scheme is open.
+    ASSERT_TRUE(QDir().rename(share, away));
+    answers.SetDefaultAnswer({mrOk, {}, {}, {}});
+    EXPECT_FALSE(w.miFSaveNewClick());
+    answers.SetDefaultAnswer({mrCancel, {}, {}, {}});
+    const std::size_t asked = answers.Asked().size();
+    answers.Queue(mrNo); // save in the local folder?
+    ASSERT_TRUE(w.CloseWindowMnemo(true));
+    EXPECT_EQ(answers.Asked().size(), asked + 1) << answers.LastAsked().Text.toStdString();
+    EXPECT_EQ(sections(), QStringList{QStringLiteral("Away")});
+    EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
+    TMnmMenuItem *open = item(w.miFOpenLoc, QStringLiteral("Away"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isEnabled());
+
+    // A window started while the share is away lists the scheme as well.
+    {
+        TEditMnemo other;
+        TMnmMenuItem *listed = item(other.miFOpenLoc, QStringLiteral("Away"));
+        ASSERT_NE(listed, nullptr);
+        EXPECT_TRUE(listed->isEnabled());
+    }
+
+    // The share is back: the scheme opens from its entry as it was.
+    ASSERT_TRUE(QDir().rename(away, share));
+    EXPECT_EQ(readBytes(target), bytes);
+    open->trigger();
+    ASSERT_TRUE(w.VPanelExist());
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
+    EXPECT_EQ(sections(), QStringList{QStringLiteral("Away")});
+}
+
 TEST_F(LocalTest, ACyrillicSchemeIsCreatedSavedClosedAndOpenedAgain)
 {
     EXPECT_TRUE(TFNewFile::ValidFileName(QStringLiteral("Схема1")));

@@ -380,10 +380,19 @@ TEST_P(EditmnmServerTest, AddedSchemeNotSavedLocallyLeavesNoEntryWithoutAFile)
     ASSERT_TRUE(w.miFSaveNewClick());
     w.miFNewClick();
     ASSERT_EQ(mapCount(), 1);
+    // Its entry now names the server's scheme, which has no file here: the
+    // close asks before the entry goes, and a cancel keeps the scheme open.
+    EXPECT_FALSE(w.CurMenuItem()->isEnabled());
+    answers.Queue(mrNo).Queue(mrCancel);
+    EXPECT_FALSE(w.CloseWindowMnemo(true));
+    EXPECT_TRUE(w.VPanelExist());
     const std::size_t asked = answers.Asked().size();
-    answers.Queue(mrNo); // save in the local folder?
+    answers.Queue(mrNo).Queue(mrOk); // save in the local folder? go on without the file?
     ASSERT_TRUE(w.CloseWindowMnemo(true));
-    EXPECT_EQ(answers.Asked().size(), asked + 1) << "declining the save is the answer";
+    ASSERT_EQ(answers.Asked().size(), asked + 2);
+    EXPECT_TRUE(
+        answers.LastAsked().Text.endsWith(QStringLiteral(" в локальном каталоге отсутствует. Продолжить?")))
+        << answers.LastAsked().Text.toStdString();
     for (QAction *a : w.miFOpenLoc->actions()) {
         if (auto *item = qobject_cast<TMnmMenuItem *>(a)) {
             EXPECT_TRUE(QFileInfo::exists(QDir(LocalDir).filePath(item->objectName() + ".mnm")))
