@@ -319,8 +319,9 @@ TEST_P(TmaDialogsTest, ObjectPickerTakesEnterOnTheFocusedButtonOnly)
         testsupport::TypeKey(target, Qt::Key_Return);
         const int expected = QString(focused) == "BOK" ? QDialog::Accepted : QDialog::Rejected;
         EXPECT_EQ(f.isVisible(), !*focused) << focused;
-        if (*focused)
+        if (*focused) {
             EXPECT_EQ(f.result(), expected) << focused;
+        }
     }
 }
 
