@@ -93,6 +93,18 @@ struct EditmnmTopology : OneWindowTest {
             k->SetURI(uri);
         return k;
     }
+    // Two lines lying along each other (numbers 1 and 2): a finding of the check.
+    void linesAlongEachOther()
+    {
+        for (int i = 0; i < 2; ++i) {
+            auto *l = new TLine(box);
+            l->SetParent(box);
+            l->SetShape(ltHorizontalA);
+            l->SetBounds(100 + 60 * i, 100, 100, 1);
+            l->SetPictBounds(0, 0, 100, 1);
+            l->SetURI(i + 1);
+        }
+    }
 };
 
 TEST_F(EditmnmTopology, AClickOnALogLineColoursAndCentresTheNamedElements)
@@ -379,15 +391,7 @@ TEST_F(EditmnmTopology, TheLogPanelConsoleAndMessageDialogsAreDrawn)
     };
     w->resize(900, 600);
     w->show();
-    // Two lines lying along each other make a finding.
-    for (int i = 0; i < 2; ++i) {
-        auto *l = new TLine(box);
-        l->SetParent(box);
-        l->SetShape(ltHorizontalA);
-        l->SetBounds(100 + 60 * i, 100, 100, 1);
-        l->SetPictBounds(0, 0, 100, 1);
-        l->SetURI(i + 1);
-    }
+    linesAlongEachOther();
     knife(3, 400, 300);
     box->BuildTopo();
     answers.Queue(mrOk);
@@ -582,15 +586,7 @@ struct UnwritableTopologyLog : EditmnmTopology {
 
 TEST_F(UnwritableTopologyLog, TheCheckStillGivesItsResultAndLog)
 {
-    // Two lines lying along each other make a finding.
-    for (int i = 0; i < 2; ++i) {
-        auto *l = new TLine(box);
-        l->SetParent(box);
-        l->SetShape(ltHorizontalA);
-        l->SetBounds(100 + 60 * i, 100, 100, 1);
-        l->SetPictBounds(0, 0, 100, 1);
-        l->SetURI(i + 1);
-    }
+    linesAlongEachOther();
     box->BuildTopo();
     const std::size_t asked = answers.Asked().size();
     tc->miCheckTopoClick();

@@ -349,16 +349,27 @@ int ApplyMissingSchemaScripts(TOracleSession &session)
     return count;
 }
 
-QStringList SchemaTables()
+namespace
 {
-    QStringList tables;
+
+// The names the scripts' statements of one kind create, upper case.
+QStringList namesCreated(const QRegularExpression &created)
+{
+    QStringList names;
     for (const auto &script : registry())
         for (const QString &st : script.Statements) {
-            const auto m = createTableRe().match(st);
+            const auto m = created.match(st);
             if (m.hasMatch())
-                tables << m.captured(1).toUpper();
+                names << m.captured(1).toUpper();
         }
-    return tables;
+    return names;
+}
+
+} // namespace
+
+QStringList SchemaTables()
+{
+    return namesCreated(createTableRe());
 }
 
 bool IsSchemaTable(const QString &name)
@@ -368,14 +379,7 @@ bool IsSchemaTable(const QString &name)
 
 QStringList SchemaViews()
 {
-    QStringList views;
-    for (const auto &script : registry())
-        for (const QString &st : script.Statements) {
-            const auto m = createViewRe().match(st);
-            if (m.hasMatch())
-                views << m.captured(1).toUpper();
-        }
-    return views;
+    return namesCreated(createViewRe());
 }
 
 bool IsSchemaView(const QString &name)
