@@ -7,6 +7,7 @@
 #include "foundation/TempTmp.h"
 #include "platform/db/DbHelpers.h"
 #include "support/DeviceFailure.h"
+#include "support/MouseInput.h"
 #include "telemetry/PassportGrid.h"
 #include "telemetry/PassportPage.h"
 #include "telemetry/PictureBlob.h"
@@ -51,12 +52,7 @@ QString pictureFile(const QString &dir, const char *name, const QSize &size, con
 
 void click(QWidget *w, const QPoint &at)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
+    testsupport::ClickAt(w, at);
 }
 
 void key(QWidget *w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)

@@ -8,6 +8,7 @@
 #include "platform/db/DbSchema.h"
 
 #include "support/KeyInput.h"
+#include "support/MouseInput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,14 +112,7 @@ TEST_P(SelBaseTest, TheRowClickedOrEnteredInTheListIsTheOneChosen)
         std::function<void()> Choose;
     };
     const auto click = [grid](int row) {
-        QWidget *vp = grid->viewport();
-        const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(vp, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(vp, &release);
+        testsupport::ClickAt(grid->viewport(), grid->visualRect(grid->model()->index(row, 0)).center());
     };
     const Case cases[] = {
         {"the last row clicked", 2, [&] { click(2); }},
