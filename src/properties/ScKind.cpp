@@ -164,8 +164,10 @@ TScKindsForm::TScKindsForm(QWidget *AOwner, TMyScrollBox *MyScrBx, const QString
     }
     FStringList = new TScKindsString(this, LocalDir);
     FillGrid();
-    FCurrRow = 0;
-    ShowRow();
+    // Filling leaves the grid on its last row: the first kind is both the
+    // highlighted one and the one ticked.
+    FCurrRow = -1;
+    SetCurrRow(0);
     tbOk->setEnabled(MainWnd != nullptr);
     tbImport->setEnabled(SettingsImportAllowed());
     tbExport->setEnabled(tbImport->isEnabled() && SettingsExportAllowed());

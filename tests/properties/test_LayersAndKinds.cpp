@@ -7,6 +7,7 @@
 #include "platform/core/AnsiText.h"
 #include "properties/LayersForm.h"
 #include "properties/ScKind.h"
+#include "support/KeyInput.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -279,6 +280,60 @@ TEST_F(LayersTest, FileLinesWithoutEqualsAreReportedAndPassed)
     EXPECT_FALSE(f.tbDelete->isEnabled());
     f.tbAddClick();
     EXPECT_EQ(f.FStringList->Strings(0), QStringLiteral("<Без имени>=00"));
+}
+
+// The row the grid highlights is the kind whose ticks are shown and edited,
+// from the moment the form opens.
+TEST_F(LayersTest, TheHighlightedKindIsTheOneTicked)
+{
+    {
+        QFile file(dir.filePath(QStringLiteral("ScKinds.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            toAnsi(QStringLiteral("Оборудование=00|01\r\nСхема=00|02\r\nПодписи и измерения=00|03\r\n")));
+    }
+    TScKindsForm f(nullptr, nullptr, dir.path(), list);
+    f.show();
+    QApplication::processEvents();
+    const auto ticked = [&f] {
+        QList<int> on;
+        for (int i = 0; i < f.clbScKinds->count(); ++i)
+            if (f.clbScKinds->item(i)->checkState() == Qt::Checked)
+                on << i + 1;
+        return on;
+    };
+    const auto highlighted = [&f] {
+        QList<int> rows;
+        for (const QModelIndex &i : f.LayersGrid1->selectionModel()->selectedIndexes())
+            if (!rows.contains(i.row()))
+                rows << i.row();
+        return rows;
+    };
+    struct Step {
+        int Row;
+        QList<int> Shown;
+        int Tick;
+        QString Line;
+    };
+    const Step steps[] = {{0, {1}, 3, QStringLiteral("Оборудование=00|01|03")},
+                          {1, {2}, 1, QStringLiteral("Схема=00|01|02")},
+                          {2, {3}, 2, QStringLiteral("Подписи и измерения=00|02|03")}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.Row);
+        if (s.Row > 0)
+            testsupport::TypeKey(f.LayersGrid1, Qt::Key_Down);
+        EXPECT_EQ(f.LayersGrid1->currentRow(), s.Row);
+        EXPECT_EQ(highlighted(), QList<int>{s.Row});
+        EXPECT_EQ(ticked(), s.Shown);
+        f.clbScKinds->item(s.Tick - 1)->setCheckState(Qt::Checked);
+        EXPECT_EQ(f.FStringList->Strings(s.Row), s.Line);
+    }
+    f.tbSaveClick();
+    QFile file(dir.filePath(QStringLiteral("ScKinds.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fromAnsi(file.readAll()), QStringLiteral("Оборудование=00|01|03\r\nСхема=00|01|02\r\n"
+                                                       "Подписи и измерения=00|02|03\r\n"));
+    f.hide();
 }
 
 // ---------------------------------------------------------------- the server
