@@ -9,13 +9,13 @@
 #include "foundation/GridRoutines.h"
 #include "foundation/db/SelBase.h"
 #include "platform/core/IniFile.h"
+#include "support/KeyInput.h"
 #include "telemetry/ManHintText.h"
 #include "telemetry/MyTransp.h"
 #include "telemetry/Name_Kind.h"
 #include "telemetry/SelCp.h"
 #include "telemetry/SelObject.h"
 #include "telemetry/UpdateKnd.h"
-#include "support/KeyInput.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -323,6 +323,46 @@ TEST_P(TmaDialogsTest, ObjectPickerTakesEnterOnTheFocusedButtonOnly)
             EXPECT_EQ(f.result(), expected) << focused;
         }
     }
+}
+
+// The lookup panel fills the picker whatever the keys in its edit do to its
+// list: Enter takes the name and folds the list, Escape only folds it.
+TEST_P(TmaDialogsTest, ObjectPickerPanelKeepsItsSizeWhateverTheKeys)
+{
+    run("INSERT INTO NAME_OBJECT (ID_OBJECT, NAME, CP) VALUES (77, 'Подстанция Южная', 12)");
+    TF_SelObject f;
+    f.SetLookup("NAME_OBJECT", "ID_OBJECT", "NAME");
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.SelBase1->Edit1->setFocus();
+    QApplication::processEvents();
+    const QRect panel = f.SelBase1->geometry();
+    ASSERT_GT(panel.width(), 300);
+    struct Step {
+        int Key;
+        const char *Text;
+        bool ListShown;
+    };
+    const Step steps[] = {{0, "ю", true},
+                          {Qt::Key_Return, "", false},
+                          {Qt::Key_Return, "", false},
+                          {0, "юж", true},
+                          {Qt::Key_Escape, "", false},
+                          {Qt::Key_Escape, "", false},
+                          {Qt::Key_Enter, "", false}};
+    int n = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(++n);
+        if (*s.Text)
+            f.SelBase1->Edit1->setText(QString::fromUtf8(s.Text));
+        else
+            testsupport::TypeKey(f.SelBase1->Edit1, s.Key);
+        QApplication::processEvents();
+        EXPECT_EQ(f.SelBase1->DBGrid()->isVisible(), s.ListShown);
+        EXPECT_EQ(f.SelBase1->geometry(), panel);
+        EXPECT_TRUE(f.isVisible()) << "keys in the edit do not close the picker";
+    }
+    EXPECT_EQ(f.SelBase1->ValID(), 77);
 }
 
 TEST_P(TmaDialogsTest, AbbreviationsJoinTheirTypeAndKind)

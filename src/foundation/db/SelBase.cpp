@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -29,6 +30,16 @@ bool plainName(const QString &Name)
 TOracleSession *session()
 {
     return FOracleBase ? FOracleBase->ADatabase : nullptr;
+}
+
+bool holds(QLayout *Layout, const QWidget *W)
+{
+    for (int i = 0; i < Layout->count(); ++i) {
+        QLayoutItem *item = Layout->itemAt(i);
+        if (item->widget() == W || (item->layout() && holds(item->layout(), W)))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -139,7 +150,7 @@ bool TSelBase::openList(const QString &Condition, QVariantMap Vars)
     FOpen = false;
     raise();
     DBGrid1->show();
-    adjustSize();
+    fitToList();
     if (!session() || !identifiersValid())
         return false;
     FLastSQL = QStringLiteral("SELECT %1,%2 FILD_NAME FROM %3 WHERE %4%5 ORDER BY %2")
@@ -182,7 +193,17 @@ void TSelBase::DropDown()
 void TSelBase::HideList()
 {
     DBGrid1->hide();
-    adjustSize();
+    fitToList();
+}
+
+void TSelBase::fitToList()
+{
+    // Placed freely, the control unfolds over what lies below it and folds
+    // back; in a layout the layout sizes it, and a size of its own would
+    // stand until the layout next runs.
+    const QWidget *p = parentWidget();
+    if (!p || !p->layout() || !holds(p->layout(), this))
+        adjustSize();
 }
 
 void TSelBase::choose()
@@ -205,7 +226,8 @@ bool TSelBase::insertName(const QString &Name, int &Key)
             Key = int(NextSequenceValue(*s, seq));
         } else {
             TTuvakDataSet m;
-            m.SetSQLText(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 NEXTID FROM %2").arg(FFildID, FTable));
+            m.SetSQLText(
+                QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 NEXTID FROM %2").arg(FFildID, FTable));
             if (!m.TuvakOpen())
                 return false;
             Key = m.FieldAsInteger(QStringLiteral("NEXTID"));
@@ -250,7 +272,8 @@ void TSelBase::Accept()
     const QString br = QStringLiteral("\n\r");
     if (!F_Insert) {
         MessageDlgAtMouse(QStringLiteral("\" ") + name + QStringLiteral(" \"") + br +
-                              QStringLiteral("не существует!!!") + br + QStringLiteral("Cоздание нового запрещено"),
+                              QStringLiteral("не существует!!!") + br +
+                              QStringLiteral("Cоздание нового запрещено"),
                           mtConfirmation, {mbYes}, 0);
         FValID = -1;
         return;
@@ -276,7 +299,8 @@ void TSelBase::Accept()
 
 bool TSelBase::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::FocusOut && Watched == Edit1 && !DBGrid1->hasFocus() && !Button1->hasFocus()) {
+    if (Event->type() == QEvent::FocusOut && Watched == Edit1 && !DBGrid1->hasFocus() &&
+        !Button1->hasFocus()) {
         if (!Exit_)
             Accept();
         Exit_ = false;

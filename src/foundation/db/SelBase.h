@@ -72,6 +72,8 @@ private:
     bool identifiersValid() const;
     QString whereParts(QVariantMap &Vars) const;
     bool openList(const QString &Condition, QVariantMap Vars);
+    // Sized to its edit, and its list while shown, unless a layout sizes it.
+    void fitToList();
     bool insertName(const QString &Name, int &Key);
     void choose();
     QTableWidget *DBGrid1;
