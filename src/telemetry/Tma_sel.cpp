@@ -2,6 +2,7 @@
 
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/WindowFrame.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/core/IniFile.h"
 #include "telemetry/PassportPage.h"
@@ -221,7 +222,8 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : TMForm(owner)
             RebuildTree();
         }
     });
-    connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *n) { expandNodeOnDemand(n); });
+    connect(TreeView1, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem *n) { expandNodeOnDemand(n); });
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { ShowNodeContents(); });
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] {
         ListView->setProperty("FocusedLast", false);
@@ -231,7 +233,8 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : TMForm(owner)
         ListView->setProperty("FocusedLast", true);
         SelectSign();
     });
-    connect(ListView->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListViewColumnClick(c); });
+    connect(ListView->header(), &QHeaderView::sectionClicked, this,
+            [this](int c) { ListViewColumnClick(c); });
     connect(SBParamOk, &QToolButton::clicked, this, [this] { SelectSign(); });
     connect(SBParamNot, &QToolButton::clicked, this, [this] { reject(); });
     TreeView1->installEventFilter(this);
@@ -248,7 +251,8 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : TMForm(owner)
         TIniFile ini(LocalTempTmpName);
         treeWidth = savedWidth(ini, QStringLiteral("TreeView1Width"), kTreeWidth);
         for (int i = 0; i < 2; ++i)
-            ListView->setColumnWidth(i, savedWidth(ini, QStringLiteral("DisplayWidth%1").arg(i), kColumnWidths[i]));
+            ListView->setColumnWidth(
+                i, savedWidth(ini, QStringLiteral("DisplayWidth%1").arg(i), kColumnWidths[i]));
     } catch (...) {
         for (int i = 0; i < 2; ++i)
             ListView->setColumnWidth(i, kColumnWidths[i]);
@@ -265,10 +269,9 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : TMForm(owner)
     pl->addWidget(pages);
     FTMAProp = new TTMAProp(pages);
     pages->setWidget(FTMAProp);
-    // The form is as tall as the pages where the screen has the room.
-    // (the panels above and below and the title bar take some 250 pixels).
-    pages->setMinimumHeight(
-        std::min(FTMAProp->minimumSizeHint().height(), std::max(200, DesktopRect().height() - 250)));
+    // The form is as tall as the pages where the screen has the room
+    // (keepOnScreen).
+    pages->setMinimumHeight(FTMAProp->minimumSizeHint().height());
     FTMAProp->SetSetStack();
     FTMAProp->BBExit->hide();
     FTMAProp->BBSave->hide();
@@ -315,6 +318,33 @@ void TSelectTMAForm::keepTreeWidth()
     Splitter1->setSizes({FTreeWidth, std::max(1, total - FTreeWidth - Splitter1->handleWidth())});
 }
 
+void TSelectTMAForm::keepOnScreen()
+{
+    // The pages get what the rest of the form and its frame leave of the
+    // screen's height, and scroll. The form grows at once, not when its
+    // layout next runs, so that it is put back on the screen where it grew
+    // past the bottom.
+    auto *pages = ptma->findChild<QScrollArea *>(QStringLiteral("ptmaScroll"));
+    if (!pages || !layout())
+        return;
+    // Layouts keep the sizes they last asked for until told otherwise.
+    const auto resized = [this, pages] {
+        for (QWidget *w = pages; w && w != this; w = w->parentWidget())
+            w->updateGeometry();
+    };
+    resized();
+    const int rest = layout()->totalMinimumSize().height() - pages->minimumHeight();
+    const QMargins frame = WindowFrameMargins(this);
+    const int room = DesktopRect().height() - frame.top() - frame.bottom() - rest;
+    if (pages->minimumHeight() > room) {
+        pages->setMinimumHeight(std::max(1, room));
+        resized();
+    }
+    layout()->activate();
+    if (isVisible())
+        FitFormToScreens(this);
+}
+
 TSelectTMAForm::~TSelectTMAForm()
 {
     TTempTmp::SaveBoundsOnDestroy(this);
@@ -324,7 +354,8 @@ TSelectTMAForm::~TSelectTMAForm()
         const int treeWidth = FShown ? Splitter1->sizes().value(0, FTreeWidth) : FTreeWidth;
         ini.WriteString(kSection, QStringLiteral("TreeView1Width"), QString::number(treeWidth));
         for (int i = 0; i < 2; ++i)
-            ini.WriteString(kSection, QStringLiteral("DisplayWidth%1").arg(i), QString::number(ListView->columnWidth(i)));
+            ini.WriteString(kSection, QStringLiteral("DisplayWidth%1").arg(i),
+                            QString::number(ListView->columnWidth(i)));
     } catch (...) {
         // A state file that cannot be written only loses the widths.
     }
@@ -426,8 +457,8 @@ void TSelectTMAForm::RebuildTree()
 {
     const QSignalBlocker block(TreeView1);
     TreeView1->clear();
-    auto *root = new QTreeWidgetItem(TreeView1, {byParams() ? QStringLiteral("По сигналам")
-                                                            : QStringLiteral("По предприятиям")});
+    auto *root = new QTreeWidgetItem(
+        TreeView1, {byParams() ? QStringLiteral("По сигналам") : QStringLiteral("По предприятиям")});
     setRecord(root, tnRoot, QString(), true);
     loadChildren(root);
     root->setExpanded(true);
@@ -503,6 +534,7 @@ void TSelectTMAForm::ShowNodeContents()
                 FTreeWidth = Splitter1->sizes().value(0, FTreeWidth);
             ptma->show();
             keepTreeWidth();
+            keepOnScreen();
         } else {
             fillList(node);
         }
@@ -584,8 +616,10 @@ void TSelectTMAForm::OpenOnTMA(const QString &T)
         warn(QStringLiteral("Имеет недопустимый тип!"));
         return;
     }
-    const QString tma = q.FieldAsString(QStringLiteral("TMA")), kind = q.FieldAsString(QStringLiteral("KIND")),
-                  div = q.FieldAsString(QStringLiteral("DIVISION")), cp = q.FieldAsString(QStringLiteral("CP"));
+    const QString tma = q.FieldAsString(QStringLiteral("TMA")),
+                  kind = q.FieldAsString(QStringLiteral("KIND")),
+                  div = q.FieldAsString(QStringLiteral("DIVISION")),
+                  cp = q.FieldAsString(QStringLiteral("CP"));
     locateNode(byParams() ? QStringList{kind, div, cp, tma} : QStringList{div, cp, kind, tma});
 }
 
@@ -661,7 +695,9 @@ void TSelectTMAForm::SelectSign()
     }
     auto code = [](const QTreeWidgetItem *n) {
         const int k = NodeKind(n);
-        const QString prefix = k == tnDivision ? QStringLiteral("DIV") : k == tnCP ? QStringLiteral("OBJ") : QStringLiteral("KND");
+        const QString prefix = k == tnDivision ? QStringLiteral("DIV")
+                               : k == tnCP     ? QStringLiteral("OBJ")
+                                               : QStringLiteral("KND");
         return prefix + NodeAdr(n);
     };
     auto title = [](const QTreeWidgetItem *n) {
@@ -674,7 +710,8 @@ void TSelectTMAForm::SelectSign()
     KindSelectedTMA = code(node);
     NameSelectedTMA = title(node);
     // A division below a kind and a kind below a control point carry the parent.
-    if (parent && ((kind == tnDivision && NodeKind(parent) == tnKind) || (kind == tnKind && NodeKind(parent) == tnCP))) {
+    if (parent && ((kind == tnDivision && NodeKind(parent) == tnKind) ||
+                   (kind == tnKind && NodeKind(parent) == tnCP))) {
         KindSelectedTMA = code(parent) + KindSelectedTMA;
         NameSelectedTMA = title(parent) + NameSelectedTMA;
     }

@@ -37,8 +37,8 @@ public:
     void ShowNodeContents();
 
     // Results.
-    QString SelectedTMA, SelectedTU, KindSelectedTMA, NameSelectedTMA, EditNameSelectedTMA, Name_TMA_, Name_CP_,
-        Kind_, CP_, ID_OBJECT_;
+    QString SelectedTMA, SelectedTU, KindSelectedTMA, NameSelectedTMA, EditNameSelectedTMA, Name_TMA_,
+        Name_CP_, Kind_, CP_, ID_OBJECT_;
     bool Select_All = false;
     bool TU_ = false;
 
@@ -83,6 +83,8 @@ private:
 
     // Keeps the tree pane at its width beside whatever the right side shows.
     void keepTreeWidth();
+    // Shown with the property pages, the whole form stays on the screen.
+    void keepOnScreen();
     QString FVisKnd;
     int SortMode = 0;
     int FTreeWidth = 0;

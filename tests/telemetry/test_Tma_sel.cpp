@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include "foundation/TempTmp.h"
+#include "foundation/VexDialogs.h"
 #include "foundation/WindowFrame.h"
 #include "platform/core/IniFile.h"
 
@@ -109,9 +110,9 @@ TEST_P(SelectTMATest, OpensOnAnAddressInBothModes)
     n = f.TreeView1->currentItem();
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(TSelectTMAForm::NodeAdr(n), "10000001");
-    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()), "12");                       // control point
-    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()->parent()), "1");              // division
-    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()->parent()->parent()), "12");   // kind
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()), "12");                     // control point
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()->parent()), "1");            // division
+    EXPECT_EQ(TSelectTMAForm::NodeAdr(n->parent()->parent()->parent()), "12"); // kind
 }
 
 TEST_P(SelectTMATest, TreeAndListsFollowTheKindsOfTheTag)
@@ -387,6 +388,58 @@ TEST_P(SelectTMATest, UnplacedPickerOpensCentredOnTheScreen)
     EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 30) << frame.x() << "," << frame.y();
     EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 30) << frame.x() << "," << frame.y();
     f.hide();
+}
+
+// The property pages of the first parameter shown make the picker taller,
+// but no taller than the screen, and it stays on it wherever it stood.
+TEST_P(SelectTMATest, TheFirstParameterShownKeepsThePickerOnTheScreen)
+{
+    KeepWindowsOnScreenAndDialogsOnTop();
+    struct Case {
+        const char *Name;
+        QRect Screen;
+        QMargins Frame;
+        bool AtTheBottom;
+    };
+    const QRect wide(0, 0, 1440, 900), low(0, 0, 1440, 600);
+    const Case cases[] = {{"unframed, centred", wide, {}, false},
+                          {"title bar, centred", wide, {1, 24, 1, 1}, false},
+                          {"title bar, at the bottom", wide, {1, 24, 1, 1}, true},
+                          {"a low screen, at the bottom", low, {1, 24, 1, 1}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            QObject any;
+            TTempTmp t(&any);
+            t.SetSectionName(TempTmpSectionName(QStringLiteral("TSelectTMAForm")));
+            t.EraseSection();
+        }
+        const QRect screen = c.Screen;
+        setScreenLayoutForTesting({screen});
+        setWindowFrameForTesting(c.Frame);
+        {
+            TSelectTMAForm f;
+            f.show();
+            QApplication::processEvents();
+            if (c.AtTheBottom) {
+                const QRect frame = WindowFrameRect(&f);
+                SetWindowFrameRect(&f, frame.translated(0, screen.bottom() - frame.bottom()));
+                QApplication::processEvents();
+            }
+            ASSERT_TRUE(screen.contains(WindowFrameRect(&f)));
+            f.SetVisKnd("", "00000012");
+            // The layout takes the pages in over more than one round of events.
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            ASSERT_TRUE(f.ptma->isVisible());
+            const QRect frame = WindowFrameRect(&f);
+            EXPECT_TRUE(screen.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            f.hide();
+        }
+        setWindowFrameForTesting(std::nullopt);
+        setScreenLayoutForTesting({});
+    }
 }
 
 // Each page follows its rule at every choice, whichever page was open.
