@@ -199,7 +199,9 @@ TEST_P(IECAddress, EditsRebuildTheAddressAndOutOfRangeValuesAreRefused)
         QLineEdit *Field;
         const char *Text;
     } refused[] = {
-        {dlg.eAddressASDU, "99999"}, {dlg.eAddressASDU, "65536"}, {dlg.eAddressIOA, "16777216"},
+        {dlg.eAddressASDU, "99999"},
+        {dlg.eAddressASDU, "65536"},
+        {dlg.eAddressIOA, "16777216"},
     };
     for (const Case &c : refused) {
         SCOPED_TRACE(c.Text);
@@ -440,10 +442,12 @@ TEST_P(IECAddress, ChoosingADeviceKeepsTheDialogWithinItsWidthAndTheScreen)
     setScreenLayoutForTesting({screen});
     TfIECAddress dlg;
     dlg.move(screen.topLeft());
-    dlg.show();
-    QApplication::processEvents();
     const int width = dlg.width();
     ASSERT_LE(width, screen.width());
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.width(), width) << "opens at the width it was given";
+    EXPECT_TRUE(screen.contains(dlg.frameGeometry())) << dlg.frameGeometry().width();
     for (const bool tu : {false, true}) {
         dlg.SetOldValue(QString(), tu, QString());
         for (const int device : {0xBBBBB, 0x2001, 0x3001, 0x4001, 0xBBBBB}) {
