@@ -40,6 +40,7 @@
 #include "telemetry/TmaProcedures.h"
 #include "telemetry/Passport.h"
 #include "telemetry/PassportContent.h"
+#include "telemetry/PictureBlob.h"
 #include "telemetry/uTitleEditTMA.h"
 #include "telemetry/uBmp.h"
 #include "telemetry/uPropTable.h"
@@ -575,7 +576,8 @@ void seedPassport(TOracleSession &s)
             painter.drawText(img.rect(), Qt::AlignCenter, QString::fromUtf8(caption));
             painter.end();
             const QString file = dir.filePath(QStringLiteral("p.bmp"));
-            img.save(file, "BMP");
+            if (!writeFileWhole(file, EncodeBmp(img)))
+                continue;
             album.AddPicture();
             album.ImportFile(file);
             album.BMPList->item(album.Count() - 1, 1)->setText(QString::fromUtf8(caption));
@@ -725,9 +727,7 @@ void writeCityMap(const QString &mapDir)
         "Data0=(55.7520,37.6050)\r\n[END]\r\n"
         "[POI]\r\nType=0x2F00\r\nLabel=Колодец К-8\r\nStreetDesc=Мира\r\nHouseNumber=7\r\n"
         "Data0=(55.7525,37.6080)\r\n[END]\r\n");
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(toAnsi(text));
+    writeFileWhole(path, toAnsi(text));
 }
 
 // The streets of the demo map for the street lookup; only into an empty list.
