@@ -326,10 +326,10 @@ const char *const SaveFileInPlace = "a save file that writes in place when it ca
 const char *const UncheckedCommit = "a save file committed without allOnDisk";
 const char *const UnsyncedCommit = "a save file committed without syncToDevice";
 
-// A unit's text with its comments and preprocessor lines blanked, every
-// character in its place: a comment or an include that names a bare writer is
-// none. Literals are stepped over whole, so a "//" inside one starts nothing;
-// their contents are blanked too unless Literals, their quotes kept.
+// A unit's text with its comments and includes blanked, every character in
+// its place: a comment or an include that names a bare writer is none.
+// Literals are stepped over whole, so a "//" inside one starts nothing; their
+// contents are blanked too unless Literals, their quotes kept.
 QString codeOf(const QString &text, bool literals = false)
 {
     QString code = text;
@@ -352,10 +352,9 @@ QString codeOf(const QString &text, bool literals = false)
         }
         const QStringView rest = QStringView(text).mid(i);
         qsizetype end = i + 1;
-        if (lineStart && c == QLatin1Char('#')) {
-            for (end = i; end < n && text[end] != QLatin1Char('\n'); ++end)
-                if (text[end] == QLatin1Char('\\') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
-                    ++end;
+        if (lineStart && c == QLatin1Char('#') && rest.mid(1).trimmed().startsWith(u"include")) {
+            end = text.indexOf(QLatin1Char('\n'), i);
+            end = end < 0 ? n : end;
             blank(i, end);
         } else if (rest.startsWith(u"//")) {
             end = text.indexOf(QLatin1Char('\n'), i);
@@ -702,6 +701,7 @@ TEST(WholeFile, TheWriterGuardTellsAFileWrittenInPlaceFromAFileReadOrLookedAt)
         {"qint64 TStream::write(const char *b, qint64 n) { return QIODevice::write(b, n); }", {}},
         {"void f(const TWriter &write)\n{\n    write(content, name);\n}", {}},
         {"// fopen(p, \"w\") cut the file here\nconst QString s = \"std::ofstream // ::write(\";", {}},
+        {"#include <fstream>\n#include <QTemporaryFile>", {}},
         {"QTemporaryFile t(p + \".XXXXXX\");", {TemporaryFile}},
         {"printer.setOutputFileName(p);", {PrintToFile}},
         {"QImageWriter w(p);", {ToolkitWriter}},
