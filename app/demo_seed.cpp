@@ -17,9 +17,6 @@
 #include "addressing/generator/GenTools.h"
 #include "editor/MScrBx.h"
 #include "editor/MapFile.h"
-#include "window/Editmnm.h"
-#include "window/Startup.h"
-#include "window/UnitInit.h"
 #include "elements/kinds/Current.h"
 #include "elements/kinds/Live.h"
 #include "elements/kinds/Off_knf.h"
@@ -32,35 +29,38 @@
 #include "foundation/GridRoutines.h"
 #include "foundation/StringList.h"
 #include "foundation/VexDialogs.h"
-#include "foundation/vexUtils.h"
 #include "foundation/db/OracleBase.h"
-#include "properties/ScKind.h"
-#include "telemetry/Limits.h"
-#include "telemetry/PropTma.h"
-#include "telemetry/TmaProcedures.h"
-#include "telemetry/Passport.h"
-#include "telemetry/PassportContent.h"
-#include "telemetry/uTitleEditTMA.h"
-#include "telemetry/uBmp.h"
-#include "telemetry/uPropTable.h"
-#include "telemetry/uSetSubkind.h"
 #include "foundation/db/md5hash.h"
-#include "platform/core/AnsiText.h"
-#include "platform/db/DbHelpers.h"
-#include "platform/db/DbSchema.h"
-#include "platform/db/OracleQuery.h"
-#include "platform/core/IniFile.h"
+#include "foundation/vexUtils.h"
 #include "output/VisioConvert.h"
 #include "output/VsdxPackage.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/IniFile.h"
+#include "platform/db/DbHelpers.h"
+#include "platform/db/DbSchema.h"
+#include "platform/db/OracleQuery.h"
+#include "properties/ScKind.h"
+#include "telemetry/Limits.h"
+#include "telemetry/Passport.h"
+#include "telemetry/PassportContent.h"
+#include "telemetry/PictureBlob.h"
+#include "telemetry/PropTma.h"
+#include "telemetry/TmaProcedures.h"
+#include "telemetry/uBmp.h"
+#include "telemetry/uPropTable.h"
+#include "telemetry/uSetSubkind.h"
+#include "telemetry/uTitleEditTMA.h"
+#include "window/Editmnm.h"
+#include "window/Startup.h"
+#include "window/UnitInit.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QTableWidget>
-#include <QFile>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -214,42 +214,46 @@ bool writeDemoMap(const QString &folder, const QString &localDir)
             return true;
         return writeFileWhole(path, bytes);
     };
-    const QByteArray kinds = ".POLYGON\r\n0x05 (200,200,200; L=0; LBL) " + toAnsi(QStringLiteral("Жилой дом")) +
-                             "\r\n0x07 (150,220,150; L=0) " + toAnsi(QStringLiteral("Сквер")) +
-                             "\r\n.POLYLINE\r\n0x02 (120,120,120; W=4; L=0; LBL) " + toAnsi(QStringLiteral("Улица")) +
-                             "\r\n0x0A (255,0,0; W=3; L=3; LBL; N=NUMBER) " +
-                             toAnsi(QStringLiteral("Участок теплосети")) +
-                             "\r\n.POINT\r\n0x2F00 (0,0,255; W=12; L=3; LBL; N=NUM) " +
-                             toAnsi(QStringLiteral("Тепловая камера")) +
-                             "\r\n0x2F01 (0,0,255; W=10; L=3; F=BOW_TIE; N=NUM; OWN=OWNER) " +
-                             toAnsi(QStringLiteral("Задвижка")) + "\r\n";
-    QByteArray mp = "[IMG ID]\r\nName=" + toAnsi(QStringLiteral("Заречный район")) + "\r\n[END-IMG ID]\r\n"
-                    "[DISTRICT]\r\nNUM=1\r\nNAME=" + toAnsi(QStringLiteral("Заречный")) +
+    const QByteArray kinds =
+        ".POLYGON\r\n0x05 (200,200,200; L=0; LBL) " + toAnsi(QStringLiteral("Жилой дом")) +
+        "\r\n0x07 (150,220,150; L=0) " + toAnsi(QStringLiteral("Сквер")) +
+        "\r\n.POLYLINE\r\n0x02 (120,120,120; W=4; L=0; LBL) " + toAnsi(QStringLiteral("Улица")) +
+        "\r\n0x0A (255,0,0; W=3; L=3; LBL; N=NUMBER) " + toAnsi(QStringLiteral("Участок теплосети")) +
+        "\r\n.POINT\r\n0x2F00 (0,0,255; W=12; L=3; LBL; N=NUM) " + toAnsi(QStringLiteral("Тепловая камера")) +
+        "\r\n0x2F01 (0,0,255; W=10; L=3; F=BOW_TIE; N=NUM; OWN=OWNER) " + toAnsi(QStringLiteral("Задвижка")) +
+        "\r\n";
+    QByteArray mp = "[IMG ID]\r\nName=" + toAnsi(QStringLiteral("Заречный район")) +
+                    "\r\n[END-IMG ID]\r\n"
+                    "[DISTRICT]\r\nNUM=1\r\nNAME=" +
+                    toAnsi(QStringLiteral("Заречный")) +
                     "\r\nCOLOR=12632256\r\n[END-DISTRICT]\r\n.DISTRICT_001\r\n";
-    auto coord = [](double lat, double lon) { return QByteArray("(") + QByteArray::number(lat, 'f', 6) + ',' +
-                                                     QByteArray::number(lon, 'f', 6) + ')'; };
+    auto coord = [](double lat, double lon) {
+        return QByteArray("(") + QByteArray::number(lat, 'f', 6) + ',' + QByteArray::number(lon, 'f', 6) +
+               ')';
+    };
     for (int i = 0; i < 6; ++i) {
         const double lat = 55.7520 - 0.0012 * (i / 3), lon = 37.6000 + 0.0020 * (i % 3);
         mp += "[POLYGON]\r\nType=0x05\r\nLabel=" + toAnsi(QStringLiteral("Дом %1").arg(i + 1)) +
-              "\r\nStreetDesc=" + toAnsi(QStringLiteral("Ленина")) + "\r\nHouseNumber=" + QByteArray::number(2 * i + 1) +
-              "\r\nData0=" + coord(lat, lon) + ',' + coord(lat, lon + 0.0012) + ',' + coord(lat - 0.0007, lon + 0.0012) +
-              ',' + coord(lat - 0.0007, lon) + "\r\n[END]\r\n";
+              "\r\nStreetDesc=" + toAnsi(QStringLiteral("Ленина")) +
+              "\r\nHouseNumber=" + QByteArray::number(2 * i + 1) + "\r\nData0=" + coord(lat, lon) + ',' +
+              coord(lat, lon + 0.0012) + ',' + coord(lat - 0.0007, lon + 0.0012) + ',' +
+              coord(lat - 0.0007, lon) + "\r\n[END]\r\n";
     }
     // The street runs south of the houses and the heat pipe along the yard
     // between the two rows (55.7508 .. 55.7513), its chamber and valves on it.
     constexpr double street = 55.7497, pipe = 55.75105;
-    mp += "[POLYLINE]\r\nType=0x02\r\nLabel=" + toAnsi(QStringLiteral("ул. Ленина")) + "\r\nStreetDesc=" +
-          toAnsi(QStringLiteral("Ленина")) + "\r\nData0=" + coord(street, 37.5990) + ',' + coord(street, 37.6070) +
-          "\r\n[END]\r\n";
+    mp += "[POLYLINE]\r\nType=0x02\r\nLabel=" + toAnsi(QStringLiteral("ул. Ленина")) +
+          "\r\nStreetDesc=" + toAnsi(QStringLiteral("Ленина")) + "\r\nData0=" + coord(street, 37.5990) + ',' +
+          coord(street, 37.6070) + "\r\n[END]\r\n";
     mp += "[POLYLINE]\r\nType=0x0A\r\nNumber=11\r\nData0=" + coord(pipe, 37.5995) + ',' +
           coord(pipe, 37.6036) + "\r\n[END]\r\n";
     mp += "[POLYLINE]\r\nType=0x0A\r\nNumber=12\r\nData0=" + coord(pipe, 37.6036) + ',' +
           coord(pipe, 37.6065) + "\r\n[END]\r\n";
-    mp += "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=" + toAnsi(QStringLiteral("ТК-5")) + "\r\nData0=" +
-          coord(pipe, 37.6036) + "\r\n[END]\r\n";
+    mp += "[POI]\r\nType=0x2F00\r\nNum=20\r\nLabel=" + toAnsi(QStringLiteral("ТК-5")) +
+          "\r\nData0=" + coord(pipe, 37.6036) + "\r\n[END]\r\n";
     for (int v = 0; v < 2; ++v)
-        mp += "[POI]\r\nType=0x2F01\r\nNum=" + QByteArray::number(3 + v) + "\r\nOwner=20\r\nData0=" +
-              coord(pipe, 37.6026 + 0.0020 * v) + "\r\n[END]\r\n";
+        mp += "[POI]\r\nType=0x2F01\r\nNum=" + QByteArray::number(3 + v) +
+              "\r\nOwner=20\r\nData0=" + coord(pipe, 37.6026 + 0.0020 * v) + "\r\n[END]\r\n";
     const QString app = QCoreApplication::applicationDirPath();
     const bool files =
         writeOnce(QDir(folder).filePath(QStringLiteral("GISMap.goi")), kinds) &&
@@ -294,36 +298,44 @@ void seedTelemetry(TOracleSession &s)
     for (const auto &d : divisions)
         exec(s, QStringLiteral("INSERT INTO NAME_DIVISION (DIVISION, NAME) VALUES (:D, :N)"),
              {{QStringLiteral("D"), d[0].toInt()}, {QStringLiteral("N"), d[1]}});
-    const QString cps[][3] = {{"12", "ПС Южная 110 кВ", "1"}, {"14", "ПС Заречная 35 кВ", "1"},
-                              {"21", "ПС Северная 220 кВ", "2"}};
+    const QString cps[][3] = {
+        {"12", "ПС Южная 110 кВ", "1"}, {"14", "ПС Заречная 35 кВ", "1"}, {"21", "ПС Северная 220 кВ", "2"}};
     for (const auto &c : cps)
         exec(s, QStringLiteral("INSERT INTO CIM_NAME_CP (CP, NAME, DIVISION) VALUES (:C, :N, :D)"),
-             {{QStringLiteral("C"), c[0].toInt()}, {QStringLiteral("N"), c[1]}, {QStringLiteral("D"), c[2].toInt()}});
-    const QString types[][2] = {{"0", "Телесигнализация"}, {"1", "Телеизмерения текущие"},
-                                {"2", "Телеизмерения интегральные"}, {"3", "Телеуправление"},
-                                {"4", "Дифференцируемые"}, {"5", "Оборудование"}, {"6", "Интегрируемые"},
-                                {"7", "Усредняемые"}, {"8", "Расчетные"}, {"9", "Служебные"}};
+             {{QStringLiteral("C"), c[0].toInt()},
+              {QStringLiteral("N"), c[1]},
+              {QStringLiteral("D"), c[2].toInt()}});
+    const QString types[][2] = {
+        {"0", "Телесигнализация"}, {"1", "Телеизмерения текущие"}, {"2", "Телеизмерения интегральные"},
+        {"3", "Телеуправление"},   {"4", "Дифференцируемые"},      {"5", "Оборудование"},
+        {"6", "Интегрируемые"},    {"7", "Усредняемые"},           {"8", "Расчетные"},
+        {"9", "Служебные"}};
     for (const auto &t : types)
         exec(s, QStringLiteral("INSERT INTO NAME_TYPE (ID_TYPE, NAME) VALUES (:T, :N)"),
              {{QStringLiteral("T"), t[0].toInt()}, {QStringLiteral("N"), t[1]}});
-    const QString kinds[][3] = {{"5", "Выключатели", "0"},  {"6", "Разъединители", "0"},
-                                {"12", "Токи", "1"},        {"13", "Напряжения", "1"},
-                                {"20", "Счетчики энергии", "2"}, {"30", "Команды ТУ", "3"},
-                                {"40", "Скорость изменения", "4"}, {"500", "Трансформаторы", "5"},
-                                {"60", "Энергия за сутки", "6"}, {"70", "Средние токи", "7"},
-                                {"80", "Балансы", "8"},     {"910", "Связь с КП", "9"}};
+    const QString kinds[][3] = {
+        {"5", "Выключатели", "0"},         {"6", "Разъединители", "0"},     {"12", "Токи", "1"},
+        {"13", "Напряжения", "1"},         {"20", "Счетчики энергии", "2"}, {"30", "Команды ТУ", "3"},
+        {"40", "Скорость изменения", "4"}, {"500", "Трансформаторы", "5"},  {"60", "Энергия за сутки", "6"},
+        {"70", "Средние токи", "7"},       {"80", "Балансы", "8"},          {"910", "Связь с КП", "9"}};
     for (const auto &k : kinds)
         exec(s, QStringLiteral("INSERT INTO NAME_KND (KIND, NAME, ID_TYPE) VALUES (:K, :N, :T)"),
-             {{QStringLiteral("K"), k[0].toInt()}, {QStringLiteral("N"), k[1]}, {QStringLiteral("T"), k[2].toInt()}});
-    const QString alarms[] = {"Игнорировать Данное Событие", "Записать в Журнал", "Записать в Журнал и вывести на Экран",
+             {{QStringLiteral("K"), k[0].toInt()},
+              {QStringLiteral("N"), k[1]},
+              {QStringLiteral("T"), k[2].toInt()}});
+    const QString alarms[] = {"Игнорировать Данное Событие", "Записать в Журнал",
+                              "Записать в Журнал и вывести на Экран",
                               "Записать в Журнал, вывести на Экран и Звук1"};
     for (int i = 0; i < 4; ++i)
         exec(s, QStringLiteral("INSERT INTO ALARM (CODE_, NAME_) VALUES (:C, :N)"),
              {{QStringLiteral("C"), i}, {QStringLiteral("N"), alarms[i]}});
-    const QString colours[][3] = {{"0", "255", "110 кВ"}, {"1", "16711680", "35 кВ"}, {"2", "32768", "10 кВ"}};
+    const QString colours[][3] = {
+        {"0", "255", "110 кВ"}, {"1", "16711680", "35 кВ"}, {"2", "32768", "10 кВ"}};
     for (const auto &c : colours)
         exec(s, QStringLiteral("INSERT INTO COLORS (CODE_, VALUE_, NAME_) VALUES (:C, :V, :N)"),
-             {{QStringLiteral("C"), c[0].toInt()}, {QStringLiteral("V"), c[1].toInt()}, {QStringLiteral("N"), c[2]}});
+             {{QStringLiteral("C"), c[0].toInt()},
+              {QStringLiteral("V"), c[1].toInt()},
+              {QStringLiteral("N"), c[2]}});
     exec(s, QStringLiteral("INSERT INTO USER_GROUP (ID, NAME) VALUES (1, 'Диспетчеры')"));
     exec(s, QStringLiteral("INSERT INTO NAME_SHEMA (ID_CODE, NAME) VALUES (0, 'Нормальная схема')"));
     struct Param {
@@ -332,20 +344,28 @@ void seedTelemetry(TOracleSession &s)
         double Val;
     };
     const Param params[] = {
-        {"00000012", "Выключатель Q1 110 кВ", 12, 5, 1},  {"00000013", "Разъединитель QS1", 12, 6, 0},
-        {"00000014", "Выключатель Q2 35 кВ", 14, 5, 0},  {"00000021", "Выключатель Q1 220 кВ", 21, 5, 1},
-        {"10000012", "Ток фазы А ВЛ-110", 12, 12, 50.0122}, {"10000013", "Напряжение шин 110 кВ", 12, 13, 114.7},
-        {"10000021", "Ток фазы А ВЛ-220", 21, 12, 320},   {"20000012", "Энергия активная", 12, 20, 15320},
-        {"30000012", "ТУ выключателя Q1", 12, 30, 0},     {"40000012", "Скорость изменения тока", 12, 40, 0.5},
-        {"10000500", "Трансформатор Т1", 12, 500, 0},     {"60000012", "Энергия за сутки", 12, 60, 1200},
-        {"70000012", "Средний ток ВЛ-110", 12, 70, 48},   {"80000012", "Баланс ПС Южная", 12, 80, 2.5},
+        {"00000012", "Выключатель Q1 110 кВ", 12, 5, 1},
+        {"00000013", "Разъединитель QS1", 12, 6, 0},
+        {"00000014", "Выключатель Q2 35 кВ", 14, 5, 0},
+        {"00000021", "Выключатель Q1 220 кВ", 21, 5, 1},
+        {"10000012", "Ток фазы А ВЛ-110", 12, 12, 50.0122},
+        {"10000013", "Напряжение шин 110 кВ", 12, 13, 114.7},
+        {"10000021", "Ток фазы А ВЛ-220", 21, 12, 320},
+        {"20000012", "Энергия активная", 12, 20, 15320},
+        {"30000012", "ТУ выключателя Q1", 12, 30, 0},
+        {"40000012", "Скорость изменения тока", 12, 40, 0.5},
+        {"10000500", "Трансформатор Т1", 12, 500, 0},
+        {"60000012", "Энергия за сутки", 12, 60, 1200},
+        {"70000012", "Средний ток ВЛ-110", 12, 70, 48},
+        {"80000012", "Баланс ПС Южная", 12, 80, 2.5},
         {"90000012", "Связь с КП ПС Южная", 12, 910, 1},
     };
     for (const Param &p : params)
         exec(s,
-             QStringLiteral("INSERT INTO MAIN (TMA, NAME, CP, H_CP, KIND, SOFT_VAL, HARD_VAL, HARD_MIN, HARD_MAX, "
-                            "SOFT_MIN, SOFT_MAX, QUALITY, ACTION_ON, ACTION_OFF, NUM_BUS, COD_VOLTAGE, F_WRITING) "
-                            "VALUES (:T, :N, :C, :C, :K, :V, :HV, 0, 4095, 0, 100, 0, 3, 1, 1283, 0, 'T')"),
+             QStringLiteral(
+                 "INSERT INTO MAIN (TMA, NAME, CP, H_CP, KIND, SOFT_VAL, HARD_VAL, HARD_MIN, HARD_MAX, "
+                 "SOFT_MIN, SOFT_MAX, QUALITY, ACTION_ON, ACTION_OFF, NUM_BUS, COD_VOLTAGE, F_WRITING) "
+                 "VALUES (:T, :N, :C, :C, :K, :V, :HV, 0, 4095, 0, 100, 0, 3, 1, 1283, 0, 'T')"),
              {{QStringLiteral("T"), QString::fromLatin1(p.TMA)},
               {QStringLiteral("N"), QString::fromUtf8(p.Name)},
               {QStringLiteral("C"), p.CP},
@@ -353,27 +373,34 @@ void seedTelemetry(TOracleSession &s)
               {QStringLiteral("V"), p.Val},
               {QStringLiteral("HV"), 2048}});
     exec(s, QStringLiteral("INSERT INTO TMA_TU (TMA, TU) VALUES ('00000012', '3012.001.01')"));
-    exec(s, QStringLiteral("INSERT INTO HARD_TMA (TMA, H_TMA, IDFORMULA) VALUES ('10000012', '012.1.17', 0)"));
+    exec(s,
+         QStringLiteral("INSERT INTO HARD_TMA (TMA, H_TMA, IDFORMULA) VALUES ('10000012', '012.1.17', 0)"));
     exec(s, QStringLiteral("INSERT INTO DIFFERENC_TMA (TMA, D_TMA) VALUES ('40000012', '10000012')"));
-    exec(s, QStringLiteral("INSERT INTO AVERAGE_TMA (TMA, A_TMA, DEPTH) VALUES ('70000012', '10000012', 15)"));
+    exec(s,
+         QStringLiteral("INSERT INTO AVERAGE_TMA (TMA, A_TMA, DEPTH) VALUES ('70000012', '10000012', 15)"));
     exec(s, QStringLiteral("INSERT INTO BAL_FORM (BAL_CODE, FORMULA, COMMENT_, PRIOR_) "
                            "VALUES ('80000012', '@10000012 - @10000021', 'Небаланс токов', 0)"));
-    exec(s, QStringLiteral("INSERT INTO BALANS (BAL_CODE, TMA, NUM, SIGN) VALUES ('80000012', '10000012', 0, '^')"));
-    exec(s, QStringLiteral("INSERT INTO BALANS (BAL_CODE, TMA, NUM, SIGN) VALUES ('80000012', '10000021', 1, '-')"));
+    exec(s, QStringLiteral(
+                "INSERT INTO BALANS (BAL_CODE, TMA, NUM, SIGN) VALUES ('80000012', '10000012', 0, '^')"));
+    exec(s, QStringLiteral(
+                "INSERT INTO BALANS (BAL_CODE, TMA, NUM, SIGN) VALUES ('80000012', '10000021', 1, '-')"));
     exec(s, QStringLiteral("INSERT INTO TRANS (TMA, MODEL, S_NOM, U_1, U_2, KIND) "
                            "VALUES ('10000500', 'ТДН-16000/110', 16, 115, 11, 2)"));
     exec(s, QStringLiteral("INSERT INTO SHEMA (CODE, TMA, SOFT_VAL) VALUES (0, '00000012', 1)"));
-    exec(s, QStringLiteral("INSERT INTO PASSPORT (TMA, PASSPORT_) VALUES ('00000012', 'Заменён в 2019 году')"));
+    exec(s,
+         QStringLiteral("INSERT INTO PASSPORT (TMA, PASSPORT_) VALUES ('00000012', 'Заменён в 2019 году')"));
     // Switching devices take switching signals and telecontrol, transformers
     // their own kind and measurements, a current value every measurement,
     // every other element kind every signal kind.
-    const QList<int> switching = {5, 6, 30}, transformer = {500, 12, 13}, values = {12, 13, 20, 40, 60, 70, 80},
+    const QList<int> switching = {5, 6, 30}, transformer = {500, 12, 13},
+                     values = {12, 13, 20, 40, 60, 70, 80},
                      all = {5, 6, 12, 13, 20, 30, 40, 500, 60, 70, 80, 910};
     for (const auto &tag : SignalKindTagCodes()) {
-        const QList<int> &kinds = QList<int>{420, 210, 200, 205, 207, 232, 235, 120, 203}.contains(tag) ? switching
-                                  : (tag == 150 || tag == 160)                                        ? transformer
-                                  : tag == 440                                                        ? values
-                                                                                                      : all;
+        const QList<int> &kinds = QList<int>{420, 210, 200, 205, 207, 232, 235, 120, 203}.contains(tag)
+                                      ? switching
+                                  : (tag == 150 || tag == 160) ? transformer
+                                  : tag == 440                 ? values
+                                                               : all;
         for (int kind : kinds)
             exec(s, QStringLiteral("INSERT INTO TAG_KIND (TAG, KIND) VALUES (:T, :K)"),
                  {{QStringLiteral("T"), tag}, {QStringLiteral("K"), kind}});
@@ -397,13 +424,19 @@ void seedDevices(TOracleSession &s)
     const struct {
         int Id, Point, Type, Real, PO;
         const char *Name;
-    } devices[] = {{0x101, 1, 1, 104, 0, "КП МЭК 60870-5-104"}, {0x102, 1, 1, 3, 0, "Счётчик MODBUS"},
-                   {0x103, 1, 1, 7, 1, "ПЕЛИКС ТМ"},          {0x1A, 2, 2000, 0, 0, "БУИ щита"}};
+    } devices[] = {{0x101, 1, 1, 104, 0, "КП МЭК 60870-5-104"},
+                   {0x102, 1, 1, 3, 0, "Счётчик MODBUS"},
+                   {0x103, 1, 1, 7, 1, "ПЕЛИКС ТМ"},
+                   {0x1A, 2, 2000, 0, 0, "БУИ щита"}};
     for (const auto &d : devices) {
-        exec(s, QStringLiteral("INSERT INTO C_COUNTS (ID_COUNT, ID_COUNT_TYPE, NAME, ID_COUNT_REAL_TYPE, ID_PO) "
-                               "VALUES (:I, :T, :N, :R, :P)"),
-             {{QStringLiteral("I"), d.Id}, {QStringLiteral("T"), d.Type}, {QStringLiteral("N"), QString::fromUtf8(d.Name)},
-              {QStringLiteral("R"), d.Real}, {QStringLiteral("P"), d.PO}});
+        exec(s,
+             QStringLiteral("INSERT INTO C_COUNTS (ID_COUNT, ID_COUNT_TYPE, NAME, ID_COUNT_REAL_TYPE, ID_PO) "
+                            "VALUES (:I, :T, :N, :R, :P)"),
+             {{QStringLiteral("I"), d.Id},
+              {QStringLiteral("T"), d.Type},
+              {QStringLiteral("N"), QString::fromUtf8(d.Name)},
+              {QStringLiteral("R"), d.Real},
+              {QStringLiteral("P"), d.PO}});
         exec(s, QStringLiteral("INSERT INTO C_POINTS_COUNTS (ID_POINT, ID_COUNT) VALUES (:P, :I)"),
              {{QStringLiteral("P"), d.Point}, {QStringLiteral("I"), d.Id}});
     }
@@ -426,17 +459,19 @@ void seedUserKinds(TOracleSession &s)
     TCustCompList comps;
     libs.AddObject(QStringLiteral("Насосная"), reinterpret_cast<void *>(qintptr(1)));
     comps.AddComp(QStringLiteral("Задвижка"), 1, 1, TMyKindFlags{mkfLive, mkfBreaker, mkfCenterLine});
-    scripts.AddObject(QStringLiteral("ConstrValRange=(0,1); Grid=10##Height=100 | Width=100 | Line1=6 | Line2=8 | "
-                                     "Line3=10 | Pen.Color=-1 | Pen.Width=-1 | Brush.Style=1 | "
-                                     "Polygon(10;20;90;80;90;20;10;80) | ~~Pen.Color=-5 | Ellipse(35;35;65;65) | "
-                                     "~~Brush.Color=-1 | Brush.Style=0 | Ellipse(35;35;65;65) | ~~"
-                                     "MoveTo(50;0) | LineTo(50;20) | "),
-                      reinterpret_cast<void *>(qintptr(1)));
+    scripts.AddObject(
+        QStringLiteral("ConstrValRange=(0,1); Grid=10##Height=100 | Width=100 | Line1=6 | Line2=8 | "
+                       "Line3=10 | Pen.Color=-1 | Pen.Width=-1 | Brush.Style=1 | "
+                       "Polygon(10;20;90;80;90;20;10;80) | ~~Pen.Color=-5 | Ellipse(35;35;65;65) | "
+                       "~~Brush.Color=-1 | Brush.Style=0 | Ellipse(35;35;65;65) | ~~"
+                       "MoveTo(50;0) | LineTo(50;20) | "),
+        reinterpret_cast<void *>(qintptr(1)));
     comps.AddComp(QStringLiteral("Бак"), 2, 1, TMyKindFlags{mkfHydroChain, mkfEndLine});
-    scripts.AddObject(QStringLiteral("ConstrValRange=(0,-1); Grid=20##Height=100 | Width=100 | Line1=6 | Line2=8 | "
-                                     "Line3=10 | Pen.Color=-1 | Brush.Color=-4 | Rectangle(10;30;90;90) | "
-                                     "Ellipse(10;10;90;50) | "),
-                      reinterpret_cast<void *>(qintptr(2)));
+    scripts.AddObject(
+        QStringLiteral("ConstrValRange=(0,-1); Grid=20##Height=100 | Width=100 | Line1=6 | Line2=8 | "
+                       "Line3=10 | Pen.Color=-1 | Brush.Color=-4 | Rectangle(10;30;90;90) | "
+                       "Ellipse(10;10;90;50) | "),
+        reinterpret_cast<void *>(qintptr(2)));
     WriteCustomCompsToDB(&libs, &comps, &scripts, &s);
 }
 
@@ -484,7 +519,6 @@ void seedComputed(TOracleSession &s)
     DBWriteEnabled = writing;
 }
 
-
 // A transformer passport of the subgroup "Силовые" with two pictures in its
 // album, made by the passport routines themselves.
 void seedPassport(TOracleSession &s)
@@ -495,8 +529,10 @@ void seedPassport(TOracleSession &s)
     q.Execute();
     if (q.FieldAsInteger(QStringLiteral("N")) > 0)
         return;
-    exec(s, QStringLiteral("INSERT INTO PRIBOR_SUB_KIND (SUB_KIND, NAME_PSK, GR_KIND) VALUES ('1', 'Силовые', '500')"));
-    exec(s, QStringLiteral("INSERT INTO PRIBOR_SUB_KIND (SUB_KIND, NAME_PSK, GR_KIND) VALUES ('2', 'Сухие', '500')"));
+    exec(s, QStringLiteral(
+                "INSERT INTO PRIBOR_SUB_KIND (SUB_KIND, NAME_PSK, GR_KIND) VALUES ('1', 'Силовые', '500')"));
+    exec(s, QStringLiteral(
+                "INSERT INTO PRIBOR_SUB_KIND (SUB_KIND, NAME_PSK, GR_KIND) VALUES ('2', 'Сухие', '500')"));
     struct Prop {
         int Id;
         const char *Name;
@@ -518,21 +554,32 @@ void seedPassport(TOracleSession &s)
         {11, "Сопротивление, Ом", 0, 0, 1000, "", "", ""},
     };
     for (const Prop &p : props)
-        exec(s, QStringLiteral("INSERT INTO PRIBOR_PROPERTY (ID_PRIB_PROP, NAME_PROP, TYPE_PROP, MIN_VALUE, MAX_VALUE, "
-                               "STEP, LIST, GR_KIND) VALUES (:I, :N, :T, :MI, :MA, 1, :L, :G)"),
-             {{QStringLiteral("I"), p.Id}, {QStringLiteral("N"), QString::fromUtf8(p.Name)},
-              {QStringLiteral("T"), p.Type}, {QStringLiteral("MI"), p.Min}, {QStringLiteral("MA"), p.Max},
-              {QStringLiteral("L"), QString::fromUtf8(p.List)}, {QStringLiteral("G"), QString::fromUtf8(p.GrKind)}});
+        exec(s,
+             QStringLiteral(
+                 "INSERT INTO PRIBOR_PROPERTY (ID_PRIB_PROP, NAME_PROP, TYPE_PROP, MIN_VALUE, MAX_VALUE, "
+                 "STEP, LIST, GR_KIND) VALUES (:I, :N, :T, :MI, :MA, 1, :L, :G)"),
+             {{QStringLiteral("I"), p.Id},
+              {QStringLiteral("N"), QString::fromUtf8(p.Name)},
+              {QStringLiteral("T"), p.Type},
+              {QStringLiteral("MI"), p.Min},
+              {QStringLiteral("MA"), p.Max},
+              {QStringLiteral("L"), QString::fromUtf8(p.List)},
+              {QStringLiteral("G"), QString::fromUtf8(p.GrKind)}});
     for (const Prop &p : props) {
         for (const char *code : {"1", "2"})
             if (p.Id <= 9 && GrKindHasCode(QString::fromUtf8(p.GrKind), QString::fromUtf8(code)))
-                exec(s, QStringLiteral("INSERT INTO PROP_IN_PRIBOR_DEF (ID_PRIB_PROP, GR_KIND, PROP_DEF_VALUE, N_PP) "
-                                       "VALUES (:I, :G, :V, :I)"),
-                     {{QStringLiteral("I"), p.Id}, {QStringLiteral("G"), QString::fromUtf8(code)},
+                exec(s,
+                     QStringLiteral(
+                         "INSERT INTO PROP_IN_PRIBOR_DEF (ID_PRIB_PROP, GR_KIND, PROP_DEF_VALUE, N_PP) "
+                         "VALUES (:I, :G, :V, :I)"),
+                     {{QStringLiteral("I"), p.Id},
+                      {QStringLiteral("G"), QString::fromUtf8(code)},
                       {QStringLiteral("V"), QString::fromUtf8(p.Default)}});
     }
-    exec(s, QStringLiteral("INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 10, 1, 0)"));
-    exec(s, QStringLiteral("INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 11, 2, 0)"));
+    exec(s, QStringLiteral(
+                "INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 10, 1, 0)"));
+    exec(s, QStringLiteral(
+                "INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 11, 2, 0)"));
     s.Commit();
     TScriptedAnswerer answers;
     const bool writing = DBWriteEnabled;
@@ -575,7 +622,8 @@ void seedPassport(TOracleSession &s)
             painter.drawText(img.rect(), Qt::AlignCenter, QString::fromUtf8(caption));
             painter.end();
             const QString file = dir.filePath(QStringLiteral("p.bmp"));
-            img.save(file, "BMP");
+            if (!writeFileWhole(file, EncodeBmp(img)))
+                continue;
             album.AddPicture();
             album.ImportFile(file);
             album.BMPList->item(album.Count() - 1, 1)->setText(QString::fromUtf8(caption));
@@ -597,11 +645,18 @@ void seedPassport(TOracleSession &s)
         {5, 0, "Times New Roman", 10, 0, 1, 0, "Дата печати: ."},
         {5, 1, "Times New Roman", 10, 0, 1, 1, ""}};
     for (const auto &[row, pos, font, size, style, align, kind, text] : title)
-        exec(s, QStringLiteral("INSERT INTO PASSP_TITLE_FLD (NROW, NPOS, FONT_NAME, FONT_SIZE, FONT_STYLE, ALIGNMENT, "
-                               "KIND, TEXT) VALUES (:R, :P, :F, :S, :ST, :A, :K, :T)"),
-             {{QStringLiteral("R"), row}, {QStringLiteral("P"), pos}, {QStringLiteral("F"), QString::fromUtf8(font)},
-              {QStringLiteral("S"), size}, {QStringLiteral("ST"), style}, {QStringLiteral("A"), align},
-              {QStringLiteral("K"), kind}, {QStringLiteral("T"), QString::fromUtf8(text)}});
+        exec(s,
+             QStringLiteral(
+                 "INSERT INTO PASSP_TITLE_FLD (NROW, NPOS, FONT_NAME, FONT_SIZE, FONT_STYLE, ALIGNMENT, "
+                 "KIND, TEXT) VALUES (:R, :P, :F, :S, :ST, :A, :K, :T)"),
+             {{QStringLiteral("R"), row},
+              {QStringLiteral("P"), pos},
+              {QStringLiteral("F"), QString::fromUtf8(font)},
+              {QStringLiteral("S"), size},
+              {QStringLiteral("ST"), style},
+              {QStringLiteral("A"), align},
+              {QStringLiteral("K"), kind},
+              {QStringLiteral("T"), QString::fromUtf8(text)}});
     s.Commit();
     TPassportNames names;
     ReadPassportNames(tma, names);
@@ -620,11 +675,13 @@ void seedPassport(TOracleSession &s)
 QString demoMaster(int id, const QString &type, const QString &place, const QString &geometry)
 {
     return QStringLiteral("<Shape ID='%1' Type='%2' LineStyle='0' FillStyle='0' TextStyle='0'>%3"
-                          "<Cell N='LocPinX' V='0.25' F='Width*0.5'/><Cell N='LocPinY' V='0.25' F='Height*0.5'/>%4</Shape>")
+                          "<Cell N='LocPinX' V='0.25' F='Width*0.5'/><Cell N='LocPinY' V='0.25' "
+                          "F='Height*0.5'/>%4</Shape>")
         .arg(id)
-        .arg(type, place.isEmpty() ? QStringLiteral("<Cell N='PinX' V='0.25'/><Cell N='PinY' V='0.25'/>"
-                                                    "<Cell N='Width' V='0.5'/><Cell N='Height' V='0.5'/>")
-                                   : place,
+        .arg(type,
+             place.isEmpty() ? QStringLiteral("<Cell N='PinX' V='0.25'/><Cell N='PinY' V='0.25'/>"
+                                              "<Cell N='Width' V='0.5'/><Cell N='Height' V='0.5'/>")
+                             : place,
              geometry);
 }
 
@@ -636,7 +693,8 @@ QString outline(const QList<std::pair<double, double>> &points, int section = 0,
         if (std::isnan(points[i].first))
             continue;
         const double x = points[i].first, y = points[i].second;
-        rows += QStringLiteral("<Row T='%1' IX='%2'><Cell N='X' V='%3' F='Width*%4'/><Cell N='Y' V='%5' F='Height*%6'/></Row>")
+        rows += QStringLiteral("<Row T='%1' IX='%2'><Cell N='X' V='%3' F='Width*%4'/><Cell N='Y' V='%5' "
+                               "F='Height*%6'/></Row>")
                     .arg(move ? QStringLiteral("MoveTo") : QStringLiteral("LineTo"))
                     .arg(i + 1)
                     .arg(FloatToStr(x * 0.5), FloatToStr(x), FloatToStr(y * 0.5), FloatToStr(y));
@@ -650,12 +708,14 @@ QString circle(int section, double cy, double r)
 {
     // Centre, then a point on each axis.
     const auto cell = [](const char *n, double v, const char *size) {
-        return QStringLiteral("<Cell N='%1' V='%2' F='%3*%4'/>").arg(QLatin1String(n), FloatToStr(v * 0.5),
-                                                                     QLatin1String(size), FloatToStr(v));
+        return QStringLiteral("<Cell N='%1' V='%2' F='%3*%4'/>")
+            .arg(QLatin1String(n), FloatToStr(v * 0.5), QLatin1String(size), FloatToStr(v));
     };
-    return QStringLiteral("<Section N='Geometry' IX='%1'><Cell N='NoFill' V='1'/><Row T='Ellipse' IX='1'>").arg(section) +
-           cell("X", 0.5, "Width") + cell("Y", cy, "Height") + cell("A", 0.5 + r, "Width") + cell("B", cy, "Height") +
-           cell("C", 0.5, "Width") + cell("D", cy + r, "Height") + QStringLiteral("</Row></Section>");
+    return QStringLiteral("<Section N='Geometry' IX='%1'><Cell N='NoFill' V='1'/><Row T='Ellipse' IX='1'>")
+               .arg(section) +
+           cell("X", 0.5, "Width") + cell("Y", cy, "Height") + cell("A", 0.5 + r, "Width") +
+           cell("B", cy, "Height") + cell("C", 0.5, "Width") + cell("D", cy + r, "Height") +
+           QStringLiteral("</Row></Section>");
 }
 
 // The drawing export folder beside the program, made once: the stencil and
@@ -667,19 +727,29 @@ bool seedVisio(const QString &programDir)
     if (QFileInfo::exists(VisioMappingFile(dir)))
         return true;
     const double gap = std::nan("");
-    const QString sub = QStringLiteral("<Cell N='PinX' V='0.25' F='Sheet.5!Width*0.5'/><Cell N='PinY' V='0.25' F='Sheet.5!Height*0.5'/>"
-                                       "<Cell N='Width' V='0.5' F='Sheet.5!Width'/><Cell N='Height' V='0.5' F='Sheet.5!Height'/>");
+    const QString sub = QStringLiteral(
+        "<Cell N='PinX' V='0.25' F='Sheet.5!Width*0.5'/><Cell N='PinY' V='0.25' F='Sheet.5!Height*0.5'/>"
+        "<Cell N='Width' V='0.5' F='Sheet.5!Width'/><Cell N='Height' V='0.5' F='Sheet.5!Height'/>");
     const std::vector<std::pair<QString, QString>> masters{
         {QStringLiteral("Выключатель"),
-         demoMaster(5, QStringLiteral("Shape"), {}, outline({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 0, false))},
+         demoMaster(5, QStringLiteral("Shape"), {},
+                    outline({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 0, false))},
         {QStringLiteral("Разъединитель"),
          demoMaster(5, QStringLiteral("Group"), {},
                     QStringLiteral("<Shapes>") +
                         demoMaster(6, QStringLiteral("Shape"), sub,
-                                   outline({{0.5, 0}, {0.5, 0.3}, {gap, gap}, {0.5, 0.75}, {0.5, 1}, {gap, gap}, {0.3, 0.75}, {0.7, 0.75}})) +
+                                   outline({{0.5, 0},
+                                            {0.5, 0.3},
+                                            {gap, gap},
+                                            {0.5, 0.75},
+                                            {0.5, 1},
+                                            {gap, gap},
+                                            {0.3, 0.75},
+                                            {0.7, 0.75}})) +
                         demoMaster(7, QStringLiteral("Shape"), sub, outline({{0.5, 0.3}, {0.9, 0.7}})) +
                         QStringLiteral("</Shapes>"))},
-        {QStringLiteral("Трансформатор"), demoMaster(5, QStringLiteral("Shape"), {}, circle(0, 0.35, 0.3) + circle(1, 0.65, 0.3))},
+        {QStringLiteral("Трансформатор"),
+         demoMaster(5, QStringLiteral("Shape"), {}, circle(0, 0.35, 0.3) + circle(1, 0.65, 0.3))},
         {QStringLiteral("Линия"), demoMaster(5, QStringLiteral("Shape"), {}, outline({{0, 0.5}, {1, 0.5}}))},
         {QStringLiteral("Надпись"), demoMaster(5, QStringLiteral("Shape"), {}, {})},
     };
@@ -699,8 +769,11 @@ bool seedVisio(const QString &programDir)
     TVisioConversion conv;
     conv.VisioDir = dir;
     for (const auto &[element, master] : {std::pair<TMyControl *, const char *>{&breaker, "Выключатель"},
-                                          {&knife, "Разъединитель"}, {&transformer, "Трансформатор"},
-                                          {&bus, "Линия"}, {&line, "Линия"}, {&label, "Надпись"},
+                                          {&knife, "Разъединитель"},
+                                          {&transformer, "Трансформатор"},
+                                          {&bus, "Линия"},
+                                          {&line, "Линия"},
+                                          {&label, "Надпись"},
                                           {&value, "Надпись"}})
         conv.ElemList << QString::number(VisioKeyOf(element)) + QLatin1Char('=') + QString::fromUtf8(master);
     TMemIniFile ini(VisioMappingFile(dir));
@@ -725,9 +798,7 @@ void writeCityMap(const QString &mapDir)
         "Data0=(55.7520,37.6050)\r\n[END]\r\n"
         "[POI]\r\nType=0x2F00\r\nLabel=Колодец К-8\r\nStreetDesc=Мира\r\nHouseNumber=7\r\n"
         "Data0=(55.7525,37.6080)\r\n[END]\r\n");
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(toAnsi(text));
+    writeFileWhole(path, toAnsi(text));
 }
 
 // The streets of the demo map for the street lookup; only into an empty list.
@@ -755,22 +826,27 @@ void seedGenerator(TOracleSession &s, const QString &folder, const QString &loca
     q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM NODE_NAME_V"));
     q.Execute();
     if (q.FieldAsInteger(QStringLiteral("N")) == 0) {
-        const char *nodes[][3] = {{"1", "Узел связи ПС Южная", "Южная"}, {"2", "Узел связи ПС Заречная", "Заречная"}};
+        const char *nodes[][3] = {{"1", "Узел связи ПС Южная", "Южная"},
+                                  {"2", "Узел связи ПС Заречная", "Заречная"}};
         for (const auto &n : nodes)
-            exec(s, QStringLiteral("INSERT INTO NODE_NAME_V (NODEID, NAME, N1, N2) VALUES (:I, :N, :A, NULL)"),
+            exec(s,
+                 QStringLiteral("INSERT INTO NODE_NAME_V (NODEID, NAME, N1, N2) VALUES (:I, :N, :A, NULL)"),
                  {{QStringLiteral("I"), QString::fromUtf8(n[0]).toInt()},
                   {QStringLiteral("N"), QString::fromUtf8(n[1])},
                   {QStringLiteral("A"), QString::fromUtf8(n[2])}});
         exec(s, QStringLiteral("INSERT INTO FORMULATMA (ID, CMNT) VALUES (0, 'Без обработки')"));
         exec(s, QStringLiteral("INSERT INTO FORMULATMA (ID, CMNT) VALUES (1, 'Инверсия')"));
         exec(s, QStringLiteral("INSERT INTO FORMULAPMZ (ID, CMNT) VALUES (0, 'Без масштабирования')"));
-        exec(s, QStringLiteral("INSERT INTO NAME_OBJECT (ID_OBJECT, NAME, CP) VALUES (1, 'Ввод 110 кВ Т1', 12)"));
-        exec(s, QStringLiteral("INSERT INTO NAME_OBJECT (ID_OBJECT, NAME, CP) VALUES (2, 'Ввод 10 кВ Т1', 12)"));
+        exec(s, QStringLiteral(
+                    "INSERT INTO NAME_OBJECT (ID_OBJECT, NAME, CP) VALUES (1, 'Ввод 110 кВ Т1', 12)"));
+        exec(s,
+             QStringLiteral("INSERT INTO NAME_OBJECT (ID_OBJECT, NAME, CP) VALUES (2, 'Ввод 10 кВ Т1', 12)"));
         s.Commit();
     }
     const QString memo = QDir(local).filePath(QStringLiteral("Memo.tmp"));
     if (QDir(local).exists() && !QFile::exists(memo)) {
-        SaveMemoFile(memo, {QStringLiteral("Ток фазы А"), QStringLiteral("Напряжение"), QStringLiteral("Выключатель")});
+        SaveMemoFile(memo, {QStringLiteral("Ток фазы А"), QStringLiteral("Напряжение"),
+                            QStringLiteral("Выключатель")});
         SaveMemoFile(QDir(local).filePath(QStringLiteral("Memo2.tmp")),
                      {QStringLiteral("Ввод # кВ"), QStringLiteral("Ячейка #"), QStringLiteral("Т1")});
     }
@@ -843,8 +919,8 @@ void seedDispatchNames(TOracleSession &s)
     q.Execute();
     if (q.FieldAsInteger(QStringLiteral("N")) > 0)
         return;
-    const QString names[][3] = {{"Л", "0", "6"},   {"ВЛ", "0", "6"},   {"КЛ", "0", "6"},  {"ШР", "0", "6"},
-                                {"ЛР", "0", "6"},  {"МВ", "0", "5"},   {"ВМ", "0", "5"},  {"Т", "1", "500"},
+    const QString names[][3] = {{"Л", "0", "6"},    {"ВЛ", "0", "6"},   {"КЛ", "0", "6"},  {"ШР", "0", "6"},
+                                {"ЛР", "0", "6"},   {"МВ", "0", "5"},   {"ВМ", "0", "5"},  {"Т", "1", "500"},
                                 {"(I)", "1", "12"}, {"(U)", "1", "13"}, {"ТСН", "1", "12"}};
     int id = 0;
     for (const auto &n : names)
@@ -870,34 +946,44 @@ void seedValues(TOracleSession &s)
         return;
     const QDateTime day(QDate::currentDate().addDays(-3), QTime(0, 0));
     for (int h = 0; h < 72; ++h)
-        exec(s, QStringLiteral("INSERT INTO HOUR_REP (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY, F_HAND, OPERATOR_TABNUM) "
-                               "VALUES ('10000012', :T, :V, :Q, 0, 1)"),
+        exec(s,
+             QStringLiteral(
+                 "INSERT INTO HOUR_REP (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY, F_HAND, OPERATOR_TABNUM) "
+                 "VALUES ('10000012', :T, :V, :Q, 0, 1)"),
              {{QStringLiteral("T"), day.addSecs(h * 3600)},
               {QStringLiteral("V"), 50 + 10 * std::sin(h * 3.14159 / 12)},
               {QStringLiteral("Q"), h % 17 == 5 ? 16 : 0}});
-    exec(s, QStringLiteral("CREATE TABLE IF NOT EXISTS BASE_01 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE "
-                           "PRECISION, QUALITY BIGINT)"));
+    exec(s,
+         QStringLiteral(
+             "CREATE TABLE IF NOT EXISTS BASE_01 (TMA VARCHAR(20), PAR_DATE_TIME TIMESTAMP, PAR_VALUE DOUBLE "
+             "PRECISION, QUALITY BIGINT)"));
     exec(s, QStringLiteral("CREATE INDEX IF NOT EXISTS BASE_01_I1 ON BASE_01 (TMA, PAR_DATE_TIME)"));
     exec(s, QStringLiteral("INSERT INTO BASES (BASE_NUMBER, DATE_BEG, DATE_END) VALUES (1, :B, :E)"),
          {{QStringLiteral("B"), day}, {QStringLiteral("E"), day.addDays(30)}});
     for (int m = 0; m < 72 * 60; m += 5)
-        exec(s, QStringLiteral("INSERT INTO BASE_01 (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY) "
-                               "VALUES ('10000012', :T, :V, 0)"),
-             {{QStringLiteral("T"), day.addSecs(m * 60)}, {QStringLiteral("V"), 50 + 10 * std::sin(m * 3.14159 / 720)}});
+        exec(s,
+             QStringLiteral("INSERT INTO BASE_01 (TMA, PAR_DATE_TIME, PAR_VALUE, QUALITY) "
+                            "VALUES ('10000012', :T, :V, 0)"),
+             {{QStringLiteral("T"), day.addSecs(m * 60)},
+              {QStringLiteral("V"), 50 + 10 * std::sin(m * 3.14159 / 720)}});
     exec(s, QStringLiteral("INSERT INTO CAT_HAND_GRAPH (ID, NAME) VALUES (1, 'Зимний рабочий день')"));
     exec(s, QStringLiteral("INSERT INTO CAT_HAND_GRAPH (ID, NAME) VALUES (2, 'Летний выходной')"));
-    exec(s, QStringLiteral("INSERT INTO HAND_ALTER_LIST (TMA, TMA_LIST, SIGNAL) VALUES ('10000012', '10000021', '+')"));
+    exec(s, QStringLiteral(
+                "INSERT INTO HAND_ALTER_LIST (TMA, TMA_LIST, SIGNAL) VALUES ('10000012', '10000021', '+')"));
     const std::tuple<int, const char *, int, const char *> placards[] = {
         {1, "Заземление", 9650, "1"}, {6, "Ремонтное положение", 0, "14"}, {16, "Шунт", 0, "2"}};
     for (const auto &p : placards)
-        exec(s, QStringLiteral("INSERT INTO NAME_TRANSP (ID_TRANSP, PRIORITY, NAME, CAPTION, CAPTION_KOD, VIDFIG, "
-                               "COLOR, FONTCOLOR, FONTCHARSET, FONTNAME, FONTSTYLE, WIDTH, FONTSIZE, N_BMP, N_PP, "
-                               "VISIBLE) VALUES (:I, 100, :N, :C, :K, 0, 65535, 255, 204, 'Arial', :S, 0, 0.5, 0, :I, 'T')"),
-             {{QStringLiteral("I"), std::get<0>(p)},
-              {QStringLiteral("N"), QString::fromUtf8(std::get<1>(p))},
-              {QStringLiteral("C"), std::get<2>(p) ? QString() : QString::fromUtf8(std::get<1>(p)).left(3)},
-              {QStringLiteral("K"), std::get<2>(p)},
-              {QStringLiteral("S"), QString::fromLatin1(std::get<3>(p))}});
+        exec(
+            s,
+            QStringLiteral(
+                "INSERT INTO NAME_TRANSP (ID_TRANSP, PRIORITY, NAME, CAPTION, CAPTION_KOD, VIDFIG, "
+                "COLOR, FONTCOLOR, FONTCHARSET, FONTNAME, FONTSTYLE, WIDTH, FONTSIZE, N_BMP, N_PP, "
+                "VISIBLE) VALUES (:I, 100, :N, :C, :K, 0, 65535, 255, 204, 'Arial', :S, 0, 0.5, 0, :I, 'T')"),
+            {{QStringLiteral("I"), std::get<0>(p)},
+             {QStringLiteral("N"), QString::fromUtf8(std::get<1>(p))},
+             {QStringLiteral("C"), std::get<2>(p) ? QString() : QString::fromUtf8(std::get<1>(p)).left(3)},
+             {QStringLiteral("K"), std::get<2>(p)},
+             {QStringLiteral("S"), QString::fromLatin1(std::get<3>(p))}});
     exec(s, QStringLiteral("INSERT INTO TRANSP_KIND (ID_TRANSP, KIND) VALUES (1, 5)"));
     s.Commit();
 }
@@ -923,7 +1009,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the demo map could not be written in %s\n", qPrintable(folder));
         return 1;
     }
-    if (qEnvironmentVariableIntValue("MNEMO_DEMO_VISIO") == 1 && !seedVisio(QCoreApplication::applicationDirPath())) {
+    if (qEnvironmentVariableIntValue("MNEMO_DEMO_VISIO") == 1 &&
+        !seedVisio(QCoreApplication::applicationDirPath())) {
         std::fprintf(stderr, "the drawing export folder could not be written beside %s\n",
                      qPrintable(QCoreApplication::applicationDirPath()));
         return 1;

@@ -8,7 +8,6 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,12 +15,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -303,77 +305,427 @@ TEST(WholeFile, AFileSetAsideLeavesItsNameUntilPutBackOrDropped)
 }
 
 // The bare ways to put a file on disk, which leave it cut on a full disk or
-// without a file under its name for a moment. The files named may use the
-// pattern for the reason given.
+// without a file under its name for a moment.
+namespace
+{
+
+const char *const CopyWrite = "a copy whose end is not checked on disk";
+const char *const PictureSave = "a picture saved straight into its file";
+const char *const Rename = "a renamed file";
+const char *const RemoveThenRename = "a file removed before another takes its name";
+const char *const OpenForWriting = "a file opened for writing in place";
+const char *const CFileWrite = "a C file opened for writing";
+const char *const DescriptorOpen = "a descriptor opened for writing";
+const char *const DescriptorWrite = "bytes written to a descriptor";
+const char *const CppFileStream = "a C++ file stream";
+const char *const TemporaryFile = "a temporary file written in place";
+const char *const ToolkitWriter = "a writer of the toolkit given a file name";
+const char *const PrintToFile = "a print engine writing a file by its name";
+const char *const ZipOnDisk = "a zip package written straight into its file";
+const char *const SaveFileInPlace = "a save file that writes in place when it cannot rename";
+const char *const UncheckedCommit = "a save file committed without allOnDisk";
+const char *const UnsyncedCommit = "a save file committed without syncToDevice";
+
+// A unit's text with its comments and includes blanked, every character in
+// its place: a comment or an include that names a bare writer is none.
+// Literals are stepped over whole, so a "//" inside one starts nothing; their
+// contents are blanked too unless Literals, their quotes kept.
+QString codeOf(const QString &text, bool literals = false)
+{
+    QString code = text;
+    const qsizetype n = text.size();
+    const auto blank = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k)
+            if (code[k] != QLatin1Char('\n'))
+                code[k] = QLatin1Char(' ');
+    };
+    const auto identifierChar = [&](qsizetype k) {
+        return k >= 0 && k < n && (text[k].isLetterOrNumber() || text[k] == QLatin1Char('_'));
+    };
+    bool lineStart = true;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n') || c.isSpace()) {
+            lineStart = lineStart || c == QLatin1Char('\n');
+            ++i;
+            continue;
+        }
+        const QStringView rest = QStringView(text).mid(i);
+        qsizetype end = i + 1;
+        if (lineStart && c == QLatin1Char('#') && rest.mid(1).trimmed().startsWith(u"include")) {
+            end = text.indexOf(QLatin1Char('\n'), i);
+            end = end < 0 ? n : end;
+            blank(i, end);
+        } else if (rest.startsWith(u"//")) {
+            end = text.indexOf(QLatin1Char('\n'), i);
+            end = end < 0 ? n : end;
+            blank(i, end);
+        } else if (rest.startsWith(u"/*")) {
+            end = text.indexOf(QStringLiteral("*/"), i + 2);
+            end = end < 0 ? n : end + 2;
+            blank(i, end);
+        } else if (rest.startsWith(u"R\"")) {
+            qsizetype word = i;
+            while (identifierChar(word - 1))
+                --word;
+            const QString prefix = text.mid(word, i - word);
+            const qsizetype open = text.indexOf(QLatin1Char('('), i + 2);
+            if (open >= 0 &&
+                (prefix.isEmpty() || prefix == QLatin1String("u8") || prefix == QLatin1String("u") ||
+                 prefix == QLatin1String("U") || prefix == QLatin1String("L"))) {
+                const QString close = QLatin1Char(')') + text.mid(i + 2, open - i - 2) + QLatin1Char('"');
+                end = text.indexOf(close, open + 1);
+                end = end < 0 ? n : end + close.size();
+                if (!literals)
+                    blank(open + 1, end - close.size());
+            }
+        } else if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && !identifierChar(i - 1))) {
+            for (end = i + 1; end < n && text[end] != c && text[end] != QLatin1Char('\n');)
+                end += text[end] == QLatin1Char('\\') ? 2 : 1;
+            end = std::min(end, n);
+            if (!literals)
+                blank(i + 1, end);
+            end = std::min(end + 1, n);
+        }
+        lineStart = false;
+        i = end;
+    }
+    return code;
+}
+
+// The routine around Pos: from the end of the one before it (its signature
+// included) to its closing brace at a line's start.
+std::pair<qsizetype, qsizetype> routineAround(const QString &code, qsizetype pos)
+{
+    const qsizetype brace = std::max<qsizetype>(code.lastIndexOf(QStringLiteral("\n{"), pos), 0);
+    const qsizetype begin = std::max<qsizetype>(code.lastIndexOf(QStringLiteral("\n}"), brace), 0);
+    const qsizetype end = code.indexOf(QStringLiteral("\n}"), pos);
+    return {begin, end < 0 ? code.size() : end};
+}
+
+// The text between the parenthesis at Open and the one that closes it.
+QString argumentsAt(const QString &code, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype k = open; k < code.size(); ++k) {
+        if (code[k] == QLatin1Char('('))
+            ++depth;
+        else if (code[k] == QLatin1Char(')') && --depth == 0)
+            return code.mid(open + 1, k - open - 1);
+    }
+    return code.mid(open + 1);
+}
+
+// Whether Name is declared in Scope as one of Types ("A|B"): an object, a
+// pointer or reference, a smart pointer, or made by new or make_unique.
+bool declaredAs(const QString &scope, const QString &name, const QString &types)
+{
+    const QRegularExpression declaration(
+        QStringLiteral(
+            R"(\b(?:%1)\s*>?\s*[*&]?\s*%2\b|\b%2\s*=\s*(?:std::make_(?:unique|shared)\s*<\s*|new\s+)(?:%1)\b)")
+            .arg(types, QRegularExpression::escape(name)));
+    return declaration.match(scope).hasMatch();
+}
+
+enum class TDevice { File, Memory, SaveFile, ZipPart };
+
+// What the device Name opened at Pos is: the routine's own declaration
+// first, then the unit's and its header's.
+TDevice deviceAt(const QString &code, const QString &declarations, qsizetype pos, const QString &name)
+{
+    const auto [begin, end] = routineAround(code, pos);
+    const QString routine = code.mid(begin, pos - begin);
+    const struct {
+        const char *types;
+        TDevice kind;
+    } kinds[] = {{"QBuffer", TDevice::Memory},
+                 {"QSaveFile", TDevice::SaveFile},
+                 {"QuaZipFile", TDevice::ZipPart},
+                 {"QFile|QFileDevice|QTemporaryFile", TDevice::File}};
+    for (const QString *scope : {&routine, &declarations})
+        for (const auto &kind : kinds)
+            if (declaredAs(*scope, name, QString::fromLatin1(kind.types)))
+                return kind.kind;
+    return TDevice::File;
+}
+
+// Whether the device Name, opened at Pos for reading and writing, is only
+// looked at afterwards in its routine (its time set, its size read).
+bool onlyLookedAt(const QString &code, qsizetype pos, const QString &name)
+{
+    const qsizetype end = routineAround(code, pos).second;
+    static const QRegularExpression look(QStringLiteral(
+        R"(\s*(?:\.|->)\s*(?:open|close|setFileTime|fileTime|size|fileName|error|errorString|isOpen|exists|)"
+        R"(permissions|read|readAll|readLine|peek|seek|pos|atEnd|handle)\b)"));
+    const QRegularExpression use(QStringLiteral(R"(\b%1\b)").arg(QRegularExpression::escape(name)));
+    for (auto m = use.globalMatch(code, pos); m.hasNext();) {
+        const auto hit = m.next();
+        if (hit.capturedStart() >= end)
+            break;
+        if (!look.match(code, hit.capturedEnd(), QRegularExpression::NormalMatch,
+                        QRegularExpression::AnchorAtOffsetMatchOption)
+                 .hasMatch())
+            return false;
+    }
+    return true;
+}
+
+// Whether the unit has a name "write" of its own (a parameter, a variable,
+// a routine), so that a bare call of it is no descriptor's write.
+bool ownWrite(const QString &code)
+{
+    static const QRegularExpression own(
+        QStringLiteral(R"(\b([A-Za-z_][\w:<>]*)\s+[*&]?(?:write|pwrite|writev)\s*[,)=;({])"));
+    static const QStringList keywords{QStringLiteral("return"),    QStringLiteral("else"),
+                                      QStringLiteral("co_return"), QStringLiteral("throw"),
+                                      QStringLiteral("case"),      QStringLiteral("do")};
+    for (auto m = own.globalMatch(code); m.hasNext();)
+        if (!keywords.contains(m.next().captured(1)))
+            return true;
+    return false;
+}
+
+struct TBareWrite {
+    int Line;
+    QString What;
+};
+
+// Every place where a unit puts a file on disk another way than through the
+// whole-file routines. Header is the text of a .cpp unit's header, whose
+// members the unit's routines use.
+std::vector<TBareWrite> bareWrites(const QString &text, const QString &header = {})
+{
+    const QString code = codeOf(text), literal = codeOf(text, true);
+    const QString declarations = code + QLatin1Char('\n') + codeOf(header);
+    std::vector<TBareWrite> found;
+    const auto add = [&](qsizetype pos, const char *what) {
+        found.push_back({int(code.left(pos).count(QLatin1Char('\n'))) + 1, QString::fromUtf8(what)});
+    };
+    const auto each = [&](const char *pattern,
+                          const std::function<void(const QRegularExpressionMatch &)> &take) {
+        for (auto m = QRegularExpression(QString::fromUtf8(pattern)).globalMatch(code); m.hasNext();)
+            take(m.next());
+    };
+    const auto always = [&](const char *what) {
+        return [&, what](const QRegularExpressionMatch &hit) { add(hit.capturedStart(), what); };
+    };
+
+    each(R"(QFile::copy\s*\(|std::filesystem::copy(?:_file)?\s*\()", always(CopyWrite));
+    each(R"((?:\.|->)save\(\s*[A-Za-z_"])", always(PictureSave));
+    each(R"((?:std::|std::filesystem::|[^\w]::|QFile::|\.|->)rename\s*\()", always(Rename));
+    each(R"(QFile::remove\([^;]*;\s*\n[^\n]*rename)", always(RemoveThenRename));
+    each(R"(\b(\w+)\s*(?:\.|->)\s*open\s*\()", [&](const QRegularExpressionMatch &hit) {
+        const QString flags = argumentsAt(code, hit.capturedEnd() - 1);
+        static const QRegularExpression cuts(QStringLiteral(R"(\b(?:WriteOnly|Append|Truncate)\b)"));
+        static const QRegularExpression both(QStringLiteral(R"(\bReadWrite\b)"));
+        const bool writes =
+            cuts.match(flags).hasMatch() ||
+            (both.match(flags).hasMatch() && !onlyLookedAt(code, hit.capturedStart(), hit.captured(1)));
+        // A save file is looked at where it is committed; a part of a zip
+        // goes where its zip goes.
+        if (writes && deviceAt(code, declarations, hit.capturedStart(), hit.captured(1)) == TDevice::File)
+            add(hit.capturedStart(), OpenForWriting);
+    });
+    each(R"(\b(?:std::)?(?:fopen|fopen64|fdopen|freopen)\s*\()", [&](const QRegularExpressionMatch &hit) {
+        static const QRegularExpression mode(QStringLiteral(R"re("([^"]*)"\s*$)re"));
+        const QString args = argumentsAt(literal, hit.capturedEnd() - 1);
+        const auto m = mode.match(args);
+        if (!m.hasMatch() || m.captured(1).contains(QRegularExpression(QStringLiteral("[wa+]"))))
+            add(hit.capturedStart(), CFileWrite);
+    });
+    each(R"((?<![\w.>])(?:::)?(?:open|open64|openat)\s*\()", [&](const QRegularExpressionMatch &hit) {
+        static const QRegularExpression flags(QStringLiteral(R"(\bO_(?:WRONLY|RDWR|CREAT|TRUNC|APPEND)\b)"));
+        if (flags.match(argumentsAt(code, hit.capturedEnd() - 1)).hasMatch())
+            add(hit.capturedStart(), DescriptorOpen);
+    });
+    each(R"(\bcreat\s*\()", always(DescriptorOpen));
+    each(R"(\b(?:write|pwrite|writev|pwritev)\s*\()", [&](const QRegularExpressionMatch &hit) {
+        qsizetype k = hit.capturedStart();
+        while (k > 0 && code[k - 1].isSpace())
+            --k;
+        const QStringView before = QStringView(code).left(k);
+        if (before.endsWith(u'.') || before.endsWith(u"->"))
+            return; // a member: a device's write is looked at where it is opened
+        if (before.endsWith(u"::")) {
+            const qsizetype q = k - 2;
+            if (q > 0 && (code[q - 1].isLetterOrNumber() || code[q - 1] == QLatin1Char('_')))
+                return; // a class's own write
+        } else if (ownWrite(code)) {
+            return;
+        }
+        add(hit.capturedStart(), DescriptorWrite);
+    });
+    each(R"(\b(?:std::)?(?:basic_)?w?o?fstream\b)", always(CppFileStream));
+    each(
+        R"(\bQTemporaryFile\s+\w+\s*[({;]|\bQTemporaryFile\s*[*&]\s*\w+\s*=|)"
+        R"(make_(?:unique|shared)\s*<\s*QTemporaryFile\b|\bnew\s+QTemporaryFile\b|QTemporaryFile::createNativeFile)",
+        always(TemporaryFile));
+    each(R"(\b(?:QImageWriter|QPdfWriter|QTextDocumentWriter)\b(?:\s+\w+)?\s*[({]\s*[^&)}\s])",
+         always(ToolkitWriter));
+    each(R"(\bsetOutputFileName\s*\()", always(PrintToFile));
+    each(R"(\b(\w+)\s*(?:\.|->)\s*open\s*\(\s*QuaZip::md(?:Create|Append|Add)\b)",
+         [&](const QRegularExpressionMatch &hit) {
+             const QRegularExpression onDevice(QStringLiteral(R"(\bQuaZip\s+%1\s*[({]\s*&)")
+                                                   .arg(QRegularExpression::escape(hit.captured(1))));
+             if (!onDevice.match(declarations).hasMatch())
+                 add(hit.capturedStart(), ZipOnDisk);
+         });
+    each(R"(\bsetDirectWriteFallback\s*\(\s*true\b)", always(SaveFileInPlace));
+
+    // A save file committed without looking whether all its bytes are on
+    // disk, or with the toolkit's commit alone, which ignores a failed sync
+    // and close.
+    QStringList saveFiles;
+    for (const char *pattern : {R"(\bQSaveFile\s*>?\s*[*&]?\s*(\w+))",
+                                R"(\b(\w+)\s*=\s*(?:std::make_(?:unique|shared)\s*<\s*|new\s+)QSaveFile\b)"})
+        for (auto m = QRegularExpression(QString::fromUtf8(pattern)).globalMatch(declarations); m.hasNext();)
+            saveFiles << m.next().captured(1);
+    each(R"((\w+)\s*(?:\.|->)\s*commit\(\))", [&](const QRegularExpressionMatch &hit) {
+        if (!saveFiles.contains(hit.captured(1)))
+            return;
+        const qsizetype begin = routineAround(code, hit.capturedStart()).first;
+        const QString body = code.mid(begin, hit.capturedStart() - begin);
+        if (!body.contains(QLatin1String("allOnDisk(")) && !body.contains(QLatin1String("AllOnDisk(")))
+            add(hit.capturedStart(), UncheckedCommit);
+        if (!body.contains(QLatin1String("syncToDevice(")))
+            add(hit.capturedStart(), UnsyncedCommit);
+    });
+    return found;
+}
+
+// Every source file of the program's own code: each folder of the source
+// tree but the tests (the fuzz targets among them), the benchmarks, hidden
+// folders and build trees.
+QStringList programSources(const QString &root)
+{
+    QStringList files;
+    const std::function<void(const QString &, bool)> walk = [&](const QString &folder, bool top) {
+        const QDir dir(folder);
+        if (dir.exists(QStringLiteral("CMakeCache.txt")))
+            return;
+        for (const QFileInfo &sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+            if (top && (sub.fileName() == QLatin1String("tests") || sub.fileName() == QLatin1String("bench")))
+                continue;
+            walk(sub.filePath(), false);
+        }
+        for (const QFileInfo &file :
+             dir.entryInfoList({QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.hpp"),
+                                QStringLiteral("*.cc"), QStringLiteral("*.cxx"), QStringLiteral("*.c")},
+                               QDir::Files))
+            files << file.filePath();
+    };
+    walk(root, true);
+    return files;
+}
+
+} // namespace
+
 TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
 {
-    const QString src = QDir(testsupport::dataDir()).absoluteFilePath(QStringLiteral("../../src"));
-    ASSERT_TRUE(QFileInfo(src + QStringLiteral("/platform/core/IniFile.cpp")).isFile()) << src.toStdString();
+    const QString root =
+        QDir::cleanPath(QDir(testsupport::dataDir()).absoluteFilePath(QStringLiteral("../..")));
+    // Each file named may write so, for the reason given.
     const struct {
+        const char *file;
         const char *what;
-        QRegularExpression pattern;
-        QStringList allowed; // file names where the pattern is the routine itself
-    } rules[] = {
-        {"a copy whose end is not checked on disk",
-         QRegularExpression(QStringLiteral(R"(QFile::copy\s*\()")),
-         {}},
-        {"a picture saved straight into its file",
-         QRegularExpression(QStringLiteral(R"(\.save\(\s*[A-Za-z_"])")),
-         {}},
-        {"a renamed file (the whole-file routines do it, the log keeps older logs so)",
-         QRegularExpression(QStringLiteral(R"((std::|\s::|QFile::)rename\s*\()")),
-         {QStringLiteral("IniFile.cpp"), QStringLiteral("TextLog.cpp")}},
-        {"a file removed before another takes its name",
-         QRegularExpression(QStringLiteral(R"(QFile::remove\([^;]*;\s*\n[^\n]*rename)")),
-         {QStringLiteral("TextLog.cpp")}},
+        const char *why;
+    } allowed[] = {
+        {"src/platform/core/IniFile.cpp", Rename, "the whole-file writer gives the new file its name"},
+        {"src/platform/core/IniFile.cpp", OpenForWriting,
+         "a backup copy where no link can be made, synced and checked before it takes the backup's name"},
+        {"src/foundation/db/TextLog.cpp", Rename, "the log keeps its older logs"},
+        {"src/foundation/db/TextLog.cpp", RemoveThenRename,
+         "the oldest log goes before the older takes its name"},
+        {"src/foundation/db/TextLog.cpp", OpenForWriting, "a log grows by the lines appended to it"},
+        {"src/output/Printers.cpp", TemporaryFile,
+         "the spool the print engine writes; its bytes go to the chosen file through the whole-file writer"},
+        {"src/output/Printers.cpp", PrintToFile, "the print engine writes the job's spool"},
+        {"src/window/Editmnm_Local.cpp", TemporaryFile,
+         "the binary form of a scheme, converted from there into the text form of the save file"},
+        {"src/telemetry/SoundPlay.cpp", TemporaryFile,
+         "a sound for the media player, which plays only files"},
     };
-    // A save file committed without looking whether all its bytes are on disk.
-    const QRegularExpression saveFile(QStringLiteral(R"((?:QSaveFile\s+|QSaveFile>\s+)(\w+))"));
-    const QRegularExpression commit(QStringLiteral(R"((\w+)\s*(?:\.|->)\s*commit\(\))"));
+    const QStringList files = programSources(root);
+    for (const char *unit : {"src/platform/core/IniFile.cpp", "app/main.cpp"})
+        ASSERT_TRUE(files.contains(root + QLatin1Char('/') + QLatin1String(unit)))
+            << unit << " in " << root.toStdString();
 
     QStringList found;
-    for (QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString path = it.next();
-        const QString name = QFileInfo(path).fileName();
-        const QString text = QString::fromUtf8(readAll(path));
-        for (const auto &rule : rules) {
-            if (rule.allowed.contains(name))
-                continue;
-            for (auto m = rule.pattern.globalMatch(text); m.hasNext();) {
-                const auto hit = m.next();
-                found << QStringLiteral("%1:%2: %3")
-                             .arg(name)
-                             .arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1)
-                             .arg(QString::fromUtf8(rule.what));
-            }
-        }
-        // Save files of this unit (its header's members too).
-        QString declarations = text;
-        const QString header = path.left(path.size() - 4) + QStringLiteral(".h");
-        if (path.endsWith(QLatin1String(".cpp")))
-            declarations += QString::fromUtf8(readAll(header));
-        QStringList saveFiles;
-        for (auto m = saveFile.globalMatch(declarations); m.hasNext();)
-            saveFiles << m.next().captured(1);
-        for (auto m = commit.globalMatch(text); m.hasNext();) {
-            const auto hit = m.next();
-            if (!saveFiles.contains(hit.captured(1)))
-                continue;
-            // The routine around the commit: from its opening brace at the line start.
-            const qsizetype begin = text.lastIndexOf(QStringLiteral("\n{"), hit.capturedStart());
-            const QString body = text.mid(begin, hit.capturedStart() - begin);
-            if (!body.contains(QLatin1String("allOnDisk(")) && !body.contains(QLatin1String("AllOnDisk(")))
-                found << QStringLiteral("%1:%2: a save file committed without allOnDisk")
-                             .arg(name)
-                             .arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
-            // The toolkit's commit ignores a failed sync and close.
-            if (!body.contains(QLatin1String("syncToDevice(")))
-                found << QStringLiteral("%1:%2: a save file committed without syncToDevice")
-                             .arg(name)
-                             .arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
+    for (const QString &path : files) {
+        const QString file = QDir(root).relativeFilePath(path);
+        const QString header =
+            path.endsWith(QLatin1String(".cpp"))
+                ? QString::fromUtf8(readAll(path.left(path.size() - 4) + QStringLiteral(".h")))
+                : QString();
+        for (const TBareWrite &hit : bareWrites(QString::fromUtf8(readAll(path)), header)) {
+            const bool named = std::any_of(std::begin(allowed), std::end(allowed), [&](const auto &a) {
+                return file == QLatin1String(a.file) && hit.What == QString::fromUtf8(a.what);
+            });
+            if (!named)
+                found << QStringLiteral("%1:%2: %3").arg(file).arg(hit.Line).arg(hit.What);
         }
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The guard tells a writer from code that reads, looks or writes elsewhere
+// than into a file.
+TEST(WholeFile, TheWriterGuardTellsAFileWrittenInPlaceFromAFileReadOrLookedAt)
+{
+    const struct {
+        const char *code;
+        QStringList found;
+    } cases[] = {
+        {"QFile f(p);\nif (f.open(QIODevice::ReadOnly))\n    return f.readAll();", {}},
+        {"if (QFile::exists(p))\n    QFile::remove(p);", {}},
+        {"QFile f(p);\nif (f.open(QIODevice::WriteOnly))\n    f.write(b);", {OpenForWriting}},
+        {"QFile f(p);\nf.open(QFile::Append | QFile::Text);", {OpenForWriting}},
+        {"auto f = std::make_unique<QFile>(p);\nf->open(QIODevice::WriteOnly | QIODevice::Truncate);",
+         {OpenForWriting}},
+        {"QFile f(p);\nif (f.open(QIODevice::ReadWrite))\n    f.setFileTime(t, "
+         "QFileDevice::FileModificationTime);",
+         {}},
+        {"QFile f(p);\nif (f.open(QIODevice::ReadWrite))\n    TSaveFileStream(f).WriteBytes(b);",
+         {OpenForWriting}},
+        {"QBuffer b(&bytes);\nb.open(QIODevice::WriteOnly);\nimage.save(&b, \"PNG\");", {}},
+        {"image.save(p, \"BMP\");", {PictureSave}},
+        {"FILE *f = std::fopen(\"/proc/self/status\", \"r\");", {}},
+        {"FILE *f = fopen(p, \"wb\");", {CFileWrite}},
+        {"FILE *f = fopen(p, mode);", {CFileWrite}},
+        {"std::ofstream out(p);", {CppFileStream}},
+        {"std::ifstream in(p);", {}},
+        {"const int fd = ::open(p, O_WRONLY | O_CREAT, 0644);", {DescriptorOpen}},
+        {"const int fd = ::open(p, O_RDONLY);", {}},
+        {"::write(fd, b.data(), b.size());", {DescriptorWrite}},
+        {"socket->write(b);\nFSocket.write(b);", {}},
+        {"qint64 TStream::write(const char *b, qint64 n) { return QIODevice::write(b, n); }", {}},
+        {"void f(const TWriter &write)\n{\n    write(content, name);\n}", {}},
+        {"// fopen(p, \"w\") cut the file here\nconst QString s = \"std::ofstream // ::write(\";", {}},
+        {"#include <fstream>\n#include <QTemporaryFile>", {}},
+        {"QTemporaryFile t(p + \".XXXXXX\");", {TemporaryFile}},
+        {"printer.setOutputFileName(p);", {PrintToFile}},
+        {"QImageWriter w(p);", {ToolkitWriter}},
+        {"QImageWriter w(&buffer, \"PNG\");", {}},
+        {"QuaZip zip(p);\nzip.open(QuaZip::mdCreate);", {ZipOnDisk}},
+        {"QuaZip zip(&buffer);\nzip.open(QuaZip::mdCreate);\nQuaZipFile "
+         "z(&zip);\nz.open(QIODevice::WriteOnly, info);",
+         {}},
+        {"QSaveFile f(p);\nf.setDirectWriteFallback(true);", {SaveFileInPlace}},
+        {"auto f = "
+         "std::make_unique<QSaveFile>(p);\nf->open(QIODevice::WriteOnly);\nf->write(b);\nf->commit();",
+         {UncheckedCommit, UnsyncedCommit}},
+        {"QSaveFile *f = new QSaveFile(p);\nf->write(b);\nif (allOnDisk(*f, b.size()))\n    f->commit();",
+         {UnsyncedCommit}},
+        {"QSaveFile f(p);\nf.write(b);\nif (allOnDisk(f, b.size()) && syncToDevice(f))\n    f.commit();", {}},
+        {"QFile::copy(a, b);", {CopyWrite}},
+        {"std::rename(a, b);\nQFile::rename(a, b);", {Rename, Rename}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        QStringList found;
+        for (const TBareWrite &hit : bareWrites(QStringLiteral("void f()\n{\n") + QString::fromUtf8(c.code) +
+                                                QStringLiteral("\n}\n")))
+            found << hit.What;
+        EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), c.found.join(QLatin1Char('\n')).toStdString());
+    }
 }
