@@ -687,9 +687,11 @@ TEST_F(EditmnmUndoTest, ManyPastedOrDeletedElementsComeBackAsTheyWere)
     EXPECT_EQ(components(), ownBefore);
     EXPECT_EQ(box->ListOfSelect->Count(), 0);
     // No number is left naming a freed element.
-    for (int i = 0; i < box->ResourceCount(); ++i)
-        if (const auto *r = box->GetResource(i))
+    for (int i = 0; i < box->ResourceCount(); ++i) {
+        if (const auto *r = box->GetResource(i)) {
             EXPECT_NE(std::find(zBefore.begin(), zBefore.end(), r), zBefore.end()) << i;
+        }
+    }
     w->tbRedoClick();
     EXPECT_EQ(schemeText(box), pasted);
     w->tbUndoClick();
