@@ -274,12 +274,13 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
     if (path.isEmpty())
         return false;
     if (!TopologyStore()->IsTopology(Box, true)) {
-        QFile::remove(path);
+        removeThroughLink(path);
         return true;
     }
     // The scheme file is already new: a topology file that cannot follow it
-    // goes, so no block of the old drawing stays beside the new one. The
-    // block goes to the file as it is made.
+    // goes, so no block of the old drawing stays beside the new one; a link
+    // stays for the next save to write through. The block goes to the file
+    // as it is made.
     QSaveFile f(path);
     TSaveFileStream out(f);
     bool made = false, onDisk = false;
@@ -293,7 +294,7 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
         }
         if (!made && out.FailureText().isEmpty()) {
             f.cancelWriting();
-            QFile::remove(path);
+            removeThroughLink(path);
             MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
             return false;
         }
@@ -302,7 +303,7 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
     if (!onDisk || !syncToDevice(f, &synced) || !f.commit()) {
         const QString cut = f.isOpen() ? out.FailureText() : QString();
         const QString why = !cut.isEmpty() ? cut : !synced.isEmpty() ? synced : f.errorString();
-        QFile::remove(path);
+        removeThroughLink(path);
         ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why);
         return false;
     }
@@ -375,7 +376,8 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     QSaveFile f(path);
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly)) {
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), f.errorString());
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
+                         QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + f.errorString());
         return false;
     }
     const int scale = box->Scale();
@@ -440,14 +442,23 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     }
     // The old drawing's topology leaves its name before the new drawing takes
     // the scheme's: a stop in between leaves a drawing without a topology,
-    // never the new drawing beside the old block. A failed commit gives it back.
+    // never the new drawing beside the old block. A failed commit gives it
+    // back before the box is shown: the box runs the event loop, where an
+    // autosave may write the topology again.
     const QString topology = SchemePath(name, QStringLiteral(".tpg"), false);
     TFileAside oldTopology(topology);
     if (!oldTopology.Ok())
         return fail(QDir::toNativeSeparators(topology) + QStringLiteral("\r\n") + oldTopology.Why());
-    if (!f.commit())
-        return fail(f.errorString());
+    if (!f.commit()) {
+        QString why = f.errorString();
+        QString notBack;
+        if (!oldTopology.PutBack(&notBack))
+            why += QStringLiteral("\r\n") + QDir::toNativeSeparators(oldTopology.Name()) +
+                   QStringLiteral("\r\n") + notBack;
+        return fail(why);
+    }
     oldTopology.Drop();
+    TFileAside::RemoveLeftBehind(topology);
     cur->setEnabled(true);
     cur->Rec.MnmName = box->MnmName();
     cur->Rec.DBFName = name;
@@ -466,7 +477,14 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         if (TEditMnemo *w = EditMnemoTable[i])
             if (QAction *a = FindMnemoMenuItem(w->miFOpenLoc, name))
                 a->setEnabled(true);
-    SaveTopologyFile(name, box);
+    if (oldTopology.LinkTaken() && TopologyStore()->IsTopology(box, true))
+        // The link's target could not change: the link went, and no block is
+        // written in its place.
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."),
+                         QDir::toNativeSeparators(oldTopology.Target()) + QStringLiteral("\r\n") +
+                             oldTopology.TargetWhy());
+    else
+        SaveTopologyFile(name, box);
     box->SetScale(scale);
     if (!listed) {
         // The scheme is on disk, but the catalogue could not take it.

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <optional>
+
 namespace
 {
 const QString kQ = QStringLiteral("\"");
@@ -25,7 +27,9 @@ const QString kQ = QStringLiteral("\"");
 // The copy lands beside the target first and is renamed over it, so a full
 // disk never leaves half a scheme; a target kept as its backup is kept only
 // once the copy is whole, and keeps its name until the copy replaces it.
-bool copyReplacing(const QString &From, const QString &To, bool KeepBackup, QString &Why)
+// BeforeReplace runs last before that rename (false, with Why, drops the copy).
+bool copyReplacing(const QString &From, const QString &To, bool KeepBackup, QString &Why,
+                   const std::function<bool()> &BeforeReplace = {})
 {
     QFile in(From);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -40,7 +44,7 @@ bool copyReplacing(const QString &From, const QString &To, bool KeepBackup, QStr
     bool backupRefused = false;
     const auto keepBackup = [&] {
         backupRefused = KeepBackup && !MakeBackupFile(To);
-        return !backupRefused;
+        return !backupRefused && (!BeforeReplace || BeforeReplace());
     };
     if (writeFileWhole(To, data, &Why, keepBackup))
         return true;
@@ -111,24 +115,51 @@ int CopySchemes(const QString &SrcDir, const QString &DstDir, TMapFile &DstMap,
         const QString dst = SchemeFilePath(DstDir, T, QStringLiteral(".mnm"));
         if (T != N)
             rec.DBFName = T;
-        // The topology goes with its scheme, and the one there goes before the
-        // copy takes the scheme's name: no drawing stands beside another's block.
+        // A scheme copied onto itself (its own folder, a link, another
+        // spelling of the path) is already there with its topology.
+        if (sameFile(src, dst))
+            continue;
+        // The topology goes with its scheme, and the one there leaves its name
+        // just before the copy takes the scheme's (once the copy is on disk and
+        // the backup kept): no drawing stands beside another's block, and a
+        // stop before that leaves the old scheme whole.
         const QString srcTopo = SchemeFilePath(SrcDir, N, QStringLiteral(".tpg"));
         const QString dstTopo = SchemeFilePath(DstDir, T, QStringLiteral(".tpg"));
-        TFileAside oldTopology(dstTopo);
-        if (!oldTopology.Ok()) {
-            reportNotWritten(dstTopo, oldTopology.Why());
-            continue;
-        }
+        const bool ownTopology = sameFile(srcTopo, dstTopo);
+        std::optional<TFileAside> oldTopology;
+        bool notAside = false;
         QString why;
-        if (!copyReplacing(src, dst, T == N, why)) {
+        const auto takeOldTopology = [&] {
+            if (ownTopology)
+                return true;
+            oldTopology.emplace(dstTopo);
+            notAside = !oldTopology->Ok();
+            if (notAside)
+                why = oldTopology->Why();
+            return !notAside;
+        };
+        if (!copyReplacing(src, dst, T == N, why, takeOldTopology)) {
+            // Given back before the box: it runs the event loop.
+            QString notBack;
+            if (oldTopology && !oldTopology->PutBack(&notBack))
+                why += QStringLiteral("\r\n") + QDir::toNativeSeparators(oldTopology->Name()) +
+                       QStringLiteral("\r\n") + notBack;
             if (!why.isEmpty())
-                reportNotWritten(dst, why);
+                reportNotWritten(notAside ? dstTopo : dst, why);
             continue;
         }
-        oldTopology.Drop();
-        if (QFileInfo(srcTopo).isFile() && !copyReplacing(srcTopo, dstTopo, false, why))
-            reportNotWritten(dstTopo, why);
+        if (oldTopology) {
+            oldTopology->Drop();
+            TFileAside::RemoveLeftBehind(dstTopo);
+        }
+        if (!ownTopology && QFileInfo(srcTopo).isFile()) {
+            if (oldTopology && oldTopology->LinkTaken())
+                // The link's target could not change: the link went, and no
+                // block is written in its place.
+                reportNotWritten(oldTopology->Target(), oldTopology->TargetWhy());
+            else if (!copyReplacing(srcTopo, dstTopo, false, why))
+                reportNotWritten(dstTopo, why);
+        }
         DstMap.SetMapRec(T, rec);
         if (OnCopied)
             OnCopied(rec);

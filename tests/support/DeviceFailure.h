@@ -1,29 +1,32 @@
 #pragma once
 
 // A disk or share that fails where a whole-file write puts its bytes on the
-// device (the sync, or the close that follows it), or a process stopped there.
+// device (the sync, or the close that follows it) or where a file is set
+// aside and put back (the rename), or a process stopped there.
 
 #include "platform/core/IniFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 namespace testsupport
 {
 
-// While alive, the At-th sync or close (counted from one, every whole-file
-// write makes one of each before its rename) fails with Error, or with Stop
-// ends the process there at once, as a kill would (for a death test).
+// While alive, the At-th sync, close or rename (counted from one, every
+// whole-file write makes one sync and one close before its rename) fails
+// with Error, or with Stop ends the process there at once, as a kill would
+// (for a death test).
 class DeviceFailure
 {
 public:
-    enum TCall { Sync, Close };
+    enum TCall { Sync, Close, Rename };
     enum TWhat { Fail, Stop };
 
     explicit DeviceFailure(TCall call, int at = 1, TWhat what = Fail, int error = EIO)
     {
-        state() = {call, at, what, error, 0, 0};
-        setDeviceCallsForTests({&sync, &close});
+        state() = {call, at, what, error, 0, 0, 0};
+        setDeviceCallsForTests({&sync, &close, &rename});
     }
     ~DeviceFailure() { setDeviceCallsForTests({}); }
     DeviceFailure(const DeviceFailure &) = delete;
@@ -40,6 +43,7 @@ private:
         int error;
         int syncs;
         int closes;
+        int renames;
     };
     static TState &state()
     {
@@ -71,6 +75,12 @@ private:
             return -1;
         }
         return ::close(fd);
+    }
+    static int rename(const char *from, const char *to)
+    {
+        if (hit(Rename, ++state().renames) != 0)
+            return -1;
+        return ::rename(from, to);
     }
 };
 

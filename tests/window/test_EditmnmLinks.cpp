@@ -13,6 +13,7 @@
 #include "gis/GISInstall.h"
 #include "gis/GISMap.h"
 #include "platform/core/AnsiText.h"
+#include "support/DeviceFailure.h"
 #include "support/TestSupport.h"
 #include "window/ExImpForm.h"
 #include "window/GoToXY.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -473,6 +475,85 @@ TEST_F(ExImpTest, ACopyTheDiskCannotTakeWholeIsNeitherCountedNorListed)
         cut += q.DlgType == mtError && q.Text.startsWith(QStringLiteral("Не удалось записать файл ")) &&
                q.Text.endsWith(QStringLiteral("записано 4096 байт из 4800."));
     EXPECT_EQ(cut, 2);
+}
+
+// A stop anywhere before the copy takes the scheme's name leaves the old
+// scheme with its topology.
+TEST_F(ExImpTest, AnImportStoppedBeforeTheCopyTakesTheNameLeavesTheOldSchemeWhole)
+{
+    using testsupport::DeviceFailure;
+    scheme(LocalDir, QStringLiteral("PS6"), QStringLiteral("Старая"), "local");
+    scheme(other.path(), QStringLiteral("PS6"), QStringLiteral("Новая"), "foreign6");
+    for (const DeviceFailure::TCall call : {DeviceFailure::Sync, DeviceFailure::Close}) {
+        SCOPED_TRACE(call == DeviceFailure::Sync ? "at the copy's sync" : "at the copy's close");
+        EXPECT_EXIT(
+            {
+                TScriptedAnswerer asked;
+                asked.Queue(mrOk);                            // the file exists: go on
+                asked.QueueText(QStringLiteral("PS6"), mrOk); // keep the name
+                TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+                DeviceFailure stop(call, 1, DeviceFailure::Stop);
+                CopySchemes(other.path(), LocalDir, dst, entriesOf({"PS6"}), nullptr);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS6.mnm"))), QByteArray("local"));
+        EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS6.tpg"))), QByteArray("topo-local"));
+    }
+}
+
+namespace
+{
+// Every name of a folder with what it holds, a link as where it leads.
+QMap<QString, QByteArray> folderState(const QString &Dir)
+{
+    QMap<QString, QByteArray> state;
+    for (const QFileInfo &f :
+         QDir(Dir).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile in(f.filePath());
+        state[f.fileName()] = f.isSymLink() ? QFile::encodeName(f.symLinkTarget())
+                                            : (in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray());
+    }
+    return state;
+}
+} // namespace
+
+// A scheme copied onto itself, under any spelling of its folder or through
+// links, is already where it is going: every file stays, its topology too.
+TEST_F(ExImpTest, ASchemeImportedOntoItselfKeepsEveryFile)
+{
+    // PS8 lives in the other folder and is linked into the working one.
+    scheme(other.path(), QStringLiteral("PS8"), QStringLiteral("Общая"), "shared");
+    for (const char *ext : {".mnm", ".tpg"})
+        ASSERT_TRUE(QFile::link(QDir(other.path()).filePath(QStringLiteral("PS8") + QLatin1String(ext)),
+                                QDir(LocalDir).filePath(QStringLiteral("PS8") + QLatin1String(ext))));
+    QTemporaryDir aliases;
+    const QString alias = QDir(aliases.path()).filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QFile::link(LocalDir, alias));
+    const struct {
+        const char *what;
+        QString from;
+        const char *name;
+    } cases[] = {
+        {"from the working folder", LocalDir, "PS7"},
+        {"from another spelling of it", LocalDir + QStringLiteral("/./"), "PS7"},
+        {"from a link to it", alias, "PS7"},
+        {"from the folder the scheme is linked to", other.path(), "PS8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        scheme(LocalDir, QStringLiteral("PS7"), QStringLiteral("Своя"), "own");
+        const auto here = folderState(LocalDir);
+        const auto there = folderState(other.path());
+        TMapFile src(QDir(c.from).filePath(QStringLiteral("Map.mmn")));
+        TMapRecordType rec;
+        src.GetMapRec(QLatin1String(c.name), rec);
+        TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+        answers.Queue(mrOk);                            // the file exists: go on
+        answers.QueueText(QLatin1String(c.name), mrOk); // keep the name
+        CopySchemes(c.from, LocalDir, dst, {rec}, nullptr);
+        EXPECT_EQ(folderState(LocalDir), here);
+        EXPECT_EQ(folderState(other.path()), there);
+    }
 }
 
 namespace

@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -710,6 +712,234 @@ TEST_F(LocalTest, ASchemeThatCannotTakeItsNameLeavesTheOldTopologyInPlace)
     EXPECT_TRUE(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty());
     QDir(path(QStringLiteral("Back.mnm"))).removeRecursively();
     ASSERT_TRUE(QFile::rename(schemeAway, path(QStringLiteral("Back.mnm"))));
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
+}
+
+namespace
+{
+bool failPutBack = false;
+int renames = 0;
+// The second rename of a file set aside is the one that gives it back.
+int renameFailingPutBack(const char *from, const char *to)
+{
+    if (failPutBack && ++renames == 2) {
+        errno = EIO;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+} // namespace
+
+// The box of a failed save runs the event loop, where an autosave may write
+// the scheme and its topology: the old topology is back before it.
+TEST_F(LocalTest, AFailedCommitGivesTheOldTopologyBackBeforeItsBox)
+{
+    for (const bool notBack : {false, true}) {
+        SCOPED_TRACE(notBack ? "the old topology cannot be given back" : "the old topology is given back");
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Back"), QStringLiteral("Возврат"));
+        addTopoLine(w.VScrollBox(), 1, 40);
+        addTopoLine(w.VScrollBox(), 2, 120);
+        w.VScrollBox()->BuildTopo();
+        ASSERT_TRUE(w.miFSaveNewClick());
+        const QString tpg = path(QStringLiteral("Back.tpg"));
+        const QByteArray old = readBytes(tpg);
+        ASSERT_FALSE(old.isEmpty());
+        addTopoLine(w.VScrollBox(), 3, 200);
+        w.VScrollBox()->BuildTopo();
+        const QByteArray fresh = topologyOf(w.VScrollBox());
+
+        schemeAway = path(QStringLiteral("Back.mnm.away"));
+        failPutBack = notBack;
+        renames = 0;
+        std::optional<QByteArray> shown; // the topology file while the box is up
+        bool autosaved = false;
+        TDialogAnswer box;
+        box.OnDialog = [&](QDialog *) {
+            if (QFileInfo(tpg).isFile())
+                shown = readBytes(tpg);
+            // An autosave answered meanwhile, once the scheme's name is free again.
+            setDeviceCallsForTests({});
+            QDir(path(QStringLiteral("Back.mnm"))).removeRecursively();
+            QFile::rename(schemeAway, path(QStringLiteral("Back.mnm")));
+            autosaved = w.miFSaveNewClick();
+            return mrOk;
+        };
+        answers.Queue(box);
+        setDeviceCallsForTests({&blockTheSchemeName, nullptr, &renameFailingPutBack});
+        const bool saved = w.miFSaveNewClick();
+        setDeviceCallsForTests({});
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(answers.Pending(), 0);
+        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла."));
+        EXPECT_TRUE(autosaved);
+        if (notBack) {
+            EXPECT_FALSE(shown.has_value());
+            EXPECT_TRUE(answers.LastAsked().Details.endsWith(QDir::toNativeSeparators(tpg) +
+                                                             QStringLiteral("\r\n") +
+                                                             QString::fromLocal8Bit(std::strerror(EIO))))
+                << answers.LastAsked().Details.toStdString();
+        } else {
+            EXPECT_EQ(shown, std::optional<QByteArray>(old))
+                << "the old drawing has its topology under the box";
+        }
+        EXPECT_EQ(readBytes(tpg), fresh) << "the autosave's topology stays";
+        EXPECT_TRUE(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty());
+        answers.Queue(mrNo);
+        EXPECT_TRUE(w.CloseMnemo(true));
+        for (const QString &name : QDir(LocalDir).entryList(QDir::Files))
+            QFile::remove(path(name));
+    }
+}
+
+// A topology kept in another folder through a link: the scheme is saved
+// whatever happens there, and no block of the old drawing stays reachable.
+TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCanChange)
+{
+    using testsupport::DeviceFailure;
+    const struct {
+        const char *what;
+        DeviceFailure::TCall call;
+        int at;
+        int error;
+        bool linkStays;
+    } cases[] = {
+        {"the new block cannot be written", DeviceFailure::Sync, 3, EIO, true},
+        // The first rename is the one that takes the target from its name.
+        {"the target's folder takes no change", DeviceFailure::Rename, 1, EROFS, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir shared;
+        const QString target = QDir(shared.path()).filePath(QStringLiteral("Linked.tpg"));
+        const QString tpg = path(QStringLiteral("Linked.tpg"));
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Linked"), QStringLiteral("Связанная"));
+        addTopoLine(w.VScrollBox(), 1, 40);
+        addTopoLine(w.VScrollBox(), 2, 120);
+        w.VScrollBox()->BuildTopo();
+        ASSERT_TRUE(w.miFSaveNewClick());
+        const QByteArray old = readBytes(tpg);
+        ASSERT_FALSE(old.isEmpty());
+        ASSERT_TRUE(QFile::rename(tpg, target));
+        ASSERT_TRUE(QFile::link(target, tpg));
+        const QByteArray scheme = readBytes(path(QStringLiteral("Linked.mnm")));
+
+        addTopoLine(w.VScrollBox(), 3, 200);
+        w.VScrollBox()->BuildTopo();
+        const QByteArray fresh = topologyOf(w.VScrollBox());
+        const int errors = errorsAsked();
+        bool saved = false;
+        {
+            DeviceFailure failing(c.call, c.at, DeviceFailure::Fail, c.error);
+            saved = w.miFSaveNewClick();
+        }
+        EXPECT_TRUE(saved) << "the scheme is saved";
+        EXPECT_NE(readBytes(path(QStringLiteral("Linked.mnm"))), scheme);
+        ASSERT_EQ(errorsAsked(), errors + 1);
+        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла топологии."));
+        if (c.linkStays) {
+            EXPECT_TRUE(QFileInfo(tpg).isSymLink());
+            EXPECT_FALSE(QFileInfo::exists(target)) << "the old block went from the target";
+            ASSERT_TRUE(w.miFSaveNewClick());
+            EXPECT_EQ(errorsAsked(), errors + 1);
+            EXPECT_TRUE(QFileInfo(tpg).isSymLink()) << "the next save writes through the link";
+            EXPECT_EQ(readBytes(target), fresh);
+        } else {
+            EXPECT_EQ(answers.LastAsked().Details, QDir::toNativeSeparators(target) + QStringLiteral("\r\n") +
+                                                       QString::fromLocal8Bit(std::strerror(EROFS)));
+            EXPECT_FALSE(QFileInfo(tpg).isSymLink()) << "a target that cannot change takes its link away";
+            EXPECT_FALSE(QFileInfo::exists(tpg)) << "no block is written in the link's place";
+        }
+        EXPECT_TRUE(QDir(LocalDir)
+                        .entryList(QDir::AllEntries | QDir::System)
+                        .filter(QStringLiteral(".tpg."))
+                        .isEmpty());
+        EXPECT_TRUE(QDir(shared.path()).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty());
+
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseMnemo(true));
+        item(w.miFOpenLoc, QStringLiteral("Linked"))->trigger();
+        ASSERT_TRUE(w.VPanelExist());
+        const QByteArray opened = topologyOf(w.VScrollBox());
+        EXPECT_NE(opened, old) << "the old drawing's block was taken";
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseMnemo(true));
+        for (const QString &name :
+             QDir(LocalDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            QFile::remove(path(name));
+    }
+}
+
+// A stop between setting the old topology aside and dropping it, or a drop
+// that failed, left it under a name of its own: the next good save removes
+// it, and nothing else.
+TEST_F(LocalTest, ASavedSchemeRemovesWhatEarlierSetAsidesOfItsTopologyLeft)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a linked topology" : "a topology in the working folder");
+        QTemporaryDir shared;
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Left"), QStringLiteral("Оставленная"));
+        addTopoLine(w.VScrollBox(), 1, 40);
+        addTopoLine(w.VScrollBox(), 2, 120);
+        w.VScrollBox()->BuildTopo();
+        ASSERT_TRUE(w.miFSaveNewClick());
+        const QString folder = linked ? shared.path() : LocalDir;
+        const QString base = linked ? QStringLiteral("Away.tpg") : QStringLiteral("Left.tpg");
+        if (linked) {
+            ASSERT_TRUE(QFile::rename(path(QStringLiteral("Left.tpg")), QDir(folder).filePath(base)));
+            ASSERT_TRUE(QFile::link(QDir(folder).filePath(base), path(QStringLiteral("Left.tpg"))));
+        }
+        const QDir at(folder);
+        const QStringList left = {base + QStringLiteral(".0123abcd"), base + QStringLiteral(".89abcdef")};
+        const QStringList kept = {base + QStringLiteral(".0123ABCD"),
+                                  base + QStringLiteral(".0123abc"),
+                                  base + QStringLiteral(".0123abcde"),
+                                  base + QStringLiteral("x.0123abcd"),
+                                  QStringLiteral("Other.tpg.0123abcd"),
+                                  QStringLiteral("Left.mnm.0123abcd"),
+                                  QStringLiteral("keep")};
+        for (const QString &name : kept)
+            ASSERT_TRUE(writeFileWhole(at.filePath(name), "kept"));
+        ASSERT_TRUE(writeFileWhole(at.filePath(left[0]), "old block"));
+        // The link itself taken aside: it goes, what it leads to stays.
+        ASSERT_TRUE(QFile::link(at.filePath(QStringLiteral("keep")), at.filePath(left[1])));
+
+        addTopoLine(w.VScrollBox(), 3, 200);
+        w.VScrollBox()->BuildTopo();
+        ASSERT_TRUE(w.miFSaveNewClick());
+        const QStringList there = at.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : left)
+            EXPECT_FALSE(there.contains(name)) << name.toStdString();
+        for (const QString &name : kept)
+            EXPECT_EQ(readBytes(at.filePath(name)), QByteArray("kept")) << name.toStdString();
+        EXPECT_EQ(readBytes(path(QStringLiteral("Left.tpg"))), topologyOf(w.VScrollBox()));
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseMnemo(true));
+        for (const QString &name :
+             QDir(LocalDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            QFile::remove(path(name));
+    }
+}
+
+TEST_F(LocalTest, ASchemeFileThatCannotBeCreatedIsNamedInTheDetails)
+{
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Gone"), QStringLiteral("Недоступная"));
+    ASSERT_TRUE(w.miFSaveNewClick());
+    // The scheme is kept on a share that is away.
+    const QString scheme = path(QStringLiteral("Gone.mnm"));
+    ASSERT_TRUE(QFile::remove(scheme));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("away/Gone.mnm")), scheme));
+    addLine(w.VScrollBox(), 20);
+    EXPECT_FALSE(w.miFSaveNewClick());
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла."));
+    const QString details = answers.LastAsked().Details;
+    EXPECT_TRUE(details.startsWith(QDir::toNativeSeparators(scheme) + QStringLiteral("\r\n")))
+        << details.toStdString();
+    EXPECT_GT(details.size(), scheme.size() + 2) << "and the reason follows";
     answers.Queue(mrNo);
     EXPECT_TRUE(w.CloseMnemo(true));
 }

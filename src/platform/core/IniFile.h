@@ -160,11 +160,13 @@ bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *w
                     const std::function<bool()> &beforeReplace = {});
 // The system calls syncToDevice makes: the sync of the file and the close of
 // a second handle to it (a share reports at every close what the last one
-// would). Only tests replace them, to make a device fail; null restores the
-// system's own.
+// would); and the renames that take a file from its name and give it back
+// (TFileAside). Only tests replace them, to make a device fail; null
+// restores the system's own.
 struct TDeviceCalls {
     int (*Sync)(int fd) = nullptr;
     int (*Close)(int fd) = nullptr;
+    int (*Rename)(const char *from, const char *to) = nullptr;
 };
 void setDeviceCallsForTests(const TDeviceCalls &calls);
 // How keeping a backup of a file went.
@@ -183,7 +185,10 @@ TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QStrin
 // Takes a file from its name until it is put back or dropped, so that no
 // reader finds it there meanwhile: it is renamed to a name of its own beside
 // it. A symbolic link is followed: its target moves and the link stays (a
-// save file writes through it again). Put back when neither is called.
+// save file writes through it again). Where the target cannot move (its
+// folder takes no change, a read-only share) the link itself is taken, so
+// the name reaches no block of the old file either way. Put back when
+// neither is called.
 class TFileAside
 {
 public:
@@ -195,15 +200,37 @@ public:
     // False when the file is there but could not leave its name (Why says why).
     bool Ok() const { return FWhy.isEmpty(); }
     const QString &Why() const { return FWhy; }
+    // The name the file left: a link's target, or the link when it was taken.
+    const QString &Name() const { return FName; }
+    // The link was taken because its target could not move: Target is that
+    // target and TargetWhy the reason. Dropping it removes the link.
+    bool LinkTaken() const { return !FTargetWhy.isEmpty(); }
+    const QString &Target() const { return FTarget; }
+    const QString &TargetWhy() const { return FTargetWhy; }
     // The file goes for good.
     void Drop();
-    // The file takes its name again.
-    bool PutBack();
+    // The file takes its name again, at once or never: false (Why says why)
+    // leaves it under its own name, for RemoveLeftBehind.
+    bool PutBack(QString *why = nullptr);
+    // Removes the files earlier set-asides of File left where they could not
+    // finish (a stop before the drop, a drop that failed): the names of that
+    // pattern beside File and beside its link's target, nothing else.
+    static void RemoveLeftBehind(const QString &file);
 
 private:
-    QString FName;  // the name it left (a link's target)
+    bool takeAway(const QString &name, int *error);
+    QString FName;  // the name it left
     QString FAside; // where it waits, empty when there was none
     QString FWhy;
+    QString FTarget; // a link's target
+    QString FTargetWhy;
 };
+// Removes the file a name reaches: a symbolic link's target goes and the
+// link stays, so a later write goes through it again; only where the target
+// cannot be removed does the link go in its place. False when the name still
+// reaches a file.
+bool removeThroughLink(const QString &file);
+// Whether two names reach one file (links followed, any spelling of a path).
+bool sameFile(const QString &a, const QString &b);
 // Backslashes of a path read from a file become slashes.
 QString normalizePath(const QString &path);
