@@ -550,9 +550,7 @@ void TjvGridPreviewF::Print()
     }
     // Told once the printer names the chosen file again.
     if (!failure.isEmpty())
-        MessageDlgAtMouse(QStringLiteral("Печать на принтер \"%1\" не выполнена:\r\n%2")
-                              .arg(PrinterTarget(printer), failure),
-                          mtError, {mbOK}, 0);
+        MessageDlgAtMouse(PrintFailedText(printer, failure), mtError, {mbOK}, 0);
 }
 
 bool TjvGridPreviewF::eventFilter(QObject *Watched, QEvent *Event)

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
@@ -27,6 +29,39 @@ bool pdfWhole(const QByteArray &Pdf)
     bool ok = false;
     const qint64 xref = Pdf.mid(at + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
     return ok && xref >= 0 && xref < at && Pdf.mid(xref, 4) == "xref";
+}
+
+// The engine's own key of the system printer's options (pages per sheet and
+// the like), which a PDF engine does not hold.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The file the engine writes, set on the engine itself: the printer's own
+// setter turns a system printer into a PDF one for a name ending in ".pdf".
+void setEngineFile(QPrinter &Printer, const QString &File)
+{
+    Printer.printEngine()->setProperty(QPrintEngine::PPK_OutputFileName, File);
+}
+
+// An engine whose write failed keeps failing every later document. The
+// printer makes a new one, taking the settings over, when its format (or PDF
+// version) changes; a system printer goes through a PDF engine and back, the
+// two settings a PDF engine drops carried by hand.
+void renewEngine(QPrinter &Printer)
+{
+    if (Printer.outputFormat() == QPrinter::PdfFormat) {
+        const QPrinter::PdfVersion version = Printer.pdfVersion();
+        Printer.setPdfVersion(version == QPrinter::PdfVersion_1_4 ? QPrinter::PdfVersion_1_6
+                                                                  : QPrinter::PdfVersion_1_4);
+        Printer.setPdfVersion(version);
+        return;
+    }
+    const QString name = Printer.printerName();
+    const QPrinter::DuplexMode duplex = Printer.duplex();
+    const QVariant options = Printer.printEngine()->property(kCupsOptions);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setPrinterName(name);
+    Printer.setDuplex(duplex);
+    Printer.printEngine()->setProperty(kCupsOptions, options);
 }
 } // namespace
 
@@ -96,19 +131,25 @@ QString PrinterTarget(const QPrinter &Printer)
 
 TPrinterFileJob::TPrinterFileJob(QPrinter &Printer) : FPrinter(Printer)
 {
-    if (Printer.outputFormat() != QPrinter::PdfFormat || Printer.outputFileName().isEmpty())
+    if (Printer.outputFileName().isEmpty())
         return;
     FTarget = Printer.outputFileName();
-    FSpool = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("mnemoedit-XXXXXX.pdf")));
+    const QFileInfo target(FTarget);
+    FSpool = std::make_unique<QTemporaryFile>(
+        target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
     // Without a spool the engine gets a name it cannot open: the job fails
     // to begin and the chosen file stays as it was.
-    FPrinter.setOutputFileName(FSpool->open() ? FSpool->fileName() : QStringLiteral("/dev/null/spool.pdf"));
+    setEngineFile(FPrinter, FSpool->open() ? FSpool->fileName() : QStringLiteral("/dev/null/spool.pdf"));
 }
 
 TPrinterFileJob::~TPrinterFileJob()
 {
+    if (FPrinter.printerState() == QPrinter::Active)
+        return; // the painter is still on it; nothing can change now
     if (!FTarget.isEmpty())
-        FPrinter.setOutputFileName(FTarget);
+        setEngineFile(FPrinter, FTarget);
+    if (!FFinished)
+        renewEngine(FPrinter);
 }
 
 void TPrinterFileJob::Finish(bool Ended)
@@ -119,17 +160,23 @@ void TPrinterFileJob::Finish(bool Ended)
     };
     if (!Ended || FPrinter.printerState() == QPrinter::Error)
         fail(QString());
-    if (FTarget.isEmpty())
-        return;
-    QFile spool(FPrinter.outputFileName());
-    if (!spool.open(QIODevice::ReadOnly))
-        fail(spool.errorString());
-    const QByteArray pdf = spool.readAll();
-    if (spool.error() != QFileDevice::NoError)
-        fail(spool.errorString());
-    if (!pdfWhole(pdf))
-        fail(QStringLiteral("Документ записан во временный файл не целиком."));
-    QString why;
-    if (!writeFileWhole(FTarget, pdf, &why))
-        fail(why);
+    if (!FTarget.isEmpty()) {
+        QFile spool(FSpool->fileName());
+        if (!spool.open(QIODevice::ReadOnly))
+            fail(spool.errorString());
+        const QByteArray pdf = spool.readAll();
+        if (spool.error() != QFileDevice::NoError)
+            fail(spool.errorString());
+        if (!pdfWhole(pdf))
+            fail(QStringLiteral("Документ записан во временный файл не целиком."));
+        QString why;
+        if (!writeFileWhole(FTarget, pdf, &why))
+            fail(why);
+    }
+    FFinished = true;
+}
+
+QString PrintFailedText(const QPrinter &Printer, const QString &Why)
+{
+    return QStringLiteral("Печать на принтер \"%1\" не выполнена:\r\n%2").arg(PrinterTarget(Printer), Why);
 }

@@ -42,12 +42,16 @@ void SetTextPaper(QPrinter &Printer);
 // What a failed job names: the file it writes, else the printer.
 QString PrinterTarget(const QPrinter &Printer);
 
-// A job of a printer that may write a PDF file. The print engine empties the
-// file it is given before it writes and does not report a failed write, so
-// it is given a temporary file of its own: the document takes the chosen name
-// whole (writeFileWhole) once it is all there, and a failure or a kill
-// leaves an earlier file of that name as it was. On a printer it does
-// nothing. Made before the painter begins, ended after it ends.
+// A print job. A printer with an output file name writes that file in any
+// output format (the print dialog puts a system printer's engine on the name
+// chosen before), and its engine empties the file before it writes and does
+// not report a failed write. So the engine is given a spool of its own beside
+// the chosen file (a small temporary folder does not limit the document): the
+// document takes the chosen name whole (writeFileWhole) once it is all there,
+// and a failure or a kill leaves an earlier file of that name as it was. A job
+// that did not finish leaves the printer a fresh engine with the same
+// settings: the engine stays broken after a failed write. Made before the
+// painter begins, ended after it ends.
 class TPrinterFileJob
 {
 public:
@@ -65,4 +69,8 @@ private:
     QPrinter &FPrinter;
     QString FTarget; // the file the user chose; empty on a printer
     std::unique_ptr<QTemporaryFile> FSpool;
+    bool FFinished = false;
 };
+
+// What a print path says of a job that failed: the printer or file and why.
+QString PrintFailedText(const QPrinter &Printer, const QString &Why);

@@ -154,9 +154,7 @@ void PrintMnemo(TMyScrollBox *Box, const QString &AName, const QString &DocName)
                 job.PrintThemePages(DocName);
         } catch (const std::exception &e) {
             const QString text =
-                options.ToFile ? ExceptionText(e)
-                               : QStringLiteral("Печать на принтер \"%1\" не выполнена:\r\n%2")
-                                     .arg(PrinterTarget(printer), ExceptionText(e));
+                options.ToFile ? ExceptionText(e) : PrintFailedText(printer, ExceptionText(e));
             MessageDlgAtMouse(text, mtError, {mbOK}, 0);
         }
     }

@@ -2,6 +2,8 @@
 
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
+#include "output/Printers.h"
+#include "platform/db/OracleSession.h"
 #include "telemetry/PassportDocument.h"
 #include "telemetry/PassportToolButton.h"
 
@@ -12,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -230,9 +233,31 @@ std::unique_ptr<QTextDocument> TfmPasspView::pagedCopy(const QPrinter *printer) 
     return doc;
 }
 
-void TfmPasspView::PrintTo(QPrinter *printer)
+bool TfmPasspView::PrintTo(QPrinter *printer)
 {
-    pagedCopy(printer)->print(printer);
+    // Page by page as the document prints itself, with a painter of ours: its
+    // end tells whether the printer finished.
+    const std::unique_ptr<QTextDocument> doc = pagedCopy(printer);
+    const QSizeF page = doc->pageSize();
+    QPainter p;
+    if (!p.begin(printer))
+        return false;
+    p.scale(printer->width() / page.width(), printer->height() / page.height());
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black); // paper, whatever the screen's colours
+    for (int i = 0; i < doc->pageCount(); ++i) {
+        if (i > 0 && !printer->newPage()) {
+            p.end();
+            return false;
+        }
+        ctx.clip = QRectF(QPointF(0, i * page.height()), page);
+        p.save();
+        p.translate(0, -ctx.clip.top());
+        p.setClipRect(ctx.clip);
+        doc->documentLayout()->draw(&p, ctx);
+        p.restore();
+    }
+    return p.end();
 }
 
 bool TfmPasspView::PrintPassport()
@@ -243,7 +268,13 @@ bool TfmPasspView::PrintPassport()
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     SetupPrinter(&printer);
-    PrintTo(&printer);
+    try {
+        TPrinterFileJob job(printer);
+        job.Finish(PrintTo(&printer));
+    } catch (const std::exception &e) {
+        MessageDlgAtMouse(PrintFailedText(printer, ExceptionText(e)), mtError, {mbOK}, 0);
+        return false;
+    }
     return true;
 }
 

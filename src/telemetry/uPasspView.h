@@ -49,10 +49,12 @@ public:
     // Back to editing: the form closes, takes its view back and drops the document.
     void LeaveSheet();
     void Preview(bool view);
-    // Prints on the program's printer; false (said) when there is none.
+    // Prints on the system's default printer; false (said) when there is
+    // none or the printer did not finish.
     bool PrintPassport();
-    // Prints on printer, set up as the passport's pages.
-    void PrintTo(QPrinter *printer);
+    // Prints on printer, set up as the passport's pages; false when the
+    // printer did not begin or end.
+    bool PrintTo(QPrinter *printer);
     void Clear();
     bool HasDocument() const;
     // Whether the document view sits in the form itself.

@@ -140,8 +140,10 @@ struct PrintFixture : ::testing::Test {
         ElementBorderWidth = 4;
         PrintColorMode = false;
         setPrinterCapsForTesting(std::nullopt);
-        printToPdf(pdf());
+        // The print dialog, made once, puts the printer on a system queue
+        // where there is one: the test's PDF is chosen after it.
         resetPrintDialog();
+        printToPdf(pdf());
         box = std::make_unique<TMyScrollBox>(nullptr);
         box->resize(300, 200);
         box->SetColor(clWhite);

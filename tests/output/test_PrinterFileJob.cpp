@@ -1,8 +1,11 @@
 // Printing to a PDF file from every place that prints: the document takes
-// the chosen name whole or not at all, and one the disk could not take is
-// told as a print the printer did not finish.
+// the chosen name whole or not at all, on a PDF printer and on a system
+// printer given a file name alike, and one the disk could not take is told
+// as a print the printer did not finish; the next job works again. The
+// program has a print queue of its own where one can be made.
 
 #include "OutputTestSupport.h"
+#include "support/PrintQueue.h"
 #include "support/TestSupport.h"
 
 #include "output/JvGridPrinter.h"
@@ -10,12 +13,19 @@
 #include "output/ReportForm.h"
 #include "output/SchemePrint.h"
 
+#include "platform/core/Exception.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QPicture>
+#include <QPrintDialog>
+#include <QPrintEngine>
+#include <QSet>
 #include <QTableWidget>
 
 using namespace outputtest;
+
+const testsupport::PrintQueue *const gQueue = testsupport::PrintQueue::Install();
 
 namespace
 {
@@ -113,6 +123,33 @@ const PrintPath kPaths[] = {
      }},
 };
 
+// A good print replaces the earlier file with the whole document; one the
+// disk takes only part of is told, and the document printed before stays.
+void expectWholeOrNothing(PrinterFileJobTest &t, const PrintPath &Path)
+{
+    {
+        QFile f(t.pdf());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kEarlier);
+    }
+    const QStringList beside = t.filesBeside();
+    EXPECT_TRUE(Path.Print(t));
+    const QByteArray printed = readBytes(t.pdf());
+    EXPECT_TRUE(printed.startsWith("%PDF-"));
+    EXPECT_GE(pdfPages(t.pdf()), 1);
+    EXPECT_EQ(ProgramPrinter().outputFileName(), t.pdf()); // the user's choice stays
+    EXPECT_EQ(t.filesBeside(), beside) << "nothing is left beside the document";
+    bool finished = true;
+    {
+        testsupport::FileSizeLimit full(1000);
+        finished = Path.Print(t);
+    }
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(readBytes(t.pdf()), printed);
+    EXPECT_EQ(ProgramPrinter().outputFileName(), t.pdf());
+    EXPECT_EQ(t.filesBeside(), beside);
+}
+
 } // namespace
 
 TEST_F(PrinterFileJobTest, WhilePagesAreDrawnTheNameHoldsTheEarlierFile)
@@ -135,29 +172,163 @@ TEST_F(PrinterFileJobTest, ADocumentTakesItsNameWholeOrLeavesTheEarlierFile)
 {
     for (const PrintPath &path : kPaths) {
         SCOPED_TRACE(path.Name);
-        {
-            QFile f(pdf());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(kEarlier);
-        }
-        const QStringList beside = filesBeside();
-        // A good print replaces the earlier file with the whole document.
-        EXPECT_TRUE(path.Print(*this));
-        const QByteArray printed = readBytes(pdf());
-        EXPECT_TRUE(printed.startsWith("%PDF-"));
-        EXPECT_GE(pdfPages(pdf()), 1);
-        EXPECT_EQ(ProgramPrinter().outputFileName(), pdf()); // the user's choice stays
-        EXPECT_EQ(filesBeside(), beside) << "nothing is left beside the document";
-        // A disk that takes only part of the next one: told, and the
-        // document printed before stays whole.
-        bool finished = true;
-        {
-            testsupport::FileSizeLimit full(1000);
-            finished = path.Print(*this);
-        }
-        EXPECT_FALSE(finished);
-        EXPECT_EQ(readBytes(pdf()), printed);
-        EXPECT_EQ(ProgramPrinter().outputFileName(), pdf());
-        EXPECT_EQ(filesBeside(), beside);
+        expectWholeOrNothing(*this, path);
     }
 }
+
+TEST_F(PrinterFileJobTest, ASystemPrinterGivenAFileNameWritesItWholeOrLeavesTheEarlierFile)
+{
+    if (gQueue->Name().isEmpty())
+        GTEST_SKIP() << "no print queue: " << gQueue->Why().toStdString();
+    // The print dialog takes the system's printer and keeps the file chosen
+    // before; its engine would write that file itself.
+    {
+        QPrintDialog dialog(&ProgramPrinter());
+    }
+    ASSERT_EQ(ProgramPrinter().outputFormat(), QPrinter::NativeFormat);
+    ASSERT_EQ(ProgramPrinter().printerName(), gQueue->Name());
+    ASSERT_EQ(ProgramPrinter().outputFileName(), pdf());
+    for (const PrintPath &path : kPaths) {
+        SCOPED_TRACE(path.Name);
+        expectWholeOrNothing(*this, path);
+        EXPECT_EQ(ProgramPrinter().outputFormat(), QPrinter::NativeFormat);
+        EXPECT_EQ(ProgramPrinter().printerName(), gQueue->Name());
+    }
+}
+
+TEST_F(PrinterFileJobTest, TheDocumentIsWrittenBesideTheChosenFileNotInTheTemporaryFolder)
+{
+    {
+        QFile f(pdf());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kEarlier);
+    }
+    const QStringList beside = filesBeside();
+    // What lies beside the chosen file while the scheme's sheets are drawn.
+    QSet<QString> spools;
+    Probe *probe = add(clBlue, Rect(0, 0, 50, 50));
+    probe->OnPaint = [&] {
+        for (const QString &f : filesBeside())
+            if (!beside.contains(f))
+                spools.insert(f);
+    };
+    // A temporary folder that cannot take the document.
+    const testsupport::EnvVar tmp("TMPDIR", dir.filePath(QStringLiteral("no such folder")).toLocal8Bit());
+    for (const PrintPath &path : kPaths) {
+        SCOPED_TRACE(path.Name);
+        QFile::remove(pdf());
+        EXPECT_TRUE(path.Print(*this));
+        EXPECT_GE(pdfPages(pdf()), 1);
+        EXPECT_EQ(filesBeside(), beside) << "the spool goes with the job";
+    }
+    EXPECT_EQ(spools.size(), 1);
+    for (const QString &f : spools)
+        EXPECT_TRUE(f.startsWith(QStringLiteral(".out.pdf."))) << f.toStdString();
+}
+
+namespace
+{
+
+// Pages of text on the program printer in one file job; what the job said
+// when it failed, else empty.
+QString printPages(int Pages)
+{
+    QPrinter &printer = ProgramPrinter();
+    try {
+        TPrinterFileJob job(printer);
+        QPainter p;
+        if (!p.begin(&printer))
+            throw Exception(QStringLiteral("Принтер не начал печать"));
+        for (int page = 0; page < Pages; ++page) {
+            if (page > 0)
+                printer.newPage();
+            for (int line = 0; line < 40; ++line)
+                p.drawText(20, 20 + 12 * line,
+                           QStringLiteral("Лист %1, строка %2").arg(page + 1).arg(line + 1));
+        }
+        job.Finish(p.end());
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// What the user set on the printer, one "name=value" a setting.
+QStringList settingsOf(QPrinter &p)
+{
+    const QPageLayout l = p.pageLayout();
+    const QMarginsF m = l.margins(QPageLayout::Millimeter);
+    // The system printer's own options, as its print dialog sets them.
+    const QVariant options = p.printEngine()->property(QPrintEngine::PrintEnginePropertyKey(0xfe00));
+    return {QStringLiteral("format=%1").arg(p.outputFormat()),
+            QStringLiteral("printer=") + p.printerName(),
+            QStringLiteral("file=") + p.outputFileName(),
+            QStringLiteral("paper=") + l.pageSize().key(),
+            QStringLiteral("orientation=%1").arg(l.orientation()),
+            QStringLiteral("margins=%1 %2 %3 %4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()),
+            QStringLiteral("copies=%1").arg(p.copyCount()),
+            QStringLiteral("collate=%1").arg(p.collateCopies()),
+            QStringLiteral("colour=%1").arg(p.colorMode()),
+            QStringLiteral("duplex=%1").arg(p.duplex()),
+            QStringLiteral("resolution=%1").arg(p.resolution()),
+            QStringLiteral("full page=%1").arg(p.fullPage()),
+            QStringLiteral("page order=%1").arg(p.pageOrder()),
+            QStringLiteral("document=") + p.docName(),
+            QStringLiteral("creator=") + p.creator(),
+            QStringLiteral("pdf version=%1").arg(p.pdfVersion()),
+            QStringLiteral("options=") + options.toStringList().join(u',')};
+}
+
+} // namespace
+
+// A PDF printer, or a system printer given a file name (true).
+struct FailedJobTest : PrinterFileJobTest, ::testing::WithParamInterface<bool> {
+};
+
+TEST_P(FailedJobTest, AfterAFailedJobTheNextOneWorksWithTheSettingsKept)
+{
+    QPrinter &p = ProgramPrinter();
+    if (GetParam()) {
+        if (gQueue->Name().isEmpty())
+            GTEST_SKIP() << "no print queue: " << gQueue->Why().toStdString();
+        p.setPrinterName(gQueue->Name()); // keeps the file, as the print dialog does
+        ASSERT_EQ(p.outputFormat(), QPrinter::NativeFormat);
+        p.printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
+                                     QStringList{QStringLiteral("number-up"), QStringLiteral("2")});
+    }
+    p.setPageSize(QPageSize(QPageSize::A5));
+    p.setPageOrientation(QPageLayout::Landscape);
+    p.setPageMargins(QMarginsF(7, 8, 9, 10), QPageLayout::Millimeter);
+    p.setCopyCount(2);
+    p.setCollateCopies(true);
+    p.setColorMode(QPrinter::GrayScale);
+    p.setDuplex(QPrinter::DuplexLongSide);
+    p.setResolution(150);
+    p.setFullPage(true);
+    p.setPageOrder(QPrinter::LastPageFirst);
+    p.setDocName(QStringLiteral("Схема"));
+    p.setCreator(QStringLiteral("Редактор мнемосхем"));
+    const QStringList settings = settingsOf(p);
+    ASSERT_EQ(printPages(2), QString());
+    const QByteArray printed = readBytes(pdf());
+    // The disk fills up while the pages are written.
+    QString failure;
+    {
+        testsupport::FileSizeLimit full(20000);
+        failure = printPages(40);
+    }
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Принтер не завершил печать"))) << failure.toStdString();
+    EXPECT_EQ(readBytes(pdf()), printed);
+    EXPECT_EQ(settingsOf(p), settings);
+    // Room again: the next job prints, and so does the one after it.
+    for (int job = 0; job < 2; ++job) {
+        EXPECT_EQ(printPages(40), QString());
+        EXPECT_TRUE(readBytes(pdf()).startsWith("%PDF-"));
+        EXPECT_GE(pdfPages(pdf()), 40);
+    }
+    EXPECT_EQ(settingsOf(p), settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, FailedJobTest, ::testing::Bool(), [](const auto &Info) {
+    return std::string(Info.param ? "SystemPrinterWithAFile" : "PdfPrinter");
+});

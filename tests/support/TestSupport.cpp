@@ -42,6 +42,23 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, FOldHandler);
 }
 
+EnvVar::EnvVar(const char *Name, const QByteArray &Value)
+    : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
+{
+    if (Value.isNull())
+        qunsetenv(Name);
+    else
+        qputenv(Name, Value);
+}
+
+EnvVar::~EnvVar()
+{
+    if (FHad)
+        qputenv(FName, FOld);
+    else
+        qunsetenv(FName);
+}
+
 } // namespace testsupport
 
 void testsupport::SaveScreenShot(QWidget *Window, const QString &Name)

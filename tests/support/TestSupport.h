@@ -29,6 +29,21 @@ private:
     void (*FOldHandler)(int);
 };
 
+// While alive, the environment variable Name has Value (unset when null).
+class EnvVar
+{
+public:
+    EnvVar(const char *Name, const QByteArray &Value);
+    ~EnvVar();
+    EnvVar(const EnvVar &) = delete;
+    EnvVar &operator=(const EnvVar &) = delete;
+
+private:
+    const char *FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
 // Saves the picture of a shown window as <Name>.png under MNEMO_SCREENSHOT_DIR
 // when that is set: on a real display the whole screen, so the window
 // manager's frames show too; offscreen the window's own rendering.

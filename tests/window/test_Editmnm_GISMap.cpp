@@ -529,6 +529,7 @@ TEST_F(GISMapMenuTest, MapSchemeLargerThanTheViewPrintsWhole)
     const QPoint scroll(box->HorzScrollBar()->Position(), box->VertScrollBar()->Position());
 
     const QString pdf = cwd.filePath(QStringLiteral("map.pdf"));
+    Printer_Set(); // its print dialog takes a system queue where there is one, before the PDF is chosen
     QPrinter &printer = ProgramPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);

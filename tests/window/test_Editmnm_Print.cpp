@@ -20,6 +20,9 @@ struct PrintCommandTest : OneWindowTest {
     {
         OneWindowTest::SetUp();
         pdf = cwd.filePath(QStringLiteral("out.pdf"));
+        // The print dialog, made once, puts the printer on a system queue
+        // where there is one: the test's PDF is chosen after it.
+        Printer_Set();
         QPrinter &p = ProgramPrinter();
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf);

@@ -1,0 +1,48 @@
+#pragma once
+
+// A system print queue of the test program's own: a CUPS scheduler started
+// on a socket in a temporary folder, with one queue (colour, duplex, A5 to
+// A3) that is the default destination and writes what it is sent nowhere.
+// The print support asks the scheduler named when it first loads, so the
+// queue is made before the first test: a test program that wants it says
+//   const testsupport::PrintQueue *const gQueue = testsupport::PrintQueue::Install();
+// at namespace scope, and every test of that program then sees this queue
+// and no other. Where none can be made (no scheduler installed, it did not
+// start, or MNEMO_TEST_PRINT_QUEUE=none to run as on a bare machine) the
+// printers are the machine's own and Why() says why.
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class QProcess;
+class QTemporaryDir;
+
+namespace testsupport
+{
+
+class PrintQueue : public ::testing::Environment
+{
+public:
+    static PrintQueue *Install();
+    ~PrintQueue() override;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The queue's name; empty when it could not be made.
+    QString Name() const { return FName; }
+    QString Why() const { return FWhy; }
+
+private:
+    PrintQueue();
+    bool start();
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<QProcess> FScheduler;
+    QString FName, FWhy;
+};
+
+} // namespace testsupport
