@@ -57,6 +57,19 @@ struct LocalTest : ::testing::Test {
     static void SetUpTestSuite() { initializeUnits(); }
     void SetUp() override { LocalDir = QFileInfo(dir.path()).canonicalFilePath(); }
     QString path(const QString &name) const { return QDir(LocalDir).filePath(name); }
+    // No set-aside copy of a topology stays in Folder.
+    static bool noSetAsideIn(const QString &Folder)
+    {
+        return QDir(Folder).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty();
+    }
+    // Closes the scheme without saving and empties the folder for the next case.
+    void closeAndClear(TEditMnemo &w)
+    {
+        answers.Queue(mrNo);
+        EXPECT_TRUE(w.CloseMnemo(true));
+        for (const QString &name : QDir(LocalDir).entryList(QDir::Files))
+            QFile::remove(path(name));
+    }
 
     void newScheme(TEditMnemo &w, const QString &file, const QString &shortName)
     {
@@ -610,11 +623,8 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
             EXPECT_TRUE(saved) << "the scheme itself is saved";
             EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Dev.tpg"))));
         }
-        EXPECT_TRUE(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty());
-        answers.Queue(mrNo);
-        EXPECT_TRUE(w.CloseMnemo(true));
-        for (const QString &name : QDir(LocalDir).entryList(QDir::Files))
-            QFile::remove(path(name));
+        EXPECT_TRUE(noSetAsideIn(LocalDir));
+        closeAndClear(w);
     }
 }
 
@@ -709,7 +719,7 @@ TEST_F(LocalTest, ASchemeThatCannotTakeItsNameLeavesTheOldTopologyInPlace)
     EXPECT_FALSE(saved);
     EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла."));
     EXPECT_EQ(readBytes(path(QStringLiteral("Back.tpg"))), old);
-    EXPECT_TRUE(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty());
+    EXPECT_TRUE(noSetAsideIn(LocalDir));
     QDir(path(QStringLiteral("Back.mnm"))).removeRecursively();
     ASSERT_TRUE(QFile::rename(schemeAway, path(QStringLiteral("Back.mnm"))));
     answers.Queue(mrNo);
@@ -785,11 +795,8 @@ TEST_F(LocalTest, AFailedCommitGivesTheOldTopologyBackBeforeItsBox)
                 << "the old drawing has its topology under the box";
         }
         EXPECT_EQ(readBytes(tpg), fresh) << "the autosave's topology stays";
-        EXPECT_TRUE(QDir(LocalDir).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty());
-        answers.Queue(mrNo);
-        EXPECT_TRUE(w.CloseMnemo(true));
-        for (const QString &name : QDir(LocalDir).entryList(QDir::Files))
-            QFile::remove(path(name));
+        EXPECT_TRUE(noSetAsideIn(LocalDir));
+        closeAndClear(w);
     }
 }
 
@@ -856,7 +863,7 @@ TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCan
                         .entryList(QDir::AllEntries | QDir::System)
                         .filter(QStringLiteral(".tpg."))
                         .isEmpty());
-        EXPECT_TRUE(QDir(shared.path()).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty());
+        EXPECT_TRUE(noSetAsideIn(shared.path()));
 
         answers.Queue(mrNo);
         ASSERT_TRUE(w.CloseMnemo(true));
