@@ -453,8 +453,7 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         QString why = f.errorString();
         QString notBack;
         if (!oldTopology.PutBack(&notBack))
-            why += QStringLiteral("\r\n") + QDir::toNativeSeparators(oldTopology.Name()) +
-                   QStringLiteral("\r\n") + notBack;
+            why += QStringLiteral("\r\n") + notBack;
         return fail(why);
     }
     oldTopology.Drop();

@@ -42,11 +42,11 @@ bool copyReplacing(const QString &From, const QString &To, bool KeepBackup, QStr
         return false;
     }
     bool backupRefused = false;
-    const auto keepBackup = [&] {
+    const auto beforeRename = [&] {
         backupRefused = KeepBackup && !MakeBackupFile(To);
         return !backupRefused && (!BeforeReplace || BeforeReplace());
     };
-    if (writeFileWhole(To, data, &Why, keepBackup))
+    if (writeFileWhole(To, data, &Why, beforeRename))
         return true;
     if (backupRefused)
         Why.clear(); // the backup has said why
@@ -72,8 +72,8 @@ QString targetName(const QString &DstDir, const TMapRecordType &Rec)
     const QString N = Rec.DBFName;
     QString T = N;
     while (QFileInfo::exists(SchemeFilePath(DstDir, T, QStringLiteral(".mnm")))) {
-        if (MessageDlgAtMouse(QStringLiteral("Файл ") + kQ + nativeJoin(DstDir, T + QStringLiteral(".mnm")) + kQ +
-                                  QStringLiteral(" для схемы ") + Rec.MnmName +
+        if (MessageDlgAtMouse(QStringLiteral("Файл ") + kQ + nativeJoin(DstDir, T + QStringLiteral(".mnm")) +
+                                  kQ + QStringLiteral(" для схемы ") + Rec.MnmName +
                                   QStringLiteral(" существует ! Продолжить ?"),
                               mtWarning, mbOKCancel, 0) != mrOk)
             return {};
@@ -92,16 +92,18 @@ QString targetName(const QString &DstDir, const TMapRecordType &Rec)
 } // namespace
 
 int CopySchemes(const QString &SrcDir, const QString &DstDir, TMapFile &DstMap,
-                const QList<TMapRecordType> &Entries, const std::function<void(const TMapRecordType &)> &OnCopied)
+                const QList<TMapRecordType> &Entries,
+                const std::function<void(const TMapRecordType &)> &OnCopied)
 {
     int copied = 0;
     for (TMapRecordType rec : Entries) {
         const QString N = rec.DBFName;
         // A catalogue from elsewhere names files as the new-scheme dialog would, inside its folder.
-        const QString src = TFNewFile::ValidFileName(N) ? SchemeFilePath(SrcDir, N, QStringLiteral(".mnm")) : QString();
+        const QString src =
+            TFNewFile::ValidFileName(N) ? SchemeFilePath(SrcDir, N, QStringLiteral(".mnm")) : QString();
         if (src.isEmpty()) {
-            MessageDlgAtMouse(QStringLiteral("Недопустимое имя файла схемы ") + kQ + N + kQ + QStringLiteral(" (") +
-                                  rec.MnmName + QStringLiteral("). Схема пропущена."),
+            MessageDlgAtMouse(QStringLiteral("Недопустимое имя файла схемы ") + kQ + N + kQ +
+                                  QStringLiteral(" (") + rec.MnmName + QStringLiteral("). Схема пропущена."),
                               mtWarning, mbOK, 0);
             continue;
         }
@@ -142,8 +144,7 @@ int CopySchemes(const QString &SrcDir, const QString &DstDir, TMapFile &DstMap,
             // Given back before the box: it runs the event loop.
             QString notBack;
             if (oldTopology && !oldTopology->PutBack(&notBack))
-                why += QStringLiteral("\r\n") + QDir::toNativeSeparators(oldTopology->Name()) +
-                       QStringLiteral("\r\n") + notBack;
+                why += QStringLiteral("\r\n") + notBack;
             if (!why.isEmpty())
                 reportNotWritten(notAside ? dstTopo : dst, why);
             continue;

@@ -93,6 +93,19 @@ struct LocalTest : ::testing::Test {
         l->SetPictBounds(3, 3, 194, 3);
         l->SetURI(uri);
     }
+    // Two joined lines and their topology: the drawing a save keeps a block of.
+    static void drawWithTopology(TMSB *box)
+    {
+        addTopoLine(box, 1, 40);
+        addTopoLine(box, 2, 120);
+        box->BuildTopo();
+    }
+    // A third line and the topology built again: a new drawing with a block of its own.
+    static void redrawWithTopology(TMSB *box)
+    {
+        addTopoLine(box, 3, 200);
+        box->BuildTopo();
+    }
     static QByteArray topologyOf(TMSB *box)
     {
         QByteArray block;
@@ -582,17 +595,14 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
         TEditMnemo w;
         newScheme(w, QStringLiteral("Dev"), QStringLiteral("Устройство"));
         w.miTextFormat->setChecked(c.text);
-        addTopoLine(w.VScrollBox(), 1, 40);
-        addTopoLine(w.VScrollBox(), 2, 120);
-        w.VScrollBox()->BuildTopo();
+        drawWithTopology(w.VScrollBox());
         ASSERT_TRUE(w.miFSaveNewClick());
         const QByteArray scheme = readBytes(path(QStringLiteral("Dev.mnm")));
         const QByteArray catalogue = readBytes(path(QStringLiteral("Map.mmn")));
         const QByteArray topology = readBytes(path(QStringLiteral("Dev.tpg")));
         ASSERT_EQ(topology, topologyOf(w.VScrollBox()));
 
-        addTopoLine(w.VScrollBox(), 3, 200);
-        w.VScrollBox()->BuildTopo();
+        redrawWithTopology(w.VScrollBox());
         const int errors = errorsAsked();
         bool saved = false;
         {
@@ -647,9 +657,7 @@ TEST_F(LocalTest, AStopAfterTheSchemeIsNewNeverLeavesTheOldTopologyBesideIt)
         TEditMnemo w;
         newScheme(w, QStringLiteral("Stop"), QStringLiteral("Остановленная"));
         w.miWarnNotTopo->setChecked(false);
-        addTopoLine(w.VScrollBox(), 1, 40);
-        addTopoLine(w.VScrollBox(), 2, 120);
-        w.VScrollBox()->BuildTopo();
+        drawWithTopology(w.VScrollBox());
         ASSERT_TRUE(w.miFSaveNewClick());
         const QByteArray scheme = readBytes(path(QStringLiteral("Stop.mnm")));
         const QByteArray old = readBytes(path(QStringLiteral("Stop.tpg")));
@@ -704,14 +712,11 @@ TEST_F(LocalTest, ASchemeThatCannotTakeItsNameLeavesTheOldTopologyInPlace)
 {
     TEditMnemo w;
     newScheme(w, QStringLiteral("Back"), QStringLiteral("Возврат"));
-    addTopoLine(w.VScrollBox(), 1, 40);
-    addTopoLine(w.VScrollBox(), 2, 120);
-    w.VScrollBox()->BuildTopo();
+    drawWithTopology(w.VScrollBox());
     ASSERT_TRUE(w.miFSaveNewClick());
     const QByteArray old = readBytes(path(QStringLiteral("Back.tpg")));
     ASSERT_FALSE(old.isEmpty());
-    addTopoLine(w.VScrollBox(), 3, 200);
-    w.VScrollBox()->BuildTopo();
+    redrawWithTopology(w.VScrollBox());
     schemeAway = path(QStringLiteral("Back.mnm.away"));
     setDeviceCallsForTests({&blockTheSchemeName, nullptr});
     const bool saved = w.miFSaveNewClick();
@@ -749,15 +754,12 @@ TEST_F(LocalTest, AFailedCommitGivesTheOldTopologyBackBeforeItsBox)
         SCOPED_TRACE(notBack ? "the old topology cannot be given back" : "the old topology is given back");
         TEditMnemo w;
         newScheme(w, QStringLiteral("Back"), QStringLiteral("Возврат"));
-        addTopoLine(w.VScrollBox(), 1, 40);
-        addTopoLine(w.VScrollBox(), 2, 120);
-        w.VScrollBox()->BuildTopo();
+        drawWithTopology(w.VScrollBox());
         ASSERT_TRUE(w.miFSaveNewClick());
         const QString tpg = path(QStringLiteral("Back.tpg"));
         const QByteArray old = readBytes(tpg);
         ASSERT_FALSE(old.isEmpty());
-        addTopoLine(w.VScrollBox(), 3, 200);
-        w.VScrollBox()->BuildTopo();
+        redrawWithTopology(w.VScrollBox());
         const QByteArray fresh = topologyOf(w.VScrollBox());
 
         schemeAway = path(QStringLiteral("Back.mnm.away"));
@@ -823,9 +825,7 @@ TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCan
         const QString tpg = path(QStringLiteral("Linked.tpg"));
         TEditMnemo w;
         newScheme(w, QStringLiteral("Linked"), QStringLiteral("Связанная"));
-        addTopoLine(w.VScrollBox(), 1, 40);
-        addTopoLine(w.VScrollBox(), 2, 120);
-        w.VScrollBox()->BuildTopo();
+        drawWithTopology(w.VScrollBox());
         ASSERT_TRUE(w.miFSaveNewClick());
         const QByteArray old = readBytes(tpg);
         ASSERT_FALSE(old.isEmpty());
@@ -833,8 +833,7 @@ TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCan
         ASSERT_TRUE(QFile::link(target, tpg));
         const QByteArray scheme = readBytes(path(QStringLiteral("Linked.mnm")));
 
-        addTopoLine(w.VScrollBox(), 3, 200);
-        w.VScrollBox()->BuildTopo();
+        redrawWithTopology(w.VScrollBox());
         const QByteArray fresh = topologyOf(w.VScrollBox());
         const int errors = errorsAsked();
         bool saved = false;
@@ -889,9 +888,7 @@ TEST_F(LocalTest, ASavedSchemeRemovesWhatEarlierSetAsidesOfItsTopologyLeft)
         QTemporaryDir shared;
         TEditMnemo w;
         newScheme(w, QStringLiteral("Left"), QStringLiteral("Оставленная"));
-        addTopoLine(w.VScrollBox(), 1, 40);
-        addTopoLine(w.VScrollBox(), 2, 120);
-        w.VScrollBox()->BuildTopo();
+        drawWithTopology(w.VScrollBox());
         ASSERT_TRUE(w.miFSaveNewClick());
         const QString folder = linked ? shared.path() : LocalDir;
         const QString base = linked ? QStringLiteral("Away.tpg") : QStringLiteral("Left.tpg");
@@ -914,8 +911,7 @@ TEST_F(LocalTest, ASavedSchemeRemovesWhatEarlierSetAsidesOfItsTopologyLeft)
         // The link itself taken aside: it goes, what it leads to stays.
         ASSERT_TRUE(QFile::link(at.filePath(QStringLiteral("keep")), at.filePath(left[1])));
 
-        addTopoLine(w.VScrollBox(), 3, 200);
-        w.VScrollBox()->BuildTopo();
+        redrawWithTopology(w.VScrollBox());
         ASSERT_TRUE(w.miFSaveNewClick());
         const QStringList there = at.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : left)

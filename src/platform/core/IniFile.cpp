@@ -396,7 +396,7 @@ bool TFileAside::PutBack(QString *why)
     if (renameFile(QFile::encodeName(aside), QFile::encodeName(FName)) == 0)
         return true;
     if (why)
-        *why = systemText(errno);
+        *why = QDir::toNativeSeparators(FName) + QStringLiteral("\r\n") + systemText(errno);
     return false;
 }
 

@@ -200,8 +200,6 @@ public:
     // False when the file is there but could not leave its name (Why says why).
     bool Ok() const { return FWhy.isEmpty(); }
     const QString &Why() const { return FWhy; }
-    // The name the file left: a link's target, or the link when it was taken.
-    const QString &Name() const { return FName; }
     // The link was taken because its target could not move: Target is that
     // target and TargetWhy the reason. Dropping it removes the link.
     bool LinkTaken() const { return !FTargetWhy.isEmpty(); }
@@ -209,8 +207,9 @@ public:
     const QString &TargetWhy() const { return FTargetWhy; }
     // The file goes for good.
     void Drop();
-    // The file takes its name again, at once or never: false (Why says why)
-    // leaves it under its own name, for RemoveLeftBehind.
+    // The file takes its name again, at once or never: false leaves it under
+    // its own name, for RemoveLeftBehind, and Why gives the name it could not
+    // take and the reason, a line each (as a failure's details go on).
     bool PutBack(QString *why = nullptr);
     // Removes the files earlier set-asides of File left where they could not
     // finish (a stop before the drop, a drop that failed): the names of that
