@@ -8,6 +8,7 @@
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "platform/core/FileAside.h"
 #include "platform/core/IniFile.h"
 #include "window/Editmnm.h"
 #include "window/UNewFile.h"

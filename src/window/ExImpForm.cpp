@@ -5,6 +5,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "platform/core/FileAside.h"
 #include "platform/core/IniFile.h"
 #include "window/UNewFile.h"
 

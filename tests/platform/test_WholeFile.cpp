@@ -2,6 +2,7 @@
 // a backup never leaves the file's name without a file, a symbolic link stays
 // a link, and no writer of the program puts a file on disk another way.
 
+#include "platform/core/FileAside.h"
 #include "platform/core/IniFile.h"
 #include "platform/vcl/Streaming.h"
 #include "support/DeviceFailure.h"
@@ -630,9 +631,11 @@ TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
         const char *what;
         const char *why;
     } allowed[] = {
-        {"src/platform/core/IniFile.cpp", Rename, "the whole-file writer gives the new file its name"},
-        {"src/platform/core/IniFile.cpp", OpenForWriting,
+        {"src/platform/core/WholeFile.cpp", Rename, "the whole-file writer gives the new file its name"},
+        {"src/platform/core/WholeFile.cpp", OpenForWriting,
          "a backup copy where no link can be made, synced and checked before it takes the backup's name"},
+        {"src/platform/core/OwnTempFile.cpp", DescriptorOpen,
+         "an empty temporary file of the program's own, made new and held by its maker"},
         {"src/foundation/db/TextLog.cpp", Rename, "the log keeps its older logs"},
         {"src/foundation/db/TextLog.cpp", RemoveThenRename,
          "the oldest log goes before the older takes its name"},
@@ -646,7 +649,7 @@ TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
          "a sound for the media player, which plays only files"},
     };
     const QStringList files = programSources(root);
-    for (const char *unit : {"src/platform/core/IniFile.cpp", "app/main.cpp"})
+    for (const char *unit : {"src/platform/core/WholeFile.cpp", "app/main.cpp"})
         ASSERT_TRUE(files.contains(root + QLatin1Char('/') + QLatin1String(unit)))
             << unit << " in " << root.toStdString();
 

@@ -8,6 +8,7 @@
 // QSettings is not used: its escaping would corrupt them.
 
 #include "platform/core/Exception.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -127,109 +128,5 @@ private:
     mutable qint64 FSize = -1;
 };
 
-// Reads a text file written by the Windows programs: UTF-8 when it carries
-// the UTF-8 mark, Windows-1251 otherwise; lines split at CR LF, LF or CR.
-QStringList readAnsiLines(const QString &fileName, bool *ok = nullptr);
-// Writes lines in Windows-1251 with CR LF, as writeFileWhole does.
-bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *why = nullptr);
-// Whether a file written in pieces, Size bytes in all, reached the disk
-// whole (a full disk may take part of a write without an error).
-bool allOnDisk(QFileDevice &file, qint64 size);
-// Why a file meant to hold Asked bytes did not reach the disk whole, for the
-// details of an error box: a disk that ran out of room (full, or a size
-// limit) after taking part of them says so in Russian with both counts (the
-// device itself often reports no error then); an error of the device itself
-// is named as such with the system's reason (deviceErrorText). Empty when
-// nothing went wrong.
-QString writeFailureText(QFileDevice &file, qint64 asked);
-// An error the device reported (errno), for the details of an error box.
-QString deviceErrorText(int error);
-// Puts what was written to File on its device and learns what closing the
-// file will say, before a rename gives it its name: the toolkit's save file
-// ignores both. A disk or share that fails at either makes the write fail,
-// with the device's reason in Why.
-bool syncToDevice(QFileDevice &file, QString *why = nullptr);
-// Writes bytes to a file through a temporary one that takes its place only
-// when all of them reached the disk: a failure leaves the old file whole.
-// A symbolic link is written through and stays a link. BeforeReplace runs
-// once the new bytes are all on disk, while the old file still has its name
-// (a backup is taken there); its false drops the new file. Why receives the
-// reason of a failure; when BeforeReplace said no, what BeforeReplace put
-// there (it starts empty).
-bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *why = nullptr,
-                    const std::function<bool()> &beforeReplace = {});
-// The system calls syncToDevice makes: the sync of the file and the close of
-// a second handle to it (a share reports at every close what the last one
-// would); and the renames that take a file from its name and give it back
-// (TFileAside). Only tests replace them, to make a device fail; null
-// restores the system's own.
-struct TDeviceCalls {
-    int (*Sync)(int fd) = nullptr;
-    int (*Close)(int fd) = nullptr;
-    int (*Rename)(const char *from, const char *to) = nullptr;
-};
-void setDeviceCallsForTests(const TDeviceCalls &calls);
-// How keeping a backup of a file went.
-enum class TBackupOutcome {
-    Kept,
-    NotMade,       // no link or copy of the file could be made
-    OldBackupStays // the earlier backup could not be replaced
-};
-// Keeps the present content of File (a symbolic link followed) under the
-// name Backup: a hard link to it, or a copy written whole where the folder
-// takes no link. File keeps its name and bytes throughout, and the earlier
-// backup is replaced in one rename, so each name always holds a whole file.
-// The new content must then replace File by a rename (writeFileWhole, a
-// save file's commit), never be written into it in place.
-TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QString *why = nullptr);
-// Takes a file from its name until it is put back or dropped, so that no
-// reader finds it there meanwhile: it is renamed to a name of its own beside
-// it. A symbolic link is followed: its target moves and the link stays (a
-// save file writes through it again). Where the target cannot move (its
-// folder takes no change, a read-only share) the link itself is taken, so
-// the name reaches no block of the old file either way. Put back when
-// neither is called.
-class TFileAside
-{
-public:
-    explicit TFileAside(const QString &file);
-    ~TFileAside();
-    TFileAside(const TFileAside &) = delete;
-    TFileAside &operator=(const TFileAside &) = delete;
-
-    // False when the file is there but could not leave its name (Why says why).
-    bool Ok() const { return FWhy.isEmpty(); }
-    const QString &Why() const { return FWhy; }
-    // The link was taken because its target could not move: Target is that
-    // target and TargetWhy the reason. Dropping it removes the link.
-    bool LinkTaken() const { return !FTargetWhy.isEmpty(); }
-    const QString &Target() const { return FTarget; }
-    const QString &TargetWhy() const { return FTargetWhy; }
-    // The file goes for good.
-    void Drop();
-    // The file takes its name again, at once or never: false leaves it under
-    // its own name, for RemoveLeftBehind, and Why gives the name it could not
-    // take and the reason, a line each (as a failure's details go on).
-    bool PutBack(QString *why = nullptr);
-    // Removes the files earlier set-asides of File left where they could not
-    // finish (a stop before the drop, a drop that failed): the names of that
-    // pattern beside File and beside its link's target, nothing else.
-    static void RemoveLeftBehind(const QString &file);
-
-private:
-    bool takeAway(const QString &name, int *error);
-    QString FName;  // the name it left
-    QString FAside; // where it waits, empty when there was none
-    QString FWhy;
-    QString FTarget; // a link's target
-    QString FTargetWhy;
-};
-// Removes the file a name reaches: a symbolic link's target goes and the
-// link stays, so a later write goes through it again; only where the target
-// cannot be removed does the link go in its place. False when the name still
-// reaches a file.
-bool removeThroughLink(const QString &file);
-// Whether two names reach one file (links followed, any spelling of a path).
-bool sameFile(const QString &a, const QString &b);
 // Backslashes of a path read from a file become slashes.
 QString normalizePath(const QString &path);

@@ -1,0 +1,281 @@
+#include "platform/core/WholeFile.h"
+
+#include "platform/core/AnsiText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+QStringList readAnsiLines(const QString &fileName, bool *ok)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    const QByteArray bytes = f.readAll();
+    if (ok)
+        *ok = true;
+    QString text = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : fromAnsi(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *why)
+{
+    QByteArray out;
+    for (const QString &line : lines) {
+        out += toAnsi(line);
+        out += "\r\n";
+    }
+    return writeFileWhole(fileName, out, why);
+}
+
+namespace
+{
+
+QString deviceSaid(const QString &reason)
+{
+    return QStringLiteral("Ошибка устройства: %1.").arg(reason);
+}
+
+// Whether the error a file reports means only that the disk ran out of room
+// (full, a quota, a size limit), or none was reported with a write that fell
+// short. The toolkit keeps only the system's text of an error, so the text is
+// what tells them apart.
+bool roomRanOut(const QFileDevice &file)
+{
+    if (file.error() == QFileDevice::NoError || file.error() == QFileDevice::ResourceError)
+        return true;
+    const QString said = file.errorString();
+    if (said.isEmpty() || said == QFile().errorString())
+        return true;
+    for (const int e : {ENOSPC, EDQUOT, EFBIG})
+        if (said == systemErrorText(e))
+            return true;
+    return false;
+}
+
+TDeviceCalls deviceCalls;
+
+} // namespace
+
+void setDeviceCallsForTests(const TDeviceCalls &calls)
+{
+    deviceCalls = calls;
+}
+
+QString deviceErrorText(int error)
+{
+    return deviceSaid(systemErrorText(error));
+}
+
+bool syncToDevice(QFileDevice &file, QString *why)
+{
+    const auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!file.flush())
+        return fail(deviceSaid(file.errorString()));
+    const int fd = file.handle();
+    if (fd < 0)
+        return fail(deviceErrorText(EBADF));
+    if ((deviceCalls.Sync ? deviceCalls.Sync : ::fsync)(fd) != 0)
+        return fail(deviceErrorText(errno));
+    // A share writes back at every close and reports there what the last
+    // close would: a second handle is closed to hear it while the file's own
+    // still stands for the rename.
+    const int second = ::dup(fd);
+    if (second < 0)
+        return fail(deviceErrorText(errno));
+    if ((deviceCalls.Close ? deviceCalls.Close : ::close)(second) != 0 && errno != EINTR)
+        return fail(deviceErrorText(errno));
+    return true;
+}
+
+bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *why,
+                    const std::function<bool()> &beforeReplace)
+{
+    QString reason;
+    if (!why)
+        why = &reason;
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !allOnDisk(f, bytes.size())) {
+        *why = writeFailureText(f, bytes.size());
+        if (why->isEmpty())
+            *why = f.errorString();
+        return false;
+    }
+    if (!syncToDevice(f, why))
+        return false; // the temporary file goes with f
+    why->clear();
+    if (beforeReplace && !beforeReplace())
+        return false;
+    if (!f.commit()) {
+        *why = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool allOnDisk(QFileDevice &file, qint64 size)
+{
+    if (!file.flush())
+        return false;
+    // A short write on a full disk is not always an error of the device.
+    return file.size() == size;
+}
+
+QString writeFailureText(QFileDevice &file, qint64 asked)
+{
+    if (file.isOpen() && file.handle() >= 0) {
+        file.flush();
+        struct stat st;
+        if (::fstat(file.handle(), &st) == 0 && st.st_size < asked) {
+            if (!roomRanOut(file))
+                return deviceSaid(file.errorString());
+            const qint64 written = st.st_size;
+            struct statvfs fs;
+            const bool full = ::fstatvfs(file.handle(), &fs) == 0 &&
+                              qint64(fs.f_bavail) * qint64(fs.f_frsize) < asked - written;
+            return (full ? QStringLiteral("Нет места на диске: записано %1 байт из %2.")
+                         : QStringLiteral("Файл записан не целиком: записано %1 байт из %2."))
+                .arg(written)
+                .arg(asked);
+        }
+    }
+    return file.error() == QFileDevice::NoError ? QString() : file.errorString();
+}
+
+namespace
+{
+
+// A whole copy of Source under the new name To, on disk before it is used,
+// readable by no more than the source is.
+bool copyWhole(const QString &source, const QString &to, QString *why)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return false;
+    }
+    struct stat from;
+    if (::fstat(in.handle(), &from) != 0) {
+        *why = systemErrorText(errno);
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *why = in.errorString();
+        return false;
+    }
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *why = out.errorString();
+        return false;
+    }
+    // The source's mode, before a byte is in: a group that differs from the
+    // source's gets nothing. A file system without modes keeps its own.
+    mode_t mode = from.st_mode & 0777;
+    struct stat made;
+    if (::fchown(out.handle(), from.st_uid, from.st_gid) != 0)
+        (void)!::fchown(out.handle(), uid_t(-1), from.st_gid);
+    if (::fstat(out.handle(), &made) != 0 || made.st_gid != from.st_gid)
+        mode &= ~mode_t(S_IRWXG);
+    (void)::fchmod(out.handle(), mode);
+    if (out.write(bytes) != bytes.size() || !allOnDisk(out, bytes.size())) {
+        *why = writeFailureText(out, bytes.size());
+        if (why->isEmpty())
+            *why = out.errorString();
+        out.close();
+        QFile::remove(to);
+        return false;
+    }
+    if (!syncToDevice(out, why)) {
+        out.close();
+        QFile::remove(to);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QString *why)
+{
+    QString reason;
+    if (!why)
+        why = &reason;
+    const QString source = QFileInfo(file).canonicalFilePath(); // a link's target
+    if (source.isEmpty()) {
+        *why = systemErrorText(ENOENT);
+        return TBackupOutcome::NotMade;
+    }
+    // The backup is made under a name of its own and then takes the
+    // backup's name, so the earlier backup goes only when this one is whole.
+    const QByteArray from = QFile::encodeName(source);
+    QString tmp;
+    bool made = false;
+    int error = 0;
+    for (int attempt = 0; attempt < 16 && !made; ++attempt) {
+        tmp = backup +
+              QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        made = ::link(from.constData(), QFile::encodeName(tmp).constData()) == 0;
+        error = made ? 0 : errno;
+        if (error != EEXIST)
+            break;
+    }
+    if (!made) {
+        // A share or a file system without hard links, or the file on
+        // another one than its link: a copy serves.
+        if (error == EEXIST || !copyWhole(source, tmp, why)) {
+            if (error == EEXIST)
+                *why = systemErrorText(error);
+            return TBackupOutcome::NotMade;
+        }
+    }
+    const QByteArray tmpName = QFile::encodeName(tmp);
+    if (::rename(tmpName.constData(), QFile::encodeName(backup).constData()) != 0) {
+        const int e = errno;
+        ::unlink(tmpName.constData());
+        *why = systemErrorText(e);
+        const QFileInfo old(backup);
+        return old.exists() && !old.isDir() ? TBackupOutcome::OldBackupStays : TBackupOutcome::NotMade;
+    }
+    // Two names of one file: rename leaves both, and the spare one goes.
+    ::unlink(tmpName.constData());
+    return TBackupOutcome::Kept;
+}
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int renameThroughDeviceCalls(const char *from, const char *to)
+{
+    return (deviceCalls.Rename ? deviceCalls.Rename : ::rename)(from, to);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// The one reader and the one writer of whole files, and the backup kept
+// beside a file before it is replaced.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QFileDevice;
+
+// Reads a text file written by the Windows programs: UTF-8 when it carries
+// the UTF-8 mark, Windows-1251 otherwise; lines split at CR LF, LF or CR.
+QStringList readAnsiLines(const QString &fileName, bool *ok = nullptr);
+// Writes lines in Windows-1251 with CR LF, as writeFileWhole does.
+bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *why = nullptr);
+// Whether a file written in pieces, Size bytes in all, reached the disk
+// whole (a full disk may take part of a write without an error).
+bool allOnDisk(QFileDevice &file, qint64 size);
+// Why a file meant to hold Asked bytes did not reach the disk whole, for the
+// details of an error box: a disk that ran out of room (full, or a size
+// limit) after taking part of them says so in Russian with both counts (the
+// device itself often reports no error then); an error of the device itself
+// is named as such with the system's reason (deviceErrorText). Empty when
+// nothing went wrong.
+QString writeFailureText(QFileDevice &file, qint64 asked);
+// An error the device reported (errno), for the details of an error box.
+QString deviceErrorText(int error);
+// Puts what was written to File on its device and learns what closing the
+// file will say, before a rename gives it its name: the toolkit's save file
+// ignores both. A disk or share that fails at either makes the write fail,
+// with the device's reason in Why.
+bool syncToDevice(QFileDevice &file, QString *why = nullptr);
+// Writes bytes to a file through a temporary one that takes its place only
+// when all of them reached the disk: a failure leaves the old file whole.
+// A symbolic link is written through and stays a link. BeforeReplace runs
+// once the new bytes are all on disk, while the old file still has its name
+// (a backup is taken there); its false drops the new file. Why receives the
+// reason of a failure; when BeforeReplace said no, what BeforeReplace put
+// there (it starts empty).
+bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *why = nullptr,
+                    const std::function<bool()> &beforeReplace = {});
+// The system calls syncToDevice makes: the sync of the file and the close of
+// a second handle to it (a share reports at every close what the last one
+// would); and the renames that take a file from its name and give it back
+// (TFileAside). Only tests replace them, to make a device fail; null
+// restores the system's own.
+struct TDeviceCalls {
+    int (*Sync)(int fd) = nullptr;
+    int (*Close)(int fd) = nullptr;
+    int (*Rename)(const char *from, const char *to) = nullptr;
+};
+void setDeviceCallsForTests(const TDeviceCalls &calls);
+// How keeping a backup of a file went.
+enum class TBackupOutcome {
+    Kept,
+    NotMade,       // no link or copy of the file could be made
+    OldBackupStays // the earlier backup could not be replaced
+};
+// Keeps the present content of File (a symbolic link followed) under the
+// name Backup: a hard link to it, or a copy written whole where the folder
+// takes no link. File keeps its name and bytes throughout, and the earlier
+// backup is replaced in one rename, so each name always holds a whole file.
+// The new content must then replace File by a rename (writeFileWhole, a
+// save file's commit), never be written into it in place.
+TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QString *why = nullptr);
+// Whether two names reach one file (links followed, any spelling of a path).
+bool sameFile(const QString &a, const QString &b);
+// The system's text of an error number (strerror).
+QString systemErrorText(int error);
+// rename(2), or what a test put in its place (TDeviceCalls::Rename).
+int renameThroughDeviceCalls(const char *from, const char *to);
