@@ -21,8 +21,6 @@ public:
     // dropped becomes current afterwards.
     TGridRowDrag(QTableWidget *Grid, std::function<int()> FixedCols,
                  std::function<void(int From, int To)> Drop);
-    // The row being dragged, -1 for none.
-    int MovingRow() const { return FMovingRow; }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -34,5 +32,6 @@ private:
     std::function<int()> FFixedCols;
     std::function<void(int From, int To)> FDrop;
     QFrame *FMark;
+    // The row being dragged, -1 for none.
     int FMovingRow = -1;
 };
