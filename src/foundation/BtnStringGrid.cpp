@@ -1,6 +1,7 @@
 #include "foundation/BtnStringGrid.h"
 
 #include "foundation/GridRoutines.h"
+#include "foundation/GridRowDrag.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -151,6 +152,9 @@ TBtnStringGrid::TBtnStringGrid(QWidget *parent) : QTableWidget(parent), FHeader(
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, cancel);
     verticalHeader()->setDefaultSectionSize(18);
     verticalHeader()->hide();
+    new TGridRowDrag(
+        this, [this] { return FRowMoving ? FFixedCols : 0; },
+        [this](int From, int To) { RowMoved(From, To); });
 }
 
 void TBtnStringGrid::SetColMoving(bool Value)
@@ -175,42 +179,6 @@ void TBtnStringGrid::RowMoved(int FromIndex, int ToIndex)
 {
     GridMoveRow(this, FromIndex, ToIndex);
     emit OnRowMoved(FromIndex, ToIndex);
-}
-
-void TBtnStringGrid::mousePressEvent(QMouseEvent *e)
-{
-    const QModelIndex i = indexAt(e->position().toPoint());
-    if (FRowMoving && e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier && i.isValid() &&
-        i.column() < FFixedCols) {
-        FMovingRow = i.row();
-        viewport()->setCursor(Qt::SizeVerCursor);
-        return;
-    }
-    QTableWidget::mousePressEvent(e);
-}
-
-void TBtnStringGrid::mouseMoveEvent(QMouseEvent *e)
-{
-    if (FMovingRow < 0)
-        QTableWidget::mouseMoveEvent(e);
-}
-
-void TBtnStringGrid::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (FMovingRow < 0) {
-        QTableWidget::mouseReleaseEvent(e);
-        return;
-    }
-    const int from = FMovingRow;
-    FMovingRow = -1;
-    viewport()->unsetCursor();
-    int to = rowAt(int(e->position().y()));
-    if (to < 0)
-        to = e->position().y() < 0 ? 0 : rowCount() - 1;
-    if (to != from) {
-        RowMoved(from, to);
-        setCurrentCell(to, currentColumn() < 0 ? 0 : currentColumn());
-    }
 }
 
 void TBtnStringGrid::SetFixedButtons(bool Value)

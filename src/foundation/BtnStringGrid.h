@@ -66,11 +66,6 @@ signals:
     void OnRowMoved(int FromIndex, int ToIndex);
     void OnColumnMoved(int FromIndex, int ToIndex);
 
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
 private:
     friend class TBtnHeader;
     void headerSectionMoved(int From, int To);
@@ -79,6 +74,4 @@ private:
     int FFixedCols = 0;
     bool FRowMoving = false;
     bool FColMoving = false;
-    // The row whose fixed cell is being dragged (-1 for none).
-    int FMovingRow = -1;
 };

@@ -91,6 +91,10 @@ TfrLayers::TfrLayers(QWidget *AOwner, TMyScrollBox *AMyScrollBox, const TLayersL
     LayersGrid1->OnVisibleClick = [this](int Layer, bool Value) { layerClick(Layer, Value, false); };
     LayersGrid1->OnSensibleClick = [this](int Layer, bool Value) { layerClick(Layer, Value, true); };
     LayersGrid1->OnSetEditText = [this](int, int, const QString &) { FIsModify = true; };
+    LayersGrid1->OnRowMoved = [this](int From, int To) {
+        if (LayersGrid1->MoveItem(From, To))
+            FIsModify = true;
+    };
     LayersGrid1->OnValidateText = [](int, int, const QString &Value) {
         const QString why = LayerNameRefusal(Value);
         if (!why.isEmpty())

@@ -1,5 +1,6 @@
 #include "telemetry/PassportPage.h"
 
+#include "foundation/FlowLayout.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/DbSchema.h"
@@ -12,13 +13,11 @@
 #include "telemetry/uSetSubkind.h"
 
 #include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,10 +28,11 @@ TPassportPage::TPassportPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("PassportPage"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QHBoxLayout;
-    auto *tools = new QToolBar(this);
+    // Both panels wrap their buttons onto another line rather than leave any
+    // out of reach in a narrow picker; they do not widen the frame either.
+    auto *tools = new QWidget(this);
     tools->setObjectName(QStringLiteral("ToolBar1"));
-    bar->addWidget(tools);
+    (new TFlowLayout(tools))->setContentsMargins(2, 2, 2, 2);
     auto tool = [&](const char *name, const char *hint, QStyle::StandardPixmap icon) {
         QToolButton *b = PassportToolButton(tools, name, hint, icon);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -50,8 +50,7 @@ TPassportPage::TPassportPage(QWidget *parent) : QWidget(parent)
     mode->addButton(sbView);
     mode->addButton(sbEdit);
     sbView->setChecked(true);
-    bar->addStretch();
-    root->addLayout(bar);
+    root->addWidget(tools);
     PasspPages = new QStackedWidget(this);
     PasspPages->setObjectName(QStringLiteral("PasspPages"));
     tsViewPassp = new QWidget;
@@ -69,12 +68,12 @@ TPassportPage::TPassportPage(QWidget *parent) : QWidget(parent)
     auto *ev = new QVBoxLayout(tsEditPassp);
     ev->setContentsMargins(0, 0, 0, 0);
     EditBar = new QWidget;
-    auto *eb = new QHBoxLayout(EditBar);
+    auto *eb = new TFlowLayout(EditBar, 4);
     eb->setContentsMargins(0, 0, 0, 0);
     eb->addWidget(new QLabel(QStringLiteral("Подгруппа:")));
     SubkindLabel = new QLabel;
     SubkindLabel->setObjectName(QStringLiteral("SubkindLabel"));
-    eb->addWidget(SubkindLabel, 1);
+    eb->addWidget(SubkindLabel);
     auto button = [&](const char *name, const char *hint) {
         auto *b = new QPushButton(QString::fromUtf8(hint));
         b->setObjectName(QLatin1String(name));

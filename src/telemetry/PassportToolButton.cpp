@@ -1,6 +1,7 @@
 #include "telemetry/PassportToolButton.h"
 
 #include <QAbstractButton>
+#include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -13,12 +14,18 @@ void DressPassportButton(QAbstractButton *button, const char *name, const char *
     button->setIcon(button->style()->standardIcon(icon));
 }
 
-QToolButton *PassportToolButton(QToolBar *bar, const char *name, const char *hint,
-                                QStyle::StandardPixmap icon)
+QToolButton *PassportToolButton(QWidget *Bar, const char *name, const char *hint, QStyle::StandardPixmap icon)
 {
-    auto *b = new QToolButton(bar);
+    auto *b = new QToolButton(Bar);
     DressPassportButton(b, name, hint, icon);
     b->setText(QString::fromUtf8(hint));
-    bar->addWidget(b);
+    if (auto *toolBar = qobject_cast<QToolBar *>(Bar)) {
+        toolBar->addWidget(b);
+    } else {
+        // Flat as on a tool bar.
+        b->setAutoRaise(true);
+        if (Bar->layout())
+            Bar->layout()->addWidget(b);
+    }
     return b;
 }

@@ -6,10 +6,11 @@
 #include <QStyle>
 
 class QAbstractButton;
-class QToolBar;
 class QToolButton;
+class QWidget;
 
 void DressPassportButton(QAbstractButton *button, const char *name, const char *hint,
                          QStyle::StandardPixmap icon);
-QToolButton *PassportToolButton(QToolBar *bar, const char *name, const char *hint,
+// Added to Bar: a tool bar, or a panel whose layout lines its buttons up.
+QToolButton *PassportToolButton(QWidget *Bar, const char *name, const char *hint,
                                 QStyle::StandardPixmap icon);

@@ -9,11 +9,13 @@
 #include "properties/CodingColours.h"
 #include "properties/Ini_Form.h"
 #include "properties/uSetCompPaint.h"
+#include "support/MouseInput.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -104,6 +106,34 @@ TEST_F(CodingColoursTest, ApplyThenExitAsksAndOkRestores)
         f.tbOkClick();
     }
     EXPECT_EQ(answers.Asked().size(), 2u) << "OK asks nothing";
+}
+
+// A colour dragged by its number moves with its name, the row dropped is
+// current, and OK gives the colours in their new order.
+TEST_F(CodingColoursTest, AColourDraggedByItsNumberMovesWithItsName)
+{
+    const TColor was[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
+    std::copy(std::begin(was), std::end(was), TopoColors);
+    TCodingColoursForm f(nullptr, ccTopology, {});
+    f.show();
+    QApplication::processEvents();
+    TStringsGrid *g = f.StringsGrid1;
+    const auto cell = [g](int row) { return g->visualRect(g->model()->index(row, 0)).center(); };
+    testsupport::DragAt(g->viewport(), cell(0), cell(3));
+    EXPECT_EQ(f.RowName(3), TopoColourName(0));
+    EXPECT_EQ(f.RowColour(3), was[0]);
+    EXPECT_EQ(f.RowName(0), TopoColourName(1));
+    EXPECT_EQ(f.CurrRow(), 3);
+    EXPECT_EQ(g->currentColumn(), 1) << "names are what is chosen";
+    EXPECT_EQ(g->CellText(0, 4), QStringLiteral("4."));
+    QWidget *ok = f.ToolBar1->widgetForAction(f.tbOk);
+    ASSERT_TRUE(ok && ok->isVisible());
+    testsupport::ClickAt(ok, ok->rect().center());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(TopoColors[0], was[1]);
+    EXPECT_EQ(TopoColors[2], was[3]);
+    EXPECT_EQ(TopoColors[3], was[0]);
+    EXPECT_TRUE(answers.Asked().empty());
 }
 
 TEST_F(CodingColoursTest, TruckCrossRepaintsOnlyWhenItChanges)

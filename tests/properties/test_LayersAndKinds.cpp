@@ -8,6 +8,7 @@
 #include "properties/LayersForm.h"
 #include "properties/ScKind.h"
 #include "support/KeyInput.h"
+#include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,20 @@ void layers(TLayersList &l, std::initializer_list<std::pair<const char *, int>> 
     l.Clear();
     for (auto [name, flags] : rows)
         l.AddFlags(QString::fromUtf8(name), flags);
+}
+
+// The centre of a grid cell on its viewport.
+QPoint cellCentre(const QTableWidget *Grid, int Row, int Col)
+{
+    return Grid->visualRect(Grid->model()->index(Row, Col)).center();
+}
+
+// A click on the tool bar's button of an action, as the user gives it.
+void clickTool(QToolBar *Bar, QAction *Action)
+{
+    QWidget *b = Bar->widgetForAction(Action);
+    ASSERT_TRUE(b && b->isVisible()) << Action->toolTip().toStdString();
+    testsupport::ClickAt(b, b->rect().center());
 }
 
 struct LayersTest : ::testing::Test {
@@ -116,6 +133,40 @@ TEST_F(LayersTest, ClosingAfterChangesAndAnsweringOkRestoresNamesAndVisibility)
     EXPECT_FALSE(at(1, 1)->Invisible());
     EXPECT_EQ(boxes[0].Strings(0), QStringLiteral("Шины"));
     EXPECT_EQ(boxes[1].Flags(0), 3);
+}
+
+// A layer dragged by its number takes its name and switches to the row it is
+// dropped on; OK gives every window the new order.
+TEST_F(LayersTest, ALayerDraggedByItsNumberMovesWithItsSwitches)
+{
+    layers(list, {{"Шины", 1}, {"Подписи", 2}, {"Земля", 3}});
+    QPointer<TfrLayers> f = open();
+    f->show();
+    QApplication::processEvents();
+    TLayersGrid *g = f->LayersGrid1;
+    testsupport::DragAt(g->viewport(), cellCentre(g, 0, 0), cellCentre(g, 2, 0));
+    ASSERT_EQ(g->Items()->Count(), 3);
+    EXPECT_EQ(g->Items()->Strings(2), QStringLiteral("Шины"));
+    EXPECT_EQ(g->Items()->Strings(0), QStringLiteral("Подписи"));
+    EXPECT_EQ(g->CellText(2, 3), QStringLiteral("+")) << "its switches went with it";
+    EXPECT_EQ(g->CellText(3, 3), QStringLiteral("-"));
+    EXPECT_EQ(g->CellText(0, 3), QStringLiteral("3."));
+    EXPECT_EQ(g->currentRow(), 2);
+    EXPECT_TRUE(f->IsModify());
+    // Dragged up, dropped above the first row: the first.
+    testsupport::DragAt(g->viewport(), cellCentre(g, 1, 0), QPoint(cellCentre(g, 0, 0).x(), -5));
+    EXPECT_EQ(g->Items()->Strings(0), QStringLiteral("Земля"));
+    EXPECT_EQ(g->currentRow(), 0);
+    clickTool(f->ToolBar1, f->tbOk);
+    EXPECT_TRUE(answers.Asked().empty());
+    for (const TLayersList &box : boxes) {
+        ASSERT_EQ(box.Count(), 3);
+        EXPECT_EQ(box.Strings(0), QStringLiteral("Земля"));
+        EXPECT_EQ(box.Flags(0), 3);
+        EXPECT_EQ(box.Strings(1), QStringLiteral("Подписи"));
+        EXPECT_EQ(box.Strings(2), QStringLiteral("Шины"));
+        EXPECT_EQ(box.Flags(2), 1);
+    }
 }
 
 // ---------------------------------------------------------------- scheme kinds
@@ -333,6 +384,38 @@ TEST_F(LayersTest, TheHighlightedKindIsTheOneTicked)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(fromAnsi(file.readAll()), QStringLiteral("Оборудование=00|01|03\r\nСхема=00|01|02\r\n"
                                                        "Подписи и измерения=00|02|03\r\n"));
+    f.hide();
+}
+
+// A kind dragged by its number moves with its layers, becomes the current
+// row with its ticks shown, and is saved in its new place.
+TEST_F(LayersTest, AKindDraggedByItsNumberIsSavedInItsNewPlace)
+{
+    {
+        QFile file(dir.filePath(QStringLiteral("ScKinds.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(toAnsi(QStringLiteral("Оборудование=00|01\r\nСхема=00|02\r\nПодписи=00|03\r\n")));
+    }
+    TScKindsForm f(nullptr, nullptr, dir.path(), list);
+    f.show();
+    QApplication::processEvents();
+    TStringsGrid *g = f.LayersGrid1;
+    testsupport::DragAt(g->viewport(), cellCentre(g, 0, 0), cellCentre(g, 2, 0));
+    EXPECT_EQ(g->currentRow(), 2);
+    EXPECT_EQ(f.CurrRow(), 2);
+    EXPECT_EQ(g->CellText(1, 3), QStringLiteral("Оборудование"));
+    EXPECT_EQ(g->CellText(1, 1), QStringLiteral("Схема"));
+    EXPECT_EQ(f.clbScKinds->item(0)->checkState(), Qt::Checked) << "the kind dropped is shown";
+    EXPECT_EQ(f.clbScKinds->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(f.clbScKinds->item(2)->checkState(), Qt::Unchecked);
+    // A drop on its own row moves nothing.
+    testsupport::DragAt(g->viewport(), cellCentre(g, 1, 0), cellCentre(g, 1, 0) + QPoint(0, 3));
+    EXPECT_EQ(g->CellText(1, 2), QStringLiteral("Подписи"));
+    clickTool(f.ToolBar1, f.tbSave);
+    QFile file(dir.filePath(QStringLiteral("ScKinds.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fromAnsi(file.readAll()),
+              QStringLiteral("Схема=00|02\r\nПодписи=00|03\r\nОборудование=00|01\r\n"));
     f.hide();
 }
 

@@ -18,4 +18,21 @@ inline void ClickAt(QWidget *On, const QPoint &At)
     QApplication::sendEvent(On, &release);
 }
 
+// A left drag on On from From to To: a press, moves on the way, a release.
+inline void DragAt(QWidget *On, const QPoint &From, const QPoint &To)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, From, On->mapToGlobal(From), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(On, &press);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = From + (To - From) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, On->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(On, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, To, On->mapToGlobal(To), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(On, &release);
+}
+
 } // namespace testsupport

@@ -1,14 +1,26 @@
 // The passport printed on the system's printer: a job the printer did not
-// finish is told as every print path tells it, and is not reported as done.
+// finish is told as every print path tells it, and is not reported as done;
+// the picker's passport page has its "Печать" within reach.
 
+#include "PassportFixture.h"
+
+#include "support/MouseInput.h"
 #include "support/PrintQueue.h"
 #include "support/TestSupport.h"
 
 #include "foundation/VexDialogs.h"
+#include "telemetry/PassportPage.h"
+#include "telemetry/PropTma.h"
+#include "telemetry/Tma_sel.h"
 #include "telemetry/uPasspView.h"
 
+#include <QApplication>
+#include <QPrinterInfo>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -36,3 +48,49 @@ TEST(PassportPrint, AJobThePrinterDidNotFinishIsToldAndNotReportedAsDone)
     EXPECT_TRUE(answers.LastAsked().Text.contains(gQueue->Name()));
     TfmPasspView::DestroyInstance();
 }
+
+class PassportPagePrintTest : public PassportDbTest
+{
+};
+
+// The picker opens as wide as it fits: the passport panel shows every button
+// within the window there, and a click on "Печать" prints.
+TEST_P(PassportPagePrintTest, EveryPanelButtonIsInReachAtThePickersOpeningWidth)
+{
+    if (gQueue->Name().isEmpty() && !QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "only the machine's own printers, which this test does not print on";
+    TSelectTMAForm f;
+    f.show();
+    f.SetVisKnd("", "10000500");
+    TTMAProp *frame = f.FTMAProp;
+    QTabBar *tabs = frame->PageControl1->tabBar();
+    testsupport::ClickAt(tabs, tabs->tabRect(frame->PageControl1->indexOf(frame->tsPasport)).center());
+    QApplication::processEvents();
+    TPassportPage *page = frame->PassportPage;
+    ASSERT_EQ(frame->PageControl1->currentWidget(), frame->tsPasport);
+    ASSERT_TRUE(page->Loaded());
+    for (QToolButton *b :
+         {page->sbView, page->sbEdit, page->bbWord, page->bbExcel, page->bbPreview, page->bbPrint}) {
+        SCOPED_TRACE(b->toolTip().toStdString());
+        ASSERT_TRUE(b->isVisible());
+        const QRect r(b->mapTo(&f, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(f.rect().contains(r)) << f.width();
+        EXPECT_EQ(f.childAt(r.center()), b) << "the mouse reaches it";
+    }
+    int clicks = 0;
+    QObject::connect(page->bbPrint, &QToolButton::clicked, [&clicks] { ++clicks; });
+    const QPoint at = page->bbPrint->mapTo(&f, page->bbPrint->rect().center());
+    QWidget *under = f.childAt(at);
+    ASSERT_NE(under, nullptr);
+    testsupport::ClickAt(under, under->mapFrom(&f, at));
+    EXPECT_EQ(clicks, 1);
+    if (gQueue->Name().isEmpty()) {
+        ASSERT_FALSE(answers.Asked().empty());
+        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Нет установленного принтера!"));
+    } else {
+        EXPECT_TRUE(answers.Asked().empty()) << answers.LastAsked().Text.toStdString();
+    }
+    TfmPasspView::DestroyInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PassportPagePrintTest, DBTEST_ENGINES);

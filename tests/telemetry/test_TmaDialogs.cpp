@@ -10,6 +10,7 @@
 #include "foundation/db/SelBase.h"
 #include "platform/core/IniFile.h"
 #include "support/KeyInput.h"
+#include "support/MouseInput.h"
 #include "telemetry/ManHintText.h"
 #include "telemetry/MyTransp.h"
 #include "telemetry/Name_Kind.h"
@@ -363,6 +364,57 @@ TEST_P(TmaDialogsTest, ObjectPickerPanelKeepsItsSizeWhateverTheKeys)
         EXPECT_TRUE(f.isVisible()) << "keys in the edit do not close the picker";
     }
     EXPECT_EQ(f.SelBase1->ValID(), 77);
+}
+
+// A row chosen from the focused list stays the chosen one: Enter in the edit
+// afterwards takes it again, and OK gives its code, not the next row's.
+TEST_P(TmaDialogsTest, ObjectPickerKeepsTheChosenRowThroughASecondEnter)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(QTableWidget *)> Choose;
+    };
+    const auto rowCentre = [](QTableWidget *grid, int row) {
+        return grid->visualRect(grid->model()->index(row, 0)).center();
+    };
+    const Case cases[] = {
+        {"clicked", [&](QTableWidget *grid) { testsupport::ClickAt(grid->viewport(), rowCentre(grid, 2)); }},
+        {"arrows and Enter",
+         [](QTableWidget *grid) {
+             testsupport::TypeKey(grid, Qt::Key_Home);
+             testsupport::TypeKey(grid, Qt::Key_Down);
+             testsupport::TypeKey(grid, Qt::Key_Down);
+             testsupport::TypeKey(grid, Qt::Key_Return);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TF_SelObject f;
+        f.SetLookup("NAME_CP", "CP", "NAME");
+        f.show();
+        QApplication::setActiveWindow(&f);
+        TSelBase *sel = f.SelBase1;
+        QTableWidget *grid = sel->DBGrid();
+        testsupport::ClickAt(sel->Button1, sel->Button1->rect().center());
+        ASSERT_TRUE(grid->isVisible());
+        ASSERT_EQ(grid->rowCount(), 4);
+        ASSERT_EQ(grid->item(2, 0)->text(), QStringLiteral("ПС Северная"));
+        ASSERT_TRUE(grid->hasFocus());
+        c.Choose(grid);
+        EXPECT_FALSE(grid->isVisible());
+        EXPECT_EQ(sel->Edit1->text(), QStringLiteral("ПС Северная"));
+        // A click in the edit: the window system's press gives it the focus.
+        sel->Edit1->setFocus(Qt::MouseFocusReason);
+        testsupport::ClickAt(sel->Edit1, sel->Edit1->rect().center());
+        ASSERT_TRUE(sel->Edit1->hasFocus());
+        testsupport::TypeKey(sel->Edit1, Qt::Key_Return);
+        EXPECT_EQ(sel->Edit1->text(), QStringLiteral("ПС Северная"));
+        EXPECT_TRUE(f.isVisible());
+        testsupport::ClickAt(f.BOK, f.BOK->rect().center());
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(sel->ValID(), 7);
+        EXPECT_EQ(sel->Text(), QStringLiteral("ПС Северная"));
+    }
 }
 
 TEST_P(TmaDialogsTest, AbbreviationsJoinTheirTypeAndKind)

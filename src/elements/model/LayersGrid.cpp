@@ -1,6 +1,7 @@
 #include "elements/model/LayersGrid.h"
 
 #include "foundation/GridRoutines.h"
+#include "foundation/GridRowDrag.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/IniFile.h"
 
@@ -190,6 +191,9 @@ TStringsGrid::TStringsGrid(QWidget *parent) : QTableWidget(parent)
         if (!FFilling)
             SetEditText(item->column(), item->row() + FixedRows, item->text());
     });
+    new TGridRowDrag(
+        this, [] { return FixedCols; },
+        [this](int From, int To) { MoveRow(From + FixedRows, To + FixedRows); });
 }
 
 TStringsGrid::~TStringsGrid()
@@ -396,15 +400,20 @@ void TStringsGrid::SetEditText(int ACol, int ARow, const QString &Value)
 
 void TStringsGrid::MoveRow(int From, int To)
 {
-    if (OnRowMoved) {
+    if (OnRowMoved)
         OnRowMoved(From, To);
-        return;
-    }
+    else
+        MoveItem(From, To);
+}
+
+bool TStringsGrid::MoveItem(int From, int To)
+{
     const int from = From - FixedRows, to = To - FixedRows;
     if (from < 0 || from >= FItems.Count() || to < 0 || to >= FItems.Count() || from == to)
-        return;
+        return false;
     FItems.Move(from, to);
     Refresh();
+    return true;
 }
 
 void TStringsGrid::Click()

@@ -124,8 +124,11 @@ public:
     std::function<void(int ACol, int ARow, bool &CanSelect)> OnSelectCell;
     std::function<void()> OnClick;
 
-    // Moves a row as dragging it does (grid coordinates).
+    // Moves a row as dragging its number cell does (grid coordinates):
+    // OnRowMoved when set, else MoveItem.
     void MoveRow(int From, int To);
+    // The item moves with its object; false when either row is no item's.
+    bool MoveItem(int From, int To);
     // Writes text edited in a cell (grid coordinates).
     void SetEditText(int ACol, int ARow, const QString &Value);
     void Click();

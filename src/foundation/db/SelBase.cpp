@@ -192,6 +192,10 @@ void TSelBase::DropDown()
 
 void TSelBase::HideList()
 {
+    // Hidden while focused, the list would pass the focus on as Tab does,
+    // moving its current row off the row chosen: typing goes on in the edit.
+    if (DBGrid1->hasFocus())
+        Edit1->setFocus();
     DBGrid1->hide();
     fitToList();
 }
@@ -250,8 +254,6 @@ bool TSelBase::insertName(const QString &Name, int &Key)
 
 void TSelBase::Accept()
 {
-    // Read before the list hides: a hidden focused grid passes the focus on
-    // as Tab does, moving its current row.
     const int row = DBGrid1->currentRow();
     HideList();
     if (!FOpen) {
