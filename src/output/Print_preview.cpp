@@ -4,6 +4,7 @@
 #include "foundation/vexUtils.h"
 #include "output/Printers.h"
 #include "platform/core/Exception.h"
+#include "platform/db/OracleSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,7 +87,8 @@ void TPanelWithCanvas::mousePressEvent(QMouseEvent *Event)
     if (OnMouseDown)
         OnMouseDown(this);
     int coord = 0;
-    const TMathType t = Event->button() == Qt::LeftButton ? lineAt(Event->position().toPoint(), coord) : NoGrid;
+    const TMathType t =
+        Event->button() == Qt::LeftButton ? lineAt(Event->position().toPoint(), coord) : NoGrid;
     if (t == NoGrid)
         return QFrame::mousePressEvent(Event);
     MoveStarting = true;
@@ -157,7 +159,8 @@ void TStretchHandle::Attach(QWidget *ChildControl)
     for (const auto &c : FChildList)
         if (c == ChildControl)
             return;
-    if (!FChildList.empty() && FChildList.front() && FChildList.front()->parentWidget() != ChildControl->parentWidget())
+    if (!FChildList.empty() && FChildList.front() &&
+        FChildList.front()->parentWidget() != ChildControl->parentWidget())
         Detach();
     FChildList.emplace_back(ChildControl);
     QRect r = ChildControl->geometry().adjusted(-2, -2, 3, 3);
@@ -183,7 +186,8 @@ void TStretchHandle::paintEvent(QPaintEvent *)
     p.setPen(QPen(FChildList.size() == 1 ? PrimaryColor : SecondaryColor, 1, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    p.fillRect(QRect(width() - 5, height() - 5, 5, 5), FChildList.size() == 1 ? PrimaryColor : SecondaryColor);
+    p.fillRect(QRect(width() - 5, height() - 5, 5, 5),
+               FChildList.size() == 1 ? PrimaryColor : SecondaryColor);
 }
 
 TDragStyle TStretchHandle::styleAt(const QPoint &P) const
@@ -309,11 +313,13 @@ void Tsingle_page::add_metafile(std::shared_ptr<QPicture> tm, const QRect &tr, c
         // The printer rectangle follows the panel at the display scale.
         if (!form || index >= FRects.size())
             return;
-        const double scale = double(form->PaintArea->width()) / std::max(1, PrinterCaps(ProgramPrinter()).HorzRes);
+        const double scale =
+            double(form->PaintArea->width()) / std::max(1, PrinterCaps(ProgramPrinter()).HorzRes);
         if (scale <= 0)
             return;
         const int left = CeilEps(p->x() / scale), top = CeilEps(p->y() / scale);
-        FRects[index] = QRect(QPoint(left, top), QSize(CeilEps(p->width() / scale), CeilEps(p->height() / scale)));
+        FRects[index] =
+            QRect(QPoint(left, top), QSize(CeilEps(p->width() / scale), CeilEps(p->height() / scale)));
     };
     FMetafiles.push_back(std::move(tm));
     FControls.emplace_back(panel);
@@ -554,7 +560,8 @@ double TPrintPreview_form::GetScaleByGrid() const
 {
     if (PaintArea->pWidth <= 0 || PaintArea->pHeight <= 0)
         return 1;
-    return std::min(double(PaintArea->sWidth) / PaintArea->pWidth, double(PaintArea->sHeight) / PaintArea->pHeight);
+    return std::min(double(PaintArea->sWidth) / PaintArea->pWidth,
+                    double(PaintArea->sHeight) / PaintArea->pHeight);
 }
 
 void TPrintPreview_form::ResetScale()
@@ -581,18 +588,23 @@ void TPrintPreview_form::PrintCommonView()
     if (!StretchHandle->Attached().empty())
         StretchHandle->show();
     QPrinter &printer = ProgramPrinter();
-    const QString target = PrinterTarget(printer);
-    TPrinterFileJob file(printer);
-    QPainter p;
-    try {
-        if (!p.begin(&printer))
-            throw Exception(QStringLiteral("Принтер \"%1\" не начал печать").arg(target));
-        const QRect page(QPoint(0, 0), QSize(printer.width(), printer.height()));
-        p.drawPixmap(page, view);
-        file.Finish(p.end());
-    } catch (const std::exception &e) {
-        if (p.isActive())
-            p.end();
-        MessageDlgAtMouse(QString::fromUtf8(e.what()), mtError, {mbOK}, 0);
+    QString failure;
+    {
+        TPrinterFileJob file(printer);
+        QPainter p;
+        try {
+            if (!p.begin(&printer))
+                throw Exception(QStringLiteral("Принтер не начал печать"));
+            const QRect page(QPoint(0, 0), QSize(printer.width(), printer.height()));
+            p.drawPixmap(page, view);
+            file.Finish(p.end());
+        } catch (const std::exception &e) {
+            if (p.isActive())
+                p.end();
+            failure = ExceptionText(e);
+        }
     }
+    // Told once the printer names the chosen file again.
+    if (!failure.isEmpty())
+        MessageDlgAtMouse(PrintFailedText(printer, failure), mtError, {mbOK}, 0);
 }

@@ -1,7 +1,7 @@
 #include "output/Printers.h"
 
 #include "platform/core/Exception.h"
-#include "platform/core/IniFile.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,9 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
+#include <QSet>
+
+#include <cups/cups.h>
 
 namespace
 {
@@ -42,10 +44,25 @@ void setEngineFile(QPrinter &Printer, const QString &File)
     Printer.printEngine()->setProperty(QPrintEngine::PPK_OutputFileName, File);
 }
 
+// Whether the system lists the queue (an instance of one as "queue/instance").
+bool queueListed(const QString &Name)
+{
+    return QPrinterInfo::availablePrinterNames().contains(Name);
+}
+
+// Printers a failed job left with a broken engine while their queue was gone.
+QSet<const QPrinter *> &staleEngines()
+{
+    static QSet<const QPrinter *> printers;
+    return printers;
+}
+
 // An engine whose write failed keeps failing every later document. The
 // printer makes a new one, taking the settings over, when its format (or PDF
 // version) changes; a system printer goes through a PDF engine and back, the
-// two settings a PDF engine drops carried by hand.
+// two settings a PDF engine drops carried by hand. A queue that is not listed
+// cannot take the printer back: it would stay a PDF printer without a file,
+// so it keeps its engine until the queue is there again.
 void renewEngine(QPrinter &Printer)
 {
     if (Printer.outputFormat() == QPrinter::PdfFormat) {
@@ -56,12 +73,97 @@ void renewEngine(QPrinter &Printer)
         return;
     }
     const QString name = Printer.printerName();
+    if (!queueListed(name)) {
+        staleEngines().insert(&Printer);
+        return;
+    }
+    staleEngines().remove(&Printer);
     const QPrinter::DuplexMode duplex = Printer.duplex();
     const QVariant options = Printer.printEngine()->property(kCupsOptions);
     Printer.setOutputFormat(QPrinter::PdfFormat);
     Printer.setPrinterName(name);
     Printer.setDuplex(duplex);
     Printer.printEngine()->setProperty(kCupsOptions, options);
+}
+
+// What the queue is told of a job, as the system printer's engine tells it:
+// the paper, the copies, the sides, the orientation, and the options the
+// print dialog set for the queue (page range and set, pages per sheet and
+// the like); name and value in turn.
+QStringList queueOptions(QPrinter &Printer)
+{
+    const QPageLayout layout = Printer.pageLayout();
+    const bool portrait = layout.orientation() == QPageLayout::Portrait;
+    QStringList o{QStringLiteral("media"), layout.pageSize().key()};
+    if (Printer.copyCount() > 1) {
+        o << QStringLiteral("copies") << QString::number(Printer.copyCount());
+        if (Printer.collateCopies())
+            o << QStringLiteral("Collate") << QStringLiteral("True");
+    }
+    const QString longEdge = QStringLiteral("two-sided-long-edge"),
+                  shortEdge = QStringLiteral("two-sided-short-edge");
+    o << QStringLiteral("sides");
+    switch (Printer.duplex()) {
+    case QPrinter::DuplexNone:
+        o << QStringLiteral("one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        o << (portrait ? longEdge : shortEdge);
+        break;
+    case QPrinter::DuplexLongSide:
+        o << longEdge;
+        break;
+    case QPrinter::DuplexShortSide:
+        o << shortEdge;
+        break;
+    }
+    if (!portrait)
+        o << QStringLiteral("landscape") << QString();
+    const QStringList own = Printer.printEngine()->property(kCupsOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < own.size(); i += 2)
+        o << own[i] << own[i + 1];
+    return o;
+}
+
+QString lastQueueError()
+{
+    const char *text = cupsLastErrorString();
+    return QString::fromUtf8(text && *text ? text : ippErrorString(cupsLastError()));
+}
+
+// Hands a whole document to the queue; the scheduler's reason when it did
+// not take it, else empty.
+QString sendToQueue(const QString &Queue, const QString &Title, const QStringList &Options,
+                    const QByteArray &Pdf)
+{
+    cups_option_t *options = nullptr;
+    int count = 0;
+    for (qsizetype i = 0; i + 1 < Options.size(); i += 2)
+        count = cupsAddOption(Options[i].toUtf8().constData(), Options[i + 1].toUtf8().constData(), count,
+                              &options);
+    // The scheduler knows the queue, not the instance of its options.
+    const QByteArray queue = Queue.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray title = Title.toUtf8();
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), title.constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job <= 0)
+        return lastQueueError();
+    QString why;
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, title.constData(), CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        why = lastQueueError();
+    } else {
+        const bool written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, Pdf.constData(), size_t(Pdf.size())) ==
+                             HTTP_STATUS_CONTINUE;
+        const QString writeWhy = written ? QString() : lastQueueError();
+        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+            why = lastQueueError();
+        if (!written)
+            why = writeWhy;
+    }
+    if (!why.isEmpty())
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
+    return why;
 }
 } // namespace
 
@@ -120,8 +222,8 @@ bool IsTextOnlyDriver(const QString &Driver)
 void SetTextPaper(QPrinter &Printer)
 {
     // Width 694 mm, length 420 mm, as the text driver's user paper.
-    Printer.setPageSize(QPageSize(QSizeF(694, 420), QPageSize::Millimeter, QStringLiteral("Text"),
-                                  QPageSize::ExactMatch));
+    Printer.setPageSize(
+        QPageSize(QSizeF(694, 420), QPageSize::Millimeter, QStringLiteral("Text"), QPageSize::ExactMatch));
 }
 
 QString PrinterTarget(const QPrinter &Printer)
@@ -131,22 +233,39 @@ QString PrinterTarget(const QPrinter &Printer)
 
 TPrinterFileJob::TPrinterFileJob(QPrinter &Printer) : FPrinter(Printer)
 {
-    if (Printer.outputFileName().isEmpty())
+    QString beside; // the file whose folder takes the spool
+    if (!Printer.outputFileName().isEmpty()) {
+        FTarget = Printer.outputFileName();
+        beside = FTarget;
+    } else if (Printer.outputFormat() == QPrinter::NativeFormat && !Printer.printerName().isEmpty()) {
+        FQueue = Printer.printerName();
+        if (staleEngines().contains(&Printer) && queueListed(FQueue))
+            renewEngine(Printer);
+        // Taken now: a path may change the copies back before the job ends.
+        FQueueOptions = queueOptions(Printer);
+        // A temporary folder that is not there is no reason to spool in the
+        // current one, where the toolkit's name for it would lead.
+        const QString temp = QDir::tempPath();
+        beside = QDir(temp.isEmpty() ? qEnvironmentVariable("TMPDIR") : temp)
+                     .filePath(QStringLiteral("mnemoedit-print.pdf"));
+    } else {
         return;
-    FTarget = Printer.outputFileName();
-    const QFileInfo target(FTarget);
-    FSpool = std::make_unique<QTemporaryFile>(
-        target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
+    }
+    removeOwnLeftovers(beside);
     // Without a spool the engine gets a name it cannot open: the job fails
     // to begin and the chosen file stays as it was.
-    setEngineFile(FPrinter, FSpool->open() ? FSpool->fileName() : QStringLiteral("/dev/null/spool.pdf"));
+    setEngineFile(FPrinter,
+                  FSpool.Create(beside, &FSpoolWhy) ? FSpool.Name() : QStringLiteral("/dev/null/spool.pdf"));
 }
 
 TPrinterFileJob::~TPrinterFileJob()
 {
+    if (!FSpool.Name().isEmpty())
+        QFile::remove(FSpool.Name());
+    FSpool.Release();
     if (FPrinter.printerState() == QPrinter::Active)
         return; // the painter is still on it; nothing can change now
-    if (!FTarget.isEmpty())
+    if (!FTarget.isEmpty() || !FQueue.isEmpty())
         setEngineFile(FPrinter, FTarget);
     if (!FFinished)
         renewEngine(FPrinter);
@@ -158,10 +277,12 @@ void TPrinterFileJob::Finish(bool Ended)
         throw Exception(QStringLiteral("Принтер не завершил печать") +
                         (Why.isEmpty() ? QString() : QStringLiteral("\r\n") + Why));
     };
+    if (!FQueue.isEmpty() && !queueListed(FQueue))
+        throw Exception(QStringLiteral("Принтер не найден в системе печати"));
     if (!Ended || FPrinter.printerState() == QPrinter::Error)
-        fail(QString());
-    if (!FTarget.isEmpty()) {
-        QFile spool(FSpool->fileName());
+        fail(FSpoolWhy);
+    if (!FTarget.isEmpty() || !FQueue.isEmpty()) {
+        QFile spool(FSpool.Name());
         if (!spool.open(QIODevice::ReadOnly))
             fail(spool.errorString());
         const QByteArray pdf = spool.readAll();
@@ -170,8 +291,14 @@ void TPrinterFileJob::Finish(bool Ended)
         if (!pdfWhole(pdf))
             fail(QStringLiteral("Документ записан во временный файл не целиком."));
         QString why;
-        if (!writeFileWhole(FTarget, pdf, &why))
+        if (!FTarget.isEmpty() && !writeFileWhole(FTarget, pdf, &why))
             fail(why);
+        // What reaches the queue is what was read back and checked here.
+        if (!FQueue.isEmpty()) {
+            why = sendToQueue(FQueue, FPrinter.docName(), FQueueOptions, pdf);
+            if (!why.isEmpty())
+                fail(QStringLiteral("Очередь печати не приняла документ: ") + why);
+        }
     }
     FFinished = true;
 }

@@ -5,14 +5,16 @@
 // reads of it (the printable page and the paper in device pixels and
 // millimetres).
 
+#include "platform/core/OwnTempFile.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QPrinter;
-class QTemporaryFile;
 
 QPrinter &ProgramPrinter();
 
@@ -48,9 +50,16 @@ QString PrinterTarget(const QPrinter &Printer);
 // not report a failed write. So the engine is given a spool of its own beside
 // the chosen file (a small temporary folder does not limit the document): the
 // document takes the chosen name whole (writeFileWhole) once it is all there,
-// and a failure or a kill leaves an earlier file of that name as it was. A job
-// that did not finish leaves the printer a fresh engine with the same
-// settings: the engine stays broken after a failed write. Made before the
+// and a failure or a kill leaves an earlier file of that name as it was. A
+// system printer without a file name prints to its queue: the engine would
+// hand the queue whatever reached its temporary file, so it writes a spool of
+// ours in the temporary folder instead, and the document goes to the queue,
+// with the settings of the job, only when it is there whole. Spools are the
+// program's own temporary files (OwnTempFile): a job removes those that
+// earlier jobs left in its folder. A job that did not finish leaves the
+// printer a fresh engine with the same settings: the engine stays broken
+// after a failed write; on a queue that has gone, the printer keeps its
+// queue and gets the fresh engine once the queue is back. Made before the
 // painter begins, ended after it ends.
 class TPrinterFileJob
 {
@@ -62,15 +71,18 @@ public:
 
     // Ended is what the painter's end said. Raises Exception "Принтер не
     // завершил печать", with the reason when there is one, when the printer
-    // failed or the document did not reach its file whole.
+    // failed, the document did not reach its file whole, or the queue did
+    // not take it; and a text of its own when the queue is there no more.
     void Finish(bool Ended);
 
 private:
     QPrinter &FPrinter;
-    QString FTarget; // the file the user chose; empty on a printer
-    std::unique_ptr<QTemporaryFile> FSpool;
+    QString FTarget;           // the file the user chose; empty on a queue
+    QString FQueue;            // the queue the document goes to; empty for a file
+    QStringList FQueueOptions; // the job's settings for the queue, name and value
+    TOwnTempHold FSpool;
+    QString FSpoolWhy; // why there is no spool
     bool FFinished = false;
 };
-
 // What a print path says of a job that failed: the printer or file and why.
 QString PrintFailedText(const QPrinter &Printer, const QString &Why);

@@ -1,10 +1,12 @@
 // Printing to a PDF file from every place that prints: the document takes
 // the chosen name whole or not at all, on a PDF printer and on a system
 // printer given a file name alike, and one the disk could not take is told
-// as a print the printer did not finish; the next job works again. The
-// program has a print queue of its own where one can be made.
+// as a print the printer did not finish; the next job works again. A job to
+// a print queue reaches it whole or is told. The program has a print queue of
+// its own where one can be made.
 
 #include "OutputTestSupport.h"
+#include "support/MouseInput.h"
 #include "support/PrintQueue.h"
 #include "support/TestSupport.h"
 
@@ -14,12 +16,17 @@
 #include "output/SchemePrint.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/OwnTempFile.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QPainter>
 #include <QPicture>
 #include <QPrintDialog>
 #include <QPrintEngine>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTableWidget>
 
@@ -332,3 +339,214 @@ TEST_P(FailedJobTest, AfterAFailedJobTheNextOneWorksWithTheSettingsKept)
 INSTANTIATE_TEST_SUITE_P(Printers, FailedJobTest, ::testing::Bool(), [](const auto &Info) {
     return std::string(Info.param ? "SystemPrinterWithAFile" : "PdfPrinter");
 });
+
+namespace
+{
+
+// A print dialog that the user answers with a click on its OK button.
+TModalResult clickOk(QDialog *Dialog)
+{
+    Dialog->show();
+    QApplication::processEvents();
+    QPushButton *ok = nullptr;
+    for (QDialogButtonBox *box : Dialog->findChildren<QDialogButtonBox *>())
+        if (box->window() == Dialog && box->isVisible())
+            ok = box->button(QDialogButtonBox::Ok);
+    if (ok)
+        testsupport::ClickAt(ok, ok->rect().center());
+    Dialog->hide();
+    return Dialog->result() == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+// The program printer on the test's own queue, as the print dialog leaves it
+// for a system printer.
+struct QueueJobTest : PrinterFileJobTest {
+    bool queueRemoved = false;
+
+    void SetUp() override
+    {
+        PrinterFileJobTest::SetUp();
+        if (gQueue->Name().isEmpty())
+            GTEST_SKIP() << "no print queue: " << gQueue->Why().toStdString();
+        QPrinter &p = ProgramPrinter();
+        p.setPrinterName(gQueue->Name());
+        p.setOutputFileName(QString());
+        p.setCopyCount(1);
+    }
+    void TearDown() override
+    {
+        if (queueRemoved) {
+            EXPECT_EQ(gQueue->Restore(), QString());
+        }
+        PrinterFileJobTest::TearDown();
+    }
+    // The error boxes shown since Before, one after the other.
+    QString said(std::size_t Before) const
+    {
+        QStringList texts;
+        for (std::size_t i = Before; i < answers.Asked().size(); ++i)
+            if (answers.Asked()[i].DlgType == mtError)
+                texts << answers.Asked()[i].Text;
+        return texts.join(u'\n');
+    }
+    void expectOnTheQueue() const
+    {
+        EXPECT_EQ(ProgramPrinter().outputFormat(), QPrinter::NativeFormat);
+        EXPECT_EQ(ProgramPrinter().printerName(), gQueue->Name());
+        EXPECT_EQ(ProgramPrinter().outputFileName(), QString());
+    }
+    QString failedText() const
+    {
+        return QStringLiteral("Печать на принтер \"%1\" не выполнена:\r\n").arg(gQueue->Name());
+    }
+};
+
+struct QueuePath {
+    const char *Name;
+    // Prints as the user does; what the job said.
+    std::function<QString(QueueJobTest &)> Print;
+};
+
+const QueuePath kQueuePaths[] = {
+    {"scheme",
+     [](QueueJobTest &t) {
+         const std::size_t before = t.answers.Asked().size();
+         t.answers.QueueDialog(clickOk);
+         t.answers.Queue(mrOk); // the sheet counts
+         PrintMnemo(t.box.get(), QStringLiteral("EditMnemo"), QString());
+         return t.said(before);
+     }},
+    {"grid printer",
+     [](QueueJobTest &t) {
+         const std::size_t before = t.answers.Asked().size();
+         t.answers.QueueDialog(clickOk);
+         t.gridForm->show();
+         testsupport::ClickAt(t.gridForm->btnprint, t.gridForm->btnprint->rect().center());
+         return t.said(before);
+     }},
+    {"preview's general view",
+     [](QueueJobTest &t) {
+         const std::size_t before = t.answers.Asked().size();
+         QPushButton *b = t.printout->form()->bbCommonViewPrint;
+         testsupport::ClickAt(b, b->rect().center());
+         return t.said(before);
+     }},
+};
+
+const QueuePath &previewPath = kQueuePaths[2];
+
+// The document the queue took last is a whole one with pages.
+void expectTaken(const QStringList &Before)
+{
+    const QStringList documents = gQueue->Documents();
+    ASSERT_EQ(documents.mid(0, Before.size()), Before);
+    ASSERT_EQ(documents.size(), Before.size() + 1) << "one job reached the queue";
+    EXPECT_GE(pdfPages(documents.last()), 1);
+}
+
+} // namespace
+
+TEST_F(QueueJobTest, AJobTheTemporaryFolderCouldNotTakeWholeIsToldAndWithRoomAgainReachesTheQueue)
+{
+    for (const QueuePath &path : kQueuePaths) {
+        SCOPED_TRACE(path.Name);
+        const QStringList before = gQueue->Documents();
+        QString failure;
+        {
+            testsupport::FileSizeLimit full(1000);
+            failure = path.Print(*this);
+        }
+        EXPECT_TRUE(failure.startsWith(failedText())) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("Принтер не завершил печать"))) << failure.toStdString();
+        EXPECT_EQ(gQueue->Documents(), before) << "no part of the document reached the queue";
+        expectOnTheQueue();
+        EXPECT_EQ(path.Print(*this), QString());
+        expectTaken(before);
+        expectOnTheQueue();
+    }
+}
+
+TEST_F(QueueJobTest, APrinterWhoseQueueHasGoneKeepsItAndEachJobSaysTheQueueIsMissing)
+{
+    ASSERT_EQ(gQueue->Remove(), QString());
+    queueRemoved = true;
+    for (int job = 0; job < 2; ++job) {
+        SCOPED_TRACE(job);
+        const QString failure = previewPath.Print(*this);
+        EXPECT_TRUE(failure.startsWith(failedText())) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("Принтер не найден в системе печати")))
+            << failure.toStdString();
+        expectOnTheQueue();
+    }
+    ASSERT_EQ(gQueue->Restore(), QString());
+    queueRemoved = false;
+    const QStringList before = gQueue->Documents();
+    EXPECT_EQ(previewPath.Print(*this), QString());
+    expectTaken(before);
+}
+
+// Where a job's spool lies: beside the chosen file, or for a queue in the
+// temporary folder.
+struct SpoolFolder {
+    const char *Name;
+    bool Queue;
+};
+
+TEST_F(PrinterFileJobTest, AJobRemovesTheProgramsLeftSpoolsOfEndedJobsOnly)
+{
+    QTemporaryDir tmp;
+    const testsupport::EnvVar tmpdir("TMPDIR", tmp.path().toLocal8Bit());
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    for (const SpoolFolder &folder : {SpoolFolder{"file", false}, SpoolFolder{"queue", true}}) {
+        SCOPED_TRACE(folder.Name);
+        if (folder.Queue) {
+            if (gQueue->Name().isEmpty())
+                continue; // no queue to print on
+            ProgramPrinter().setPrinterName(gQueue->Name());
+            ProgramPrinter().setOutputFileName(QString());
+        }
+        const QDir dir(folder.Queue ? tmp.path() : QFileInfo(pdf()).path());
+        const QString name =
+            folder.Queue ? QStringLiteral("mnemoedit-print.pdf") : QFileInfo(pdf()).fileName();
+        // What a killed job, the user and a job still running left there.
+        const QString left =
+            dir.filePath(QStringLiteral(".%1.~mnemoedit.%2.0badf00d").arg(name).arg(endedPid));
+        const QString users = dir.filePath(QLatin1Char('.') + name + QStringLiteral(".abc123"));
+        for (const QString &f : {left, users}) {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n");
+        }
+        TOwnTempHold running;
+        ASSERT_TRUE(running.Create(dir.filePath(name)));
+        const QStringList kept{QFileInfo(users).fileName(), QFileInfo(running.Name()).fileName()};
+        // While the pages are drawn the job's spool lies there, as one of the
+        // program's own.
+        QStringList spools;
+        Probe *probe = add(clBlue, Rect(0, 0, 50, 50));
+        probe->OnPaint = [&] {
+            for (const QString &f : dir.entryList(QDir::Files | QDir::Hidden))
+                if (f.startsWith(QLatin1Char('.')) && !kept.contains(f) && f != QFileInfo(left).fileName())
+                    spools << f;
+        };
+        EXPECT_TRUE(kPaths[0].Print(*this));
+        probe->OnPaint = nullptr;
+        EXPECT_FALSE(QFile::exists(left));
+        EXPECT_TRUE(QFile::exists(users));
+        EXPECT_TRUE(QFile::exists(running.Name()));
+        QStringList hidden = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)
+                                 .filter(QRegularExpression(QStringLiteral("^\\.")));
+        QStringList expected = kept;
+        expected.sort();
+        EXPECT_EQ(hidden, expected) << "the job's spool went with it";
+        ASSERT_FALSE(spools.isEmpty());
+        EXPECT_TRUE(spools.first().startsWith(
+            QStringLiteral(".%1.~mnemoedit.%2.").arg(name).arg(QCoreApplication::applicationPid())))
+            << spools.first().toStdString();
+        QFile::remove(users);
+    }
+}

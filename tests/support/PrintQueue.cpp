@@ -163,7 +163,7 @@ bool PrintQueue::start()
         if (const passwd *pw = getpwuid(geteuid()))
             files += QByteArray("User ") + pw->pw_name + "\n";
     const QByteArray conf = "Listen " + socket.toLocal8Bit() +
-                            "\nLogLevel warn\nBrowsing No\nWebInterface No\n"
+                            "\nLogLevel warn\nBrowsing No\nWebInterface No\nPreserveJobFiles Yes\n"
                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     const QString ppd = root + QStringLiteral("/queue.ppd");
@@ -195,21 +195,51 @@ bool PrintQueue::start()
         FWhy = QStringLiteral("cupsd made no socket (see ") + root + QStringLiteral("/log/error_log)");
         return false;
     }
-    const QString h = QStringLiteral("-h");
-    for (const QStringList &args :
-         {QStringList{h, socket, QStringLiteral("-p"), QLatin1String(kQueueName), QStringLiteral("-E"),
-                      QStringLiteral("-v"), QStringLiteral("file:///dev/null"), QStringLiteral("-P"), ppd},
-          QStringList{h, socket, QStringLiteral("-d"), QLatin1String(kQueueName)}}) {
-        FWhy = run(lpadmin, args);
-        if (!FWhy.isEmpty())
-            return false;
+    FName = QLatin1String(kQueueName);
+    FWhy = Restore();
+    if (!FWhy.isEmpty()) {
+        FName.clear();
+        return false;
     }
     // Only this scheduler and its default, whatever the user's settings say.
     qputenv("CUPS_SERVER", socket.toLocal8Bit());
     qunsetenv("PRINTER");
     qunsetenv("LPDEST");
-    FName = QLatin1String(kQueueName);
     return true;
+}
+
+QString PrintQueue::admin(const QStringList &Args) const
+{
+    const QString lpadmin = findTool(QStringLiteral("lpadmin"));
+    if (!FDir || FName.isEmpty() || lpadmin.isEmpty())
+        return QStringLiteral("no print queue");
+    return run(lpadmin,
+               QStringList{QStringLiteral("-h"), FDir->path() + QStringLiteral("/cups.sock")} + Args);
+}
+
+QString PrintQueue::Restore() const
+{
+    const QString made = admin({QStringLiteral("-p"), FName, QStringLiteral("-E"), QStringLiteral("-v"),
+                                QStringLiteral("file:///dev/null"), QStringLiteral("-P"),
+                                FDir->path() + QStringLiteral("/queue.ppd")});
+    return made.isEmpty() ? admin({QStringLiteral("-d"), FName}) : made;
+}
+
+QString PrintQueue::Remove() const
+{
+    return admin({QStringLiteral("-x"), FName});
+}
+
+QStringList PrintQueue::Documents() const
+{
+    if (!FDir || FName.isEmpty())
+        return {};
+    // The scheduler's spool: d<job, five digits>-<document, three digits>.
+    const QDir spool(FDir->path() + QStringLiteral("/spool"));
+    QStringList documents;
+    for (const QString &f : spool.entryList({QStringLiteral("d*-*")}, QDir::Files, QDir::Name))
+        documents << spool.filePath(f);
+    return documents;
 }
 
 void PrintQueue::TearDown()

@@ -9,9 +9,11 @@
 // at namespace scope, and every test of that program then sees this queue
 // and no other. Where none can be made (no scheduler installed, it did not
 // start, or MNEMO_TEST_PRINT_QUEUE=none to run as on a bare machine) the
-// printers are the machine's own and Why() says why.
+// printers are the machine's own and Why() says why. The scheduler keeps
+// every document it took, so a test sees what reached the queue.
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -35,10 +37,17 @@ public:
     // The queue's name; empty when it could not be made.
     QString Name() const { return FName; }
     QString Why() const { return FWhy; }
+    // The documents the queue took, as the scheduler keeps them, oldest first.
+    QStringList Documents() const;
+    // Takes the queue away as an administrator would, and makes it again;
+    // the reason when the scheduler refused, else empty.
+    QString Remove() const;
+    QString Restore() const;
 
 private:
     PrintQueue();
     bool start();
+    QString admin(const QStringList &Args) const;
 
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<QProcess> FScheduler;

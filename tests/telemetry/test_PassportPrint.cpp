@@ -1,6 +1,7 @@
 // The passport printed on the system's printer: a job the printer did not
 // finish is told as every print path tells it, and is not reported as done;
-// the picker's passport page has its "Печать" within reach.
+// only a whole document reaches the queue; the picker's passport page has
+// its "Печать" within reach.
 
 #include "PassportFixture.h"
 
@@ -15,6 +16,7 @@
 #include "telemetry/uPasspView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPrinterInfo>
 #include <QTabBar>
 #include <QTabWidget>
@@ -46,6 +48,40 @@ TEST(PassportPrint, AJobThePrinterDidNotFinishIsToldAndNotReportedAsDone)
     EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Принтер не завершил печать")))
         << answers.LastAsked().Text.toStdString();
     EXPECT_TRUE(answers.LastAsked().Text.contains(gQueue->Name()));
+    TfmPasspView::DestroyInstance();
+}
+
+TEST(PassportPrint, APrintTheTemporaryFolderCouldNotTakeIsToldAndWithRoomAgainReachesTheQueue)
+{
+    if (gQueue->Name().isEmpty())
+        GTEST_SKIP() << "no print queue: " << gQueue->Why().toStdString();
+    TScriptedAnswerer answers;
+    TfmPasspView *v = TfmPasspView::Instance();
+    v->rv->setPlainText(QStringLiteral("ПАСПОРТ\nТрансформатор Т1 / 400"));
+    v->show();
+    QApplication::processEvents();
+    const auto print = [v] { testsupport::ClickAt(v->tbPrint1, v->tbPrint1->rect().center()); };
+    const QStringList before = gQueue->Documents();
+    {
+        testsupport::FileSizeLimit full(1000);
+        print();
+    }
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.LastAsked().DlgType, mtError);
+    EXPECT_TRUE(answers.LastAsked().Text.startsWith(
+        QStringLiteral("Печать на принтер \"%1\" не выполнена:\r\nПринтер не завершил печать")
+            .arg(gQueue->Name())))
+        << answers.LastAsked().Text.toStdString();
+    EXPECT_EQ(gQueue->Documents(), before) << "no part of the document reached the queue";
+    print();
+    EXPECT_EQ(answers.Asked().size(), 1u);
+    const QStringList documents = gQueue->Documents();
+    ASSERT_EQ(documents.size(), before.size() + 1);
+    QFile document(documents.last());
+    ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+    const QByteArray pdf = document.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
     TfmPasspView::DestroyInstance();
 }
 
