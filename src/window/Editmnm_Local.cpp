@@ -371,9 +371,6 @@ bool TEditMnemo::miFSaveNewClick()
 bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &name, const QString &path,
                                   const QString &LongName)
 {
-    // The new content goes to a temporary file beside the scheme first; the
-    // old file becomes the backup only once that is complete, so a failed
-    // save leaves the scheme file as it was.
     const int scale = box->Scale();
     // The details name the file that failed, then why.
     const auto fail = [&](const QString &why, const QString &file) {
@@ -382,6 +379,9 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
                          QDir::toNativeSeparators(file) + QStringLiteral("\r\n") + why);
         return false; // the temporary file is dropped with f
     };
+    // The new content goes to a temporary file beside the scheme first; the
+    // old file becomes the backup only once that is complete, so a failed
+    // save leaves the scheme file as it was.
     QSaveFile f(path);
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly))
