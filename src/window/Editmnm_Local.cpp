@@ -371,17 +371,21 @@ bool TEditMnemo::miFSaveNewClick()
 bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &name, const QString &path,
                                   const QString &LongName)
 {
+    const int scale = box->Scale();
+    // The details name the file that failed, then why.
+    const auto fail = [&](const QString &why, const QString &file) {
+        box->SetScale(scale);
+        ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
+                         QDir::toNativeSeparators(file) + QStringLiteral("\r\n") + why);
+        return false; // the temporary file is dropped with f
+    };
     // The new content goes to a temporary file beside the scheme first; the
     // old file becomes the backup only once that is complete, so a failed
     // save leaves the scheme file as it was.
     QSaveFile f(path);
     f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) {
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
-                         QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + f.errorString());
-        return false;
-    }
-    const int scale = box->Scale();
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(f.errorString(), path);
     box->SetScale(100);
     box->setWindowTitle(LongName);
     box->SetName(name);
@@ -391,11 +395,6 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     // The stream goes to the file as it is made: no copy of the whole scheme
     // is held beside its elements (the text form holds the binary one only).
     TSaveFileStream out(f);
-    const auto fail = [&](const QString &why) {
-        box->SetScale(scale);
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла."), why);
-        return false; // the temporary file is dropped with f
-    };
     try {
         TStreamMessages messages;
         struct TShowAfter {
@@ -428,13 +427,13 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     } catch (const std::exception &e) {
         // A failed write of the file itself says why in the file's terms.
         const QString why = out.FailureText();
-        return fail(why.isEmpty() ? QString::fromUtf8(e.what()) : why);
+        return fail(why.isEmpty() ? QString::fromUtf8(e.what()) : why, path);
     }
     if (!out.AllOnDisk())
-        return fail(out.FailureText());
+        return fail(out.FailureText(), path);
     QString why;
     if (!syncToDevice(f, &why))
-        return fail(why);
+        return fail(why, path);
     // The backup is a second name of the old file, so the scheme's name holds
     // a whole file until the rename of the commit puts the new one there.
     if (!MakeBackupFile(path)) {
@@ -449,13 +448,13 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     const QString topology = SchemePath(name, QStringLiteral(".tpg"), false);
     TFileAside oldTopology(topology);
     if (!oldTopology.Ok())
-        return fail(QDir::toNativeSeparators(topology) + QStringLiteral("\r\n") + oldTopology.Why());
+        return fail(oldTopology.Why(), topology);
     if (!f.commit()) {
         QString why = f.errorString();
         QString notBack;
         if (!oldTopology.PutBack(&notBack))
             why += QStringLiteral("\r\n") + notBack;
-        return fail(why);
+        return fail(why, path);
     }
     oldTopology.Drop();
     TFileAside::RemoveLeftBehind(topology);

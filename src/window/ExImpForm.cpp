@@ -62,9 +62,52 @@ void reportNotWritten(const QString &File, const QString &Why)
                       mtError, mbOK, 0);
 }
 
-QString nativeJoin(const QString &Dir, const QString &Name)
+// Copies the scheme Src (N in SrcDir) to Dst (T in DstDir) with its
+// topology; false, once said, when the scheme was not copied.
+bool copyWithTopology(const QString &SrcDir, const QString &DstDir, const QString &N, const QString &T,
+                      const QString &Src, const QString &Dst)
 {
-    return QDir::toNativeSeparators(Dir) + QStringLiteral("\\") + Name;
+    // The topology goes with its scheme, and the one there leaves its name
+    // just before the copy takes the scheme's (once the copy is on disk and
+    // the backup kept): no drawing stands beside another's block, and a
+    // stop before that leaves the old scheme whole.
+    const QString srcTopo = SchemeFilePath(SrcDir, N, QStringLiteral(".tpg"));
+    const QString dstTopo = SchemeFilePath(DstDir, T, QStringLiteral(".tpg"));
+    const bool ownTopology = sameFile(srcTopo, dstTopo);
+    std::optional<TFileAside> oldTopology;
+    bool notAside = false;
+    QString why;
+    const auto takeOldTopology = [&] {
+        if (ownTopology)
+            return true;
+        oldTopology.emplace(dstTopo);
+        notAside = !oldTopology->Ok();
+        if (notAside)
+            why = oldTopology->Why();
+        return !notAside;
+    };
+    if (!copyReplacing(Src, Dst, T == N, why, takeOldTopology)) {
+        // Given back before the box: it runs the event loop.
+        QString notBack;
+        if (oldTopology && !oldTopology->PutBack(&notBack))
+            why += QStringLiteral("\r\n") + notBack;
+        if (!why.isEmpty())
+            reportNotWritten(notAside ? dstTopo : Dst, why);
+        return false;
+    }
+    if (oldTopology) {
+        oldTopology->Drop();
+        TFileAside::RemoveLeftBehind(dstTopo);
+    }
+    if (!ownTopology && QFileInfo(srcTopo).isFile()) {
+        if (oldTopology && oldTopology->LinkTaken())
+            // The link's target could not change: the link went, and no
+            // block is written in its place.
+            reportNotWritten(oldTopology->Target(), oldTopology->TargetWhy());
+        else if (!copyReplacing(srcTopo, dstTopo, false, why))
+            reportNotWritten(dstTopo, why);
+    }
+    return true;
 }
 
 // The name of the scheme in the destination; empty to skip it.
@@ -73,8 +116,9 @@ QString targetName(const QString &DstDir, const TMapRecordType &Rec)
     const QString N = Rec.DBFName;
     QString T = N;
     while (QFileInfo::exists(SchemeFilePath(DstDir, T, QStringLiteral(".mnm")))) {
-        if (MessageDlgAtMouse(QStringLiteral("Файл ") + kQ + nativeJoin(DstDir, T + QStringLiteral(".mnm")) +
-                                  kQ + QStringLiteral(" для схемы ") + Rec.MnmName +
+        const QString shown = QDir::toNativeSeparators(QDir(DstDir).filePath(T + QStringLiteral(".mnm")));
+        if (MessageDlgAtMouse(QStringLiteral("Файл ") + kQ + shown + kQ + QStringLiteral(" для схемы ") +
+                                  Rec.MnmName +
                                   QStringLiteral(" существует ! Продолжить ?"),
                               mtWarning, mbOKCancel, 0) != mrOk)
             return {};
@@ -119,49 +163,10 @@ int CopySchemes(const QString &SrcDir, const QString &DstDir, TMapFile &DstMap,
         if (T != N)
             rec.DBFName = T;
         // A scheme copied onto itself (its own folder, a link, another
-        // spelling of the path) is already there with its topology.
-        if (sameFile(src, dst))
+        // spelling of the path) is already there with its topology: only
+        // its record and menu entries are made.
+        if (!sameFile(src, dst) && !copyWithTopology(SrcDir, DstDir, N, T, src, dst))
             continue;
-        // The topology goes with its scheme, and the one there leaves its name
-        // just before the copy takes the scheme's (once the copy is on disk and
-        // the backup kept): no drawing stands beside another's block, and a
-        // stop before that leaves the old scheme whole.
-        const QString srcTopo = SchemeFilePath(SrcDir, N, QStringLiteral(".tpg"));
-        const QString dstTopo = SchemeFilePath(DstDir, T, QStringLiteral(".tpg"));
-        const bool ownTopology = sameFile(srcTopo, dstTopo);
-        std::optional<TFileAside> oldTopology;
-        bool notAside = false;
-        QString why;
-        const auto takeOldTopology = [&] {
-            if (ownTopology)
-                return true;
-            oldTopology.emplace(dstTopo);
-            notAside = !oldTopology->Ok();
-            if (notAside)
-                why = oldTopology->Why();
-            return !notAside;
-        };
-        if (!copyReplacing(src, dst, T == N, why, takeOldTopology)) {
-            // Given back before the box: it runs the event loop.
-            QString notBack;
-            if (oldTopology && !oldTopology->PutBack(&notBack))
-                why += QStringLiteral("\r\n") + notBack;
-            if (!why.isEmpty())
-                reportNotWritten(notAside ? dstTopo : dst, why);
-            continue;
-        }
-        if (oldTopology) {
-            oldTopology->Drop();
-            TFileAside::RemoveLeftBehind(dstTopo);
-        }
-        if (!ownTopology && QFileInfo(srcTopo).isFile()) {
-            if (oldTopology && oldTopology->LinkTaken())
-                // The link's target could not change: the link went, and no
-                // block is written in its place.
-                reportNotWritten(oldTopology->Target(), oldTopology->TargetWhy());
-            else if (!copyReplacing(srcTopo, dstTopo, false, why))
-                reportNotWritten(dstTopo, why);
-        }
         DstMap.SetMapRec(T, rec);
         if (OnCopied)
             OnCopied(rec);

@@ -285,7 +285,7 @@ TEST(WholeFile, AFileSetAsideLeavesItsNameUntilPutBackOrDropped)
         EXPECT_TRUE(aside.Ok());
         EXPECT_FALSE(QFileInfo(link).isFile()) << "nobody finds it under its name";
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << "a link stays";
-        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("shared"))).entryList(QDir::Files).size(), 1);
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("shared"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
     } // neither put back nor dropped: it comes back
     EXPECT_EQ(readAll(link), QByteArray("block"));
     {
@@ -295,7 +295,7 @@ TEST(WholeFile, AFileSetAsideLeavesItsNameUntilPutBackOrDropped)
         aside.Drop();
     }
     EXPECT_EQ(readAll(target), QByteArray("new block"));
-    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("shared"))).entryList(QDir::Files),
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("shared"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Схема.tpg")});
     {
         TFileAside none(dir.filePath(QStringLiteral("none.tpg")));

@@ -36,6 +36,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 
@@ -391,6 +394,11 @@ TEST_F(ExImpTest, ImportAsksOnAClashAndWritesTheCatalogueOnce)
                           [&](const TMapRecordType &r) { copied << r.DBFName; }),
               2);
     EXPECT_EQ(copied, (QStringList{QStringLiteral("PS1NEW"), QStringLiteral("PS2")}));
+    ASSERT_FALSE(answers.Asked().empty());
+    EXPECT_EQ(answers.Asked().front().Text,
+              QStringLiteral("Файл \"") + QDir::toNativeSeparators(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))) +
+                  QStringLiteral("\" для схемы Северная существует ! Продолжить ?"))
+        << "the path in one kind of separator";
     EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))), QByteArray("local"));
     EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1NEW.mnm"))), QByteArray("foreign1"));
     EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1NEW.tpg"))), QByteArray("topo-foreign1"));
@@ -518,7 +526,8 @@ QMap<QString, QByteArray> folderState(const QString &Dir)
 } // namespace
 
 // A scheme copied onto itself, under any spelling of its folder or through
-// links, is already where it is going: every file stays, its topology too.
+// links, is already where it is going: every file stays, its topology too
+// (the catalogue takes its record again).
 TEST_F(ExImpTest, ASchemeImportedOntoItselfKeepsEveryFile)
 {
     // PS8 lives in the other folder and is linked into the working one.
@@ -551,8 +560,114 @@ TEST_F(ExImpTest, ASchemeImportedOntoItselfKeepsEveryFile)
         answers.Queue(mrOk);                            // the file exists: go on
         answers.QueueText(QLatin1String(c.name), mrOk); // keep the name
         CopySchemes(c.from, LocalDir, dst, {rec}, nullptr);
-        EXPECT_EQ(folderState(LocalDir), here);
+        const auto withoutCatalogue = [](QMap<QString, QByteArray> state) {
+            state.remove(QStringLiteral("Map.mmn"));
+            return state;
+        };
+        EXPECT_EQ(withoutCatalogue(folderState(LocalDir)), withoutCatalogue(here));
         EXPECT_EQ(folderState(other.path()), there);
+    }
+}
+
+// A scheme in the working folder (its own file, or one linked there) that
+// its catalogue does not list, imported onto itself: nothing is copied, but
+// it is listed and counted, after the questions an existing file asks.
+TEST_F(ExImpTest, ASchemeImportedOntoItselfIsListedWhereItsCatalogueLackedIt)
+{
+    scheme(other.path(), QStringLiteral("PS8"), QStringLiteral("Общая"), "shared");
+    ASSERT_TRUE(QFile::link(QDir(other.path()).filePath(QStringLiteral("PS8.mnm")),
+                            QDir(LocalDir).filePath(QStringLiteral("PS8.mnm"))));
+    QTemporaryDir aliases;
+    const QString alias = QDir(aliases.path()).filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QFile::link(LocalDir, alias));
+    const struct {
+        const char *what;
+        QString from;
+        const char *name;
+    } cases[] = {
+        {"from a link to the working folder", alias, "PS7"},
+        {"from the folder the scheme is linked to", other.path(), "PS8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QLatin1String(c.name);
+        scheme(LocalDir, QStringLiteral("PS7"), QStringLiteral("Своя"), "own");
+        TMapFile src(QDir(c.from).filePath(QStringLiteral("Map.mmn")));
+        TMapRecordType rec;
+        src.GetMapRec(name, rec);
+        ASSERT_EQ(rec.DBFName, name);
+        TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+        dst.EraseSection(name);
+        ASSERT_TRUE(dst.UpdateFile());
+        const std::size_t asked = answers.Asked().size();
+        answers.Queue(mrOk);                    // the file exists: go on
+        answers.QueueText(name, mrOk);          // keep the name
+        QStringList listed;
+        EXPECT_EQ(CopySchemes(c.from, LocalDir, dst, {rec},
+                              [&](const TMapRecordType &r) { listed << r.DBFName; }),
+                  1);
+        EXPECT_EQ(listed, QStringList{name}) << "its menu entries are made";
+        EXPECT_EQ(answers.Asked().size(), asked + 2) << "asked once, and for its name, and nothing said after";
+        EXPECT_EQ(answers.Pending(), 0);
+        QStringList sections;
+        TMapFile(QDir(LocalDir).filePath(QStringLiteral("Map.mmn"))).ReadSections(sections);
+        EXPECT_TRUE(sections.contains(name)) << sections.join(u' ').toStdString();
+        EXPECT_EQ(read(QDir(LocalDir).filePath(name + QStringLiteral(".mnm"))),
+                  name == QStringLiteral("PS7") ? QByteArray("own") : QByteArray("shared"));
+    }
+}
+
+// The old topology of a linked destination whose target would not move: a
+// target that cannot change takes its link; one that failed for any other
+// reason loses its old block through the link and keeps the link.
+TEST_F(ExImpTest, AnImportTakesALinkedTopologysLinkOnlyWhereItsTargetCannotChange)
+{
+    using testsupport::DeviceFailure;
+    const struct {
+        const char *what;
+        int error;
+        bool linkStays;
+    } cases[] = {
+        {"a read-only folder", EROFS, false},
+        {"a file that takes no change", EPERM, false},
+        {"the device failed", EIO, true},
+        {"the disk was full", ENOSPC, true},
+    };
+    QTemporaryDir shared;
+    const QString target = QDir(shared.path()).filePath(QStringLiteral("PS9.tpg"));
+    const QString tpg = QDir(LocalDir).filePath(QStringLiteral("PS9.tpg"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        scheme(LocalDir, QStringLiteral("PS9"), QStringLiteral("Старая"), "local");
+        scheme(other.path(), QStringLiteral("PS9"), QStringLiteral("Новая"), "foreign9");
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::rename(tpg, target));
+        ASSERT_TRUE(QFile::link(target, tpg));
+        TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+        const std::size_t asked = answers.Asked().size();
+        answers.Queue(mrOk);                            // the file exists: go on
+        answers.QueueText(QStringLiteral("PS9"), mrOk); // keep the name
+        int copied = 0;
+        {
+            // The first rename is the one that takes the target from its name.
+            DeviceFailure failing(DeviceFailure::Rename, 1, DeviceFailure::Fail, c.error);
+            copied = CopySchemes(other.path(), LocalDir, dst, entriesOf({"PS9"}), nullptr);
+        }
+        EXPECT_EQ(copied, 1);
+        EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS9.mnm"))), QByteArray("foreign9"));
+        if (c.linkStays) {
+            EXPECT_EQ(answers.Asked().size(), asked + 2) << "nothing is said";
+            EXPECT_TRUE(QFileInfo(tpg).isSymLink());
+            EXPECT_EQ(read(target), QByteArray("topo-foreign9")) << "the new block went through the link";
+        } else {
+            ASSERT_EQ(answers.Asked().size(), asked + 3);
+            EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Не удалось записать файл \"") + target +
+                                                    QStringLiteral("\"\r\n") +
+                                                    QString::fromLocal8Bit(std::strerror(c.error)));
+            EXPECT_FALSE(QFileInfo(tpg).isSymLink() || QFileInfo::exists(tpg));
+            EXPECT_EQ(read(target), QByteArray("topo-local")) << "the target is left as it was";
+        }
+        QFile::remove(tpg);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/GuardedApplication.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
+#include "platform/core/FileAside.h"
 #include "platform/core/IniFile.h"
 #include "support/DeviceFailure.h"
 #include "support/TestSupport.h"
@@ -37,6 +38,7 @@
 #include <stdexcept>
 
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -60,7 +62,7 @@ struct LocalTest : ::testing::Test {
     // No set-aside copy of a topology stays in Folder.
     static bool noSetAsideIn(const QString &Folder)
     {
-        return QDir(Folder).entryList(QDir::Files).filter(QStringLiteral(".tpg.")).isEmpty();
+        return QDir(Folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tpg.")).isEmpty();
     }
     // Closes the scheme without saving and empties the folder for the next case.
     void closeAndClear(TEditMnemo &w)
@@ -185,7 +187,10 @@ TEST_F(LocalTest, AFailedSaveKeepsTheSchemeFileAndTheSchemeOpen)
             c.spoil(w.VScrollBox());
             const int errors = errorsAsked();
             EXPECT_FALSE(failing([&w] { return w.miFSaveNewClick(); }));
-            EXPECT_EQ(errorsAsked(), errors + 1); // it says so
+            EXPECT_EQ(errorsAsked(), errors + 1); // it says so, naming the file
+            EXPECT_TRUE(answers.LastAsked().Details.startsWith(
+                QDir::toNativeSeparators(path(QStringLiteral("Keep.mnm"))) + QStringLiteral("\r\n")))
+                << answers.LastAsked().Details.toStdString();
             if (c.sizeLimit) {                    // and why, in the user's words
                 EXPECT_TRUE(answers.LastAsked().Details.contains(kCutFile))
                     << answers.LastAsked().Details.toStdString();
@@ -583,10 +588,10 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
         const char *box;      // the error box's text
         const char *detailed; // the file the details name first, if any
     } cases[] = {
-        {"the scheme", false, DeviceFailure::Sync, 1, "Ошибка создания файла.", nullptr},
-        {"the scheme in text form", true, DeviceFailure::Sync, 1, "Ошибка создания файла.", nullptr},
+        {"the scheme", false, DeviceFailure::Sync, 1, "Ошибка создания файла.", "Dev.mnm"},
+        {"the scheme in text form", true, DeviceFailure::Sync, 1, "Ошибка создания файла.", "Dev.mnm"},
         {"the scheme on a share failing at the close", false, DeviceFailure::Close, 1,
-         "Ошибка создания файла.", nullptr},
+         "Ошибка создания файла.", "Dev.mnm"},
         {"the catalogue", false, DeviceFailure::Sync, 2, "Ошибка создания файла.", "Map.mmn"},
         {"the topology", false, DeviceFailure::Sync, 3, "Ошибка создания файла топологии.", nullptr},
     };
@@ -614,7 +619,7 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
         const QString why = deviceErrorText(EIO);
         if (c.detailed)
             EXPECT_EQ(answers.LastAsked().Details,
-                      path(QString::fromUtf8(c.detailed)) + QStringLiteral("\r\n") + why);
+                      QDir::toNativeSeparators(path(QString::fromUtf8(c.detailed))) + QStringLiteral("\r\n") + why);
         else
             EXPECT_EQ(answers.LastAsked().Details, why);
         if (c.at == 1) {
@@ -813,10 +818,16 @@ TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCan
         int at;
         int error;
         bool linkStays;
+        bool said; // an error box
     } cases[] = {
-        {"the new block cannot be written", DeviceFailure::Sync, 3, EIO, true},
+        {"the new block cannot be written", DeviceFailure::Sync, 3, EIO, true, true},
         // The first rename is the one that takes the target from its name.
-        {"the target's folder takes no change", DeviceFailure::Rename, 1, EROFS, false},
+        {"the target's folder takes no change", DeviceFailure::Rename, 1, EROFS, false, true},
+        {"the target's folder is closed to the user", DeviceFailure::Rename, 1, EACCES, false, true},
+        {"the target is a file that takes no change", DeviceFailure::Rename, 1, EPERM, false, true},
+        // The target can change: its old block goes through the link.
+        {"the device fails at the target's rename", DeviceFailure::Rename, 1, EIO, true, false},
+        {"the target's disk is full at its rename", DeviceFailure::Rename, 1, ENOSPC, true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -843,23 +854,28 @@ TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCan
         }
         EXPECT_TRUE(saved) << "the scheme is saved";
         EXPECT_NE(readBytes(path(QStringLiteral("Linked.mnm"))), scheme);
-        ASSERT_EQ(errorsAsked(), errors + 1);
-        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла топологии."));
+        const int said = c.said ? 1 : 0;
+        ASSERT_EQ(errorsAsked(), errors + said);
+        if (c.said)
+            EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла топологии."));
         if (c.linkStays) {
             EXPECT_TRUE(QFileInfo(tpg).isSymLink());
-            EXPECT_FALSE(QFileInfo::exists(target)) << "the old block went from the target";
+            if (c.said)
+                EXPECT_FALSE(QFileInfo::exists(target)) << "the old block went from the target";
+            else
+                EXPECT_EQ(readBytes(target), fresh) << "the new block went through the link";
             ASSERT_TRUE(w.miFSaveNewClick());
-            EXPECT_EQ(errorsAsked(), errors + 1);
+            EXPECT_EQ(errorsAsked(), errors + said);
             EXPECT_TRUE(QFileInfo(tpg).isSymLink()) << "the next save writes through the link";
             EXPECT_EQ(readBytes(target), fresh);
         } else {
             EXPECT_EQ(answers.LastAsked().Details, QDir::toNativeSeparators(target) + QStringLiteral("\r\n") +
-                                                       QString::fromLocal8Bit(std::strerror(EROFS)));
+                                                       QString::fromLocal8Bit(std::strerror(c.error)));
             EXPECT_FALSE(QFileInfo(tpg).isSymLink()) << "a target that cannot change takes its link away";
             EXPECT_FALSE(QFileInfo::exists(tpg)) << "no block is written in the link's place";
         }
         EXPECT_TRUE(QDir(LocalDir)
-                        .entryList(QDir::AllEntries | QDir::System)
+                        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden)
                         .filter(QStringLiteral(".tpg."))
                         .isEmpty());
         EXPECT_TRUE(noSetAsideIn(shared.path()));
@@ -878,11 +894,25 @@ TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCan
     }
 }
 
+namespace
+{
+// A process id that no process has now: a child that has ended.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+} // namespace
+
 // A stop between setting the old topology aside and dropping it, or a drop
-// that failed, left it under a name of its own: the next good save removes
-// it, and nothing else.
+// that failed, left it under a name of the program's own: the next good save
+// removes those whose maker is gone, and no name a user may have given.
 TEST_F(LocalTest, ASavedSchemeRemovesWhatEarlierSetAsidesOfItsTopologyLeft)
 {
+    const pid_t gone = endedProcess();
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "a linked topology" : "a topology in the working folder");
         QTemporaryDir shared;
@@ -890,39 +920,118 @@ TEST_F(LocalTest, ASavedSchemeRemovesWhatEarlierSetAsidesOfItsTopologyLeft)
         newScheme(w, QStringLiteral("Left"), QStringLiteral("Оставленная"));
         drawWithTopology(w.VScrollBox());
         ASSERT_TRUE(w.miFSaveNewClick());
-        const QString folder = linked ? shared.path() : LocalDir;
-        const QString base = linked ? QStringLiteral("Away.tpg") : QStringLiteral("Left.tpg");
         if (linked) {
-            ASSERT_TRUE(QFile::rename(path(QStringLiteral("Left.tpg")), QDir(folder).filePath(base)));
-            ASSERT_TRUE(QFile::link(QDir(folder).filePath(base), path(QStringLiteral("Left.tpg"))));
+            const QString target = QDir(shared.path()).filePath(QStringLiteral("Away.tpg"));
+            ASSERT_TRUE(QFile::rename(path(QStringLiteral("Left.tpg")), target));
+            ASSERT_TRUE(QFile::link(target, path(QStringLiteral("Left.tpg"))));
         }
-        const QDir at(folder);
-        const QStringList left = {base + QStringLiteral(".0123abcd"), base + QStringLiteral(".89abcdef")};
-        const QStringList kept = {base + QStringLiteral(".0123ABCD"),
-                                  base + QStringLiteral(".0123abc"),
-                                  base + QStringLiteral(".0123abcde"),
-                                  base + QStringLiteral("x.0123abcd"),
-                                  QStringLiteral("Other.tpg.0123abcd"),
-                                  QStringLiteral("Left.mnm.0123abcd"),
-                                  QStringLiteral("keep")};
-        for (const QString &name : kept)
-            ASSERT_TRUE(writeFileWhole(at.filePath(name), "kept"));
-        ASSERT_TRUE(writeFileWhole(at.filePath(left[0]), "old block"));
-        // The link itself taken aside: it goes, what it leads to stays.
-        ASSERT_TRUE(QFile::link(at.filePath(QStringLiteral("keep")), at.filePath(left[1])));
+        // Beside the topology, and beside its link's target.
+        QList<std::pair<QDir, QString>> places{{QDir(LocalDir), QStringLiteral("Left.tpg")}};
+        if (linked)
+            places.append({QDir(shared.path()), QStringLiteral("Away.tpg")});
+        QStringList left, kept;
+        for (const auto &place : places) {
+            const QDir &at = place.first;
+            const QString &base = place.second;
+            const auto own = [&base](qint64 pid, const char *hex, const QString &of = {}) {
+                return QStringLiteral(".%1.~mnemoedit.%2.%3")
+                    .arg(of.isEmpty() ? base : of)
+                    .arg(pid)
+                    .arg(QLatin1String(hex));
+            };
+            const QStringList leftHere{own(gone, "0123abcd"), own(gone, "89abcdef")};
+            const QStringList keptHere{base + QStringLiteral(".0123abcd"), // the old pattern: a user's now
+                                       base + QStringLiteral(".20241231"), // a user's dated copy
+                                       own(gone, "0123abcd", QStringLiteral("Other.tpg")),
+                                       own(gone, "0123abcd", QStringLiteral("Left.mnm")),
+                                       QStringLiteral("keep")};
+            for (const QString &name : keptHere)
+                ASSERT_TRUE(writeFileWhole(at.filePath(name), "kept"));
+            ASSERT_TRUE(writeFileWhole(at.filePath(leftHere[0]), "old block"));
+            // The link itself taken aside: it goes, what it leads to stays.
+            ASSERT_TRUE(QFile::link(at.filePath(QStringLiteral("keep")), at.filePath(leftHere[1])));
+            for (const QString &name : leftHere)
+                left << at.filePath(name);
+            for (const QString &name : keptHere)
+                kept << at.filePath(name);
+        }
 
         redrawWithTopology(w.VScrollBox());
         ASSERT_TRUE(w.miFSaveNewClick());
-        const QStringList there = at.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : left)
-            EXPECT_FALSE(there.contains(name)) << name.toStdString();
+            EXPECT_FALSE(QFileInfo(name).exists() || QFileInfo(name).isSymLink()) << name.toStdString();
         for (const QString &name : kept)
-            EXPECT_EQ(readBytes(at.filePath(name)), QByteArray("kept")) << name.toStdString();
+            EXPECT_EQ(readBytes(name), QByteArray("kept")) << name.toStdString();
         EXPECT_EQ(readBytes(path(QStringLiteral("Left.tpg"))), topologyOf(w.VScrollBox()));
         answers.Queue(mrNo);
         ASSERT_TRUE(w.CloseMnemo(true));
         for (const QString &name :
-             QDir(LocalDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+             QDir(LocalDir).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            QFile::remove(path(name));
+    }
+}
+
+// Two savers of one topology at once (a second instance of the program, or
+// a second working folder linked to the same target): the old block one of
+// them has set aside survives the other's clean-up, so its put-back finds it.
+TEST_F(LocalTest, ASetAsideAnotherSaverWaitsOnSurvivesTheCleanUp)
+{
+    for (const bool otherProcess : {true, false}) {
+        SCOPED_TRACE(otherProcess ? "a saver in another process" : "a saver in this process");
+        QTemporaryDir shared;
+        QTemporaryDir second;
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Two"), QStringLiteral("Двойная"));
+        drawWithTopology(w.VScrollBox());
+        ASSERT_TRUE(w.miFSaveNewClick());
+        const QString target = QDir(shared.path()).filePath(QStringLiteral("Two.tpg"));
+        const QString otherLink = QDir(second.path()).filePath(QStringLiteral("Two.tpg"));
+        ASSERT_TRUE(QFile::rename(path(QStringLiteral("Two.tpg")), target));
+        ASSERT_TRUE(QFile::link(target, path(QStringLiteral("Two.tpg"))));
+        ASSERT_TRUE(QFile::link(target, otherLink));
+        redrawWithTopology(w.VScrollBox());
+
+        bool putBack = false;
+        if (otherProcess) {
+            int ready[2], go[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            ASSERT_EQ(::pipe(go), 0);
+            const pid_t saver = ::fork();
+            if (saver == 0) {
+                // Sets the old block aside, waits for the word, puts it back.
+                ::close(ready[0]);
+                ::close(go[1]);
+                TFileAside pending(otherLink);
+                char c = pending.Ok() ? 1 : 0;
+                (void)!::write(ready[1], &c, 1);
+                (void)!::read(go[0], &c, 1);
+                ::_exit(pending.PutBack() ? 0 : 1);
+            }
+            ::close(ready[1]);
+            ::close(go[0]);
+            char c = 0;
+            const bool aside = ::read(ready[0], &c, 1) == 1 && c == 1;
+            const bool saved = aside && w.miFSaveNewClick();
+            ::close(go[1]); // the word
+            ::close(ready[0]);
+            int status = 0;
+            ::waitpid(saver, &status, 0);
+            EXPECT_TRUE(aside);
+            EXPECT_TRUE(saved);
+            putBack = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        } else {
+            TFileAside pending(otherLink);
+            ASSERT_TRUE(pending.Ok());
+            EXPECT_TRUE(w.miFSaveNewClick());
+            putBack = pending.PutBack();
+        }
+        EXPECT_TRUE(putBack) << "the other saver's old block was gone";
+        EXPECT_TRUE(QFileInfo(target).isFile());
+        EXPECT_TRUE(noSetAsideIn(shared.path()));
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseMnemo(true));
+        for (const QString &name :
+             QDir(LocalDir).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
             QFile::remove(path(name));
     }
 }

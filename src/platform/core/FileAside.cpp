@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -30,10 +28,22 @@ int renameFile(const QByteArray &from, const QByteArray &to)
     return renameThroughDeviceCalls(from.constData(), to.constData());
 }
 
-// The name a file waits under while it is set aside: its own and eight hex digits.
-QString asideName(const QString &file)
+// A target that no rename or removal can change: a read-only folder, file
+// or share. Any other failure (of the device, a full disk) is not the
+// target's nature.
+bool cannotChange(int error)
 {
-    return file + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    return error == EROFS || error == EACCES || error == EPERM;
+}
+
+// Removes the file at Name, never a folder; true when none is there now.
+bool removeFileAt(const QString &name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return true; // nothing there
+    return !S_ISDIR(st.st_mode) && (::unlink(path.constData()) == 0 || errno == ENOENT);
 }
 
 } // namespace
@@ -46,6 +56,10 @@ TFileAside::TFileAside(const QString &file)
         return;
     struct stat st;
     if (FTarget != file && ::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A target that can change but would not move: its block goes
+        // through the link, which stays for the next save to write through.
+        if (!cannotChange(error) && removeFileAt(FTarget))
+            return;
         // The target stays where it is: the link goes in its place.
         const int targetError = error;
         if (takeAway(file, &error)) {
@@ -65,12 +79,15 @@ bool TFileAside::takeAway(const QString &name, int *error)
         return true; // nothing there to take away
     *error = EEXIST;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString aside = asideName(name);
+        const QString aside = ownTempName(name);
         const QByteArray to = QFile::encodeName(aside);
         if (::lstat(to.constData(), &st) == 0)
             continue; // a name in use is never replaced
+        // Held before it takes the name: no clean-up finds it there unheld.
+        FHold.Hold(aside, name);
         if (renameFile(from, to) != 0) {
             *error = errno;
+            FHold.Release();
             return false;
         }
         FAside = aside;
@@ -90,6 +107,7 @@ void TFileAside::Drop()
     if (!FAside.isEmpty())
         ::unlink(QFile::encodeName(FAside).constData());
     FAside.clear();
+    FHold.Release();
 }
 
 bool TFileAside::PutBack(QString *why)
@@ -100,46 +118,29 @@ bool TFileAside::PutBack(QString *why)
     // meanwhile (a box shown after a failure runs the event loop).
     const QString aside = FAside;
     FAside.clear();
-    if (renameFile(QFile::encodeName(aside), QFile::encodeName(FName)) == 0)
+    const bool back = renameFile(QFile::encodeName(aside), QFile::encodeName(FName)) == 0;
+    const int error = errno;
+    // One left under its own name is the next clean-up's.
+    FHold.Release();
+    if (back)
         return true;
     if (why)
-        *why = QDir::toNativeSeparators(FName) + QStringLiteral("\r\n") + systemErrorText(errno);
+        *why = QDir::toNativeSeparators(FName) + QStringLiteral("\r\n") + systemErrorText(error);
     return false;
 }
 
 void TFileAside::RemoveLeftBehind(const QString &file)
 {
-    QStringList names{file};
+    removeOwnLeftovers(file);
     const QString target = finalTarget(file);
     if (target != file)
-        names << target;
-    for (const QString &name : names) {
-        const QFileInfo info(name);
-        const QRegularExpression left(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
-                                      QStringLiteral("\\.[0-9a-f]{8}$"));
-        const QDir dir = info.absoluteDir();
-        const QStringList entries =
-            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString &entry : entries) {
-            if (!left.match(entry).hasMatch())
-                continue;
-            const QByteArray path = QFile::encodeName(dir.filePath(entry));
-            struct stat st;
-            // A link left there goes itself, not what it leads to.
-            if (::lstat(path.constData(), &st) == 0 && !S_ISDIR(st.st_mode))
-                ::unlink(path.constData());
-        }
-    }
+        removeOwnLeftovers(target);
 }
 
 bool removeThroughLink(const QString &file)
 {
     const QString target = finalTarget(file);
-    const QByteArray to = QFile::encodeName(target);
-    struct stat st;
-    if (::lstat(to.constData(), &st) != 0)
-        return true; // nothing there
-    if (!S_ISDIR(st.st_mode) && (::unlink(to.constData()) == 0 || errno == ENOENT))
+    if (removeFileAt(target))
         return true;
     if (target == file)
         return false;

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/core/OwnTempFile.h"
+
 #include <QString>
 
 // Takes a file from its name until it is put back or dropped, so that no
-// reader finds it there meanwhile: it is renamed to a name of its own beside
-// it. A symbolic link is followed: its target moves and the link stays (a
-// save file writes through it again). Where the target cannot move (its
-// folder takes no change, a read-only share) the link itself is taken, so
-// the name reaches no block of the old file either way. Put back when
-// neither is called.
+// reader finds it there meanwhile: it is renamed to one of the program's own
+// temporary names beside it, held while it waits there. A symbolic link is
+// followed: its target moves and the link stays (a save file writes through
+// it again). Where the target cannot change (a read-only folder, file or
+// share) the link itself is taken; where it could not move for another
+// reason (the device failed) it is removed through the link, and the link
+// is taken only when that fails too. Either way the name reaches no block of
+// the old file. Put back when neither is called.
 class TFileAside
 {
 public:
@@ -22,6 +26,7 @@ public:
     const QString &Why() const { return FWhy; }
     // The link was taken because its target could not move: Target is that
     // target and TargetWhy the reason. Dropping it removes the link.
+    // A target removed through the link is not taken: nothing comes back.
     bool LinkTaken() const { return !FTargetWhy.isEmpty(); }
     const QString &Target() const { return FTarget; }
     const QString &TargetWhy() const { return FTargetWhy; }
@@ -32,14 +37,17 @@ public:
     // take and the reason, a line each (as a failure's details go on).
     bool PutBack(QString *why = nullptr);
     // Removes the files earlier set-asides of File left where they could not
-    // finish (a stop before the drop, a drop that failed): the names of that
-    // pattern beside File and beside its link's target, nothing else.
+    // finish (a stop before the drop, a drop that failed) beside File and
+    // beside its link's target: only the program's own names whose maker
+    // holds them no more (removeOwnLeftovers), never one a save in this or
+    // another process still waits on.
     static void RemoveLeftBehind(const QString &file);
 
 private:
     bool takeAway(const QString &name, int *error);
     QString FName;  // the name it left
     QString FAside; // where it waits, empty when there was none
+    TOwnTempHold FHold;
     QString FWhy;
     QString FTarget; // a link's target
     QString FTargetWhy;

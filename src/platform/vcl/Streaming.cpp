@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -314,7 +315,20 @@ std::int64_t TSaveFileStream::Read(void *Buffer, std::int64_t Count)
 {
     if (Count <= 0)
         return 0;
-    return std::max<qint64>(FFile.read(static_cast<char *>(Buffer), Count), 0);
+    // A read the device fails after some bytes gives those first: the next
+    // one tells the error, which is the device's own, not a stream that
+    // looks cut or malformed.
+    auto *to = static_cast<char *>(Buffer);
+    std::int64_t got = 0;
+    while (got < Count) {
+        const qint64 n = FFile.read(to + got, Count - got);
+        if (n < 0)
+            throw EReadError(deviceErrorText(errno));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
 }
 
 std::int64_t TSaveFileStream::Write(const void *Buffer, std::int64_t Count)

@@ -64,7 +64,8 @@ class QFileDevice;
 
 // An open file (a save file, a temporary one) as a stream: the scheme goes to
 // the disk as it is written rather than whole from memory. A write that does
-// not go whole raises EWriteError; AllOnDisk tells, as allOnDisk does,
+// not go whole raises EWriteError, a read the device fails EReadError with
+// the device's error (deviceErrorText); AllOnDisk tells, as allOnDisk does,
 // whether a save file may be committed.
 class TSaveFileStream : public TStream
 {

@@ -6,6 +6,7 @@
 // and that text converts back to the same binary bytes.
 
 #include "platform/core/AnsiText.h"
+#include "platform/core/WholeFile.h"
 #include "platform/vcl/Streaming.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -269,6 +272,54 @@ TEST(StreamTextForm, BlocksLargerThanThePieceConvertFromAFileAsFromMemory)
     TMemoryStream out;
     ObjectBinaryToText(&in, &out);
     EXPECT_EQ(out.Bytes(), expected) << firstDifference(out.Bytes(), expected);
+}
+
+namespace
+{
+// A file whose device fails every read from Limit bytes on.
+class TFailingReads : public QTemporaryFile
+{
+public:
+    explicit TFailingReads(qint64 Limit) : FLimit(Limit) {}
+    bool open() { return QTemporaryFile::open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+
+protected:
+    qint64 readData(char *Data, qint64 MaxSize) override
+    {
+        const qint64 room = FLimit - pos();
+        if (room <= 0) {
+            errno = EIO;
+            return -1;
+        }
+        return QTemporaryFile::readData(Data, std::min(MaxSize, room));
+    }
+
+private:
+    qint64 FLimit;
+};
+} // namespace
+
+// A file the device stops giving while it is converted says the device's
+// error, not a stream that looks cut or malformed.
+TEST(StreamTextForm, AReadTheDeviceFailsSaysTheDevicesError)
+{
+    const QByteArray binary = everyValueStream(QStringLiteral("Выключатель_Ж1"));
+    for (const qint64 limit : {qint64(0), qint64(2), binary.size() / 2, binary.size() - 1}) {
+        SCOPED_TRACE(limit);
+        TFailingReads file(limit);
+        ASSERT_TRUE(file.open());
+        TSaveFileStream in(file);
+        in.WriteBytes(binary);
+        in.SetPosition(0);
+        TMemoryStream out;
+        QString why;
+        try {
+            ObjectBinaryToText(&in, &out);
+        } catch (const Exception &e) {
+            why = e.Message();
+        }
+        EXPECT_EQ(why, deviceErrorText(EIO));
+    }
 }
 
 // Values whose text reads back as another kind: the text is still fixed.
