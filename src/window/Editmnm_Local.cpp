@@ -10,6 +10,7 @@
 #include "foundation/vexUtils.h"
 #include "platform/core/FileAside.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/OwnTempFile.h"
 #include "window/Editmnm.h"
 #include "window/UNewFile.h"
 #include "window/WaitCursor.h"
@@ -21,7 +22,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 
 namespace
 {
@@ -402,10 +403,20 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
             ~TShowAfter() { M.Show(); }
         } after{messages};
         if (miTextFormat->isChecked()) {
-            // The binary stream goes to a temporary file beside the scheme
-            // and is converted from there in pieces.
-            QTemporaryFile binary(path + QStringLiteral(".XXXXXX"));
-            if (!binary.open())
+            // The binary stream goes to a temporary file of the program's own
+            // beside the scheme and is converted from there in pieces; one a
+            // stopped save left there goes with the next save.
+            removeOwnLeftovers(path);
+            TOwnTempHold binaryName;
+            QString made;
+            if (!binaryName.Create(path, &made))
+                throw EStreamError(made);
+            QFile binary(binaryName.Name());
+            const auto removeBinary = qScopeGuard([&binary] {
+                binary.close();
+                binary.remove();
+            });
+            if (!binary.open(QIODevice::ReadWrite))
                 throw EStreamError(binary.errorString());
             TSaveFileStream bin(binary);
             try {

@@ -24,7 +24,6 @@
 #include <QPicture>
 #include <QPrintDialog>
 #include <QPrintEngine>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -496,11 +495,7 @@ TEST_F(PrinterFileJobTest, AJobRemovesTheProgramsLeftSpoolsOfEndedJobsOnly)
 {
     QTemporaryDir tmp;
     const testsupport::EnvVar tmpdir("TMPDIR", tmp.path().toLocal8Bit());
-    QProcess ended;
-    ended.start(QStringLiteral("true"));
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 endedPid = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 endedPid = testsupport::endedProcessId();
     for (const SpoolFolder &folder : {SpoolFolder{"file", false}, SpoolFolder{"queue", true}}) {
         SCOPED_TRACE(folder.Name);
         if (folder.Queue) {

@@ -2,6 +2,7 @@
 // maker holds them no more, never a user's file of a like name.
 
 #include "platform/core/OwnTempFile.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,16 +21,6 @@ void touch(const QString &path)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-}
-
-// A process id that no process has now: a child that has ended.
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
 }
 
 QString leftBy(const QDir &dir, const QString &file, qint64 pid, const char *hex = "0badf00d")
@@ -53,7 +44,7 @@ TEST(OwnTempFile, TheCleanUpTakesOnlyWhatNoMakerHolds)
     QTemporaryDir dir;
     const QDir d(dir.path());
     const QString file = d.filePath(QStringLiteral("SCH.tpg"));
-    const pid_t gone = endedProcess();
+    const long long gone = testsupport::endedProcessId();
 
     const QString abandoned = leftBy(d, QStringLiteral("SCH.tpg"), gone);
     const QString ownUnheld = leftBy(d, QStringLiteral("SCH.tpg"), ::getpid(), "00c0ffee");

@@ -643,8 +643,8 @@ TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
         {"src/output/Printers.cpp", TemporaryFile,
          "the spool the print engine writes; its bytes go to the chosen file through the whole-file writer"},
         {"src/output/Printers.cpp", PrintToFile, "the print engine writes the job's spool"},
-        {"src/window/Editmnm_Local.cpp", TemporaryFile,
-         "the binary form of a scheme, converted from there into the text form of the save file"},
+        {"src/window/Editmnm_Local.cpp", OpenForWriting,
+         "the binary form of a scheme in a temporary file of the program's own, converted from there into the text form of the save file"},
         {"src/telemetry/SoundPlay.cpp", TemporaryFile,
          "a sound for the media player, which plays only files"},
     };

@@ -44,6 +44,9 @@ private:
     QByteArray FOld;
 };
 
+// The id of a process that has ended: none has it now.
+long long endedProcessId();
+
 // Saves the picture of a shown window as <Name>.png under MNEMO_SCREENSHOT_DIR
 // when that is set: on a real display the whole screen, so the window
 // manager's frames show too; offscreen the window's own rendering.

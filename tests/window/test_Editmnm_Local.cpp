@@ -894,25 +894,12 @@ TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCan
     }
 }
 
-namespace
-{
-// A process id that no process has now: a child that has ended.
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-} // namespace
-
 // A stop between setting the old topology aside and dropping it, or a drop
 // that failed, left it under a name of the program's own: the next good save
 // removes those whose maker is gone, and no name a user may have given.
 TEST_F(LocalTest, ASavedSchemeRemovesWhatEarlierSetAsidesOfItsTopologyLeft)
 {
-    const pid_t gone = endedProcess();
+    const long long gone = testsupport::endedProcessId();
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "a linked topology" : "a topology in the working folder");
         QTemporaryDir shared;
@@ -1052,6 +1039,32 @@ TEST_F(LocalTest, ASchemeFileThatCannotBeCreatedIsNamedInTheDetails)
     EXPECT_TRUE(details.startsWith(QDir::toNativeSeparators(scheme) + QStringLiteral("\r\n")))
         << details.toStdString();
     EXPECT_GT(details.size(), scheme.size() + 2) << "and the reason follows";
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
+}
+
+// The text form's binary stream waits in a temporary file of the program's
+// own: one that a stopped save left goes with the next save, a user's file
+// of a like name stays, and the save leaves none of its own behind.
+TEST_F(LocalTest, ATextFormSaveTakesOnlyTheProgramsOwnLeftOvers)
+{
+    TEditMnemo w;
+    w.miTextFormat->setChecked(true);
+    newScheme(w, QStringLiteral("Txt"), QStringLiteral("Текстовая"));
+    ASSERT_TRUE(w.miFSaveNewClick());
+    const QString stopped =
+        path(QStringLiteral(".Txt.mnm.~mnemoedit.%1.0badf00d").arg(testsupport::endedProcessId()));
+    const QStringList users{path(QStringLiteral("Txt.mnm.a1B2c3")), path(QStringLiteral(".Txt.mnm.a1B2c3"))};
+    for (const QString &name : QStringList(users) << stopped)
+        ASSERT_TRUE(writeFileWhole(name, "kept"));
+
+    addLine(w.VScrollBox(), 20);
+    ASSERT_TRUE(w.miFSaveNewClick());
+    EXPECT_TRUE(readBytes(path(QStringLiteral("Txt.mnm"))).startsWith("object "));
+    EXPECT_FALSE(QFile::exists(stopped));
+    for (const QString &name : users)
+        EXPECT_EQ(readBytes(name), QByteArray("kept")) << name.toStdString();
+    EXPECT_TRUE(QDir(LocalDir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("~mnemoedit")).isEmpty());
     answers.Queue(mrNo);
     EXPECT_TRUE(w.CloseMnemo(true));
 }
