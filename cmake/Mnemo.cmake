@@ -35,6 +35,11 @@ function(mnemo_tests)
       set_target_properties(${exe} PROPERTIES AUTOMOC OFF)
     endif()
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} test_support)
+    # Tests that type and click through the window system use QTest.
+    string(FIND "${test_text}" "#include <QTest>" uses_qtest)
+    if(NOT uses_qtest EQUAL -1)
+      target_link_libraries(${exe} PRIVATE Qt6::Test)
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -550,6 +551,11 @@ void TFichePrinc::buildMenu(QMenuBar *Bar)
         edit->addAction(QStringLiteral("Вставить                    Ctrl+V "), FCanvas, [this] { FCanvas->PasteObj(0, 0); });
     QAction *cut = edit->addAction(QStringLiteral("Вырезать                   Ctrl+X"), FCanvas, &TShapeCanvas::Cut);
     edit->addAction(QStringLiteral("Удалить"), FCanvas, &TShapeCanvas::DeleteSelected);
+    // The window takes these keys whatever has the focus, except a text
+    // field, which claims them for its text before any shortcut.
+    for (const int key : {Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_Z})
+        connect(new QShortcut(QKeySequence(Qt::CTRL | key), this), &QShortcut::activated, FCanvas,
+                [this, key] { FCanvas->CtrlKey(key); });
     connect(edit, &QMenu::aboutToShow, this, [=, this] {
         const bool sel = FCanvas->HasSelection();
         unselect->setEnabled(sel);

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -100,8 +101,12 @@ TFMyInsp::TFMyInsp(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->horizontalHeader()->hide();
     Grid->verticalHeader()->hide();
-    Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The captions end at the split; the values take the rest.
+    Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     Grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    Grid->horizontalHeader()->setMinimumSectionSize(1);
+    // The pointer changes over the split without a button down.
+    Grid->viewport()->setMouseTracking(true);
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 3);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -507,9 +512,8 @@ void TFMyInsp::ComboButtonClick()
     }
     LB1->setCurrentRow(int(p->cb.indexOf(Edit1->text())));
     const QRect cell = Grid->visualRect(Grid->model()->index(FItemIndex, 1));
-    const QRect r =
-        DropDownRect(int(p->cb.size()), LB1->fontMetrics().height() + 2, widest,
-                     Grid->columnViewportPosition(1), Grid->viewport()->width(), cell.bottom() + 1);
+    const QRect r = DropDownRect(int(p->cb.size()), LB1->fontMetrics().height() + 2, widest, SplitterPos(),
+                                 Grid->viewport()->width(), cell.bottom() + 1);
     QPoint at = Grid->viewport()->mapToGlobal(r.topLeft());
     if (const QScreen *s = screen())
         at.setX(std::max(at.x(), s->availableGeometry().left()));
@@ -526,6 +530,53 @@ QRect TFMyInsp::DropDownRect(int Count, int ItemHeight, int WidestText, int Spli
     if (width < SplitterPos)
         return QRect(SplitterPos + 1, Top, GridWidth - SplitterPos - 1, height);
     return QRect(GridWidth - width, Top, width, height);
+}
+
+int TFMyInsp::SplitterPos() const
+{
+    return w1 >= 0 ? w1 : Grid->viewport()->width() / 2;
+}
+
+void TFMyInsp::SetSplitterPos(int Value)
+{
+    w1 = Value;
+    Grid->setColumnWidth(0, Value);
+    layoutEditor();
+}
+
+// The mouse at the split, over the grid: true when it was the split's.
+bool TFMyInsp::splitMouse(QMouseEvent *Event)
+{
+    QWidget *view = Grid->viewport();
+    const int x = qRound(Event->position().x());
+    const bool near = std::abs(x - SplitterPos()) <= 2;
+    switch (Event->type()) {
+    case QEvent::MouseMove:
+        if (FDown) {
+            // Never past an end of the grid, where the split could not be taken again.
+            if (x > 5 && x < view->width() - 5)
+                SetSplitterPos(x);
+            return true;
+        }
+        if (near)
+            view->setCursor(Qt::SplitHCursor);
+        else
+            view->unsetCursor();
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (!near || Event->button() != Qt::LeftButton)
+            return false;
+        FDown = true;
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!FDown)
+            return false;
+        FDown = false;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TFMyInsp::FormDeactivate()
@@ -568,6 +619,23 @@ bool TFMyInsp::eventFilter(QObject *Watched, QEvent *Event)
         const QWidget *w = static_cast<QWidget *>(Watched)->window();
         if (w != this && w != LB1)
             FormDeactivate();
+    }
+    if (Watched == Grid->viewport()) {
+        switch (Event->type()) {
+        case QEvent::Resize:
+            // Until dragged the split stays in the middle.
+            Grid->setColumnWidth(0, SplitterPos());
+            break;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            if (splitMouse(static_cast<QMouseEvent *>(Event)))
+                return true;
+            break;
+        default:
+            break;
+        }
     }
     if (Watched == Edit1) {
         switch (Event->type()) {

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMouseEvent;
 class QTableWidget;
 class QToolButton;
 
@@ -67,6 +68,10 @@ public:
     // high, a scroll bar allowance with 9 items or more.
     static QRect DropDownRect(int Count, int ItemHeight, int WidestText, int SplitterPos, int GridWidth,
                               int Top);
+    // The x of the split between caption and value in the grid: half its
+    // width until the user drags the split.
+    int SplitterPos() const;
+    void SetSplitterPos(int Value);
     // The window lost the focus to another one.
     void FormDeactivate();
     // Loads File into the picture row's copy and applies it to every selected
@@ -103,10 +108,13 @@ private:
     void layoutEditor();
     bool commitEdit();
     void placeBesideEditor();
+    bool splitMouse(QMouseEvent *Event);
     bool FFilling = false;
     bool BusyFlag = false;
     bool FRolledUp = false;
     bool FPlaced = false;  // a place stored or given in this run
+    bool FDown = false;    // the split is being dragged
+    int w1 = -1;           // the split, -1 while it follows the width
     qint64 FTickCount = 0; // the last click on a row
     qint64 FLastDblClick = 0;
     int FItemIndex = -1;

@@ -1068,27 +1068,8 @@ void TShapeCanvas::keyPressEvent(QKeyEvent *event)
         FShift = event->nativeVirtualKey() == XK_Shift_R ? shRight : shLeft;
         return;
     }
-    if (event->modifiers() & Qt::ControlModifier) {
-        switch (event->key()) {
-        case Qt::Key_A:
-            SelectAll();
-            return;
-        case Qt::Key_C:
-            CopyObj();
-            return;
-        case Qt::Key_V:
-            PasteObj(0, 0);
-            return;
-        case Qt::Key_X:
-            Cut();
-            return;
-        case Qt::Key_Z:
-            Unselect();
-            return;
-        default:
-            break;
-        }
-    }
+    if ((event->modifiers() & Qt::ControlModifier) && CtrlKey(event->key()))
+        return;
     switch (event->key()) {
     case Qt::Key_Delete:
         DeleteSelected();
@@ -1107,6 +1088,29 @@ void TShapeCanvas::keyPressEvent(QKeyEvent *event)
         return;
     default:
         QWidget::keyPressEvent(event);
+    }
+}
+
+bool TShapeCanvas::CtrlKey(int Key)
+{
+    switch (Key) {
+    case Qt::Key_A:
+        SelectAll();
+        return true;
+    case Qt::Key_C:
+        CopyObj();
+        return true;
+    case Qt::Key_V:
+        PasteObj(0, 0);
+        return true;
+    case Qt::Key_X:
+        Cut();
+        return true;
+    case Qt::Key_Z:
+        Unselect();
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -87,6 +87,8 @@ public:
     void Duplicate();
     void PasteAtPointer();
     void ShiftSelection(int dx, int dy);
+    // The command of Ctrl+A, C, V, X or Z; false for another key.
+    bool CtrlKey(int Key);
     bool HasSelection() const { return FCurrent > 0 || !FMultiSel.empty(); }
     static TShapeArray &Clipboard();
 

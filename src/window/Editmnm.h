@@ -161,6 +161,9 @@ public:
     std::unique_ptr<TMapMnemo> MapMnemo;
 
     // Designer-made parts used by the commands.
+    // The command menu as a pop-up: the menu bar's own items, shown on a
+    // right click where no control has a menu of its own.
+    QMenu *PopupMenu1 = nullptr;
     QMenu *mFile;
     QMenu *miLocal;
     QAction *mFileNew;
@@ -643,6 +646,7 @@ public:
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 

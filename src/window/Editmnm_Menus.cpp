@@ -18,6 +18,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -339,6 +340,8 @@ void TEditMnemo::buildMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     FMenuRowActions.assign(std::size(kMenuRows), nullptr);
     QActionGroup *radio = nullptr;
     QString radioParent;
@@ -533,6 +536,17 @@ void TEditMnemo::buildMenus()
             fDCDC->Visio(VScrollBox()->MnmName(), VScrollBox());
     });
     PlaceMenuItem(expVisio);
+}
+
+void TEditMnemo::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The same top items as the menu bar, whatever was placed there since.
+    for (QAction *a : PopupMenu1->actions())
+        PopupMenu1->removeAction(a);
+    PopupMenu1->addActions(menuBar()->actions());
+    RefreshCommands();
+    PopupMenu1->popup(event->globalPos());
+    event->accept();
 }
 
 QMenu *TEditMnemo::FindMenu(const QString &Name) const

@@ -33,6 +33,9 @@ void TEditMnemo::SetVScrollBox(std::unique_ptr<TMSB> Box)
     // The mouse editing of the old canvas writes into it when it goes.
     FMouseEdit.reset();
     FScrBox = std::move(Box);
+    // Its right click opens the element menu; the window's own must not follow.
+    if (FScrBox)
+        FScrBox->setContextMenuPolicy(Qt::PreventContextMenu);
     // Area rectangles belong to the scheme they were drawn on.
     if (QAction *a = FindCommand(QStringLiteral("miViewLinkCP")))
         a->setChecked(false);

@@ -200,6 +200,7 @@ void TTopoCommands::build()
     connect(pnTopoLog, &TTopoLogPanel::CloseClicked, this, &TTopoCommands::btCloseTopoLogClick);
     connect(pnTopoLog, &TTopoLogPanel::LineActivated, this, &TTopoCommands::lbTopoLogClick);
     connect(pnTopoLog, &TTopoLogPanel::LineKeyed, this, &TTopoCommands::lbTopoLogKeyUp);
+    pnTopoLog->ArrowsWalk = [this] { return arrowsWalkLog(); };
     connect(LMI_ExtTMA, &QAction::triggered, this, &TTopoCommands::LMI_ExtTMAClick);
     connect(LMI_MergeLines, &QAction::triggered, this, &TTopoCommands::LMI_MergeLinesClick);
     linkConsole();
@@ -554,14 +555,18 @@ void TTopoCommands::miWithoutLineNameClick()
     }
 }
 
+// With several elements selected the user works on them: the arrows then
+// shift them as anywhere in the window and leave view and colours alone.
+bool TTopoCommands::arrowsWalkLog() const
+{
+    const TMSB *box = FWindow->VScrollBox();
+    return !box || !box->ListOfSelect || box->ListOfSelect->Count() <= 1;
+}
+
 void TTopoCommands::lbTopoLogKeyUp(int Row)
 {
-    // With several elements selected the user works on them: the arrows
-    // then only move in the list and leave view and colours alone.
-    TMSB *box = FWindow->VScrollBox();
-    if (box && box->ListOfSelect && box->ListOfSelect->Count() > 1)
-        return;
-    lbTopoLogClick(Row);
+    if (arrowsWalkLog())
+        lbTopoLogClick(Row);
 }
 
 void TTopoCommands::LMI_ExtTMAClick()

@@ -134,6 +134,7 @@ private:
     // After a generation: "Отменить выделение" follows the selection.
     void afterNaming();
     void showPanel();
+    bool arrowsWalkLog() const;
 
     TEditMnemo *FWindow;
     std::set<TViewRealInit> FViewReal;

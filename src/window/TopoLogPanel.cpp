@@ -140,6 +140,14 @@ void TTopoLogPanel::Clear()
 
 bool TTopoLogPanel::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == lbTopoLog && Event->type() == QEvent::ShortcutOverride) {
+        const auto *k = static_cast<QKeyEvent *>(Event);
+        if ((k->key() == Qt::Key_Down || k->key() == Qt::Key_Up) && k->modifiers() == Qt::NoModifier &&
+            ArrowsWalk && ArrowsWalk()) {
+            Event->accept();
+            return true;
+        }
+    }
     if (Watched == lbTopoLog && Event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(Event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Up) {

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QListWidget;
 class QToolButton;
 
@@ -31,6 +33,9 @@ public:
 
     QListWidget *lbTopoLog;
     QToolButton *btCloseTopoLog;
+    // While this says so, Up and Down in the list walk its lines before any
+    // shortcut of the window can take them.
+    std::function<bool()> ArrowsWalk;
 
     void AddLine(const QString &Line);
     void AddLines(const QStringList &Lines);

@@ -12,8 +12,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +159,52 @@ TEST_F(FichePrincTest, CtrlKeysInAMemoActOnItsText)
     QApplication::sendEvent(w->MemoBegin, &a);
     EXPECT_TRUE(w->Canvas()->MultiSel().empty());
     EXPECT_EQ(w->MemoBegin->textCursor().selectedText(), w->MemoBegin->toPlainText());
+}
+
+TEST_F(FichePrincTest, CtrlKeysReachThePictureWhateverHasTheFocusButATextField)
+{
+    open(0, 0, {QStringLiteral("Rectangle(0;0;10;10) | Ellipse(20;20;40;40)")});
+    w->cbText->setChecked(true);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    TShapeCanvas *canvas = w->Canvas();
+    ASSERT_EQ(canvas->Shapes().size(), 2u);
+    QPushButton *test = nullptr;
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Тест ->"))
+            test = b;
+    ASSERT_TRUE(test);
+
+    // The keys as the keyboard brings them, to the focused control: the
+    // window takes them first.
+    for (QWidget *focus : std::initializer_list<QWidget *>{test, w->cbGrid, w->ToolButtons.front()}) {
+        SCOPED_TRACE(focus->metaObject()->className());
+        TShapeCanvas::Clipboard().clear();
+        focus->setFocus();
+        const auto ctrl = [&](Qt::Key k) { QTest::keyClick(focus, k, Qt::ControlModifier); };
+        ctrl(Qt::Key_A);
+        EXPECT_EQ(canvas->MultiSel().size(), 2u);
+        ctrl(Qt::Key_C);
+        EXPECT_EQ(TShapeCanvas::Clipboard().size(), 2u);
+        ctrl(Qt::Key_Z);
+        EXPECT_TRUE(canvas->MultiSel().empty());
+        ctrl(Qt::Key_V);
+        EXPECT_EQ(canvas->Shapes().size(), 4u);
+        ctrl(Qt::Key_X);
+        EXPECT_EQ(canvas->Shapes().size(), 2u);
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+    }
+
+    // A text field keeps them for its text.
+    for (QWidget *field : std::initializer_list<QWidget *>{w->MemoBegin, w->seMax}) {
+        SCOPED_TRACE(field->metaObject()->className());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_TRUE(canvas->MultiSel().empty());
+    }
+    EXPECT_EQ(w->MemoBegin->textCursor().selectedText(), w->MemoBegin->toPlainText());
+    EXPECT_EQ(w->seMax->findChild<QLineEdit *>()->selectedText(), w->seMax->text());
 }
 
 TEST_F(FichePrincTest, MemoDoubleClickEditsOnePartEnlarged)

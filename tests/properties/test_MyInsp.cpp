@@ -29,7 +29,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -513,6 +515,52 @@ TEST_F(MyInspTest, DropDownListOffersTheValuesAndCommitsTheChoice)
     EXPECT_EQ(narrow.height(), 3 * 12 + 2);
     EXPECT_EQ(narrow.left(), 151) << "from the split to the grid's right end";
     EXPECT_EQ(narrow.right() + 1, 300);
+}
+
+TEST_F(MyInspTest, TheSplitIsDraggedWithTheMouseAndTheValuesFollowIt)
+{
+    TMyControl *a = canvas.Add(210);
+    select({a});
+    const int flag = booleanRow(insp);
+    ASSERT_GE(flag, 0);
+    insp.SetItemIndex(flag);
+    insp.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&insp));
+    QWindow *win = insp.windowHandle();
+    QWidget *view = insp.Grid->viewport();
+    // On a row that is not the current one: the grid's own ground.
+    const int y = insp.Grid->visualRect(insp.Grid->model()->index(flag == 0 ? 1 : 0, 0)).center().y();
+    const auto at = [&](int x) { return view->mapTo(&insp, QPoint(x, y)); };
+    const auto split = [&] { return insp.Grid->columnWidth(0); };
+    const int middle = split();
+    EXPECT_NEAR(middle, view->width() / 2, 1);
+
+    QTest::mouseMove(win, at(middle + 10));
+    EXPECT_NE(view->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(win, at(middle + 2));
+    EXPECT_EQ(view->cursor().shape(), Qt::SplitHCursor);
+
+    // Each drag starts at the split and ends where the mouse goes; the split
+    // never goes to 5 or below.
+    const struct Drag {
+        int to, expected;
+    } drags[] = {{middle - 60, middle - 60}, {5, middle - 60}, {6, 6}, {middle + 40, middle + 40}};
+    for (const Drag &d : drags) {
+        SCOPED_TRACE(d.to);
+        const int from = split();
+        QTest::mousePress(win, Qt::LeftButton, {}, at(from - 1));
+        QTest::mouseMove(win, at(d.to));
+        QTest::mouseRelease(win, Qt::LeftButton, {}, at(d.to));
+        EXPECT_EQ(split(), d.expected);
+        EXPECT_EQ(insp.Edit1->x(), d.expected + 2) << "the value box starts at the split";
+        EXPECT_EQ(insp.ItemIndex(), flag) << "a press at the split chooses no row";
+    }
+
+    // The value list, narrower than the captions, drops down from the split.
+    QTest::mouseClick(win, Qt::LeftButton, {}, insp.ComboBtn->mapTo(&insp, insp.ComboBtn->rect().center()));
+    ASSERT_TRUE(insp.LB1->isVisible());
+    EXPECT_EQ(insp.LB1->x(), view->mapToGlobal(QPoint(split() + 1, 0)).x());
+    insp.LB1->hide();
 }
 
 TEST_F(MyInspTest, JumpTargetRowStoresTheNameOfTheChosenCaption)

@@ -21,7 +21,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -169,6 +171,45 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
     // The Debug menu is there, hidden until Ctrl+Shift+F12.
     ASSERT_NE(w->FindMenu(QStringLiteral("miDebug")), nullptr);
     EXPECT_FALSE(w->FindMenu(QStringLiteral("miDebug"))->menuAction()->isVisible());
+}
+
+TEST_F(MenusTest, ARightClickOpensTheCommandMenuWhereNoControlHasAMenuOfItsOwn)
+{
+    openScheme();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QToolBar *tools = w->TBarOpenClose;
+    QWidget *canvas = w->VScrollBox()->viewport();
+    QWidget *button = nullptr;
+    for (QAction *a : tools->actions())
+        if (QWidget *b = tools->widgetForAction(a);
+            !button && qobject_cast<QToolButton *>(b) && b->isVisible() && b->isEnabled())
+            button = b;
+    const struct Case {
+        const char *where;
+        QWidget *on;
+        QPoint at;
+        bool commands; // the command menu, else the canvas's element menu
+    } cases[] = {
+        {"the tool bar's free end", tools, QPoint(tools->width() - 4, tools->height() / 2), true},
+        {"a tool button", button, QPoint(3, 3), true},
+        {"the menu bar", w->menuBar(), QPoint(w->menuBar()->width() - 4, w->menuBar()->height() / 2), true},
+        {"the canvas", canvas, QPoint(40, 40), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(c.on);
+        QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, c.on->mapTo(w.get(), c.at));
+        auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(shown);
+        if (c.commands)
+            // The menu bar's own items, with their states: one menu serves both.
+            EXPECT_EQ(shown->actions(), w->menuBar()->actions());
+        else
+            EXPECT_EQ(shown, w->PopupMenuEd);
+        shown->close();
+    }
 }
 
 TEST_F(MenusTest, ItemsMadeElsewhereTakeTheirPlacesAndFollowTheRefresher)

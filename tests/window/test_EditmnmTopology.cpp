@@ -23,17 +23,20 @@
 #include "window/TopoLogPanel.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QMouseEvent>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QTest>
+
+#include <algorithm>
 
 namespace
 {
@@ -480,6 +483,54 @@ TEST_F(EditmnmTopology, TheArrowsInTheLogFollowTheLinesUnlessSeveralElementsAreS
     testsupport::TypeKey(list, Qt::Key_Up);
     EXPECT_EQ(tc->LogComponent(), k[0]);
     EXPECT_EQ(k[1]->NTopoColor(), 0);
+}
+
+TEST_F(EditmnmTopology, InTheFocusedLogTheArrowsWalkPastTheWindowsShiftWhileAtMostOneElementIsSelected)
+{
+    std::vector<TOff_Knife *> k;
+    for (int i = 1; i <= 3; ++i)
+        k.push_back(knife(i, 100 * i, 100));
+    tc->ShowLog({QStringLiteral("URI:1"), QStringLiteral("URI:2"), QStringLiteral("URI:3")});
+    QListWidget *list = tc->pnTopoLog->lbTopoLog;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    // Keys typed into the focused list, as the keyboard brings them: the
+    // window's shortcuts have their say first.
+    const struct Case {
+        std::vector<int> selected;
+        int key, row;
+        TOff_Knife *shown; // the element the log shows after the key
+        int shift;         // how far the selected elements went down
+    } cases[] = {
+        {{}, Qt::Key_Down, 1, k[1], 0},       {{0}, Qt::Key_Down, 1, k[1], 0},
+        {{2}, Qt::Key_Up, 0, k[0], 0},        {{0, 2}, Qt::Key_Down, 0, nullptr, 1},
+        {{0, 2}, Qt::Key_Up, 1, nullptr, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << ", selected " << c.selected.size());
+        box->ListOfSelect->Clear();
+        for (int i : c.selected) {
+            k[std::size_t(i)]->SetSelect(true);
+            box->ListOfSelect->SetSel(k[std::size_t(i)], true);
+        }
+        w->RefreshCommands();
+        list->setCurrentRow(c.key == Qt::Key_Down ? 0 : 1);
+        list->setFocus();
+        // Heights against the middle element, never selected: the log scrolls the canvas.
+        const auto height = [&](std::size_t i) { return k[i]->Top() - k[1]->Top(); };
+        std::vector<int> tops;
+        for (std::size_t i = 0; i < k.size(); ++i)
+            tops.push_back(height(i));
+        QTest::keyClick(list, Qt::Key(c.key));
+        EXPECT_EQ(list->currentRow(), c.row);
+        if (c.shown)
+            EXPECT_EQ(tc->LogComponent(), c.shown);
+        for (std::size_t i = 0; i < k.size(); ++i) {
+            const bool selected = std::find(c.selected.begin(), c.selected.end(), int(i)) != c.selected.end();
+            EXPECT_EQ(height(i), tops[i] + (selected ? c.shift : 0)) << i;
+        }
+    }
 }
 
 TEST_F(EditmnmTopology, TheNameOfTheLineUnderAnElementIsAddedToItsHintAndTakenAway)
