@@ -119,11 +119,9 @@ void ClearCIMDictionaries()
 
 bool LoadCIMQualFile(const QString &FileName)
 {
-    if (!QFileInfo(FileName).isFile())
-        return false;
-    bool ok = false;
-    const QStringList lines = readAnsiLines(FileName, &ok);
-    if (!ok)
+    TReadOutcome read;
+    const QStringList lines = readAnsiLines(FileName, &read);
+    if (read != TReadOutcome::Read)
         return false;
     ClearCIMDictionaries();
     QString section;

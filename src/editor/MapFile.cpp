@@ -196,13 +196,13 @@ bool TMapFile::UpdateFile()
 void TMapFile::LoadValues()
 {
     Clear();
-    if (!QFileInfo(FileName()).isFile())
-        return;
-    QFile f(FileName());
-    if (!f.open(QIODevice::ReadOnly))
+    // A catalogue that is there but cannot be read shows no schemes, and the
+    // writer keeps it from being replaced by what this one holds.
+    QByteArray bytes;
+    if (readFileWhole(FileName(), bytes) != TReadOutcome::Read)
         return;
     // Lines split at CR LF exactly as written; a lone CR or LF also ends one.
-    const QString text = fromAnsi(f.readAll());
+    const QString text = fromAnsi(bytes);
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

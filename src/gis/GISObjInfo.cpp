@@ -280,15 +280,14 @@ static QString lineText(const QByteArray &raw)
 bool LoadGISObjKinds(const QString &FileName, std::vector<TGISKindsFault> *Faults)
 {
     FreeGISObjKinds();
-    QFile f(FileName);
-    if (!f.exists())
-        return true;
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
+    QByteArray bytes;
+    const TReadOutcome read = readFileWhole(FileName, bytes);
+    if (read != TReadOutcome::Read)
+        return read == TReadOutcome::Missing;
     PolygonKinds.Clear(128);
     PolylineKinds.Clear(128);
     PointKinds.Clear(26136);
-    const std::vector<QByteArray> lines = splitKeepingEnds(f.readAll());
+    const std::vector<QByteArray> lines = splitKeepingEnds(bytes);
     Section section = secNone;
     int n = 0;
     for (const QByteArray &raw : lines) {
@@ -449,11 +448,14 @@ QString ReplaceFileKeepingBackup(const QString &Path, const QByteArray &Bytes, c
 QString SaveGISObjKindRows(const QString &FileName, const std::vector<int> &PolygonCodes,
                            const std::vector<int> &PolylineCodes, const std::vector<int> &PointCodes)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("Ошибка открытия файла ") + QUOTE + FileName + QUOTE;
-    const std::vector<QByteArray> lines = splitKeepingEnds(f.readAll());
-    f.close();
+    // Rows are changed in the file as it is: one that cannot be read whole
+    // is left alone.
+    QByteArray bytes;
+    QString why;
+    if (readFileWhole(FileName, bytes, &why) != TReadOutcome::Read)
+        return QStringLiteral("Ошибка открытия файла ") + QUOTE + FileName + QUOTE +
+               (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why);
+    const std::vector<QByteArray> lines = splitKeepingEnds(bytes);
     auto changed = [&](Section s, int code) {
         const std::vector<int> *list = s == secPolygon    ? &PolygonCodes
                                        : s == secPolyline ? &PolylineCodes

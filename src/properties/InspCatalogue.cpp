@@ -416,7 +416,7 @@ const QByteArray kUtf8Signature("\xEF\xBB\xBF");
 
 // The whole file in one encoding: the one it has (UTF-8 when it starts with
 // the signature), ANSI for a new file. Written beside and renamed over it.
-bool writeCatalogue(const QStringList &Lines)
+bool writeCatalogue(const QStringList &Lines, QString *Why = nullptr)
 {
     bool utf8 = false;
     if (QFile old(PropCatalogueFileName); old.open(QIODevice::ReadOnly))
@@ -424,7 +424,7 @@ bool writeCatalogue(const QStringList &Lines)
     QByteArray out = utf8 ? kUtf8Signature : QByteArray();
     for (const QString &l : Lines)
         out += (utf8 ? l.toUtf8() : toAnsi(l)) + "\r\n";
-    return writeFileWhole(PropCatalogueFileName, out);
+    return writeFileWhole(PropCatalogueFileName, out, Why);
 }
 
 // A row is found by its caption: a later entry whose caption an earlier one
@@ -505,13 +505,11 @@ void LoadBuiltinCatalogue()
 
 void LoadPropCaptions()
 {
-    if (!QFileInfo(PropCatalogueFileName).isFile()) {
-        LoadBuiltinCatalogue();
-        return;
-    }
-    bool ok = false;
-    const QStringList lines = readAnsiLines(PropCatalogueFileName, &ok);
-    if (!ok) {
+    // A catalogue missing or unreadable: the built-in one (an unreadable
+    // file is not written over).
+    TReadOutcome read;
+    const QStringList lines = readAnsiLines(PropCatalogueFileName, &read);
+    if (read != TReadOutcome::Read) {
         LoadBuiltinCatalogue();
         return;
     }
@@ -574,12 +572,10 @@ void AppendMissingCatalogue()
         ValueCaptions.push_back(v);
     }
     // The whole file is written again beside the old one and renamed over
-    // it, so a failed write never leaves half a catalogue.
-    bool ok = false;
-    QStringList lines = readAnsiLines(PropCatalogueFileName, &ok);
-    if (!ok)
-        lines.clear();
-    writeCatalogue(lines + add);
+    // it, so a failed write never leaves half a catalogue. One that cannot
+    // be read is not written (the writer refuses it) and the user is told.
+    if (!writeCatalogue(readAnsiLines(PropCatalogueFileName) + add))
+        tellRefusedWrite(PropCatalogueFileName);
 }
 
 QString DuplicateCaption(const std::vector<TPropCompName> &Props)
@@ -596,14 +592,14 @@ QString DuplicateCaption(const std::vector<TPropCompName> &Props)
     return {};
 }
 
-bool SavePropCaptions(const std::vector<TPropCompName> &Props)
+bool SavePropCaptions(const std::vector<TPropCompName> &Props, QString *Why)
 {
     QStringList lines;
     for (const TPropCompName &p : Props)
         lines << propertyLine(p);
     for (const TPropCompName &v : ValueCaptions)
         lines << valueLine(v);
-    if (!DuplicateCaption(Props).isEmpty() || !writeCatalogue(lines))
+    if (!DuplicateCaption(Props).isEmpty() || !writeCatalogue(lines, Why))
         return false;
     PropCaptions = Props;
     for (std::size_t i = 0; i < PropCaptions.size(); ++i)

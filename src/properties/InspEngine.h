@@ -47,8 +47,9 @@ void AppendMissingCatalogue();
 // ignored (a row is found by its caption); empty when all differ.
 QString DuplicateCaption(const std::vector<TPropCompName> &Props);
 // Writes the file anew: Props in the given order, then ValueCaptions. The
-// old file stays whole when the write fails or two captions collide (false).
-bool SavePropCaptions(const std::vector<TPropCompName> &Props);
+// old file stays whole when the write fails or two captions collide (false;
+// Why then says why the write failed).
+bool SavePropCaptions(const std::vector<TPropCompName> &Props, QString *Why = nullptr);
 // The built-in lines.
 const QStringList &BuiltinCatalogueLines();
 // Whether the catalogue is complete (built-in loaded or merged once).

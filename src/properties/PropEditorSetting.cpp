@@ -232,9 +232,10 @@ bool TfmPropEditorSetting::tbApplyClick()
             mtError, TMsgDlgButtons{mbOK}, 0);
         return false;
     }
-    if (!SavePropCaptions(props)) {
-        MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + PropCatalogueFileName, mtError,
-                          TMsgDlgButtons{mbOK}, 0);
+    if (QString why; !SavePropCaptions(props, &why)) {
+        MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + PropCatalogueFileName +
+                              (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+                          mtError, TMsgDlgButtons{mbOK}, 0);
         return false;
     }
     tbLoadUserList->setEnabled(true);

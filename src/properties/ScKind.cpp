@@ -5,6 +5,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/WholeFile.h"
 #include "platform/db/OracleQuery.h"
 #include "properties/LayersForm.h"
 #include "properties/ServerExchange.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -78,17 +78,15 @@ QString TScKindsString::FileName() const
 
 bool TScKindsString::LoadFile()
 {
-    QFile f(FileName());
-    if (!f.open(QIODevice::ReadOnly)) {
-        MessageDlgAtMouse(QStringLiteral("Не удалось прочитать файл ") + FileName(), mtError, {mbOK}, 0);
+    TReadOutcome outcome;
+    QString why;
+    const QStringList lines = readAnsiLines(FileName(), &outcome, &why);
+    if (outcome != TReadOutcome::Read) {
+        MessageDlgAtMouse(QStringLiteral("Не удалось прочитать файл ") + FileName() +
+                              (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+                          mtError, {mbOK}, 0);
         return false;
     }
-    const QByteArray bytes = f.readAll();
-    const QString text =
-        bytes.startsWith(kUtf8Bom) ? QString::fromUtf8(bytes.mid(kUtf8Bom.size())) : fromAnsi(bytes);
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
     Clear();
     QStringList bad;
     for (const QString &l : lines) {

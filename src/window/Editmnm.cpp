@@ -233,7 +233,11 @@ TEditMnemo::~TEditMnemo()
     // Every window writes its layer names; the last one closed wins.
     TLayersList layers;
     GetLayerItems(layers);
-    layers.SaveToFile(layersPath());
+    try {
+        if (!layers.SaveToFile(layersPath()))
+            tellRefusedWrite(layersPath());
+    } catch (...) {
+    }
     removeFromTable(this);
 }
 

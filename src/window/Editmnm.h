@@ -741,6 +741,9 @@ extern bool InterMnemoLinkReady;
 QAction *AddWithdrawableTrucksItem(TEditMnemo *Window, QMenu *Menu);
 // Registers the settings carrier for streaming.
 void registerSaveComponent();
+// Appends lines to a Windows-1251 text log (the checks' "editor.txt"),
+// writing the whole file anew; false with the reason in Why.
+bool appendTextLog(const QString &FileName, const QStringList &Lines, QString *Why = nullptr);
 
 // Process-wide connection state.
 extern bool ReconnectPending;

@@ -41,7 +41,12 @@ bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
         FreeMnmMenuItem(w->miFOpenLoc, at);
         FreeMnmMenuItem(w->mFileDelete, at);
     }
-    return FMap->DeleteFromMap(name);
+    if (FMap->DeleteFromMap(name))
+        return true;
+    // The delete commands have no box of their own for a catalogue they
+    // could not write.
+    tellRefusedWrite(FMap->FileName());
+    return false;
 }
 
 bool TMapMnemo::UpdateMapRec(const QString &Section, TMapRecordType &AMapRec)

@@ -404,22 +404,18 @@ QList<TMyControl *> elementsOf(TMyScrollBox *Box)
     return out;
 }
 
+} // namespace
+
 // Appends lines to an ANSI log file, writing the whole file anew beside it.
-bool appendTextLog(const QString &FileName, const QStringList &Lines)
+// A log that is there but cannot be read is not written over.
+bool appendTextLog(const QString &FileName, const QStringList &Lines, QString *Why)
 {
     QByteArray data;
-    QFile old(FileName);
-    if (old.exists()) {
-        if (!old.open(QIODevice::ReadOnly))
-            return false;
-        data = old.readAll();
-    }
+    readFileWhole(FileName, data);
     for (const QString &l : Lines)
         data += toAnsi(l) + "\r\n";
-    return writeFileWhole(FileName, data);
+    return writeFileWhole(FileName, data, Why);
 }
-
-} // namespace
 
 void TEditMnemo::CorrectTMAClick()
 {
@@ -492,8 +488,9 @@ void TEditMnemo::miHintNameClick()
         }
     }
     const QString log = QDir(LocalDir).filePath(QStringLiteral("editor.txt"));
-    if (!lines.isEmpty() && !appendTextLog(log, lines))
-        ShowErrorDetails(QStringLiteral("Не записан файл ") + QDir::toNativeSeparators(log), QString());
+    QString why;
+    if (!lines.isEmpty() && !appendTextLog(log, lines, &why))
+        ShowErrorDetails(QStringLiteral("Не записан файл ") + QDir::toNativeSeparators(log), why);
 }
 
 void TEditMnemo::DebugTimerTick()

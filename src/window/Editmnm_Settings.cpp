@@ -544,18 +544,21 @@ void TEditMnemo::RestoreSettings()
     FUnreadTemplates.clear();
     FUnreadSettings.clear();
     const QString path = SettingsFileName();
-    if (!QFileInfo::exists(path)) {
+    QByteArray bytes;
+    QString why;
+    const TReadOutcome read = readFileWhole(path, bytes, &why);
+    if (read == TReadOutcome::Missing) {
         applyFirstStartSettings();
         return;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ShowErrorDetails(QStringLiteral("Сбой при восстановлении настроек редактора"), path + kCRLF + f.errorString());
+    if (read == TReadOutcome::Unreadable) {
+        // Nothing of it is known, so it is not written at close either.
+        ShowErrorDetails(QStringLiteral("Сбой при восстановлении настроек редактора"), path + kCRLF + why);
         miTools->setChecked(true);
         miToolsClick(false);
         return;
     }
-    const QList<QByteArray> blocks = SplitObjectBlocks(f.readAll());
+    const QList<QByteArray> blocks = SplitObjectBlocks(bytes);
     try {
         if (blocks.isEmpty())
             throw EReadError(QStringLiteral("Invalid stream format"));

@@ -10,6 +10,7 @@
 #include "foundation/VexDialogs.h"
 #include "gis/GISInstall.h"
 #include "output/SchemePrint.h"
+#include "platform/core/WholeFile.h"
 #include "properties/EdObjs.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/TmaProcedures.h"
@@ -30,6 +31,9 @@ void registerSaveComponent();
 
 void initializeUnits()
 {
+    // A file that could not be read and so is not written over is told in
+    // a box, where the writer has none of its own.
+    setRefusedWriteTeller([](const QString &Why) { MessageDlgAtMouse(Why, mtError, mbOK, 0); });
     registerSchemeClasses();
     registerSaveComponent();
     ResetProgramLists();

@@ -1,11 +1,15 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/IniFile.h"
+#include "support/ReadFailure.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
 
 namespace
 {
@@ -170,4 +174,43 @@ TEST(IniFile, AFailedWriteRaisesAndTheFileStaysTheAnswer)
     // Writing works again once the disk has room.
     ini.WriteString("A", "Key", "new");
     EXPECT_EQ(readAll(path), QByteArray("[A]\r\nKey=new\r\n\r\n[B]\r\nK=v\r\n\r\n"));
+}
+
+TEST(IniFile, AFileThatCouldNotBeReadIsWrittenOnlyOnceReadWholeAndAMissingOneIsMade)
+{
+    QTemporaryDir dir;
+    QStringList told;
+    setRefusedWriteTeller([&told](const QString &why) { told << why; });
+    // A missing file reads as empty and is made.
+    TIniFile fresh(dir.filePath("New.ini"));
+    EXPECT_EQ(fresh.ReadString("A", "Key", "none"), QStringLiteral("none"));
+    fresh.WriteString("A", "Key", "1");
+    EXPECT_EQ(readAll(dir.filePath("New.ini")), QByteArray("[A]\r\nKey=1\r\n\r\n"));
+
+    const QString path = dir.filePath("Temp.tmp");
+    const QByteArray before = "[A]\r\nKey=1\r\n\r\n[B]\r\nKey=2\r\n\r\n";
+    writeAll(path, before);
+    ASSERT_TRUE(QFile::link(path, dir.filePath("link.tmp")));
+    std::unique_ptr<TIniFile> ini;
+    {
+        testsupport::ReadFailure failing(path, testsupport::ReadFailure::Read);
+        ini = std::make_unique<TIniFile>(path);
+        EXPECT_EQ(ini->ReadString("A", "Key", "none"), QStringLiteral("none"));
+        EXPECT_THROW(ini->WriteString("C", "Key", "3"), EIniFileException);
+        EXPECT_THROW(ini->WriteString("D", "Key", "4"), EIniFileException);
+        // The same file by another name.
+        QString why;
+        EXPECT_FALSE(writeFileWhole(dir.filePath("link.tmp"), "x", &why));
+        EXPECT_TRUE(why.contains(systemErrorText(EIO))) << why.toStdString();
+    }
+    EXPECT_EQ(readAll(path), before);
+    ASSERT_EQ(told.size(), 1) << "once per file";
+    EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(path))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(systemErrorText(EIO))) << told[0].toStdString();
+    // Readable again: read whole although its time and size are the same,
+    // then written with all it holds.
+    EXPECT_EQ(ini->ReadString("A", "Key", "none"), QStringLiteral("1"));
+    ini->WriteString("C", "Key", "3");
+    EXPECT_EQ(readAll(path), before + "[C]\r\nKey=3\r\n\r\n");
+    setRefusedWriteTeller({});
 }

@@ -179,12 +179,14 @@ QString NameWithConnection(const QString &Name, const QString &Connection)
 
 QStringList LoadMemoFile(const QString &Path)
 {
-    bool ok = false;
-    const QStringList lines = readAnsiLines(Path, &ok);
-    return ok ? lines : QStringList();
+    return readAnsiLines(Path);
 }
 
 bool SaveMemoFile(const QString &Path, const QStringList &Lines)
 {
-    return writeAnsiLines(Path, Lines);
+    if (writeAnsiLines(Path, Lines))
+        return true;
+    // Written as the window closes, with no box of its own.
+    tellRefusedWrite(Path);
+    return false;
 }

@@ -38,6 +38,7 @@ void CopyColumn(QTableWidget *Grid, int From, int To);
 // The connection name joined into a row's name ("Изменить").
 QString NameWithConnection(const QString &Name, const QString &Connection);
 
-// The lines of a memo file (Windows-1251); empty when it cannot be read.
+// The lines of a memo file (Windows-1251); empty when it cannot be read. A
+// memo that is there but could not be read is not saved over.
 QStringList LoadMemoFile(const QString &Path);
 bool SaveMemoFile(const QString &Path, const QStringList &Lines);

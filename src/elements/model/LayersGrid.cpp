@@ -88,10 +88,11 @@ QByteArray TListStrings::SaveToBytes() const
 
 bool TListStrings::LoadFromFile(const QString &FileName)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    // A file that cannot be read leaves the list as it was.
+    QByteArray bytes;
+    if (readFileWhole(FileName, bytes) != TReadOutcome::Read)
         return false;
-    LoadFromStream(f);
+    LoadFromBytes(bytes);
     return true;
 }
 

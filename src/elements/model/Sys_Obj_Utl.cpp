@@ -546,12 +546,16 @@ bool CustomKindPersisted(int CustomTag, const QString &Script)
 void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCompList *Comps,
                              TStringList *Scripts)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    switch (readFileWhole(FileName, bytes, &why)) {
+    case TReadOutcome::Read:
+        break;
+    case TReadOutcome::Missing:
         throw EInOutError(QStringLiteral("Не удалось открыть файл %1").arg(FileName));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Ошибка чтения файла %1").arg(FileName));
+    case TReadOutcome::Unreadable:
+        throw EInOutError(QStringLiteral("Ошибка чтения файла %1\r\n%2").arg(FileName, why));
+    }
     // A byte order mark: the writer's UTF-8 form for text outside the code page.
     static const QByteArray bom("\xEF\xBB\xBF");
     QString text = bytes.startsWith(bom) ? QString::fromUtf8(bytes.mid(bom.size())) : fromAnsi(bytes);

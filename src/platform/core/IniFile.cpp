@@ -119,8 +119,12 @@ TMemIniFile::~TMemIniFile() = default;
 void TMemIniFile::reload()
 {
     FSections.clear();
+    FPreamble.clear();
+    TReadOutcome outcome = TReadOutcome::Missing;
     if (!FileName().isEmpty())
-        SetStrings(readAnsiLines(FileName()));
+        SetStrings(readAnsiLines(FileName(), &outcome));
+    // Read as empty; the writer keeps such a file from being replaced.
+    FUnreadable = outcome == TReadOutcome::Unreadable;
     FModified = false;
 }
 
@@ -232,8 +236,11 @@ void TMemIniFile::DeleteKey(const QString &section, const QString &ident)
 
 bool TMemIniFile::UpdateFile()
 {
-    if (!writeAnsiLines(FileName(), GetStrings()))
+    if (!writeAnsiLines(FileName(), GetStrings())) {
+        // The callers have no box of their own for it.
+        tellRefusedWrite(FileName());
         return false;
+    }
     FModified = false;
     return true;
 }
@@ -325,7 +332,8 @@ void TIniFile::refresh() const
     const QFileInfo fi(FileName());
     const QDateTime m = fi.exists() ? fi.lastModified() : QDateTime();
     const qint64 size = fi.exists() ? fi.size() : -1;
-    if (m != FStamp || size != FSize) {
+    // A file that could not be read is read again, whatever its stamp says.
+    if (Unreadable() || m != FStamp || size != FSize) {
         const_cast<TIniFile *>(this)->reload();
         stamp();
     }

@@ -78,6 +78,9 @@ public:
     QStringList GetStrings() const;
     void SetStrings(const QStringList &lines);
     bool Modified() const { return FModified; }
+    // Whether the file was there but could not be read at the last load:
+    // its content then reads as empty, and it is not written over.
+    bool Unreadable() const { return FUnreadable; }
 
 protected:
     // Reads the file again, dropping unsaved changes.
@@ -100,6 +103,7 @@ private:
     QStringList FPreamble; // lines before the first section, as they stood
     std::vector<Section> FSections;
     bool FModified = false;
+    bool FUnreadable = false;
 };
 
 // Writes through to disk at every change and reads the file again when another

@@ -2,36 +2,20 @@
 
 #include "platform/core/AnsiText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-QStringList readAnsiLines(const QString &fileName, bool *ok)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
-    const QByteArray bytes = f.readAll();
-    if (ok)
-        *ok = true;
-    QString text = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : fromAnsi(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *why)
 {
@@ -77,6 +61,170 @@ void setDeviceCallsForTests(const TDeviceCalls &calls)
     deviceCalls = calls;
 }
 
+namespace
+{
+
+// The files found unreadable in this session, by canonical path, with the
+// system's reason and whether a refused write of them was told.
+struct TUnreadable {
+    QString reason;
+    bool told = false;
+};
+QMutex unreadableLock;
+QHash<QString, TUnreadable> unreadableFiles;
+std::function<void(const QString &)> refusedWriteTeller;
+
+QString fileKey(const QString &fileName)
+{
+    const QFileInfo fi(fileName);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+
+void noteRead(const QString &fileName, TReadOutcome outcome, const QString &reason)
+{
+    const QMutexLocker hold(&unreadableLock);
+    if (outcome != TReadOutcome::Unreadable) {
+        if (!unreadableFiles.isEmpty())
+            unreadableFiles.remove(fileKey(fileName));
+        return;
+    }
+    TUnreadable &u = unreadableFiles[fileKey(fileName)];
+    if (u.reason != reason)
+        u = {reason, false};
+}
+
+// The entry of a file held unreadable, or none. A file gone since leaves
+// nothing to lose: its entry goes. Called with the lock held.
+TUnreadable *heldUnreadable(const QString &fileName)
+{
+    if (unreadableFiles.isEmpty())
+        return nullptr;
+    const auto it = unreadableFiles.find(fileKey(fileName));
+    if (it == unreadableFiles.end())
+        return nullptr;
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        unreadableFiles.erase(it);
+        return nullptr;
+    }
+    return &it.value();
+}
+
+QString refusalText(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Файл \"%1\" не удалось прочитать (%2), поэтому он не записан: "
+                          "его содержимое было бы потеряно.")
+        .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason);
+}
+
+// More than a file of the program ever holds: a larger one is refused
+// before memory runs out.
+constexpr qint64 kMostWholeBytes = qint64(1) << 31;
+
+int systemOpen(const char *path, int flags)
+{
+    return ::open(path, flags);
+}
+
+} // namespace
+
+TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *why)
+{
+    bytes.clear();
+    const auto unreadable = [&](int error) {
+        bytes.clear();
+        const QString reason = systemErrorText(error);
+        if (why)
+            *why = reason;
+        noteRead(fileName, TReadOutcome::Unreadable, reason);
+        return TReadOutcome::Unreadable;
+    };
+    const auto open = deviceCalls.Open ? deviceCalls.Open : systemOpen;
+    const auto read = deviceCalls.Read ? deviceCalls.Read : ::read;
+    const QByteArray path = QFile::encodeName(fileName);
+    int fd = -1;
+    do {
+        // Not held at the open by a pipe no one writes to.
+        fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int e = errno;
+        if (e != ENOENT && e != ENOTDIR)
+            return unreadable(e);
+        if (why)
+            why->clear();
+        noteRead(fileName, TReadOutcome::Missing, {});
+        return TReadOutcome::Missing;
+    }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < kMostWholeBytes)
+        bytes.reserve(qsizetype(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int e = errno;
+            ::close(fd);
+            return unreadable(e);
+        }
+        if (bytes.size() > kMostWholeBytes - n) {
+            ::close(fd);
+            return unreadable(EFBIG);
+        }
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    if (why)
+        why->clear();
+    noteRead(fileName, TReadOutcome::Read, {});
+    return TReadOutcome::Read;
+}
+
+QStringList readAnsiLines(const QString &fileName, TReadOutcome *outcome, QString *why)
+{
+    QByteArray bytes;
+    const TReadOutcome got = readFileWhole(fileName, bytes, why);
+    if (outcome)
+        *outcome = got;
+    QString text = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : fromAnsi(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool tellRefusedWrite(const QString &fileName)
+{
+    QString text;
+    {
+        const QMutexLocker hold(&unreadableLock);
+        TUnreadable *u = heldUnreadable(fileName);
+        if (!u)
+            return false;
+        if (u->told)
+            return true;
+        u->told = true;
+        text = refusalText(fileName, u->reason);
+    }
+    if (refusedWriteTeller)
+        refusedWriteTeller(text);
+    return true;
+}
+
+void setRefusedWriteTeller(const std::function<void(const QString &why)> &teller)
+{
+    refusedWriteTeller = teller;
+}
+
 QString deviceErrorText(int error)
 {
     return deviceSaid(systemErrorText(error));
@@ -113,6 +261,13 @@ bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *w
     QString reason;
     if (!why)
         why = &reason;
+    {
+        const QMutexLocker hold(&unreadableLock);
+        if (const TUnreadable *u = heldUnreadable(fileName)) {
+            *why = refusalText(fileName, u->reason);
+            return false;
+        }
+    }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !allOnDisk(f, bytes.size())) {
         *why = writeFailureText(f, bytes.size());

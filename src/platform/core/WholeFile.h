@@ -6,13 +6,39 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
+#include <sys/types.h>
 
 class QFileDevice;
 
-// Reads a text file written by the Windows programs: UTF-8 when it carries
-// the UTF-8 mark, Windows-1251 otherwise; lines split at CR LF, LF or CR.
-QStringList readAnsiLines(const QString &fileName, bool *ok = nullptr);
+// How reading a file whole went.
+enum class TReadOutcome {
+    Read,      // every byte of it
+    Missing,   // there is no such file: the reader's defaults hold
+    Unreadable // it is there, but its open or one of its reads failed
+};
+// The one reader of whole files. Bytes gets every byte of File, or nothing
+// when it is missing or unreadable; Why the system's reason of a failure.
+// A file that could not be read is not written over in this session unless
+// it has been read whole since: writeFileWhole refuses to replace it (the
+// file is known by its canonical path, so a link or another spelling of it
+// is the same file) and says why, naming it. Where that file is gone, a new
+// one may be written. What a reader made of it (empty, defaults) serves
+// only for reading.
+TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *why = nullptr);
+// Reads a text file written by the Windows programs (readFileWhole): UTF-8
+// when it carries the UTF-8 mark, Windows-1251 otherwise; lines split at
+// CR LF, LF or CR. No lines unless it was read whole.
+QStringList readAnsiLines(const QString &fileName, TReadOutcome *outcome = nullptr, QString *why = nullptr);
+// Says why a write of File was refused because the file could not be read
+// (the teller below: a box), once per file until it is read whole again.
+// For the writers that have no box of their own for a failed write. False
+// when no write of File is refused for that reason.
+bool tellRefusedWrite(const QString &fileName);
+// How a refused write is told: set at start-up by the program (a message
+// box); none by default.
+void setRefusedWriteTeller(const std::function<void(const QString &why)> &teller);
 // Writes lines in Windows-1251 with CR LF, as writeFileWhole does.
 bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *why = nullptr);
 // Whether a file written in pieces, Size bytes in all, reached the disk
@@ -34,6 +60,7 @@ QString deviceErrorText(int error);
 bool syncToDevice(QFileDevice &file, QString *why = nullptr);
 // Writes bytes to a file through a temporary one that takes its place only
 // when all of them reached the disk: a failure leaves the old file whole.
+// A file that readFileWhole found unreadable is not replaced (see there).
 // A symbolic link is written through and stays a link. BeforeReplace runs
 // once the new bytes are all on disk, while the old file still has its name
 // (a backup is taken there); its false drops the new file. Why receives the
@@ -44,12 +71,14 @@ bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *w
 // The system calls syncToDevice makes: the sync of the file and the close of
 // a second handle to it (a share reports at every close what the last one
 // would); and the renames that take a file from its name and give it back
-// (TFileAside). Only tests replace them, to make a device fail; null
-// restores the system's own.
+// (TFileAside); the open and the reads of readFileWhole. Only tests replace
+// them, to make a device fail; null restores the system's own.
 struct TDeviceCalls {
     int (*Sync)(int fd) = nullptr;
     int (*Close)(int fd) = nullptr;
     int (*Rename)(const char *from, const char *to) = nullptr;
+    int (*Open)(const char *path, int flags) = nullptr;
+    ssize_t (*Read)(int fd, void *buffer, size_t size) = nullptr;
 };
 void setDeviceCallsForTests(const TDeviceCalls &calls);
 // How keeping a backup of a file went.
