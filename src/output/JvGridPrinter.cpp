@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -530,27 +531,11 @@ void TjvGridPreviewF::Print()
     printer.setDocName(o.JobTitle);
     printer.setCopyCount(std::max(1, o.Copies));
     printer.setPageOrientation(o.Orientation);
-    QString failure;
-    {
-        TPrinterFileJob file(printer);
-        QPainter p;
-        try {
-            if (!p.begin(&printer))
-                throw Exception(QStringLiteral("Принтер не начал печать"));
-            FNewPage = [&printer] { return printer.newPage(); };
-            DrawToCanvas(&p, pmPrint, 1, FGridPrinter->Grid ? FGridPrinter->Grid->rowCount() - 1 : 0);
-            FNewPage = nullptr;
-            file.Finish(p.end());
-        } catch (const std::exception &e) {
-            FNewPage = nullptr;
-            if (p.isActive())
-                p.end();
-            failure = ExceptionText(e);
-        }
-    }
-    // Told once the printer names the chosen file again.
-    if (!failure.isEmpty())
-        MessageDlgAtMouse(PrintFailedText(printer, failure), mtError, {mbOK}, 0);
+    PrintJobAndTell(printer, [this, &printer](QPainter &p) {
+        FNewPage = [&printer] { return printer.newPage(); };
+        const auto noMorePages = qScopeGuard([this] { FNewPage = nullptr; });
+        DrawToCanvas(&p, pmPrint, 1, FGridPrinter->Grid ? FGridPrinter->Grid->rowCount() - 1 : 0);
+    });
 }
 
 bool TjvGridPreviewF::eventFilter(QObject *Watched, QEvent *Event)

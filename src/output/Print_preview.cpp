@@ -588,23 +588,7 @@ void TPrintPreview_form::PrintCommonView()
     if (!StretchHandle->Attached().empty())
         StretchHandle->show();
     QPrinter &printer = ProgramPrinter();
-    QString failure;
-    {
-        TPrinterFileJob file(printer);
-        QPainter p;
-        try {
-            if (!p.begin(&printer))
-                throw Exception(QStringLiteral("Принтер не начал печать"));
-            const QRect page(QPoint(0, 0), QSize(printer.width(), printer.height()));
-            p.drawPixmap(page, view);
-            file.Finish(p.end());
-        } catch (const std::exception &e) {
-            if (p.isActive())
-                p.end();
-            failure = ExceptionText(e);
-        }
-    }
-    // Told once the printer names the chosen file again.
-    if (!failure.isEmpty())
-        MessageDlgAtMouse(PrintFailedText(printer, failure), mtError, {mbOK}, 0);
+    PrintJobAndTell(printer, [&printer, &view](QPainter &p) {
+        p.drawPixmap(QRect(QPoint(0, 0), QSize(printer.width(), printer.height())), view);
+    });
 }

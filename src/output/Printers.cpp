@@ -1,12 +1,15 @@
 #include "output/Printers.h"
 
+#include "foundation/VexDialogs.h"
 #include "platform/core/Exception.h"
 #include "platform/core/WholeFile.h"
+#include "platform/db/OracleSession.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -306,4 +309,27 @@ void TPrinterFileJob::Finish(bool Ended)
 QString PrintFailedText(const QPrinter &Printer, const QString &Why)
 {
     return QStringLiteral("Печать на принтер \"%1\" не выполнена:\r\n%2").arg(PrinterTarget(Printer), Why);
+}
+
+bool PrintJobAndTell(QPrinter &Printer, const std::function<void(QPainter &)> &Draw)
+{
+    QString failure;
+    {
+        TPrinterFileJob file(Printer);
+        QPainter p;
+        try {
+            if (!p.begin(&Printer))
+                throw Exception(QStringLiteral("Принтер не начал печать"));
+            Draw(p);
+            file.Finish(p.end());
+        } catch (const std::exception &e) {
+            if (p.isActive())
+                p.end();
+            failure = ExceptionText(e);
+        }
+    }
+    // Told once the printer names the chosen file again.
+    if (!failure.isEmpty())
+        MessageDlgAtMouse(PrintFailedText(Printer, failure), mtError, {mbOK}, 0);
+    return failure.isEmpty();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
 class QPrinter;
 
 QPrinter &ProgramPrinter();
@@ -86,3 +87,7 @@ private:
 };
 // What a print path says of a job that failed: the printer or file and why.
 QString PrintFailedText(const QPrinter &Printer, const QString &Why);
+// One job on Printer: Draw paints its pages (raising on a failure); a job
+// that failed is told, once the printer names the chosen file again. False
+// when it failed.
+bool PrintJobAndTell(QPrinter &Printer, const std::function<void(QPainter &)> &Draw);

@@ -1049,13 +1049,13 @@ TEST_F(LocalTest, ASchemeFileThatCannotBeCreatedIsNamedInTheDetails)
 TEST_F(LocalTest, ATextFormSaveTakesOnlyTheProgramsOwnLeftOvers)
 {
     TEditMnemo w;
-    w.miTextFormat->setChecked(true);
     newScheme(w, QStringLiteral("Txt"), QStringLiteral("Текстовая"));
+    w.miTextFormat->setChecked(true);
     ASSERT_TRUE(w.miFSaveNewClick());
     const QString stopped =
         path(QStringLiteral(".Txt.mnm.~mnemoedit.%1.0badf00d").arg(testsupport::endedProcessId()));
     const QStringList users{path(QStringLiteral("Txt.mnm.a1B2c3")), path(QStringLiteral(".Txt.mnm.a1B2c3"))};
-    for (const QString &name : QStringList(users) << stopped)
+    for (const QString &name : users + QStringList{stopped})
         ASSERT_TRUE(writeFileWhole(name, "kept"));
 
     addLine(w.VScrollBox(), 20);
