@@ -345,6 +345,21 @@ namespace
 {
 struct ExImpTest : WindowFolderTest {
     QTemporaryDir other;
+    QTemporaryDir aliases;
+    // A link to the working folder: another way to name it. Empty when it
+    // could not be made.
+    QString workAlias()
+    {
+        const QString alias = QDir(aliases.path()).filePath(QStringLiteral("work"));
+        return QFile::link(LocalDir, alias) ? alias : QString();
+    }
+    // A scheme imported from a folder that is the working one, or holds what
+    // the working one links to.
+    struct SelfImport {
+        const char *what;
+        QString from;
+        const char *name;
+    };
     void scheme(const QString &dir, const QString &name, const QString &shortName, const QByteArray &body)
     {
         QFile f(QDir(dir).filePath(name + QStringLiteral(".mnm")));
@@ -535,14 +550,9 @@ TEST_F(ExImpTest, ASchemeImportedOntoItselfKeepsEveryFile)
     for (const char *ext : {".mnm", ".tpg"})
         ASSERT_TRUE(QFile::link(QDir(other.path()).filePath(QStringLiteral("PS8") + QLatin1String(ext)),
                                 QDir(LocalDir).filePath(QStringLiteral("PS8") + QLatin1String(ext))));
-    QTemporaryDir aliases;
-    const QString alias = QDir(aliases.path()).filePath(QStringLiteral("work"));
-    ASSERT_TRUE(QFile::link(LocalDir, alias));
-    const struct {
-        const char *what;
-        QString from;
-        const char *name;
-    } cases[] = {
+    const QString alias = workAlias();
+    ASSERT_FALSE(alias.isEmpty());
+    const SelfImport cases[] = {
         {"from the working folder", LocalDir, "PS7"},
         {"from another spelling of it", LocalDir + QStringLiteral("/./"), "PS7"},
         {"from a link to it", alias, "PS7"},
@@ -577,14 +587,9 @@ TEST_F(ExImpTest, ASchemeImportedOntoItselfIsListedWhereItsCatalogueLackedIt)
     scheme(other.path(), QStringLiteral("PS8"), QStringLiteral("Общая"), "shared");
     ASSERT_TRUE(QFile::link(QDir(other.path()).filePath(QStringLiteral("PS8.mnm")),
                             QDir(LocalDir).filePath(QStringLiteral("PS8.mnm"))));
-    QTemporaryDir aliases;
-    const QString alias = QDir(aliases.path()).filePath(QStringLiteral("work"));
-    ASSERT_TRUE(QFile::link(LocalDir, alias));
-    const struct {
-        const char *what;
-        QString from;
-        const char *name;
-    } cases[] = {
+    const QString alias = workAlias();
+    ASSERT_FALSE(alias.isEmpty());
+    const SelfImport cases[] = {
         {"from a link to the working folder", alias, "PS7"},
         {"from the folder the scheme is linked to", other.path(), "PS8"},
     };
