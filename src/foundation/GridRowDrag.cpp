@@ -8,8 +8,8 @@
 
 TGridRowDrag::TGridRowDrag(QTableWidget *Grid, std::function<int()> FixedCols,
                            std::function<void(int From, int To)> Drop)
-    : QObject(Grid), FGrid(Grid), FFixedCols(std::move(FixedCols)), FDrop(std::move(Drop)),
-      FMark(new QFrame(Grid->viewport()))
+    : QObject(Grid), FGrid(Grid), FViewport(Grid->viewport()), FFixedCols(std::move(FixedCols)),
+      FDrop(std::move(Drop)), FMark(new QFrame(Grid->viewport()))
 {
     FMark->setObjectName(QStringLiteral("RowDropMark"));
     FMark->setAutoFillBackground(true);
@@ -42,7 +42,7 @@ void TGridRowDrag::showMark(int To)
 
 bool TGridRowDrag::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched != FGrid->viewport())
+    if (Watched != FViewport)
         return false;
     switch (Event->type()) {
     case QEvent::MouseButtonPress: {

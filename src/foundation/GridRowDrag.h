@@ -29,6 +29,7 @@ private:
     int dropRow(const QPoint &At) const;
     void showMark(int To);
     QTableWidget *FGrid;
+    QObject *FViewport; // kept at install: the grid may be half destroyed when it is asked
     std::function<int()> FFixedCols;
     std::function<void(int From, int To)> FDrop;
     QFrame *FMark;
