@@ -360,7 +360,7 @@ TModalResult clickOk(QDialog *Dialog)
 // The program printer on the test's own queue, as the print dialog leaves it
 // for a system printer.
 struct QueueJobTest : PrinterFileJobTest {
-    bool queueRemoved = false;
+    bool queueChanged = false; // removed or refusing: made again at the end
 
     void SetUp() override
     {
@@ -374,7 +374,7 @@ struct QueueJobTest : PrinterFileJobTest {
     }
     void TearDown() override
     {
-        if (queueRemoved) {
+        if (queueChanged) {
             EXPECT_EQ(gQueue->Restore(), QString());
         }
         PrinterFileJobTest::TearDown();
@@ -468,7 +468,7 @@ TEST_F(QueueJobTest, AJobTheTemporaryFolderCouldNotTakeWholeIsToldAndWithRoomAga
 TEST_F(QueueJobTest, APrinterWhoseQueueHasGoneKeepsItAndEachJobSaysTheQueueIsMissing)
 {
     ASSERT_EQ(gQueue->Remove(), QString());
-    queueRemoved = true;
+    queueChanged = true;
     for (int job = 0; job < 2; ++job) {
         SCOPED_TRACE(job);
         const QString failure = previewPath.Print(*this);
@@ -478,7 +478,42 @@ TEST_F(QueueJobTest, APrinterWhoseQueueHasGoneKeepsItAndEachJobSaysTheQueueIsMis
         expectOnTheQueue();
     }
     ASSERT_EQ(gQueue->Restore(), QString());
-    queueRemoved = false;
+    queueChanged = false;
+    const QStringList before = gQueue->Documents();
+    EXPECT_EQ(previewPath.Print(*this), QString());
+    expectTaken(before);
+}
+
+TEST_F(QueueJobTest, AJobTheSchedulerRefusesIsToldAndLeavesNoJobInTheQueue)
+{
+    using Refusal = testsupport::PrintQueue::Refusal;
+    for (const Refusal refusal : {Refusal::Jobs, Refusal::Documents}) {
+        SCOPED_TRACE(refusal == Refusal::Jobs ? "the queue accepts no jobs" : "the queue takes no PDF");
+        const QList<testsupport::PrintQueue::Job> earlier = gQueue->Jobs();
+        const int lastEarlier = earlier.isEmpty() ? 0 : earlier.last().Id;
+        ASSERT_EQ(gQueue->Refuse(refusal), QString());
+        queueChanged = true;
+        for (const QueuePath &path : kQueuePaths) {
+            SCOPED_TRACE(path.Name);
+            const QString failure = path.Print(*this);
+            EXPECT_TRUE(failure.startsWith(failedText())) << failure.toStdString();
+            EXPECT_TRUE(failure.contains(QStringLiteral("Очередь печати не приняла документ: ")))
+                << failure.toStdString();
+            expectOnTheQueue();
+        }
+        // A queue that takes no PDF makes each job before it turns the
+        // document away; the job is cancelled, not left waiting there.
+        int made = 0;
+        for (const testsupport::PrintQueue::Job &job : gQueue->Jobs()) {
+            if (job.Id <= lastEarlier)
+                continue;
+            ++made;
+            EXPECT_TRUE(job.Ended) << "job " << job.Id << " is left in the queue";
+        }
+        EXPECT_EQ(made, refusal == Refusal::Jobs ? 0 : int(std::size(kQueuePaths)));
+        ASSERT_EQ(gQueue->Restore(), QString());
+        queueChanged = false;
+    }
     const QStringList before = gQueue->Documents();
     EXPECT_EQ(previewPath.Print(*this), QString());
     expectTaken(before);

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cups/cups.h>
+
+#include <algorithm>
 #include <csignal>
 #include <pwd.h>
 #include <sys/prctl.h>
@@ -223,6 +226,44 @@ QString PrintQueue::Restore() const
                                 QStringLiteral("file:///dev/null"), QStringLiteral("-P"),
                                 FDir->path() + QStringLiteral("/queue.ppd")});
     return made.isEmpty() ? admin({QStringLiteral("-d"), FName}) : made;
+}
+
+QString PrintQueue::Refuse(Refusal What) const
+{
+    if (!FDir || FName.isEmpty())
+        return QStringLiteral("no print queue");
+    if (What == Refusal::Jobs) {
+        const QString reject = findTool(QStringLiteral("cupsreject"));
+        if (reject.isEmpty())
+            return QStringLiteral("no cupsreject installed");
+        return run(reject, {QStringLiteral("-h"), FDir->path() + QStringLiteral("/cups.sock"), FName});
+    }
+    // Its printer takes PNG pictures, which no filter makes of a PDF.
+    const QString ppd = FDir->path() + QStringLiteral("/nopdf.ppd");
+    if (!writeText(ppd, QByteArray(kPpd).replace("application/pdf application/vnd.cups-pdf 0 -",
+                                                 "image/png application/vnd.mnemo-none 0 -")))
+        return QStringLiteral("the printer description could not be written in ") + FDir->path();
+    return admin({QStringLiteral("-p"), FName, QStringLiteral("-P"), ppd});
+}
+
+QList<PrintQueue::Job> PrintQueue::Jobs() const
+{
+    QList<Job> list;
+    if (!FDir || FName.isEmpty())
+        return list;
+    const QByteArray socket = (FDir->path() + QStringLiteral("/cups.sock")).toLocal8Bit();
+    http_t *http =
+        httpConnect2(socket.constData(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1, 30000, nullptr);
+    if (!http)
+        return list;
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(http, &jobs, FName.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < count; ++i)
+        list.append({jobs[i].id, QString::fromUtf8(jobs[i].title), jobs[i].state > IPP_JSTATE_STOPPED});
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    std::sort(list.begin(), list.end(), [](const Job &a, const Job &b) { return a.Id < b.Id; });
+    return list;
 }
 
 QString PrintQueue::Remove() const

@@ -10,8 +10,10 @@
 // and no other. Where none can be made (no scheduler installed, it did not
 // start, or MNEMO_TEST_PRINT_QUEUE=none to run as on a bare machine) the
 // printers are the machine's own and Why() says why. The scheduler keeps
-// every document it took, so a test sees what reached the queue.
+// every document it took, so a test sees what reached the queue, and the
+// jobs it was given.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +45,20 @@ public:
     // the reason when the scheduler refused, else empty.
     QString Remove() const;
     QString Restore() const;
+    // Makes the queue refuse as a scheduler does: every job (it accepts none),
+    // or a job's document (its printer takes no PDF, so the job is made and
+    // its document turned away). Restore() takes it back. The reason when
+    // the scheduler refused this, else empty.
+    enum class Refusal { Jobs, Documents };
+    QString Refuse(Refusal What) const;
+
+    struct Job {
+        int Id = 0;
+        QString Title;
+        bool Ended = false; // completed, cancelled or aborted
+    };
+    // The queue's jobs, as the scheduler keeps them, oldest first.
+    QList<Job> Jobs() const;
 
 private:
     PrintQueue();
