@@ -588,6 +588,8 @@ void TPrintPreview_form::PrintCommonView()
     if (!StretchHandle->Attached().empty())
         StretchHandle->show();
     QPrinter &printer = ProgramPrinter();
+    // A job of its own: the printer still bears the name of the one before.
+    printer.setDocName(PrintOut->Title);
     PrintJobAndTell(printer, [&printer, &view](QPainter &p) {
         p.drawPixmap(QRect(QPoint(0, 0), QSize(printer.width(), printer.height())), view);
     });

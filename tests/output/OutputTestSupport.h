@@ -73,6 +73,16 @@ inline int pdfPages(const QString &pdf)
     return -1;
 }
 
+// The title a PDF carries in its information; empty when none.
+inline QString pdfTitle(const QString &pdf)
+{
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString &line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Title:")))
+            return line.mid(6).trimmed();
+    return {};
+}
+
 inline QString pdfText(const QString &pdf, int page)
 {
     return runTool(QStringLiteral("pdftotext"),

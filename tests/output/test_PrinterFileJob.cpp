@@ -519,6 +519,34 @@ TEST_F(QueueJobTest, AJobTheSchedulerRefusesIsToldAndLeavesNoJobInTheQueue)
     expectTaken(before);
 }
 
+// The preview's general view is a job of its own, not one named after what
+// the printer printed last.
+const QString kGridTitle = QStringLiteral("Формирование и печать отчета");
+const QString kPreviewTitle = QStringLiteral("Предпросмотр печати");
+
+TEST_F(PrinterFileJobTest, ThePreviewsGeneralViewAfterAGridPrintCarriesItsOwnTitle)
+{
+    gridPrinter.PrintOptions.JobTitle = kGridTitle;
+    ASSERT_TRUE(kPaths[1].Print(*this));
+    ASSERT_EQ(pdfTitle(pdf()), kGridTitle);
+    QPushButton *b = printout->form()->bbCommonViewPrint;
+    testsupport::ClickAt(b, b->rect().center());
+    EXPECT_EQ(pdfTitle(pdf()), kPreviewTitle);
+}
+
+TEST_F(QueueJobTest, ThePreviewsGeneralViewAfterAGridPrintReachesTheQueueUnderItsOwnTitle)
+{
+    gridPrinter.PrintOptions.JobTitle = kGridTitle;
+    ASSERT_EQ(kQueuePaths[1].Print(*this), QString());
+    ASSERT_EQ(previewPath.Print(*this), QString());
+    const QList<testsupport::PrintQueue::Job> jobs = gQueue->Jobs();
+    ASSERT_GE(jobs.size(), 2);
+    EXPECT_EQ(jobs[jobs.size() - 2].Title, kGridTitle);
+    EXPECT_EQ(jobs.last().Title, kPreviewTitle);
+    ASSERT_FALSE(gQueue->Documents().isEmpty());
+    EXPECT_EQ(pdfTitle(gQueue->Documents().last()), kPreviewTitle);
+}
+
 // Where a job's spool lies: beside the chosen file, or for a queue in the
 // temporary folder.
 struct SpoolFolder {
