@@ -452,9 +452,15 @@ QString SaveGISObjKindRows(const QString &FileName, const std::vector<int> &Poly
     // is left alone.
     QByteArray bytes;
     QString why;
-    if (readFileWhole(FileName, bytes, &why) != TReadOutcome::Read)
-        return QStringLiteral("Ошибка открытия файла ") + QUOTE + FileName + QUOTE +
-               (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why);
+    switch (readFileWhole(FileName, bytes, &why)) {
+    case TReadOutcome::Read:
+        break;
+    case TReadOutcome::Missing:
+        return QStringLiteral("Ошибка открытия файла ") + QUOTE + FileName + QUOTE;
+    case TReadOutcome::Unreadable:
+        return QStringLiteral("Ошибка чтения файла ") + QUOTE + FileName + QUOTE + QStringLiteral("\r\n") +
+               why;
+    }
     const std::vector<QByteArray> lines = splitKeepingEnds(bytes);
     auto changed = [&](Section s, int code) {
         const std::vector<int> *list = s == secPolygon    ? &PolygonCodes

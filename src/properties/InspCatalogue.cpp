@@ -1,9 +1,9 @@
 #include "properties/InspEngine.h"
 
 #include "platform/core/AnsiText.h"
-#include "platform/core/IniFile.h"
+#include "platform/core/WholeFile.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -414,17 +414,71 @@ TPropCompName valueEntry(const QString &line)
 
 const QByteArray kUtf8Signature("\xEF\xBB\xBF");
 
-// The whole file in one encoding: the one it has (UTF-8 when it starts with
-// the signature), ANSI for a new file. Written beside and renamed over it.
+// What the catalogue knows of its file from its own last read of it. The
+// file is written in the encoding that read found (UTF-8 when it starts with
+// the signature, ANSI otherwise or for a new file); what was made of a failed
+// read (the built-in catalogue) is not written until the catalogue has read
+// the file whole again, even where another reader has read it since.
+struct TCatalogueFile {
+    enum { NotRead, Read, Missing, Failed } State = NotRead;
+    bool Utf8 = false;
+    QStringList Lines; // as read, for appending to
+    QString Why;       // the system's reason of a failed read
+};
+TCatalogueFile gFile;
+
+// The lines of the file as readAnsiLines splits them.
+QStringList textLines(const QByteArray &Bytes, bool Utf8)
+{
+    QString text = Utf8 ? QString::fromUtf8(Bytes.mid(kUtf8Signature.size())) : fromAnsi(Bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void readCatalogueFile()
+{
+    QByteArray bytes;
+    QString why;
+    const TReadOutcome got = readFileWhole(PropCatalogueFileName, bytes, &why);
+    gFile = {};
+    switch (got) {
+    case TReadOutcome::Read:
+        gFile.State = TCatalogueFile::Read;
+        gFile.Utf8 = bytes.startsWith(kUtf8Signature);
+        gFile.Lines = textLines(bytes, gFile.Utf8);
+        break;
+    case TReadOutcome::Missing:
+        gFile.State = TCatalogueFile::Missing;
+        break;
+    case TReadOutcome::Unreadable:
+        gFile.State = TCatalogueFile::Failed;
+        gFile.Why = why;
+        break;
+    }
+}
+
+// The whole file in one encoding, written beside it and renamed over it.
 bool writeCatalogue(const QStringList &Lines, QString *Why = nullptr)
 {
-    bool utf8 = false;
-    if (QFile old(PropCatalogueFileName); old.open(QIODevice::ReadOnly))
-        utf8 = old.read(kUtf8Signature.size()) == kUtf8Signature;
-    QByteArray out = utf8 ? kUtf8Signature : QByteArray();
+    if (gFile.State == TCatalogueFile::NotRead)
+        readCatalogueFile();
+    if (const QString refused = PropCatalogueWriteRefusal(); !refused.isEmpty()) {
+        if (Why)
+            *Why = refused;
+        return false;
+    }
+    QByteArray out = gFile.Utf8 ? kUtf8Signature : QByteArray();
     for (const QString &l : Lines)
-        out += (utf8 ? l.toUtf8() : toAnsi(l)) + "\r\n";
-    return writeFileWhole(PropCatalogueFileName, out, Why);
+        out += (gFile.Utf8 ? l.toUtf8() : toAnsi(l)) + "\r\n";
+    if (!writeFileWhole(PropCatalogueFileName, out, Why))
+        return false;
+    gFile.State = TCatalogueFile::Read;
+    gFile.Lines = Lines;
+    return true;
 }
 
 // A row is found by its caption: a later entry whose caption an earlier one
@@ -457,6 +511,15 @@ const QStringList &BuiltinCatalogueLines()
     return lines;
 }
 
+QString PropCatalogueWriteRefusal()
+{
+    if (gFile.State != TCatalogueFile::Failed)
+        return {};
+    return QStringLiteral("Файл \"%1\" не удалось прочитать (%2), поэтому он не записан: "
+                          "его содержимое было бы потеряно.")
+        .arg(QDir::toNativeSeparators(QFileInfo(PropCatalogueFileName).absoluteFilePath()), gFile.Why);
+}
+
 bool PropCatalogueComplete()
 {
     return gComplete;
@@ -467,6 +530,7 @@ void ResetPropCatalogue()
     PropCaptions.clear();
     ValueCaptions.clear();
     gComplete = false;
+    gFile = {};
 }
 
 void SplitGroupCaption(const QString &Rest, int &Group, QString &Caption)
@@ -507,15 +571,14 @@ void LoadPropCaptions()
 {
     // A catalogue missing or unreadable: the built-in one (an unreadable
     // file is not written over).
-    TReadOutcome read;
-    const QStringList lines = readAnsiLines(PropCatalogueFileName, &read);
-    if (read != TReadOutcome::Read) {
+    readCatalogueFile();
+    if (gFile.State != TCatalogueFile::Read) {
         LoadBuiltinCatalogue();
         return;
     }
     PropCaptions.clear();
     ValueCaptions.clear();
-    for (const QString &line : lines) {
+    for (const QString &line : std::as_const(gFile.Lines)) {
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq >= 0) {
             TPropCompName p;
@@ -571,10 +634,14 @@ void AppendMissingCatalogue()
         add << valueLine(v);
         ValueCaptions.push_back(v);
     }
-    // The whole file is written again beside the old one and renamed over
-    // it, so a failed write never leaves half a catalogue. One that cannot
-    // be read is not written (the writer refuses it) and the user is told.
-    if (!writeCatalogue(readAnsiLines(PropCatalogueFileName) + add))
+    // Appended only to a file the catalogue holds as it read it whole.
+    if (gFile.State != TCatalogueFile::Read)
+        return;
+    // The whole file as read is written again beside the old one and renamed
+    // over it, so a failed write never leaves half a catalogue. One that
+    // cannot be read is not written (the writer refuses it) and the user is
+    // told.
+    if (!writeCatalogue(gFile.Lines + add))
         tellRefusedWrite(PropCatalogueFileName);
 }
 

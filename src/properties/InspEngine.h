@@ -46,10 +46,16 @@ void AppendMissingCatalogue();
 // The first caption of Props that an earlier entry already has, letter case
 // ignored (a row is found by its caption); empty when all differ.
 QString DuplicateCaption(const std::vector<TPropCompName> &Props);
-// Writes the file anew: Props in the given order, then ValueCaptions. The
-// old file stays whole when the write fails or two captions collide (false;
-// Why then says why the write failed).
+// Writes the file anew: Props in the given order, then ValueCaptions, in
+// the encoding the catalogue's last read of the file found. The old file
+// stays whole when the write fails or two captions collide, and while what
+// the catalogue holds was made of a failed read of it (false; Why then says
+// why the write failed or was refused).
 bool SavePropCaptions(const std::vector<TPropCompName> &Props, QString *Why = nullptr);
+// Why the catalogue in memory may not be written over the file: it was made
+// of a failed read of it (names the file and the system's reason). Empty once
+// the catalogue has read the file whole or found none.
+QString PropCatalogueWriteRefusal();
 // The built-in lines.
 const QStringList &BuiltinCatalogueLines();
 // Whether the catalogue is complete (built-in loaded or merged once).

@@ -162,6 +162,9 @@ void TfmPropEditorSetting::FillGrid()
         const TPropCompName &p = PropCaptions[std::size_t(i)];
         setRow(i, p.NameProp, p.Name, p.Group, p.Visible);
     }
+    // Kept until the form fills from a whole read, even where another
+    // reader has read the file whole meanwhile.
+    FReadRefusal = PropCatalogueWriteRefusal();
     tbLoadUserList->setEnabled(QFileInfo(PropCatalogueFileName).isFile());
     if (rgSortMode->checkedId() < 0)
         rgSortMode->button(2)->setChecked(true);
@@ -232,7 +235,7 @@ bool TfmPropEditorSetting::tbApplyClick()
             mtError, TMsgDlgButtons{mbOK}, 0);
         return false;
     }
-    if (QString why; !SavePropCaptions(props, &why)) {
+    if (QString why = FReadRefusal; !why.isEmpty() || !SavePropCaptions(props, &why)) {
         MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + PropCatalogueFileName +
                               (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
                           mtError, TMsgDlgButtons{mbOK}, 0);

@@ -33,6 +33,8 @@ protected:
 private:
     void setRow(int Row, const QString &Name, const QString &Caption, int Group, bool Visible);
     bool FFilling = false;
+    // The grid was filled from what a failed read made: why it is not saved.
+    QString FReadRefusal;
 };
 
 // The program's one settings window, made on first use.

@@ -4,6 +4,7 @@
 #include "gis/GIS_Utils.h"
 
 #include "platform/core/AnsiText.h"
+#include "support/ReadFailure.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -177,4 +178,28 @@ TEST(GISObjKinds, AFailedSaveKeepsTheLiveFile)
     }
     EXPECT_EQ(readFile(path), KindsFile);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".new")));
+}
+
+TEST(GISObjKinds, AFileThatCannotBeReadAtSavingIsNamedWithTheReason)
+{
+    // An error at the open and one after a good open are both a read error
+    // (the file is there); only a missing file is one that could not be opened.
+    const QString path = writeFile(QStringLiteral("GISMap.goi"), KindsFile);
+    ASSERT_TRUE(LoadGISObjKinds(path));
+    GetPolygonKindInfo(5)->DrawSet.Color = 0x00FF00;
+    for (const auto at : {testsupport::ReadFailure::Open, testsupport::ReadFailure::Read}) {
+        QString said;
+        {
+            testsupport::ReadFailure failing(path, at, EIO);
+            said = SaveGISObjKindRows(path, {5}, {}, {});
+        }
+        EXPECT_EQ(said, QStringLiteral("Ошибка чтения файла \"") + path + QStringLiteral("\"\r\n") +
+                            QString::fromLocal8Bit(std::strerror(EIO)))
+            << (at == testsupport::ReadFailure::Open ? "at the open" : "at a read");
+        EXPECT_EQ(readFile(path), KindsFile);
+    }
+    const QString gone = QDir::current().filePath(QStringLiteral("Gone.goi"));
+    EXPECT_EQ(SaveGISObjKindRows(gone, {5}, {}, {}),
+              QStringLiteral("Ошибка открытия файла \"") + gone + "\"");
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }

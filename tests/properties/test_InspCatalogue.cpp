@@ -1,14 +1,23 @@
 #include "CatalogueFolderTest.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/WholeFile.h"
 #include "properties/InspEngine.h"
+#include "support/ReadFailure.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -29,6 +38,46 @@ protected:
     }
     QTemporaryDir dir;
     QString saved;
+};
+
+const QByteArray kUtf8Signature("\xEF\xBB\xBF");
+
+// A property line as the file has it.
+QString propertyLineOf(const TPropCompName &p)
+{
+    return QStringLiteral("(%1)%2 = [%3]%4")
+        .arg(p.Visible ? QLatin1Char('+') : QLatin1Char('-'))
+        .arg(p.NameProp, -50)
+        .arg(p.Group, 2, 10, QLatin1Char('0'))
+        .arg(p.Name, -50);
+}
+
+// A file no open for reading gets, whoever asks (a share whose rights
+// changed): its read permission is taken, and this thread gives up the
+// capabilities that let root pass over it.
+class NoReadPermission
+{
+public:
+    explicit NoReadPermission(const QString &File) : FPath(QFile::encodeName(File))
+    {
+        ::syscall(SYS_capget, &FHeader, FSaved);
+        __user_cap_data_struct less[2] = {FSaved[0], FSaved[1]};
+        less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ::syscall(SYS_capset, &FHeader, less);
+        ::chmod(FPath.constData(), S_IWUSR);
+    }
+    ~NoReadPermission()
+    {
+        ::syscall(SYS_capset, &FHeader, FSaved);
+        ::chmod(FPath.constData(), S_IRUSR | S_IWUSR);
+    }
+    NoReadPermission(const NoReadPermission &) = delete;
+    NoReadPermission &operator=(const NoReadPermission &) = delete;
+
+private:
+    QByteArray FPath;
+    __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct FSaved[2]{};
 };
 
 TEST_F(Catalogue, BuiltinHasUniqueCaptionsAndIsCompleteWithoutAFile)
@@ -188,6 +237,112 @@ TEST_F(Catalogue, AFileWithTheUtf8SignatureStaysInOneEncoding)
     EXPECT_EQ(PropCaptionOf(QStringLiteral("MyLevel")), QStringLiteral("_Слой"));
     EXPECT_EQ(ValueCaptionOf(QStringLiteral("True")), QStringLiteral("Истина"));
     EXPECT_EQ(file(), after);
+}
+
+// A change is written in the encoding the file was read in: UTF-8 with its
+// signature keeps letters Windows-1251 has not, and a Windows-1251 file
+// stays one.
+TEST_F(Catalogue, ASavedChangeKeepsTheEncodingTheFileWasReadIn)
+{
+    struct TCase {
+        const char *Name;
+        bool Utf8;
+        QString Caption;
+    };
+    for (const TCase &c : {TCase{"UTF-8", true, QStringLiteral("Подпись 中文 ünï")},
+                           TCase{"Windows-1251", false, QStringLiteral("Подпись ё №")}}) {
+        SCOPED_TRACE(c.Name);
+        const auto encoded = [&](const QString &text) {
+            return c.Utf8 ? kUtf8Signature + text.toUtf8() : toAnsi(text);
+        };
+        {
+            QFile f(PropCatalogueFileName);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(encoded(QStringLiteral("(+)Text = [04]%1\r\nTrue , Истина\r\n").arg(c.Caption)));
+        }
+        ResetPropCatalogue();
+        LoadPropCaptions();
+        std::vector<TPropCompName> props = PropCaptions;
+        ASSERT_EQ(props[0].NameProp, QStringLiteral("Text"));
+        props[0].Name = c.Caption + QStringLiteral(" новая");
+        ASSERT_TRUE(SavePropCaptions(props));
+        const QByteArray after = file();
+        EXPECT_EQ(after.startsWith(kUtf8Signature), c.Utf8);
+        EXPECT_TRUE(after.startsWith(encoded(propertyLineOf(props[0]))));
+        ResetPropCatalogue();
+        LoadPropCaptions();
+        EXPECT_EQ(PropCaptionOf(QStringLiteral("Text")), props[0].Name);
+        EXPECT_EQ(ValueCaptionOf(QStringLiteral("True")), QStringLiteral("Истина"));
+        EXPECT_EQ(file(), after) << "read back complete, nothing appended";
+    }
+}
+
+// The encoding is the one the whole read found: a file that cannot be
+// looked at again when it is written (every open and read of it fails) is
+// still written in UTF-8 with its signature, never in Windows-1251.
+TEST_F(Catalogue, AFileThatCannotBeReadAgainAtSavingKeepsItsEncoding)
+{
+    const QString text = QStringLiteral("(+)Text = [04]Подпись 中文 ünï\r\nTrue , Истина\r\n");
+    {
+        QFile f(PropCatalogueFileName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kUtf8Signature + text.toUtf8());
+    }
+    LoadPropCaptions();
+    ASSERT_TRUE(SavePropCaptions(PropCaptions));
+    const QByteArray complete = file();
+    std::vector<TPropCompName> props = PropCaptions;
+    props[1].Name = QStringLiteral("Слой 中");
+    QString why;
+    {
+        NoReadPermission closed(PropCatalogueFileName);
+        testsupport::ReadFailure failing(PropCatalogueFileName, testsupport::ReadFailure::Read);
+        ASSERT_TRUE(SavePropCaptions(props, &why)) << why.toStdString();
+    }
+    const QByteArray after = file();
+    ASSERT_TRUE(after.startsWith(kUtf8Signature));
+    QStringList was = QString::fromUtf8(complete.mid(3)).split(QStringLiteral("\r\n"));
+    was[1] = propertyLineOf(props[1]);
+    EXPECT_EQ(QString::fromUtf8(after.mid(3)).split(QStringLiteral("\r\n")), was);
+}
+
+// What the catalogue made of a failed read (the built-in entries) is not
+// written over the file, even once another reader has read it whole; its
+// own whole read lifts that.
+TEST_F(Catalogue, WhatAFailedReadMadeIsNotWrittenUntilTheCatalogueReadsTheFileWhole)
+{
+    const QByteArray bytes =
+        kUtf8Signature + QStringLiteral("(+)Text = [04]Подпись 中文 ünï\r\nTrue , Истина\r\n").toUtf8();
+    for (const auto at : {testsupport::ReadFailure::Open, testsupport::ReadFailure::Read}) {
+        SCOPED_TRACE(at == testsupport::ReadFailure::Open ? "at the open" : "at a read");
+        {
+            QFile f(PropCatalogueFileName);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        ResetPropCatalogue();
+        {
+            testsupport::ReadFailure failing(PropCatalogueFileName, at);
+            LoadPropCaptions();
+        }
+        EXPECT_EQ(PropCaptionOf(QStringLiteral("Text")), QStringLiteral("_Текст"))
+            << "the built-in catalogue";
+        QByteArray seen;
+        ASSERT_EQ(readFileWhole(PropCatalogueFileName, seen), TReadOutcome::Read) << "another reader";
+        QString why;
+        EXPECT_FALSE(SavePropCaptions(PropCaptions, &why));
+        EXPECT_TRUE(
+            why.contains(QDir::toNativeSeparators(QFileInfo(PropCatalogueFileName).absoluteFilePath())))
+            << why.toStdString();
+        EXPECT_TRUE(why.contains(systemErrorText(EIO))) << why.toStdString();
+        EXPECT_EQ(file(), bytes);
+
+        LoadPropCaptions();
+        EXPECT_EQ(PropCaptionOf(QStringLiteral("Text")), QStringLiteral("Подпись 中文 ünï"));
+        ASSERT_TRUE(SavePropCaptions(PropCaptions));
+        EXPECT_TRUE(file().startsWith(kUtf8Signature));
+        EXPECT_TRUE(file().contains(QStringLiteral("Подпись 中文 ünï").toUtf8()));
+    }
 }
 
 } // namespace

@@ -1,17 +1,25 @@
 #include "CatalogueFolderTest.h"
 #include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/WholeFile.h"
 #include "properties/InspEngine.h"
 #include "properties/PropEditorSetting.h"
+#include "support/MouseInput.h"
+#include "support/ReadFailure.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace
 {
@@ -98,6 +106,66 @@ TEST_F(PropEditorSettingTest, ACaptionGivenTwiceIsRefused)
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_TRUE(answers.Asked()[0].Text.contains(w.sgPropList->item(1, 1)->text()));
     EXPECT_EQ(fileLines(), before);
+}
+
+// A click on the tool bar's button of an action, as the user gives it.
+void clickTool(TfmPropEditorSetting &Form, QAction *Action)
+{
+    auto *bar = Form.findChild<QToolBar *>();
+    QWidget *b = bar ? bar->widgetForAction(Action) : nullptr;
+    ASSERT_TRUE(b && b->isVisible()) << Action->text().toStdString();
+    testsupport::ClickAt(b, b->rect().center());
+}
+
+// The grid filled while the file could not be read holds the built-in
+// catalogue: saving it is refused and said, also once the catalogue has been
+// read whole elsewhere, and "Сохранить и закрыть" stays open. A whole read
+// of the form's own lifts the refusal.
+TEST_F(PropEditorSettingTest, WhatAFailedReadMadeIsNotSavedOverTheFile)
+{
+    const QByteArray bytes =
+        "\xEF\xBB\xBF" + QStringLiteral("(+)Text = [04]Подпись 中文 ünï\r\nTrue , Истина\r\n").toUtf8();
+    {
+        QFile f(PropCatalogueFileName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const auto file = [] {
+        QFile f(PropCatalogueFileName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        testsupport::ReadFailure failing(PropCatalogueFileName, testsupport::ReadFailure::Read);
+        w.show();
+        QApplication::processEvents();
+        clickTool(w, w.tbLoadUserList);
+    }
+    ASSERT_EQ(w.sgPropList->rowCount(), 136) << "the built-in catalogue";
+    // The inspector's command reads the catalogue whole meanwhile.
+    LoadPropCaptions();
+    ASSERT_EQ(PropCaptionOf(QStringLiteral("Text")), QStringLiteral("Подпись 中文 ünï"));
+
+    TScriptedAnswerer answers;
+    clickTool(w, w.tbApply);
+    clickTool(w, w.tbOk);
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    for (const TDialogQuestion &q : answers.Asked()) {
+        const QString told = q.Text + q.Details;
+        EXPECT_TRUE(
+            told.contains(QDir::toNativeSeparators(QFileInfo(PropCatalogueFileName).absoluteFilePath())))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(systemErrorText(EIO))) << told.toStdString();
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(file(), bytes);
+
+    clickTool(w, w.tbLoadUserList);
+    ASSERT_EQ(w.sgPropList->rowCount(), 1);
+    EXPECT_EQ(w.sgPropList->item(0, 1)->text(), QStringLiteral("Подпись 中文 ünï"));
+    clickTool(w, w.tbApply);
+    EXPECT_EQ(answers.Asked().size(), 2u) << "saved without a word";
+    EXPECT_TRUE(file().startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(file().contains(QStringLiteral("Подпись 中文 ünï").toUtf8()));
 }
 
 } // namespace
