@@ -17,6 +17,7 @@
 #include "output/tuvak_visio.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -332,6 +333,33 @@ void tidySeparators(QToolBar *Bar)
     }
 }
 
+// A disabled button takes a right click and drops it, so that nothing opens
+// over a greyed command. Over this window a disabled control passes it on to
+// its parent, as a control without a menu of its own does, and the window's
+// menu opens unless a control around it has one.
+class TDisabledRightClick : public QObject
+{
+public:
+    explicit TDisabledRightClick(QWidget *Window) : QObject(Window), FWindow(Window) {}
+
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() != QEvent::ContextMenu || !Watched->isWidgetType())
+            return false;
+        auto *on = static_cast<QWidget *>(Watched);
+        if (on->isEnabled() || on->isWindow() || on->window() != FWindow)
+            return false;
+        auto *e = static_cast<QContextMenuEvent *>(Event);
+        QContextMenuEvent passed(e->reason(), on->mapToParent(e->pos()), e->globalPos(), e->modifiers());
+        QApplication::sendEvent(on->parentWidget(), &passed);
+        e->setAccepted(passed.isAccepted());
+        return true;
+    }
+
+private:
+    QWidget *const FWindow;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- building
@@ -504,6 +532,9 @@ void TEditMnemo::buildMenus()
         this->*member = FCommandNames.value(QLatin1String(name));
     tidySeparators(TBarOpenClose);
     cbLrs->setMinimumContentsLength(16);
+    // The layer list has no menu of its own; a combo box would keep the click.
+    cbLrs->setContextMenuPolicy(Qt::NoContextMenu);
+    qApp->installEventFilter(new TDisabledRightClick(this));
 
     // The editing switches.
     for (QAction *a : {miMove, tbMove})

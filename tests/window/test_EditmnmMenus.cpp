@@ -4,6 +4,8 @@
 #include "editor/MouseEdit.h"
 #include "window/Editmnm.h"
 #include "window/UnitInit.h"
+#include "window/Editmnm_TopoCommands.h"
+#include "window/TopoLogPanel.h"
 #include "window/uSortMnemo.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
@@ -11,6 +13,7 @@
 #include "platform/core/AnsiText.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
@@ -18,12 +21,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -176,39 +179,57 @@ TEST_F(MenusTest, EveryBuiltCommandStandsInItsMenuInOrderWithCaptionAndShortcut)
 TEST_F(MenusTest, ARightClickOpensTheCommandMenuWhereNoControlHasAMenuOfItsOwn)
 {
     openScheme();
+    w->cbLrs->addItem(QStringLiteral("Оборудование"));
+    // The offscreen screen is narrow: small icons keep the whole bar on it.
+    QToolBar *tools = w->TBarOpenClose;
+    tools->setIconSize(QSize(4, 4));
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    QToolBar *tools = w->TBarOpenClose;
-    QWidget *canvas = w->VScrollBox()->viewport();
-    QWidget *button = nullptr;
-    for (QAction *a : tools->actions())
-        if (QWidget *b = tools->widgetForAction(a);
-            !button && qobject_cast<QToolButton *>(b) && b->isVisible() && b->isEnabled())
-            button = b;
+    w->TopoCommands()->ShowLog({QStringLiteral("URI:1")}, true);
+    const auto button = [&](const char *name) {
+        return tools->widgetForAction(w->FindCommand(QLatin1String(name)));
+    };
+    QWidget *log = w->TopoCommands()->pnTopoLog->lbTopoLog->viewport();
+    QMenu *commands = w->PopupMenu1;
     const struct Case {
         const char *where;
         QWidget *on;
         QPoint at;
-        bool commands; // the command menu, else the canvas's element menu
+        bool enabled;
+        QString menu; // the object name of the menu that opens
     } cases[] = {
-        {"the tool bar's free end", tools, QPoint(tools->width() - 4, tools->height() / 2), true},
-        {"a tool button", button, QPoint(3, 3), true},
-        {"the menu bar", w->menuBar(), QPoint(w->menuBar()->width() - 4, w->menuBar()->height() / 2), true},
-        {"the canvas", canvas, QPoint(40, 40), false},
+        {"the tool bar's free end", tools, QPoint(tools->width() - 4, tools->height() / 2), true,
+         commands->objectName()},
+        {"an enabled tool button", button("tbFileOpen"), QPoint(3, 3), true, commands->objectName()},
+        {"the greyed \"Сортировать...\"", button("tbFileSort"), QPoint(3, 3), false, commands->objectName()},
+        {"the greyed undo", button("tbUndo"), QPoint(3, 3), false, commands->objectName()},
+        {"the greyed \"Выделять\"", w->TopoCommands()->cbSelectTopo, QPoint(3, 3), false,
+         commands->objectName()},
+        {"the layer box", w->cbLrs, QPoint(10, 5), true, commands->objectName()},
+        {"the menu bar", w->menuBar(), QPoint(w->menuBar()->width() - 4, w->menuBar()->height() / 2), true,
+         commands->objectName()},
+        // Controls with menus of their own keep them.
+        {"the scale box's text", w->cbScale->lineEdit(), QPoint(5, 5), true, QStringLiteral("qt_edit_menu")},
+        {"the canvas", w->VScrollBox()->viewport(), QPoint(40, 40), true, w->PopupMenuEd->objectName()},
+        {"the topology log", log, QPoint(5, 5), true, w->TopoCommands()->LogPopup->objectName()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.where);
         ASSERT_TRUE(c.on);
-        QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, c.on->mapTo(w.get(), c.at));
+        ASSERT_EQ(c.on->isEnabled(), c.enabled);
+        const QPoint at = c.on->mapTo(w.get(), c.at);
+        ASSERT_EQ(w->childAt(at), c.on);
+        QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, at);
         auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_TRUE(shown);
-        if (c.commands)
+        EXPECT_EQ(shown->objectName(), c.menu);
+        if (shown == commands) {
             // The menu bar's own items, with their states: one menu serves both.
             EXPECT_EQ(shown->actions(), w->menuBar()->actions());
-        else
-            EXPECT_EQ(shown, w->PopupMenuEd);
-        shown->close();
+        }
+        QTest::keyClick(shown, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     }
 }
 
