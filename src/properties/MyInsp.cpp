@@ -69,6 +69,48 @@ QList<TMyControl *> selectedComponents(TListOfSelect *List)
 
 } // namespace
 
+TFListBox::TFListBox(QWidget *parent) : QFrame(parent, Qt::Popup)
+{
+    setObjectName(QStringLiteral("LB1"));
+    setFrameShape(QFrame::Box);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(1, 1, 1, 1);
+    ListBox = new QListWidget(this);
+    ListBox->setObjectName(QStringLiteral("ListBox"));
+    ListBox->setFrameShape(QFrame::NoFrame);
+    l->addWidget(ListBox);
+    setFocusProxy(ListBox);
+    connect(ListBox, &QListWidget::itemClicked, this, &TFListBox::Chosen);
+    hide();
+}
+
+void TFListBox::mousePressEvent(QMouseEvent *Event)
+{
+    // Outside the list: the pop-up closes itself. Over the button that opened
+    // it the press must not be handed on, or the button opens it again.
+    const QPoint at = Event->globalPosition().toPoint();
+    setAttribute(Qt::WA_NoMouseReplay,
+                 Opener && Opener->isVisible() && Opener->rect().contains(Opener->mapFromGlobal(at)));
+    QFrame::mousePressEvent(Event);
+}
+
+void TFListBox::keyPressEvent(QKeyEvent *Event)
+{
+    // The list passes on the keys it does not use.
+    switch (Event->key()) {
+    case Qt::Key_Escape:
+        close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (QListWidgetItem *item = ListBox->currentItem())
+            emit Chosen(item);
+        return;
+    default:
+        QFrame::keyPressEvent(Event);
+    }
+}
+
 TFMyInsp *MyInsp()
 {
     static QPointer<TFMyInsp> insp;
@@ -129,11 +171,8 @@ TFMyInsp::TFMyInsp(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     ComboBtn->setArrowType(Qt::DownArrow);
     ComboBtn->setFocusPolicy(Qt::NoFocus);
     ComboBtn->hide();
-    LB1 = new QListWidget(this);
-    LB1->setObjectName(QStringLiteral("LB1"));
-    LB1->setWindowFlags(Qt::Popup);
-    LB1->setFrameShape(QFrame::Box);
-    LB1->hide();
+    LB1 = new TFListBox(this);
+    LB1->Opener = ComboBtn;
     RG_E_F =
         radios(FBody, root, QStringLiteral(" Режим работы "),
                {QStringLiteral("Правка"), QStringLiteral("Фильтр Оставь"), QStringLiteral("Фильтр Добавь")});
@@ -160,7 +199,7 @@ TFMyInsp::TFMyInsp(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     connect(Grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutEditor(); });
     connect(EditBtn, &QToolButton::clicked, this, &TFMyInsp::EditButtonClick);
     connect(ComboBtn, &QToolButton::clicked, this, &TFMyInsp::ComboButtonClick);
-    connect(LB1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    connect(LB1, &TFListBox::Chosen, this, [this](QListWidgetItem *item) {
         Edit1->setText(item->text());
         Edit1->setModified(true);
         LB1->hide();
@@ -498,21 +537,22 @@ void TFMyInsp::ComboButtonClick()
         p->EnumArray.clear();
         Engine.KadrTargets(Engine.FMyControl, p->cb, p->EnumArray);
     }
-    LB1->clear();
+    QListWidget *list = LB1->ListBox;
+    list->clear();
     int widest = 0;
     for (int i = 0; i < p->cb.size(); ++i) {
-        auto *item = new QListWidgetItem(p->cb.at(i), LB1);
+        auto *item = new QListWidgetItem(p->cb.at(i), list);
         if (p->ColorSwatches && ElementColorList && i < ElementColorList->Count()) {
             QPixmap swatch(8, 12);
             swatch.fill(toQColor(ColorToRGB(ElementColorList->GetColor(i))));
             item->setIcon(QIcon(swatch));
         }
         widest =
-            std::max(widest, LB1->fontMetrics().horizontalAdvance(p->cb.at(i)) + (p->ColorSwatches ? 12 : 0));
+            std::max(widest, list->fontMetrics().horizontalAdvance(p->cb.at(i)) + (p->ColorSwatches ? 12 : 0));
     }
-    LB1->setCurrentRow(int(p->cb.indexOf(Edit1->text())));
+    list->setCurrentRow(int(p->cb.indexOf(Edit1->text())));
     const QRect cell = Grid->visualRect(Grid->model()->index(FItemIndex, 1));
-    const QRect r = DropDownRect(int(p->cb.size()), LB1->fontMetrics().height() + 2, widest, SplitterPos(),
+    const QRect r = DropDownRect(int(p->cb.size()), list->fontMetrics().height() + 2, widest, SplitterPos(),
                                  Grid->viewport()->width(), cell.bottom() + 1);
     QPoint at = Grid->viewport()->mapToGlobal(r.topLeft());
     if (const QScreen *s = screen())
@@ -686,7 +726,7 @@ void TFMyInsp::changeEvent(QEvent *Event)
         if (isActiveWindow()) {
             if (Edit1->isVisible() && Edit1->isEnabled())
                 Edit1->setFocus();
-        } else if (!LB1->isVisible() || QApplication::activePopupWidget() != LB1)
+        } else
             FormDeactivate();
     }
     QWidget::changeEvent(Event);
