@@ -69,6 +69,8 @@ QList<TMyControl *> selectedComponents(TListOfSelect *List)
 
 } // namespace
 
+// A press outside the list closes it by the pop-up's own rule; on X11 that
+// press goes no further, so the button that opened the list only closes it.
 TFListBox::TFListBox(QWidget *parent) : QFrame(parent, Qt::Popup)
 {
     setObjectName(QStringLiteral("LB1"));
@@ -82,16 +84,6 @@ TFListBox::TFListBox(QWidget *parent) : QFrame(parent, Qt::Popup)
     setFocusProxy(ListBox);
     connect(ListBox, &QListWidget::itemClicked, this, &TFListBox::Chosen);
     hide();
-}
-
-void TFListBox::mousePressEvent(QMouseEvent *Event)
-{
-    // Outside the list: the pop-up closes itself. Over the button that opened
-    // it the press must not be handed on, or the button opens it again.
-    const QPoint at = Event->globalPosition().toPoint();
-    setAttribute(Qt::WA_NoMouseReplay,
-                 Opener && Opener->isVisible() && Opener->rect().contains(Opener->mapFromGlobal(at)));
-    QFrame::mousePressEvent(Event);
 }
 
 void TFListBox::keyPressEvent(QKeyEvent *Event)
@@ -172,7 +164,6 @@ TFMyInsp::TFMyInsp(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     ComboBtn->setFocusPolicy(Qt::NoFocus);
     ComboBtn->hide();
     LB1 = new TFListBox(this);
-    LB1->Opener = ComboBtn;
     RG_E_F =
         radios(FBody, root, QStringLiteral(" Режим работы "),
                {QStringLiteral("Правка"), QStringLiteral("Фильтр Оставь"), QStringLiteral("Фильтр Добавь")});

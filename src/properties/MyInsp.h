@@ -44,14 +44,11 @@ class TFListBox : public QFrame
 public:
     explicit TFListBox(QWidget *parent);
     QListWidget *ListBox;
-    // The drop-down button: its press closes the list and stops there.
-    QWidget *Opener = nullptr;
 
 signals:
     void Chosen(QListWidgetItem *Item);
 
 protected:
-    void mousePressEvent(QMouseEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
 };
 

@@ -88,11 +88,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&insp));
     }
     // The mouse and the keys as the window system delivers them: into a
-    // window, which hands them to an open pop-up first.
+    // window, which hands them to an open pop-up first; what the press sets
+    // going runs before the button comes up.
     static void click(QWidget *on, const QPoint &at)
     {
         QWidget *top = on->window();
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, on->mapTo(top, at));
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, on->mapTo(top, at));
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, on->mapTo(top, at));
     }
     void key(int k) { QTest::keyClick(insp.windowHandle(), Qt::Key(k)); }
     void openList() { click(insp.ComboBtn, insp.ComboBtn->rect().center()); }
