@@ -538,8 +538,8 @@ void TFMyInsp::ComboButtonClick()
             swatch.fill(toQColor(ColorToRGB(ElementColorList->GetColor(i))));
             item->setIcon(QIcon(swatch));
         }
-        widest =
-            std::max(widest, list->fontMetrics().horizontalAdvance(p->cb.at(i)) + (p->ColorSwatches ? 12 : 0));
+        widest = std::max(widest,
+                          list->fontMetrics().horizontalAdvance(p->cb.at(i)) + (p->ColorSwatches ? 12 : 0));
     }
     list->setCurrentRow(int(p->cb.indexOf(Edit1->text())));
     const QRect cell = Grid->visualRect(Grid->model()->index(FItemIndex, 1));
@@ -563,6 +563,11 @@ QRect TFMyInsp::DropDownRect(int Count, int ItemHeight, int WidestText, int Spli
     return QRect(GridWidth - width, Top, width, height);
 }
 
+int TFMyInsp::splitLimit() const
+{
+    return Grid->viewport()->width() - 6;
+}
+
 int TFMyInsp::SplitterPos() const
 {
     return w1 >= 0 ? w1 : Grid->viewport()->width() / 2;
@@ -579,13 +584,14 @@ void TFMyInsp::SetSplitterPos(int Value)
 bool TFMyInsp::splitMouse(QMouseEvent *Event)
 {
     QWidget *view = Grid->viewport();
-    const int x = qRound(Event->position().x());
+    // In the grid's own coordinates, where the split is, however it is scrolled.
+    const int x = qRound(Event->position().x()) + Grid->horizontalHeader()->offset();
     const bool near = std::abs(x - SplitterPos()) <= 2;
     switch (Event->type()) {
     case QEvent::MouseMove:
         if (FDown) {
             // Never past an end of the grid, where the split could not be taken again.
-            if (x > 5 && x < view->width() - 5)
+            if (x > 5 && x <= splitLimit())
                 SetSplitterPos(x);
             return true;
         }
@@ -654,7 +660,10 @@ bool TFMyInsp::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched == Grid->viewport()) {
         switch (Event->type()) {
         case QEvent::Resize:
-            // Until dragged the split stays in the middle.
+            // Until dragged the split stays in the middle; a narrower grid
+            // takes a dragged split along, so it stays where it can be taken.
+            if (w1 > splitLimit())
+                w1 = std::max(6, splitLimit());
             Grid->setColumnWidth(0, SplitterPos());
             break;
         case QEvent::MouseMove:

@@ -128,6 +128,8 @@ private:
     bool commitEdit();
     void placeBesideEditor();
     bool splitMouse(QMouseEvent *Event);
+    // The split's right-most place: values keep a few pixels beside it.
+    int splitLimit() const;
     bool FFilling = false;
     bool BusyFlag = false;
     bool FRolledUp = false;

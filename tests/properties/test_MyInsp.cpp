@@ -28,7 +28,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -622,6 +621,50 @@ TEST_F(MyInspTest, DropDownListClosesWithTheValueAsItWas)
     const int other = flag == 0 ? 1 : 0;
     click(insp.Grid->viewport(), insp.Grid->visualRect(insp.Grid->model()->index(other, 0)).center());
     EXPECT_EQ(insp.ItemIndex(), other);
+}
+
+TEST_F(MyInspTest, ANarrowedWindowKeepsTheSplitInReach)
+{
+    TMyControl *a = canvas.Add(210);
+    select({a});
+    const int flag = booleanRow(insp);
+    ASSERT_GE(flag, 0);
+    insp.SetItemIndex(flag);
+    insp.move(0, 0);
+    showInspector();
+    QWindow *win = insp.windowHandle();
+    QWidget *view = insp.Grid->viewport();
+    QTableWidget *grid = insp.Grid;
+    const int y = grid->visualRect(grid->model()->index(flag == 0 ? 1 : 0, 0)).center().y();
+    const auto at = [&](int x) { return view->mapTo(&insp, QPoint(x, y)); };
+    const auto split = [&] { return grid->columnWidth(0); };
+    const auto drag = [&](int from, int to) {
+        QTest::mousePress(win, Qt::LeftButton, {}, at(from));
+        QTest::mouseMove(win, at(to));
+        QTest::mouseRelease(win, Qt::LeftButton, {}, at(to));
+    };
+
+    // Wide, with the split dragged far right.
+    const int height = insp.height();
+    insp.resize(760, height);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() > 600; }));
+    const int far = view->width() - 10;
+    drag(split() - 1, far);
+    ASSERT_EQ(split(), far);
+
+    // Narrow again: the split and the values stay in view.
+    insp.resize(340, height);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() < 400; }));
+    const QRect value = grid->visualRect(grid->model()->index(flag, 1));
+    EXPECT_GT(value.intersected(view->rect()).width(), 0) << "the values are in view";
+    const int offset = grid->horizontalHeader()->offset();
+    ASSERT_LT(split() - offset, view->width()) << "the split is in view";
+
+    // A drag on the split moves it and chooses no row.
+    drag(split() - offset - 1, 100);
+    EXPECT_EQ(split(), 100 + offset);
+    EXPECT_EQ(insp.ItemIndex(), flag);
+    EXPECT_EQ(insp.Edit1->x(), split() - offset + 2) << "the value box starts at the split";
 }
 
 TEST_F(MyInspTest, TheSplitIsDraggedWithTheMouseAndTheValuesFollowIt)
