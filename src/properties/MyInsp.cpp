@@ -69,6 +69,40 @@ QList<TMyControl *> selectedComponents(TListOfSelect *List)
 
 } // namespace
 
+// A press outside the list closes it by the pop-up's own rule; on X11 that
+// press goes no further, so the button that opened the list only closes it.
+TFListBox::TFListBox(QWidget *parent) : QFrame(parent, Qt::Popup)
+{
+    setObjectName(QStringLiteral("LB1"));
+    setFrameShape(QFrame::Box);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(1, 1, 1, 1);
+    ListBox = new QListWidget(this);
+    ListBox->setObjectName(QStringLiteral("ListBox"));
+    ListBox->setFrameShape(QFrame::NoFrame);
+    l->addWidget(ListBox);
+    setFocusProxy(ListBox);
+    connect(ListBox, &QListWidget::itemClicked, this, &TFListBox::Chosen);
+    hide();
+}
+
+void TFListBox::keyPressEvent(QKeyEvent *Event)
+{
+    // The list passes on the keys it does not use.
+    switch (Event->key()) {
+    case Qt::Key_Escape:
+        close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (QListWidgetItem *item = ListBox->currentItem())
+            emit Chosen(item);
+        return;
+    default:
+        QFrame::keyPressEvent(Event);
+    }
+}
+
 TFMyInsp *MyInsp()
 {
     static QPointer<TFMyInsp> insp;
@@ -129,11 +163,7 @@ TFMyInsp::TFMyInsp(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     ComboBtn->setArrowType(Qt::DownArrow);
     ComboBtn->setFocusPolicy(Qt::NoFocus);
     ComboBtn->hide();
-    LB1 = new QListWidget(this);
-    LB1->setObjectName(QStringLiteral("LB1"));
-    LB1->setWindowFlags(Qt::Popup);
-    LB1->setFrameShape(QFrame::Box);
-    LB1->hide();
+    LB1 = new TFListBox(this);
     RG_E_F =
         radios(FBody, root, QStringLiteral(" Режим работы "),
                {QStringLiteral("Правка"), QStringLiteral("Фильтр Оставь"), QStringLiteral("Фильтр Добавь")});
@@ -160,7 +190,7 @@ TFMyInsp::TFMyInsp(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     connect(Grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutEditor(); });
     connect(EditBtn, &QToolButton::clicked, this, &TFMyInsp::EditButtonClick);
     connect(ComboBtn, &QToolButton::clicked, this, &TFMyInsp::ComboButtonClick);
-    connect(LB1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    connect(LB1, &TFListBox::Chosen, this, [this](QListWidgetItem *item) {
         Edit1->setText(item->text());
         Edit1->setModified(true);
         LB1->hide();
@@ -498,21 +528,22 @@ void TFMyInsp::ComboButtonClick()
         p->EnumArray.clear();
         Engine.KadrTargets(Engine.FMyControl, p->cb, p->EnumArray);
     }
-    LB1->clear();
+    QListWidget *list = LB1->ListBox;
+    list->clear();
     int widest = 0;
     for (int i = 0; i < p->cb.size(); ++i) {
-        auto *item = new QListWidgetItem(p->cb.at(i), LB1);
+        auto *item = new QListWidgetItem(p->cb.at(i), list);
         if (p->ColorSwatches && ElementColorList && i < ElementColorList->Count()) {
             QPixmap swatch(8, 12);
             swatch.fill(toQColor(ColorToRGB(ElementColorList->GetColor(i))));
             item->setIcon(QIcon(swatch));
         }
-        widest =
-            std::max(widest, LB1->fontMetrics().horizontalAdvance(p->cb.at(i)) + (p->ColorSwatches ? 12 : 0));
+        widest = std::max(widest,
+                          list->fontMetrics().horizontalAdvance(p->cb.at(i)) + (p->ColorSwatches ? 12 : 0));
     }
-    LB1->setCurrentRow(int(p->cb.indexOf(Edit1->text())));
+    list->setCurrentRow(int(p->cb.indexOf(Edit1->text())));
     const QRect cell = Grid->visualRect(Grid->model()->index(FItemIndex, 1));
-    const QRect r = DropDownRect(int(p->cb.size()), LB1->fontMetrics().height() + 2, widest, SplitterPos(),
+    const QRect r = DropDownRect(int(p->cb.size()), list->fontMetrics().height() + 2, widest, SplitterPos(),
                                  Grid->viewport()->width(), cell.bottom() + 1);
     QPoint at = Grid->viewport()->mapToGlobal(r.topLeft());
     if (const QScreen *s = screen())
@@ -532,6 +563,11 @@ QRect TFMyInsp::DropDownRect(int Count, int ItemHeight, int WidestText, int Spli
     return QRect(GridWidth - width, Top, width, height);
 }
 
+int TFMyInsp::splitLimit() const
+{
+    return Grid->viewport()->width() - 6;
+}
+
 int TFMyInsp::SplitterPos() const
 {
     return w1 >= 0 ? w1 : Grid->viewport()->width() / 2;
@@ -548,13 +584,14 @@ void TFMyInsp::SetSplitterPos(int Value)
 bool TFMyInsp::splitMouse(QMouseEvent *Event)
 {
     QWidget *view = Grid->viewport();
-    const int x = qRound(Event->position().x());
+    // In the grid's own coordinates, where the split is, however it is scrolled.
+    const int x = qRound(Event->position().x()) + Grid->horizontalHeader()->offset();
     const bool near = std::abs(x - SplitterPos()) <= 2;
     switch (Event->type()) {
     case QEvent::MouseMove:
         if (FDown) {
             // Never past an end of the grid, where the split could not be taken again.
-            if (x > 5 && x < view->width() - 5)
+            if (x > 5 && x <= splitLimit())
                 SetSplitterPos(x);
             return true;
         }
@@ -623,7 +660,10 @@ bool TFMyInsp::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched == Grid->viewport()) {
         switch (Event->type()) {
         case QEvent::Resize:
-            // Until dragged the split stays in the middle.
+            // Until dragged the split stays in the middle; a narrower grid
+            // takes a dragged split along, so it stays where it can be taken.
+            if (w1 > splitLimit())
+                w1 = std::max(6, splitLimit());
             Grid->setColumnWidth(0, SplitterPos());
             break;
         case QEvent::MouseMove:
@@ -686,7 +726,7 @@ void TFMyInsp::changeEvent(QEvent *Event)
         if (isActiveWindow()) {
             if (Edit1->isVisible() && Edit1->isEnabled())
                 Edit1->setFocus();
-        } else if (!LB1->isVisible() || QApplication::activePopupWidget() != LB1)
+        } else
             FormDeactivate();
     }
     QWidget::changeEvent(Event);

@@ -8,6 +8,7 @@
 #include "properties/EdObjs.h"
 #include "properties/InspEngine.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMouseEvent;
 class QTableWidget;
 class QToolButton;
@@ -31,6 +33,23 @@ struct TInspectorHost {
     std::function<QString(TMyControl *Element, QStringList &Captions, QStringList &Names)> KadrTargets;
     std::function<void(const QString &TMA, const QString &Name, const QString &NameAll, const QString &CP)>
         AddToSigTable;
+};
+
+// The drop-down list: a borderless pop-up over the value box. Escape, a
+// press outside it and the button that opened it close it and change nothing;
+// a click on an item or Enter on it chooses that item.
+class TFListBox : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TFListBox(QWidget *parent);
+    QListWidget *ListBox;
+
+signals:
+    void Chosen(QListWidgetItem *Item);
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
 };
 
 class TFMyInsp : public QWidget
@@ -86,7 +105,7 @@ public:
     QTableWidget *Grid;
     QLineEdit *Edit1;
     QToolButton *EditBtn, *ComboBtn;
-    QListWidget *LB1;
+    TFListBox *LB1;
     QComboBox *CB1, *CB2;
     QButtonGroup *RG_E_F, *rgSortMode, *rbShowMode;
     QLabel *sb1;
@@ -109,6 +128,8 @@ private:
     bool commitEdit();
     void placeBesideEditor();
     bool splitMouse(QMouseEvent *Event);
+    // The split's right-most place: values keep a few pixels beside it.
+    int splitLimit() const;
     bool FFilling = false;
     bool BusyFlag = false;
     bool FRolledUp = false;

@@ -12,12 +12,14 @@
 #include "properties/UpdateText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +36,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -74,6 +78,30 @@ protected:
             canvas.box->ListOfSelect->SetSel(e, true);
         }
         insp.Rebuild();
+    }
+    // The window shown and active, as the user finds it.
+    void showInspector()
+    {
+        insp.show();
+        insp.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&insp));
+    }
+    // The mouse and the keys as the window system delivers them: into a
+    // window, which hands them to an open pop-up first; what the press sets
+    // going runs before the button comes up.
+    static void click(QWidget *on, const QPoint &at)
+    {
+        QWidget *top = on->window();
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, on->mapTo(top, at));
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, on->mapTo(top, at));
+    }
+    void key(int k) { QTest::keyClick(insp.windowHandle(), Qt::Key(k)); }
+    void openList() { click(insp.ComboBtn, insp.ComboBtn->rect().center()); }
+    void chooseItem(int i)
+    {
+        QListWidget *list = insp.LB1->ListBox;
+        click(list->viewport(), list->visualItemRect(list->item(i)).center());
     }
     TestCanvas canvas;
     FakeHistory history;
@@ -487,7 +515,7 @@ TEST_F(MyInspTest, LeavingTheWindowCommitsTypedTextButNotOfObjectRows)
     EXPECT_EQ(history.Props.size(), 2u);
 }
 
-TEST_F(MyInspTest, DropDownListOffersTheValuesAndCommitsTheChoice)
+TEST_F(MyInspTest, DropDownListCommitsAClickedOrEnteredItem)
 {
     TMyControl *a = canvas.Add(210);
     TMyControl *b = canvas.Add(210, 100, 40);
@@ -495,16 +523,32 @@ TEST_F(MyInspTest, DropDownListOffersTheValuesAndCommitsTheChoice)
     const int flag = booleanRow(insp);
     ASSERT_GE(flag, 0);
     insp.SetItemIndex(flag);
-    insp.ComboButtonClick();
-    ASSERT_TRUE(insp.LB1->isVisible());
-    ASSERT_EQ(insp.LB1->count(), 2);
+    showInspector();
     const QString name = PropNameOfCaption(insp.Engine.Rows[std::size_t(flag)].Caption);
-    emit insp.LB1->itemClicked(insp.LB1->item(1));
-    EXPECT_FALSE(insp.LB1->isVisible());
     const TPropInfo *info = a->ClassType()->FindProperty(name);
+    ASSERT_TRUE(info);
+    openList();
+    ASSERT_TRUE(insp.LB1->isVisible());
+    ASSERT_EQ(insp.LB1->ListBox->count(), 2);
+    chooseItem(1);
+    EXPECT_FALSE(insp.LB1->isVisible());
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("Да"));
     EXPECT_TRUE(GetPropValue(a, *info).toBool());
     EXPECT_TRUE(GetPropValue(b, *info).toBool());
     EXPECT_EQ(history.Props.size(), 1u);
+
+    // The keys: the list starts at the present value, Up and Enter choose.
+    openList();
+    ASSERT_TRUE(insp.LB1->isVisible());
+    EXPECT_EQ(insp.LB1->ListBox->currentRow(), 1);
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(insp.LB1->isVisible());
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("Нет"));
+    EXPECT_FALSE(GetPropValue(a, *info).toBool());
+    EXPECT_FALSE(GetPropValue(b, *info).toBool());
+    EXPECT_EQ(history.Props.size(), 2u);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
     // Eight items high at most, with a scroll bar allowance from nine items.
     const QRect twelve = TFMyInsp::DropDownRect(12, 11, 100, 50, 300, 40);
@@ -517,6 +561,112 @@ TEST_F(MyInspTest, DropDownListOffersTheValuesAndCommitsTheChoice)
     EXPECT_EQ(narrow.right() + 1, 300);
 }
 
+TEST_F(MyInspTest, DropDownListClosesWithTheValueAsItWas)
+{
+    TMyControl *a = canvas.Add(210);
+    select({a});
+    const int flag = booleanRow(insp);
+    ASSERT_GE(flag, 0);
+    insp.SetItemIndex(flag);
+    // Another window of the program, beside the inspector.
+    QWidget editor;
+    editor.setGeometry(20, 20, 200, 150);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    insp.move(300, 20);
+    showInspector();
+    const QString name = PropNameOfCaption(insp.Engine.Rows[std::size_t(flag)].Caption);
+    const TPropInfo *info = a->ClassType()->FindProperty(name);
+    ASSERT_TRUE(info);
+    const bool value = GetPropValue(a, *info).toBool();
+    const QString text = insp.Edit1->text();
+    QListWidget *list = insp.LB1->ListBox;
+
+    const struct {
+        const char *how;
+        std::function<void()> close;
+        bool backToValueBox;
+    } ways[] = {
+        {"Escape", [&] { key(Qt::Key_Escape); }, true},
+        {"another item taken with the keys, then Escape",
+         [&] {
+             key(list->currentRow() == 0 ? Qt::Key_Down : Qt::Key_Up);
+             key(Qt::Key_Escape);
+         },
+         true},
+        {"a click on another window", [&] { click(&editor, editor.rect().center()); }, false},
+        {"a click on the inspector beside the list", [&] { click(insp.sb1, QPoint(2, 2)); }, false},
+        {"the drop-down button again", [&] { openList(); }, true},
+        {"another window made active", [&] { QApplication::setActiveWindow(&editor); }, false},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        insp.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&insp));
+        openList();
+        ASSERT_TRUE(insp.LB1->isVisible());
+        ASSERT_EQ(QApplication::activePopupWidget(), insp.LB1);
+        way.close();
+        EXPECT_FALSE(insp.LB1->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the mouse and the keys are free again";
+        EXPECT_EQ(insp.Edit1->text(), text);
+        EXPECT_EQ(GetPropValue(a, *info).toBool(), value);
+        EXPECT_TRUE(history.Props.empty());
+        if (way.backToValueBox)
+            EXPECT_TRUE(insp.Edit1->hasFocus());
+    }
+    // The mouse reaches the grid again: a click chooses another row.
+    insp.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&insp));
+    const int other = flag == 0 ? 1 : 0;
+    click(insp.Grid->viewport(), insp.Grid->visualRect(insp.Grid->model()->index(other, 0)).center());
+    EXPECT_EQ(insp.ItemIndex(), other);
+}
+
+TEST_F(MyInspTest, ANarrowedWindowKeepsTheSplitInReach)
+{
+    TMyControl *a = canvas.Add(210);
+    select({a});
+    const int flag = booleanRow(insp);
+    ASSERT_GE(flag, 0);
+    insp.SetItemIndex(flag);
+    insp.move(0, 0);
+    showInspector();
+    QWindow *win = insp.windowHandle();
+    QWidget *view = insp.Grid->viewport();
+    QTableWidget *grid = insp.Grid;
+    const int y = grid->visualRect(grid->model()->index(flag == 0 ? 1 : 0, 0)).center().y();
+    const auto at = [&](int x) { return view->mapTo(&insp, QPoint(x, y)); };
+    const auto split = [&] { return grid->columnWidth(0); };
+    const auto drag = [&](int from, int to) {
+        QTest::mousePress(win, Qt::LeftButton, {}, at(from));
+        QTest::mouseMove(win, at(to));
+        QTest::mouseRelease(win, Qt::LeftButton, {}, at(to));
+    };
+
+    // Wide, with the split dragged far right.
+    const int height = insp.height();
+    insp.resize(760, height);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() > 600; }));
+    const int far = view->width() - 10;
+    drag(split() - 1, far);
+    ASSERT_EQ(split(), far);
+
+    // Narrow again: the split and the values stay in view.
+    insp.resize(340, height);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() < 400; }));
+    const QRect value = grid->visualRect(grid->model()->index(flag, 1));
+    EXPECT_GT(value.intersected(view->rect()).width(), 0) << "the values are in view";
+    const int offset = grid->horizontalHeader()->offset();
+    ASSERT_LT(split() - offset, view->width()) << "the split is in view";
+
+    // A drag on the split moves it and chooses no row.
+    drag(split() - offset - 1, 100);
+    EXPECT_EQ(split(), 100 + offset);
+    EXPECT_EQ(insp.ItemIndex(), flag);
+    EXPECT_EQ(insp.Edit1->x(), split() - offset + 2) << "the value box starts at the split";
+}
+
 TEST_F(MyInspTest, TheSplitIsDraggedWithTheMouseAndTheValuesFollowIt)
 {
     TMyControl *a = canvas.Add(210);
@@ -524,8 +674,7 @@ TEST_F(MyInspTest, TheSplitIsDraggedWithTheMouseAndTheValuesFollowIt)
     const int flag = booleanRow(insp);
     ASSERT_GE(flag, 0);
     insp.SetItemIndex(flag);
-    insp.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&insp));
+    showInspector();
     QWindow *win = insp.windowHandle();
     QWidget *view = insp.Grid->viewport();
     // On a row that is not the current one: the grid's own ground.
@@ -557,10 +706,11 @@ TEST_F(MyInspTest, TheSplitIsDraggedWithTheMouseAndTheValuesFollowIt)
     }
 
     // The value list, narrower than the captions, drops down from the split.
-    QTest::mouseClick(win, Qt::LeftButton, {}, insp.ComboBtn->mapTo(&insp, insp.ComboBtn->rect().center()));
+    openList();
     ASSERT_TRUE(insp.LB1->isVisible());
     EXPECT_EQ(insp.LB1->x(), view->mapToGlobal(QPoint(split() + 1, 0)).x());
-    insp.LB1->hide();
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(insp.LB1->isVisible());
 }
 
 TEST_F(MyInspTest, JumpTargetRowStoresTheNameOfTheChosenCaption)
@@ -584,8 +734,9 @@ TEST_F(MyInspTest, JumpTargetRowStoresTheNameOfTheChosenCaption)
     ASSERT_TRUE(insp.CommitRow(row, QStringLiteral("ПС Южная")));
     EXPECT_EQ(a->KadrGo(), QStringLiteral("ID15"));
     insp.SetItemIndex(row);
-    insp.ComboButtonClick();
-    emit insp.LB1->itemClicked(insp.LB1->item(0));
+    showInspector();
+    openList();
+    chooseItem(0);
     EXPECT_EQ(a->KadrGo(), QStringLiteral("ID12"));
 }
 
