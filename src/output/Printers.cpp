@@ -254,7 +254,8 @@ TPrinterFileJob::TPrinterFileJob(QPrinter &Printer) : FPrinter(Printer)
     } else {
         return;
     }
-    removeOwnLeftovers(beside);
+    // What killed jobs left in that folder goes, whatever file they printed.
+    removeOwnLeftoversIn(QFileInfo(beside).absolutePath());
     // Without a spool the engine gets a name it cannot open: the job fails
     // to begin and the chosen file stays as it was.
     setEngineFile(FPrinter,
