@@ -70,6 +70,9 @@ public:
     TPrinterFileJob(const TPrinterFileJob &) = delete;
     TPrinterFileJob &operator=(const TPrinterFileJob &) = delete;
 
+    // Begins Painter on the printer. Raises Exception "Принтер не начал
+    // печать", with the reason when there is one (no spool could be made).
+    void Begin(QPainter &Painter);
     // Ended is what the painter's end said. Raises Exception "Принтер не
     // завершил печать", with the reason when there is one, when the printer
     // failed, the document did not reach its file whole, or the queue did

@@ -18,6 +18,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/OwnTempFile.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -29,6 +30,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableWidget>
+
+#include <cerrno>
 
 using namespace outputtest;
 
@@ -559,5 +562,28 @@ TEST_F(PrinterFileJobTest, AJobRemovesTheProgramsLeftSpoolsOfEndedJobsOnly)
             << spools.first().toStdString();
         QFile::remove(users);
         QFile::remove(elsewhere);
+    }
+}
+
+// A job whose spool cannot be made (the chosen file's folder is not there)
+// does not begin, and says why.
+TEST_F(PrinterFileJobTest, AJobWithoutASpoolSaysWhyItDidNotBegin)
+{
+    const QString away = dir.filePath(QStringLiteral("no such folder/out.pdf"));
+    const QString told = QStringLiteral("Принтер не начал печать\r\n") + systemErrorText(ENOENT);
+    for (const PrintPath &path : kPaths) {
+        if (QLatin1String(path.Name) == QLatin1String("report form"))
+            continue; // it tells its caller only
+        SCOPED_TRACE(path.Name);
+        ProgramPrinter().setOutputFileName(away);
+        const std::size_t before = answers.Asked().size();
+        path.Print(*this);
+        QStringList said;
+        for (std::size_t i = before; i < answers.Asked().size(); ++i)
+            if (answers.Asked()[i].DlgType == mtError)
+                said << answers.Asked()[i].Text;
+        ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.first().endsWith(told)) << said.first().toStdString();
+        EXPECT_EQ(ProgramPrinter().outputFileName(), away) << "the choice stays";
     }
 }
