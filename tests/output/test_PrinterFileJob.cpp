@@ -514,11 +514,12 @@ TEST_F(PrinterFileJobTest, AJobRemovesTheProgramsLeftSpoolsOfEndedJobsOnly)
         // What killed jobs to this file and to another one in the folder, the
         // user, a job on another machine sharing the folder and a job still
         // running left there.
-        const QStringList left{testsupport::ownLeftoverName(dir.filePath(name), endedPid),
-                               testsupport::ownLeftoverName(dir.filePath(QStringLiteral("other.pdf")), endedPid)};
+        const QStringList left{
+            testsupport::ownLeftoverName(dir.filePath(name), endedPid),
+            testsupport::ownLeftoverName(dir.filePath(QStringLiteral("other.pdf")), endedPid)};
         const QString users = dir.filePath(QLatin1Char('.') + name + QStringLiteral(".abc123"));
-        const QString elsewhere =
-            testsupport::ownLeftoverName(dir.filePath(name), endedPid, "0badf00d", QStringLiteral("0123456789ab"));
+        const QString elsewhere = testsupport::ownLeftoverName(dir.filePath(name), endedPid, "0badf00d",
+                                                               QStringLiteral("0123456789ab"));
         for (const QString &f : left + QStringList{users, elsewhere}) {
             QFile file(f);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -535,8 +536,7 @@ TEST_F(PrinterFileJobTest, AJobRemovesTheProgramsLeftSpoolsOfEndedJobsOnly)
         Probe *probe = add(clBlue, Rect(0, 0, 50, 50));
         probe->OnPaint = [&] {
             for (const QString &f : dir.entryList(QDir::Files | QDir::Hidden))
-                if (f.startsWith(QLatin1Char('.')) && !kept.contains(f) &&
-                    !left.contains(dir.filePath(f))) {
+                if (f.startsWith(QLatin1Char('.')) && !kept.contains(f) && !left.contains(dir.filePath(f))) {
                     spools << f;
                     if (!testsupport::lockOn(dir.filePath(f)).isEmpty())
                         locked << f;
@@ -544,7 +544,7 @@ TEST_F(PrinterFileJobTest, AJobRemovesTheProgramsLeftSpoolsOfEndedJobsOnly)
         };
         EXPECT_TRUE(kPaths[0].Print(*this));
         probe->OnPaint = nullptr;
-        EXPECT_EQ(locked, QStringList());
+        EXPECT_TRUE(locked.isEmpty()) << locked.join(u' ').toStdString();
         for (const QString &f : left)
             EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
         EXPECT_TRUE(QFile::exists(users));

@@ -57,7 +57,7 @@ TEST(OwnTempFile, AHeldFileCarriesNoLock)
     const QString file = QDir(dir.path()).filePath(QStringLiteral("out.pdf"));
     TOwnTempHold created;
     ASSERT_TRUE(created.Create(file));
-    EXPECT_EQ(lockOn(created.Name()), QString());
+    EXPECT_TRUE(lockOn(created.Name()).isEmpty()) << lockOn(created.Name()).toStdString();
     {
         QFile second(created.Name());
         ASSERT_TRUE(second.open(QIODevice::ReadWrite));
@@ -76,7 +76,7 @@ TEST(OwnTempFile, AHeldFileCarriesNoLock)
         const QString name = ownTempName(moved);
         aside.Hold(name);
         ASSERT_EQ(::rename(QFile::encodeName(moved).constData(), QFile::encodeName(name).constData()), 0);
-        EXPECT_EQ(lockOn(name), QString());
+        EXPECT_TRUE(lockOn(name).isEmpty()) << lockOn(name).toStdString();
         ASSERT_EQ(::rename(QFile::encodeName(name).constData(), QFile::encodeName(moved).constData()), 0);
     }
 }
@@ -96,7 +96,8 @@ TEST(OwnTempFile, TheCleanUpTakesOnlyThisMachinesNamesNoMakerHolds)
                               ownLeftoverName(file, ::getpid(), "00c0ffee")}; // this process's, unclaimed
         const QString linkLeft = ownLeftoverName(file, gone, "1117ed00");
         // The program's own names of other files: of one of them, all.
-        const QStringList ofOthers{ownLeftoverName(other, gone), ownLeftoverName(d.filePath(QStringLiteral("SCH.tp")), gone)};
+        const QStringList ofOthers{ownLeftoverName(other, gone),
+                                   ownLeftoverName(d.filePath(QStringLiteral("SCH.tp")), gone)};
         (wholeFolder ? abandoned : QStringList()) += ofOthers;
         // Names a user may give, and those of another machine (whatever its
         // process ids) or of the earlier pattern, which names no machine.

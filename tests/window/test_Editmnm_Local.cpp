@@ -927,13 +927,14 @@ TEST_F(LocalTest, ASavedSchemeRemovesWhatEarlierSetAsidesOfItsTopologyLeft)
                     .fileName();
             };
             const QStringList leftHere{own(gone, "0123abcd"), own(gone, "89abcdef")};
-            const QStringList keptHere{base + QStringLiteral(".0123abcd"), // the old pattern: a user's now
-                                       base + QStringLiteral(".20241231"), // a user's dated copy
-                                       own(gone, "0123abcd", QStringLiteral("Other.tpg")),
-                                       own(gone, "0123abcd", QStringLiteral("Left.tp")),
-                                       own(gone, "0123abcd", {}, QStringLiteral("0123456789ab")), // another machine's
-                                       QStringLiteral(".%1.~mnemoedit.%2.0123abcd").arg(base).arg(gone), // no machine
-                                       QStringLiteral("keep")};
+            const QStringList keptHere{
+                base + QStringLiteral(".0123abcd"), // the old pattern: a user's now
+                base + QStringLiteral(".20241231"), // a user's dated copy
+                own(gone, "0123abcd", QStringLiteral("Other.tpg")),
+                own(gone, "0123abcd", QStringLiteral("Left.tp")),
+                own(gone, "0123abcd", {}, QStringLiteral("0123456789ab")),        // another machine's
+                QStringLiteral(".%1.~mnemoedit.%2.0123abcd").arg(base).arg(gone), // no machine
+                QStringLiteral("keep")};
             for (const QString &name : keptHere)
                 ASSERT_TRUE(writeFileWhole(at.filePath(name), "kept"));
             ASSERT_TRUE(writeFileWhole(at.filePath(leftHere[0]), "old block"));
@@ -1057,7 +1058,8 @@ TEST_F(LocalTest, ASaveInEitherFormTakesOnlyTheProgramsOwnLeftOvers)
     ASSERT_TRUE(w.miFSaveNewClick());
     const QString scheme = path(QStringLiteral("Txt.mnm"));
     const long long gone = testsupport::endedProcessId();
-    const QString elsewhere = testsupport::ownLeftoverName(scheme, gone, "0badf00d", QStringLiteral("0123456789ab"));
+    const QString elsewhere =
+        testsupport::ownLeftoverName(scheme, gone, "0badf00d", QStringLiteral("0123456789ab"));
     const QStringList users{path(QStringLiteral("Txt.mnm.a1B2c3")), path(QStringLiteral(".Txt.mnm.a1B2c3"))};
     for (const QString &name : users + QStringList{elsewhere})
         ASSERT_TRUE(writeFileWhole(name, "kept"));
@@ -1073,8 +1075,9 @@ TEST_F(LocalTest, ASaveInEitherFormTakesOnlyTheProgramsOwnLeftOvers)
         EXPECT_FALSE(QFile::exists(stopped));
         for (const QString &name : users + QStringList{elsewhere})
             EXPECT_EQ(readBytes(name), QByteArray("kept")) << name.toStdString();
-        EXPECT_EQ(QDir(LocalDir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("~mnemoedit")),
-                  QStringList{QFileInfo(elsewhere).fileName()});
+        const QStringList own =
+            QDir(LocalDir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("~mnemoedit"));
+        EXPECT_EQ(own.join(u' ').toStdString(), QFileInfo(elsewhere).fileName().toStdString());
     }
     answers.Queue(mrNo);
     EXPECT_TRUE(w.CloseMnemo(true));
@@ -1122,8 +1125,9 @@ TEST_F(LocalTest, TheTextFormsBinaryFileCarriesNoLockWhileTheSchemeIsWritten)
     };
     ASSERT_TRUE(w.miFSaveNewClick());
     line->OnWrite = nullptr;
-    EXPECT_EQ(held.size(), 1) << "the binary form is written while the line is: " << held.join(u' ').toStdString();
-    EXPECT_EQ(locked, QStringList());
+    EXPECT_EQ(held.size(), 1) << "the binary form is written while the line is: "
+                              << held.join(u' ').toStdString();
+    EXPECT_TRUE(locked.isEmpty()) << locked.join(u' ').toStdString();
     const QByteArray saved = readBytes(path(QStringLiteral("Smb.mnm")));
     EXPECT_TRUE(saved.startsWith("object ")) << saved.left(40).toStdString();
     EXPECT_TRUE(saved.contains("TLine")) << "the line came back from the binary form";

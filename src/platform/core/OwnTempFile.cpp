@@ -117,10 +117,10 @@ QString ownMachineMark()
 QString ownTempName(const QString &file)
 {
     const QFileInfo info(file);
-    return info.dir().filePath(QLatin1Char('.') + info.fileName() + ownMark + ownMachineMark() +
-                               QLatin1Char('.') + QString::number(::getpid()) + QLatin1Char('.') +
-                               QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                        QLatin1Char('0')));
+    return info.dir().filePath(
+        QLatin1Char('.') + info.fileName() + ownMark + ownMachineMark() + QLatin1Char('.') +
+        QString::number(::getpid()) + QLatin1Char('.') +
+        QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
 TOwnTempHold::~TOwnTempHold()
