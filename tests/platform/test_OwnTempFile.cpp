@@ -98,7 +98,6 @@ TEST(OwnTempFile, TheCleanUpTakesOnlyThisMachinesNamesNoMakerHolds)
         // The program's own names of other files: of one of them, all.
         const QStringList ofOthers{ownLeftoverName(other, gone),
                                    ownLeftoverName(d.filePath(QStringLiteral("SCH.tp")), gone)};
-        (wholeFolder ? abandoned : QStringList()) += ofOthers;
         // Names a user may give, and those of another machine (whatever its
         // process ids) or of the earlier pattern, which names no machine.
         QStringList stay{d.filePath(QStringLiteral("SCH.tpg.20241231")),
@@ -108,8 +107,7 @@ TEST(OwnTempFile, TheCleanUpTakesOnlyThisMachinesNamesNoMakerHolds)
                          ownLeftoverName(file, gone, "0badf00d", QStringLiteral("0123456789ab")),
                          ownLeftoverName(other, gone, "0badf00d", QStringLiteral("0123456789ab")),
                          d.filePath(QStringLiteral(".SCH.tpg.~mnemoedit.%1.0badf00d").arg(gone))};
-        if (!wholeFolder)
-            stay += ofOthers;
+        (wholeFolder ? abandoned : stay) += ofOthers;
         for (const QString &p : abandoned + stay)
             touch(p);
         ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("SCH.tpg.20241231")), linkLeft));
