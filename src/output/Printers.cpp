@@ -254,7 +254,8 @@ TPrinterFileJob::TPrinterFileJob(QPrinter &Printer) : FPrinter(Printer)
     } else {
         return;
     }
-    removeOwnLeftovers(beside);
+    // What killed jobs left in that folder goes, whatever file they printed.
+    removeOwnLeftoversIn(QFileInfo(beside).absolutePath());
     // Without a spool the engine gets a name it cannot open: the job fails
     // to begin and the chosen file stays as it was.
     setEngineFile(FPrinter,
@@ -274,12 +275,25 @@ TPrinterFileJob::~TPrinterFileJob()
         renewEngine(FPrinter);
 }
 
+namespace
+{
+
+[[noreturn]] void failWith(const QString &Text, const QString &Why)
+{
+    throw Exception(Text + (Why.isEmpty() ? QString() : QStringLiteral("\r\n") + Why));
+}
+
+} // namespace
+
+void TPrinterFileJob::Begin(QPainter &Painter)
+{
+    if (!Painter.begin(&FPrinter))
+        failWith(QStringLiteral("Принтер не начал печать"), FSpoolWhy);
+}
+
 void TPrinterFileJob::Finish(bool Ended)
 {
-    const auto fail = [](const QString &Why) {
-        throw Exception(QStringLiteral("Принтер не завершил печать") +
-                        (Why.isEmpty() ? QString() : QStringLiteral("\r\n") + Why));
-    };
+    const auto fail = [](const QString &Why) { failWith(QStringLiteral("Принтер не завершил печать"), Why); };
     if (!FQueue.isEmpty() && !queueListed(FQueue))
         throw Exception(QStringLiteral("Принтер не найден в системе печати"));
     if (!Ended || FPrinter.printerState() == QPrinter::Error)
@@ -318,8 +332,7 @@ bool PrintJobAndTell(QPrinter &Printer, const std::function<void(QPainter &)> &D
         TPrinterFileJob file(Printer);
         QPainter p;
         try {
-            if (!p.begin(&Printer))
-                throw Exception(QStringLiteral("Принтер не начал печать"));
+            file.Begin(p);
             Draw(p);
             file.Finish(p.end());
         } catch (const std::exception &e) {

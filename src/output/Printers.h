@@ -57,11 +57,11 @@ QString PrinterTarget(const QPrinter &Printer);
 // ours in the temporary folder instead, and the document goes to the queue,
 // with the settings of the job, only when it is there whole. Spools are the
 // program's own temporary files (OwnTempFile): a job removes those that
-// earlier jobs left in its folder. A job that did not finish leaves the
-// printer a fresh engine with the same settings: the engine stays broken
-// after a failed write; on a queue that has gone, the printer keeps its
-// queue and gets the fresh engine once the queue is back. Made before the
-// painter begins, ended after it ends.
+// earlier jobs left in its folder, of any file there. A job that did not
+// finish leaves the printer a fresh engine with the same settings: the
+// engine stays broken after a failed write; on a queue that has gone, the
+// printer keeps its queue and gets the fresh engine once the queue is back.
+// Made before the painter begins, ended after it ends.
 class TPrinterFileJob
 {
 public:
@@ -70,6 +70,9 @@ public:
     TPrinterFileJob(const TPrinterFileJob &) = delete;
     TPrinterFileJob &operator=(const TPrinterFileJob &) = delete;
 
+    // Begins Painter on the printer. Raises Exception "Принтер не начал
+    // печать", with the reason when there is one (no spool could be made).
+    void Begin(QPainter &Painter);
     // Ended is what the painter's end said. Raises Exception "Принтер не
     // завершил печать", with the reason when there is one, when the printer
     // failed, the document did not reach its file whole, or the queue did

@@ -340,9 +340,11 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
     FPrinter.setCopyCount(1);
     TPrinterFileJob file(FPrinter);
     QPainter painter;
-    if (!painter.begin(&FPrinter)) {
+    try {
+        file.Begin(painter);
+    } catch (...) {
         FPrinter.setCopyCount(copies);
-        throw Exception(QStringLiteral("Принтер не начал печать"));
+        throw;
     }
     TCanvas cv;
     cv.SetHandle(&painter);

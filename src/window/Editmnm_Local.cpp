@@ -396,6 +396,9 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     // The stream goes to the file as it is made: no copy of the whole scheme
     // is held beside its elements (the text form holds the binary one only).
     TSaveFileStream out(f);
+    // The text form's binary file that a stopped save left goes with any
+    // save, in either form.
+    removeOwnLeftovers(path);
     try {
         TStreamMessages messages;
         struct TShowAfter {
@@ -404,9 +407,7 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         } after{messages};
         if (miTextFormat->isChecked()) {
             // The binary stream goes to a temporary file of the program's own
-            // beside the scheme and is converted from there in pieces; one a
-            // stopped save left there goes with the next save.
-            removeOwnLeftovers(path);
+            // beside the scheme and is converted from there in pieces.
             TOwnTempHold binaryName;
             QString made;
             if (!binaryName.Create(path, &made))

@@ -7,6 +7,7 @@
 
 #include "OutputTestSupport.h"
 #include "support/MouseInput.h"
+#include "support/OwnTempFiles.h"
 #include "support/PrintQueue.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +18,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/OwnTempFile.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -28,6 +30,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableWidget>
+
+#include <cerrno>
 
 using namespace outputtest;
 
@@ -570,31 +574,44 @@ TEST_F(PrinterFileJobTest, AJobRemovesTheProgramsLeftSpoolsOfEndedJobsOnly)
         const QDir dir(folder.Queue ? tmp.path() : QFileInfo(pdf()).path());
         const QString name =
             folder.Queue ? QStringLiteral("mnemoedit-print.pdf") : QFileInfo(pdf()).fileName();
-        // What a killed job, the user and a job still running left there.
-        const QString left =
-            dir.filePath(QStringLiteral(".%1.~mnemoedit.%2.0badf00d").arg(name).arg(endedPid));
+        // What killed jobs to this file and to another one in the folder, the
+        // user, a job on another machine sharing the folder and a job still
+        // running left there.
+        const QStringList left{
+            testsupport::ownLeftoverName(dir.filePath(name), endedPid),
+            testsupport::ownLeftoverName(dir.filePath(QStringLiteral("other.pdf")), endedPid)};
         const QString users = dir.filePath(QLatin1Char('.') + name + QStringLiteral(".abc123"));
-        for (const QString &f : {left, users}) {
+        const QString elsewhere = testsupport::ownLeftoverName(dir.filePath(name), endedPid, "0badf00d",
+                                                               QStringLiteral("0123456789ab"));
+        for (const QString &f : left + QStringList{users, elsewhere}) {
             QFile file(f);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("%PDF-1.4\n");
         }
         TOwnTempHold running;
         ASSERT_TRUE(running.Create(dir.filePath(name)));
-        const QStringList kept{QFileInfo(users).fileName(), QFileInfo(running.Name()).fileName()};
+        const QStringList kept{QFileInfo(users).fileName(), QFileInfo(elsewhere).fileName(),
+                               QFileInfo(running.Name()).fileName()};
         // While the pages are drawn the job's spool lies there, as one of the
-        // program's own.
-        QStringList spools;
+        // program's own, with no lock on it: a share with mandatory locks
+        // (SMB) would refuse the print engine, which writes it by name.
+        QStringList spools, locked;
         Probe *probe = add(clBlue, Rect(0, 0, 50, 50));
         probe->OnPaint = [&] {
             for (const QString &f : dir.entryList(QDir::Files | QDir::Hidden))
-                if (f.startsWith(QLatin1Char('.')) && !kept.contains(f) && f != QFileInfo(left).fileName())
+                if (f.startsWith(QLatin1Char('.')) && !kept.contains(f) && !left.contains(dir.filePath(f))) {
                     spools << f;
+                    if (!testsupport::lockOn(dir.filePath(f)).isEmpty())
+                        locked << f;
+                }
         };
         EXPECT_TRUE(kPaths[0].Print(*this));
         probe->OnPaint = nullptr;
-        EXPECT_FALSE(QFile::exists(left));
+        EXPECT_TRUE(locked.isEmpty()) << locked.join(u' ').toStdString();
+        for (const QString &f : left)
+            EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
         EXPECT_TRUE(QFile::exists(users));
+        EXPECT_TRUE(QFile::exists(elsewhere));
         EXPECT_TRUE(QFile::exists(running.Name()));
         QStringList hidden = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)
                                  .filter(QRegularExpression(QStringLiteral("^\\.")));
@@ -602,9 +619,34 @@ TEST_F(PrinterFileJobTest, AJobRemovesTheProgramsLeftSpoolsOfEndedJobsOnly)
         expected.sort();
         EXPECT_EQ(hidden, expected) << "the job's spool went with it";
         ASSERT_FALSE(spools.isEmpty());
-        EXPECT_TRUE(spools.first().startsWith(
-            QStringLiteral(".%1.~mnemoedit.%2.").arg(name).arg(QCoreApplication::applicationPid())))
+        EXPECT_TRUE(spools.first().startsWith(QStringLiteral(".%1.~mnemoedit.%2.%3.")
+                                                  .arg(name, ownMachineMark())
+                                                  .arg(QCoreApplication::applicationPid())))
             << spools.first().toStdString();
         QFile::remove(users);
+        QFile::remove(elsewhere);
+    }
+}
+
+// A job whose spool cannot be made (the chosen file's folder is not there)
+// does not begin, and says why.
+TEST_F(PrinterFileJobTest, AJobWithoutASpoolSaysWhyItDidNotBegin)
+{
+    const QString away = dir.filePath(QStringLiteral("no such folder/out.pdf"));
+    const QString told = QStringLiteral("Принтер не начал печать\r\n") + systemErrorText(ENOENT);
+    for (const PrintPath &path : kPaths) {
+        if (QLatin1String(path.Name) == QLatin1String("report form"))
+            continue; // it tells its caller only
+        SCOPED_TRACE(path.Name);
+        ProgramPrinter().setOutputFileName(away);
+        const std::size_t before = answers.Asked().size();
+        path.Print(*this);
+        QStringList said;
+        for (std::size_t i = before; i < answers.Asked().size(); ++i)
+            if (answers.Asked()[i].DlgType == mtError)
+                said << answers.Asked()[i].Text;
+        ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.first().endsWith(told)) << said.first().toStdString();
+        EXPECT_EQ(ProgramPrinter().outputFileName(), away) << "the choice stays";
     }
 }

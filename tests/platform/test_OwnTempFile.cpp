@@ -1,18 +1,23 @@
 // The program's own temporary files: a clean-up removes only those whose
-// maker holds them no more, never a user's file of a like name.
+// maker on this machine holds them no more, never a user's file of a like
+// name nor one of another machine; and nothing locks them, so a share that
+// makes a lock mandatory never refuses the program's own reads and writes.
 
 #include "platform/core/OwnTempFile.h"
+#include "support/OwnTempFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using testsupport::lockOn;
+using testsupport::ownLeftoverName;
 
 namespace
 {
@@ -23,87 +28,128 @@ void touch(const QString &path)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
 }
 
-QString leftBy(const QDir &dir, const QString &file, qint64 pid, const char *hex = "0badf00d")
+bool there(const QString &path)
 {
-    return dir.filePath(QStringLiteral(".%1.~mnemoedit.%2.%3").arg(file).arg(pid).arg(QLatin1String(hex)));
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
 } // namespace
 
-TEST(OwnTempFile, ANameIsHiddenAndMarkedBesideItsFile)
+TEST(OwnTempFile, ANameIsHiddenAndNamesItsMachineAndProcess)
 {
     QTemporaryDir dir;
     const QString name = ownTempName(dir.filePath(QStringLiteral("SCH.tpg")));
     EXPECT_EQ(QFileInfo(name).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
-    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral(".SCH.tpg.~mnemoedit.%1.").arg(::getpid())));
+    EXPECT_TRUE(ownMachineMark().contains(QRegularExpression(QStringLiteral("^[0-9a-f]{12}$"))))
+        << ownMachineMark().toStdString();
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(
+        QStringLiteral(".SCH.tpg.~mnemoedit.%1.%2.").arg(ownMachineMark()).arg(::getpid())));
     EXPECT_NE(name, ownTempName(dir.filePath(QStringLiteral("SCH.tpg"))));
 }
 
-TEST(OwnTempFile, TheCleanUpTakesOnlyWhatNoMakerHolds)
+// A held file is written and read through handles of its own, as the print
+// engine and the text form do by name, with no lock that a share (SMB
+// since Linux 5.5 emulates flock by mandatory byte-range locks) would hold
+// against them.
+TEST(OwnTempFile, AHeldFileCarriesNoLock)
 {
     QTemporaryDir dir;
-    const QDir d(dir.path());
-    const QString file = d.filePath(QStringLiteral("SCH.tpg"));
-    const long long gone = testsupport::endedProcessId();
-
-    const QString abandoned = leftBy(d, QStringLiteral("SCH.tpg"), gone);
-    const QString ownUnheld = leftBy(d, QStringLiteral("SCH.tpg"), ::getpid(), "00c0ffee");
-    for (const QString &p : {abandoned, ownUnheld})
-        touch(p);
-
-    // Names a user may give, and the program's own names of other files.
-    const QStringList stay{d.filePath(QStringLiteral("SCH.tpg.20241231")),
-                           d.filePath(QStringLiteral("SCH.tpg.1a2b3c4d")),
-                           d.filePath(QStringLiteral(".SCH.tpg.~mnemoedit.x.1a2b3c4d")),
-                           d.filePath(QStringLiteral(".SCH.tpg.~mnemoedit.%1.1a2b3c4d.bak").arg(gone)),
-                           leftBy(d, QStringLiteral("OTHER.tpg"), gone),
-                           leftBy(d, QStringLiteral("SCH.tp"), gone)};
-    for (const QString &p : stay)
-        touch(p);
-
-    // Held: by this process, by a live process, and by a lock another maker
-    // (a process on another machine, say) keeps on a name with an ended id.
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("out.pdf"));
     TOwnTempHold created;
     ASSERT_TRUE(created.Create(file));
-    const QString live = leftBy(d, QStringLiteral("SCH.tpg"), ::getppid());
-    touch(live);
-    const QString locked = leftBy(d, QStringLiteral("SCH.tpg"), gone, "feedf00d");
-    touch(locked);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int fd = ::open(QFile::encodeName(locked).constData(), O_RDONLY);
-        ::flock(fd, LOCK_SH);
-        char c = 1;
-        (void)!::write(fds[1], &c, 1);
-        ::pause();
-        ::_exit(0);
+    EXPECT_TRUE(lockOn(created.Name()).isEmpty()) << lockOn(created.Name()).toStdString();
+    {
+        QFile second(created.Name());
+        ASSERT_TRUE(second.open(QIODevice::ReadWrite));
+        ASSERT_EQ(second.write("%PDF-1.4\n"), 9);
+        ASSERT_TRUE(second.seek(0));
+        EXPECT_EQ(second.readAll(), QByteArray("%PDF-1.4\n"));
     }
-    char c;
-    ASSERT_EQ(::read(fds[0], &c, 1), 1);
-    const QString renamedIn = leftBy(d, QStringLiteral("SCH.tpg"), ::getpid(), "abcdef01");
+
+    // Set aside: a file, and a link (a lock would be on its target).
     touch(file);
-    TOwnTempHold aside;
-    aside.Hold(renamedIn, file);
-    ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(renamedIn).constData()), 0);
+    const QString link = QDir(dir.path()).filePath(QStringLiteral("link.pdf"));
+    ASSERT_TRUE(QFile::link(file, link));
+    for (const QString &moved : {file, link}) {
+        SCOPED_TRACE(moved.toStdString());
+        TOwnTempHold aside;
+        const QString name = ownTempName(moved);
+        aside.Hold(name);
+        ASSERT_EQ(::rename(QFile::encodeName(moved).constData(), QFile::encodeName(name).constData()), 0);
+        EXPECT_TRUE(lockOn(name).isEmpty()) << lockOn(name).toStdString();
+        ASSERT_EQ(::rename(QFile::encodeName(name).constData(), QFile::encodeName(moved).constData()), 0);
+    }
+}
 
-    removeOwnLeftovers(file);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+// Each clean-up, of one file's names and of a whole folder's.
+TEST(OwnTempFile, TheCleanUpTakesOnlyThisMachinesNamesNoMakerHolds)
+{
+    for (const bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "the folder's" : "one file's");
+        QTemporaryDir dir;
+        const QDir d(dir.path());
+        const QString file = d.filePath(QStringLiteral("SCH.tpg"));
+        const QString other = d.filePath(QStringLiteral("OTHER.tpg"));
+        const long long gone = testsupport::endedProcessId();
 
-    EXPECT_FALSE(QFile::exists(abandoned));
-    EXPECT_FALSE(QFile::exists(ownUnheld));
-    for (const QString &p : stay)
-        EXPECT_TRUE(QFile::exists(p)) << p.toStdString();
-    for (const QString &p : {created.Name(), live, locked, renamedIn})
-        EXPECT_TRUE(QFile::exists(p)) << p.toStdString();
+        QStringList abandoned{ownLeftoverName(file, gone),
+                              ownLeftoverName(file, ::getpid(), "00c0ffee")}; // this process's, unclaimed
+        const QString linkLeft = ownLeftoverName(file, gone, "1117ed00");
+        // The program's own names of other files: of one of them, all.
+        const QStringList ofOthers{ownLeftoverName(other, gone),
+                                   ownLeftoverName(d.filePath(QStringLiteral("SCH.tp")), gone)};
+        // Names a user may give, and those of another machine (whatever its
+        // process ids) or of the earlier pattern, which names no machine.
+        QStringList stay{d.filePath(QStringLiteral("SCH.tpg.20241231")),
+                         d.filePath(QStringLiteral("SCH.tpg.1a2b3c4d")),
+                         d.filePath(QStringLiteral(".SCH.tpg.~mnemoedit.x.1a2b3c4d")),
+                         ownLeftoverName(file, gone, "1a2b3c4d") + QStringLiteral(".bak"),
+                         ownLeftoverName(file, gone, "0badf00d", QStringLiteral("0123456789ab")),
+                         ownLeftoverName(other, gone, "0badf00d", QStringLiteral("0123456789ab")),
+                         d.filePath(QStringLiteral(".SCH.tpg.~mnemoedit.%1.0badf00d").arg(gone))};
+        (wholeFolder ? abandoned : stay) += ofOthers;
+        for (const QString &p : abandoned + stay)
+            touch(p);
+        ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("SCH.tpg.20241231")), linkLeft));
+        abandoned << linkLeft; // the link goes, what it leads to stays
 
-    // Once let go, what is left is the clean-up's.
-    aside.Release();
-    created.Release();
-    removeOwnLeftovers(file);
-    EXPECT_FALSE(QFile::exists(renamedIn));
-    EXPECT_FALSE(QFile::exists(locked));
-    EXPECT_TRUE(QFile::exists(live));
+        // Held: by this process, made and set aside; by a live process.
+        TOwnTempHold created;
+        ASSERT_TRUE(created.Create(file));
+        const QString live = ownLeftoverName(file, ::getppid());
+        touch(live);
+        const QString renamedIn = ownTempName(file);
+        touch(file);
+        TOwnTempHold aside;
+        aside.Hold(renamedIn);
+        ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(renamedIn).constData()), 0);
+        const QStringList held{created.Name(), live, renamedIn};
+
+        const auto cleanUp = [&] { wholeFolder ? removeOwnLeftoversIn(d.path()) : removeOwnLeftovers(file); };
+        // Another process of this machine (a second instance) sees this one live.
+        const pid_t second = ::fork();
+        if (second == 0) {
+            cleanUp();
+            ::_exit(0);
+        }
+        ::waitpid(second, nullptr, 0);
+        for (const QString &p : held)
+            EXPECT_TRUE(there(p)) << "another process took " << p.toStdString();
+        cleanUp();
+
+        for (const QString &p : abandoned)
+            EXPECT_FALSE(there(p)) << p.toStdString();
+        for (const QString &p : stay + held)
+            EXPECT_TRUE(there(p)) << p.toStdString();
+
+        // Once let go, what is left is the clean-up's.
+        aside.Release();
+        created.Release();
+        cleanUp();
+        EXPECT_FALSE(there(renamedIn));
+        EXPECT_FALSE(there(held[0]));
+        EXPECT_TRUE(there(live));
+        for (const QString &p : stay)
+            EXPECT_TRUE(there(p)) << p.toStdString();
+    }
 }

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include "foundation/VexDialogs.h"
+#include "platform/core/WholeFile.h"
 #include "telemetry/PassportPage.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/Tma_sel.h"
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 const testsupport::PrintQueue *const gQueue = testsupport::PrintQueue::Install();
 
@@ -47,6 +50,8 @@ TEST(PassportPrint, AJobThePrinterDidNotFinishIsToldAndNotReportedAsDone)
     EXPECT_EQ(answers.LastAsked().DlgType, mtError);
     EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Принтер не завершил печать")))
         << answers.LastAsked().Text.toStdString();
+    EXPECT_TRUE(answers.LastAsked().Text.endsWith(QStringLiteral("\r\n") + systemErrorText(ENOENT)))
+        << "and why: " << answers.LastAsked().Text.toStdString();
     EXPECT_TRUE(answers.LastAsked().Text.contains(gQueue->Name()));
     TfmPasspView::DestroyInstance();
 }

@@ -15,6 +15,7 @@
 #include "platform/core/FileAside.h"
 #include "platform/core/IniFile.h"
 #include "support/DeviceFailure.h"
+#include "support/OwnTempFiles.h"
 #include "support/TestSupport.h"
 #include "window/Editmnm.h"
 #include "window/UNewFile.h"
@@ -920,18 +921,20 @@ TEST_F(LocalTest, ASavedSchemeRemovesWhatEarlierSetAsidesOfItsTopologyLeft)
         for (const auto &place : places) {
             const QDir &at = place.first;
             const QString &base = place.second;
-            const auto own = [&base](qint64 pid, const char *hex, const QString &of = {}) {
-                return QStringLiteral(".%1.~mnemoedit.%2.%3")
-                    .arg(of.isEmpty() ? base : of)
-                    .arg(pid)
-                    .arg(QLatin1String(hex));
+            const auto own = [&base](qint64 pid, const char *hex, const QString &of = {},
+                                     const QString &machine = ownMachineMark()) {
+                return QFileInfo(testsupport::ownLeftoverName(of.isEmpty() ? base : of, pid, hex, machine))
+                    .fileName();
             };
             const QStringList leftHere{own(gone, "0123abcd"), own(gone, "89abcdef")};
-            const QStringList keptHere{base + QStringLiteral(".0123abcd"), // the old pattern: a user's now
-                                       base + QStringLiteral(".20241231"), // a user's dated copy
-                                       own(gone, "0123abcd", QStringLiteral("Other.tpg")),
-                                       own(gone, "0123abcd", QStringLiteral("Left.mnm")),
-                                       QStringLiteral("keep")};
+            const QStringList keptHere{
+                base + QStringLiteral(".0123abcd"), // the old pattern: a user's now
+                base + QStringLiteral(".20241231"), // a user's dated copy
+                own(gone, "0123abcd", QStringLiteral("Other.tpg")),
+                own(gone, "0123abcd", QStringLiteral("Left.tp")),
+                own(gone, "0123abcd", {}, QStringLiteral("0123456789ab")),        // another machine's
+                QStringLiteral(".%1.~mnemoedit.%2.0123abcd").arg(base).arg(gone), // no machine
+                QStringLiteral("keep")};
             for (const QString &name : keptHere)
                 ASSERT_TRUE(writeFileWhole(at.filePath(name), "kept"));
             ASSERT_TRUE(writeFileWhole(at.filePath(leftHere[0]), "old block"));
@@ -1044,27 +1047,90 @@ TEST_F(LocalTest, ASchemeFileThatCannotBeCreatedIsNamedInTheDetails)
 }
 
 // The text form's binary stream waits in a temporary file of the program's
-// own: one that a stopped save left goes with the next save, a user's file
-// of a like name stays, and the save leaves none of its own behind.
-TEST_F(LocalTest, ATextFormSaveTakesOnlyTheProgramsOwnLeftOvers)
+// own: one that a stopped save left goes with the next save of the scheme
+// in either form, a user's file of a like name and another machine's stay,
+// and the save leaves none of its own behind.
+TEST_F(LocalTest, ASaveInEitherFormTakesOnlyTheProgramsOwnLeftOvers)
 {
     TEditMnemo w;
     newScheme(w, QStringLiteral("Txt"), QStringLiteral("Текстовая"));
     w.miTextFormat->setChecked(true);
     ASSERT_TRUE(w.miFSaveNewClick());
-    const QString stopped =
-        path(QStringLiteral(".Txt.mnm.~mnemoedit.%1.0badf00d").arg(testsupport::endedProcessId()));
+    const QString scheme = path(QStringLiteral("Txt.mnm"));
+    const long long gone = testsupport::endedProcessId();
+    const QString elsewhere =
+        testsupport::ownLeftoverName(scheme, gone, "0badf00d", QStringLiteral("0123456789ab"));
     const QStringList users{path(QStringLiteral("Txt.mnm.a1B2c3")), path(QStringLiteral(".Txt.mnm.a1B2c3"))};
-    for (const QString &name : users + QStringList{stopped})
+    for (const QString &name : users + QStringList{elsewhere})
         ASSERT_TRUE(writeFileWhole(name, "kept"));
 
-    addLine(w.VScrollBox(), 20);
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "the text form" : "the binary form");
+        w.miTextFormat->setChecked(text);
+        const QString stopped = testsupport::ownLeftoverName(scheme, gone);
+        ASSERT_TRUE(writeFileWhole(stopped, "left"));
+        addLine(w.VScrollBox(), 20);
+        ASSERT_TRUE(w.miFSaveNewClick());
+        EXPECT_EQ(readBytes(scheme).startsWith("object "), text);
+        EXPECT_FALSE(QFile::exists(stopped));
+        for (const QString &name : users + QStringList{elsewhere})
+            EXPECT_EQ(readBytes(name), QByteArray("kept")) << name.toStdString();
+        const QStringList own =
+            QDir(LocalDir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("~mnemoedit"));
+        EXPECT_EQ(own.join(u' ').toStdString(), QFileInfo(elsewhere).fileName().toStdString());
+    }
+    answers.Queue(mrNo);
+    EXPECT_TRUE(w.CloseMnemo(true));
+}
+
+namespace
+{
+
+// A line that lets a test look on while the scheme is written.
+class TWatchedLine : public TLine
+{
+public:
+    using TLine::TLine;
+    std::function<void()> OnWrite;
+    void WriteState(TWriter *Writer) override
+    {
+        if (OnWrite)
+            OnWrite();
+        TLine::WriteState(Writer);
+    }
+};
+
+} // namespace
+
+// The text form's binary file is written and read back through handles of
+// its own; a lock on it, which a share with mandatory locks (SMB) holds
+// against every other handle, would fail each text-form save there.
+TEST_F(LocalTest, TheTextFormsBinaryFileCarriesNoLockWhileTheSchemeIsWritten)
+{
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Smb"), QStringLiteral("На общей папке"));
+    w.miTextFormat->setChecked(true);
+    auto *line = new TWatchedLine(w.VScrollBox());
+    line->SetParent(w.VScrollBox());
+    line->SetBounds(20, 40, 200, 9);
+    QStringList held, locked;
+    line->OnWrite = [&] {
+        for (const QString &name :
+             QDir(LocalDir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("~mnemoedit"))) {
+            held << name;
+            const QString lock = testsupport::lockOn(path(name));
+            if (!lock.isEmpty())
+                locked << name + QStringLiteral(": ") + lock;
+        }
+    };
     ASSERT_TRUE(w.miFSaveNewClick());
-    EXPECT_TRUE(readBytes(path(QStringLiteral("Txt.mnm"))).startsWith("object "));
-    EXPECT_FALSE(QFile::exists(stopped));
-    for (const QString &name : users)
-        EXPECT_EQ(readBytes(name), QByteArray("kept")) << name.toStdString();
-    EXPECT_TRUE(QDir(LocalDir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("~mnemoedit")).isEmpty());
+    line->OnWrite = nullptr;
+    EXPECT_EQ(held.size(), 1) << "the binary form is written while the line is: "
+                              << held.join(u' ').toStdString();
+    EXPECT_TRUE(locked.isEmpty()) << locked.join(u' ').toStdString();
+    const QByteArray saved = readBytes(path(QStringLiteral("Smb.mnm")));
+    EXPECT_TRUE(saved.startsWith("object ")) << saved.left(40).toStdString();
+    EXPECT_TRUE(saved.contains("TLine")) << "the line came back from the binary form";
     answers.Queue(mrNo);
     EXPECT_TRUE(w.CloseMnemo(true));
 }

@@ -84,7 +84,7 @@ bool TFileAside::takeAway(const QString &name, int *error)
         if (::lstat(to.constData(), &st) == 0)
             continue; // a name in use is never replaced
         // Held before it takes the name: no clean-up finds it there unheld.
-        FHold.Hold(aside, name);
+        FHold.Hold(aside);
         if (renameFile(from, to) != 0) {
             *error = errno;
             FHold.Release();

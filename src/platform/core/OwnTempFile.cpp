@@ -2,6 +2,7 @@
 
 #include "platform/core/WholeFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +10,12 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,25 +56,71 @@ bool claimedHere(const QString &name)
 
 bool processLives(qint64 pid)
 {
-    if (pid <= 0 || pid > INT32_MAX)
+    if (pid <= 0 || pid > INT_MAX)
         return false;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-int openForLock(const QString &path, int flags)
+// A process id means something only in its own id space: containers on one
+// host may share the machine id and a folder, each with ids of its own.
+QByteArray processIdSpace()
 {
-    return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    char link[64] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+    return n > 0 ? QByteArray(link, int(n)) : QByteArray();
+}
+
+// The program's own names of the file named FilePattern (a pattern) of this
+// machine; the first group is the maker's process id.
+QRegularExpression ownNames(const QString &filePattern)
+{
+    return QRegularExpression(QStringLiteral("^\\.") + filePattern + QRegularExpression::escape(ownMark) +
+                              ownMachineMark() + QStringLiteral("\\.([0-9]{1,10})\\.[0-9a-f]{8}$"));
+}
+
+void removeLeftovers(const QDir &dir, const QRegularExpression &own)
+{
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = own.match(entry);
+        if (!m.hasMatch())
+            continue;
+        const QString path = dir.filePath(entry);
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid == ::getpid() ? claimedHere(path) : processLives(pid))
+            continue;
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        ::unlink(name.constData()); // a link goes itself, never what it leads to
+    }
 }
 
 } // namespace
 
+QString ownMachineMark()
+{
+    static const QString mark = [] {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(QSysInfo::machineUniqueId());
+        hash.addData(QByteArrayView("\n"));
+        hash.addData(QSysInfo::machineHostName().toUtf8());
+        hash.addData(QByteArrayView("\n"));
+        hash.addData(processIdSpace());
+        return QString::fromLatin1(hash.result().left(6).toHex());
+    }();
+    return mark;
+}
+
 QString ownTempName(const QString &file)
 {
     const QFileInfo info(file);
-    return info.dir().filePath(QLatin1Char('.') + info.fileName() + ownMark +
-                               QString::number(::getpid()) + QLatin1Char('.') +
-                               QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                        QLatin1Char('0')));
+    return info.dir().filePath(
+        QLatin1Char('.') + info.fileName() + ownMark + ownMachineMark() + QLatin1Char('.') +
+        QString::number(::getpid()) + QLatin1Char('.') +
+        QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
 TOwnTempHold::~TOwnTempHold()
@@ -90,9 +138,8 @@ bool TOwnTempHold::Create(const QString &file, QString *why)
         const int fd = ::open(QFile::encodeName(name).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
-            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            ::close(fd);
             FName = name;
-            FLock = fd;
             return true;
         }
         error = errno;
@@ -103,21 +150,15 @@ bool TOwnTempHold::Create(const QString &file, QString *why)
     return false;
 }
 
-void TOwnTempHold::Hold(const QString &name, const QString &path)
+void TOwnTempHold::Hold(const QString &name)
 {
     Release();
     claim(name);
     FName = name;
-    FLock = openForLock(path, O_RDONLY);
-    if (FLock >= 0)
-        (void)::flock(FLock, LOCK_SH | LOCK_NB);
 }
 
 void TOwnTempHold::Release()
 {
-    if (FLock >= 0)
-        ::close(FLock);
-    FLock = -1;
     if (!FName.isEmpty())
         unclaim(FName);
     FName.clear();
@@ -126,34 +167,10 @@ void TOwnTempHold::Release()
 void removeOwnLeftovers(const QString &file)
 {
     const QFileInfo info(file);
-    const QRegularExpression own(QStringLiteral("^\\.") + QRegularExpression::escape(info.fileName()) +
-                                 QRegularExpression::escape(ownMark) +
-                                 QStringLiteral("([0-9]{1,10})\\.[0-9a-f]{8}$"));
-    const QDir dir = info.absoluteDir();
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        const QRegularExpressionMatch m = own.match(entry);
-        if (!m.hasMatch())
-            continue;
-        const QString path = dir.filePath(entry);
-        const qint64 pid = m.captured(1).toLongLong();
-        if (pid == ::getpid() ? claimedHere(path) : processLives(pid))
-            continue;
-        const QByteArray name = QFile::encodeName(path);
-        struct stat st;
-        if (::lstat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode))
-            continue;
-        if (S_ISLNK(st.st_mode)) {
-            ::unlink(name.constData()); // a link goes itself, never what it leads to
-            continue;
-        }
-        // A maker elsewhere (another machine on a share) holds its lock.
-        const int fd = openForLock(path, O_RDONLY);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(name.constData());
-        ::close(fd);
-    }
+    removeLeftovers(info.absoluteDir(), ownNames(QRegularExpression::escape(info.fileName())));
+}
+
+void removeOwnLeftoversIn(const QString &folder)
+{
+    removeLeftovers(QDir(folder), ownNames(QStringLiteral(".+")));
 }
