@@ -199,6 +199,8 @@ TEST(WholeFile, AHolderOfAFailedReadWritesOnlyAfterReadingTheFileWholeItself)
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_TRUE(held.Write(file, "new")) << "nothing of a file gone is lost";
     EXPECT_EQ(readAll(file), QByteArray("new"));
+    EXPECT_TRUE(held.Write(file, "newer")) << "what it holds is the file now";
+    EXPECT_EQ(readAll(file), QByteArray("newer"));
 }
 
 TEST(WholeFile, ALinkedFileIsWrittenThroughItsLinkAndTheLinkStays)

@@ -286,7 +286,11 @@ bool TFileHold::Write(const QString &fileName, const QByteArray &bytes, QString 
             *why = refusalText(fileName, FReason);
         return false;
     }
-    return writeFileWhole(fileName, bytes, why, beforeReplace);
+    if (!writeFileWhole(fileName, bytes, why, beforeReplace))
+        return false;
+    // What it holds is now the file.
+    FFailed = false;
+    return true;
 }
 
 bool TFileHold::TellRefused(const QString &fileName)
