@@ -895,7 +895,8 @@ void seedLayers(TOracleSession &s, const QString &folder)
         TLayersList layers;
         for (const char *name : DemoLayers)
             layers.AddFlags(QString::fromUtf8(name), TLayersList::lfVisible | TLayersList::lfSensitive);
-        layers.SaveToFile(layersFile);
+        TFileHold hold;
+        layers.SaveToFile(layersFile, hold);
     }
     TScKindsString kinds(nullptr, folder);
     if (QFile::exists(kinds.FileName()))

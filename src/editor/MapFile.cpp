@@ -185,22 +185,40 @@ void TMapFile::SetStrings(const QStringList &List)
 
 bool TMapFile::UpdateFile()
 {
-    QByteArray bytes;
-    for (const QString &line : GetStrings()) {
-        bytes += toAnsi(line);
-        bytes += "\r\n";
+    // Made from a failed read, the catalogue holds only its own entries: they
+    // go over the file as it is now, never in its place.
+    if (QByteArray fresh; FHold.Reread(FileName(), fresh)) {
+        const std::vector<TSection> own = std::move(FSections);
+        loadBytes(fresh);
+        for (const TSection &s : own) {
+            TSection *at = findSection(s.Name);
+            if (!at)
+                at = &AddSection(s.Name);
+            for (const QString &line : s.Lines) {
+                const qsizetype eq = line.indexOf(QLatin1Char('='));
+                const int i = eq < 0 ? int(at->Lines.indexOf(line)) : findKeyLine(*at, line.left(eq));
+                if (i >= 0)
+                    at->Lines[i] = line;
+                else
+                    at->Lines.append(line);
+            }
+        }
     }
-    return writeFileWhole(FileName(), bytes, &FWriteFailure);
+    return FHold.Write(FileName(), ansiLinesBytes(GetStrings()), &FWriteFailure);
 }
 
 void TMapFile::LoadValues()
 {
-    Clear();
-    // A catalogue that is there but cannot be read shows no schemes, and the
-    // writer keeps it from being replaced by what this one holds.
+    // A catalogue that is there but cannot be read shows no schemes, and its
+    // hold keeps it from being written over by what this one holds.
     QByteArray bytes;
-    if (readFileWhole(FileName(), bytes) != TReadOutcome::Read)
-        return;
+    FHold.Read(FileName(), bytes);
+    loadBytes(bytes);
+}
+
+void TMapFile::loadBytes(const QByteArray &bytes)
+{
+    Clear();
     // Lines split at CR LF exactly as written; a lone CR or LF also ends one.
     const QString text = fromAnsi(bytes);
     QStringList lines;

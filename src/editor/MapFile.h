@@ -71,8 +71,16 @@ public:
 
     // Reads the file again (an empty catalogue when there is none).
     void LoadValues();
+    // Whether the last read of the file failed: the catalogue then holds
+    // only what was written to it since, and its writes read the file whole
+    // again first and lay that over it (TFileHold).
+    bool ReadFailed() const { return FHold.Failed(); }
+    // Says the failed read, once, where nothing else shows it.
+    void TellFailedRead() { FHold.TellFailedRead(FileName()); }
 
 private:
+    void loadBytes(const QByteArray &Bytes);
+    TFileHold FHold;
     QString FWriteFailure;
     struct TSection {
         QString Name;

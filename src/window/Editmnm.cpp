@@ -195,14 +195,18 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     LoadLocalMenu(LocalDir, true);
 
     // Layer names: the main window reads them from the current folder, a
-    // secondary window takes the main window's.
+    // secondary window takes the main window's, and with them what the main
+    // window's read of the file was. The reader alone tells a missing file
+    // from one that cannot be read.
     TLayersList layers;
     if (FWindNo == 1) {
-        if (QFileInfo::exists(layersPath()) && layers.LoadFromFile(layersPath()))
+        if (layers.LoadFromFile(layersPath(), FLayersHold))
             SetLayerItems(layers);
+        FLayersHold.TellFailedRead(layersPath());
     } else if (EditMnemoTable[1] && EditMnemoTable[1] != this) {
         EditMnemoTable[1]->GetLayerItems(layers);
         SetLayerItems(layers);
+        FLayersHold = EditMnemoTable[1]->FLayersHold;
     }
     if (cbLrs->count() > 0)
         cbLrs->setCurrentIndex(0);
@@ -234,8 +238,8 @@ TEditMnemo::~TEditMnemo()
     TLayersList layers;
     GetLayerItems(layers);
     try {
-        if (!layers.SaveToFile(layersPath()))
-            tellRefusedWrite(layersPath());
+        if (!layers.SaveToFile(layersPath(), FLayersHold))
+            FLayersHold.TellRefused(layersPath());
     } catch (...) {
     }
     removeFromTable(this);

@@ -117,6 +117,10 @@ public:
     // Writes the record, then refreshes the current item's captions and the
     // window caption and canvas colour.
     bool UpdateMapRec(const QString &Section, TMapRecordType &AMapRec);
+    // A catalogue made from a failed read (WasUnread) that has since read
+    // its file whole, as its writes do: every window on it lists the
+    // schemes it could not show.
+    void ListEntriesReadSince(bool WasUnread);
 
 private:
     TEditMnemo *FOwner;
@@ -725,6 +729,10 @@ private:
     // is written back in place of this window's settings, so nothing of it
     // (the program-wide lists above all) is lost.
     QByteArray FUnreadSettings;
+    // This window's reads of its settings file and of the layer names: what
+    // it made of a failed read is never written over the file.
+    TFileHold FSettingsHold;
+    TFileHold FLayersHold;
     friend class TSaveComponent;
 };
 

@@ -24,6 +24,8 @@ TMapMnemo::TMapMnemo(TEditMnemo *AOwner, const QString &FileName, bool FreeMnemo
         TMnmMenuItemIndex idx;
         FOwner->NewItemOpenDelete(rec, QFileInfo(FileName).absolutePath(), idx, false);
     }
+    // The empty menus would say nothing of it.
+    FMap->TellFailedRead();
 }
 
 bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
@@ -41,8 +43,11 @@ bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
         FreeMnmMenuItem(w->miFOpenLoc, at);
         FreeMnmMenuItem(w->mFileDelete, at);
     }
-    if (FMap->DeleteFromMap(name))
+    const bool wasUnread = FMap->ReadFailed();
+    if (FMap->DeleteFromMap(name)) {
+        ListEntriesReadSince(wasUnread);
         return true;
+    }
     // The delete commands have no box of their own for a catalogue they
     // could not write.
     tellRefusedWrite(FMap->FileName());
@@ -51,6 +56,7 @@ bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
 
 bool TMapMnemo::UpdateMapRec(const QString &Section, TMapRecordType &AMapRec)
 {
+    const bool wasUnread = FMap->ReadFailed();
     const bool ok = FMap->UpdateMapRec(Section, AMapRec);
     if (TMnmMenuItem *cur = FOwner->CurMenuItem()) {
         cur->SetCaption(AMapRec.LongName);
@@ -66,7 +72,30 @@ bool TMapMnemo::UpdateMapRec(const QString &Section, TMapRecordType &AMapRec)
         if (TMSB *box = FOwner->VScrollBox(); box && box->Color() != AMapRec.Color)
             box->SetColor(AMapRec.Color);
     }
+    ListEntriesReadSince(wasUnread);
     return ok;
+}
+
+void TMapMnemo::ListEntriesReadSince(bool WasUnread)
+{
+    if (!WasUnread || FMap->ReadFailed())
+        return;
+    QStringList sections;
+    FMap->ReadSections(sections);
+    const QString dir = QFileInfo(FMap->FileName()).absolutePath();
+    for (int i = 1; i <= 4; ++i) {
+        TEditMnemo *w = EditMnemoTable[i];
+        if (!w || !w->MapMnemo || w->MapMnemo->Map() != FMap.get())
+            continue;
+        for (const QString &s : sections) {
+            TMnmMenuItemIndex at;
+            if (FindMnemoMenuIndex(w->miFOpenLoc, s, at))
+                continue;
+            TMapRecordType rec;
+            FMap->GetMapRec(s, rec);
+            w->NewItemOpenDelete(rec, dir, at, false);
+        }
+    }
 }
 
 void TEditMnemo::LoadLocalMenu(const QString &Dir, bool FreeMnemo)

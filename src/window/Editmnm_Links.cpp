@@ -401,14 +401,17 @@ void TEditMnemo::miFindPrevClick()
 
 void TEditMnemo::miExportLocClick(bool Import)
 {
-    TfrExImp dlg(this, miFOpenLoc, MapMnemo ? SharedMapFile(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")))
-                                            : std::make_shared<TMapFile>(QString()),
-                 Import);
+    const auto map = MapMnemo ? SharedMapFile(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")))
+                              : std::make_shared<TMapFile>(QString());
+    const bool wasUnread = map->ReadFailed();
+    TfrExImp dlg(this, miFOpenLoc, map, Import);
     dlg.OnImported = [this](const TMapRecordType &Rec) {
         TMnmMenuItemIndex index;
         NewItemOpenDelete(Rec, LocalDir, index, true);
     };
     ExecModal(&dlg);
+    if (MapMnemo)
+        MapMnemo->ListEntriesReadSince(wasUnread);
 }
 
 // ---------------------------------------------------------------- the wheel

@@ -499,7 +499,8 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     box->SetScale(scale);
     if (!listed) {
         // The scheme is on disk, but the catalogue could not take it.
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла."),
+        ShowErrorDetails(QStringLiteral("Файл схемы \"%1\" сохранен, но каталог схем не записан.")
+                             .arg(QDir::toNativeSeparators(path)),
                          QDir::toNativeSeparators(QDir(LocalDir).filePath(QStringLiteral("Map.mmn"))) +
                              QStringLiteral("\r\n") + MapMnemo->Map()->WriteFailure());
         return false;

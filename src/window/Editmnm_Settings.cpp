@@ -507,7 +507,7 @@ bool TEditMnemo::SaveSettings()
         backupRefused = !MakeBackupFile(path);
         return !backupRefused;
     };
-    if (!writeFileWhole(path, text, &why, keepBackup)) {
+    if (!FSettingsHold.Write(path, text, &why, keepBackup)) {
         if (!backupRefused)
             ShowErrorDetails(QStringLiteral("Сбой при сохранении настроек редактора"), path + kCRLF + why);
         return false;
@@ -546,7 +546,7 @@ void TEditMnemo::RestoreSettings()
     const QString path = SettingsFileName();
     QByteArray bytes;
     QString why;
-    const TReadOutcome read = readFileWhole(path, bytes, &why);
+    const TReadOutcome read = FSettingsHold.Read(path, bytes, &why);
     if (read == TReadOutcome::Missing) {
         applyFirstStartSettings();
         return;

@@ -12,7 +12,8 @@ std::vector<QByteArray> FuzzSeeds()
     layers.AddFlags(QStringLiteral("Подписи"), TLayersList::lfVisible);
     layers.AddFlags(QStringLiteral("Hidden"), 0);
     const QString path = fuzz::writeFile(QStringLiteral("seed.ini"), {});
-    layers.SaveToFile(path);
+    TFileHold hold;
+    layers.SaveToFile(path, hold);
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return {f.readAll()};
@@ -29,13 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
     const QString path = fuzz::writeFile(QStringLiteral("Layers.ini"),
                                          QByteArray(reinterpret_cast<const char *>(Data), qsizetype(Size)));
     TLayersList layers;
-    if (!layers.LoadFromFile(path))
+    TFileHold hold;
+    if (!layers.LoadFromFile(path, hold))
         return 0;
     for (int i = 0; i < layers.Count(); ++i) {
         layers.GetVisibility(i);
         layers.GetSensitivity(i);
         TestLayerFlag(&layers, i + 1, TLayersList::lfVisible);
     }
-    layers.SaveToFile(path);
+    layers.SaveToFile(path, hold);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/vcl/Streaming.h"
 #include "support/DeviceFailure.h"
+#include "support/ReadFailure.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -136,6 +137,70 @@ TEST(WholeFile, ABackupIsASecondNameAndTheFileKeepsItsOwn)
     EXPECT_EQ(keepBackupCopy(map, dir.filePath(QStringLiteral("Map.~mm"))), TBackupOutcome::NotMade);
     EXPECT_EQ(readAll(map), QByteArray("catalogue"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+// A pipe or a device has no whole content: reading it is a failed read, and
+// the writer never puts a file in its place.
+TEST(WholeFile, APipeOrADeviceIsUnreadableAndAPipeIsNotReplaced)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("Map.mmn"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &file : {fifo, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(file.toStdString());
+        QByteArray bytes = "old";
+        QString why;
+        EXPECT_EQ(readFileWhole(file, bytes, &why), TReadOutcome::Unreadable);
+        EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_TRUE(why.contains(QStringLiteral("не обычный файл"))) << why.toStdString();
+    }
+    QString why;
+    EXPECT_FALSE(writeFileWhole(fifo, "new", &why));
+    EXPECT_TRUE(why.contains(QDir::toNativeSeparators(fifo))) << why.toStdString();
+    struct stat st {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A holder of a failed read writes nothing until it has itself read the file
+// whole, whoever read it whole in between; then it writes what it laid over
+// the fresh content. A file gone since may be made anew.
+TEST(WholeFile, AHolderOfAFailedReadWritesOnlyAfterReadingTheFileWholeItself)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Layers.ini"));
+    ASSERT_TRUE(writeFileWhole(file, "old"));
+    TFileHold hold;
+    QByteArray bytes;
+    QString why;
+    {
+        testsupport::ReadFailure failing(file, testsupport::ReadFailure::Open);
+        EXPECT_EQ(hold.Read(file, bytes, &why), TReadOutcome::Unreadable);
+    }
+    EXPECT_TRUE(hold.Failed());
+    const TFileHold copy = hold; // a window taking another's list
+    QByteArray other;
+    ASSERT_EQ(readFileWhole(file, other), TReadOutcome::Read) << "another object reads it whole";
+    EXPECT_FALSE(hold.Write(file, "mine", &why));
+    EXPECT_TRUE(why.contains(QDir::toNativeSeparators(file))) << why.toStdString();
+    EXPECT_TRUE(why.contains(systemErrorText(EIO))) << why.toStdString();
+    EXPECT_EQ(readAll(file), QByteArray("old"));
+
+    QByteArray fresh;
+    ASSERT_TRUE(hold.Reread(file, fresh));
+    EXPECT_EQ(fresh, QByteArray("old"));
+    EXPECT_FALSE(hold.Reread(file, fresh)) << "read whole: nothing to lay over";
+    EXPECT_TRUE(hold.Write(file, fresh + "+mine"));
+    EXPECT_EQ(readAll(file), QByteArray("old+mine"));
+
+    TFileHold held = copy;
+    EXPECT_FALSE(held.Write(file, "copy")) << "the copy holds the failed read too";
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(held.Write(file, "new")) << "nothing of a file gone is lost";
+    EXPECT_EQ(readAll(file), QByteArray("new"));
+    EXPECT_TRUE(held.Write(file, "newer")) << "what it holds is the file now";
+    EXPECT_EQ(readAll(file), QByteArray("newer"));
 }
 
 TEST(WholeFile, ALinkedFileIsWrittenThroughItsLinkAndTheLinkStays)

@@ -124,6 +124,13 @@ struct LocalTest : ::testing::Test {
         TMapFile(path(QStringLiteral("Map.mmn"))).ReadSections(s);
         return s;
     }
+    // The headline of a save whose scheme file was written but whose
+    // catalogue was not.
+    static QString catalogueNotWritten(const QString &scheme)
+    {
+        return QStringLiteral("Файл схемы \"") + QDir::toNativeSeparators(scheme) +
+               QStringLiteral("\" сохранен, но каталог схем не записан.");
+    }
     int errorsAsked() const
     {
         int n = 0;
@@ -237,7 +244,7 @@ TEST_F(LocalTest, ACatalogueTheDiskCannotTakeSaysWhyInRussian)
         EXPECT_FALSE(w.miFSaveNewClick());
     }
     ASSERT_EQ(errorsAsked(), errors + 1);
-    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла."));
+    EXPECT_EQ(answers.LastAsked().Text, catalogueNotWritten(path(QStringLiteral("Small.mnm"))));
     const QString details = answers.LastAsked().Details;
     EXPECT_TRUE(details.startsWith(path(QStringLiteral("Map.mmn")) + QStringLiteral("\r\n")))
         << details.toStdString();
@@ -586,14 +593,14 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
         bool text;
         DeviceFailure::TCall call;
         int at;
-        const char *box;      // the error box's text
+        const char *box;      // the error box's text; none: the catalogue's
         const char *detailed; // the file the details name first, if any
     } cases[] = {
         {"the scheme", false, DeviceFailure::Sync, 1, "Ошибка создания файла.", "Dev.mnm"},
         {"the scheme in text form", true, DeviceFailure::Sync, 1, "Ошибка создания файла.", "Dev.mnm"},
         {"the scheme on a share failing at the close", false, DeviceFailure::Close, 1,
          "Ошибка создания файла.", "Dev.mnm"},
-        {"the catalogue", false, DeviceFailure::Sync, 2, "Ошибка создания файла.", "Map.mmn"},
+        {"the catalogue", false, DeviceFailure::Sync, 2, nullptr, "Map.mmn"},
         {"the topology", false, DeviceFailure::Sync, 3, "Ошибка создания файла топологии.", nullptr},
     };
     for (const auto &c : cases) {
@@ -616,7 +623,8 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
             saved = w.miFSaveNewClick();
         }
         ASSERT_EQ(errorsAsked(), errors + 1) << "the failure is said";
-        EXPECT_EQ(answers.LastAsked().Text, QString::fromUtf8(c.box));
+        EXPECT_EQ(answers.LastAsked().Text,
+                  c.box ? QString::fromUtf8(c.box) : catalogueNotWritten(path(QStringLiteral("Dev.mnm"))));
         const QString why = deviceErrorText(EIO);
         if (c.detailed)
             EXPECT_EQ(answers.LastAsked().Details,

@@ -5,19 +5,29 @@
 
 #include "WindowTestSupport.h"
 #include "addressing/generator/GenTmaTu.h"
+#include "editor/MnemoMenus.h"
 #include "elements/model/Sys_Obj_Utl.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "gis/GISObjInfo.h"
+#include "platform/core/AnsiText.h"
 #include "platform/core/IniFile.h"
 #include "properties/CustCompList.h"
 #include "properties/InspEngine.h"
 #include "properties/PropEditorSetting.h"
 #include "properties/ScKind.h"
+#include "support/KeyInput.h"
+#include "support/MouseInput.h"
 #include "support/ReadFailure.h"
 #include "window/Editmnm.h"
+#include "window/ExImpForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -176,3 +186,270 @@ INSTANTIATE_TEST_SUITE_P(EveryReader, UnreadableTest, ::testing::ValuesIn(allCas
                              return std::string(info.param.Reader.Name) +
                                     (info.param.At == testsupport::ReadFailure::Open ? "AtOpen" : "AtRead");
                          });
+
+// The holders of a failed read (the shared catalogue, an ini object, the
+// window's layer names and settings): once the failure has passed and
+// another object has read the file whole, the holder's write loses nothing:
+// the file keeps its bytes, or holds them with the holder's change after.
+namespace
+{
+
+struct HolderTest;
+
+struct THolder {
+    const char *Name;
+    bool InSchemeFolder;
+    QString File;
+    QByteArray Bytes;
+    QByteArray Change; // what the write adds where the holder may write
+    std::function<void(HolderTest &, const QString &File)> Read;
+    std::function<void(HolderTest &)> Write;
+};
+
+struct THolderCase {
+    THolder Holder;
+    testsupport::ReadFailure::TAt At;
+};
+
+struct HolderTest : WindowFolderTest, ::testing::WithParamInterface<THolderCase> {
+    std::unique_ptr<TEditMnemo> w;
+    std::unique_ptr<TMemIniFile> ini;
+    void TearDown() override
+    {
+        closeWindow(w);
+        WindowFolderTest::TearDown();
+    }
+};
+
+const THolder kHolders[] = {
+    {"SharedCatalogue", true, "Map.mmn", "[S1]\r\nMnmName=S1\r\n\r\n[S2]\r\nMnmName=S2\r\n\r\n",
+     "[SCH]\r\nMnmName=Схема", [](HolderTest &t, const QString &) { t.w = std::make_unique<TEditMnemo>(); },
+     [](HolderTest &t) {
+         t.answers.Queue(newFileAnswer(QStringLiteral("SCH"), QStringLiteral("Схема")));
+         t.w->mFileNew->trigger();
+         ASSERT_TRUE(t.w->VPanelExist());
+         EXPECT_TRUE(t.w->miFSaveNewClick());
+     }},
+    {"IniObject", false, "Update.ini", kTwoSections, "[C]\r\nKey=3\r\n",
+     [](HolderTest &t, const QString &File) { t.ini = std::make_unique<TMemIniFile>(File); },
+     [](HolderTest &t) {
+         t.ini->WriteString(QStringLiteral("C"), QStringLiteral("Key"), QStringLiteral("3"));
+         EXPECT_TRUE(t.ini->UpdateFile());
+     }},
+    {"LayerNames", false, "Layers.ini", "Первый\r\n3\r\nВторой\r\n1\r\n", {},
+     [](HolderTest &t, const QString &) { t.w = std::make_unique<TEditMnemo>(); },
+     [](HolderTest &t) { t.w.reset(); }},
+    {"EditorSettings", false, "", "object SaveComp: TSaveComponent\r\nend\r\n", {},
+     [](HolderTest &t, const QString &) { t.w = std::make_unique<TEditMnemo>(); },
+     [](HolderTest &t) { t.w.reset(); }},
+};
+
+std::vector<THolderCase> holderCases()
+{
+    std::vector<THolderCase> out;
+    for (const THolder &h : kHolders)
+        for (const auto at : {testsupport::ReadFailure::Open, testsupport::ReadFailure::Read})
+            out.push_back({h, at});
+    return out;
+}
+
+} // namespace
+
+TEST_P(HolderTest, AWholeReadByAnotherObjectLetsNoHolderOfTheFailedReadWriteWhatItMadeOfIt)
+{
+    const THolder &h = GetParam().Holder;
+    const QString name = !h.File.isEmpty()
+                             ? h.File
+                             : QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".fie";
+    const QString file =
+        QFileInfo(h.InSchemeFolder ? QDir(LocalDir).filePath(name) : QDir::current().filePath(name))
+            .absoluteFilePath();
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(h.Bytes);
+    }
+    {
+        testsupport::ReadFailure failing(file, GetParam().At);
+        h.Read(*this, file);
+    }
+    QByteArray other;
+    ASSERT_EQ(readFileWhole(file, other), TReadOutcome::Read);
+    ASSERT_EQ(other, h.Bytes);
+    h.Write(*this);
+    const QByteArray after = bytesOf(file);
+    if (h.Change.isEmpty()) {
+        EXPECT_EQ(after, h.Bytes);
+    } else {
+        EXPECT_TRUE(after.startsWith(h.Bytes)) << after.toStdString();
+        EXPECT_TRUE(after.contains(toAnsi(QString::fromUtf8(h.Change)))) << after.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHolder, HolderTest, ::testing::ValuesIn(holderCases()),
+                         [](const ::testing::TestParamInfo<THolderCase> &info) {
+                             return std::string(info.param.Holder.Name) +
+                                    (info.param.At == testsupport::ReadFailure::Open ? "AtOpen" : "AtRead");
+                         });
+
+// A window started while the catalogue could not be read shows no schemes
+// and says why; once the failure has passed, the import dialog on the
+// working folder itself reads the catalogue whole, and neither the window's
+// next save nor an import of a scheme onto itself drops the schemes the
+// window never saw.
+namespace
+{
+
+struct FailedCatalogueTest : WindowFolderTest {
+    std::unique_ptr<TEditMnemo> w;
+    QString map;
+    void SetUp() override
+    {
+        WindowFolderTest::SetUp();
+        map = QDir(LocalDir).filePath(QStringLiteral("Map.mmn"));
+        for (const char *n : {"A", "B", "C"}) {
+            QFile f(QDir(LocalDir).filePath(QLatin1String(n) + QStringLiteral(".mnm")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("scheme");
+        }
+        QFile f(map);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[A]\r\nMnmName=A\r\n\r\n[B]\r\nMnmName=B\r\n\r\n[C]\r\nMnmName=C\r\n\r\n");
+    }
+    void TearDown() override
+    {
+        closeWindow(w);
+        WindowFolderTest::TearDown();
+    }
+    // The window starts while the catalogue's open fails.
+    void startWhileTheCatalogueFails()
+    {
+        testsupport::ReadFailure failing(map, testsupport::ReadFailure::Open);
+        w = std::make_unique<TEditMnemo>();
+    }
+    QStringList listed() const
+    {
+        QStringList s;
+        TMapFile(map).ReadSections(s);
+        return s;
+    }
+    // The schemes of the window's "Открыть" menu, in menu order.
+    QStringList menu() const
+    {
+        QStringList names;
+        for (TMnmMenuItem *m = FirstMnmMenuItem(w->miFOpenLoc); m; m = NextMnmMenuItem(w->miFOpenLoc, m))
+            names << m->objectName();
+        return names;
+    }
+    // "Импорт схем..." from the working folder itself: its schemes listed,
+    // Choose checks some, then OK or "Отмена" with the mouse.
+    void importFromOwnFolder(const std::function<void(QListWidget *)> &Choose, bool Ok)
+    {
+        answers.QueueDialog([&](QDialog *d) {
+            auto *ex = dynamic_cast<TfrExImp *>(d);
+            if (!ex)
+                return mrCancel;
+            ex->show();
+            QApplication::processEvents();
+            answers.QueueText(LocalDir); // the folder chosen
+            testsupport::ClickAt(ex->sbOpenDialogSrc, ex->sbOpenDialogSrc->rect().center());
+            EXPECT_EQ(ex->SrcList->count(), 3) << "the dialog's own catalogue is read whole";
+            Choose(ex->SrcList);
+            QPushButton *button = Ok ? ex->OKBtn : ex->CancelBtn;
+            testsupport::ClickAt(button, button->rect().center());
+            return ex->result() == QDialog::Accepted ? mrOk : mrCancel;
+        });
+        w->FindCommand(QStringLiteral("miImportLoc"))->trigger();
+        EXPECT_EQ(answers.Pending(), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(FailedCatalogueTest, ACancelledImportThenASaveKeepsEverySchemeListed)
+{
+    startWhileTheCatalogueFails();
+    EXPECT_EQ(w->miFOpenLoc->actions().size(), 0);
+    bool said = false;
+    for (const TDialogQuestion &q : answers.Asked())
+        said = said || (q.Text.contains(QDir::toNativeSeparators(map)) && q.Text.contains(systemErrorText(EIO)));
+    EXPECT_TRUE(said) << "the empty menu is explained";
+    importFromOwnFolder([](QListWidget *) {}, false);
+    answers.Queue(newFileAnswer(QStringLiteral("NEW"), QStringLiteral("Новая")));
+    w->mFileNew->trigger();
+    ASSERT_TRUE(w->VPanelExist());
+    EXPECT_TRUE(w->miFSaveNewClick());
+    EXPECT_EQ(listed(), (QStringList{"A", "B", "C", "NEW"}));
+    EXPECT_EQ(menu(), (QStringList{"NEW", "A", "B", "C"})) << "the schemes read since are shown";
+}
+
+TEST_F(FailedCatalogueTest, AnImportOfASchemeOntoItselfKeepsEverySchemeListed)
+{
+    startWhileTheCatalogueFails();
+    importFromOwnFolder(
+        [this](QListWidget *list) {
+            QListWidgetItem *a = list->item(0);
+            ASSERT_EQ(a->data(Qt::UserRole).toString(), QStringLiteral("A"));
+            testsupport::ClickAt(list->viewport(), list->visualItemRect(a).center());
+            testsupport::TypeKey(list, Qt::Key_Space, QStringLiteral(" "));
+            ASSERT_EQ(a->checkState(), Qt::Checked);
+            answers.Queue(mrOk);                          // the file exists: go on
+            answers.QueueText(QStringLiteral("A"), mrOk); // keep the name
+        },
+        true);
+    EXPECT_EQ(listed(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(menu(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(bytesOf(QDir(LocalDir).filePath(QStringLiteral("A.mnm"))), QByteArray("scheme"));
+}
+
+// The scheme file is saved while the catalogue still cannot be read: the
+// save says which of the two was written.
+TEST_F(FailedCatalogueTest, ASaveWhoseCatalogueWasRefusedSaysTheSchemeFileWasSaved)
+{
+    const QByteArray catalogue = bytesOf(map);
+    testsupport::ReadFailure failing(map, testsupport::ReadFailure::Open);
+    w = std::make_unique<TEditMnemo>();
+    answers.Queue(newFileAnswer(QStringLiteral("NEW"), QStringLiteral("Новая")));
+    w->mFileNew->trigger();
+    ASSERT_TRUE(w->VPanelExist());
+    EXPECT_FALSE(w->miFSaveNewClick());
+    const QString scheme = QDir(LocalDir).filePath(QStringLiteral("NEW.mnm"));
+    EXPECT_TRUE(QFileInfo(scheme).isFile());
+    EXPECT_EQ(bytesOf(map), catalogue);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Файл схемы \"") + QDir::toNativeSeparators(scheme) +
+                                            QStringLiteral("\" сохранен, но каталог схем не записан."));
+    const QString details = answers.LastAsked().Details;
+    EXPECT_TRUE(details.startsWith(QDir::toNativeSeparators(map))) << details.toStdString();
+    EXPECT_TRUE(details.contains(systemErrorText(EIO))) << details.toStdString();
+}
+
+// A layer file the system cannot even look at (here a link that leads round
+// in a circle) is no missing one: the window's close leaves it as it was.
+namespace
+{
+struct LayerFileTest : WindowFolderTest {
+    std::unique_ptr<TEditMnemo> w;
+    void TearDown() override
+    {
+        closeWindow(w);
+        WindowFolderTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(LayerFileTest, ALayerFileThatCannotBeLookedAtIsNotWrittenOver)
+{
+    const QString layers = QDir::current().filePath(QStringLiteral("Layers.ini"));
+    const QString loop = QDir::current().filePath(QStringLiteral("loop"));
+    ASSERT_TRUE(QFile::link(loop, layers));
+    ASSERT_TRUE(QFile::link(layers, loop));
+    w = std::make_unique<TEditMnemo>();
+    w.reset();
+    EXPECT_EQ(QFileInfo(layers).symLinkTarget(), loop);
+    EXPECT_EQ(QFileInfo(loop).symLinkTarget(), layers);
+    QString told;
+    for (const TDialogQuestion &q : answers.Asked())
+        told += q.Text + QStringLiteral("\n");
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(layers))) << told.toStdString();
+    EXPECT_TRUE(told.contains(systemErrorText(ELOOP))) << told.toStdString();
+}

@@ -86,19 +86,19 @@ QByteArray TListStrings::SaveToBytes() const
     return toAnsi(text);
 }
 
-bool TListStrings::LoadFromFile(const QString &FileName)
+bool TListStrings::LoadFromFile(const QString &FileName, TFileHold &Hold)
 {
     // A file that cannot be read leaves the list as it was.
     QByteArray bytes;
-    if (readFileWhole(FileName, bytes) != TReadOutcome::Read)
+    if (Hold.Read(FileName, bytes) != TReadOutcome::Read)
         return false;
     LoadFromBytes(bytes);
     return true;
 }
 
-bool TListStrings::SaveToFile(const QString &FileName) const
+bool TListStrings::SaveToFile(const QString &FileName, TFileHold &Hold) const
 {
-    return writeFileWhole(FileName, SaveToBytes());
+    return Hold.Write(FileName, SaveToBytes());
 }
 
 bool TLayersList::GetVisibility(int Index) const

@@ -120,11 +120,12 @@ void TMemIniFile::reload()
 {
     FSections.clear();
     FPreamble.clear();
-    TReadOutcome outcome = TReadOutcome::Missing;
-    if (!FileName().isEmpty())
-        SetStrings(readAnsiLines(FileName(), &outcome));
-    // Read as empty; the writer keeps such a file from being replaced.
-    FUnreadable = outcome == TReadOutcome::Unreadable;
+    // Read as empty; the hold keeps such a file from being replaced.
+    QByteArray bytes;
+    if (!FileName().isEmpty()) {
+        FHold.Read(FileName(), bytes);
+        SetStrings(ansiLines(bytes));
+    }
     FModified = false;
 }
 
@@ -236,9 +237,19 @@ void TMemIniFile::DeleteKey(const QString &section, const QString &ident)
 
 bool TMemIniFile::UpdateFile()
 {
-    if (!writeAnsiLines(FileName(), GetStrings())) {
+    // Made from a failed read, this object holds only the keys written to it
+    // since: they go over the file as it is now, never in its place.
+    if (QByteArray fresh; FHold.Reread(FileName(), fresh)) {
+        const std::vector<Section> own = std::move(FSections);
+        SetStrings(ansiLines(fresh));
+        for (const Section &s : own)
+            for (const Entry &e : s.entries)
+                if (!e.comment)
+                    WriteString(s.name, e.key, e.value);
+    }
+    if (!FHold.Write(FileName(), ansiLinesBytes(GetStrings()))) {
         // The callers have no box of their own for it.
-        tellRefusedWrite(FileName());
+        FHold.TellRefused(FileName());
         return false;
     }
     FModified = false;

@@ -79,8 +79,10 @@ public:
     void SetStrings(const QStringList &lines);
     bool Modified() const { return FModified; }
     // Whether the file was there but could not be read at the last load:
-    // its content then reads as empty, and it is not written over.
-    bool Unreadable() const { return FUnreadable; }
+    // its content then reads as empty, and it is not written over by what
+    // this object holds; a write reads it whole again first and lays the
+    // keys written since over it (TFileHold).
+    bool Unreadable() const { return FHold.Failed(); }
 
 protected:
     // Reads the file again, dropping unsaved changes.
@@ -103,7 +105,7 @@ private:
     QStringList FPreamble; // lines before the first section, as they stood
     std::vector<Section> FSections;
     bool FModified = false;
-    bool FUnreadable = false;
+    TFileHold FHold;
 };
 
 // Writes through to disk at every change and reads the file again when another

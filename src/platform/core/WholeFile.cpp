@@ -17,14 +17,19 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *why)
+QByteArray ansiLinesBytes(const QStringList &lines)
 {
     QByteArray out;
     for (const QString &line : lines) {
         out += toAnsi(line);
         out += "\r\n";
     }
-    return writeFileWhole(fileName, out, why);
+    return out;
+}
+
+bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *why)
+{
+    return writeFileWhole(fileName, ansiLinesBytes(lines), why);
 }
 
 namespace
@@ -94,6 +99,25 @@ void noteRead(const QString &fileName, TReadOutcome outcome, const QString &reas
         u = {reason, false};
 }
 
+QString nativeName(const QString &fileName)
+{
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+}
+
+QString refusalText(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Файл \"%1\" не удалось прочитать (%2), поэтому он не записан: "
+                          "его содержимое было бы потеряно.")
+        .arg(nativeName(fileName), reason);
+}
+
+// Whether the file is known to be gone (nothing of it to lose).
+bool fileGone(const QString &fileName)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(fileName).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 // The entry of a file held unreadable, or none. A file gone since leaves
 // nothing to lose: its entry goes. Called with the lock held.
 TUnreadable *heldUnreadable(const QString &fileName)
@@ -103,19 +127,11 @@ TUnreadable *heldUnreadable(const QString &fileName)
     const auto it = unreadableFiles.find(fileKey(fileName));
     if (it == unreadableFiles.end())
         return nullptr;
-    struct stat st;
-    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    if (fileGone(fileName)) {
         unreadableFiles.erase(it);
         return nullptr;
     }
     return &it.value();
-}
-
-QString refusalText(const QString &fileName, const QString &reason)
-{
-    return QStringLiteral("Файл \"%1\" не удалось прочитать (%2), поэтому он не записан: "
-                          "его содержимое было бы потеряно.")
-        .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason);
 }
 
 // More than a file of the program ever holds: a larger one is refused
@@ -132,14 +148,14 @@ int systemOpen(const char *path, int flags)
 TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *why)
 {
     bytes.clear();
-    const auto unreadable = [&](int error) {
+    const auto refused = [&](const QString &reason) {
         bytes.clear();
-        const QString reason = systemErrorText(error);
         if (why)
             *why = reason;
         noteRead(fileName, TReadOutcome::Unreadable, reason);
         return TReadOutcome::Unreadable;
     };
+    const auto unreadable = [&](int error) { return refused(systemErrorText(error)); };
     const auto open = deviceCalls.Open ? deviceCalls.Open : systemOpen;
     const auto read = deviceCalls.Read ? deviceCalls.Read : ::read;
     const QByteArray path = QFile::encodeName(fileName);
@@ -160,7 +176,18 @@ TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < kMostWholeBytes)
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return unreadable(e);
+    }
+    // A pipe or a device has no whole content to keep: what was read of it
+    // would stand for a file the writer then replaces.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refused(QStringLiteral("это не обычный файл, а канал, устройство или сокет"));
+    }
+    if (st.st_size > 0 && st.st_size < kMostWholeBytes)
         bytes.reserve(qsizetype(st.st_size));
     char buffer[65536];
     for (;;) {
@@ -193,6 +220,11 @@ QStringList readAnsiLines(const QString &fileName, TReadOutcome *outcome, QStrin
     const TReadOutcome got = readFileWhole(fileName, bytes, why);
     if (outcome)
         *outcome = got;
+    return ansiLines(bytes);
+}
+
+QStringList ansiLines(const QByteArray &bytes)
+{
     QString text = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : fromAnsi(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -223,6 +255,65 @@ bool tellRefusedWrite(const QString &fileName)
 void setRefusedWriteTeller(const std::function<void(const QString &why)> &teller)
 {
     refusedWriteTeller = teller;
+}
+
+TReadOutcome TFileHold::Read(const QString &fileName, QByteArray &bytes, QString *why)
+{
+    QString reason;
+    const TReadOutcome got = readFileWhole(fileName, bytes, &reason);
+    const bool failed = got == TReadOutcome::Unreadable;
+    if (failed != FFailed || reason != FReason)
+        FReadTold = FWriteTold = false;
+    FFailed = failed;
+    FReason = reason;
+    if (why)
+        *why = reason;
+    return got;
+}
+
+bool TFileHold::Reread(const QString &fileName, QByteArray &fresh)
+{
+    if (!FFailed)
+        return false;
+    return Read(fileName, fresh) != TReadOutcome::Unreadable;
+}
+
+bool TFileHold::Write(const QString &fileName, const QByteArray &bytes, QString *why,
+                      const std::function<bool()> &beforeReplace)
+{
+    if (FFailed && !fileGone(fileName)) {
+        if (why)
+            *why = refusalText(fileName, FReason);
+        return false;
+    }
+    if (!writeFileWhole(fileName, bytes, why, beforeReplace))
+        return false;
+    // What it holds is now the file.
+    FFailed = false;
+    return true;
+}
+
+bool TFileHold::TellRefused(const QString &fileName)
+{
+    if (!FFailed || fileGone(fileName))
+        return tellRefusedWrite(fileName);
+    if (!FWriteTold) {
+        FWriteTold = true;
+        if (refusedWriteTeller)
+            refusedWriteTeller(refusalText(fileName, FReason));
+    }
+    return true;
+}
+
+void TFileHold::TellFailedRead(const QString &fileName)
+{
+    if (!FFailed || FReadTold)
+        return;
+    FReadTold = true;
+    if (refusedWriteTeller)
+        refusedWriteTeller(QStringLiteral("Файл \"%1\" не удалось прочитать (%2). Его содержимое не показано; "
+                                          "файл не будет перезаписан, пока его не удастся прочитать.")
+                               .arg(nativeName(fileName), FReason));
 }
 
 QString deviceErrorText(int error)

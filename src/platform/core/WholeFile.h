@@ -25,20 +25,62 @@ enum class TReadOutcome {
 // file is known by its canonical path, so a link or another spelling of it
 // is the same file) and says why, naming it. Where that file is gone, a new
 // one may be written. What a reader made of it (empty, defaults) serves
-// only for reading.
+// only for reading: an object that keeps it writes through a TFileHold.
+// Only a regular file is read: a pipe, a device or a socket is unreadable.
 TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *why = nullptr);
 // Reads a text file written by the Windows programs (readFileWhole): UTF-8
 // when it carries the UTF-8 mark, Windows-1251 otherwise; lines split at
 // CR LF, LF or CR. No lines unless it was read whole.
 QStringList readAnsiLines(const QString &fileName, TReadOutcome *outcome = nullptr, QString *why = nullptr);
+// readAnsiLines of bytes already read.
+QStringList ansiLines(const QByteArray &bytes);
 // Says why a write of File was refused because the file could not be read
 // (the teller below: a box), once per file until it is read whole again.
 // For the writers that have no box of their own for a failed write. False
 // when no write of File is refused for that reason.
 bool tellRefusedWrite(const QString &fileName);
-// How a refused write is told: set at start-up by the program (a message
-// box); none by default.
+// How a refused write or a failed read is told: set at start-up by the
+// program (a message box); none by default.
 void setRefusedWriteTeller(const std::function<void(const QString &why)> &teller);
+
+// What one holder of a file (an object that keeps what it made of the file:
+// a catalogue, an ini file, a list a window keeps) knows of its own reads.
+// What it made of a read that failed (nothing, defaults) is not the file, so
+// it never writes the file until it has itself read it whole again, whatever
+// other readers found since. A copy (a window taking another's list) holds
+// what the original held.
+class TFileHold
+{
+public:
+    // readFileWhole, remembered for this holder.
+    TReadOutcome Read(const QString &fileName, QByteArray &bytes, QString *why = nullptr);
+    // Whether the last read of this holder failed.
+    bool Failed() const { return FFailed; }
+    // Before a write of a holder whose last read failed: reads the file whole
+    // again. True when the holder must lay its own changes over Fresh (the
+    // file now, empty where it has gone); false when its last read was whole,
+    // or this one failed too (its write is then refused).
+    bool Reread(const QString &fileName, QByteArray &fresh);
+    // writeFileWhole, refused while the last read of this holder failed and
+    // the file is still there: Why then names the file and the reason.
+    bool Write(const QString &fileName, const QByteArray &bytes, QString *why = nullptr,
+               const std::function<bool()> &beforeReplace = {});
+    // For writers without a box of their own: says why a write of File was
+    // refused, once for this holder (tellRefusedWrite where its own read was
+    // whole). False when no write of it is refused for an unread file.
+    bool TellRefused(const QString &fileName);
+    // Says that the last read of File failed and that the file is kept as it
+    // is, where nothing else shows it; once for this holder.
+    void TellFailedRead(const QString &fileName);
+
+private:
+    bool FFailed = false;
+    bool FReadTold = false;
+    bool FWriteTold = false;
+    QString FReason;
+};
+// Lines in Windows-1251, each ended by CR LF.
+QByteArray ansiLinesBytes(const QStringList &lines);
 // Writes lines in Windows-1251 with CR LF, as writeFileWhole does.
 bool writeAnsiLines(const QString &fileName, const QStringList &lines, QString *why = nullptr);
 // Whether a file written in pieces, Size bytes in all, reached the disk

@@ -92,15 +92,16 @@ TEST(LayersGrid, FileRoundTrip)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("Layers.ini"));
+    TFileHold hold;
     TLayersList l;
     l.AddFlags(QStringLiteral("Оборудование"), 3);
     l.AddFlags(QStringLiteral("Надписи"), 1);
-    ASSERT_TRUE(l.SaveToFile(name));
+    ASSERT_TRUE(l.SaveToFile(name, hold));
     TLayersList back;
-    ASSERT_TRUE(back.LoadFromFile(name));
+    ASSERT_TRUE(back.LoadFromFile(name, hold));
     EXPECT_EQ(back.toStringList(), l.toStringList());
     EXPECT_EQ(back.Flags(1), 1);
-    EXPECT_FALSE(back.LoadFromFile(dir.filePath(QStringLiteral("none.ini"))));
+    EXPECT_FALSE(back.LoadFromFile(dir.filePath(QStringLiteral("none.ini")), hold));
     EXPECT_EQ(back.Count(), 2);
 }
 
