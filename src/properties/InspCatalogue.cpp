@@ -3,7 +3,6 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/WholeFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -423,40 +422,25 @@ struct TCatalogueFile {
     enum { NotRead, Read, Missing, Failed } State = NotRead;
     bool Utf8 = false;
     QStringList Lines; // as read, for appending to
-    QString Why;       // the system's reason of a failed read
+    TFileHold Hold;
 };
 TCatalogueFile gFile;
-
-// The lines of the file as readAnsiLines splits them.
-QStringList textLines(const QByteArray &Bytes, bool Utf8)
-{
-    QString text = Utf8 ? QString::fromUtf8(Bytes.mid(kUtf8Signature.size())) : fromAnsi(Bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 void readCatalogueFile()
 {
     QByteArray bytes;
-    QString why;
-    const TReadOutcome got = readFileWhole(PropCatalogueFileName, bytes, &why);
-    gFile = {};
+    const TReadOutcome got = gFile.Hold.Read(PropCatalogueFileName, bytes);
+    gFile.Utf8 = bytes.startsWith(kUtf8Signature);
+    gFile.Lines = ansiLines(bytes);
     switch (got) {
     case TReadOutcome::Read:
         gFile.State = TCatalogueFile::Read;
-        gFile.Utf8 = bytes.startsWith(kUtf8Signature);
-        gFile.Lines = textLines(bytes, gFile.Utf8);
         break;
     case TReadOutcome::Missing:
         gFile.State = TCatalogueFile::Missing;
         break;
     case TReadOutcome::Unreadable:
         gFile.State = TCatalogueFile::Failed;
-        gFile.Why = why;
         break;
     }
 }
@@ -466,15 +450,10 @@ bool writeCatalogue(const QStringList &Lines, QString *Why = nullptr)
 {
     if (gFile.State == TCatalogueFile::NotRead)
         readCatalogueFile();
-    if (const QString refused = PropCatalogueWriteRefusal(); !refused.isEmpty()) {
-        if (Why)
-            *Why = refused;
-        return false;
-    }
     QByteArray out = gFile.Utf8 ? kUtf8Signature : QByteArray();
     for (const QString &l : Lines)
         out += (gFile.Utf8 ? l.toUtf8() : toAnsi(l)) + "\r\n";
-    if (!writeFileWhole(PropCatalogueFileName, out, Why))
+    if (!gFile.Hold.Write(PropCatalogueFileName, out, Why))
         return false;
     gFile.State = TCatalogueFile::Read;
     gFile.Lines = Lines;
@@ -513,11 +492,7 @@ const QStringList &BuiltinCatalogueLines()
 
 QString PropCatalogueWriteRefusal()
 {
-    if (gFile.State != TCatalogueFile::Failed)
-        return {};
-    return QStringLiteral("Файл \"%1\" не удалось прочитать (%2), поэтому он не записан: "
-                          "его содержимое было бы потеряно.")
-        .arg(QDir::toNativeSeparators(QFileInfo(PropCatalogueFileName).absoluteFilePath()), gFile.Why);
+    return gFile.Hold.Refusal(PropCatalogueFileName);
 }
 
 bool PropCatalogueComplete()

@@ -11,7 +11,6 @@
 #include "properties/ServerExchange.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QToolBar>
@@ -67,7 +66,7 @@ QSet<int> LayerSet(const QString &LayerText)
 TScKindsString::TScKindsString(TScKindsForm *AOwner, const QString &ALocalDir)
     : FLocalDir(ALocalDir), FOwner(AOwner)
 {
-    if (!QFile::exists(FileName()) || !LoadFile() || Count() == 0)
+    if (!LoadFile() || Count() == 0)
         Add(kEmptyKind);
 }
 
@@ -78,9 +77,12 @@ QString TScKindsString::FileName() const
 
 bool TScKindsString::LoadFile()
 {
-    TReadOutcome outcome;
+    QByteArray bytes;
     QString why;
-    const QStringList lines = readAnsiLines(FileName(), &outcome, &why);
+    const TReadOutcome outcome = FHold.Read(FileName(), bytes, &why);
+    if (outcome == TReadOutcome::Missing)
+        return false;
+    const QStringList lines = ansiLines(bytes);
     if (outcome != TReadOutcome::Read) {
         MessageDlgAtMouse(QStringLiteral("Не удалось прочитать файл ") + FileName() +
                               (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
@@ -112,7 +114,7 @@ bool TScKindsString::SaveFile() const
     // makes the file UTF-8 with a byte order mark rather than lose letters.
     const QByteArray bytes = isAnsiRepresentable(text) ? toAnsi(text) : kUtf8Bom + text.toUtf8();
     QString why;
-    if (writeFileWhole(FileName(), bytes, &why))
+    if (FHold.Write(FileName(), bytes, &why))
         return true;
     MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + FileName() + QStringLiteral("\r\n") + why,
                       mtError, {mbOK}, 0);

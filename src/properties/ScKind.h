@@ -5,6 +5,7 @@
 // live in ScKinds.ini of the working folder and in the server table SCKINDS.
 
 #include "elements/model/LayersGrid.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDialog>
 #include <QSet>
@@ -28,15 +29,16 @@ public:
     TScKindsString(TScKindsForm *AOwner, const QString &ALocalDir);
     QString FileName() const;
     // Lines without "=" are reported and passed; a file that cannot be read
-    // leaves the list as it was. False when nothing was read.
+    // leaves the list as it was and is said. False when nothing was read.
     bool LoadFile();
     // Written beside and renamed over the old file; false with a message when
-    // that fails.
+    // that fails, or while the list was made of a failed read of it.
     bool SaveFile() const;
 
 private:
     QString FLocalDir;
     TScKindsForm *FOwner;
+    mutable TFileHold FHold;
 };
 
 class TScKindsForm : public QDialog

@@ -214,6 +214,7 @@ struct THolderCase {
 struct HolderTest : WindowFolderTest, ::testing::WithParamInterface<THolderCase> {
     std::unique_ptr<TEditMnemo> w;
     std::unique_ptr<TMemIniFile> ini;
+    std::unique_ptr<TScKindsString> kinds;
     void TearDown() override
     {
         closeWindow(w);
@@ -236,6 +237,9 @@ const THolder kHolders[] = {
          t.ini->WriteString(QStringLiteral("C"), QStringLiteral("Key"), QStringLiteral("3"));
          EXPECT_TRUE(t.ini->UpdateFile());
      }},
+    {"SchemeKinds", true, "ScKinds.ini", "Подача=00|01|03\r\nОбратка=00|02\r\n", {},
+     [](HolderTest &t, const QString &) { t.kinds = std::make_unique<TScKindsString>(nullptr, LocalDir); },
+     [](HolderTest &t) { EXPECT_FALSE(t.kinds->SaveFile()); }},
     {"LayerNames", false, "Layers.ini", "Первый\r\n3\r\nВторой\r\n1\r\n", {},
      [](HolderTest &t, const QString &) { t.w = std::make_unique<TEditMnemo>(); },
      [](HolderTest &t) { t.w.reset(); }},

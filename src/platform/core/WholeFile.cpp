@@ -278,12 +278,19 @@ bool TFileHold::Reread(const QString &fileName, QByteArray &fresh)
     return Read(fileName, fresh) != TReadOutcome::Unreadable;
 }
 
+QString TFileHold::Refusal(const QString &fileName) const
+{
+    if (!FFailed || fileGone(fileName))
+        return {};
+    return refusalText(fileName, FReason);
+}
+
 bool TFileHold::Write(const QString &fileName, const QByteArray &bytes, QString *why,
                       const std::function<bool()> &beforeReplace)
 {
-    if (FFailed && !fileGone(fileName)) {
+    if (const QString refused = Refusal(fileName); !refused.isEmpty()) {
         if (why)
-            *why = refusalText(fileName, FReason);
+            *why = refused;
         return false;
     }
     if (!writeFileWhole(fileName, bytes, why, beforeReplace))

@@ -61,8 +61,11 @@ public:
     // file now, empty where it has gone); false when its last read was whole,
     // or this one failed too (its write is then refused).
     bool Reread(const QString &fileName, QByteArray &fresh);
+    // Why this holder may not write File (names the file and the reason):
+    // its last read failed and the file is still there. Empty otherwise.
+    QString Refusal(const QString &fileName) const;
     // writeFileWhole, refused while the last read of this holder failed and
-    // the file is still there: Why then names the file and the reason.
+    // the file is still there: Why then says so (Refusal).
     bool Write(const QString &fileName, const QByteArray &bytes, QString *why = nullptr,
                const std::function<bool()> &beforeReplace = {});
     // For writers without a box of their own: says why a write of File was
