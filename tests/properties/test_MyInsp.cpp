@@ -612,8 +612,9 @@ TEST_F(MyInspTest, DropDownListClosesWithTheValueAsItWas)
         EXPECT_EQ(insp.Edit1->text(), text);
         EXPECT_EQ(GetPropValue(a, *info).toBool(), value);
         EXPECT_TRUE(history.Props.empty());
-        if (way.backToValueBox)
+        if (way.backToValueBox) {
             EXPECT_TRUE(insp.Edit1->hasFocus());
+        }
     }
     // The mouse reaches the grid again: a click chooses another row.
     insp.activateWindow();

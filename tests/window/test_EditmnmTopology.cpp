@@ -524,8 +524,9 @@ TEST_F(EditmnmTopology, InTheFocusedLogTheArrowsWalkPastTheWindowsShiftWhileAtMo
             tops.push_back(height(i));
         QTest::keyClick(list, Qt::Key(c.key));
         EXPECT_EQ(list->currentRow(), c.row);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(tc->LogComponent(), c.shown);
+        }
         for (std::size_t i = 0; i < k.size(); ++i) {
             const bool selected = std::find(c.selected.begin(), c.selected.end(), int(i)) != c.selected.end();
             EXPECT_EQ(height(i), tops[i] + (selected ? c.shift : 0)) << i;

@@ -865,8 +865,9 @@ TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCan
         EXPECT_NE(readBytes(path(QStringLiteral("Linked.mnm"))), scheme);
         const int said = c.said ? 1 : 0;
         ASSERT_EQ(errorsAsked(), errors + said);
-        if (c.said)
+        if (c.said) {
             EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Ошибка создания файла топологии."));
+        }
         if (c.linkStays) {
             EXPECT_TRUE(QFileInfo(tpg).isSymLink());
             if (c.said)
