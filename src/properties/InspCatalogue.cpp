@@ -446,10 +446,21 @@ void readCatalogueFile()
 }
 
 // The whole file in one encoding, written beside it and renamed over it.
+// A Windows-1251 file stays one (the other programs of the dispatch system
+// read it so): text with letters it has no byte for is refused, never
+// written with "?" in their place.
 bool writeCatalogue(const QStringList &Lines, QString *Why = nullptr)
 {
     if (gFile.State == TCatalogueFile::NotRead)
         readCatalogueFile();
+    if (const QString odd = gFile.Utf8 ? QString() : ansiUnrepresentable(Lines.join(QLatin1Char('\n')));
+        !odd.isEmpty()) {
+        if (Why)
+            *Why =
+                QStringLiteral("В названиях есть знаки, которых нет в кодировке Windows-1251 этого файла: ") +
+                odd;
+        return false;
+    }
     QByteArray out = gFile.Utf8 ? kUtf8Signature : QByteArray();
     for (const QString &l : Lines)
         out += (gFile.Utf8 ? l.toUtf8() : toAnsi(l)) + "\r\n";
@@ -549,6 +560,8 @@ void LoadPropCaptions()
     readCatalogueFile();
     if (gFile.State != TCatalogueFile::Read) {
         LoadBuiltinCatalogue();
+        // The built-in captions would pass for the file's own.
+        gFile.Hold.TellFailedRead(PropCatalogueFileName);
         return;
     }
     PropCaptions.clear();

@@ -24,6 +24,20 @@
 namespace
 {
 
+// Column 1 is edited in a line box.
+class NameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *e = QStyledItemDelegate::createEditor(parent, option, index);
+        e->setObjectName(QStringLiteral("edName"));
+        return e;
+    }
+};
+
 // Column 2 is edited in a combo of the group names.
 class GroupDelegate : public QStyledItemDelegate
 {
@@ -32,6 +46,7 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         auto *c = new QComboBox(parent);
+        c->setObjectName(QStringLiteral("cbGroup"));
         c->addItems(GroupNames);
         return c;
     }
@@ -87,7 +102,11 @@ TfmPropEditorSetting::TfmPropEditorSetting(QWidget *parent)
     sgPropList->verticalHeader()->setSectionsMovable(true);
     sgPropList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sgPropList->horizontalHeader()->setStretchLastSection(true);
+    sgPropList->setItemDelegateForColumn(1, new NameDelegate(sgPropList));
     sgPropList->setItemDelegateForColumn(2, new GroupDelegate(sgPropList));
+    // A click on the current cell edits it, as a double click does.
+    sgPropList->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
+                                QAbstractItemView::EditKeyPressed);
     root->addWidget(sgPropList, 1);
     auto *box = new QGroupBox(QStringLiteral(" Упорядочить список "), this);
     auto *bl = new QHBoxLayout(box);
@@ -126,12 +145,27 @@ TfmPropEditorSetting::TfmPropEditorSetting(QWidget *parent)
 
 bool TfmPropEditorSetting::event(QEvent *e)
 {
-    // Every activation reads the file again: unsaved edits are dropped.
-    if (e->type() == QEvent::WindowActivate && !FFilling) {
-        LoadPropCaptions();
-        FillGrid();
+    // Every activation reads the file again: unsaved edits are dropped; not
+    // the return from the form's own box, which would drop what it refused.
+    // A box the read itself raises comes back into a form still being filled.
+    if (e->type() == QEvent::WindowDeactivate)
+        FLeftForOwnBox = FOwnBox;
+    if (e->type() == QEvent::WindowActivate) {
+        if (!FFilling && !FLeftForOwnBox) {
+            FFilling = true;
+            LoadPropCaptions();
+            FillGrid();
+        }
+        FLeftForOwnBox = false;
     }
     return QWidget::event(e);
+}
+
+void TfmPropEditorSetting::tellError(const QString &Text)
+{
+    FOwnBox = true;
+    MessageDlgAtMouse(Text, mtError, TMsgDlgButtons{mbOK}, 0);
+    FOwnBox = false;
 }
 
 void TfmPropEditorSetting::setRow(int r, const QString &Name, const QString &Caption, int Group, bool Visible)
@@ -229,16 +263,13 @@ bool TfmPropEditorSetting::tbApplyClick()
         props.push_back(p);
     }
     if (const QString twice = DuplicateCaption(props); !twice.isEmpty()) {
-        MessageDlgAtMouse(
-            QStringLiteral("Название \"") + twice +
-                QStringLiteral("\" уже дано другому свойству. Названия свойств не должны повторяться."),
-            mtError, TMsgDlgButtons{mbOK}, 0);
+        tellError(QStringLiteral("Название \"") + twice +
+                  QStringLiteral("\" уже дано другому свойству. Названия свойств не должны повторяться."));
         return false;
     }
     if (QString why = FReadRefusal; !why.isEmpty() || !SavePropCaptions(props, &why)) {
-        MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + PropCatalogueFileName +
-                              (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
-                          mtError, TMsgDlgButtons{mbOK}, 0);
+        tellError(QStringLiteral("Не удалось записать файл ") + PropCatalogueFileName +
+                  (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
         return false;
     }
     tbLoadUserList->setEnabled(true);

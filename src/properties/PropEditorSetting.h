@@ -32,7 +32,11 @@ protected:
 
 private:
     void setRow(int Row, const QString &Name, const QString &Caption, int Group, bool Visible);
+    void tellError(const QString &Text);
     bool FFilling = false;
+    // A box of the form's own is up; the form was left for it.
+    bool FOwnBox = false;
+    bool FLeftForOwnBox = false;
     // The grid was filled from what a failed read made: why it is not saved.
     QString FReadRefusal;
 };

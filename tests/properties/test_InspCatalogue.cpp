@@ -277,6 +277,41 @@ TEST_F(Catalogue, ASavedChangeKeepsTheEncodingTheFileWasReadIn)
     }
 }
 
+// A Windows-1251 file (or a new one, which is written so) cannot hold every
+// letter: a caption with letters it has not is refused, the letters named,
+// and nothing is written; "?" never stands in for them.
+TEST_F(Catalogue, ACaptionAWindows1251FileCannotHoldIsRefusedNamingItsLetters)
+{
+    struct TCase {
+        const char *Name;
+        bool FileThere;
+    };
+    const QString caption = QStringLiteral("Подпись 中文 ü 😀 中");
+    for (const TCase &c : {TCase{"a Windows-1251 file", true}, TCase{"no file yet", false}}) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(PropCatalogueFileName);
+        ResetPropCatalogue();
+        if (c.FileThere) {
+            LoadBuiltinCatalogue();
+            ASSERT_TRUE(SavePropCaptions(PropCaptions));
+            ResetPropCatalogue();
+        }
+        LoadPropCaptions();
+        const QByteArray before = file();
+        std::vector<TPropCompName> props = PropCaptions;
+        props[3].Name = caption;
+        QString why;
+        EXPECT_FALSE(SavePropCaptions(props, &why));
+        for (const QString &letter :
+             {QStringLiteral("中"), QStringLiteral("文"), QStringLiteral("ü"), QStringLiteral("😀")})
+            EXPECT_TRUE(why.contains(letter)) << why.toStdString();
+        EXPECT_EQ(why.count(QStringLiteral("中")), 1) << why.toStdString();
+        EXPECT_FALSE(why.contains(QStringLiteral("П"))) << "a letter it has is not named";
+        EXPECT_EQ(file(), before);
+        EXPECT_NE(PropCaptionOf(props[3].NameProp), caption) << "the catalogue keeps what the file holds";
+    }
+}
+
 // The encoding is the one the whole read found: a file that cannot be
 // looked at again when it is written (every open and read of it fails) is
 // still written in UTF-8 with its signature, never in Windows-1251.

@@ -10,11 +10,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -166,6 +171,179 @@ TEST_F(PropEditorSettingTest, WhatAFailedReadMadeIsNotSavedOverTheFile)
     EXPECT_EQ(answers.Asked().size(), 2u) << "saved without a word";
     EXPECT_TRUE(file().startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(file().contains(QStringLiteral("Подпись 中文 ünï").toUtf8()));
+}
+
+// The form as the user has it: shown and active, the mouse and the keys
+// delivered through its window.
+class ShownFormTest : public PropEditorSettingTest
+{
+protected:
+    void showForm()
+    {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    void click(QWidget *On, const QPoint &At)
+    {
+        QWidget *top = On->window();
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, On->mapTo(top, At));
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, On->mapTo(top, At));
+    }
+    void clickCell(int Row, int Col)
+    {
+        QTableWidget *g = w.sgPropList;
+        click(g->viewport(), g->visualItemRect(g->item(Row, Col)).center());
+    }
+    void clickTool(QAction *Action)
+    {
+        auto *bar = w.findChild<QToolBar *>();
+        QWidget *b = bar ? bar->widgetForAction(Action) : nullptr;
+        ASSERT_TRUE(b && b->isVisible()) << Action->text().toStdString();
+        click(b, b->rect().center());
+    }
+    // Letters typed one by one (any alphabet: no key code of their own).
+    static void typeText(QWidget *To, const QString &Text)
+    {
+        for (const QChar c : Text)
+            QTest::sendKeyEvent(QTest::Click, To, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    // The inline editor of the grid, once open (within the double-click time).
+    template <class T> T *editorOpened(const char *Name)
+    {
+        T *e = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                e = w.sgPropList->findChild<T *>(QLatin1String(Name));
+                return e && e->isVisible();
+            },
+            QApplication::doubleClickInterval() + 2000);
+        return e && e->isVisible() ? e : nullptr;
+    }
+};
+
+// A click on the cell already current opens its editor over it: the caption
+// in edName, the group in cbGroup with the cell's group chosen. The first
+// click, which makes the cell current, opens none.
+TEST_F(ShownFormTest, AClickOnTheCurrentCellOpensItsEditor)
+{
+    showForm();
+    ASSERT_GT(w.sgPropList->rowCount(), 3);
+    clickCell(3, 2);
+    ASSERT_EQ(w.sgPropList->currentRow(), 3);
+    ASSERT_EQ(w.sgPropList->currentColumn(), 2);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_EQ(w.sgPropList->findChild<QComboBox *>(QStringLiteral("cbGroup")), nullptr)
+        << "a cell made current opens nothing";
+    clickCell(3, 2);
+    auto *group = editorOpened<QComboBox>("cbGroup");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->currentIndex(), w.sgPropList->item(3, 2)->data(Qt::UserRole).toInt());
+    EXPECT_TRUE(w.sgPropList->visualItemRect(w.sgPropList->item(3, 2)).intersects(group->geometry()));
+    QTest::keyClick(group, Qt::Key_Escape);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+
+    const QString was = w.sgPropList->item(3, 1)->text();
+    clickCell(3, 1);
+    clickCell(3, 1);
+    auto *name = editorOpened<QLineEdit>("edName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), was);
+    EXPECT_TRUE(name->hasFocus());
+    QTest::keyClick(name, Qt::Key_End);
+    typeText(name, QStringLiteral(" новое"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.sgPropList->item(3, 1)->text(), was + QStringLiteral(" новое"));
+}
+
+// A caption a Windows-1251 Kelva.pec cannot hold: "Сохранить" and
+// "Сохранить и закрыть" refuse it in a box naming the letters, write
+// nothing, and the form stays open with the user's text, also once the box
+// has given the form back.
+TEST_F(ShownFormTest, ACaptionTheFileCannotHoldIsRefusedAndTheTextKept)
+{
+    w.tbLoadProgListClick();
+    ASSERT_TRUE(w.tbApplyClick());
+    ResetPropCatalogue();
+    showForm();
+    const QStringList before = fileLines();
+    clickCell(2, 1);
+    clickCell(2, 1);
+    auto *name = editorOpened<QLineEdit>("edName");
+    ASSERT_NE(name, nullptr);
+    QTest::keyClick(name, Qt::Key_End);
+    typeText(name, QStringLiteral(" 中文ü"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const QString typed = w.sgPropList->item(2, 1)->text();
+    ASSERT_TRUE(typed.endsWith(QStringLiteral(" 中文ü")));
+
+    // The box is shown as the user sees it and closed by Enter.
+    TScriptedAnswerer answers;
+    int formLeft = 0;
+    const auto shownAndClosed = [this, &formLeft](QDialog *d) {
+        QTimer::singleShot(0, d, [this, d, &formLeft] {
+            // The window manager gives the new box the focus.
+            d->activateWindow();
+            (void)QTest::qWaitFor([d] { return QApplication::activeWindow() == d; });
+            formLeft += !w.isActiveWindow();
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+        });
+        d->exec();
+        return TModalResult(mrOk);
+    };
+    answers.QueueDialog(shownAndClosed).QueueDialog(shownAndClosed);
+    for (QAction *save : {w.tbApply, w.tbOk}) {
+        SCOPED_TRACE(save->text().toStdString());
+        clickTool(save);
+        // The window manager gives the form back once the box has gone.
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_EQ(w.sgPropList->item(2, 1)->text().toStdString(), typed.toStdString());
+    }
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(formLeft, 2) << "each box took the form's place";
+    for (const TDialogQuestion &q : answers.Asked())
+        for (const QString &letter : {QStringLiteral("中"), QStringLiteral("文"), QStringLiteral("ü")})
+            EXPECT_TRUE(q.Text.contains(letter)) << q.Text.toStdString();
+    EXPECT_EQ(fileLines(), before);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.sgPropList->item(2, 1)->text().toStdString(), typed.toStdString());
+}
+
+// A catalogue that cannot be read is said when the form reads it, naming the
+// file and the reason, once while the failure lasts; not first at a later
+// "Сохранить".
+TEST_F(ShownFormTest, AFailedReadIsSaidWhenItHappensOnce)
+{
+    {
+        QFile f(PropCatalogueFileName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(toAnsi(QStringLiteral("(+)Text = [04]Подпись\r\nTrue , Да\r\n")));
+    }
+    TScriptedAnswerer answers;
+    // The program's own teller: a box.
+    struct TBoxTeller {
+        TBoxTeller()
+        {
+            setRefusedWriteTeller([](const QString &Why) { MessageDlgAtMouse(Why, mtError, mbOK, 0); });
+        }
+        ~TBoxTeller() { setRefusedWriteTeller({}); }
+    } teller;
+    {
+        testsupport::ReadFailure failing(PropCatalogueFileName, testsupport::ReadFailure::Read);
+        showForm();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        const QString told = answers.Asked()[0].Text;
+        EXPECT_TRUE(
+            told.contains(QDir::toNativeSeparators(QFileInfo(PropCatalogueFileName).absoluteFilePath())))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(systemErrorText(EIO))) << told.toStdString();
+        clickTool(w.tbLoadUserList);
+        EXPECT_EQ(answers.Asked().size(), 1u) << "said once";
+    }
 }
 
 } // namespace

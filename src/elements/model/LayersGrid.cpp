@@ -61,13 +61,8 @@ QString LayerNameRefusal(const QString &Name)
     for (const QChar c : Name)
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             return QStringLiteral("Имя слоя не может содержать перевод строки.");
-    if (!isAnsiRepresentable(Name)) {
-        QString odd;
-        for (const QChar c : Name)
-            if (!isAnsiRepresentable(QString(c)) && !odd.contains(c))
-                odd += c;
+    if (const QString odd = ansiUnrepresentable(Name); !odd.isEmpty())
         return QStringLiteral("В имени слоя есть знаки, которых нет в кодировке Windows-1251: ") + odd;
-    }
     return {};
 }
 

@@ -112,6 +112,24 @@ bool isAnsiRepresentable(const QString &text)
     return true;
 }
 
+QString ansiUnrepresentable(const QString &text)
+{
+    const auto &t = table();
+    QString odd;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80 || t.fromUnicode.contains(c.unicode()))
+            continue;
+        const qsizetype n =
+            c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QStringView one = QStringView(text).sliced(i, n);
+        if (!odd.contains(one))
+            odd += one;
+        i += n - 1;
+    }
+    return odd;
+}
+
 QChar ansiCharToUnicode(unsigned char c)
 {
     return QChar(table().toUnicode[c]);

@@ -17,4 +17,8 @@ QByteArrayView trimmedAnsi(QByteArrayView bytes);
 QByteArray toAnsi(const QString &text);
 // Whether every character of text has a Windows-1251 byte.
 bool isAnsiRepresentable(const QString &text);
+// The characters of text that Windows-1251 has not, each once, in the order
+// they first come (a character beyond the 16-bit range kept whole); empty
+// when every one has its byte.
+QString ansiUnrepresentable(const QString &text);
 QChar ansiCharToUnicode(unsigned char c);
