@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -38,6 +39,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace
 {
@@ -76,14 +78,37 @@ TFListBox::TFListBox(QWidget *parent) : QFrame(parent, Qt::Popup)
     setObjectName(QStringLiteral("LB1"));
     setFrameShape(QFrame::Box);
     auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(1, 1, 1, 1);
+    // The frame is the one-pixel border.
+    l->setContentsMargins(0, 0, 0, 0);
     ListBox = new QListWidget(this);
     ListBox->setObjectName(QStringLiteral("ListBox"));
     ListBox->setFrameShape(QFrame::NoFrame);
+    // The opener gives the height: a list of two values is two rows high.
+    ListBox->setMinimumSize(1, 1);
     l->addWidget(ListBox);
     setFocusProxy(ListBox);
     connect(ListBox, &QListWidget::itemClicked, this, &TFListBox::Chosen);
+    // While a pop-up is open the toolkit ignores the window system's
+    // activation of another window: the list would stay up with the keys,
+    // and closing it would hand the focus back to the inspector.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *Now) {
+        if (!isVisible() || ownWindow(Now))
+            return;
+        QWidget *active = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (Now && w->windowHandle() == Now)
+                active = w;
+        QApplication::setActiveWindow(active);
+        close();
+    });
     hide();
+}
+
+bool TFListBox::ownWindow(const QWindow *W) const
+{
+    if (!W)
+        return false;
+    return W == windowHandle() || (parentWidget() && W == parentWidget()->window()->windowHandle());
 }
 
 void TFListBox::keyPressEvent(QKeyEvent *Event)
@@ -541,9 +566,13 @@ void TFMyInsp::ComboButtonClick()
         widest = std::max(widest,
                           list->fontMetrics().horizontalAdvance(p->cb.at(i)) + (p->ColorSwatches ? 12 : 0));
     }
+    // Rows of one height, the height the list is measured in.
+    const int itemHeight = list->fontMetrics().height() + 2;
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSizeHint(QSize(widest, itemHeight));
     list->setCurrentRow(int(p->cb.indexOf(Edit1->text())));
     const QRect cell = Grid->visualRect(Grid->model()->index(FItemIndex, 1));
-    const QRect r = DropDownRect(int(p->cb.size()), list->fontMetrics().height() + 2, widest, SplitterPos(),
+    const QRect r = DropDownRect(int(p->cb.size()), itemHeight, widest, SplitterPos(),
                                  Grid->viewport()->width(), cell.bottom() + 1);
     QPoint at = Grid->viewport()->mapToGlobal(r.topLeft());
     if (const QScreen *s = screen())
@@ -565,12 +594,14 @@ QRect TFMyInsp::DropDownRect(int Count, int ItemHeight, int WidestText, int Spli
 
 int TFMyInsp::splitLimit() const
 {
-    return Grid->viewport()->width() - 6;
+    // Both buttons and a number of a few digits beside them.
+    const int values = 2 + 2 * 15 + Grid->fontMetrics().horizontalAdvance(QStringLiteral("0000000"));
+    return std::max(6, Grid->viewport()->width() - values);
 }
 
 int TFMyInsp::SplitterPos() const
 {
-    return w1 >= 0 ? w1 : Grid->viewport()->width() / 2;
+    return w1 >= 0 ? w1 : std::min(Grid->viewport()->width() / 2, splitLimit());
 }
 
 void TFMyInsp::SetSplitterPos(int Value)
@@ -590,9 +621,9 @@ bool TFMyInsp::splitMouse(QMouseEvent *Event)
     switch (Event->type()) {
     case QEvent::MouseMove:
         if (FDown) {
-            // Never past an end of the grid, where the split could not be taken again.
-            if (x > 5 && x <= splitLimit())
-                SetSplitterPos(x);
+            // Never so far right that the values could not be read.
+            if (x > 5)
+                SetSplitterPos(std::min(x, splitLimit()));
             return true;
         }
         if (near)
@@ -661,9 +692,9 @@ bool TFMyInsp::eventFilter(QObject *Watched, QEvent *Event)
         switch (Event->type()) {
         case QEvent::Resize:
             // Until dragged the split stays in the middle; a narrower grid
-            // takes a dragged split along, so it stays where it can be taken.
+            // takes a dragged split along, so the values stay readable.
             if (w1 > splitLimit())
-                w1 = std::max(6, splitLimit());
+                w1 = splitLimit();
             Grid->setColumnWidth(0, SplitterPos());
             break;
         case QEvent::MouseMove:

@@ -21,6 +21,7 @@ class QListWidgetItem;
 class QMouseEvent;
 class QTableWidget;
 class QToolButton;
+class QWindow;
 
 // What the editor window gives the inspector.
 struct TInspectorHost {
@@ -36,8 +37,9 @@ struct TInspectorHost {
 };
 
 // The drop-down list: a borderless pop-up over the value box. Escape, a
-// press outside it and the button that opened it close it and change nothing;
-// a click on an item or Enter on it chooses that item.
+// press outside it, the button that opened it and another window made active
+// close it and change nothing; a click on an item or Enter on it chooses that
+// item.
 class TFListBox : public QFrame
 {
     Q_OBJECT
@@ -50,6 +52,10 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
+
+private:
+    // The list's own window or the inspector's.
+    bool ownWindow(const QWindow *W) const;
 };
 
 class TFMyInsp : public QWidget
@@ -128,7 +134,7 @@ private:
     bool commitEdit();
     void placeBesideEditor();
     bool splitMouse(QMouseEvent *Event);
-    // The split's right-most place: values keep a few pixels beside it.
+    // The split's right-most place: the values keep a readable column.
     int splitLimit() const;
     bool FFilling = false;
     bool BusyFlag = false;

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -561,6 +562,34 @@ TEST_F(MyInspTest, DropDownListCommitsAClickedOrEnteredItem)
     EXPECT_EQ(narrow.right() + 1, 300);
 }
 
+// The list is as high as the values it shows, eight at most; more scroll.
+TEST_F(MyInspTest, DropDownListIsAsHighAsItsItems)
+{
+    showInspector();
+    for (const int count : {1, 2, 8, 12}) {
+        SCOPED_TRACE(count);
+        layOut(insp, QStringLiteral("a"));
+        TProp &p = *insp.Engine.Rows[0].Prop;
+        p.Kind = tkEnumeration;
+        for (int i = 0; i < count; ++i)
+            p.cb << QStringLiteral("Значение ") + QString::number(i);
+        p.Text = p.cb.at(0);
+        insp.SetItemIndex(0);
+        openList();
+        ASSERT_TRUE(insp.LB1->isVisible());
+        QListWidget *list = insp.LB1->ListBox;
+        ASSERT_EQ(list->count(), count);
+        const int shown = std::min(count, 8);
+        const int h = list->visualItemRect(list->item(0)).height();
+        EXPECT_EQ(insp.LB1->height(), shown * (h + 1) + 2);
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(shown - 1))))
+            << "each shown value whole";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible() == (count > 8); }));
+        key(Qt::Key_Escape);
+        ASSERT_FALSE(insp.LB1->isVisible());
+    }
+}
+
 TEST_F(MyInspTest, DropDownListClosesWithTheValueAsItWas)
 {
     TMyControl *a = canvas.Add(210);
@@ -582,22 +611,36 @@ TEST_F(MyInspTest, DropDownListClosesWithTheValueAsItWas)
     const QString text = insp.Edit1->text();
     QListWidget *list = insp.LB1->ListBox;
 
+    // The window system activating the editor, as its window manager does
+    // on a click into its frame or a switch of windows by the keys.
+    const auto activateEditor = [&] {
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+    };
     const struct {
         const char *how;
         std::function<void()> close;
         bool backToValueBox;
+        bool typeIntoEditor; // keys typed afterwards go to the editor, not the list
     } ways[] = {
-        {"Escape", [&] { key(Qt::Key_Escape); }, true},
+        {"Escape", [&] { key(Qt::Key_Escape); }, true, false},
         {"another item taken with the keys, then Escape",
          [&] {
              key(list->currentRow() == 0 ? Qt::Key_Down : Qt::Key_Up);
              key(Qt::Key_Escape);
          },
-         true},
-        {"a click on another window", [&] { click(&editor, editor.rect().center()); }, false},
-        {"a click on the inspector beside the list", [&] { click(insp.sb1, QPoint(2, 2)); }, false},
-        {"the drop-down button again", [&] { openList(); }, true},
-        {"another window made active", [&] { QApplication::setActiveWindow(&editor); }, false},
+         true, false},
+        {"a click on another window", [&] { click(&editor, editor.rect().center()); }, false, false},
+        {"a click on the inspector beside the list", [&] { click(insp.sb1, QPoint(2, 2)); }, false, false},
+        {"the drop-down button again", [&] { openList(); }, true, false},
+        {"another window made active", [&] { QApplication::setActiveWindow(&editor); }, false, false},
+        {"another window activated by the window system", activateEditor, false, true},
+        {"another item taken with the keys, then another window activated",
+         [&] {
+             key(list->currentRow() == 0 ? Qt::Key_Down : Qt::Key_Up);
+             activateEditor();
+         },
+         false, true},
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.how);
@@ -606,9 +649,19 @@ TEST_F(MyInspTest, DropDownListClosesWithTheValueAsItWas)
         openList();
         ASSERT_TRUE(insp.LB1->isVisible());
         ASSERT_EQ(QApplication::activePopupWidget(), insp.LB1);
+        const int shown = list->currentRow();
         way.close();
         EXPECT_FALSE(insp.LB1->isVisible());
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the mouse and the keys are free again";
+        if (way.typeIntoEditor) {
+            // What would take the other value, had the list kept the keys.
+            if (list->currentRow() == shown)
+                QTest::keyClick(editor.windowHandle(), shown == 0 ? Qt::Key_Down : Qt::Key_Up);
+            QTest::keyClick(editor.windowHandle(), Qt::Key_Return);
+            EXPECT_FALSE(insp.LB1->isVisible());
+            EXPECT_EQ(QGuiApplication::focusWindow(), editor.windowHandle()) << "the editor stays active";
+            EXPECT_EQ(QApplication::activeWindow(), &editor);
+        }
         EXPECT_EQ(insp.Edit1->text(), text);
         EXPECT_EQ(GetPropValue(a, *info).toBool(), value);
         EXPECT_TRUE(history.Props.empty());
@@ -645,21 +698,41 @@ TEST_F(MyInspTest, ANarrowedWindowKeepsTheSplitInReach)
         QTest::mouseRelease(win, Qt::LeftButton, {}, at(to));
     };
 
-    // Wide, with the split dragged far right.
     const int height = insp.height();
-    insp.resize(760, height);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() > 600; }));
-    const int far = view->width() - 10;
-    drag(split() - 1, far);
-    ASSERT_EQ(split(), far);
-
-    // Narrow again: the split and the values stay in view.
-    insp.resize(340, height);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->width() < 400; }));
-    const QRect value = grid->visualRect(grid->model()->index(flag, 1));
-    EXPECT_GT(value.intersected(view->rect()).width(), 0) << "the values are in view";
+    // Wide or narrow, a split dragged far right stops where the value box
+    // still shows a few letters left of its buttons.
+    const struct {
+        const char *how;
+        int width;
+        bool dragFarRight;
+    } steps[] = {
+        {"wide, the split dragged far right", 760, true},
+        {"narrowed again", 340, false},
+        {"narrow, the split dragged far right", 340, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.how);
+        insp.resize(step.width, height);
+        // No narrower than the window's layout allows.
+        const int width = std::max(step.width, insp.minimumSizeHint().width());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return insp.width() == width; }));
+        if (step.dragFarRight) {
+            const int far = view->width() - 10;
+            drag(split() - 1, far);
+            EXPECT_LT(split(), far);
+            EXPECT_GT(split(), view->width() / 2) << "the split went right";
+        }
+        const QRect value = grid->visualRect(grid->model()->index(flag, 1));
+        EXPECT_GT(value.intersected(view->rect()).width(), 0) << "the values are in view";
+        ASSERT_LT(split() - grid->horizontalHeader()->offset(), view->width()) << "the split is in view";
+        const QRect box = insp.Edit1->geometry();
+        EXPECT_TRUE(insp.Edit1->isVisible());
+        EXPECT_LT(box.right(), insp.ComboBtn->x()) << "the value box stands left of its button";
+        EXPECT_TRUE(view->rect().contains(insp.ComboBtn->geometry()));
+        EXPECT_GE(box.width(), insp.Edit1->fontMetrics().horizontalAdvance(QStringLiteral("00000")))
+            << "a value of five digits fits";
+    }
     const int offset = grid->horizontalHeader()->offset();
-    ASSERT_LT(split() - offset, view->width()) << "the split is in view";
 
     // A drag on the split moves it and chooses no row.
     drag(split() - offset - 1, 100);
