@@ -3,6 +3,7 @@
 // come in by "Импорт схем...".
 
 #include "WindowTestSupport.h"
+#include "editor/MScrBx.h"
 #include "editor/MnemoMenus.h"
 
 #include <QFile>
@@ -182,4 +183,26 @@ TEST_F(CatalogueTest, AnImportedSchemeOnANameAlreadyListedKeepsOneEntry)
         EXPECT_EQ(names(w->mFileDelete), listed());
         EXPECT_EQ(captions(w->miFOpenLoc), c.captions);
     }
+}
+
+// The save that "Открыть" asks for before it closes the scheme brings
+// another program's entries into the menus; the scheme chosen still opens.
+TEST_F(CatalogueTest, ASchemeChosenToOpenOpensWhenTheSaveBeforeItBringsAnotherProgramsEntries)
+{
+    ASSERT_TRUE(saveNew()); // a scheme file the window can open
+    answers.Queue(newFileAnswer(QStringLiteral("X"), QStringLiteral("Другая")));
+    answers.Queue(mrNo); // NEW closes unchanged
+    w->mFileNew->trigger();
+    ASSERT_TRUE(w->CurMenuItem());
+    ASSERT_EQ(w->CurMenuItem()->objectName(), QStringLiteral("X"));
+    otherProgram([&](TMapFile &m) { addScheme(LocalDir, m, QStringLiteral("D"), QStringLiteral("Схема D")); });
+    answers.Queue(mrYes); // X is saved first
+    item(w->miFOpenLoc, "NEW")->trigger();
+    EXPECT_EQ(answers.Pending(), 0);
+    ASSERT_TRUE(w->CurMenuItem());
+    EXPECT_EQ(w->CurMenuItem()->objectName(), QStringLiteral("NEW"));
+    ASSERT_TRUE(w->VScrollBox());
+    EXPECT_EQ(w->VScrollBox()->Name(), QStringLiteral("NEW"));
+    EXPECT_EQ(listed(), (QStringList{"A", "B", "C", "NEW", "D", "X"}));
+    EXPECT_EQ(names(w->miFOpenLoc), listed());
 }

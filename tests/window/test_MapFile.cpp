@@ -1,6 +1,7 @@
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
 #include "platform/core/AnsiText.h"
+#include "support/DeviceFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,6 +252,34 @@ TEST_F(MapFileTest, AWriteKeepsWhatAnotherProgramWroteSinceAndLaysItsOwnChangesO
                 << section << " " << key;
         EXPECT_EQ(here.GetStrings(), back.GetStrings()) << "this program holds what it wrote";
     }
+}
+
+// A write the disk refuses takes nothing into the catalogue: a caller that
+// puts its entries back after it (the sort) has not deleted the entries
+// another program wrote meanwhile.
+TEST_F(MapFileTest, AFailedWriteLeavesTheCatalogueAsItWasSoAnotherProgramsEntriesStay)
+{
+    TMapFile here(file());
+    for (const char *n : {"A", "B", "C"})
+        put(here, n, QLatin1String(n));
+    ASSERT_TRUE(here.UpdateFile());
+    TMapFile other(file());
+    put(other, "D", QStringLiteral("D"));
+    ASSERT_TRUE(other.UpdateFile());
+
+    const QStringList before = here.GetStrings();
+    here.SetStrings(before.mid(before.indexOf(QStringLiteral("[C]"))) +
+                    before.mid(0, before.indexOf(QStringLiteral("[C]"))));
+    {
+        testsupport::DeviceFailure failing(testsupport::DeviceFailure::Sync);
+        EXPECT_FALSE(here.UpdateFile());
+    }
+    EXPECT_EQ(here.GetStrings().filter(QStringLiteral("[")), (QStringList{"[C]", "[A]", "[B]"}));
+    here.SetStrings(before);
+    ASSERT_TRUE(here.UpdateFile());
+    QStringList sections;
+    TMapFile(file()).ReadSections(sections);
+    EXPECT_EQ(sections, (QStringList{"A", "B", "C", "D"}));
 }
 
 // Entries that came from the file are told to whoever shows them, once; a
