@@ -1,5 +1,6 @@
 // The local catalogue of the editor window: the scheme menus built from
-// "Map.mmn" and kept in step when an entry is deleted or changed.
+// "Map.mmn" and kept in step when an entry is deleted or changed, here or
+// by another program on the working folder.
 
 #include "window/Editmnm.h"
 

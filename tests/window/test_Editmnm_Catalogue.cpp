@@ -195,7 +195,8 @@ TEST_F(CatalogueTest, ASchemeChosenToOpenOpensWhenTheSaveBeforeItBringsAnotherPr
     w->mFileNew->trigger();
     ASSERT_TRUE(w->CurMenuItem());
     ASSERT_EQ(w->CurMenuItem()->objectName(), QStringLiteral("X"));
-    otherProgram([&](TMapFile &m) { addScheme(LocalDir, m, QStringLiteral("D"), QStringLiteral("Схема D")); });
+    otherProgram(
+        [&](TMapFile &m) { addScheme(LocalDir, m, QStringLiteral("D"), QStringLiteral("Схема D")); });
     answers.Queue(mrYes); // X is saved first
     item(w->miFOpenLoc, "NEW")->trigger();
     EXPECT_EQ(answers.Pending(), 0);
