@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -49,20 +51,32 @@ TMapFile::~TMapFile() = default;
 
 void TMapFile::Clear()
 {
+    for (const TSection &sec : FSections)
+        FTouched.insert(sec.Name.toCaseFolded());
     FSections.clear();
 }
 
-TMapFile::TSection *TMapFile::findSection(const QString &Name)
+TMapFile::TSection *TMapFile::findIn(TSections &List, const QString &Name)
 {
-    for (TSection &s : FSections)
+    for (TSection &s : List)
         if (s.Name.compare(Name, Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;
 }
 
+const TMapFile::TSection *TMapFile::findIn(const TSections &List, const QString &Name)
+{
+    return findIn(const_cast<TSections &>(List), Name);
+}
+
+TMapFile::TSection *TMapFile::findSection(const QString &Name)
+{
+    return findIn(FSections, Name);
+}
+
 const TMapFile::TSection *TMapFile::findSection(const QString &Name) const
 {
-    return const_cast<TMapFile *>(this)->findSection(Name);
+    return findIn(FSections, Name);
 }
 
 int TMapFile::findKeyLine(const TSection &S, const QString &Ident)
@@ -96,6 +110,7 @@ QString TMapFile::ReadString(const QString &Section, const QString &Ident, const
 
 void TMapFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
 {
+    FTouched.insert(Section.toCaseFolded());
     TSection *s = findSection(Section);
     if (!s)
         s = &AddSection(Section);
@@ -140,6 +155,7 @@ void TMapFile::ReadSectionsString(const QString &Ident, const QString &Default, 
 
 void TMapFile::EraseSection(const QString &Section)
 {
+    FTouched.insert(Section.toCaseFolded());
     for (auto it = FSections.begin(); it != FSections.end(); ++it)
         if (it->Name.compare(Section, Qt::CaseInsensitive) == 0) {
             FSections.erase(it);
@@ -149,6 +165,7 @@ void TMapFile::EraseSection(const QString &Section)
 
 void TMapFile::DeleteKey(const QString &Section, const QString &Ident)
 {
+    FTouched.insert(Section.toCaseFolded());
     if (TSection *s = findSection(Section)) {
         const int i = findKeyLine(*s, Ident);
         if (i >= 0)
@@ -169,58 +186,29 @@ QStringList TMapFile::GetStrings() const
 
 void TMapFile::SetStrings(const QStringList &List)
 {
-    Clear();
-    TSection *cur = nullptr;
+    FSections = sectionsOf(List);
+}
+
+TMapFile::TSections TMapFile::sectionsOf(const QStringList &List)
+{
+    TSections sections;
     for (const QString &line : List) {
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')) && line.size() >= 2) {
-            cur = &AddSection(line.mid(1, line.size() - 2));
+            sections.push_back({line.mid(1, line.size() - 2), {}});
             continue;
         }
-        if (cur)
-            cur->Lines.append(line);
+        if (!sections.empty())
+            sections.back().Lines.append(line);
     }
+    return sections;
 }
 
-bool TMapFile::UpdateFile()
+TMapFile::TSections TMapFile::sectionsOf(const QByteArray &Bytes)
 {
-    // Made from a failed read, the catalogue holds only its own entries: they
-    // go over the file as it is now, never in its place.
-    if (QByteArray fresh; FHold.Reread(FileName(), fresh)) {
-        const std::vector<TSection> own = std::move(FSections);
-        loadBytes(fresh);
-        for (const TSection &s : own) {
-            TSection *at = findSection(s.Name);
-            if (!at)
-                at = &AddSection(s.Name);
-            for (const QString &line : s.Lines) {
-                const qsizetype eq = line.indexOf(QLatin1Char('='));
-                const int i = eq < 0 ? int(at->Lines.indexOf(line)) : findKeyLine(*at, line.left(eq));
-                if (i >= 0)
-                    at->Lines[i] = line;
-                else
-                    at->Lines.append(line);
-            }
-        }
-    }
-    return FHold.Write(FileName(), ansiLinesBytes(GetStrings()), &FWriteFailure);
-}
-
-void TMapFile::LoadValues()
-{
-    // A catalogue that is there but cannot be read shows no schemes, and its
-    // hold keeps it from being written over by what this one holds.
-    QByteArray bytes;
-    FHold.Read(FileName(), bytes);
-    loadBytes(bytes);
-}
-
-void TMapFile::loadBytes(const QByteArray &bytes)
-{
-    Clear();
     // Lines split at CR LF exactly as written; a lone CR or LF also ends one.
-    const QString text = fromAnsi(bytes);
+    const QString text = fromAnsi(Bytes);
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -234,7 +222,164 @@ void TMapFile::loadBytes(const QByteArray &bytes)
     }
     if (start < text.size())
         lines.append(text.mid(start));
-    SetStrings(lines);
+    return sectionsOf(lines);
+}
+
+bool TMapFile::UpdateFile()
+{
+    // A write that fails leaves the catalogue as it was before it: what a
+    // caller puts back after it then stays this catalogue's own change.
+    TSections sections = FSections, base = FBase;
+    const QByteArray baseBytes = FBaseBytes;
+    const bool changed = takeFile();
+    const QByteArray bytes = ansiLinesBytes(GetStrings());
+    if (!FHold.Write(FileName(), bytes, &FWriteFailure)) {
+        FSections = std::move(sections);
+        FBase = std::move(base);
+        FBaseBytes = baseBytes;
+        return false;
+    }
+    FBase = FSections;
+    FBaseBytes = bytes;
+    FTouched.clear();
+    if (changed)
+        tellWatchers();
+    return true;
+}
+
+bool TMapFile::Refresh()
+{
+    const bool changed = takeFile();
+    if (changed)
+        tellWatchers();
+    return changed;
+}
+
+bool TMapFile::takeFile()
+{
+    // A file that is gone has no entries to keep: this catalogue's are
+    // written whole again. One that cannot be read is left to the hold,
+    // which refuses the write.
+    QByteArray fresh;
+    if (FHold.Read(FileName(), fresh) != TReadOutcome::Read || fresh == FBaseBytes)
+        return false;
+    TSections theirs = sectionsOf(fresh);
+    TSections now = merged(FBase, theirs, FSections, FTouched);
+    FBase = std::move(theirs);
+    FBaseBytes = fresh;
+    if (now == FSections)
+        return false;
+    FSections = std::move(now);
+    return true;
+}
+
+TMapFile::TSections TMapFile::merged(const TSections &Base, TSections Theirs, const TSections &Ours,
+                                     const QSet<QString> &Touched)
+{
+    TSections result = std::move(Theirs);
+    // Deleted here: an entry the file had, not one another program added.
+    for (const TSection &was : Base)
+        if (!findIn(Ours, was.Name))
+            for (auto it = result.begin(); it != result.end(); ++it)
+                if (it->Name.compare(was.Name, Qt::CaseInsensitive) == 0) {
+                    result.erase(it);
+                    break;
+                }
+    for (const TSection &own : Ours) {
+        if (findIn(Ours, own.Name) != &own)
+            continue; // a later section of the same name is never read
+        // Written here, even with what it held: a save of the same record.
+        const TSection *was = findIn(Base, own.Name);
+        if (was && was->Lines == own.Lines && !Touched.contains(own.Name.toCaseFolded()))
+            continue;
+        if (TSection *their = findIn(result, own.Name))
+            overlay(*their, own, was);
+        else
+            result.push_back(own);
+    }
+    // An order made here (the sort) stays; entries from elsewhere follow.
+    QStringList baseOrder, ownOrder;
+    for (const TSection &s : Base)
+        if (findIn(Ours, s.Name))
+            baseOrder << s.Name.toCaseFolded();
+    for (const TSection &s : Ours)
+        if (findIn(Base, s.Name))
+            ownOrder << s.Name.toCaseFolded();
+    if (baseOrder == ownOrder)
+        return result;
+    TSections ordered;
+    std::vector<bool> taken(result.size(), false);
+    for (const TSection &own : Ours)
+        for (std::size_t i = 0; i < result.size(); ++i)
+            if (!taken[i] && result[i].Name.compare(own.Name, Qt::CaseInsensitive) == 0) {
+                taken[i] = true;
+                ordered.push_back(std::move(result[i]));
+                break;
+            }
+    for (std::size_t i = 0; i < result.size(); ++i)
+        if (!taken[i])
+            ordered.push_back(std::move(result[i]));
+    return ordered;
+}
+
+void TMapFile::overlay(TSection &Their, const TSection &Own, const TSection *Was)
+{
+    // The entry as it is here wins: each of its lines goes over the file's
+    // line of that key, a key deleted here goes; only a key this catalogue
+    // never had stays as the file has it.
+    const QStringList none;
+    const QStringList &was = Was ? Was->Lines : none;
+    for (const QString &line : Own.Lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const int i = eq < 0 ? int(Their.Lines.indexOf(line)) : findKeyLine(Their, line.left(eq));
+        if (i >= 0)
+            Their.Lines[i] = line;
+        else
+            Their.Lines.append(line);
+    }
+    for (const QString &line : was) {
+        if (Own.Lines.contains(line))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            Their.Lines.removeOne(line);
+        else if (findKeyLine(Own, line.left(eq)) < 0)
+            if (const int i = findKeyLine(Their, line.left(eq)); i >= 0)
+                Their.Lines.removeAt(i);
+    }
+}
+
+int TMapFile::Watch(std::function<void()> Changed)
+{
+    FWatchers.emplace_back(++FLastWatch, std::move(Changed));
+    return FLastWatch;
+}
+
+void TMapFile::Unwatch(int Id)
+{
+    std::erase_if(FWatchers, [Id](const auto &w) { return w.first == Id; });
+}
+
+void TMapFile::tellWatchers()
+{
+    // A watcher may come or go while they are told.
+    const auto watchers = FWatchers;
+    for (const auto &w : watchers)
+        if (std::any_of(FWatchers.begin(), FWatchers.end(),
+                        [&w](const auto &x) { return x.first == w.first; }))
+            w.second();
+}
+
+void TMapFile::LoadValues()
+{
+    // A catalogue that is there but cannot be read shows no schemes, and its
+    // hold keeps it from being written over by what this one holds.
+    QByteArray bytes;
+    FHold.Read(FileName(), bytes);
+    FSections = sectionsOf(bytes);
+    FBase = FSections;
+    FBaseBytes = bytes;
+    FTouched.clear();
 }
 
 void TMapFile::GetMapRec(const QString &Section, TMapRecordType &AMapRec) const

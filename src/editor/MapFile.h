@@ -4,16 +4,22 @@
 // catalogue order, ANSI text with CR LF, ini rules kept exactly (raw key
 // lines, case-insensitive names, the first of two equal sections wins).
 // One catalogue object serves every window of a working folder
-// (SharedMapFile), so a window never writes over what another one added.
+// (SharedMapFile), so a window never writes over what another one added; a
+// program on another machine sharing the folder has its own, so every write
+// takes the file as it is now and lays this program's own changes over it.
 
 #include "foundation/VexTypes.h"
 #include "platform/core/Colors.h"
 #include "platform/core/IniFile.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One scheme as the catalogue and the scheme menus know it.
@@ -55,8 +61,23 @@ public:
     void ReadSectionsString(const QString &Ident, const QString &Default, QStringList &Strings) const;
     void EraseSection(const QString &Section) override;
     void DeleteKey(const QString &Section, const QString &Ident) override;
-    // Writes the whole catalogue (temporary file renamed over the old one).
+    // Writes the whole catalogue (temporary file renamed over the old one)
+    // as Refresh makes it: what others wrote since stays. A write that fails
+    // leaves the catalogue as it was before it.
     bool UpdateFile() override;
+    // Reads the file whole; where it has changed since this catalogue last
+    // read or wrote it whole (another program, another object on the file),
+    // the catalogue becomes the file as it is now with this catalogue's own
+    // changes since laid over it: an entry added, changed or deleted here
+    // wins (each of its keys over the file's), so does an order changed
+    // here; every other entry is as the file has it. A file that cannot be
+    // read, or is gone, changes nothing. True when the entries changed; the
+    // watchers have then been told.
+    bool Refresh();
+    // Changed is called whenever entries came from the file (Refresh, and
+    // the one UpdateFile makes); Unwatch takes the number Watch gave back.
+    int Watch(std::function<void()> Changed);
+    void Unwatch(int Id);
     // Why the last write of the file failed (writeFileWhole's reason).
     const QString &WriteFailure() const { return FWriteFailure; }
 
@@ -72,26 +93,46 @@ public:
     // Reads the file again (an empty catalogue when there is none).
     void LoadValues();
     // Whether the last read of the file failed: the catalogue then holds
-    // only what was written to it since, and its writes read the file whole
-    // again first and lay that over it (TFileHold).
+    // only what was written to it since, which its next whole read takes as
+    // its own changes (TFileHold).
     bool ReadFailed() const { return FHold.Failed(); }
     // Says the failed read, once, where nothing else shows it.
     void TellFailedRead() { FHold.TellFailedRead(FileName()); }
 
 private:
-    void loadBytes(const QByteArray &Bytes);
-    TFileHold FHold;
-    QString FWriteFailure;
     struct TSection {
         QString Name;
         QStringList Lines; // raw "key=value" lines
+        bool operator==(const TSection &) const = default;
     };
+    using TSections = std::vector<TSection>;
+    static TSections sectionsOf(const QStringList &List);
+    static TSections sectionsOf(const QByteArray &Bytes);
+    static TSection *findIn(TSections &List, const QString &Name);
+    static const TSection *findIn(const TSections &List, const QString &Name);
     TSection *findSection(const QString &Name);
     const TSection *findSection(const QString &Name) const;
     static int findKeyLine(const TSection &S, const QString &Ident);
     TSection &AddSection(const QString &Name);
+    // What this catalogue changed since Base (Touched: the sections written
+    // here, case folded, whatever they hold now), laid over Theirs.
+    static TSections merged(const TSections &Base, TSections Theirs, const TSections &Ours,
+                            const QSet<QString> &Touched);
+    static void overlay(TSection &Their, const TSection &Own, const TSection *Was);
+    // Refresh without telling the watchers.
+    bool takeFile();
+    void tellWatchers();
 
-    std::vector<TSection> FSections;
+    TFileHold FHold;
+    QString FWriteFailure;
+    TSections FSections;
+    // The file as this catalogue last read or wrote it whole (nothing after
+    // a failed read): what it changed since is its own.
+    TSections FBase;
+    QByteArray FBaseBytes;
+    QSet<QString> FTouched;
+    std::vector<std::pair<int, std::function<void()>>> FWatchers;
+    int FLastWatch = 0;
 };
 
 // The one catalogue object of a file, shared while anybody holds it. Paths

@@ -85,10 +85,9 @@ TMnmMenuItemIndex TMnmMenuItem::MnmMenuItemIndex() const
     return r;
 }
 
-TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *ParentMenu,
-                             const TMnmMenuClick &OnClick)
+void TMnmMenuItem::PlaceIn(QMenu *Root)
 {
-    QMenu *parent = ParentMenu;
+    QMenu *parent = Root;
     QAction *m1 = nullptr;
     QAction *m2 = nullptr;
     if (!Rec.MMenu1.isEmpty()) {
@@ -96,14 +95,22 @@ TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *Par
         if (!Rec.MMenu2.isEmpty())
             parent = submenuOf(parent, Rec.MMenu2, m2);
     }
-    auto *item = new TMnmMenuItem(Rec, parent); // owned by its menu
+    setParent(parent); // owned by its menu
+    FParentMenu = parent;
+    SetMenuItems(m1, m2);
+    parent->addAction(this);
+}
+
+TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *ParentMenu,
+                             const TMnmMenuClick &OnClick)
+{
+    auto *item = new TMnmMenuItem(Rec, ParentMenu);
     item->setText(Rec.LongName.trimmed());
     item->setObjectName(Rec.DBFName.isEmpty() ? QStringLiteral("MnmMenuItem") : Rec.DBFName);
-    item->SetMenuItems(m1, m2);
     item->setEnabled(Enabled);
     if (OnClick)
         QObject::connect(item, &QAction::triggered, item, [item, OnClick] { OnClick(item); });
-    parent->addAction(item);
+    item->PlaceIn(ParentMenu);
     return item;
 }
 

@@ -36,6 +36,9 @@ public:
     QAction *Menu2Item() const { return FMenu2Item; }
     void SetMenuItems(QAction *AMenu1Item, QAction *AMenu2Item);
     QMenu *ParentMenu() const { return FParentMenu; }
+    // Appends the item, taken out of any menu before, below Root under the
+    // submenus Rec.MMenu1 and Rec.MMenu2 (as AddMnmMenuItem places one).
+    void PlaceIn(QMenu *Root);
 
     // Changes the menu caption only; Rec.MnmName stays the short name.
     QString Caption() const { return text(); }

@@ -109,6 +109,9 @@ public:
     // Loads the catalogue; with FreeMnemo first closes the window's scheme
     // without questions; fills the window's local menus from it.
     TMapMnemo(TEditMnemo *AOwner, const QString &FileName, bool FreeMnemo);
+    ~TMapMnemo();
+    TMapMnemo(const TMapMnemo &) = delete;
+    TMapMnemo &operator=(const TMapMnemo &) = delete;
 
     TMapFile *Map() const { return FMap.get(); }
     // Frees the items at mi's position in the local menus of every window
@@ -117,14 +120,15 @@ public:
     // Writes the record, then refreshes the current item's captions and the
     // window caption and canvas colour.
     bool UpdateMapRec(const QString &Section, TMapRecordType &AMapRec);
-    // A catalogue made from a failed read (WasUnread) that has since read
-    // its file whole, as its writes do: every window on it lists the
-    // schemes it could not show.
-    void ListEntriesReadSince(bool WasUnread);
 
 private:
+    // The window's local menus become the catalogue's entries in its order,
+    // once entries came from the file; the scheme open in any window keeps
+    // its entry, and this window's its record and caption.
+    void FollowCatalogue();
     TEditMnemo *FOwner;
     std::shared_ptr<TMapFile> FMap;
+    int FWatch = 0;
 };
 
 // The command-state refresher of one window: pulsed when the application has
@@ -233,7 +237,9 @@ public:
     // Builds the catalogue of Dir and the local menus again.
     void LoadLocalMenu(const QString &Dir, bool FreeMnemo);
     // Adds a scheme to the local menus of this window (ForAll: of every
-    // window); Index is this window's position of the new "Открыть" item.
+    // window); Index is this window's position of its "Открыть" item. A
+    // scheme a menu lists already keeps its one entry, which takes the
+    // record unless it is that window's open scheme.
     void NewItemOpenDelete(const TMapRecordType &Rec, const QString &Dir, TMnmMenuItemIndex &Index,
                            bool ForAll);
 

@@ -1,5 +1,6 @@
 // The local catalogue of the editor window: the scheme menus built from
-// "Map.mmn" and kept in step when an entry is deleted or changed.
+// "Map.mmn" and kept in step when an entry is deleted or changed, here or
+// by another program on the working folder.
 
 #include "window/Editmnm.h"
 
@@ -8,6 +9,42 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+
+#include <utility>
+
+namespace
+{
+
+// The windows whose local menus show Map.
+QList<TEditMnemo *> windowsOf(const TMapFile *Map)
+{
+    QList<TEditMnemo *> windows;
+    for (int i = 1; i <= 4; ++i)
+        if (TEditMnemo *w = EditMnemoTable[i]; w && w->MapMnemo && w->MapMnemo->Map() == Map)
+            windows << w;
+    return windows;
+}
+
+// A new item of a scheme in one of W's local menus (Root: "Открыть" or
+// "Удалить"); an "Открыть" item works only while its file is there.
+TMnmMenuItem *addSchemeItem(TEditMnemo *W, QMenu *Root, const TMapRecordType &Rec, const QString &Dir)
+{
+    if (Root == W->miFOpenLoc)
+        return AddMnmMenuItem(Rec, SchemeFilePresent(Dir, Rec.DBFName), Root,
+                              [W](TMnmMenuItem *item) { W->miFOpenLocClick(item); });
+    return AddMnmMenuItem(Rec, true, Root, [W](TMnmMenuItem *item) { W->FileDelete(item); });
+}
+
+// An item that stays takes the catalogue's record of its scheme.
+void takeRecord(TEditMnemo *W, QMenu *Root, TMnmMenuItem *Item, const TMapRecordType &Rec, const QString &Dir)
+{
+    Item->Rec = Rec;
+    Item->SetCaption(Rec.LongName.trimmed());
+    Item->setEnabled(Root != W->miFOpenLoc || SchemeFilePresent(Dir, Rec.DBFName));
+}
+
+} // namespace
 
 TMapMnemo::TMapMnemo(TEditMnemo *AOwner, const QString &FileName, bool FreeMnemo)
     : FOwner(AOwner), FMap(SharedMapFile(FileName))
@@ -16,6 +53,8 @@ TMapMnemo::TMapMnemo(TEditMnemo *AOwner, const QString &FileName, bool FreeMnemo
         FOwner->CloseWindowMnemo(false);
     FOwner->miFOpenLoc->clear();
     FOwner->mFileDelete->clear();
+    // Another program sharing the folder may have written it since.
+    FMap->Refresh();
     QStringList sections;
     FMap->ReadSections(sections);
     for (const QString &s : sections) {
@@ -24,8 +63,14 @@ TMapMnemo::TMapMnemo(TEditMnemo *AOwner, const QString &FileName, bool FreeMnemo
         TMnmMenuItemIndex idx;
         FOwner->NewItemOpenDelete(rec, QFileInfo(FileName).absolutePath(), idx, false);
     }
+    FWatch = FMap->Watch([this] { FollowCatalogue(); });
     // The empty menus would say nothing of it.
     FMap->TellFailedRead();
+}
+
+TMapMnemo::~TMapMnemo()
+{
+    FMap->Unwatch(FWatch);
 }
 
 bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
@@ -33,21 +78,15 @@ bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
     const QString name = mi->objectName();
     const TMnmMenuItemIndex idx = mi->MnmMenuItemIndex();
     // The catalogue is shared: every window of the folder drops the entry.
-    for (int i = 1; i <= 4; ++i) {
-        TEditMnemo *w = EditMnemoTable[i];
-        if (!w || !w->MapMnemo || w->MapMnemo->Map() != FMap.get())
-            continue;
+    for (TEditMnemo *w : windowsOf(FMap.get())) {
         TMnmMenuItemIndex at = idx;
         if (w != FOwner && !FindMnemoMenuIndex(w->miFOpenLoc, name, at))
             continue;
         FreeMnmMenuItem(w->miFOpenLoc, at);
         FreeMnmMenuItem(w->mFileDelete, at);
     }
-    const bool wasUnread = FMap->ReadFailed();
-    if (FMap->DeleteFromMap(name)) {
-        ListEntriesReadSince(wasUnread);
+    if (FMap->DeleteFromMap(name))
         return true;
-    }
     // The delete commands have no box of their own for a catalogue they
     // could not write.
     tellRefusedWrite(FMap->FileName());
@@ -56,7 +95,6 @@ bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
 
 bool TMapMnemo::UpdateMapRec(const QString &Section, TMapRecordType &AMapRec)
 {
-    const bool wasUnread = FMap->ReadFailed();
     const bool ok = FMap->UpdateMapRec(Section, AMapRec);
     if (TMnmMenuItem *cur = FOwner->CurMenuItem()) {
         cur->SetCaption(AMapRec.LongName);
@@ -72,29 +110,63 @@ bool TMapMnemo::UpdateMapRec(const QString &Section, TMapRecordType &AMapRec)
         if (TMSB *box = FOwner->VScrollBox(); box && box->Color() != AMapRec.Color)
             box->SetColor(AMapRec.Color);
     }
-    ListEntriesReadSince(wasUnread);
     return ok;
 }
 
-void TMapMnemo::ListEntriesReadSince(bool WasUnread)
+void TMapMnemo::FollowCatalogue()
 {
-    if (!WasUnread || FMap->ReadFailed())
-        return;
+    QSet<QString> open;
+    for (TEditMnemo *w : windowsOf(FMap.get()))
+        if (w->FCurMenuItem)
+            open.insert(w->FCurMenuItem->objectName().toCaseFolded());
+    const QString own = FOwner->FCurMenuItem ? FOwner->FCurMenuItem->objectName().toCaseFolded() : QString();
+    const QString dir = QFileInfo(FMap->FileName()).absolutePath();
     QStringList sections;
     FMap->ReadSections(sections);
-    const QString dir = QFileInfo(FMap->FileName()).absolutePath();
-    for (int i = 1; i <= 4; ++i) {
-        TEditMnemo *w = EditMnemoTable[i];
-        if (!w || !w->MapMnemo || w->MapMnemo->Map() != FMap.get())
-            continue;
+    for (QMenu *root : {FOwner->miFOpenLoc, FOwner->mFileDelete}) {
+        // Every scheme item leaves the menu and its submenus go; an item
+        // whose scheme stays listed comes back in its new place (a command
+        // running from it goes on).
+        QList<TMnmMenuItem *> had;
+        for (TMnmMenuItem *m = FirstMnmMenuItem(root); m; m = NextMnmMenuItem(root, m))
+            had << m;
+        for (TMnmMenuItem *m : had) {
+            if (QMenu *p = m->ParentMenu())
+                p->removeAction(m);
+            m->setParent(root);
+        }
+        for (QAction *a : root->actions()) {
+            root->removeAction(a);
+            if (a->menu())
+                a->menu()->deleteLater();
+        }
+        const auto take = [&had](const QString &Key) -> TMnmMenuItem * {
+            for (qsizetype i = 0; i < had.size(); ++i)
+                if (had[i]->objectName().toCaseFolded() == Key)
+                    return had.takeAt(i);
+            return nullptr;
+        };
         for (const QString &s : sections) {
-            TMnmMenuItemIndex at;
-            if (FindMnemoMenuIndex(w->miFOpenLoc, s, at))
-                continue;
             TMapRecordType rec;
             FMap->GetMapRec(s, rec);
-            w->NewItemOpenDelete(rec, dir, at, false);
+            const QString key = s.toCaseFolded();
+            TMnmMenuItem *m = take(key);
+            if (!m) {
+                addSchemeItem(FOwner, root, rec, dir);
+                continue;
+            }
+            // The open scheme's item holds what the window will save.
+            if (key != own)
+                takeRecord(FOwner, root, m, rec, dir);
+            m->PlaceIn(root);
         }
+        // A scheme open in a window and not listed (new, or its entry
+        // deleted elsewhere) keeps its entry after the listed ones.
+        for (TMnmMenuItem *m : std::as_const(had))
+            if (open.contains(m->objectName().toCaseFolded()))
+                m->PlaceIn(root);
+            else
+                m->deleteLater();
     }
 }
 
@@ -111,10 +183,17 @@ void TEditMnemo::NewItemOpenDelete(const TMapRecordType &Rec, const QString &Dir
         TEditMnemo *w = ForAll ? EditMnemoTable[i] : (i == 1 ? this : nullptr);
         if (!w)
             continue;
-        TMnmMenuItem *open = AddMnmMenuItem(Rec, SchemeFilePresent(Dir, Rec.DBFName), w->miFOpenLoc,
-                                            [w](TMnmMenuItem *item) { w->miFOpenLocClick(item); });
-        AddMnmMenuItem(Rec, true, w->mFileDelete, [w](TMnmMenuItem *item) { w->FileDelete(item); });
-        if (w == this)
-            Index = open->MnmMenuItemIndex();
+        // One entry per scheme, as the catalogue has one section per name.
+        auto *open = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w->miFOpenLoc, Rec.DBFName));
+        auto *del = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w->mFileDelete, Rec.DBFName));
+        const bool itsOwn = open && open == w->FCurMenuItem;
+        for (auto [root, item] : {std::pair{w->miFOpenLoc, open}, std::pair{w->mFileDelete, del}}) {
+            if (!item)
+                item = addSchemeItem(w, root, Rec, Dir);
+            else if (!itsOwn)
+                takeRecord(w, root, item, Rec, Dir);
+            if (root == w->miFOpenLoc && w == this)
+                Index = item->MnmMenuItemIndex();
+        }
     }
 }

@@ -403,15 +403,12 @@ void TEditMnemo::miExportLocClick(bool Import)
 {
     const auto map = MapMnemo ? SharedMapFile(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")))
                               : std::make_shared<TMapFile>(QString());
-    const bool wasUnread = map->ReadFailed();
     TfrExImp dlg(this, miFOpenLoc, map, Import);
     dlg.OnImported = [this](const TMapRecordType &Rec) {
         TMnmMenuItemIndex index;
         NewItemOpenDelete(Rec, LocalDir, index, true);
     };
     ExecModal(&dlg);
-    if (MapMnemo)
-        MapMnemo->ListEntriesReadSince(wasUnread);
 }
 
 // ---------------------------------------------------------------- the wheel

@@ -118,8 +118,7 @@ QString targetName(const QString &DstDir, const TMapRecordType &Rec)
     while (QFileInfo::exists(SchemeFilePath(DstDir, T, QStringLiteral(".mnm")))) {
         const QString shown = QDir::toNativeSeparators(QDir(DstDir).filePath(T + QStringLiteral(".mnm")));
         if (MessageDlgAtMouse(QStringLiteral("Файл ") + kQ + shown + kQ + QStringLiteral(" для схемы ") +
-                                  Rec.MnmName +
-                                  QStringLiteral(" существует ! Продолжить ?"),
+                                  Rec.MnmName + QStringLiteral(" существует ! Продолжить ?"),
                               mtWarning, mbOKCancel, 0) != mrOk)
             return {};
         QString answer = N;
@@ -217,7 +216,10 @@ TfrExImp::TfrExImp(QWidget *AOwner, QMenu *Mi, std::shared_ptr<TMapFile> AMap, b
     connect(sbOpenDialogSrc, &QToolButton::clicked, this, &TfrExImp::chooseFolder);
     connect(sbOpenDialogDst, &QToolButton::clicked, this, &TfrExImp::chooseFolder);
 
-    // The local side: the scheme items of the "Открыть" menu, all levels.
+    // The local side: the scheme items of the "Открыть" menu, all levels,
+    // once the menus follow the catalogue as the file has it now (one that
+    // could not be read before, another program's entries).
+    FLocalMap->Refresh();
     QListWidget *local = ExImpFlag ? DstList : SrcList;
     for (TMnmMenuItem *m = Mi ? FirstMnmMenuItem(Mi) : nullptr; m; m = NextMnmMenuItem(Mi, m)) {
         auto *it = new QListWidgetItem(m->text().remove(u'&'), local);

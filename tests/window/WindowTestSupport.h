@@ -3,19 +3,26 @@
 // Fixtures and answers shared by the editor window tests.
 
 #include "editor/EditorPaths.h"
+#include "foundation/VexDialogs.h"
+#include "support/KeyInput.h"
+#include "support/MouseInput.h"
 #include "window/Editmnm.h"
+#include "window/ExImpForm.h"
 #include "window/UNewFile.h"
 #include "window/UnitInit.h"
-#include "foundation/VexDialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Answers the scheme parameters dialog with the given fields and OK.
@@ -83,3 +90,35 @@ struct OneWindowTest : WindowFolderTest {
         return w->VPanelExist();
     }
 };
+
+// "Импорт схем..." of W as a user works it: "..." chooses Folder, each scheme
+// of Check is ticked in "Источник:" (a click on it, then Space), Seen looks
+// at the dialog (and queues the answers the copy asks for), then OK or
+// "Отмена" is clicked.
+inline void importSchemes(TScriptedAnswerer &answers, TEditMnemo *W, const QString &Folder,
+                          const QStringList &Check, bool Ok, const std::function<void(TfrExImp *)> &Seen = {})
+{
+    answers.QueueDialog([&](QDialog *d) {
+        auto *ex = dynamic_cast<TfrExImp *>(d);
+        if (!ex)
+            return mrCancel;
+        ex->show();
+        QApplication::processEvents();
+        answers.QueueText(Folder); // the folder chosen
+        testsupport::ClickAt(ex->sbOpenDialogSrc, ex->sbOpenDialogSrc->rect().center());
+        for (const QString &name : Check)
+            for (int i = 0; i < ex->SrcList->count(); ++i)
+                if (QListWidgetItem *it = ex->SrcList->item(i); it->data(Qt::UserRole).toString() == name) {
+                    testsupport::ClickAt(ex->SrcList->viewport(), ex->SrcList->visualItemRect(it).center());
+                    testsupport::TypeKey(ex->SrcList, Qt::Key_Space, QStringLiteral(" "));
+                    EXPECT_EQ(it->checkState(), Qt::Checked) << name.toStdString();
+                }
+        if (Seen)
+            Seen(ex);
+        QPushButton *button = Ok ? ex->OKBtn : ex->CancelBtn;
+        testsupport::ClickAt(button, button->rect().center());
+        return ex->result() == QDialog::Accepted ? mrOk : mrCancel;
+    });
+    W->FindCommand(QStringLiteral("miImportLoc"))->trigger();
+    EXPECT_EQ(answers.Pending(), 0);
+}

@@ -1,6 +1,7 @@
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
 #include "platform/core/AnsiText.h"
+#include "support/DeviceFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -133,6 +138,186 @@ TEST_F(MapFileTest, OneSharedCatalogueForEverySpellingOfTheFile)
     b->SetMapRec(QStringLiteral("B"), r);
     ASSERT_TRUE(b->UpdateFile());
     EXPECT_EQ(TMapFile(file()).GetStrings().filter(QStringLiteral("[")).size(), 2);
+}
+
+// Two programs on one working folder, each with its catalogue of Map.mmn in
+// memory: the other one writes, then this one writes what it changed since
+// its own read. What this one added, changed or deleted wins; everything
+// else is as the other one left it.
+namespace
+{
+
+struct TTwoPrograms {
+    const char *what;
+    std::function<void(TMapFile &)> other; // written before this program's write
+    std::function<void(TMapFile &)> own;
+    QStringList sections;
+    // Section, key, value expected in the file.
+    std::vector<std::tuple<const char *, const char *, QString>> values;
+};
+
+TMapRecordType record(const QString &longName, const QString &menu1 = {})
+{
+    TMapRecordType r;
+    r.MnmName = longName;
+    r.LongName = longName;
+    r.MMenu1 = menu1;
+    return r;
+}
+
+void put(TMapFile &m, const char *section, const QString &longName, const QString &menu1 = {})
+{
+    TMapRecordType r = record(longName, menu1);
+    m.SetMapRec(QLatin1String(section), r);
+}
+
+} // namespace
+
+TEST_F(MapFileTest, AWriteKeepsWhatAnotherProgramWroteSinceAndLaysItsOwnChangesOver)
+{
+    const TTwoPrograms cases[] = {
+        {"another program's new entry stays",
+         [](TMapFile &m) { put(m, "D", QStringLiteral("Чужая")); },
+         [](TMapFile &m) { put(m, "NEW", QStringLiteral("Новая")); },
+         {"A", "B", "C", "D", "NEW"},
+         {{"D", "LongName", QStringLiteral("Чужая")}, {"NEW", "LongName", QStringLiteral("Новая")}}},
+        {"another program's deletion stays",
+         [](TMapFile &m) { m.EraseSection(QStringLiteral("B")); },
+         [](TMapFile &m) { put(m, "NEW", QStringLiteral("Новая")); },
+         {"A", "C", "NEW"},
+         {}},
+        {"a deletion here stays beside another program's new entry",
+         [](TMapFile &m) { put(m, "D", QStringLiteral("Чужая")); },
+         [](TMapFile &m) { m.EraseSection(QStringLiteral("b")); },
+         {"A", "C", "D"},
+         {}},
+        {"an entry changed on both sides is this program's, every key of it",
+         [](TMapFile &m) {
+             put(m, "A", QStringLiteral("Чужое имя"), QStringLiteral("Их меню"));
+             put(m, "C", QStringLiteral("Их C"));
+         },
+         [](TMapFile &m) { put(m, "A", QStringLiteral("Своё имя")); },
+         {"A", "B", "C"},
+         {{"A", "LongName", QStringLiteral("Своё имя")},
+          {"A", "MMenu1", QString()},
+          {"C", "LongName", QStringLiteral("Их C")}}},
+        {"a record written again as it was is this program's too",
+         [](TMapFile &m) { put(m, "A", QStringLiteral("Чужое имя")); },
+         [](TMapFile &m) { put(m, "A", QStringLiteral("A")); },
+         {"A", "B", "C"},
+         {{"A", "LongName", QStringLiteral("A")}}},
+        {"a key this program never had stays as the other one wrote it",
+         [](TMapFile &m) {
+             m.WriteString(QStringLiteral("A"), QStringLiteral("Extra"), QStringLiteral("1"));
+         },
+         [](TMapFile &m) { put(m, "A", QStringLiteral("Своё имя")); },
+         {"A", "B", "C"},
+         {{"A", "LongName", QStringLiteral("Своё имя")}, {"A", "Extra", QStringLiteral("1")}}},
+        {"an entry deleted elsewhere and changed here comes back",
+         [](TMapFile &m) { m.EraseSection(QStringLiteral("A")); },
+         [](TMapFile &m) { put(m, "A", QStringLiteral("Своё имя")); },
+         {"B", "C", "A"},
+         {{"A", "LongName", QStringLiteral("Своё имя")}}},
+        {"an order made here stays, another program's new entry after it",
+         [](TMapFile &m) { put(m, "D", QStringLiteral("Чужая")); },
+         [](TMapFile &m) {
+             QStringList lines = m.GetStrings();
+             const qsizetype third = lines.indexOf(QStringLiteral("[C]"));
+             m.SetStrings(lines.mid(third) + lines.mid(0, third));
+         },
+         {"C", "A", "B", "D"},
+         {}},
+    };
+    for (const TTwoPrograms &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            TMapFile start(file());
+            start.Clear();
+            for (const char *n : {"A", "B", "C"})
+                put(start, n, QLatin1String(n));
+            ASSERT_TRUE(start.UpdateFile());
+        }
+        TMapFile here(file());
+        TMapFile other(file());
+        c.other(other);
+        ASSERT_TRUE(other.UpdateFile());
+        c.own(here);
+        ASSERT_TRUE(here.UpdateFile());
+        TMapFile back(file());
+        QStringList sections;
+        back.ReadSections(sections);
+        EXPECT_EQ(sections, c.sections);
+        for (const auto &[section, key, value] : c.values)
+            EXPECT_EQ(back.ReadString(QLatin1String(section), QLatin1String(key), QStringLiteral("-")), value)
+                << section << " " << key;
+        EXPECT_EQ(here.GetStrings(), back.GetStrings()) << "this program holds what it wrote";
+    }
+}
+
+// A write the disk refuses takes nothing into the catalogue: a caller that
+// puts its entries back after it (the sort) has not deleted the entries
+// another program wrote meanwhile.
+TEST_F(MapFileTest, AFailedWriteLeavesTheCatalogueAsItWasSoAnotherProgramsEntriesStay)
+{
+    TMapFile here(file());
+    for (const char *n : {"A", "B", "C"})
+        put(here, n, QLatin1String(n));
+    ASSERT_TRUE(here.UpdateFile());
+    TMapFile other(file());
+    put(other, "D", QStringLiteral("D"));
+    ASSERT_TRUE(other.UpdateFile());
+
+    const QStringList before = here.GetStrings();
+    here.SetStrings(before.mid(before.indexOf(QStringLiteral("[C]"))) +
+                    before.mid(0, before.indexOf(QStringLiteral("[C]"))));
+    {
+        testsupport::DeviceFailure failing(testsupport::DeviceFailure::Sync);
+        EXPECT_FALSE(here.UpdateFile());
+    }
+    EXPECT_EQ(here.GetStrings().filter(QStringLiteral("[")), (QStringList{"[C]", "[A]", "[B]"}));
+    here.SetStrings(before);
+    ASSERT_TRUE(here.UpdateFile());
+    QStringList sections;
+    TMapFile(file()).ReadSections(sections);
+    EXPECT_EQ(sections, (QStringList{"A", "B", "C", "D"}));
+}
+
+// Entries that came from the file are told to whoever shows them, once; a
+// write or read that brings nothing new tells nothing.
+TEST_F(MapFileTest, TheWatchersHearOfEntriesThatCameFromTheFile)
+{
+    TMapFile here(file());
+    put(here, "A", QStringLiteral("A"));
+    ASSERT_TRUE(here.UpdateFile());
+    int told = 0;
+    const int id = here.Watch([&] { ++told; });
+    EXPECT_FALSE(here.Refresh());
+    put(here, "B", QStringLiteral("B"));
+    ASSERT_TRUE(here.UpdateFile());
+    EXPECT_EQ(told, 0);
+
+    TMapFile other(file());
+    put(other, "D", QStringLiteral("D"));
+    ASSERT_TRUE(other.UpdateFile());
+    EXPECT_TRUE(here.Refresh());
+    EXPECT_EQ(told, 1);
+    QStringList sections;
+    here.ReadSections(sections);
+    EXPECT_EQ(sections, (QStringList{"A", "B", "D"}));
+    EXPECT_FALSE(here.Refresh());
+
+    put(other, "E", QStringLiteral("E"));
+    ASSERT_TRUE(other.UpdateFile());
+    put(here, "F", QStringLiteral("F"));
+    ASSERT_TRUE(here.UpdateFile());
+    EXPECT_EQ(told, 2);
+    here.Unwatch(id);
+    put(other, "G", QStringLiteral("G"));
+    ASSERT_TRUE(other.UpdateFile());
+    EXPECT_TRUE(here.Refresh());
+    EXPECT_EQ(told, 2);
+    here.ReadSections(sections);
+    EXPECT_EQ(sections, (QStringList{"A", "B", "D", "E", "F", "G"}));
 }
 
 TEST(SchemeFilePath, NamesStayInsideTheWorkingFolder)

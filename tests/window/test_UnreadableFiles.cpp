@@ -349,22 +349,10 @@ struct FailedCatalogueTest : WindowFolderTest {
     // Choose checks some, then OK or "Отмена" with the mouse.
     void importFromOwnFolder(const std::function<void(QListWidget *)> &Choose, bool Ok)
     {
-        answers.QueueDialog([&](QDialog *d) {
-            auto *ex = dynamic_cast<TfrExImp *>(d);
-            if (!ex)
-                return mrCancel;
-            ex->show();
-            QApplication::processEvents();
-            answers.QueueText(LocalDir); // the folder chosen
-            testsupport::ClickAt(ex->sbOpenDialogSrc, ex->sbOpenDialogSrc->rect().center());
+        importSchemes(answers, w.get(), LocalDir, {}, Ok, [&](TfrExImp *ex) {
             EXPECT_EQ(ex->SrcList->count(), 3) << "the dialog's own catalogue is read whole";
             Choose(ex->SrcList);
-            QPushButton *button = Ok ? ex->OKBtn : ex->CancelBtn;
-            testsupport::ClickAt(button, button->rect().center());
-            return ex->result() == QDialog::Accepted ? mrOk : mrCancel;
         });
-        w->FindCommand(QStringLiteral("miImportLoc"))->trigger();
-        EXPECT_EQ(answers.Pending(), 0);
     }
 };
 
@@ -384,7 +372,41 @@ TEST_F(FailedCatalogueTest, ACancelledImportThenASaveKeepsEverySchemeListed)
     ASSERT_TRUE(w->VPanelExist());
     EXPECT_TRUE(w->miFSaveNewClick());
     EXPECT_EQ(listed(), (QStringList{"A", "B", "C", "NEW"}));
-    EXPECT_EQ(menu(), (QStringList{"NEW", "A", "B", "C"})) << "the schemes read since are shown";
+    EXPECT_EQ(menu(), (QStringList{"A", "B", "C", "NEW"})) << "the schemes read since are shown, in file order";
+}
+
+// No dialog reads the catalogue in between: the save's own whole read
+// brings the schemes the window never saw, and the menus show the file.
+TEST_F(FailedCatalogueTest, ASaveOnceTheFailureHasPassedListsEverySchemeInTheFilesOrder)
+{
+    startWhileTheCatalogueFails();
+    answers.Queue(newFileAnswer(QStringLiteral("NEW"), QStringLiteral("Новая")));
+    w->mFileNew->trigger();
+    ASSERT_TRUE(w->VPanelExist());
+    EXPECT_TRUE(w->miFSaveNewClick());
+    EXPECT_EQ(listed(), (QStringList{"A", "B", "C", "NEW"}));
+    EXPECT_EQ(menu(), listed());
+    QStringList deleting;
+    for (TMnmMenuItem *m = FirstMnmMenuItem(w->mFileDelete); m; m = NextMnmMenuItem(w->mFileDelete, m))
+        deleting << m->objectName();
+    EXPECT_EQ(deleting, listed());
+    ASSERT_TRUE(w->CurMenuItem());
+    EXPECT_EQ(w->CurMenuItem()->objectName(), QStringLiteral("NEW"));
+}
+
+// The import dialog opened once the catalogue can be read again lists the
+// working folder's schemes as "Приемник:", and the window's menus with it.
+TEST_F(FailedCatalogueTest, TheImportDialogShowsTheCatalogueOnceItCanBeReadAgain)
+{
+    startWhileTheCatalogueFails();
+    ASSERT_TRUE(menu().isEmpty());
+    QStringList receiving;
+    importSchemes(answers, w.get(), LocalDir, {}, false, [&](TfrExImp *ex) {
+        for (int i = 0; i < ex->DstList->count(); ++i)
+            receiving << ex->DstList->item(i)->data(Qt::UserRole).toString();
+    });
+    EXPECT_EQ(receiving, (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(menu(), (QStringList{"A", "B", "C"}));
 }
 
 TEST_F(FailedCatalogueTest, AnImportOfASchemeOntoItselfKeepsEverySchemeListed)

@@ -1,0 +1,209 @@
+// The window's local catalogue and its menus when another program (another
+// machine on a shared working folder) writes Map.mmn too, and when schemes
+// come in by "Импорт схем...".
+
+#include "WindowTestSupport.h"
+#include "editor/MScrBx.h"
+#include "editor/MnemoMenus.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace
+{
+
+struct CatalogueTest : WindowFolderTest {
+    std::unique_ptr<TEditMnemo> w;
+    QString map;
+    void SetUp() override
+    {
+        WindowFolderTest::SetUp();
+        map = QDir(LocalDir).filePath(QStringLiteral("Map.mmn"));
+        TMapFile start(map);
+        for (const char *n : {"A", "B", "C"})
+            addScheme(LocalDir, start, QLatin1String(n), QStringLiteral("Схема ") + QLatin1String(n));
+        ASSERT_TRUE(start.UpdateFile());
+        w = std::make_unique<TEditMnemo>();
+    }
+    void TearDown() override
+    {
+        closeWindow(w);
+        WindowFolderTest::TearDown();
+    }
+    // A scheme file in Dir and its record in Map (not yet written).
+    static void addScheme(const QString &Dir, TMapFile &Map, const QString &Name, const QString &LongName,
+                          const QByteArray &Body = "scheme")
+    {
+        QFile f(QDir(Dir).filePath(Name + QStringLiteral(".mnm")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Body);
+        TMapRecordType rec;
+        rec.MnmName = Name;
+        rec.LongName = LongName;
+        Map.SetMapRec(Name, rec);
+    }
+    // Another program on the working folder: its own catalogue of the file,
+    // changed and written.
+    void otherProgram(const std::function<void(TMapFile &)> &Change)
+    {
+        TMapFile other(map);
+        Change(other);
+        ASSERT_TRUE(other.UpdateFile());
+    }
+    QStringList listed() const
+    {
+        QStringList s;
+        TMapFile(map).ReadSections(s);
+        return s;
+    }
+    // The schemes of a local menu in menu order, and their captions.
+    static QStringList names(QMenu *Menu)
+    {
+        QStringList n;
+        for (TMnmMenuItem *m = FirstMnmMenuItem(Menu); m; m = NextMnmMenuItem(Menu, m))
+            n << m->objectName();
+        return n;
+    }
+    static QStringList captions(QMenu *Menu)
+    {
+        QStringList n;
+        for (TMnmMenuItem *m = FirstMnmMenuItem(Menu); m; m = NextMnmMenuItem(Menu, m))
+            n << m->Caption();
+        return n;
+    }
+    TMnmMenuItem *item(QMenu *Menu, const char *Name)
+    {
+        return qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(Menu, QLatin1String(Name)));
+    }
+    bool saveNew()
+    {
+        answers.Queue(newFileAnswer(QStringLiteral("NEW"), QStringLiteral("Новая")));
+        w->mFileNew->trigger();
+        return w->VPanelExist() && w->miFSaveNewClick();
+    }
+};
+
+} // namespace
+
+TEST_F(CatalogueTest, ASaveKeepsTheSchemesAnotherProgramListedAndTheMenusShowTheFile)
+{
+    const QPointer<TMnmMenuItem> a = item(w->miFOpenLoc, "A");
+    otherProgram(
+        [&](TMapFile &m) { addScheme(LocalDir, m, QStringLiteral("D"), QStringLiteral("Схема D")); });
+    ASSERT_TRUE(saveNew());
+    const QStringList all{"A", "B", "C", "D", "NEW"};
+    EXPECT_EQ(listed(), all);
+    EXPECT_EQ(names(w->miFOpenLoc), all);
+    EXPECT_EQ(names(w->mFileDelete), all);
+    EXPECT_EQ(captions(w->miFOpenLoc), (QStringList{"Схема A", "Схема B", "Схема C", "Схема D", "Новая"}));
+    ASSERT_TRUE(item(w->miFOpenLoc, "D"));
+    EXPECT_TRUE(item(w->miFOpenLoc, "D")->isEnabled()) << "its file is there";
+    ASSERT_TRUE(w->CurMenuItem());
+    EXPECT_EQ(w->CurMenuItem()->objectName(), QStringLiteral("NEW"));
+    EXPECT_EQ(a.data(), item(w->miFOpenLoc, "A")) << "an entry that stays keeps its item";
+}
+
+TEST_F(CatalogueTest, DeletionsOnEitherSideStayBesideTheOtherSidesNewSchemes)
+{
+    otherProgram(
+        [&](TMapFile &m) { addScheme(LocalDir, m, QStringLiteral("D"), QStringLiteral("Схема D")); });
+    answers.Queue(mrOk);     // the entry goes
+    answers.Queue(mrCancel); // its file stays
+    item(w->mFileDelete, "B")->trigger();
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(listed(), (QStringList{"A", "C", "D"}));
+    EXPECT_EQ(names(w->miFOpenLoc), listed());
+    EXPECT_EQ(names(w->mFileDelete), listed());
+
+    otherProgram([](TMapFile &m) { m.EraseSection(QStringLiteral("C")); });
+    ASSERT_TRUE(saveNew());
+    EXPECT_EQ(listed(), (QStringList{"A", "D", "NEW"}));
+    EXPECT_EQ(names(w->miFOpenLoc), listed());
+    EXPECT_EQ(names(w->mFileDelete), listed());
+}
+
+TEST_F(CatalogueTest, AnEntryChangedOnBothSidesIsThisProgramsAndTheOthersFollowTheFile)
+{
+    ASSERT_TRUE(saveNew());
+    otherProgram([](TMapFile &m) {
+        m.WriteString(QStringLiteral("NEW"), QStringLiteral("LongName"), QStringLiteral("Чужое имя"));
+        m.WriteString(QStringLiteral("C"), QStringLiteral("LongName"), QStringLiteral("Другая C"));
+        m.WriteString(QStringLiteral("B"), QStringLiteral("MMenu1"), QStringLiteral("Подменю"));
+    });
+    EXPECT_TRUE(w->miFSaveNewClick());
+    TMapFile back(map);
+    EXPECT_EQ(back.ReadString(QStringLiteral("NEW"), QStringLiteral("LongName"), {}),
+              QStringLiteral("Новая"));
+    EXPECT_EQ(back.ReadString(QStringLiteral("C"), QStringLiteral("LongName"), {}),
+              QStringLiteral("Другая C"));
+    EXPECT_EQ(back.ReadString(QStringLiteral("B"), QStringLiteral("MMenu1"), {}), QStringLiteral("Подменю"));
+    EXPECT_EQ(names(w->miFOpenLoc), (QStringList{"A", "B", "C", "NEW"}));
+    EXPECT_EQ(captions(w->miFOpenLoc), (QStringList{"Схема A", "Схема B", "Другая C", "Новая"}));
+    EXPECT_EQ(captions(w->mFileDelete), captions(w->miFOpenLoc));
+    for (QMenu *menu : {w->miFOpenLoc, w->mFileDelete}) {
+        TMnmMenuItem *b = item(menu, "B");
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(b->Menu1Item());
+        EXPECT_EQ(b->Menu1Item()->text(), QStringLiteral("Подменю"));
+        EXPECT_EQ(b->MnmMenuItemIndex().Menu1Index, 1) << "in the file's place";
+    }
+}
+
+// A scheme imported onto a name the menus list already keeps its one entry,
+// which shows the record the catalogue now holds.
+TEST_F(CatalogueTest, AnImportedSchemeOnANameAlreadyListedKeepsOneEntry)
+{
+    QTemporaryDir other;
+    {
+        TMapFile there(QDir(other.path()).filePath(QStringLiteral("Map.mmn")));
+        addScheme(other.path(), there, QStringLiteral("B"), QStringLiteral("Чужая B"), "foreign");
+        ASSERT_TRUE(there.UpdateFile());
+    }
+    const struct {
+        const char *what;
+        QString from;
+        const char *name;
+        QStringList captions;
+    } cases[] = {
+        {"onto itself", LocalDir, "A", {"Схема A", "Схема B", "Схема C"}},
+        {"over a scheme of that name", other.path(), "B", {"Схема A", "Чужая B", "Схема C"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        importSchemes(answers, w.get(), c.from, {QLatin1String(c.name)}, true, [&](TfrExImp *) {
+            answers.Queue(mrOk);                            // the file exists: go on
+            answers.QueueText(QLatin1String(c.name), mrOk); // keep the name
+        });
+        EXPECT_EQ(listed(), (QStringList{"A", "B", "C"}));
+        EXPECT_EQ(names(w->miFOpenLoc), listed());
+        EXPECT_EQ(names(w->mFileDelete), listed());
+        EXPECT_EQ(captions(w->miFOpenLoc), c.captions);
+    }
+}
+
+// The save that "Открыть" asks for before it closes the scheme brings
+// another program's entries into the menus; the scheme chosen still opens.
+TEST_F(CatalogueTest, ASchemeChosenToOpenOpensWhenTheSaveBeforeItBringsAnotherProgramsEntries)
+{
+    ASSERT_TRUE(saveNew()); // a scheme file the window can open
+    answers.Queue(newFileAnswer(QStringLiteral("X"), QStringLiteral("Другая")));
+    answers.Queue(mrNo); // NEW closes unchanged
+    w->mFileNew->trigger();
+    ASSERT_TRUE(w->CurMenuItem());
+    ASSERT_EQ(w->CurMenuItem()->objectName(), QStringLiteral("X"));
+    otherProgram(
+        [&](TMapFile &m) { addScheme(LocalDir, m, QStringLiteral("D"), QStringLiteral("Схема D")); });
+    answers.Queue(mrYes); // X is saved first
+    item(w->miFOpenLoc, "NEW")->trigger();
+    EXPECT_EQ(answers.Pending(), 0);
+    ASSERT_TRUE(w->CurMenuItem());
+    EXPECT_EQ(w->CurMenuItem()->objectName(), QStringLiteral("NEW"));
+    ASSERT_TRUE(w->VScrollBox());
+    EXPECT_EQ(w->VScrollBox()->Name(), QStringLiteral("NEW"));
+    EXPECT_EQ(listed(), (QStringList{"A", "B", "C", "NEW", "D", "X"}));
+    EXPECT_EQ(names(w->miFOpenLoc), listed());
+}
