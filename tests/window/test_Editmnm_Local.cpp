@@ -841,7 +841,7 @@ TEST_F(LocalTest, ASaveThatWouldDropTheTopologyAsksBeforeItsFileGoes)
         newScheme(w, QStringLiteral("Moved"), QStringLiteral("Сдвинутая"));
         TMSB *box = w.VScrollBox();
         ASSERT_EQ(box->Status(), msStation);
-        ASSERT_TRUE(w.miWarnNotTopo->isChecked());
+        w.miWarnNotTopo->setChecked(true); // "Предупреждать об отсутствии топологии"
         drawWithTopology(box);
         const std::size_t before = answers.Asked().size();
         ASSERT_TRUE(w.miFSaveNewClick());

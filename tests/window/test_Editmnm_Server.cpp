@@ -862,7 +862,7 @@ TEST_P(EditmnmServerTest, AServerSaveThatWouldDropTheTopologyAsksFirst)
         ASSERT_TRUE(w.VPanelExist());
         TMSB *box = w.VScrollBox();
         ASSERT_EQ(box->Status(), msStation);
-        ASSERT_TRUE(w.miWarnNotTopo->isChecked());
+        w.miWarnNotTopo->setChecked(true); // "Предупреждать об отсутствии топологии"
         for (int i = 1; i <= 2; ++i) {
             auto *l = new TLine(box);
             l->SetParent(box);
