@@ -54,9 +54,9 @@ void InstallTopologyServerHooks()
     TSrvHooks &h = SrvHooks();
     if (!h.SaveTopology)
         h.SaveTopology = [](TMyScrollBox *Box, QByteArray &Block) {
-            if (!Box->IsTopologyCurrent())
+            if (!TopologyStore()->IsTopology(Box, true))
                 return 0; // a stale one is never stored as the scheme's
-            return Box->SaveTopology(Block) ? 1 : -1;
+            return TopologyStore()->SaveTopology(Box, Block) ? 1 : -1;
         };
     if (!h.LoadTopology)
         h.LoadTopology = [](TMyScrollBox *Box, const QByteArray &Block) { return Box->LoadTopology(Block); };
@@ -78,8 +78,11 @@ bool TEditMnemo::BuildTopo(const QString &Msg)
 
 void TEditMnemo::AskMissingTopology()
 {
+    // Asked whenever the save would drop the topology: the local and the
+    // server save keep the block by this same test, which also finds a
+    // topology that an edit has left behind the drawing.
     if (!FScrBox || !FCopyOne || !miWarnNotTopo->isChecked() || FScrBox->Status() == msInfo ||
-        FScrBox->IsTopology(true))
+        TopologyStore()->IsTopology(FScrBox.get(), true))
         return;
     BuildTopo(QStringLiteral("*** ВНИМАНИЕ!!! ***") + CRLF +
               QStringLiteral("Отсутствует топология мнемосхемы!"));

@@ -6,6 +6,7 @@
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/MapFile.h"
+#include "editor/SelComp.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
 #include "foundation/BaseOfEd.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -812,6 +814,92 @@ TEST_F(LocalTest, AFailedCommitGivesTheOldTopologyBackBeforeItsBox)
         }
         EXPECT_EQ(readBytes(tpg), fresh) << "the autosave's topology stays";
         EXPECT_TRUE(noSetAsideIn(LocalDir));
+        closeAndClear(w);
+    }
+}
+
+// An element moved one step by "Сдвиг вправо" leaves the saved topology
+// behind the drawing: the save that would drop it asks the missing-topology
+// question first, while the topology file is still there; a save with
+// nothing moved asks nothing and keeps the file.
+TEST_F(LocalTest, ASaveThatWouldDropTheTopologyAsksBeforeItsFileGoes)
+{
+    const struct {
+        const char *what;
+        bool moved;
+        TModalResult answer; // to the topology question; mrNone: none is asked
+    } cases[] = {
+        {"nothing moved", false, mrNone},
+        {"moved, the topology not built", true, mrNo},
+        {"moved, the topology built", true, mrYes},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TEditMnemo w;
+        w.resize(900, 700);
+        w.show();
+        newScheme(w, QStringLiteral("Moved"), QStringLiteral("Сдвинутая"));
+        TMSB *box = w.VScrollBox();
+        ASSERT_EQ(box->Status(), msStation);
+        w.miWarnNotTopo->setChecked(true); // "Предупреждать об отсутствии топологии"
+        drawWithTopology(box);
+        const std::size_t before = answers.Asked().size();
+        ASSERT_TRUE(w.miFSaveNewClick());
+        ASSERT_EQ(answers.Asked().size(), before) << "a topology that fits asks nothing";
+        const QString tpg = path(QStringLiteral("Moved.tpg"));
+        const QByteArray saved = readBytes(tpg);
+        ASSERT_FALSE(saved.isEmpty());
+        // Opened again, with its topology from the file.
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseMnemo(true));
+        item(w.miFOpenLoc, QStringLiteral("Moved"))->trigger();
+        ASSERT_TRUE(w.VPanelExist());
+        box = w.VScrollBox();
+        ASSERT_EQ(topologyOf(box), saved);
+
+        auto *line = dynamic_cast<TLine *>(box->GetResource(1));
+        ASSERT_NE(line, nullptr);
+        const int left = line->Left();
+        if (c.moved) {
+            // The line chosen by a Ctrl+click, then the arrow key of the command.
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              QPoint(line->Left() + 100, line->Top() + 4));
+            ASSERT_EQ(box->ListOfSelect->Count(), 1);
+            w.RefreshCommands();
+            QTest::keyClick(&w, Qt::Key_Right);
+            ASSERT_EQ(line->Left(), left + 1);
+        }
+        std::optional<QByteArray> whenAsked; // the topology file as the question found it
+        if (c.answer != mrNone)
+            answers.QueueDialog([&](QDialog *) {
+                whenAsked = readBytes(tpg);
+                return c.answer;
+            });
+        const std::size_t asked = answers.Asked().size();
+        w.miFSaveNew->trigger();
+        EXPECT_EQ(answers.Pending(), 0);
+        if (c.answer == mrNone) {
+            EXPECT_EQ(answers.Asked().size(), asked);
+            EXPECT_EQ(readBytes(tpg), saved);
+        } else {
+            ASSERT_EQ(answers.Asked().size(), asked + 1);
+            EXPECT_EQ(answers.LastAsked().Text,
+                      QStringLiteral("*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\n"
+                                     "Построить и сохранить топологию?"));
+            EXPECT_EQ(whenAsked, std::optional<QByteArray>(saved)) << "asked before the file goes";
+        }
+        if (c.answer == mrNo) {
+            EXPECT_FALSE(QFileInfo::exists(tpg));
+        }
+        if (c.answer == mrYes) {
+            const QByteArray built = topologyOf(box);
+            ASSERT_FALSE(built.isEmpty());
+            EXPECT_NE(built, saved);
+            EXPECT_EQ(readBytes(tpg), built) << "the topology of the moved line is written";
+        }
+        EXPECT_EQ(line->Left(), left + (c.moved ? 1 : 0));
         closeAndClear(w);
     }
 }

@@ -12,6 +12,7 @@
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
 #include "editor/MScrBx.h"
+#include "editor/SelComp.h"
 #include "editor/Srv.h"
 #include "editor/SrvCommands.h"
 #include "window/Editmnm.h"
@@ -38,8 +39,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <optional>
 
 namespace
 {
@@ -819,6 +823,120 @@ TEST_P(EditmnmServerTest, TopologyGoesToTheServerWithTheSchemeAndComesBack)
     answers.Queue(mrNo);
     answers.Queue(mrOk);
     w.CloseWindowMnemo(true);
+}
+
+// The server save keeps the topology by the local save's test: a line moved
+// one step by "Сдвиг вправо" asks the missing-topology question before the
+// row's topology is emptied; a save with nothing moved asks nothing.
+TEST_P(EditmnmServerTest, AServerSaveThatWouldDropTheTopologyAsksFirst)
+{
+    TEditMnemo &w = window();
+    connect(w);
+    w.resize(900, 700);
+    w.show();
+    const auto storedTopology = [&](int id) {
+        TOracleQuery q;
+        q.Session = base->ADatabase;
+        q.SetSQLText(QStringLiteral("SELECT TOPOLOGY FROM MAP WHERE IDMNEMO=:ID"));
+        q.SetVariable(QStringLiteral("ID"), id);
+        q.Execute();
+        return q.Eof() ? QByteArray("no row") : q.FieldAsBLOB(QStringLiteral("TOPOLOGY"));
+    };
+    const auto blockOf = [](TMSB *box) {
+        QByteArray block;
+        return box->IsTopology(true) && box->SaveTopology(block) ? block : QByteArray();
+    };
+    const struct {
+        const char *what;
+        bool moved;
+        TModalResult answer; // to the topology question; mrNone: none is asked
+    } cases[] = {
+        {"nothing moved", false, mrNone},
+        {"moved, the topology not built", true, mrNo},
+        {"moved, the topology built", true, mrYes},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.Queue(newFileAnswer("PS3", "Подстанция 3"));
+        w.FileNew(w.mFileNew);
+        ASSERT_TRUE(w.VPanelExist());
+        TMSB *box = w.VScrollBox();
+        ASSERT_EQ(box->Status(), msStation);
+        w.miWarnNotTopo->setChecked(true); // "Предупреждать об отсутствии топологии"
+        for (int i = 1; i <= 2; ++i) {
+            auto *l = new TLine(box);
+            l->SetParent(box);
+            l->SetBounds(40, 40 + 80 * (i - 1), 200, 9);
+            l->SetPictBounds(3, 3, 194, 3);
+            l->SetURI(i);
+        }
+        box->BuildTopo();
+        w.SyncMethod();
+        const std::size_t before = answers.Asked().size();
+        w.miFNewClick();
+        ASSERT_EQ(answers.Asked().size(), before) << "a topology that fits asks nothing";
+        const int id = w.CurMenuItem()->objectName().mid(2).toInt();
+        const QByteArray saved = storedTopology(id);
+        ASSERT_FALSE(saved.isEmpty());
+        ASSERT_EQ(saved, blockOf(box));
+        // Opened again from the server, with its topology from the row.
+        answers.Queue(mrNo); // save in the local folder?
+        answers.Queue(mrOk); // missing in the local folder, go on
+        ASSERT_TRUE(w.CloseWindowMnemo(true));
+        w.miFOpenSrvClick(
+            qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(w.miFOpenSrv, QStringLiteral("ID%1").arg(id))));
+        ASSERT_TRUE(w.VPanelExist());
+        box = w.VScrollBox();
+        ASSERT_EQ(blockOf(box), saved);
+
+        auto *line = dynamic_cast<TLine *>(box->GetResource(1));
+        ASSERT_NE(line, nullptr);
+        if (c.moved) {
+            // The line chosen by a Ctrl+click, then the arrow key of the command.
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              QPoint(line->Left() + 100, line->Top() + 4));
+            ASSERT_EQ(box->ListOfSelect->Count(), 1);
+            w.RefreshCommands();
+            const int left = line->Left();
+            QTest::keyClick(&w, Qt::Key_Right);
+            ASSERT_EQ(line->Left(), left + 1);
+        }
+        answers.Queue(mrOk); // replace the server table?
+        // The row's topology as the question found it.
+        std::optional<QByteArray> whenAsked;
+        if (c.answer != mrNone)
+            answers.QueueDialog([&](QDialog *) {
+                whenAsked = storedTopology(id);
+                return c.answer;
+            });
+        const std::size_t asked = answers.Asked().size();
+        w.miGiveBackClick();
+        EXPECT_EQ(answers.Pending(), 0);
+        if (c.answer == mrNone) {
+            EXPECT_EQ(answers.Asked().size(), asked + 1);
+            EXPECT_EQ(storedTopology(id), saved);
+        } else {
+            ASSERT_EQ(answers.Asked().size(), asked + 2);
+            EXPECT_EQ(answers.LastAsked().Text,
+                      QStringLiteral("*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\n"
+                                     "Построить и сохранить топологию?"));
+            EXPECT_EQ(whenAsked, std::optional<QByteArray>(saved)) << "asked before the row changes";
+        }
+        if (c.answer == mrNo) {
+            EXPECT_TRUE(storedTopology(id).isEmpty());
+        }
+        if (c.answer == mrYes) {
+            const QByteArray built = blockOf(box);
+            ASSERT_FALSE(built.isEmpty());
+            EXPECT_NE(built, saved);
+            EXPECT_EQ(storedTopology(id), built) << "the topology of the moved line is stored";
+        }
+        answers.Queue(mrNo); // save in the local folder?
+        answers.Queue(mrOk); // missing in the local folder, go on
+        ASSERT_TRUE(w.CloseWindowMnemo(true));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditmnmServerTest, DBTEST_ENGINES);
