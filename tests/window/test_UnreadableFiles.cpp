@@ -536,7 +536,7 @@ TEST_F(LayerFileTest, ALayerFileThatCannotBeLookedAtIsNotWrittenOver)
 
 // A file the system cannot even look at, a link that leads round in a circle,
 // is no missing one: what its holder made of it does not replace it, and the
-// user is told why.
+// user is told why when it is read and when it is not written.
 namespace
 {
 
@@ -585,15 +585,22 @@ TEST_P(LinkLoopTest, AFileThatCannotBeLookedAtIsNotWrittenOverAndThatIsSaid)
     const QString loop = folder.filePath(QStringLiteral("loop"));
     ASSERT_TRUE(QFile::link(loop, file));
     ASSERT_TRUE(QFile::link(file, loop));
+    // The failed read is said when it happens, and the refused write again.
+    const auto expectSaid = [&](std::size_t From, const char *When) {
+        QString told;
+        for (std::size_t i = From; i < answers.Asked().size(); ++i)
+            told += answers.Asked()[i].Text + QStringLiteral("\n") + answers.Asked()[i].Details +
+                    QStringLiteral("\n");
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file))) << When << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains(systemErrorText(ELOOP))) << When << ": " << told.toStdString();
+    };
     h.Read(*this);
+    expectSaid(0, "at the read");
+    const std::size_t read = answers.Asked().size();
     h.Write(*this);
+    expectSaid(read, "at the write");
     EXPECT_EQ(QFileInfo(file).symLinkTarget(), loop);
     EXPECT_EQ(QFileInfo(loop).symLinkTarget(), file);
-    QString told;
-    for (const TDialogQuestion &q : answers.Asked())
-        told += q.Text + QStringLiteral("\n") + q.Details + QStringLiteral("\n");
-    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file))) << told.toStdString();
-    EXPECT_TRUE(told.contains(systemErrorText(ELOOP))) << told.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHolder, LinkLoopTest, ::testing::ValuesIn(kLoopHolders),
