@@ -896,8 +896,8 @@ void seedLayers(TOracleSession &s, const QString &folder)
         TLayersList layers;
         for (const char *name : DemoLayers)
             layers.AddFlags(QString::fromUtf8(name), TLayersList::lfVisible | TLayersList::lfSensitive);
-        TFileHold hold;
-        layers.SaveToFile(layersFile, hold);
+        THeldFile file(layersFile);
+        layers.SaveToFile(file);
     }
     TScKindsString kinds(nullptr, folder);
     if (QFile::exists(kinds.FileName()))
