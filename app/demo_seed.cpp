@@ -35,6 +35,7 @@
 #include "output/VisioConvert.h"
 #include "output/VsdxPackage.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/HeldFile.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DbHelpers.h"
 #include "platform/db/DbSchema.h"
@@ -845,10 +846,10 @@ void seedGenerator(TOracleSession &s, const QString &folder, const QString &loca
     }
     const QString memo = QDir(local).filePath(QStringLiteral("Memo.tmp"));
     if (QDir(local).exists() && !QFile::exists(memo)) {
-        SaveMemoFile(memo, {QStringLiteral("Ток фазы А"), QStringLiteral("Напряжение"),
-                            QStringLiteral("Выключатель")});
-        SaveMemoFile(QDir(local).filePath(QStringLiteral("Memo2.tmp")),
-                     {QStringLiteral("Ввод # кВ"), QStringLiteral("Ячейка #"), QStringLiteral("Т1")});
+        THeldFile memo1(memo), memo2(QDir(local).filePath(QStringLiteral("Memo2.tmp")));
+        SaveMemoFile(memo1, {QStringLiteral("Ток фазы А"), QStringLiteral("Напряжение"),
+                             QStringLiteral("Выключатель")});
+        SaveMemoFile(memo2, {QStringLiteral("Ввод # кВ"), QStringLiteral("Ячейка #"), QStringLiteral("Т1")});
     }
     const QString book = QDir(folder).filePath(ExcelFileName(QStringLiteral("ФизАдрес")));
     if (!QFile::exists(book)) {
@@ -895,8 +896,8 @@ void seedLayers(TOracleSession &s, const QString &folder)
         TLayersList layers;
         for (const char *name : DemoLayers)
             layers.AddFlags(QString::fromUtf8(name), TLayersList::lfVisible | TLayersList::lfSensitive);
-        TFileHold hold;
-        layers.SaveToFile(layersFile, hold);
+        THeldFile file(layersFile);
+        layers.SaveToFile(file);
     }
     TScKindsString kinds(nullptr, folder);
     if (QFile::exists(kinds.FileName()))

@@ -5,7 +5,6 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
-#include "platform/core/WholeFile.h"
 #include "platform/db/OracleQuery.h"
 #include "properties/LayersForm.h"
 #include "properties/ServerExchange.h"
@@ -64,7 +63,7 @@ QSet<int> LayerSet(const QString &LayerText)
 // ---------------------------------------------------------------- the kinds
 
 TScKindsString::TScKindsString(TScKindsForm *AOwner, const QString &ALocalDir)
-    : FLocalDir(ALocalDir), FOwner(AOwner)
+    : FFile(QDir(ALocalDir).filePath(QStringLiteral("ScKinds.ini"))), FOwner(AOwner)
 {
     if (!LoadFile() || Count() == 0)
         Add(kEmptyKind);
@@ -72,14 +71,14 @@ TScKindsString::TScKindsString(TScKindsForm *AOwner, const QString &ALocalDir)
 
 QString TScKindsString::FileName() const
 {
-    return QDir(FLocalDir).filePath(QStringLiteral("ScKinds.ini"));
+    return FFile.FileName();
 }
 
 bool TScKindsString::LoadFile()
 {
     QByteArray bytes;
     QString why;
-    const TReadOutcome outcome = FHold.Read(FileName(), bytes, &why);
+    const TReadOutcome outcome = FFile.Read(bytes, &why);
     if (outcome == TReadOutcome::Missing)
         return false;
     const QStringList lines = ansiLines(bytes);
@@ -114,7 +113,7 @@ bool TScKindsString::SaveFile() const
     // makes the file UTF-8 with a byte order mark rather than lose letters.
     const QByteArray bytes = isAnsiRepresentable(text) ? toAnsi(text) : kUtf8Bom + text.toUtf8();
     QString why;
-    if (FHold.Write(FileName(), bytes, &why))
+    if (FFile.Write(bytes, &why))
         return true;
     MessageDlgAtMouse(QStringLiteral("Не удалось записать файл ") + FileName() + QStringLiteral("\r\n") + why,
                       mtError, {mbOK}, 0);

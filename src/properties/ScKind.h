@@ -5,7 +5,7 @@
 // live in ScKinds.ini of the working folder and in the server table SCKINDS.
 
 #include "elements/model/LayersGrid.h"
-#include "platform/core/WholeFile.h"
+#include "platform/core/HeldFile.h"
 
 #include <QDialog>
 #include <QSet>
@@ -36,9 +36,8 @@ public:
     bool SaveFile() const;
 
 private:
-    QString FLocalDir;
+    mutable THeldFile FFile;
     TScKindsForm *FOwner;
-    mutable TFileHold FHold;
 };
 
 class TScKindsForm : public QDialog

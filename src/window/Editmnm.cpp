@@ -199,14 +199,15 @@ TEditMnemo::TEditMnemo(QWidget *parent) : QMainWindow(parent)
     // window's read of the file was. The reader alone tells a missing file
     // from one that cannot be read.
     TLayersList layers;
+    FLayersFile = THeldFile(layersPath());
     if (FWindNo == 1) {
-        if (layers.LoadFromFile(layersPath(), FLayersHold))
+        if (layers.LoadFromFile(FLayersFile))
             SetLayerItems(layers);
-        FLayersHold.TellFailedRead(layersPath());
+        FLayersFile.TellFailedRead();
     } else if (EditMnemoTable[1] && EditMnemoTable[1] != this) {
         EditMnemoTable[1]->GetLayerItems(layers);
         SetLayerItems(layers);
-        FLayersHold = EditMnemoTable[1]->FLayersHold;
+        FLayersFile = EditMnemoTable[1]->FLayersFile;
     }
     if (cbLrs->count() > 0)
         cbLrs->setCurrentIndex(0);
@@ -238,8 +239,8 @@ TEditMnemo::~TEditMnemo()
     TLayersList layers;
     GetLayerItems(layers);
     try {
-        if (!layers.SaveToFile(layersPath(), FLayersHold))
-            FLayersHold.TellRefused(layersPath());
+        if (!layers.SaveToFile(FLayersFile))
+            FLayersFile.TellRefused();
     } catch (...) {
     }
     removeFromTable(this);

@@ -9,6 +9,7 @@
 #include "foundation/vexClasses.h"
 #include "output/PageDialog.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/HeldFile.h"
 #include "platform/vcl/Classes.h"
 #include "properties/EditHistory.h"
 #include "window/SchemePass.h"
@@ -738,7 +739,7 @@ private:
     // This window's reads of its settings file and of the layer names: what
     // it made of a failed read is never written over the file.
     TFileHold FSettingsHold;
-    TFileHold FLayersHold;
+    THeldFile FLayersFile;
     friend class TSaveComponent;
 };
 

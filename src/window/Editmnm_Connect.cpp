@@ -16,11 +16,11 @@
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "foundation/db/uBaseUpgrade.h"
+#include "platform/core/WholeFile.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/OracleQuery.h"
 #include "telemetry/SignTable.h"
 
-#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -201,8 +201,10 @@ void TEditMnemo::SyncConnection()
             toggleConnect();
         // The group inspector is refreshed here once it exists.
         if (isMain && wanted && main->Connected()) {
-            // Without a local library the server's becomes the local one.
-            if (!QFileInfo::exists(CustomCompFileName()))
+            // Without a local library the server's becomes the local one; a
+            // library that is there but cannot be read is no missing one.
+            QByteArray local;
+            if (readFileWhole(CustomCompFileName(), local) == TReadOutcome::Missing)
                 takeServerLibrary();
             // A complete load refreshes the local copy; an interrupted one
             // (reported by the query) leaves the file as it was.

@@ -12,8 +12,8 @@ std::vector<QByteArray> FuzzSeeds()
     layers.AddFlags(QStringLiteral("Подписи"), TLayersList::lfVisible);
     layers.AddFlags(QStringLiteral("Hidden"), 0);
     const QString path = fuzz::writeFile(QStringLiteral("seed.ini"), {});
-    TFileHold hold;
-    layers.SaveToFile(path, hold);
+    THeldFile file(path);
+    layers.SaveToFile(file);
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return {f.readAll()};
@@ -30,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
     const QString path = fuzz::writeFile(QStringLiteral("Layers.ini"),
                                          QByteArray(reinterpret_cast<const char *>(Data), qsizetype(Size)));
     TLayersList layers;
-    TFileHold hold;
-    if (!layers.LoadFromFile(path, hold))
+    THeldFile file(path);
+    if (!layers.LoadFromFile(file))
         return 0;
     for (int i = 0; i < layers.Count(); ++i) {
         layers.GetVisibility(i);
         layers.GetSensitivity(i);
         TestLayerFlag(&layers, i + 1, TLayersList::lfVisible);
     }
-    layers.SaveToFile(path, hold);
+    layers.SaveToFile(file);
     return 0;
 }

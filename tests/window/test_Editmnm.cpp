@@ -499,11 +499,11 @@ struct LayersFileTest : EditmnmTest {
 
 TEST_F(LayersFileTest, LayerNamesAreReadByTheMainWindowSharedAndWrittenByTheLastClosed)
 {
-    TFileHold hold;
+    THeldFile layersFile(QStringLiteral("Layers.ini"));
     TLayersList file;
     file.AddFlags(QStringLiteral("Основной"), 3);
     file.AddFlags(QStringLiteral("Подписи"), 1);
-    ASSERT_TRUE(file.SaveToFile(QStringLiteral("Layers.ini"), hold));
+    ASSERT_TRUE(file.SaveToFile(layersFile));
     {
         TEditMnemo w1;
         EXPECT_EQ(items(w1), (QStringList{QStringLiteral("Основной=3"), QStringLiteral("Подписи=1")}));
@@ -518,14 +518,14 @@ TEST_F(LayersFileTest, LayerNamesAreReadByTheMainWindowSharedAndWrittenByTheLast
             w2.SetLayerItems(other);
         }
         TLayersList written;
-        ASSERT_TRUE(written.LoadFromFile(QStringLiteral("Layers.ini"), hold));
+        ASSERT_TRUE(written.LoadFromFile(layersFile));
         ASSERT_EQ(written.Count(), 1);
         EXPECT_EQ(written.Strings(0), QStringLiteral("Из окна 2"));
         file.AddFlags(QStringLiteral("Новый"), 0);
         w1.SetLayerItems(file);
     }
     TLayersList written;
-    ASSERT_TRUE(written.LoadFromFile(QStringLiteral("Layers.ini"), hold));
+    ASSERT_TRUE(written.LoadFromFile(layersFile));
     ASSERT_EQ(written.Count(), 3);
     EXPECT_EQ(written.Strings(2), QStringLiteral("Новый"));
     EXPECT_EQ(written.Flags(0), 3);
@@ -557,13 +557,13 @@ TEST_F(LayersFileTest, WithoutALayerFileTheBoxStaysAsBuiltAndTheSchemeShowsWhole
 
 TEST_F(LayersFileTest, AnOpenedSchemeTakesTheLayerFlagsOfTheLayerBox)
 {
-    TFileHold hold;
+    THeldFile layersFile(QStringLiteral("Layers.ini"));
     TLayersList file;
     file.AddFlags(QStringLiteral("Шины"), 3);    // visible, sensitive
     file.AddFlags(QStringLiteral("Подписи"), 1); // visible only
     file.AddFlags(QStringLiteral("Сетка"), 3);
     file.AddFlags(QStringLiteral("Скрытый"), 0); // neither
-    ASSERT_TRUE(file.SaveToFile(QStringLiteral("Layers.ini"), hold));
+    ASSERT_TRUE(file.SaveToFile(layersFile));
     TEditMnemo w;
     newScheme(w, QStringLiteral("L"), QStringLiteral("Слои"));
     for (int level : {1, 2, 4}) {
@@ -600,11 +600,11 @@ TEST_F(LayersFileTest, AnOpenedSchemeTakesTheLayerFlagsOfTheLayerBox)
 // to the mouse; a layer added in the manager starts visible and sensitive.
 TEST_F(LayersFileTest, HiddenBeyondTheListAreCountedAndShownLayersTakeTheMouseAgain)
 {
-    TFileHold hold;
+    THeldFile layersFile(QStringLiteral("Layers.ini"));
     TLayersList file;
     file.AddFlags(QStringLiteral("Шины"), 3);
     file.AddFlags(QStringLiteral("Подписи"), 3);
-    ASSERT_TRUE(file.SaveToFile(QStringLiteral("Layers.ini"), hold));
+    ASSERT_TRUE(file.SaveToFile(layersFile));
     TEditMnemo w;
     w.resize(900, 700);
     w.show();

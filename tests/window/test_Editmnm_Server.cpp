@@ -623,14 +623,18 @@ TEST_P(EditmnmServerTest, ConnectionWithoutALocalLibraryTakesTheServers)
     struct Case {
         const char *name;
         QByteArray local; // the local file before the connection, none when empty
+        bool loop;        // the local file's name a link that leads round in a circle
     } cases[] = {
-        {"no local file", {}},
-        {"a local file of its own", "[Custom Libraries]\r\n\r\n[Custom Components]\r\n"},
+        {"no local file", {}, false},
+        {"a local file of its own", "[Custom Libraries]\r\n\r\n[Custom Components]\r\n", false},
+        {"a local file that cannot be looked at", {}, true},
     };
     const QString file = QDir::current().filePath(CustomCompFileName());
+    const QString loop = QDir::current().filePath(QStringLiteral("loop"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(file);
+        QFile::remove(loop);
         CustomComps->Clear();
         CustomScripts->Clear();
         CustomLibs->Clear();
@@ -639,9 +643,16 @@ TEST_P(EditmnmServerTest, ConnectionWithoutALocalLibraryTakesTheServers)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.local);
         }
+        if (c.loop) {
+            ASSERT_TRUE(QFile::link(loop, file));
+            ASSERT_TRUE(QFile::link(file, loop));
+        }
         TEditMnemo &w = window();
         connect(w);
-        if (!c.local.isEmpty()) {
+        if (c.loop) {
+            EXPECT_EQ(QFileInfo(file).symLinkTarget(), loop);
+            EXPECT_EQ(CustomCompCount(), 0);
+        } else if (!c.local.isEmpty()) {
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll(), c.local);
@@ -663,6 +674,7 @@ TEST_P(EditmnmServerTest, ConnectionWithoutALocalLibraryTakesTheServers)
         w.SyncMethod();
         windows.clear();
     }
+    QFile::remove(loop);
     CustomComps->Clear();
     CustomScripts->Clear();
     CustomLibs->Clear();

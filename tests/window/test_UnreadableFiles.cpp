@@ -46,6 +46,39 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The user element library with two libraries and a kind.
+const QByteArray kLibrary = "[Custom Libraries]\r\n1 = Своя\r\n2 = Чужая\r\n\r\n[Custom Components]\r\n"
+                            "4{2} = Задвижка; `\r\nHEIGHT=20|WIDTH=20\r\n`/;0\r\n";
+
+// Clicks the tool button of Action on Form as the user does.
+void clickTool(QWidget *Form, QAction *Action)
+{
+    for (QToolButton *b : Form->findChildren<QToolButton *>())
+        if (b->defaultAction() == Action) {
+            ASSERT_TRUE(b->isEnabled()) << Action->text().toStdString();
+            testsupport::ClickAt(b, b->rect().center());
+            return;
+        }
+    FAIL() << "no button for " << Action->text().toStdString();
+}
+
+// "Пользовательские элементы": a new kind added to the current library and
+// "Применить"; with FromFile, first "Взять из файла" on that file and
+// "Восстановить текущие".
+void addKindAndApply(TScriptedAnswerer &answers, const QString &FromFile = {})
+{
+    TfmCustCompList form;
+    form.show();
+    if (!FromFile.isEmpty()) {
+        answers.QueueText(FromFile);
+        clickTool(&form, form.tbFromFile);
+        ASSERT_EQ(form.RowCode(0), 4) << "the file is read whole";
+        clickTool(&form, form.tbRestore);
+    }
+    clickTool(&form, form.tbAdd);
+    clickTool(&form, form.tbApply);
+}
+
 struct UnreadableTest;
 
 // One reader: the file it reads (in the working folder of schemes, or else
@@ -188,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(EveryReader, UnreadableTest, ::testing::ValuesIn(allCas
                          });
 
 // The holders of a failed read (the shared catalogue, an ini object, the
-// window's layer names and settings): once the failure has passed and
+// window's layer names and settings, a second window's layer names, the user
+// element library, the generator's memo): once the failure has passed and
 // another object has read the file whole, the holder's write loses nothing:
 // the file keeps its bytes, or holds them with the holder's change after.
 namespace
@@ -203,20 +237,28 @@ struct THolder {
     QByteArray Bytes;
     QByteArray Change; // what the write adds where the holder may write
     std::function<void(HolderTest &, const QString &File)> Read;
-    std::function<void(HolderTest &)> Write;
+    std::function<void(HolderTest &, const QString &File)> Write;
 };
+
+// How the holder's read fails: its open or a read through the seam, or the
+// file's name is a link that leads round in a circle (the system cannot even
+// look at it), which is then pointed at the file.
+enum class TFailure { AtOpen, AtRead, ThroughALinkLoop };
 
 struct THolderCase {
     THolder Holder;
-    testsupport::ReadFailure::TAt At;
+    TFailure Failure;
 };
 
 struct HolderTest : WindowFolderTest, ::testing::WithParamInterface<THolderCase> {
-    std::unique_ptr<TEditMnemo> w;
+    std::unique_ptr<TEditMnemo> w, w2;
     std::unique_ptr<TMemIniFile> ini;
     std::unique_ptr<TScKindsString> kinds;
+    std::unique_ptr<TLGenTmaTu> generator;
     void TearDown() override
     {
+        generator.reset();
+        closeWindow(w2);
         closeWindow(w);
         WindowFolderTest::TearDown();
     }
@@ -225,7 +267,7 @@ struct HolderTest : WindowFolderTest, ::testing::WithParamInterface<THolderCase>
 const THolder kHolders[] = {
     {"SharedCatalogue", true, "Map.mmn", "[S1]\r\nMnmName=S1\r\n\r\n[S2]\r\nMnmName=S2\r\n\r\n",
      "[SCH]\r\nMnmName=Схема", [](HolderTest &t, const QString &) { t.w = std::make_unique<TEditMnemo>(); },
-     [](HolderTest &t) {
+     [](HolderTest &t, const QString &) {
          t.answers.Queue(newFileAnswer(QStringLiteral("SCH"), QStringLiteral("Схема")));
          t.w->mFileNew->trigger();
          ASSERT_TRUE(t.w->VPanelExist());
@@ -233,27 +275,45 @@ const THolder kHolders[] = {
      }},
     {"IniObject", false, "Update.ini", kTwoSections, "[C]\r\nKey=3\r\n",
      [](HolderTest &t, const QString &File) { t.ini = std::make_unique<TMemIniFile>(File); },
-     [](HolderTest &t) {
+     [](HolderTest &t, const QString &) {
          t.ini->WriteString(QStringLiteral("C"), QStringLiteral("Key"), QStringLiteral("3"));
          EXPECT_TRUE(t.ini->UpdateFile());
      }},
     {"SchemeKinds", true, "ScKinds.ini", "Подача=00|01|03\r\nОбратка=00|02\r\n", {},
      [](HolderTest &t, const QString &) { t.kinds = std::make_unique<TScKindsString>(nullptr, LocalDir); },
-     [](HolderTest &t) { EXPECT_FALSE(t.kinds->SaveFile()); }},
+     [](HolderTest &t, const QString &) { EXPECT_FALSE(t.kinds->SaveFile()); }},
     {"LayerNames", false, "Layers.ini", "Первый\r\n3\r\nВторой\r\n1\r\n", {},
      [](HolderTest &t, const QString &) { t.w = std::make_unique<TEditMnemo>(); },
-     [](HolderTest &t) { t.w.reset(); }},
+     [](HolderTest &t, const QString &) { t.w.reset(); }},
     {"EditorSettings", false, "", "object SaveComp: TSaveComponent\r\nend\r\n", {},
      [](HolderTest &t, const QString &) { t.w = std::make_unique<TEditMnemo>(); },
-     [](HolderTest &t) { t.w.reset(); }},
+     [](HolderTest &t, const QString &) { t.w.reset(); }},
+    // A second window takes the first one's names and what its read was.
+    {"LayerNamesOfASecondWindow", false, "Layers.ini", "Первый\r\n3\r\nВторой\r\n1\r\n", {},
+     [](HolderTest &t, const QString &) { t.w = std::make_unique<TEditMnemo>(); },
+     [](HolderTest &t, const QString &) {
+         t.w2 = std::make_unique<TEditMnemo>();
+         t.w2.reset();
+     }},
+    {"UserElementLibrary", false, "CustomComp.lbr", kLibrary, {},
+     [](HolderTest &, const QString &) { initializeSys_Obj_Utl(); },
+     [](HolderTest &t, const QString &File) { addKindAndApply(t.answers, File); }},
+    {"GeneratorMemo", true, "Memo.tmp", "Ячейка #\r\n", {},
+     [](HolderTest &t, const QString &) { t.generator = std::make_unique<TLGenTmaTu>(); },
+     [](HolderTest &t, const QString &) { t.generator.reset(); }},
 };
+
+void PrintTo(const THolderCase &c, std::ostream *os)
+{
+    *os << c.Holder.Name;
+}
 
 std::vector<THolderCase> holderCases()
 {
     std::vector<THolderCase> out;
     for (const THolder &h : kHolders)
-        for (const auto at : {testsupport::ReadFailure::Open, testsupport::ReadFailure::Read})
-            out.push_back({h, at});
+        for (const auto f : {TFailure::AtOpen, TFailure::AtRead, TFailure::ThroughALinkLoop})
+            out.push_back({h, f});
     return out;
 }
 
@@ -268,19 +328,32 @@ TEST_P(HolderTest, AWholeReadByAnotherObjectLetsNoHolderOfTheFailedReadWriteWhat
     const QString file =
         QFileInfo(h.InSchemeFolder ? QDir(LocalDir).filePath(name) : QDir::current().filePath(name))
             .absoluteFilePath();
-    {
-        QFile f(file);
+    const auto write = [&](const QString &Name) {
+        QFile f(Name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(h.Bytes);
-    }
-    {
-        testsupport::ReadFailure failing(file, GetParam().At);
+    };
+    const TFailure failure = GetParam().Failure;
+    const QString target = file + QStringLiteral(".target");
+    if (failure == TFailure::ThroughALinkLoop) {
+        ASSERT_TRUE(QFile::link(target, file));
+        ASSERT_TRUE(QFile::link(file, target));
+        h.Read(*this, file);
+        ASSERT_TRUE(QFile::remove(target));
+        write(target);
+    } else {
+        write(file);
+        testsupport::ReadFailure failing(file, failure == TFailure::AtOpen ? testsupport::ReadFailure::Open
+                                                                           : testsupport::ReadFailure::Read);
         h.Read(*this, file);
     }
     QByteArray other;
     ASSERT_EQ(readFileWhole(file, other), TReadOutcome::Read);
     ASSERT_EQ(other, h.Bytes);
-    h.Write(*this);
+    h.Write(*this, file);
+    if (failure == TFailure::ThroughALinkLoop) {
+        EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
+    }
     const QByteArray after = bytesOf(file);
     if (h.Change.isEmpty()) {
         EXPECT_EQ(after, h.Bytes);
@@ -292,8 +365,11 @@ TEST_P(HolderTest, AWholeReadByAnotherObjectLetsNoHolderOfTheFailedReadWriteWhat
 
 INSTANTIATE_TEST_SUITE_P(EveryHolder, HolderTest, ::testing::ValuesIn(holderCases()),
                          [](const ::testing::TestParamInfo<THolderCase> &info) {
-                             return std::string(info.param.Holder.Name) +
-                                    (info.param.At == testsupport::ReadFailure::Open ? "AtOpen" : "AtRead");
+                             const TFailure f = info.param.Failure;
+                             return std::string(info.param.Holder.Name) + (f == TFailure::AtOpen ? "AtOpen"
+                                                                           : f == TFailure::AtRead
+                                                                               ? "AtRead"
+                                                                               : "ThroughALinkLoop");
                          });
 
 // A window started while the catalogue could not be read shows no schemes
@@ -479,3 +555,77 @@ TEST_F(LayerFileTest, ALayerFileThatCannotBeLookedAtIsNotWrittenOver)
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(layers))) << told.toStdString();
     EXPECT_TRUE(told.contains(systemErrorText(ELOOP))) << told.toStdString();
 }
+
+// A file the system cannot even look at, a link that leads round in a circle,
+// is no missing one: what its holder made of it does not replace it, and the
+// user is told why when it is read and when it is not written.
+namespace
+{
+
+struct LinkLoopTest;
+
+struct TLoopHolder {
+    const char *Name;
+    bool InSchemeFolder;
+    QString File;
+    std::function<void(LinkLoopTest &)> Read;
+    std::function<void(LinkLoopTest &)> Write;
+};
+
+struct LinkLoopTest : WindowFolderTest, ::testing::WithParamInterface<TLoopHolder> {
+    std::unique_ptr<TScKindsString> kinds;
+    std::unique_ptr<TLGenTmaTu> generator;
+    void TearDown() override
+    {
+        generator.reset();
+        WindowFolderTest::TearDown();
+    }
+};
+
+const TLoopHolder kLoopHolders[] = {
+    {"UserElementLibrary", false, "CustomComp.lbr", [](LinkLoopTest &) { initializeSys_Obj_Utl(); },
+     [](LinkLoopTest &t) { addKindAndApply(t.answers); }},
+    {"SchemeKinds", true, "ScKinds.ini",
+     [](LinkLoopTest &t) { t.kinds = std::make_unique<TScKindsString>(nullptr, LocalDir); },
+     [](LinkLoopTest &t) { EXPECT_FALSE(t.kinds->SaveFile()); }},
+    {"GeneratorMemo", true, "Memo.tmp", [](LinkLoopTest &t) { t.generator = std::make_unique<TLGenTmaTu>(); },
+     [](LinkLoopTest &t) { t.generator.reset(); }},
+};
+
+void PrintTo(const TLoopHolder &h, std::ostream *os)
+{
+    *os << h.Name;
+}
+
+} // namespace
+
+TEST_P(LinkLoopTest, AFileThatCannotBeLookedAtIsNotWrittenOverAndThatIsSaid)
+{
+    const TLoopHolder &h = GetParam();
+    const QDir folder(h.InSchemeFolder ? LocalDir : QDir::currentPath());
+    const QString file = folder.filePath(h.File);
+    const QString loop = folder.filePath(QStringLiteral("loop"));
+    ASSERT_TRUE(QFile::link(loop, file));
+    ASSERT_TRUE(QFile::link(file, loop));
+    // The failed read is said when it happens, and the refused write again.
+    const auto expectSaid = [&](std::size_t From, const char *When) {
+        QString told;
+        for (std::size_t i = From; i < answers.Asked().size(); ++i)
+            told += answers.Asked()[i].Text + QStringLiteral("\n") + answers.Asked()[i].Details +
+                    QStringLiteral("\n");
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file))) << When << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains(systemErrorText(ELOOP))) << When << ": " << told.toStdString();
+    };
+    h.Read(*this);
+    expectSaid(0, "at the read");
+    const std::size_t read = answers.Asked().size();
+    h.Write(*this);
+    expectSaid(read, "at the write");
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), loop);
+    EXPECT_EQ(QFileInfo(loop).symLinkTarget(), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHolder, LinkLoopTest, ::testing::ValuesIn(kLoopHolders),
+                         [](const ::testing::TestParamInfo<TLoopHolder> &info) {
+                             return std::string(info.param.Name);
+                         });

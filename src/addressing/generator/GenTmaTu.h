@@ -7,6 +7,7 @@
 // to the elements.
 
 #include "addressing/generator/GenPages.h"
+#include "platform/core/HeldFile.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -91,8 +92,6 @@ public:
     std::function<void(const QString &TMA, const QString &Name, const QString &NameAll, const QString &CP)>
         AddToSigTable;
     std::function<void()> SelectInvisible, UnSelectInvisible;
-    // The folder of the memo files (the working folder of schemes).
-    QString WorkDir;
 
     TBtnStringGrid *StringGrid1;
     QTabWidget *PageControl1, *PageControl2;
@@ -151,6 +150,9 @@ private:
     int GCol = -1, GRow = -1;
     bool FLookupMoving = false;
     bool FSplitPlaced = false;
+    // The name memos, in the working folder of schemes: written back at
+    // close to the files they were read from.
+    THeldFile FMemo1File, FMemo2File;
 };
 
 // The program's one generator, made on first use.

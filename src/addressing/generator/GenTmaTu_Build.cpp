@@ -344,23 +344,19 @@ TLGenTmaTu::TLGenTmaTu(QWidget *parent) : QWidget(parent, Qt::Window)
             ImportFromExcel(file);
     });
     // The name memos live in the working folder of schemes.
-    WorkDir = LocalDir.isEmpty() ? QDir::currentPath() : LocalDir;
-    Memo1->setPlainText(
-        LoadMemoFile(QDir(WorkDir).filePath(QStringLiteral("Memo.tmp"))).join(QLatin1Char('\n')));
-    Memo2->setPlainText(
-        LoadMemoFile(QDir(WorkDir).filePath(QStringLiteral("Memo2.tmp"))).join(QLatin1Char('\n')));
+    const QDir work(LocalDir.isEmpty() ? QDir::currentPath() : LocalDir);
+    FMemo1File = THeldFile(work.filePath(QStringLiteral("Memo.tmp")));
+    FMemo2File = THeldFile(work.filePath(QStringLiteral("Memo2.tmp")));
+    Memo1->setPlainText(LoadMemoFile(FMemo1File).join(QLatin1Char('\n')));
+    Memo2->setPlainText(LoadMemoFile(FMemo2File).join(QLatin1Char('\n')));
     SetFormDesktopMonitor(this);
     TTempTmp(this).LoadBounds();
 }
 
 TLGenTmaTu::~TLGenTmaTu()
 {
-    if (!WorkDir.isEmpty()) {
-        SaveMemoFile(QDir(WorkDir).filePath(QStringLiteral("Memo.tmp")),
-                     Memo1->toPlainText().split(QLatin1Char('\n')));
-        SaveMemoFile(QDir(WorkDir).filePath(QStringLiteral("Memo2.tmp")),
-                     Memo2->toPlainText().split(QLatin1Char('\n')));
-    }
+    SaveMemoFile(FMemo1File, Memo1->toPlainText().split(QLatin1Char('\n')));
+    SaveMemoFile(FMemo2File, Memo2->toPlainText().split(QLatin1Char('\n')));
     TTempTmp::SaveBoundsOnDestroy(this);
 }
 

@@ -1,6 +1,7 @@
 #include "addressing/generator/GenTools.h"
 
 #include "addressing/generator/GenGrid.h"
+#include "platform/core/HeldFile.h"
 #include "platform/core/IniFile.h"
 
 #include <algorithm>
@@ -177,16 +178,19 @@ QString NameWithConnection(const QString &Name, const QString &Connection)
     return n.trimmed();
 }
 
-QStringList LoadMemoFile(const QString &Path)
+QStringList LoadMemoFile(THeldFile &Memo)
 {
-    return readAnsiLines(Path);
+    QByteArray bytes;
+    if (Memo.Read(bytes) == TReadOutcome::Unreadable)
+        Memo.TellFailedRead();
+    return ansiLines(bytes);
 }
 
-bool SaveMemoFile(const QString &Path, const QStringList &Lines)
+bool SaveMemoFile(THeldFile &Memo, const QStringList &Lines)
 {
-    if (writeAnsiLines(Path, Lines))
+    if (Memo.Write(ansiLinesBytes(Lines)))
         return true;
     // Written as the window closes, with no box of its own.
-    tellRefusedWrite(Path);
+    Memo.TellRefused();
     return false;
 }

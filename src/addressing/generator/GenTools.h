@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QTableWidget;
+class THeldFile;
 
 enum TFillMode { fmEmptyLike = 1, fmFillEmpty, fmFillAll, fmReplace, fmAddText };
 // Mode on column Col of every data row; Value: the current cell's text.
@@ -38,7 +39,8 @@ void CopyColumn(QTableWidget *Grid, int From, int To);
 // The connection name joined into a row's name ("Изменить").
 QString NameWithConnection(const QString &Name, const QString &Connection);
 
-// The lines of a memo file (Windows-1251); empty when it cannot be read. A
-// memo that is there but could not be read is not saved over.
-QStringList LoadMemoFile(const QString &Path);
-bool SaveMemoFile(const QString &Path, const QStringList &Lines);
+// The lines of a memo file (Windows-1251) read through its holder; empty when
+// it cannot be read, which is said. A memo whose read failed is not saved
+// over; the refusal is said, as the window that saves it has no box.
+QStringList LoadMemoFile(THeldFile &Memo);
+bool SaveMemoFile(THeldFile &Memo, const QStringList &Lines);

@@ -81,19 +81,19 @@ QByteArray TListStrings::SaveToBytes() const
     return toAnsi(text);
 }
 
-bool TListStrings::LoadFromFile(const QString &FileName, TFileHold &Hold)
+bool TListStrings::LoadFromFile(THeldFile &File)
 {
     // A file that cannot be read leaves the list as it was.
     QByteArray bytes;
-    if (Hold.Read(FileName, bytes) != TReadOutcome::Read)
+    if (File.Read(bytes) != TReadOutcome::Read)
         return false;
     LoadFromBytes(bytes);
     return true;
 }
 
-bool TListStrings::SaveToFile(const QString &FileName, TFileHold &Hold) const
+bool TListStrings::SaveToFile(THeldFile &File) const
 {
-    return Hold.Write(FileName, SaveToBytes());
+    return File.Write(SaveToBytes());
 }
 
 bool TLayersList::GetVisibility(int Index) const

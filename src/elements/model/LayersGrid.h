@@ -5,7 +5,7 @@
 // elements apply, and the grids that show and toggle the flags.
 
 #include "foundation/StringList.h"
-#include "platform/core/WholeFile.h"
+#include "platform/core/HeldFile.h"
 #include "platform/vcl/Controls.h"
 
 #include <QByteArray>
@@ -26,10 +26,10 @@ public:
     void LoadFromBytes(const QByteArray &Bytes);
     QByteArray SaveToBytes() const;
     // False when the file cannot be read (the list is then unchanged) or
-    // written. Hold is the file's holder: a list made from a failed read is
-    // never written over the file.
-    bool LoadFromFile(const QString &FileName, TFileHold &Hold);
-    bool SaveToFile(const QString &FileName, TFileHold &Hold) const;
+    // written. File is the file with its holder's reads: a list made from a
+    // failed read is never written over the file.
+    bool LoadFromFile(THeldFile &File);
+    bool SaveToFile(THeldFile &File) const;
     // The flag word kept as the item's object.
     int Flags(int Index) const { return int(ObjToInt(Objects(Index))); }
     void SetFlags(int Index, int Value) { PutObject(Index, IntToObj(Value)); }

@@ -5,11 +5,11 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/HeldFile.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -543,19 +543,12 @@ bool CustomKindPersisted(int CustomTag, const QString &Script)
     return it != persistedScripts().constEnd() && *it == Script;
 }
 
-void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCompList *Comps,
-                             TStringList *Scripts)
+namespace
 {
-    QByteArray bytes;
-    QString why;
-    switch (readFileWhole(FileName, bytes, &why)) {
-    case TReadOutcome::Read:
-        break;
-    case TReadOutcome::Missing:
-        throw EInOutError(QStringLiteral("Не удалось открыть файл %1").arg(FileName));
-    case TReadOutcome::Unreadable:
-        throw EInOutError(QStringLiteral("Ошибка чтения файла %1\r\n%2").arg(FileName, why));
-    }
+
+void parseCustomComps(const QString &FileName, const QByteArray &bytes, TStringList *Libs,
+                      TCustCompList *Comps, TStringList *Scripts)
+{
     // A byte order mark: the writer's UTF-8 form for text outside the code page.
     static const QByteArray bom("\xEF\xBB\xBF");
     QString text = bytes.startsWith(bom) ? QString::fromUtf8(bytes.mid(bom.size())) : fromAnsi(bytes);
@@ -658,11 +651,58 @@ void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCo
     Scripts->Assign(scripts);
 }
 
-void LoadCustomCompsFromFile(const QString &FileName)
+// The file the program-wide library was read from, with what that read was:
+// what a failed read left in the lists never replaces the file.
+THeldFile &libraryFile()
 {
-    ReadCustomCompsFromFile(FileName, CustomLibs, CustomComps, CustomScripts);
+    static THeldFile f;
+    return f;
+}
+
+// A library file read whole, or EInOutError naming it.
+void throwUnlessRead(TReadOutcome Outcome, const QString &FileName, const QString &Why)
+{
+    switch (Outcome) {
+    case TReadOutcome::Read:
+        return;
+    case TReadOutcome::Missing:
+        throw EInOutError(QStringLiteral("Не удалось открыть файл %1").arg(FileName));
+    case TReadOutcome::Unreadable:
+        throw EInOutError(QStringLiteral("Ошибка чтения файла %1\r\n%2").arg(FileName, Why));
+    }
+}
+
+// Reads FileName through the library's own hold into the program-wide lists;
+// they stay as they were unless it was read whole. Raises for a damaged file.
+TReadOutcome loadLibrary(const QString &FileName, QString *Why)
+{
+    THeldFile &held = libraryFile();
+    held = THeldFile(FileName);
+    QByteArray bytes;
+    const TReadOutcome outcome = held.Read(bytes, Why);
+    if (outcome != TReadOutcome::Read)
+        return outcome;
+    parseCustomComps(FileName, bytes, CustomLibs, CustomComps, CustomScripts);
     rememberPersisted();
     CustomComps->AppendCustomKinds();
+    return outcome;
+}
+
+} // namespace
+
+void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCompList *Comps,
+                             TStringList *Scripts)
+{
+    QByteArray bytes;
+    QString why;
+    throwUnlessRead(readFileWhole(FileName, bytes, &why), FileName, why);
+    parseCustomComps(FileName, bytes, Libs, Comps, Scripts);
+}
+
+void LoadCustomCompsFromFile(const QString &FileName)
+{
+    QString why;
+    throwUnlessRead(loadLibrary(FileName, &why), FileName, why);
 }
 
 namespace
@@ -691,8 +731,11 @@ QString fileFault(const TStringList *Libs, const TCustCompList *Comps, const TSt
 }
 } // namespace
 
-void WriteCustomCompsToFile(const QString &FileName, const TStringList *Libs, const TCustCompList *Comps,
-                            const TStringList *Scripts)
+namespace
+{
+// The bytes of a library file, or EWriteError naming the file.
+QByteArray libraryBytes(const QString &FileName, const TStringList *Libs, const TCustCompList *Comps,
+                        const TStringList *Scripts)
 {
     const QString fault = fileFault(Libs, Comps, Scripts);
     if (!fault.isEmpty())
@@ -714,16 +757,31 @@ void WriteCustomCompsToFile(const QString &FileName, const TStringList *Libs, co
         out += lines.join(QStringLiteral("\r\n"));
         out += QStringLiteral("\r\n`/;%1\r\n").arg(KindFlagsToInt(d ? d->KindFlags : TMyKindFlags{}));
     }
-    const QByteArray bytes =
-        isAnsiRepresentable(out) ? toAnsi(out) : QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return isAnsiRepresentable(out) ? toAnsi(out) : QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+void writeLibraryFile(const QString &FileName, THeldFile &File, const QByteArray &Bytes)
+{
     QString why;
-    if (!writeFileWhole(FileName, bytes, &why))
+    if (!File.Write(Bytes, &why))
         throw EInOutError(QStringLiteral("Не удалось записать файл %1\r\n%2").arg(FileName, why));
+}
+} // namespace
+
+void WriteCustomCompsToFile(const QString &FileName, const TStringList *Libs, const TCustCompList *Comps,
+                            const TStringList *Scripts)
+{
+    THeldFile file(FileName);
+    writeLibraryFile(FileName, file, libraryBytes(FileName, Libs, Comps, Scripts));
 }
 
 void SaveCustomCompsToFile(const QString &FileName)
 {
-    WriteCustomCompsToFile(FileName, CustomLibs, CustomComps, CustomScripts);
+    const QByteArray bytes = libraryBytes(FileName, CustomLibs, CustomComps, CustomScripts);
+    // The file the lists were read from is written through their own hold;
+    // they were made of no other file.
+    THeldFile other(FileName);
+    writeLibraryFile(FileName, libraryFile().Holds(FileName) ? libraryFile() : other, bytes);
     rememberPersisted();
 }
 
@@ -893,15 +951,15 @@ void initializeSys_Obj_Utl()
     CustomScripts->Clear();
     persistedScripts().clear();
     CustomComps->SetSorted(false);
-    if (QFile::exists(CustomCompFileName())) {
-        try {
-            LoadCustomCompsFromFile(CustomCompFileName());
-        } catch (const Exception &e) {
-            // A damaged library must not stop the program; the user hears of it.
-            ShowErrorDetails(
-                QStringLiteral("Ошибка чтения библиотеки элементов %1").arg(CustomCompFileName()),
-                e.Message());
-        }
+    try {
+        // A missing library leaves the lists empty without a word; one that
+        // is there but cannot be read is said, and kept as it is.
+        if (loadLibrary(CustomCompFileName(), nullptr) == TReadOutcome::Unreadable)
+            libraryFile().TellFailedRead();
+    } catch (const Exception &e) {
+        // A damaged library must not stop the program; the user hears of it.
+        ShowErrorDetails(QStringLiteral("Ошибка чтения библиотеки элементов %1").arg(CustomCompFileName()),
+                         e.Message());
     }
 }
 
@@ -913,4 +971,5 @@ void finalizeSys_Obj_Utl()
     CustomComps->Clear();
     CustomScripts->Clear();
     persistedScripts().clear();
+    libraryFile() = THeldFile();
 }

@@ -139,6 +139,9 @@ bool CustomKindPersisted(int CustomTag, const QString &Script);
 // naming the file and the line; the given lists are then left as they were.
 void ReadCustomCompsFromFile(const QString &FileName, TStringList *Libs, TCustCompList *Comps,
                              TStringList *Scripts);
+// Loading reads the file through the library's own hold: when that read
+// failed, the lists stay as they were and the file is not written over from
+// them (SaveCustomCompsToFile raises EInOutError saying so).
 void LoadCustomCompsFromFile(const QString &FileName);
 // Written beside the old file and renamed over it; EInOutError on failure.
 // A library the file cannot hold as it is (a number outside the rule, a name
@@ -165,7 +168,8 @@ bool WriteCustomCompsToDB(const TStringList *Libs, const TCustCompList *Comps, c
 void SetCustomComps(const TStringList *Libs, const TCustCompList *Comps, const TStringList *Scripts);
 void GetCustomComps(TStringList *Libs, TCustCompList *Comps, TStringList *Scripts);
 
-// Start-up: builds the maps and loads the local library when it exists.
+// Start-up: builds the maps and loads the local library when there is one;
+// a library that is there but cannot be read is said.
 void initializeSys_Obj_Utl();
 // Program end: empties both maps and the library.
 void finalizeSys_Obj_Utl();

@@ -8,6 +8,7 @@
 #include "addressing/generator/GenTools.h"
 #include "foundation/ZipParts.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/HeldFile.h"
 
 #include <QFile>
 #include <QProcess>
@@ -142,12 +143,14 @@ TEST(GenTools, MemoFilesAreWindows1251)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Memo.tmp");
-    ASSERT_TRUE(SaveMemoFile(path, {"Ввод # кВ", "Ячейка"}));
+    THeldFile memo(path);
+    ASSERT_TRUE(SaveMemoFile(memo, {"Ввод # кВ", "Ячейка"}));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), toAnsi("Ввод # кВ\r\nЯчейка\r\n"));
-    EXPECT_EQ(LoadMemoFile(path), QStringList({"Ввод # кВ", "Ячейка"}));
-    EXPECT_TRUE(LoadMemoFile(dir.filePath("none.tmp")).isEmpty());
+    EXPECT_EQ(LoadMemoFile(memo), QStringList({"Ввод # кВ", "Ячейка"}));
+    THeldFile none(dir.filePath("none.tmp"));
+    EXPECT_TRUE(LoadMemoFile(none).isEmpty());
 }
 
 TEST(GenExcel, ExportImportRestoresTheGrid)

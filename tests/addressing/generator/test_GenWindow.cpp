@@ -7,11 +7,13 @@
 
 #include "addressing/generator/GenTmaTu.h"
 #include "addressing/generator/GenTools.h"
+#include "editor/EditorPaths.h"
 #include "editor/NewObj.h"
 #include "editor/Repl.h"
 #include "editor/SelComp.h"
 #include "foundation/BtnStringGrid.h"
 #include "foundation/VexDialogs.h"
+#include "platform/core/WholeFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,14 +42,17 @@ protected:
             e->SetHint(QString("ПС\r\nВыключатель %1").arg(i + 1));
             box->ListOfSelect->AddSel(e);
         }
+        // The memo files go to the test's own folder.
+        savedLocalDir = LocalDir;
+        LocalDir = dir.path();
         w = std::make_unique<TLGenTmaTu>();
-        w->WorkDir = dir.path();
         w->EditSetStringGrid(box->ListOfSelect.get(), box.get());
     }
     void TearDown() override
     {
         w->hide();
         w.reset();
+        LocalDir = savedLocalDir;
         TopoFixture::TearDown();
     }
     void shot(QWidget *W, const QString &Name)
@@ -60,6 +65,7 @@ protected:
         W->grab().save(QDir(folder).filePath(Name + ".png"));
     }
     QTemporaryDir dir;
+    QString savedLocalDir;
     TScriptedAnswerer answers;
     std::unique_ptr<TLGenTmaTu> w;
 };
@@ -321,7 +327,7 @@ TEST_F(GenWindow, MemoLinesNameTheCurrentRowAndAreKept)
     EXPECT_EQ(GenCell(g, 2, 1), "Ввод 10 кВ");
     // The memos reach their files when the window goes.
     w.reset();
-    EXPECT_EQ(LoadMemoFile(dir.filePath("Memo2.tmp")), QStringList({"Ячейка #", "Ввод # кВ"}));
-    EXPECT_EQ(LoadMemoFile(dir.filePath("Memo.tmp")), QStringList({"Ток фазы А"}));
+    EXPECT_EQ(readAnsiLines(dir.filePath("Memo2.tmp")), QStringList({"Ячейка #", "Ввод # кВ"}));
+    EXPECT_EQ(readAnsiLines(dir.filePath("Memo.tmp")), QStringList({"Ток фазы А"}));
     w = std::make_unique<TLGenTmaTu>();
 }

@@ -6,6 +6,7 @@
 
 #include "addressing/generator/GenSave.h"
 #include "addressing/generator/GenTmaTu.h"
+#include "editor/EditorPaths.h"
 #include "editor/SelComp.h"
 #include "foundation/BtnStringGrid.h"
 
@@ -41,8 +42,10 @@ protected:
             e->SetTMA(tma);
             box->ListOfSelect->AddSel(e);
         }
+        // The memo files go to the test's own folder.
+        savedLocalDir = LocalDir;
+        LocalDir = dir.path();
         w = std::make_unique<TLGenTmaTu>();
-        w->WorkDir = dir.path();
         w->EditSetStringGrid(box->ListOfSelect.get(), box.get());
     }
     void TearDown() override
@@ -50,6 +53,7 @@ protected:
         if (w)
             w->hide();
         w.reset();
+        LocalDir = savedLocalDir;
         box.reset();
         AddressingDb::TearDown();
     }
@@ -58,6 +62,7 @@ protected:
         return qobject_cast<QStandardItemModel *>(w->findChild<QTableView *>(Name)->model());
     }
     QTemporaryDir dir;
+    QString savedLocalDir;
     std::unique_ptr<TMSB> box;
     std::unique_ptr<TLGenTmaTu> w;
 };

@@ -92,16 +92,17 @@ TEST(LayersGrid, FileRoundTrip)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("Layers.ini"));
-    TFileHold hold;
+    THeldFile file(name);
     TLayersList l;
     l.AddFlags(QStringLiteral("Оборудование"), 3);
     l.AddFlags(QStringLiteral("Надписи"), 1);
-    ASSERT_TRUE(l.SaveToFile(name, hold));
+    ASSERT_TRUE(l.SaveToFile(file));
     TLayersList back;
-    ASSERT_TRUE(back.LoadFromFile(name, hold));
+    ASSERT_TRUE(back.LoadFromFile(file));
     EXPECT_EQ(back.toStringList(), l.toStringList());
     EXPECT_EQ(back.Flags(1), 1);
-    EXPECT_FALSE(back.LoadFromFile(dir.filePath(QStringLiteral("none.ini")), hold));
+    THeldFile none(dir.filePath(QStringLiteral("none.ini")));
+    EXPECT_FALSE(back.LoadFromFile(none));
     EXPECT_EQ(back.Count(), 2);
 }
 

@@ -7,9 +7,11 @@
 #include "platform/db/DbSchema.h"
 #include "platform/db/DbTestEngines.h"
 #include "platform/db/OracleQuery.h"
+#include "support/ReadFailure.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -193,6 +195,35 @@ TEST_F(LibraryTest, DamagedOrMissingFileLeavesTheLoadedLibrary)
     EXPECT_EQ(CustomCompCount(), 2);
     EXPECT_EQ(CustomLibs->Count(), 1);
     EXPECT_EQ(int(ElementKindMap.size()), mapSize);
+}
+
+// What a failed read of the library left is not written over the file under
+// any of its names, even once another reader has read it whole; another file
+// takes the library.
+TEST_F(LibraryTest, AFailedReadIsNotWrittenOverUnderAnyNameOfTheFile)
+{
+    const QByteArray kept = "[Custom Libraries]\r\n1 = A\r\n\r\n[Custom Components]\r\n";
+    const QString file = path(QStringLiteral("CustomComp.lbr"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kept);
+    }
+    ASSERT_TRUE(QFile::link(file, path(QStringLiteral("alias.lbr"))));
+    {
+        testsupport::ReadFailure failing(file, testsupport::ReadFailure::Open);
+        EXPECT_THROW(LoadCustomCompsFromFile(file), EInOutError);
+    }
+    QByteArray whole;
+    ASSERT_EQ(readFileWhole(file, whole), TReadOutcome::Read);
+    for (const QString &name : {file, path(QStringLiteral("alias.lbr")), dir.path() + "/./CustomComp.lbr"}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_THROW(SaveCustomCompsToFile(name), EInOutError);
+        ASSERT_EQ(readFileWhole(file, whole), TReadOutcome::Read);
+        EXPECT_EQ(whole, kept);
+    }
+    EXPECT_NO_THROW(SaveCustomCompsToFile(path(QStringLiteral("other.lbr"))));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("other.lbr"))).isFile());
 }
 
 TEST_F(LibraryTest, AddCustomCompTakesTheNextTagUpToTheLimit)
