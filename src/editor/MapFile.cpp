@@ -273,49 +273,96 @@ bool TMapFile::takeFile()
     return true;
 }
 
+namespace
+{
+// Each name (case folded) with the places it has in a list, in order: the
+// merge looks names up by hash, so its cost stays linear in the entries.
+QHash<QString, std::vector<std::size_t>> placesOf(const std::vector<QString> &Names)
+{
+    QHash<QString, std::vector<std::size_t>> at;
+    at.reserve(qsizetype(Names.size()));
+    for (std::size_t i = 0; i < Names.size(); ++i)
+        at[Names[i]].push_back(i);
+    return at;
+}
+} // namespace
+
+std::vector<QString> TMapFile::foldedNames(const TSections &List)
+{
+    std::vector<QString> names;
+    names.reserve(List.size());
+    for (const TSection &s : List)
+        names.push_back(s.Name.toCaseFolded());
+    return names;
+}
+
 TMapFile::TSections TMapFile::merged(const TSections &Base, TSections Theirs, const TSections &Ours,
                                      const QSet<QString> &Touched)
 {
-    TSections result = std::move(Theirs);
-    // Deleted here: an entry the file had, not one another program added.
-    for (const TSection &was : Base)
-        if (!findIn(Ours, was.Name))
-            for (auto it = result.begin(); it != result.end(); ++it)
-                if (it->Name.compare(was.Name, Qt::CaseInsensitive) == 0) {
-                    result.erase(it);
-                    break;
-                }
-    for (const TSection &own : Ours) {
-        if (findIn(Ours, own.Name) != &own)
+    const std::vector<QString> baseNames = foldedNames(Base), ourNames = foldedNames(Ours);
+    const auto baseAt = placesOf(baseNames), oursAt = placesOf(ourNames);
+    TSections result;
+    result.reserve(Theirs.size() + Ours.size());
+    {
+        // Deleted here: an entry the file had, not one another program added.
+        QHash<QString, qsizetype> deleted;
+        for (const QString &name : baseNames)
+            if (!oursAt.contains(name))
+                ++deleted[name];
+        for (TSection &their : Theirs) {
+            const auto d = deleted.find(their.Name.toCaseFolded());
+            if (d != deleted.end() && *d > 0)
+                --*d;
+            else
+                result.push_back(std::move(their));
+        }
+    }
+    QHash<QString, std::size_t> resultAt;
+    for (std::size_t i = result.size(); i-- > 0;)
+        resultAt.insert(result[i].Name.toCaseFolded(), i);
+    for (std::size_t i = 0; i < Ours.size(); ++i) {
+        const TSection &own = Ours[i];
+        const QString &name = ourNames[i];
+        if (oursAt.find(name)->front() != i)
             continue; // a later section of the same name is never read
         // Written here, even with what it held: a save of the same record.
-        const TSection *was = findIn(Base, own.Name);
-        if (was && was->Lines == own.Lines && !Touched.contains(own.Name.toCaseFolded()))
+        const auto b = baseAt.find(name);
+        const TSection *was = b == baseAt.end() ? nullptr : &Base[b->front()];
+        if (was && was->Lines == own.Lines && !Touched.contains(name))
             continue;
-        if (TSection *their = findIn(result, own.Name))
-            overlay(*their, own, was);
-        else
+        if (const auto r = resultAt.find(name); r != resultAt.end())
+            overlay(result[*r], own, was);
+        else {
+            resultAt.insert(name, result.size());
             result.push_back(own);
+        }
     }
     // An order made here (the sort) stays; entries from elsewhere follow.
     QStringList baseOrder, ownOrder;
-    for (const TSection &s : Base)
-        if (findIn(Ours, s.Name))
-            baseOrder << s.Name.toCaseFolded();
-    for (const TSection &s : Ours)
-        if (findIn(Base, s.Name))
-            ownOrder << s.Name.toCaseFolded();
+    for (const QString &name : baseNames)
+        if (oursAt.contains(name))
+            baseOrder << name;
+    for (const QString &name : ourNames)
+        if (baseAt.contains(name))
+            ownOrder << name;
     if (baseOrder == ownOrder)
         return result;
+    auto places = placesOf(foldedNames(result));
+    QHash<QString, std::size_t> used;
     TSections ordered;
+    ordered.reserve(result.size());
     std::vector<bool> taken(result.size(), false);
-    for (const TSection &own : Ours)
-        for (std::size_t i = 0; i < result.size(); ++i)
-            if (!taken[i] && result[i].Name.compare(own.Name, Qt::CaseInsensitive) == 0) {
-                taken[i] = true;
-                ordered.push_back(std::move(result[i]));
-                break;
-            }
+    for (const QString &name : ourNames) {
+        const auto p = places.find(name);
+        if (p == places.end())
+            continue;
+        std::size_t &next = used[name];
+        if (next < p->size()) {
+            const std::size_t at = (*p)[next++];
+            taken[at] = true;
+            ordered.push_back(std::move(result[at]));
+        }
+    }
     for (std::size_t i = 0; i < result.size(); ++i)
         if (!taken[i])
             ordered.push_back(std::move(result[i]));

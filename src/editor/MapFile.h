@@ -116,6 +116,7 @@ private:
     TSection &AddSection(const QString &Name);
     // What this catalogue changed since Base (Touched: the sections written
     // here, case folded, whatever they hold now), laid over Theirs.
+    static std::vector<QString> foldedNames(const TSections &List);
     static TSections merged(const TSections &Base, TSections Theirs, const TSections &Ours,
                             const QSet<QString> &Touched);
     static void overlay(TSection &Their, const TSection &Own, const TSection *Was);
