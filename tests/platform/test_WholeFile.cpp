@@ -270,11 +270,11 @@ TEST(WholeFile, AFolderWhereAFileIsExpectedIsCalledAFolder)
     const QString aFolder = QStringLiteral("это папка, а не файл");
     QString why;
     EXPECT_FALSE(writeFileWhole(folder, "new", &why)) << "never read";
-    EXPECT_EQ(why, aFolder);
+    EXPECT_EQ(why.toStdString(), aFolder.toStdString());
     QByteArray bytes = "old";
     EXPECT_EQ(readFileWhole(folder, bytes, &why), TReadOutcome::Unreadable);
     EXPECT_TRUE(bytes.isEmpty());
-    EXPECT_EQ(why, aFolder);
+    EXPECT_EQ(why.toStdString(), aFolder.toStdString());
     EXPECT_FALSE(writeFileWhole(folder, "new", &why)) << "read and found a folder";
     EXPECT_TRUE(why.contains(QStringLiteral("(") + aFolder + QStringLiteral(")"))) << why.toStdString();
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inner")).isDir());
