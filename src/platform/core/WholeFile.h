@@ -100,18 +100,20 @@ QString writeFailureText(QFileDevice &file, qint64 asked);
 // An error the device reported (errno), for the details of an error box.
 QString deviceErrorText(int error);
 // Puts what was written to File on its device and learns what closing the
-// file will say, before a rename gives it its name: the toolkit's save file
-// ignores both. A disk or share that fails at either makes the write fail,
+// file will say, before a rename gives it its name: a save file's commit
+// does neither. A disk or share that fails at either makes the write fail,
 // with the device's reason in Why.
 bool syncToDevice(QFileDevice &file, QString *why = nullptr);
-// The save file of the program: the new content of File goes to a temporary
-// file of the program's own beside it (removeOwnLeftovers takes one a kill
-// left, on any file system) and takes File's name whole at Commit, never
-// before. A symbolic link is written through: the temporary is made beside
-// its target, which it replaces, and the link stays. An existing file keeps
-// its mode; a folder or a file the user may not write is refused at the
-// open. Open also removes what stopped writers left in that folder. Its
-// bytes reach the disk only through syncToDevice, before Commit.
+// The save file of the program, in place of the toolkit's: the new content
+// of File goes to a temporary file of the program's own beside it, which
+// takes File's name whole at Commit, never before. A kill leaves that name
+// on any file system (on a share there is no unnamed file), and the next
+// open of a save file in that folder removes it with whatever else stopped
+// writers left there (removeOwnLeftoversIn). A symbolic link is written
+// through: the temporary is made beside its target, which it replaces, and
+// the link stays. An existing file keeps its mode; a folder, a pipe or a
+// device, and a file the user may not write, are refused at the open. Its
+// bytes are on the disk only once syncToDevice said so, before Commit.
 class TOwnSaveFile : public QFile
 {
 public:
