@@ -3,11 +3,11 @@
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -15,7 +15,8 @@
 
 namespace
 {
-const QString kNoConnection = QStringLiteral("Нет соединения c сервером"); // a Latin "c", as the server family writes it
+const QString kNoConnection =
+    QStringLiteral("Нет соединения c сервером"); // a Latin "c", as the server family writes it
 }
 
 void SocketErrorEvent(int QtError, QString &Event, int &Code)
@@ -366,7 +367,7 @@ void TSockClient::startFile(const QByteArray &Chunk)
         log(QStringLiteral("Не создана папка ") + FDir);
         return;
     }
-    FFile = std::make_unique<QSaveFile>(QDir(FDir).filePath(name));
+    FFile = std::make_unique<TOwnSaveFile>(QDir(FDir).filePath(name));
     if (!FFile->open(QIODevice::WriteOnly)) {
         log(QStringLiteral("Не создан файл ") + FFile->fileName());
         FFile.reset();

@@ -12,7 +12,7 @@
 #include <memory>
 
 class QTcpSocket;
-class QSaveFile;
+class TOwnSaveFile;
 class QTimer;
 
 class TSockClient : public QObject
@@ -82,7 +82,7 @@ private:
     QTimer *FQuiet;
     int FRcvMode = 0; // 0 commands, 1 file data, 2 collecting a long reply
     QByteArray FSb;
-    std::unique_ptr<QSaveFile> FFile;
+    std::unique_ptr<TOwnSaveFile> FFile;
     qint64 FFileSize = 0, FFileDone = 0;
     QString FPingReply;
 };

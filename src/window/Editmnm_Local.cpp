@@ -11,6 +11,7 @@
 #include "platform/core/FileAside.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/OwnTempFile.h"
+#include "platform/core/WholeFile.h"
 #include "window/Editmnm.h"
 #include "window/UNewFile.h"
 #include "window/WaitCursor.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 namespace
@@ -283,7 +283,7 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
     // goes, so no block of the old drawing stays beside the new one; a link
     // stays for the next save to write through. The block goes to the file
     // as it is made.
-    QSaveFile f(path);
+    TOwnSaveFile f(path);
     TSaveFileStream out(f);
     bool made = false, onDisk = false;
     if (f.open(QIODevice::WriteOnly)) {
@@ -383,8 +383,7 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     // The new content goes to a temporary file beside the scheme first; the
     // old file becomes the backup only once that is complete, so a failed
     // save leaves the scheme file as it was.
-    QSaveFile f(path);
-    f.setDirectWriteFallback(false);
+    TOwnSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return fail(f.errorString(), path);
     box->SetScale(100);

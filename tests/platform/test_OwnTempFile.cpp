@@ -153,3 +153,46 @@ TEST(OwnTempFile, TheCleanUpTakesOnlyThisMachinesNamesNoMakerHolds)
             EXPECT_TRUE(there(p)) << p.toStdString();
     }
 }
+
+// A name is held whatever spelling of its folder made, held or looks at it:
+// a folder reached through a link is the same folder.
+TEST(OwnTempFile, AHeldNameIsHeldUnderEverySpellingOfItsFolder)
+{
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    ASSERT_TRUE(d.mkpath(QStringLiteral("real")));
+    ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("real")), d.filePath(QStringLiteral("link"))));
+    const QString real = d.filePath(QStringLiteral("real"));
+    const QString viaLink = d.filePath(QStringLiteral("link"));
+    const QString dotted = d.filePath(QStringLiteral("link/../real"));
+    const struct {
+        const char *what;
+        QString heldIn, cleanedIn;
+    } cases[] = {
+        {"held through the link, cleaned in the folder", viaLink, real},
+        {"held in the folder, cleaned through the link", real, viaLink},
+        {"held through a longer way, cleaned through the link", dotted, viaLink},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = QDir(c.heldIn).filePath(QStringLiteral("SCH.tpg"));
+        TOwnTempHold created;
+        ASSERT_TRUE(created.Create(file));
+        TOwnTempHold aside;
+        const QString renamedIn = ownTempName(file);
+        touch(renamedIn);
+        aside.Hold(renamedIn);
+        const QStringList held{QFileInfo(created.Name()).fileName(), QFileInfo(renamedIn).fileName()};
+
+        removeOwnLeftovers(QDir(c.cleanedIn).filePath(QStringLiteral("SCH.tpg")));
+        removeOwnLeftoversIn(c.cleanedIn);
+        for (const QString &name : held)
+            EXPECT_TRUE(there(QDir(real).filePath(name))) << name.toStdString();
+
+        created.Release();
+        aside.Release();
+        removeOwnLeftoversIn(c.cleanedIn);
+        for (const QString &name : held)
+            EXPECT_FALSE(there(QDir(real).filePath(name))) << "let go: " << name.toStdString();
+    }
+}

@@ -6,7 +6,9 @@
 #include "platform/core/IniFile.h"
 #include "platform/vcl/Streaming.h"
 #include "support/DeviceFailure.h"
+#include "support/OwnTempFiles.h"
 #include "support/ReadFailure.h"
+#include "support/ShareFolder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -23,7 +25,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -80,7 +84,7 @@ TEST(WholeFile, ADiskThatTakesPartOfAFileSaysHowManyBytesWentOfHowMany)
             testsupport::FileSizeLimit full(c.limit);
             EXPECT_FALSE(writeFileWhole(path, QByteArray(c.size, 'x'), &why));
             // The scheme writer's stream says the same.
-            QSaveFile f(dir.filePath(QStringLiteral("other.mnm")));
+            TOwnSaveFile f(dir.filePath(QStringLiteral("other.mnm")));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             TSaveFileStream out(f);
             try {
@@ -93,7 +97,8 @@ TEST(WholeFile, ADiskThatTakesPartOfAFileSaysHowManyBytesWentOfHowMany)
         EXPECT_EQ(why, cutText(c.limit, c.size));
         EXPECT_EQ(streamWhy, cutText(c.limit, c.size));
         EXPECT_EQ(readAll(path), QByteArray("old"));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Схема.mnm")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Схема.mnm")});
     }
 }
 
@@ -119,7 +124,7 @@ TEST(WholeFile, ABackupIsASecondNameAndTheFileKeepsItsOwn)
     EXPECT_EQ(keepBackupCopy(file, backup), TBackupOutcome::Kept);
     EXPECT_EQ(keepBackupCopy(file, backup), TBackupOutcome::Kept);
     EXPECT_EQ(readAll(backup), QByteArray("second"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("Схема.mnm"), QStringLiteral("Схема.~mn")}));
 
     // A failed write after the backup leaves both whole.
@@ -136,7 +141,144 @@ TEST(WholeFile, ABackupIsASecondNameAndTheFileKeepsItsOwn)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Map.~mm/inner")));
     EXPECT_EQ(keepBackupCopy(map, dir.filePath(QStringLiteral("Map.~mm"))), TBackupOutcome::NotMade);
     EXPECT_EQ(readAll(map), QByteArray("catalogue"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+namespace
+{
+
+// Every name in Folder, hidden ones and links included.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// On a share a writer's temporaries have names, and a kill leaves them
+// there: each carries the program's mark, so the next save in that folder
+// takes what the stopped one left, and nothing a user or another machine
+// named, nor what a live process of this machine holds.
+TEST(WholeFile, WhatAWriterKilledOnAShareLeftGoesWithTheNextSaveInItsFolder)
+{
+    using testsupport::DeviceFailure;
+    using testsupport::ownLeftoverName;
+    const struct {
+        const char *when;
+        int sync; // the kill comes at this sync
+        bool sameFile;
+    } cases[] = {
+        {"the new file is written, then the next save of that file", 1, true},
+        {"the new file is written, then a save of another file", 1, false},
+        {"the backup is copied, then the next save of that file", 2, true},
+        {"the backup is copied, then a save of another file", 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        QTemporaryDir dir;
+        const QDir d(dir.path());
+        const QString file = d.filePath(QStringLiteral("SCH.mnm"));
+        const QString backup = d.filePath(QStringLiteral("SCH.~mn"));
+        const QString other = d.filePath(QStringLiteral("Map.mmn"));
+        ASSERT_TRUE(writeFileWhole(file, "old"));
+        const long long gone = testsupport::endedProcessId();
+        const QString machine = QStringLiteral("0123456789ab");
+        const QStringList stay{d.filePath(QStringLiteral("SCH.mnm.a1B2c3")), // names the toolkit once gave
+                               d.filePath(QStringLiteral("SCH.~mn.0badf00d")),
+                               ownLeftoverName(file, gone, "0badf00d", machine),
+                               ownLeftoverName(backup, gone, "0badf00d", machine),
+                               ownLeftoverName(file, ::getppid())}; // a live process of this machine
+        for (const QString &name : stay)
+            ASSERT_TRUE(writeFileWhole(name, "kept"));
+        const QStringList before = namesIn(d.path());
+
+        testsupport::ShareFolder share;
+        EXPECT_EXIT(
+            {
+                DeviceFailure stop(DeviceFailure::Sync, c.sync, DeviceFailure::Stop);
+                writeFileWhole(file, "new", nullptr,
+                               [&] { return keepBackupCopy(file, backup) == TBackupOutcome::Kept; });
+            },
+            ::testing::ExitedWithCode(0), "");
+        ASSERT_GT(namesIn(d.path()).size(), before.size()) << "the kill left its temporaries";
+
+        const QString next = c.sameFile ? file : other;
+        ASSERT_TRUE(writeFileWhole(next, "next"));
+        QStringList expected = before;
+        if (!expected.contains(QFileInfo(next).fileName()))
+            expected << QFileInfo(next).fileName();
+        expected.sort();
+        QStringList now = namesIn(d.path());
+        now.sort();
+        EXPECT_EQ(now.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        for (const QString &name : stay)
+            EXPECT_EQ(readAll(name), QByteArray("kept")) << name.toStdString();
+        EXPECT_EQ(readAll(file), QByteArray(c.sameFile ? "next" : "old"));
+    }
+}
+
+// A file is written under a temporary name of the program's own beside it
+// (a link's target), and the new content keeps the mode of the old file, or
+// gets the mode any new file gets.
+TEST(WholeFile, TheNewContentWaitsUnderTheProgramsOwnNameAndKeepsTheFilesMode)
+{
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    ASSERT_TRUE(d.mkpath(QStringLiteral("shared")));
+    const QString target = d.filePath(QStringLiteral("shared/Layers.ini"));
+    const QString link = d.filePath(QStringLiteral("Layers.ini"));
+    ASSERT_TRUE(writeFileWhole(target, "old"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const QRegularExpression own(QStringLiteral("^\\.Layers\\.ini\\.~mnemoedit\\.%1\\.%2\\.[0-9a-f]{8}$")
+                                     .arg(ownMachineMark())
+                                     .arg(::getpid()));
+    for (const bool share : {false, true}) {
+        SCOPED_TRACE(share ? "on a share" : "on a local disk");
+        std::optional<testsupport::ShareFolder> onShare;
+        if (share)
+            onShare.emplace();
+        QStringList waiting, beside;
+        ASSERT_TRUE(writeFileWhole(link, "new", nullptr, [&] {
+            waiting = namesIn(d.filePath(QStringLiteral("shared")));
+            beside = namesIn(d.path());
+            return true;
+        }));
+        ASSERT_EQ(waiting.size(), 2) << waiting.join(u' ').toStdString();
+        waiting.removeOne(QStringLiteral("Layers.ini"));
+        EXPECT_TRUE(own.match(waiting.value(0)).hasMatch()) << waiting.value(0).toStdString();
+        EXPECT_EQ(beside, (QStringList{QStringLiteral("Layers.ini"), QStringLiteral("shared")}));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(readAll(target), QByteArray("new"));
+        EXPECT_EQ(modeOf(target), mode_t(0640));
+        EXPECT_EQ(namesIn(d.filePath(QStringLiteral("shared"))), QStringList{QStringLiteral("Layers.ini")});
+    }
+    const mode_t umaskWas = ::umask(027);
+    const QString made = d.filePath(QStringLiteral("Temp.tmp"));
+    EXPECT_TRUE(writeFileWhole(made, "new"));
+    ::umask(umaskWas);
+    EXPECT_EQ(modeOf(made), mode_t(0640));
+}
+
+// A folder where a file is expected is named as one, by the reader and the
+// writer, and stays as it is.
+TEST(WholeFile, AFolderWhereAFileIsExpectedIsCalledAFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Map.mmn"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
+    const QString aFolder = QStringLiteral("это папка, а не файл");
+    QString why;
+    EXPECT_FALSE(writeFileWhole(folder, "new", &why)) << "never read";
+    EXPECT_EQ(why.toStdString(), aFolder.toStdString());
+    QByteArray bytes = "old";
+    EXPECT_EQ(readFileWhole(folder, bytes, &why), TReadOutcome::Unreadable);
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_EQ(why.toStdString(), aFolder.toStdString());
+    EXPECT_FALSE(writeFileWhole(folder, "new", &why)) << "read and found a folder";
+    EXPECT_TRUE(why.contains(QStringLiteral("(") + aFolder + QStringLiteral(")"))) << why.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inner")).isDir());
+    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("Map.mmn")});
 }
 
 // A pipe or a device has no whole content: reading it is a failed read, and
@@ -242,7 +384,7 @@ TEST(WholeFile, AFolderOnAnotherFileSystemGetsACopy)
     ASSERT_TRUE(writeFileWhole(link, "second"));
     EXPECT_EQ(readAll(backup), QByteArray("first"));
     EXPECT_EQ(readAll(target), QByteArray("second"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System),
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
               (QStringList{QStringLiteral("Схема.mnm"), QStringLiteral("Схема.~mn")}));
 }
 
@@ -272,7 +414,8 @@ TEST(WholeFile, ADeviceThatFailsAtTheSyncOrTheCloseFailsTheWriteWithItsReason)
         EXPECT_EQ(why, deviceErrorText(c.error));
         EXPECT_FALSE(backedUp) << "no backup of a file whose new content is not safe";
         EXPECT_EQ(readAll(path), QByteArray("old"));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Map.mmn")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Map.mmn")});
 
         // A backup copied where no hard link goes fails the same way.
         QTemporaryDir other(QStringLiteral("/dev/shm/wholefile-XXXXXX"));
@@ -290,7 +433,7 @@ TEST(WholeFile, ADeviceThatFailsAtTheSyncOrTheCloseFailsTheWriteWithItsReason)
         }
         EXPECT_EQ(why, deviceErrorText(c.error));
         EXPECT_EQ(readAll(backup), QByteArray("older"));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 3);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 3);
     }
 }
 
@@ -350,7 +493,8 @@ TEST(WholeFile, AFileSetAsideLeavesItsNameUntilPutBackOrDropped)
         EXPECT_TRUE(aside.Ok());
         EXPECT_FALSE(QFileInfo(link).isFile()) << "nobody finds it under its name";
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << "a link stays";
-        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("shared"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("shared"))).entryList(QDir::Files | QDir::Hidden).size(),
+                  1);
     } // neither put back nor dropped: it comes back
     EXPECT_EQ(readAll(link), QByteArray("block"));
     {
@@ -391,6 +535,8 @@ const char *const ZipOnDisk = "a zip package written straight into its file";
 const char *const SaveFileInPlace = "a save file that writes in place when it cannot rename";
 const char *const UncheckedCommit = "a save file committed without allOnDisk";
 const char *const UnsyncedCommit = "a save file committed without syncToDevice";
+const char *const UnmarkedSaveFile =
+    "a save file of the toolkit, whose temporary name carries no mark of the program's";
 
 // A unit's text with its comments and includes blanked, every character in
 // its place: a comment or an include that names a bare writer is none.
@@ -505,7 +651,7 @@ TDevice deviceAt(const QString &code, const QString &declarations, qsizetype pos
         const char *types;
         TDevice kind;
     } kinds[] = {{"QBuffer", TDevice::Memory},
-                 {"QSaveFile", TDevice::SaveFile},
+                 {"QSaveFile|TOwnSaveFile", TDevice::SaveFile},
                  {"QuaZipFile", TDevice::ZipPart},
                  {"QFile|QFileDevice|QTemporaryFile", TDevice::File}};
     for (const QString *scope : {&routine, &declarations})
@@ -642,8 +788,9 @@ std::vector<TBareWrite> bareWrites(const QString &text, const QString &header = 
     // disk, or with the toolkit's commit alone, which ignores a failed sync
     // and close.
     QStringList saveFiles;
-    for (const char *pattern : {R"(\bQSaveFile\s*>?\s*[*&]?\s*(\w+))",
-                                R"(\b(\w+)\s*=\s*(?:std::make_(?:unique|shared)\s*<\s*|new\s+)QSaveFile\b)"})
+    for (const char *pattern :
+         {R"(\b(?:QSaveFile|TOwnSaveFile)\s*>?\s*[*&]?\s*(\w+))",
+          R"(\b(\w+)\s*=\s*(?:std::make_(?:unique|shared)\s*<\s*|new\s+)(?:QSaveFile|TOwnSaveFile)\b)"})
         for (auto m = QRegularExpression(QString::fromUtf8(pattern)).globalMatch(declarations); m.hasNext();)
             saveFiles << m.next().captured(1);
     each(R"((\w+)\s*(?:\.|->)\s*commit\(\))", [&](const QRegularExpressionMatch &hit) {
@@ -656,6 +803,8 @@ std::vector<TBareWrite> bareWrites(const QString &text, const QString &header = 
         if (!body.contains(QLatin1String("syncToDevice(")))
             add(hit.capturedStart(), UnsyncedCommit);
     });
+    // A kill leaves the toolkit's temporary under a name no clean-up may take.
+    each(R"(\bQSaveFile\b)", always(UnmarkedSaveFile));
     return found;
 }
 
@@ -709,7 +858,8 @@ TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
          "the spool the print engine writes; its bytes go to the chosen file through the whole-file writer"},
         {"src/output/Printers.cpp", PrintToFile, "the print engine writes the job's spool"},
         {"src/window/Editmnm_Local.cpp", OpenForWriting,
-         "the binary form of a scheme in a temporary file of the program's own, converted from there into the text form of the save file"},
+         "the binary form of a scheme in a temporary file of the program's own, converted from there into "
+         "the text form of the save file"},
         {"src/telemetry/SoundPlay.cpp", TemporaryFile,
          "a sound for the media player, which plays only files"},
     };
@@ -778,13 +928,20 @@ TEST(WholeFile, TheWriterGuardTellsAFileWrittenInPlaceFromAFileReadOrLookedAt)
         {"QuaZip zip(&buffer);\nzip.open(QuaZip::mdCreate);\nQuaZipFile "
          "z(&zip);\nz.open(QIODevice::WriteOnly, info);",
          {}},
-        {"QSaveFile f(p);\nf.setDirectWriteFallback(true);", {SaveFileInPlace}},
+        {"QSaveFile f(p);\nf.setDirectWriteFallback(true);", {SaveFileInPlace, UnmarkedSaveFile}},
         {"auto f = "
          "std::make_unique<QSaveFile>(p);\nf->open(QIODevice::WriteOnly);\nf->write(b);\nf->commit();",
-         {UncheckedCommit, UnsyncedCommit}},
+         {UncheckedCommit, UnsyncedCommit, UnmarkedSaveFile}},
         {"QSaveFile *f = new QSaveFile(p);\nf->write(b);\nif (allOnDisk(*f, b.size()))\n    f->commit();",
-         {UnsyncedCommit}},
-        {"QSaveFile f(p);\nf.write(b);\nif (allOnDisk(f, b.size()) && syncToDevice(f))\n    f.commit();", {}},
+         {UnsyncedCommit, UnmarkedSaveFile, UnmarkedSaveFile}},
+        {"QSaveFile f(p);\nf.write(b);\nif (allOnDisk(f, b.size()) && syncToDevice(f))\n    f.commit();",
+         {UnmarkedSaveFile}},
+        {"auto f = "
+         "std::make_unique<TOwnSaveFile>(p);\nf->open(QIODevice::WriteOnly);\nf->write(b);\nf->commit();",
+         {UncheckedCommit, UnsyncedCommit}},
+        {"TOwnSaveFile f(p);\nf.open(QIODevice::WriteOnly);\nf.write(b);\nif (allOnDisk(f, b.size()) && "
+         "syncToDevice(f))\n    f.commit();",
+         {}},
         {"QFile::copy(a, b);", {CopyWrite}},
         {"std::rename(a, b);\nQFile::rename(a, b);", {Rename, Rename}},
     };

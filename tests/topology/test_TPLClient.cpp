@@ -6,6 +6,8 @@
 
 #include "TplServerDouble.h"
 #include "platform/core/AnsiText.h"
+#include "support/OwnTempFiles.h"
+#include "support/ShareFolder.h"
 #include "support/TestSupport.h"
 #include "topology/SockClient.h"
 #include "topology/TPLClient.h"
@@ -15,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -108,8 +111,7 @@ TEST_F(TPLClientTest, RequestsAndTheirRepliesMeetInTheConsole)
     srv.reply("#rtpl;4;0;;0\r\n");
     EXPECT_EQ(c->CallTPLServer(nullptr, tplUnpoweredSections, 0, 0, true), 4);
     EXPECT_EQ(srv.requests.back(), QStringLiteral("#tpl;4;"));
-    EXPECT_EQ(c->TPLCommandStr,
-              QStringLiteral("#rtpl;9;0;;1\r\n1;3;2;text;A URI:1\r\n||#rtpl;4;0;;0\r\n"));
+    EXPECT_EQ(c->TPLCommandStr, QStringLiteral("#rtpl;9;0;;1\r\n1;3;2;text;A URI:1\r\n||#rtpl;4;0;;0\r\n"));
 
     c->edTMA1->setText(QStringLiteral("12345678"));
     srv.reply("#rtpl;1;0;;0\r\n");
@@ -160,7 +162,8 @@ TEST_F(TPLClientTest, ConnectionFailuresEndWithinTheirTimeOuts)
     auto refused = console(closed);
     EXPECT_EQ(refused->CallTPLServer(nullptr, tplCheckScheme, 1, 0, true), -255);
     EXPECT_EQ(refused->ErrorMsg(), QStringLiteral("Ошибка связи с сервером топологии (10061): Connect"));
-    EXPECT_TRUE(refused->LogLines().contains(QStringLiteral("Сервер IP 127.0.0.1:%1 не обнаружен").arg(closed)));
+    EXPECT_TRUE(
+        refused->LogLines().contains(QStringLiteral("Сервер IP 127.0.0.1:%1 не обнаружен").arg(closed)));
 
     auto silent = console(srv.port());
     QElapsedTimer t;
@@ -207,7 +210,7 @@ TEST_F(TPLClientTest, ReceivedFilesStayInTheFilesFolder)
     const struct Case {
         const char *name;
         bool kept;
-    } cases[] = {{"../x", false}, {"..", false},   {"a/b", false}, {"a\\b", false},
+    } cases[] = {{"../x", false},   {"..", false}, {"a/b", false},  {"a\\b", false},
                  {"/etc/x", false}, {"", false},   {"ok.txt", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,6 +261,55 @@ TEST_F(TPLClientTest, AFileTheDiskCannotTakeWholeLeavesTheOldOneAndSaysWhy)
         << log.join(u'\n').toStdString();
 }
 
+// A file coming in waits under a temporary name of the program's own, also
+// on a share, where it has a name: what a stopped client left there goes
+// when the next file comes, and nothing a user or another machine named.
+TEST_F(TPLClientTest, AFileComingInWaitsUnderTheProgramsOwnNameAndTakesWhatAStopLeft)
+{
+    const QString files = dir.filePath(QStringLiteral("files"));
+    ASSERT_TRUE(QDir().mkpath(files));
+    const QString target = QDir(files).filePath(QStringLiteral("map.mp"));
+    const auto names = [&files] {
+        return QDir(files).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const long long gone = testsupport::endedProcessId();
+    const QString stopped = testsupport::ownLeftoverName(target, gone);
+    const QStringList stay{
+        QStringLiteral("map.mp.a1B2c3"), // a name the toolkit once gave
+        QFileInfo(testsupport::ownLeftoverName(target, gone, "0badf00d", QStringLiteral("0123456789ab")))
+            .fileName()};
+    for (const QString &name : QStringList(stay) << QFileInfo(stopped).fileName()) {
+        QFile f(QDir(files).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left");
+    }
+    const QRegularExpression own(QStringLiteral("^\\.map\\.mp\\.~mnemoedit\\.%1\\.%2\\.[0-9a-f]{8}$")
+                                     .arg(ownMachineMark())
+                                     .arg(::getpid()));
+
+    testsupport::ShareFolder share;
+    TSockClient client(nullptr, {}, files);
+    client.Connect(QStringLiteral("127.0.0.1"), srv.port());
+    ASSERT_TRUE(client.WaitConnect());
+    srv.answer({{0, QByteArray("#send_file 10 map.mp") + QByteArray(1, '\0') + "hello", false},
+                {400, "world", false}});
+    client.SendText(QStringLiteral("#get"));
+    spin(150);
+    QStringList coming = names();
+    for (const QString &name : stay)
+        coming.removeOne(name);
+    ASSERT_EQ(coming.size(), 1) << coming.join(u' ').toStdString();
+    EXPECT_TRUE(own.match(coming.first()).hasMatch()) << coming.first().toStdString();
+
+    spin(600);
+    QFile got(target);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll(), QByteArray("helloworld"));
+    QStringList expected = QStringList(stay) << QStringLiteral("map.mp");
+    expected.sort();
+    EXPECT_EQ(names(), expected);
+}
+
 TEST_F(TPLClientTest, AFileLargerThanTheLimitIsRefused)
 {
     TSockClient client(nullptr, {}, dir.filePath(QStringLiteral("files")));
@@ -273,7 +325,8 @@ TEST_F(TPLClientTest, AFileLargerThanTheLimitIsRefused)
 TEST_F(TPLClientTest, TheLoginKeepsThePasswordOutOfTheLog)
 {
     QStringList log;
-    TSockClient client(nullptr, [&log](const QString &s) { log << s; }, dir.path());
+    TSockClient client(
+        nullptr, [&log](const QString &s) { log << s; }, dir.path());
     client.Connect(QStringLiteral("127.0.0.1"), srv.port());
     ASSERT_TRUE(client.WaitConnect());
     srv.reply("#rlogin successful");
@@ -319,9 +372,9 @@ TEST_F(TPLColour, TheSchemesRecordNamesTheElementsToColour)
         {"ПС_Южная;x;y;2;3;5;7-9", 4, {5, 7, 8, 9}},
         {"ПС_Южная;x;y;2;3;5;7-9", 7, {5, 7, 8, 9}},
         {"ПС_Южная;x;y;2;3;5;7-9", 3, {}},
-        {"ПС_Южная;x;y;a;3;5", 4, {}},          // a broken record
-        {"ПС_Южная;x;y;2", 4, {}},              // a short one
-        {"ПС_Южная;x;y;2;3;99;-4;0", 4, {}},    // numbers the scheme lacks
+        {"ПС_Южная;x;y;a;3;5", 4, {}},       // a broken record
+        {"ПС_Южная;x;y;2", 4, {}},           // a short one
+        {"ПС_Южная;x;y;2;3;99;-4;0", 4, {}}, // numbers the scheme lacks
         {"ПС_Южная;x;y;2;3;9-2000000000", 4, {9, 10}},
         {"ПС_Южная;x;y;0;0", 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"ПС_Северная;x;y;2;3;5", 4, {}},

@@ -17,6 +17,7 @@
 #include "platform/core/IniFile.h"
 #include "support/DeviceFailure.h"
 #include "support/OwnTempFiles.h"
+#include "support/ShareFolder.h"
 #include "support/TestSupport.h"
 #include "window/Editmnm.h"
 #include "window/UNewFile.h"
@@ -201,7 +202,7 @@ TEST_F(LocalTest, AFailedSaveKeepsTheSchemeFileAndTheSchemeOpen)
             EXPECT_TRUE(answers.LastAsked().Details.startsWith(
                 QDir::toNativeSeparators(path(QStringLiteral("Keep.mnm"))) + QStringLiteral("\r\n")))
                 << answers.LastAsked().Details.toStdString();
-            if (c.sizeLimit) {                    // and why, in the user's words
+            if (c.sizeLimit) { // and why, in the user's words
                 EXPECT_TRUE(answers.LastAsked().Details.contains(kCutFile))
                     << answers.LastAsked().Details.toStdString();
             }
@@ -630,7 +631,8 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
         const QString why = deviceErrorText(EIO);
         if (c.detailed)
             EXPECT_EQ(answers.LastAsked().Details,
-                      QDir::toNativeSeparators(path(QString::fromUtf8(c.detailed))) + QStringLiteral("\r\n") + why);
+                      QDir::toNativeSeparators(path(QString::fromUtf8(c.detailed))) + QStringLiteral("\r\n") +
+                          why);
         else
             EXPECT_EQ(answers.LastAsked().Details, why);
         if (c.at == 1) {
@@ -1023,18 +1025,25 @@ TEST_F(LocalTest, ASavedSchemeRemovesWhatEarlierSetAsidesOfItsTopologyLeft)
                 return QFileInfo(testsupport::ownLeftoverName(of.isEmpty() ? base : of, pid, hex, machine))
                     .fileName();
             };
-            const QStringList leftHere{own(gone, "0123abcd"), own(gone, "89abcdef")};
+            // What stopped writers left of other files in the folder goes too.
+            const QStringList leftHere{own(gone, "0123abcd"), own(gone, "89abcdef"),
+                                       own(gone, "0123abcd", QStringLiteral("Other.tpg")),
+                                       own(gone, "0123abcd", QStringLiteral("Left.tp"))};
             const QStringList keptHere{
-                base + QStringLiteral(".0123abcd"), // the old pattern: a user's now
-                base + QStringLiteral(".20241231"), // a user's dated copy
-                own(gone, "0123abcd", QStringLiteral("Other.tpg")),
-                own(gone, "0123abcd", QStringLiteral("Left.tp")),
-                own(gone, "0123abcd", {}, QStringLiteral("0123456789ab")),        // another machine's
+                base + QStringLiteral(".0123abcd"),                        // the old pattern: a user's now
+                base + QStringLiteral(".20241231"),                        // a user's dated copy
+                own(gone, "0123abcd", {}, QStringLiteral("0123456789ab")), // another machine's
                 QStringLiteral(".%1.~mnemoedit.%2.0123abcd").arg(base).arg(gone), // no machine
                 QStringLiteral("keep")};
             for (const QString &name : keptHere)
                 ASSERT_TRUE(writeFileWhole(at.filePath(name), "kept"));
-            ASSERT_TRUE(writeFileWhole(at.filePath(leftHere[0]), "old block"));
+            // Put there as a stopped writer left them: no save of the
+            // program's own, which would take them, makes them.
+            for (const QString &name : {leftHere[0], leftHere[2], leftHere[3]}) {
+                QFile planted(at.filePath(name));
+                ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+                ASSERT_EQ(planted.write("old block"), 9);
+            }
             // The link itself taken aside: it goes, what it leads to stays.
             ASSERT_TRUE(QFile::link(at.filePath(QStringLiteral("keep")), at.filePath(leftHere[1])));
             for (const QString &name : leftHere)
@@ -1180,6 +1189,65 @@ TEST_F(LocalTest, ASaveInEitherFormTakesOnlyTheProgramsOwnLeftOvers)
     EXPECT_TRUE(w.CloseMnemo(true));
 }
 
+// On a share every temporary a save makes has a name, and a kill leaves it
+// there: the next save in that folder takes what the stopped one left,
+// whichever file it was writing, and nothing a user or another machine named.
+TEST_F(LocalTest, WhatASaveStoppedOnAShareLeftGoesWithTheNextSave)
+{
+    using testsupport::DeviceFailure;
+    // On a share the backup is a copy, synced after the scheme.
+    const struct {
+        const char *what;
+        bool text;
+        int at; // the sync the process stops at
+    } cases[] = {
+        {"the scheme is written", false, 1},   {"the scheme is written in text form", true, 1},
+        {"the backup is copied", false, 2},    {"the catalogue is written", false, 3},
+        {"the topology is written", false, 4},
+    };
+    const auto names = [this] {
+        QStringList all =
+            QDir(LocalDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        all.sort();
+        return all;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TEditMnemo w;
+        newScheme(w, QStringLiteral("Share"), QStringLiteral("На общей папке"));
+        w.miWarnNotTopo->setChecked(false);
+        w.miTextFormat->setChecked(c.text);
+        drawWithTopology(w.VScrollBox());
+        ASSERT_TRUE(w.miFSaveNewClick());
+        ASSERT_TRUE(w.miFSaveNewClick()); // its backup is there too
+        const QString scheme = path(QStringLiteral("Share.mnm"));
+        const QStringList users{path(QStringLiteral("Share.mnm.a1B2c3")),
+                                path(QStringLiteral("Share.~mn.0badf00d")),
+                                testsupport::ownLeftoverName(scheme, testsupport::endedProcessId(),
+                                                             "0badf00d", QStringLiteral("0123456789ab"))};
+        for (const QString &name : users)
+            ASSERT_TRUE(writeFileWhole(name, "kept"));
+        const QStringList expected = names();
+
+        testsupport::ShareFolder share;
+        redrawWithTopology(w.VScrollBox());
+        EXPECT_EXIT(
+            {
+                DeviceFailure stop(DeviceFailure::Sync, c.at, DeviceFailure::Stop);
+                w.miFSaveNewClick();
+            },
+            ::testing::ExitedWithCode(0), "");
+        ASSERT_NE(names(), expected) << "the stop left its temporaries";
+
+        ASSERT_TRUE(w.miFSaveNewClick());
+        EXPECT_EQ(names().join(u' ').toStdString(), expected.join(u' ').toStdString());
+        for (const QString &name : users)
+            EXPECT_EQ(readBytes(name), QByteArray("kept")) << name.toStdString();
+        EXPECT_EQ(readBytes(path(QStringLiteral("Share.tpg"))), topologyOf(w.VScrollBox()));
+        closeAndClear(w);
+    }
+}
+
 namespace
 {
 
@@ -1222,7 +1290,7 @@ TEST_F(LocalTest, TheTextFormsBinaryFileCarriesNoLockWhileTheSchemeIsWritten)
     };
     ASSERT_TRUE(w.miFSaveNewClick());
     line->OnWrite = nullptr;
-    EXPECT_EQ(held.size(), 1) << "the binary form is written while the line is: "
+    EXPECT_EQ(held.size(), 2) << "the scheme's save file and the binary form are written while the line is: "
                               << held.join(u' ').toStdString();
     EXPECT_TRUE(locked.isEmpty()) << locked.join(u' ').toStdString();
     const QByteArray saved = readBytes(path(QStringLiteral("Smb.mnm")));

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -12,16 +11,6 @@
 
 namespace
 {
-
-// Where a save file puts the new content of a name: a link's target,
-// followed as far as it goes even when it is not there.
-QString finalTarget(const QString &file)
-{
-    QFileInfo name(file);
-    for (int depth = 0; depth < 128 && name.isSymLink(); ++depth)
-        name.setFile(name.symLinkTarget());
-    return name.filePath();
-}
 
 int renameFile(const QByteArray &from, const QByteArray &to)
 {
@@ -50,7 +39,7 @@ bool removeFileAt(const QString &name)
 
 TFileAside::TFileAside(const QString &file)
 {
-    FTarget = finalTarget(file);
+    FTarget = savedTarget(file);
     int error = 0;
     if (takeAway(FTarget, &error))
         return;
@@ -132,14 +121,14 @@ bool TFileAside::PutBack(QString *why)
 void TFileAside::RemoveLeftBehind(const QString &file)
 {
     removeOwnLeftovers(file);
-    const QString target = finalTarget(file);
+    const QString target = savedTarget(file);
     if (target != file)
         removeOwnLeftovers(target);
 }
 
 bool removeThroughLink(const QString &file)
 {
-    const QString target = finalTarget(file);
+    const QString target = savedTarget(file);
     if (removeFileAt(target))
         return true;
     if (target == file)

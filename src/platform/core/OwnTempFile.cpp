@@ -31,27 +31,36 @@ QSet<QString> &claims()
     return names;
 }
 
+// One key for every spelling of a name: its folder's canonical path (a link
+// to the folder followed) and its own name, which need not be there yet.
 QString claimKey(const QString &name)
 {
-    return QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    const QFileInfo info(name);
+    const QString folder = QDir(info.absolutePath()).canonicalPath();
+    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') +
+           info.fileName();
 }
 
-void claim(const QString &name)
+// The key it was claimed under, for its release.
+QString claim(const QString &name)
 {
+    const QString key = claimKey(name);
     QMutexLocker lock(&claimsLock);
-    claims().insert(claimKey(name));
+    claims().insert(key);
+    return key;
 }
 
-void unclaim(const QString &name)
+void unclaim(const QString &key)
 {
     QMutexLocker lock(&claimsLock);
-    claims().remove(claimKey(name));
+    claims().remove(key);
 }
 
 bool claimedHere(const QString &name)
 {
+    const QString key = claimKey(name);
     QMutexLocker lock(&claimsLock);
-    return claims().contains(claimKey(name));
+    return claims().contains(key);
 }
 
 bool processLives(qint64 pid)
@@ -81,7 +90,8 @@ QRegularExpression ownNames(const QString &filePattern)
 void removeLeftovers(const QDir &dir, const QRegularExpression &own)
 {
     const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        dir.entryList({QStringLiteral("*") + ownMark + QStringLiteral("*")},
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString &entry : entries) {
         const QRegularExpressionMatch m = own.match(entry);
         if (!m.hasMatch())
@@ -128,22 +138,23 @@ TOwnTempHold::~TOwnTempHold()
     Release();
 }
 
-bool TOwnTempHold::Create(const QString &file, QString *why)
+bool TOwnTempHold::Create(const QString &file, QString *why, int mode)
 {
     Release();
     int error = EEXIST;
     for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
         const QString name = ownTempName(file);
-        claim(name);
+        const QString key = claim(name);
         const int fd = ::open(QFile::encodeName(name).constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode));
         if (fd >= 0) {
             ::close(fd);
             FName = name;
+            FKey = key;
             return true;
         }
         error = errno;
-        unclaim(name);
+        unclaim(key);
     }
     if (why)
         *why = systemErrorText(error);
@@ -153,15 +164,16 @@ bool TOwnTempHold::Create(const QString &file, QString *why)
 void TOwnTempHold::Hold(const QString &name)
 {
     Release();
-    claim(name);
+    FKey = claim(name);
     FName = name;
 }
 
 void TOwnTempHold::Release()
 {
     if (!FName.isEmpty())
-        unclaim(FName);
+        unclaim(FKey);
     FName.clear();
+    FKey.clear();
 }
 
 void removeOwnLeftovers(const QString &file)

@@ -29,10 +29,10 @@ public:
     TOwnTempHold(const TOwnTempHold &) = delete;
     TOwnTempHold &operator=(const TOwnTempHold &) = delete;
 
-    // Makes an empty file (owner-only) under a fresh name beside File and
-    // holds it; false with the system's reason in Why. The file is read and
-    // written by name, through any handle.
-    bool Create(const QString &file, QString *why = nullptr);
+    // Makes an empty file (owner-only, or Mode less the process's mask)
+    // under a fresh name beside File and holds it; false with the system's
+    // reason in Why. The file is read and written by name, through any handle.
+    bool Create(const QString &file, QString *why = nullptr, int mode = 0600);
     // Holds Name (one of ownTempName's) for a file that is about to take
     // Name by a rename: the claim comes first, so no clean-up of this
     // process finds it unheld under its new name.
@@ -43,6 +43,7 @@ public:
 
 private:
     QString FName;
+    QString FKey; // what the claim is known by
 };
 
 // Removes the program's own temporary files of File left beside it by makers

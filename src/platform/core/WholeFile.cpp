@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -143,6 +141,13 @@ int systemOpen(const char *path, int flags)
     return ::open(path, flags);
 }
 
+// Why a name that is there is no file the program reads or writes whole.
+QString notAFileText(mode_t mode)
+{
+    return S_ISDIR(mode) ? QStringLiteral("это папка, а не файл")
+                         : QStringLiteral("это не обычный файл, а канал, устройство или сокет");
+}
+
 } // namespace
 
 TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *why)
@@ -181,11 +186,11 @@ TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *
         ::close(fd);
         return unreadable(e);
     }
-    // A pipe or a device has no whole content to keep: what was read of it
-    // would stand for a file the writer then replaces.
+    // A folder, a pipe or a device has no whole content to keep: what was
+    // read of it would stand for a file the writer then replaces.
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return refused(QStringLiteral("это не обычный файл, а канал, устройство или сокет"));
+        return refused(notAFileText(st.st_mode));
     }
     if (st.st_size > 0 && st.st_size < kMostWholeBytes)
         bytes.reserve(qsizetype(st.st_size));
@@ -318,9 +323,10 @@ void TFileHold::TellFailedRead(const QString &fileName)
         return;
     FReadTold = true;
     if (refusedWriteTeller)
-        refusedWriteTeller(QStringLiteral("Файл \"%1\" не удалось прочитать (%2). Его содержимое не показано; "
-                                          "файл не будет перезаписан, пока его не удастся прочитать.")
-                               .arg(nativeName(fileName), FReason));
+        refusedWriteTeller(
+            QStringLiteral("Файл \"%1\" не удалось прочитать (%2). Его содержимое не показано; "
+                           "файл не будет перезаписан, пока его не удастся прочитать.")
+                .arg(nativeName(fileName), FReason));
 }
 
 QString deviceErrorText(int error)
@@ -366,7 +372,7 @@ bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *w
             return false;
         }
     }
-    QSaveFile f(fileName);
+    TOwnSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !allOnDisk(f, bytes.size())) {
         *why = writeFailureText(f, bytes.size());
         if (why->isEmpty())
@@ -383,6 +389,105 @@ bool writeFileWhole(const QString &fileName, const QByteArray &bytes, QString *w
         return false;
     }
     return true;
+}
+
+QString savedTarget(const QString &file)
+{
+    QFileInfo name(file);
+    for (int depth = 0; depth < 128 && name.isSymLink(); ++depth)
+        name.setFile(name.symLinkTarget());
+    return name.filePath();
+}
+
+TOwnSaveFile::TOwnSaveFile(const QString &fileName) : FFileName(fileName) {}
+
+TOwnSaveFile::~TOwnSaveFile()
+{
+    dropTemporary();
+}
+
+bool TOwnSaveFile::open(OpenMode mode)
+{
+    const auto refuse = [this](const QString &why) {
+        setErrorString(why);
+        return false;
+    };
+    if (isOpen() || !FTemp.Name().isEmpty())
+        return refuse(deviceErrorText(EBUSY));
+    if ((mode & (ReadOnly | Append | NewOnly | ExistingOnly)) || !(mode & WriteOnly))
+        return refuse(deviceErrorText(EINVAL));
+    FWriteFailed = false;
+    FTarget = savedTarget(FFileName);
+    const QByteArray targetName = QFile::encodeName(FTarget);
+    struct stat existing;
+    const bool exists = ::stat(targetName.constData(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return refuse(notAFileText(existing.st_mode));
+    if (exists && ::access(targetName.constData(), W_OK) != 0)
+        return refuse(systemErrorText(errno));
+    // What writers stopped by a kill left here goes before this one adds its own.
+    removeOwnLeftoversIn(QFileInfo(FTarget).absolutePath());
+    QString why;
+    // A new file gets the mode any new file would; an existing one keeps its
+    // own, which no one else may read before it is set.
+    if (!FTemp.Create(FTarget, &why, exists ? 0600 : 0666))
+        return refuse(why);
+    setFileName(FTemp.Name());
+    if (!QFile::open(mode | Truncate)) {
+        const QString failed = QFile::errorString();
+        dropTemporary();
+        return refuse(failed);
+    }
+    if (exists)
+        (void)::fchmod(handle(), existing.st_mode & 0777);
+    return true;
+}
+
+qint64 TOwnSaveFile::writeData(const char *data, qint64 len)
+{
+    const qint64 written = QFile::writeData(data, len);
+    if (written != len)
+        FWriteFailed = true;
+    return written;
+}
+
+bool TOwnSaveFile::commit()
+{
+    if (!isOpen()) {
+        setErrorString(deviceErrorText(EBADF));
+        return false;
+    }
+    const bool flushed = flush();
+    QString why = FWriteFailed || !flushed ? QFile::errorString() : QString();
+    QFile::close();
+    if (why.isEmpty() && error() != NoError)
+        why = QFile::errorString();
+    if (why.isEmpty() &&
+        ::rename(QFile::encodeName(FTemp.Name()).constData(), QFile::encodeName(FTarget).constData()) != 0)
+        why = systemErrorText(errno);
+    if (!why.isEmpty()) {
+        dropTemporary();
+        setErrorString(why);
+        return false;
+    }
+    // The temporary name is the file's now.
+    FTemp.Release();
+    return true;
+}
+
+void TOwnSaveFile::cancelWriting()
+{
+    dropTemporary();
+}
+
+void TOwnSaveFile::dropTemporary()
+{
+    if (FTemp.Name().isEmpty())
+        return;
+    if (isOpen())
+        QFile::close();
+    ::unlink(QFile::encodeName(FTemp.Name()).constData());
+    FTemp.Release();
 }
 
 bool allOnDisk(QFileDevice &file, qint64 size)
@@ -479,15 +584,18 @@ TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QStrin
         *why = systemErrorText(ENOENT);
         return TBackupOutcome::NotMade;
     }
-    // The backup is made under a name of its own and then takes the
-    // backup's name, so the earlier backup goes only when this one is whole.
+    // The backup is made under a temporary name of the program's own and
+    // then takes the backup's name, so the earlier backup goes only when
+    // this one is whole; what a stopped one left goes first.
+    removeOwnLeftoversIn(QFileInfo(backup).absolutePath());
     const QByteArray from = QFile::encodeName(source);
+    TOwnTempHold held;
     QString tmp;
     bool made = false;
     int error = 0;
     for (int attempt = 0; attempt < 16 && !made; ++attempt) {
-        tmp = backup +
-              QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        tmp = ownTempName(backup);
+        held.Hold(tmp);
         made = ::link(from.constData(), QFile::encodeName(tmp).constData()) == 0;
         error = made ? 0 : errno;
         if (error != EEXIST)

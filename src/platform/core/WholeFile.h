@@ -3,14 +3,15 @@
 // The one reader and the one writer of whole files, and the backup kept
 // beside a file before it is replaced.
 
+#include "platform/core/OwnTempFile.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
 #include <functional>
 #include <sys/types.h>
-
-class QFileDevice;
 
 // How reading a file whole went.
 enum class TReadOutcome {
@@ -99,10 +100,52 @@ QString writeFailureText(QFileDevice &file, qint64 asked);
 // An error the device reported (errno), for the details of an error box.
 QString deviceErrorText(int error);
 // Puts what was written to File on its device and learns what closing the
-// file will say, before a rename gives it its name: the toolkit's save file
-// ignores both. A disk or share that fails at either makes the write fail,
+// file will say, before a rename gives it its name: a save file's commit
+// does neither. A disk or share that fails at either makes the write fail,
 // with the device's reason in Why.
 bool syncToDevice(QFileDevice &file, QString *why = nullptr);
+// The save file of the program, in place of the toolkit's: the new content
+// of File goes to a temporary file of the program's own beside it, which
+// takes File's name whole at Commit, never before. A kill leaves that name
+// on any file system (on a share there is no unnamed file), and the next
+// open of a save file in that folder removes it with whatever else stopped
+// writers left there (removeOwnLeftoversIn). A symbolic link is written
+// through: the temporary is made beside its target, which it replaces, and
+// the link stays. An existing file keeps its mode; a folder, a pipe or a
+// device, and a file the user may not write, are refused at the open. Its
+// bytes are on the disk only once syncToDevice said so, before Commit.
+class TOwnSaveFile : public QFile
+{
+public:
+    explicit TOwnSaveFile(const QString &fileName);
+    ~TOwnSaveFile() override;
+    TOwnSaveFile(const TOwnSaveFile &) = delete;
+    TOwnSaveFile &operator=(const TOwnSaveFile &) = delete;
+
+    // Only for writing: WriteOnly, with Text if need be.
+    bool open(OpenMode mode) override;
+    // The name the content takes at Commit (as given, a link's name).
+    QString fileName() const override { return FFileName; }
+    // Closes the temporary and gives it the file's name; false, with the
+    // reason in errorString, when a write or the close failed or the name
+    // could not be taken: the temporary is gone then, the file as it was.
+    bool commit();
+    // Drops what was written: the temporary goes, the file stays as it was.
+    void cancelWriting();
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override;
+
+private:
+    void dropTemporary();
+    QString FFileName;
+    QString FTarget; // where the content goes: a link's target
+    TOwnTempHold FTemp;
+    bool FWriteFailed = false;
+};
+// Where a write of File puts its bytes: a symbolic link's target, followed
+// as far as it goes even where it is not there.
+QString savedTarget(const QString &file);
 // Writes bytes to a file through a temporary one that takes its place only
 // when all of them reached the disk: a failure leaves the old file whole.
 // A file that readFileWhole found unreadable is not replaced (see there).
