@@ -278,7 +278,8 @@ TEST_F(TPLClientTest, AFileComingInWaitsUnderTheProgramsOwnNameAndTakesWhatAStop
         QStringLiteral("map.mp.a1B2c3"), // a name the toolkit once gave
         QFileInfo(testsupport::ownLeftoverName(target, gone, "0badf00d", QStringLiteral("0123456789ab")))
             .fileName()};
-    for (const QString &name : QStringList(stay) << QFileInfo(stopped).fileName()) {
+    const QStringList planted = QStringList(stay) << QFileInfo(stopped).fileName();
+    for (const QString &name : planted) {
         QFile f(QDir(files).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("left");

@@ -25,6 +25,10 @@
 #include <functional>
 #include <memory>
 
+// The missing-topology question of a save.
+inline const QString MissingTopologyQuestion = QStringLiteral(
+    "*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\nПостроить и сохранить топологию?");
+
 // Answers the scheme parameters dialog with the given fields and OK.
 inline TDialogAnswer newFileAnswer(const QString &file, const QString &shortName, const QString &menu1 = {})
 {

@@ -701,8 +701,7 @@ TEST_F(EditmnmTest, AMissingTopologyIsOfferedBeforeASaveAndItsBlockGoesBeside)
     TEditMnemo w;
     newScheme(w, QStringLiteral("Topo"), QStringLiteral("Топология"));
     addElements(w.VScrollBox());
-    const QString question = QStringLiteral("*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\n"
-                                            "Построить и сохранить топологию?");
+    const QString &question = MissingTopologyQuestion;
     answers.Queue(mrNo);
     w.miFSaveNew->trigger();
     EXPECT_EQ(answers.LastAsked().Text, question);

@@ -2,6 +2,7 @@
 // named in Russian, names that differ only in case, catalogue entries
 // deleted while their scheme is open.
 
+#include "CanvasKeys.h"
 #include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
@@ -863,15 +864,7 @@ TEST_F(LocalTest, ASaveThatWouldDropTheTopologyAsksBeforeItsFileGoes)
         ASSERT_NE(line, nullptr);
         const int left = line->Left();
         if (c.moved) {
-            // The line chosen by a Ctrl+click, then the arrow key of the command.
-            w.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-            QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                              QPoint(line->Left() + 100, line->Top() + 4));
-            ASSERT_EQ(box->ListOfSelect->Count(), 1);
-            w.RefreshCommands();
-            QTest::keyClick(&w, Qt::Key_Right);
-            ASSERT_EQ(line->Left(), left + 1);
+            ASSERT_TRUE(nudgeRightByTheKey(w, line));
         }
         std::optional<QByteArray> whenAsked; // the topology file as the question found it
         if (c.answer != mrNone)
@@ -887,9 +880,7 @@ TEST_F(LocalTest, ASaveThatWouldDropTheTopologyAsksBeforeItsFileGoes)
             EXPECT_EQ(readBytes(tpg), saved);
         } else {
             ASSERT_EQ(answers.Asked().size(), asked + 1);
-            EXPECT_EQ(answers.LastAsked().Text,
-                      QStringLiteral("*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\n"
-                                     "Построить и сохранить топологию?"));
+            EXPECT_EQ(answers.LastAsked().Text, MissingTopologyQuestion);
             EXPECT_EQ(whenAsked, std::optional<QByteArray>(saved)) << "asked before the file goes";
         }
         if (c.answer == mrNo) {

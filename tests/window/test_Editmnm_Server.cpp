@@ -6,6 +6,7 @@
 
 #include "foundation/db/FoundationDbFixture.h"
 
+#include "CanvasKeys.h"
 #include "WindowTestSupport.h"
 #include "addressing/CIM.h"
 #include "editor/EditorPaths.h"
@@ -801,9 +802,7 @@ TEST_P(EditmnmServerTest, TopologyGoesToTheServerWithTheSchemeAndComesBack)
     w.SyncMethod();
     answers.Queue(mrYes); // build the missing topology?
     w.miFNewClick();
-    EXPECT_EQ(answers.LastAsked().Text,
-              QStringLiteral("*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\n"
-                             "Построить и сохранить топологию?"));
+    EXPECT_EQ(answers.LastAsked().Text, MissingTopologyQuestion);
     ASSERT_EQ(mapCount(), 1);
     ASSERT_TRUE(w.VScrollBox()->IsTopology(true));
     QByteArray block;
@@ -904,16 +903,7 @@ TEST_P(EditmnmServerTest, AServerSaveThatWouldDropTheTopologyAsksFirst)
         auto *line = dynamic_cast<TLine *>(box->GetResource(1));
         ASSERT_NE(line, nullptr);
         if (c.moved) {
-            // The line chosen by a Ctrl+click, then the arrow key of the command.
-            w.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-            QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                              QPoint(line->Left() + 100, line->Top() + 4));
-            ASSERT_EQ(box->ListOfSelect->Count(), 1);
-            w.RefreshCommands();
-            const int left = line->Left();
-            QTest::keyClick(&w, Qt::Key_Right);
-            ASSERT_EQ(line->Left(), left + 1);
+            ASSERT_TRUE(nudgeRightByTheKey(w, line));
         }
         answers.Queue(mrOk); // replace the server table?
         // The row's topology as the question found it.
@@ -931,9 +921,7 @@ TEST_P(EditmnmServerTest, AServerSaveThatWouldDropTheTopologyAsksFirst)
             EXPECT_EQ(storedTopology(id), saved);
         } else {
             ASSERT_EQ(answers.Asked().size(), asked + 2);
-            EXPECT_EQ(answers.LastAsked().Text,
-                      QStringLiteral("*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\n"
-                                     "Построить и сохранить топологию?"));
+            EXPECT_EQ(answers.LastAsked().Text, MissingTopologyQuestion);
             EXPECT_EQ(whenAsked, std::optional<QByteArray>(saved)) << "asked before the row changes";
         }
         if (c.answer == mrNo) {
