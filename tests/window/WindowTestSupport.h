@@ -28,6 +28,18 @@
 // The missing-topology question of a save.
 inline const QString MissingTopologyQuestion = QStringLiteral(
     "*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\nПостроить и сохранить топологию?");
+// The saves of a scheme with its topology built: nothing moved, or an
+// element moved and the question answered (mrNone: no question asked).
+struct TMovedSave {
+    const char *what;
+    bool moved;
+    TModalResult answer;
+};
+inline constexpr TMovedSave MovedSaves[] = {
+    {"nothing moved", false, mrNone},
+    {"moved, the topology not built", true, mrNo},
+    {"moved, the topology built", true, mrYes},
+};
 
 // Answers the scheme parameters dialog with the given fields and OK.
 inline TDialogAnswer newFileAnswer(const QString &file, const QString &shortName, const QString &menu1 = {})

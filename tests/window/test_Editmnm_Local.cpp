@@ -827,16 +827,7 @@ TEST_F(LocalTest, AFailedCommitGivesTheOldTopologyBackBeforeItsBox)
 // nothing moved asks nothing and keeps the file.
 TEST_F(LocalTest, ASaveThatWouldDropTheTopologyAsksBeforeItsFileGoes)
 {
-    const struct {
-        const char *what;
-        bool moved;
-        TModalResult answer; // to the topology question; mrNone: none is asked
-    } cases[] = {
-        {"nothing moved", false, mrNone},
-        {"moved, the topology not built", true, mrNo},
-        {"moved, the topology built", true, mrYes},
-    };
-    for (const auto &c : cases) {
+    for (const TMovedSave &c : MovedSaves) {
         SCOPED_TRACE(c.what);
         TEditMnemo w;
         w.resize(900, 700);

@@ -857,16 +857,7 @@ TEST_P(EditmnmServerTest, AServerSaveThatWouldDropTheTopologyAsksFirst)
         QByteArray block;
         return box->IsTopology(true) && box->SaveTopology(block) ? block : QByteArray();
     };
-    const struct {
-        const char *what;
-        bool moved;
-        TModalResult answer; // to the topology question; mrNone: none is asked
-    } cases[] = {
-        {"nothing moved", false, mrNone},
-        {"moved, the topology not built", true, mrNo},
-        {"moved, the topology built", true, mrYes},
-    };
-    for (const auto &c : cases) {
+    for (const TMovedSave &c : MovedSaves) {
         SCOPED_TRACE(c.what);
         answers.Queue(newFileAnswer("PS3", "Подстанция 3"));
         w.FileNew(w.mFileNew);
