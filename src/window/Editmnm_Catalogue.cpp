@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -140,11 +142,18 @@ void TMapMnemo::FollowCatalogue()
             if (a->menu())
                 a->menu()->deleteLater();
         }
-        const auto take = [&had](const QString &Key) -> TMnmMenuItem * {
-            for (qsizetype i = 0; i < had.size(); ++i)
-                if (had[i]->objectName().toCaseFolded() == Key)
-                    return had.takeAt(i);
-            return nullptr;
+        // The items by name, each taken once, in menu order.
+        QHash<QString, QList<qsizetype>> byName;
+        for (qsizetype i = 0; i < had.size(); ++i)
+            byName[had[i]->objectName().toCaseFolded()] << i;
+        std::vector<bool> taken(std::size_t(had.size()), false);
+        const auto take = [&](const QString &Key) -> TMnmMenuItem * {
+            const auto it = byName.find(Key);
+            if (it == byName.end() || it->isEmpty())
+                return nullptr;
+            const qsizetype i = it->takeFirst();
+            taken[std::size_t(i)] = true;
+            return had[i];
         };
         for (const QString &s : sections) {
             TMapRecordType rec;
@@ -162,11 +171,14 @@ void TMapMnemo::FollowCatalogue()
         }
         // A scheme open in a window and not listed (new, or its entry
         // deleted elsewhere) keeps its entry after the listed ones.
-        for (TMnmMenuItem *m : std::as_const(had))
-            if (open.contains(m->objectName().toCaseFolded()))
-                m->PlaceIn(root);
+        for (qsizetype i = 0; i < had.size(); ++i) {
+            if (taken[std::size_t(i)])
+                continue;
+            if (open.contains(had[i]->objectName().toCaseFolded()))
+                had[i]->PlaceIn(root);
             else
-                m->deleteLater();
+                had[i]->deleteLater();
+        }
     }
 }
 
