@@ -175,6 +175,13 @@ void TBtnStringGrid::headerSectionMoved(int From, int To)
     emit OnColumnMoved(From, To);
 }
 
+bool TBtnStringGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (index.isValid() && index.column() < FFixedCols)
+        return false;
+    return QTableWidget::edit(index, trigger, event);
+}
+
 void TBtnStringGrid::RowMoved(int FromIndex, int ToIndex)
 {
     GridMoveRow(this, FromIndex, ToIndex);

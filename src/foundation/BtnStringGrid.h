@@ -47,8 +47,8 @@ public:
     // May refuse a press on a header (the press then beeps).
     std::function<bool(int ACol)> OnCheckButton;
     TBtnHeader *ButtonHeader() const { return FHeader; }
-    // Columns left of FixedCols are fixed: dragging such a cell moves its row
-    // when row moving is on.
+    // Columns left of FixedCols are fixed: they take no edits, and dragging
+    // such a cell moves its row when row moving is on.
     int FixedCols() const { return FFixedCols; }
     void SetFixedCols(int Value) { FFixedCols = Value; }
     bool RowMoving() const { return FRowMoving; }
@@ -59,6 +59,10 @@ public:
     void SetColMoving(bool Value);
     // The grid's own row move, the RowMoved signal included.
     void RowMoved(int FromIndex, int ToIndex);
+
+protected:
+    // Fixed cells are never edited.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 signals:
     // Row 0: a column header.

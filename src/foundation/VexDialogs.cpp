@@ -1002,7 +1002,8 @@ public:
 };
 
 QStringList runFileDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
-                          QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
+                          QFileDialog::AcceptMode accept, QFileDialog::FileMode mode,
+                          QString *selectedFilter = nullptr)
 {
     QFileDialog d(parent, caption, dir, filter);
     d.setAcceptMode(accept);
@@ -1010,7 +1011,11 @@ QStringList runFileDialog(QWidget *parent, const QString &caption, const QString
     if (mode == QFileDialog::Directory)
         d.setOption(QFileDialog::ShowDirsOnly);
     d.setProxyModel(new TFileColumnsInProgramLocale(&d));
-    return d.exec() == QDialog::Accepted ? d.selectedFiles() : QStringList();
+    if (d.exec() != QDialog::Accepted)
+        return {};
+    if (selectedFilter)
+        *selectedFilter = d.selectedNameFilter();
+    return d.selectedFiles();
 }
 
 } // namespace
@@ -1032,11 +1037,13 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
                          QFileDialog::ExistingFiles);
 }
 
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                        QString *SelectedFilter)
 {
     if (auto a = scriptedFile(dkSaveFile, caption, dir, filter))
         return a->Text;
-    return runFileDialog(parent, caption, dir, qtFilter(filter), QFileDialog::AcceptSave, QFileDialog::AnyFile)
+    return runFileDialog(parent, caption, dir, qtFilter(filter), QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                         SelectedFilter)
         .value(0);
 }
 

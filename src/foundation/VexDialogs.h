@@ -312,5 +312,8 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                              const QString &filter);
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+// SelectedFilter, when given, receives the file type the user chose in a shown
+// dialog (a scripted answer leaves it as it was).
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                        QString *SelectedFilter = nullptr);
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);

@@ -373,7 +373,10 @@ void TFGISObjGroups::CellClicked(int Row, int Col)
         cbShape->clear();
         for (TGISObjShape s : shapeChoices(d.Kind->DrawKind))
             cbShape->addItem(shapeText(s, d.Kind->DrawKind), int(s));
-        cbShape->setCurrentIndex(std::max(0, cbShape->findData(int(d.Shape))));
+        // A shape the list does not offer (a point drawn as a valve) is shown
+        // but not chosen, so leaving the combo keeps it.
+        cbShape->setPlaceholderText(shapeText(d.Shape, d.Kind->DrawKind));
+        cbShape->setCurrentIndex(cbShape->findData(int(d.Shape)));
         cbShape->setGeometry(cell);
         cbShape->show();
         cbShape->setFocus();

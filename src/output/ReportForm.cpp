@@ -269,10 +269,7 @@ TReportForm::TReportForm(QWidget *Parent) : QDialog(Parent)
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     lp->addWidget(cbOwnPage, 2, 0);
     lp->addWidget(SpeedButton2, 2, 1);
-    // The page settings take effect when the report is built; these two have
-    // nothing of their own to do, so they are not offered.
-    cbOwnPage->setVisible(false);
-    SpeedButton2->setVisible(false);
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
 
     pButton = new QWidget(this);
     pButton->setObjectName(QStringLiteral("pButton"));
@@ -692,19 +689,26 @@ void TReportForm::buildTexts()
     ReportStrTitle = ReplaceReportMacros(MemoTitle->toPlainText(), m, true);
 }
 
+void TReportForm::SpeedButton2Click()
+{
+    if (FCurForm) {
+        FCurForm->Page = PageSetup();
+        SetReportPrinterPage(ProgramPrinter(), FCurForm->Page);
+    }
+}
+
 TReportPrintForm *TReportForm::prepareForm()
 {
     buildTexts();
     if (!FCurForm)
         return nullptr;
-    FCurForm->Page = PageSetup();
+    SpeedButton2Click();
     if (FReportSetup == TemplateGraph && fPrintGraph) {
         SaveGraphSettings();
         fPrintGraph->BitMap = MakeGraphBitmap();
     }
     if (fPrintOneTable && FCurForm == fPrintOneTable.get())
         fPrintOneTable->ToolSG = ToolSG;
-    SetReportPrinterPage(ProgramPrinter(), FCurForm->Page);
     TReportPrintForm *form = FCurForm;
     jvGridPrinter1->Grid = nullptr;
     jvGridPrinter1->PageRenderer = [form](QPainter *P, QPaintDevice *Dev, int OnlyPage,

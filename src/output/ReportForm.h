@@ -71,6 +71,9 @@ public:
     void BBSaveClick();
     void BBRefreshClick();
     void N39Click();
+    // "Применить": the report's pages and the printer take the orientation,
+    // margins and A4 paper of the page settings.
+    void SpeedButton2Click();
     // The graph's picture: seWidth by seHeight millimetres at 3.6 pixels per mm.
     QImage MakeGraphBitmap();
     TReportPage PageSetup() const;

@@ -29,7 +29,11 @@ TfDCDC *fDCDC = nullptr;
 namespace
 {
 
-const char kFilter[] = "Документ (*.vsdx);;Масштабируемый векторный рисунок (*.svg)";
+// The file types of "Сохранить как", in the order of FilterExt's indexes.
+QStringList saveFileTypes()
+{
+    return {QStringLiteral("Документ (*.vsdx)"), QStringLiteral("Масштабируемый векторный рисунок (*.svg)")};
+}
 
 QString num(double v)
 {
@@ -248,12 +252,17 @@ bool TfDCDC::SaveAs(const QString &File, int FilterIndex)
 
 bool TfDCDC::tbSaveAsClick()
 {
+    QString type;
     const QString chosen = getSaveFileName(this, QStringLiteral("Сохранить как"),
-                                           QDir(Conv.VisioDir).filePath(NameSh), QLatin1String(kFilter));
+                                           QDir(Conv.VisioDir).filePath(NameSh),
+                                           saveFileTypes().join(QStringLiteral(";;")), &type);
     if (chosen.isEmpty())
         return false;
     const QFileInfo fi(chosen);
-    const int filter = fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0 ? 2 : 1;
+    // The type chosen in the dialog decides; a name given without it goes by its extension.
+    int filter = int(saveFileTypes().indexOf(type)) + 1;
+    if (filter <= 0)
+        filter = fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0 ? 2 : 1;
     const QString file = fi.dir().filePath(fi.completeBaseName() + FilterExt(filter));
     return SaveAs(file, filter);
 }

@@ -7,11 +7,15 @@
 #include "foundation/VexDialogs.h"
 #include "gis/GISDialogs.h"
 #include "platform/core/AnsiText.h"
+#include "support/KeyInput.h"
+#include "support/MouseInput.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 using namespace gistest;
 
@@ -112,6 +116,55 @@ TEST_F(GISDialogs, ObjectGroupsEditApplyAndSave)
     // The saved file reads back to the same kinds.
     ASSERT_TRUE(LoadGISObjKinds(goi));
     EXPECT_EQ(GetPolygonKindInfo(5)->DrawSet.Color, -1);
+}
+
+// A point kind drawn as a valve has a shape its list does not offer: a visit
+// to its shape cell that chooses nothing keeps it, while a shape chosen from
+// the list is written.
+TEST_F(GISDialogs, AShapeTheListLacksSurvivesAVisitToItsCell)
+{
+    using namespace testsupport;
+    QByteArray kinds = Kinds;
+    kinds.replace("0x2F01 (0,0,255; N=NUM", "0x2F01 (0,0,255; F=BOW_TIE; N=NUM");
+    const QString goi = writeFile(QDir::current().filePath(QStringLiteral("GISMap.goi")), kinds);
+    ASSERT_TRUE(LoadGISObjKinds(goi));
+    TFGISObjGroups f;
+    f.LoadKindInfo();
+    f.show();
+    QTableWidget *grid = f.Grid();
+    const int valve = rowOf(f, dkPoint, 0x2F01), camera = rowOf(f, dkPoint, 0x2F10);
+    const auto click = [grid](int Row, int Col) {
+        grid->scrollToItem(grid->item(Row, Col));
+        ClickAt(grid->viewport(), grid->visualItemRect(grid->item(Row, Col)).center());
+    };
+    const auto shown = [grid]() -> QComboBox * {
+        for (QComboBox *c : grid->viewport()->findChildren<QComboBox *>())
+            if (c->isVisible())
+                return c;
+        return nullptr;
+    };
+    click(valve, TFGISObjGroups::colShape);
+    QComboBox *combo = shown();
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentIndex() < 0 ? combo->placeholderText() : combo->currentText(), QStringLiteral("Вентиль"));
+    click(camera, TFGISObjGroups::colName); // leaves it
+    EXPECT_FALSE(combo->isVisible());
+    EXPECT_EQ(f.CellText(valve, TFGISObjGroups::colShape), QStringLiteral("Вентиль"));
+    EXPECT_EQ(f.ModiGroups(), 0);
+
+    click(camera, TFGISObjGroups::colShape);
+    ASSERT_TRUE(shown());
+    TypeKey(shown(), Qt::Key_Down);
+    EXPECT_EQ(f.CellText(camera, TFGISObjGroups::colShape), QStringLiteral("Круг"));
+    QToolButton *apply = nullptr;
+    for (QToolButton *b : f.findChildren<QToolButton *>())
+        if (b->toolTip() == QStringLiteral("Применить"))
+            apply = b;
+    ASSERT_TRUE(apply);
+    ClickAt(apply, apply->rect().center());
+    kinds.replace("0x2F10 (0,255,0) Camera", "0x2F10 (0,255,0; F=CIRCLE) Camera");
+    EXPECT_EQ(readFile(goi), kinds);
+    EXPECT_EQ(GetPointKindInfo(0x2F01)->DrawSet.Shape, gsBowTie);
 }
 
 TEST_F(GISDialogs, AFailedWriteKeepsTheChangesForTheRetry)

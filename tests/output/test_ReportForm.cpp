@@ -1,10 +1,13 @@
 #include "GraphTestSupport.h"
 #include "OutputTestSupport.h"
 #include "platform/db/DbTestEngines.h"
+#include "support/KeyInput.h"
+#include "support/MouseInput.h"
 #include "support/TestSupport.h"
 
 #include "foundation/TempTmp.h"
 #include "output/JvGridPrinter.h"
+#include "output/Printers.h"
 #include "output/PrintOneTable.h"
 #include "output/ReportForm.h"
 #include "platform/core/IniFile.h"
@@ -82,13 +85,29 @@ TEST_F(ReportFormTest, StringGridPrintResetsTheMarginsAndListsTheColumns)
     EXPECT_TRUE(form->gbGraph->isHidden());
 }
 
-TEST_F(ReportFormTest, PageSetupOffersNoControlsThatDoNothing)
+// "Применить" gives the report and the printer the page settings at once:
+// portrait chosen and a margin typed, then the button clicked.
+TEST_F(ReportFormTest, ApplyGivesTheReportThePageSettings)
 {
+    using namespace testsupport;
     fillGrid(grid, 3);
     form->StringGridPrint(&grid, QStringLiteral("Ток"), QStringLiteral("Иванов"), 2);
-    EXPECT_FALSE(form->gbPageSetup->isHidden());
-    EXPECT_TRUE(form->cbOwnPage->isHidden());
-    EXPECT_TRUE(form->SpeedButton2->isHidden());
+    form->show();
+    EXPECT_TRUE(form->cbOwnPage->isVisible());
+    ASSERT_TRUE(form->SpeedButton2->isVisible());
+    ProgramPrinter().setPageOrientation(QPageLayout::Landscape);
+    ClickAt(form->rbPortrait, QPoint(5, form->rbPortrait->height() / 2));
+    ClickAt(form->edLeftMargin, form->edLeftMargin->rect().center());
+    for (int key : {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace})
+        TypeKey(form->edLeftMargin, key);
+    for (const char *digit : {"1", "5"})
+        TypeKey(form->edLeftMargin, digit[0], QLatin1String(digit));
+    ClickAt(form->SpeedButton2, form->SpeedButton2->rect().center());
+    ASSERT_TRUE(form->CurForm());
+    EXPECT_TRUE(form->CurForm()->Page.Portrait);
+    EXPECT_EQ(form->CurForm()->Page.Left, 15);
+    EXPECT_EQ(ProgramPrinter().pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(ProgramPrinter().pageLayout().pageSize().id(), QPageSize::A4);
 }
 
 TEST_F(ReportFormTest, TitleAndFooterMemosRefuseTheFieldSeparator)

@@ -4,13 +4,17 @@
 #include "VisioTestSupport.h"
 
 #include "output/tuvak_visio.h"
+#include "support/KeyInput.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace visiotest;
 
@@ -124,6 +128,39 @@ TEST_F(ConverterWindowTest, SaveAsTakesTheExtensionOfTheFormat)
     QFile svg(QDir(dir.path()).filePath(QStringLiteral("c.svg")));
     ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
     EXPECT_TRUE(svg.readAll().contains("<svg"));
+}
+
+// "Сохранить как" in the dialog itself: its file types read as written, and
+// the type chosen there gives the format of the name the dialog starts with.
+TEST_F(ConverterWindowTest, SaveAsWritesTheFileTypeChosenInTheDialog)
+{
+    form->tbConvertClick();
+    QStringList types;
+    QTimer::singleShot(0, [&types] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        auto *combo = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (combo && name) {
+            for (int i = 0; i < combo->count(); ++i)
+                types << combo->itemText(i);
+            testsupport::TypeKey(combo, Qt::Key_Down);
+            testsupport::TypeKey(name, Qt::Key_Return);
+        }
+        if (d->isVisible())
+            d->reject();
+    });
+    SetDialogAnswerer(nullptr);
+    const bool saved = form->tbSaveAsClick();
+    SetDialogAnswerer(&answers);
+    EXPECT_EQ(types, (QStringList{QStringLiteral("Документ (*.vsdx)"),
+                                  QStringLiteral("Масштабируемый векторный рисунок (*.svg)")}));
+    EXPECT_TRUE(saved);
+    QFile svg(out(QStringLiteral("ПС Южная.svg")));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().contains("<svg"));
+    EXPECT_FALSE(QFile::exists(out(QStringLiteral("ПС Южная.vsdx"))));
 }
 
 TEST_F(ConverterWindowTest, UnwritableOutputIsReported)

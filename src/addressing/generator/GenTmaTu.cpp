@@ -18,11 +18,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QToolButton>
 
 int NormSchemeCode = 0;
 
@@ -141,7 +143,7 @@ void TLGenTmaTu::activate()
     const bool connected = GenMainConnected();
     for (int p = 0; p < gpCount; ++p)
         if (GenPageNeedsDatabase(TGenPage(p)))
-            PageControl1->setTabVisible(p, connected);
+            setPageVisible(p, connected);
     UpdateSQLs();
 }
 
@@ -168,8 +170,21 @@ TGenPage TLGenTmaTu::CurrentPage() const
 
 void TLGenTmaTu::SetCurrentPage(TGenPage Page)
 {
-    PageControl1->setTabVisible(Page, true);
+    setPageVisible(Page, true);
     PageControl1->setCurrentIndex(Page);
+}
+
+QToolButton *TLGenTmaTu::pageTab(int Page) const
+{
+    const QLayoutItem *item = PageTabs->layout()->itemAt(Page);
+    return item ? qobject_cast<QToolButton *>(item->widget()) : nullptr;
+}
+
+void TLGenTmaTu::setPageVisible(int Page, bool Visible)
+{
+    PageControl1->setTabVisible(Page, Visible);
+    if (QToolButton *tab = pageTab(Page))
+        tab->setVisible(Visible);
 }
 
 void TLGenTmaTu::FillRowsFromSelection()

@@ -108,6 +108,11 @@ public:
     QString OrderNode, OrderByVid, OrderByCP, OrderByObj;
     bool Open_Ok = false;
 
+    // The tab of a page in the rows above the pages; its visibility follows the page's.
+    QToolButton *pageTab(int Page) const;
+    void setPageVisible(int Page, bool Visible);
+    QWidget *PageTabs;
+
     QLineEdit *edit(const char *Name) const;
     QCheckBox *check(const char *Name) const;
 

@@ -12,6 +12,7 @@
 #include "editor/EditorPaths.h"
 #include "editor/NewObj.h"
 #include "foundation/BtnStringGrid.h"
+#include "foundation/FlowLayout.h"
 #include "foundation/GridRoutines.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
@@ -33,6 +34,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTabBar>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -285,10 +287,22 @@ TLGenTmaTu::TLGenTmaTu(QWidget *parent) : QWidget(parent, Qt::Window)
     GridNumberRows(StringGrid1);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     StringGrid1->viewport()->installEventFilter(this);
-    PageControl1 = new QTabWidget(split);
+    // The pages' tabs stand in as many rows as the width needs, so every page
+    // is one click away; the page control's own single row is not shown.
+    auto *pages = new QWidget(split);
+    auto *pagesLayout = new QVBoxLayout(pages);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    pagesLayout->setSpacing(0);
+    PageTabs = new QWidget(pages);
+    PageTabs->setObjectName(QStringLiteral("PageTabs"));
+    (new TFlowLayout(PageTabs, 0))->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(pages);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->tabBar()->hide();
+    pagesLayout->addWidget(PageTabs);
+    pagesLayout->addWidget(PageControl1, 1);
     split->addWidget(StringGrid1);
-    split->addWidget(PageControl1);
+    split->addWidget(pages);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     outer->addWidget(split, 1);
@@ -384,8 +398,19 @@ void TLGenTmaTu::buildPages()
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(w);
         PageControl1->addTab(scroll, QString::fromUtf8(GenPageDef(page).Caption));
+        auto *tab = new QToolButton(PageTabs);
+        tab->setText(QString::fromUtf8(GenPageDef(page).Caption));
+        tab->setCheckable(true);
+        tab->setAutoExclusive(true);
+        PageTabs->layout()->addWidget(tab);
+        connect(tab, &QToolButton::clicked, this, [this, p] { PageControl1->setCurrentIndex(p); });
     }
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int p) {
+        if (auto *tab = pageTab(p))
+            tab->setChecked(true);
+    });
     PageControl1->setCurrentIndex(gpTMA);
+    pageTab(gpTMA)->setChecked(true);
 }
 
 QWidget *TLGenTmaTu::buildTmaPage()

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -154,6 +155,24 @@ bool AddressAllowed(const QString &IpAdr, const QString &Address)
 
 // ---------------------------------------------------------------- TLoginForm
 
+namespace
+{
+
+// The password shows as "*" in place of the style's own bullet.
+class TStarPasswordStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
 TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent)
 {
     if (!ShowSmenaPassword)
@@ -169,6 +188,9 @@ TLoginForm::TLoginForm(QWidget *parent) : QDialog(parent)
     Label2 = new QLabel(QStringLiteral("Пароль"), GroupBox);
     Edit2 = new QLineEdit(GroupBox);
     Edit2->setObjectName(QStringLiteral("Edit2"));
+    auto *star = new TStarPasswordStyle;
+    star->setParent(this); // made after the group box, so freed after the edit
+    Edit2->setStyle(star);
     Edit2->setEchoMode(QLineEdit::Password);
     auto *grid = new QGridLayout(GroupBox);
     grid->addWidget(Label1, 0, 0);

@@ -14,6 +14,8 @@
 #include "foundation/BtnStringGrid.h"
 #include "foundation/VexDialogs.h"
 #include "platform/core/WholeFile.h"
+#include "support/KeyInput.h"
+#include "support/MouseInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTabBar>
 
 namespace
 {
@@ -330,4 +333,80 @@ TEST_F(GenWindow, MemoLinesNameTheCurrentRowAndAreKept)
     EXPECT_EQ(readAnsiLines(dir.filePath("Memo2.tmp")), QStringList({"Ячейка #", "Ввод # кВ"}));
     EXPECT_EQ(readAnsiLines(dir.filePath("Memo.tmp")), QStringList({"Ток фазы А"}));
     w = std::make_unique<TLGenTmaTu>();
+}
+
+// Every page's tab is in sight at once, in as many rows as the width needs,
+// so the last page is one click away.
+TEST_F(GenWindow, EveryPageTabIsInSightAndTheLastOneClickAway)
+{
+    w->show();
+    // Every page offered, as while connected.
+    for (int p = gpCount - 1; p >= 0; --p)
+        w->SetCurrentPage(TGenPage(p));
+    QApplication::processEvents();
+    // Where a page's tab shows: a button of its caption, or a tab of a tab bar.
+    struct Tab {
+        QWidget *On = nullptr;
+        QRect Rect;
+    };
+    const auto find = [this](const QString &Caption) {
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->text() == Caption && b->isVisible())
+                return Tab{b, b->rect()};
+        for (QTabBar *bar : w->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isVisible() && bar->tabText(i) == Caption)
+                    return Tab{bar, bar->tabRect(i)};
+        return Tab{};
+    };
+    Tab last;
+    for (int p = 0; p < gpCount; ++p) {
+        const QString caption = QString::fromUtf8(GenPageDef(TGenPage(p)).Caption);
+        const Tab tab = find(caption);
+        ASSERT_TRUE(tab.On) << caption.toStdString();
+        EXPECT_TRUE(tab.On->visibleRegion().contains(tab.Rect)) << caption.toStdString();
+        EXPECT_TRUE(w->rect().contains(tab.Rect.translated(tab.On->mapTo(w.get(), QPoint(0, 0)))))
+            << caption.toStdString();
+        last = tab;
+    }
+    ASSERT_TRUE(last.On);
+    testsupport::ClickAt(last.On, last.Rect.center());
+    EXPECT_EQ(w->CurrentPage(), gpSIM);
+}
+
+// The row numbers take no typing; the cells beside them do.
+TEST_F(GenWindow, RowNumbersRefuseAnEditByKeys)
+{
+    using namespace testsupport;
+    QTableWidget *g = w->StringGrid1;
+    w->SetCurrentPage(gpConSh);
+    w->show();
+    QApplication::processEvents();
+    // The keys go to the grid the click chose, or to the cell editor it opened.
+    const auto focused = [g]() -> QWidget * {
+        for (QLineEdit *e : g->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return e;
+        return g;
+    };
+    // A press on a number starts a row drag, so the keys reach it from the
+    // address cell beside it.
+    const auto type = [&](int Row, int Col, const QString &Text) {
+        const QModelIndex cell = g->model()->index(Row - 1, std::max(Col, 1));
+        g->scrollTo(cell);
+        ClickAt(g->viewport(), g->visualRect(cell).center());
+        if (Col == 0)
+            TypeKey(focused(), Qt::Key_Left);
+        TypeKey(focused(), Qt::Key_F2);
+        for (QChar c : Text)
+            TypeKey(focused(), c.unicode(), c);
+        TypeKey(focused(), Qt::Key_Return);
+        QApplication::processEvents(); // the editor hands its text over queued
+    };
+    type(1, 0, "7");
+    EXPECT_EQ(g->currentColumn(), 0);
+    EXPECT_EQ(GenCell(g, 0, 1), "  1");
+    EXPECT_EQ(focused(), g); // no editor took the keys
+    type(1, 7, "7");
+    EXPECT_EQ(GenCell(g, 7, 1), "7");
 }

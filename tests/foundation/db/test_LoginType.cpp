@@ -2,6 +2,7 @@
 
 #include "foundation/TempTmp.h"
 #include "foundation/vexUtils.h"
+#include "support/KeyInput.h"
 
 #include <QComboBox>
 #include <QHostAddress>
@@ -214,6 +215,15 @@ TEST_P(LoginTest, UserListedWithTheNetworkAddressLogsOn)
     ASSERT_EQ(logOnWithDialog(form, "office", "pw"), mrOk);
     // The address recorded for the user is the one that was checked.
     EXPECT_TRUE(network.contains(text(base->ADatabase, "SELECT IP FROM USER_PSW WHERE TABNUM = 8")));
+}
+
+TEST(LoginDialog, PasswordShowsAsStars)
+{
+    TEditLogin form;
+    for (const char *c : {"p", "w", "d"})
+        testsupport::TypeKey(form.Edit2, c[0], QLatin1String(c));
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("pwd"));
+    EXPECT_EQ(form.Edit2->displayText(), QStringLiteral("***"));
 }
 
 TEST(LoginAddress, ExactMatchAgainstTheList)
