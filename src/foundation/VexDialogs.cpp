@@ -1002,11 +1002,13 @@ public:
 };
 
 QStringList runFileDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
-                          QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
+                          QFileDialog::AcceptMode accept, QFileDialog::FileMode mode,
+                          QFileDialog::Options options = {})
 {
     QFileDialog d(parent, caption, dir, filter);
     d.setAcceptMode(accept);
     d.setFileMode(mode);
+    d.setOptions(options);
     if (mode == QFileDialog::Directory)
         d.setOption(QFileDialog::ShowDirsOnly);
     d.setProxyModel(new TFileColumnsInProgramLocale(&d));
@@ -1032,11 +1034,13 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
                          QFileDialog::ExistingFiles);
 }
 
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                        bool AskOverwrite)
 {
     if (auto a = scriptedFile(dkSaveFile, caption, dir, filter))
         return a->Text;
-    return runFileDialog(parent, caption, dir, qtFilter(filter), QFileDialog::AcceptSave, QFileDialog::AnyFile)
+    return runFileDialog(parent, caption, dir, qtFilter(filter), QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                         AskOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite)
         .value(0);
 }
 

@@ -312,5 +312,7 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                              const QString &filter);
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+// AskOverwrite false: the caller asks its own question about a file that is there.
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                        bool AskOverwrite = true);
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
