@@ -238,11 +238,11 @@ TfmPropEditorSetting::TfmPropEditorSetting(QWidget *parent)
         QTableWidgetItem *it = sgPropList->item(row, 3);
         it->setText(it->text() == QStringLiteral("+") ? QStringLiteral("-") : QStringLiteral("+"));
     });
-    // Once the form's box has gone, the window the user takes next is a
-    // window left: not the form coming back from its box.
+    // The program left for another one once the form's box has gone: the
+    // return is not the form coming back from its box.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *Now) {
-        if (FLeftForOwnBox && !FOwnBox && Now != windowHandle())
-            FLeftForOwnBox = false;
+        if (!Now && FLeftForOwnBox && !FOwnBox)
+            backFromBox();
     });
     connect(sgPropList->verticalHeader(), &QHeaderView::sectionMoved, this, [this] {
         // A dragged row gives the unsorted order.
@@ -255,7 +255,18 @@ bool TfmPropEditorSetting::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == sgPropList->viewport() && e->type() == QEvent::Resize)
         shareColumns();
+    // Between the box and the form's return: the user at work in another
+    // window has left the form.
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) && FLeftForOwnBox &&
+        !FOwnBox && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() != this)
+        backFromBox();
     return QWidget::eventFilter(watched, e);
+}
+
+void TfmPropEditorSetting::backFromBox()
+{
+    FLeftForOwnBox = false;
+    qApp->removeEventFilter(this);
 }
 
 void TfmPropEditorSetting::shareColumns()
@@ -272,8 +283,9 @@ bool TfmPropEditorSetting::event(QEvent *e)
     // Every activation reads the file again: unsaved edits are dropped; not
     // the return from the form's own box, which would drop what it refused.
     // A box the read itself raises comes back into a form still being filled.
-    // Another window taken after the box (see the constructor) makes the
-    // next activation a return from that window again.
+    // Only the form's first activation after the box is that return: work
+    // in another window or another program meanwhile makes it a return from
+    // there (eventFilter, the constructor).
     if (e->type() == QEvent::WindowDeactivate)
         FLeftForOwnBox = FOwnBox;
     if (e->type() == QEvent::WindowActivate) {
@@ -282,7 +294,7 @@ bool TfmPropEditorSetting::event(QEvent *e)
             LoadPropCaptions();
             FillGrid();
         }
-        FLeftForOwnBox = false;
+        backFromBox();
     }
     return QWidget::event(e);
 }
@@ -292,6 +304,12 @@ void TfmPropEditorSetting::tellError(const QString &Text)
     FOwnBox = true;
     MessageDlgAtMouse(Text, mtError, TMsgDlgButtons{mbOK}, 0);
     FOwnBox = false;
+    // The box gives the form back, wherever the window manager would put
+    // the focus; until then the user's work elsewhere is watched for.
+    if (FLeftForOwnBox && isVisible()) {
+        qApp->installEventFilter(this);
+        activateWindow();
+    }
 }
 
 void TfmPropEditorSetting::setRow(int r, const QString &Name, const QString &Caption, int Group, bool Visible)

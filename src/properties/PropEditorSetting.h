@@ -36,6 +36,8 @@ protected:
 
 private:
     void shareColumns();
+    // The form is back from its box, or was left meanwhile.
+    void backFromBox();
     void setRow(int Row, const QString &Name, const QString &Caption, int Group, bool Visible);
     void tellError(const QString &Text);
     bool FFilling = false;

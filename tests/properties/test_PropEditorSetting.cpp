@@ -414,6 +414,10 @@ TEST_F(ShownFormTest, AfterItsBoxAReturnFromAnotherWindowDropsTheEdits)
     w.tbLoadProgListClick();
     ASSERT_TRUE(w.tbApplyClick());
     ResetPropCatalogue();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Другое окно"));
+    other.resize(200, 100);
+    other.show();
     showForm();
     const QString saved = w.sgPropList->item(2, 1)->text();
     clickCell(2, 1);
@@ -426,9 +430,6 @@ TEST_F(ShownFormTest, AfterItsBoxAReturnFromAnotherWindowDropsTheEdits)
     QCoreApplication::processEvents();
     ASSERT_EQ(w.sgPropList->item(2, 1)->text(), saved + QStringLiteral(" 中文"));
 
-    QWidget other;
-    other.setWindowTitle(QStringLiteral("Другое окно"));
-    other.resize(200, 100);
     TScriptedAnswerer answers;
     answers.QueueDialog([&](QDialog *d) {
         QTimer::singleShot(0, d, [d] {
@@ -441,14 +442,46 @@ TEST_F(ShownFormTest, AfterItsBoxAReturnFromAnotherWindowDropsTheEdits)
     });
     clickTool(w.tbApply);
     ASSERT_EQ(answers.Asked().size(), 1u);
-    // The window manager gives the focus to another window, then the user
-    // comes back to the form.
-    other.show();
+    // Wherever the focus went, the box gives the form back with the text.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.sgPropList->item(2, 1)->text(), saved + QStringLiteral(" 中文"));
+    // The user works in another window, then comes back to the form.
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    click(&other, other.rect().center());
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_EQ(w.sgPropList->item(2, 1)->text().toStdString(), saved.toStdString());
+}
+
+// The window manager may put the focus on another window when the box goes;
+// the form takes itself back and keeps the text.
+TEST_F(ShownFormTest, TheBoxGivesTheFormBackWithTheText)
+{
+    w.tbLoadProgListClick();
+    ASSERT_TRUE(w.tbApplyClick());
+    ResetPropCatalogue();
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    showForm();
+    w.sgPropList->item(1, 1)->setText(w.sgPropList->item(0, 1)->text());
+    TScriptedAnswerer answers;
+    answers.QueueDialog([&](QDialog *d) {
+        QTimer::singleShot(0, d, [d, &other] {
+            d->activateWindow();
+            (void)QTest::qWaitFor([d] { return QApplication::activeWindow() == d; });
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+            // Where the window manager puts the focus as the box goes.
+            other.activateWindow();
+        });
+        d->exec();
+        return TModalResult(mrOk);
+    });
+    clickTool(w.tbApply);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.sgPropList->item(1, 1)->text(), w.sgPropList->item(0, 1)->text()) << "the text kept";
 }
 
 // A catalogue that cannot be read is said when the form reads it, naming the
