@@ -62,7 +62,8 @@ int widthItem(int w)
 
 // Samples of the style and width lists, drawn as the picture draws its
 // shapes: a line of each pen style or width, a framed fill of each brush style.
-constexpr int SampleWidth = 48, SampleHeight = 14;
+// A fill sample is high enough for two lines of a hatch (8 points apart).
+constexpr int SampleWidth = 48, SampleHeight = 14, FillHeight = 20;
 
 QIcon lineSample(TPenStyle Style, int Width)
 {
@@ -79,13 +80,13 @@ QIcon lineSample(TPenStyle Style, int Width)
 
 QIcon fillSample(TBrushStyle Style)
 {
-    TBitmap b(SampleWidth, SampleHeight);
+    TBitmap b(SampleWidth, FillHeight);
     b.Canvas()->Brush()->SetColor(clWhite);
-    b.Canvas()->FillRect(TRect(0, 0, SampleWidth, SampleHeight));
+    b.Canvas()->FillRect(TRect(0, 0, SampleWidth, FillHeight));
     b.Canvas()->Pen()->SetColor(clBlack);
     b.Canvas()->Brush()->SetColor(clBlack);
     b.Canvas()->Brush()->SetStyle(Style);
-    b.Canvas()->Rectangle(1, 1, SampleWidth - 1, SampleHeight - 1);
+    b.Canvas()->Rectangle(1, 1, SampleWidth - 1, FillHeight - 1);
     return QIcon(QPixmap::fromImage(b.image()));
 }
 
@@ -289,8 +290,9 @@ void TFichePrinc::buildTop(QWidget *Bar)
     }
     // Pen styles 0..6 as line samples, brush styles 0..6 as filled ones;
     // widths: the three symbolic ones by name, then lines 1 to 8 wide.
-    for (QComboBox *c : {cbPenStyle, cbPenWidth, cbBrushStyle})
+    for (QComboBox *c : {cbPenStyle, cbPenWidth})
         c->setIconSize(QSize(SampleWidth, SampleHeight));
+    cbBrushStyle->setIconSize(QSize(SampleWidth, FillHeight));
     for (int i = psSolid; i <= psInsideFrame; ++i)
         cbPenStyle->addItem(lineSample(TPenStyle(i), 1), QString());
     for (int i = 1; i <= 3; ++i)
