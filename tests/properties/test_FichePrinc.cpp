@@ -230,6 +230,28 @@ TEST_F(FichePrincTest, StyleAndWidthListsDrawTheirSamples)
     }
 }
 
+// A shape with a style the lists do not offer shows no item there and keeps
+// the style when another attribute of it is chosen.
+TEST_F(FichePrincTest, AStyleTheListsDoNotOfferIsKept)
+{
+    open(0, 0, {QStringLiteral("Brush.Style=7 | Rectangle(0;0;60;60)")});
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    TShapeCanvas *canvas = w->Canvas();
+    const QPoint at(TShapeCanvas::RulerSize + 30, TShapeCanvas::RulerSize + 30);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    ASSERT_EQ(canvas->Current(), 1);
+    QComboBox *brush = w->findChild<QComboBox *>(QStringLiteral("cbBrushStyle"));
+    QComboBox *mode = w->findChild<QComboBox *>(QStringLiteral("cbPenMode"));
+    EXPECT_EQ(brush->currentIndex(), -1);
+    const int was = mode->currentIndex();
+    mode->setFocus();
+    QTest::keyClick(mode, Qt::Key_Down);
+    ASSERT_EQ(mode->currentIndex(), was + 1);
+    EXPECT_EQ(canvas->Shapes()[0].LineMode, was + 1);
+    EXPECT_EQ(canvas->Shapes()[0].LineBrushStyle, 7);
+}
+
 TEST_F(FichePrincTest, ParametersWithAnEmptyFieldStoreNothing)
 {
     TfmProperties *p = w->Properties();
