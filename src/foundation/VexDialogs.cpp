@@ -1003,11 +1003,12 @@ public:
 
 QStringList runFileDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                           QFileDialog::AcceptMode accept, QFileDialog::FileMode mode,
-                          QString *selectedFilter = nullptr)
+                          QString *selectedFilter = nullptr, QFileDialog::Options options = {})
 {
     QFileDialog d(parent, caption, dir, filter);
     d.setAcceptMode(accept);
     d.setFileMode(mode);
+    d.setOptions(options);
     if (mode == QFileDialog::Directory)
         d.setOption(QFileDialog::ShowDirsOnly);
     d.setProxyModel(new TFileColumnsInProgramLocale(&d));
@@ -1038,12 +1039,12 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
 }
 
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
-                        QString *SelectedFilter)
+                        QString *SelectedFilter, bool AskOverwrite)
 {
     if (auto a = scriptedFile(dkSaveFile, caption, dir, filter))
         return a->Text;
     return runFileDialog(parent, caption, dir, qtFilter(filter), QFileDialog::AcceptSave, QFileDialog::AnyFile,
-                         SelectedFilter)
+                         SelectedFilter, AskOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite)
         .value(0);
 }
 

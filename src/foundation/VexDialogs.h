@@ -313,7 +313,8 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                              const QString &filter);
 // SelectedFilter, when given, receives the file type the user chose in a shown
-// dialog (a scripted answer leaves it as it was).
+// dialog (a scripted answer leaves it as it was). AskOverwrite false: the caller
+// asks its own question about a file that is there.
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
-                        QString *SelectedFilter = nullptr);
+                        QString *SelectedFilter = nullptr, bool AskOverwrite = true);
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);

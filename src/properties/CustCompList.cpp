@@ -9,6 +9,7 @@
 #include "foundation/db/DBUtils.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
+#include "platform/core/WholeFile.h"
 #include "platform/db/OracleSession.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -172,6 +173,8 @@ TfmCustCompList *CustCompList(bool Connected)
         if (Connected)
             TfmCustCompList::TakeNameLimit(GetColumnWidth(QStringLiteral("CUSTOM_COMP"), QStringLiteral("COMP_NAME")));
         w = new TfmCustCompList(nullptr);
+        // Destroyed at the program's end, so its bounds are saved.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, w, &QObject::deleteLater);
     }
     return w;
 }
@@ -273,10 +276,14 @@ TfmCustCompList::TfmCustCompList(QWidget *parent, TOracleSession *Session)
     edFlags = new QLineEdit(Grid1);
     edFlags->setObjectName(QStringLiteral("edFlags"));
     edFlags->setReadOnly(true);
-    QAction *more = edFlags->addAction(QIcon(), QLineEdit::TrailingPosition);
-    more->setText(QStringLiteral("..."));
-    more->setObjectName(QStringLiteral("btnFlags"));
-    connect(more, &QAction::triggered, this, &TfmCustCompList::EditFlags);
+    // The "..." button at the edit's right end (placed on its resizing).
+    btnFlags = new QToolButton(edFlags);
+    btnFlags->setObjectName(QStringLiteral("btnFlags"));
+    btnFlags->setText(QStringLiteral("..."));
+    btnFlags->setCursor(Qt::ArrowCursor);
+    btnFlags->setFocusPolicy(Qt::NoFocus);
+    connect(btnFlags, &QToolButton::clicked, this, &TfmCustCompList::EditFlags);
+    edFlags->installEventFilter(this);
     edFlags->hide();
 
     tbImport->setEnabled(connected());
@@ -683,11 +690,15 @@ void TfmCustCompList::FromFile()
 
 void TfmCustCompList::ToFile()
 {
+    // The question about a file that is there is this dialog's own, asked
+    // once; only the reader says a file is missing.
     const QString file = getSaveFileName(this, QStringLiteral("Укажите файл экспорта"), QString(),
-                                         QStringLiteral("Библиотеки элементов (*.ccl)|*.ccl"));
+                                         QStringLiteral("Библиотеки элементов (*.ccl)|*.ccl"), nullptr,
+                                         false);
     if (file.isEmpty())
         return;
-    if (QFileInfo::exists(file) &&
+    QByteArray there;
+    if (readFileWhole(file, there) != TReadOutcome::Missing &&
         MessageDlgAtMouse(QStringLiteral("Файл '%1' существует.\r\nПерезаписать ?").arg(file), mtConfirmation, mbYesNo,
                           0) != mrYes)
         return;
@@ -706,19 +717,28 @@ void TfmCustCompList::ToFile()
 
 void TfmCustCompList::Apply()
 {
-    TWaitCursor wait;
+    std::optional<TWaitCursor> wait(std::in_place);
     TCustCompList comps;
     CompListFromGrid(&comps);
     TStringList scripts;
     for (int r = 0; FCurrRow != -1 && r < Grid1->rowCount(); ++r)
         scripts.AddObject(FScripts.value(RowCode(r)), intObj(RowCode(r)));
+    // The library file is written from the program's lists: they take the
+    // table first and get back what they held when the file is not written,
+    // before the box; the table's change stays to apply.
+    TStringList oldLibs, oldScripts;
+    TCustCompList oldComps;
+    GetCustomComps(&oldLibs, &oldComps, &oldScripts);
     SetCustomComps(FLibs.get(), &comps, &scripts);
     try {
         SaveCustomCompsToFile(CustomCompFileName());
     } catch (const Exception &e) {
+        SetCustomComps(&oldLibs, &oldComps, &oldScripts);
+        wait.reset();
         MessageDlgAtMouse(
             QStringLiteral("Библиотека элементов %1 не записана:\r\n%2").arg(CustomCompFileName(), e.Message()),
             mtError, mbOK, 0);
+        return;
     }
     if (Mnemo)
         for (int i = 0; i < Mnemo->ControlCount(); ++i)
@@ -795,6 +815,12 @@ void TfmCustCompList::SortBy(int Column)
 
 bool TfmCustCompList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == edFlags && event->type() == QEvent::Resize) {
+        const int h = edFlags->height();
+        const int w = std::max(h, btnFlags->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 8);
+        btnFlags->setGeometry(edFlags->width() - w, 0, w, h);
+        edFlags->setTextMargins(0, 0, w, 0);
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (auto *label = qobject_cast<QLabel *>(watched)) {
             const int code = label->property("Code").toInt();

@@ -100,6 +100,7 @@ public:
     QTableWidget *Grid1;
     QComboBox *cbLibList;
     QLineEdit *edFlags;
+    QToolButton *btnFlags;
     QAction *tbNewLib, *tbRenameLib, *tbDelLibs, *tbAdd, *tbDelete, *tbEditPicture, *tbImport, *tbExport,
         *tbFromFile, *tbToFile, *tbRestore, *tbApply, *tbOk, *tbExit;
     TfmKindFlags *KindFlags();

@@ -57,7 +57,10 @@ QString MemoText(const QPlainTextEdit *Memo, const QString &Original)
 void FillColorCombo(QComboBox *Combo, int Index)
 {
     Combo->clear();
+    // Ten items drop down: a list under the box, not the style's pop-up
+    // over it, which shows every item and ignores the count.
     Combo->setMaxVisibleItems(10);
+    Combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     if (ElementColorList)
         for (int i = 0; i < ElementColorList->Count(); ++i) {
             QPixmap swatch(8, 12);
@@ -285,8 +288,10 @@ void TEdObjsForm::bbSaveClick()
             style.exclude(mcsAssignDef);
             t->SetMyControlStyle(style);
         }
-    // The element's own state (without a dialog's highlight) first: the undo
-    // step records it before the element changes.
+    // A step of its own: without it, undoing and redoing an earlier step of
+    // the element would put back the value that step gave and lose the
+    // dialog's. The element's own state (without a dialog's highlight)
+    // first: the step records it before the element changes.
     restoreElement();
     if (FContext.History)
         FContext.History->AddElementsHistItem(windowTitle(), {TmpMyControl});

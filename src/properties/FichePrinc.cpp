@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +58,36 @@ int widthItem(int w)
     if (w <= -1 && w >= -3)
         return -w - 1;
     return w >= 1 && w <= 8 ? w + 2 : -1;
+}
+
+// Samples of the style and width lists, drawn as the picture draws its
+// shapes: a line of each pen style or width, a framed fill of each brush style.
+// A fill sample is high enough for two lines of a hatch (8 points apart).
+constexpr int SampleWidth = 48, SampleHeight = 14, FillHeight = 20;
+
+QIcon lineSample(TPenStyle Style, int Width)
+{
+    TBitmap b(SampleWidth, SampleHeight);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(TRect(0, 0, SampleWidth, SampleHeight));
+    b.Canvas()->Pen()->SetColor(clBlack);
+    b.Canvas()->Pen()->SetStyle(Style);
+    b.Canvas()->Pen()->SetWidth(Width);
+    b.Canvas()->MoveTo(2, SampleHeight / 2);
+    b.Canvas()->LineTo(SampleWidth - 2, SampleHeight / 2);
+    return QIcon(QPixmap::fromImage(b.image()));
+}
+
+QIcon fillSample(TBrushStyle Style)
+{
+    TBitmap b(SampleWidth, FillHeight);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(TRect(0, 0, SampleWidth, FillHeight));
+    b.Canvas()->Pen()->SetColor(clBlack);
+    b.Canvas()->Brush()->SetColor(clBlack);
+    b.Canvas()->Brush()->SetStyle(Style);
+    b.Canvas()->Rectangle(1, 1, SampleWidth - 1, FillHeight - 1);
+    return QIcon(QPixmap::fromImage(b.image()));
 }
 
 QIcon swatch(TColor c)
@@ -257,19 +288,21 @@ void TFichePrinc::buildTop(QWidget *Bar)
         cbPenColor->addItem(QString::fromUtf8(c));
         cbBrushColor->addItem(QString::fromUtf8(c));
     }
-    const char *const penStyles[] = {"Сплошная", "Штрих", "Точки", "Штрих-точка", "Штрих-точка-точка", "Нет", "Внутри"};
-    for (const char *s : penStyles)
-        cbPenStyle->addItem(QString::fromUtf8(s));
+    // Pen styles 0..6 as line samples, brush styles 0..6 as filled ones;
+    // widths: the three symbolic ones by name, then lines 1 to 8 wide.
+    for (QComboBox *c : {cbPenStyle, cbPenWidth})
+        c->setIconSize(QSize(SampleWidth, SampleHeight));
+    cbBrushStyle->setIconSize(QSize(SampleWidth, FillHeight));
+    for (int i = psSolid; i <= psInsideFrame; ++i)
+        cbPenStyle->addItem(lineSample(TPenStyle(i), 1), QString());
     for (int i = 1; i <= 3; ++i)
         cbPenWidth->addItem(QStringLiteral("Линия %1").arg(i));
     for (int i = 1; i <= 8; ++i)
-        cbPenWidth->addItem(QString::number(i));
+        cbPenWidth->addItem(lineSample(psSolid, i), QString());
     for (const char *m : ModeItems)
         cbPenMode->addItem(QString::fromUtf8(m));
-    const char *const brushStyles[] = {"Сплошная", "Нет", "Горизонталь", "Вертикаль", "Диагональ /", "Диагональ \\",
-                                       "Клетка", "Диагональная клетка"};
-    for (const char *s : brushStyles)
-        cbBrushStyle->addItem(QString::fromUtf8(s));
+    for (int i = bsSolid; i <= bsCross; ++i)
+        cbBrushStyle->addItem(fillSample(TBrushStyle(i)), QString());
     for (QComboBox *c : {cbPenColor, cbPenStyle, cbPenWidth, cbPenMode, cbBrushColor, cbBrushStyle})
         connect(c, &QComboBox::activated, this, [this] { applyAttrControls(); });
     connect(FPenSwatch, &QToolButton::clicked, this, [this] {
@@ -420,21 +453,31 @@ void TFichePrinc::buildTextPanel()
 
 void TFichePrinc::buildTestPanel()
 {
-    TestPanel = new QWidget(this);
-    TestPanel->setObjectName(QStringLiteral("TestPanel"));
-    TestPanel->setFixedWidth(330);
-    auto *l = new QGridLayout(TestPanel);
+    // The panel widens the window and no more: on a window lower than its
+    // controls it scrolls.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("TestPanel"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto *inner = new QWidget(scroll);
+    inner->setFixedWidth(330);
+    scroll->setWidget(inner);
+    scroll->setFixedWidth(330 + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll));
+    TestPanel = scroll;
+    QWidget *panel = inner;
+    auto *l = new QGridLayout(panel);
     const std::pair<const char *, int> combos[] = {{"Цвет 1 (ВКЛ):", 1}, {"Цвет 2:", 2},        {"Цвет 3:", 3},
                                                    {"Цвет 5 (ОТКЛ):", 5}, {"Цвет \"Мигание\":", 6},
                                                    {"Цвет \"Не в норме\":", 7}};
     int row = 0;
     for (const auto &c : combos) {
-        auto *cb = new QComboBox(TestPanel);
+        auto *cb = new QComboBox(panel);
         for (int i = 0; ElementColorList && i < ElementColorList->Count(); ++i)
             cb->addItem(TMyControlComp::GetColorName(i));
         if (cb->count() > 0)
             cb->setCurrentIndex(0);
-        l->addWidget(new QLabel(QString::fromUtf8(c.first), TestPanel), row, 0);
+        l->addWidget(new QLabel(QString::fromUtf8(c.first), panel), row, 0);
         l->addWidget(cb, row++, 1);
         TestColors.push_back(cb);
         const int tag = c.second;
@@ -462,7 +505,7 @@ void TFichePrinc::buildTestPanel()
             updatePreview();
         });
     }
-    auto *state = new QGroupBox(QStringLiteral(" Состояние "), TestPanel);
+    auto *state = new QGroupBox(QStringLiteral(" Состояние "), panel);
     auto *sl = new QVBoxLayout(state);
     auto *norm = new QRadioButton(QStringLiteral("В норме"), state);
     auto *notNorm = new QRadioButton(QStringLiteral("Не в норме"), state);
@@ -484,9 +527,9 @@ void TFichePrinc::buildTestPanel()
         FAny->SetclState(s);
         updatePreview();
     });
-    seTestValue = new QSpinBox(TestPanel);
+    seTestValue = new QSpinBox(panel);
     seTestValue->setRange(MinPartValue, MaxPartValue);
-    l->addWidget(new QLabel(QStringLiteral("Значение :"), TestPanel), row, 0);
+    l->addWidget(new QLabel(QStringLiteral("Значение :"), panel), row, 0);
     l->addWidget(seTestValue, row++, 1);
     connect(seTestValue, &QSpinBox::valueChanged, this, [this](int v) {
         if (v < MinPartValue || v > MaxPartValue || seTestValue->cleanText().isEmpty())
@@ -494,14 +537,14 @@ void TFichePrinc::buildTestPanel()
         FAny->SetOwnValue(v);
         updatePreview();
     });
-    seTestWidth = new QSpinBox(TestPanel);
-    seTestHeight = new QSpinBox(TestPanel);
+    seTestWidth = new QSpinBox(panel);
+    seTestHeight = new QSpinBox(panel);
     for (QSpinBox *s : {seTestWidth, seTestHeight})
         s->setRange(1, 1000);
-    cbEqual = new QCheckBox(QStringLiteral("Равны"), TestPanel);
-    l->addWidget(new QLabel(QStringLiteral("Ширина:"), TestPanel), row, 0);
+    cbEqual = new QCheckBox(QStringLiteral("Равны"), panel);
+    l->addWidget(new QLabel(QStringLiteral("Ширина:"), panel), row, 0);
     l->addWidget(seTestWidth, row++, 1);
-    l->addWidget(new QLabel(QStringLiteral("Высота:"), TestPanel), row, 0);
+    l->addWidget(new QLabel(QStringLiteral("Высота:"), panel), row, 0);
     l->addWidget(seTestHeight, row++, 1);
     l->addWidget(cbEqual, row++, 1);
     for (QSpinBox *s : {seTestWidth, seTestHeight})
@@ -525,7 +568,7 @@ void TFichePrinc::buildTestPanel()
             updatePreview();
         }
     });
-    Preview = new QLabel(TestPanel);
+    Preview = new QLabel(panel);
     Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setAlignment(Qt::AlignCenter);
     Preview->setMinimumSize(310, 310);
@@ -797,10 +840,11 @@ void TFichePrinc::showAttrs()
     const TShapeAttrs a = FCanvas->ShownAttrs();
     cbPenColor->setCurrentIndex(colourItem(a.PenColor));
     cbBrushColor->setCurrentIndex(colourItem(a.BrushColor));
-    cbPenStyle->setCurrentIndex(a.PenStyle <= 6 ? a.PenStyle : 0);
+    // A style the lists do not offer shows no item.
+    cbPenStyle->setCurrentIndex(a.PenStyle <= psInsideFrame ? a.PenStyle : -1);
     cbPenMode->setCurrentIndex(a.PenMode <= 15 ? a.PenMode : 4);
     cbPenWidth->setCurrentIndex(widthItem(a.PenWidth));
-    cbBrushStyle->setCurrentIndex(a.BrushStyle <= 7 ? a.BrushStyle : 0);
+    cbBrushStyle->setCurrentIndex(a.BrushStyle <= bsCross ? a.BrushStyle : -1);
     if (a.PenColor >= 0)
         FPenRGB = a.PenColor;
     if (a.BrushColor >= 0)
@@ -815,11 +859,13 @@ void TFichePrinc::applyAttrControls()
     const int pc = cbPenColor->currentIndex(), bc = cbBrushColor->currentIndex();
     a.PenColor = pc <= 0 ? FPenRGB : -pc;
     a.BrushColor = bc <= 0 ? FBrushRGB : -bc;
-    a.PenStyle = std::max(0, cbPenStyle->currentIndex());
+    // A list showing no item keeps its attribute.
+    const int ps = cbPenStyle->currentIndex(), bs = cbBrushStyle->currentIndex();
+    a.PenStyle = ps < 0 ? FCanvas->Attrs.PenStyle : ps;
     a.PenMode = std::max(0, cbPenMode->currentIndex());
     const int w = cbPenWidth->currentIndex();
     a.PenWidth = w < 0 ? FCanvas->Attrs.PenWidth : w <= 2 ? -(w + 1) : w - 2;
-    a.BrushStyle = std::max(0, cbBrushStyle->currentIndex());
+    a.BrushStyle = bs < 0 ? FCanvas->Attrs.BrushStyle : bs;
     FCanvas->ApplyAttrs(a);
     FPenSwatch->setIcon(swatch(FCanvas->SetColor(a.PenColor)));
     FBrushSwatch->setIcon(swatch(FCanvas->SetColor(a.BrushColor)));

@@ -566,10 +566,11 @@ void TFMyInsp::ComboButtonClick()
         widest = std::max(widest,
                           list->fontMetrics().horizontalAdvance(p->cb.at(i)) + (p->ColorSwatches ? 12 : 0));
     }
-    // Rows of one height, the height the list is measured in.
+    // Rows of one height, spaced item height + 1 apart as the list's height
+    // counts them: eight of them fill it, no part of a ninth shows.
     const int itemHeight = list->fontMetrics().height() + 2;
     for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setSizeHint(QSize(widest, itemHeight));
+        list->item(i)->setSizeHint(QSize(widest, itemHeight + 1));
     list->setCurrentRow(int(p->cb.indexOf(Edit1->text())));
     const QRect cell = Grid->visualRect(Grid->model()->index(FItemIndex, 1));
     const QRect r = DropDownRect(int(p->cb.size()), itemHeight, widest, SplitterPos(),

@@ -10,14 +10,19 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -56,10 +61,102 @@ public:
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        // Text and number in one change: a change of the text alone would
+        // give the open combo the cell's old number before it is read.
         auto *c = static_cast<QComboBox *>(editor);
-        model->setData(index, c->currentText());
-        model->setData(index, c->currentIndex(), Qt::UserRole);
+        model->setItemData(index, {{Qt::DisplayRole, c->currentText()},
+                                   {Qt::EditRole, c->currentText()},
+                                   {Qt::UserRole, c->currentIndex()}});
     }
+};
+
+// The form's images: a tick for a visible property, an eye over the column.
+// The icon theme's when it has them, else drawn here.
+QPixmap tickImage()
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("object-select-symbolic"));
+    if (!themed.isNull())
+        return themed.pixmap(16, 16);
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0x2e, 0x34, 0x36), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    return p;
+}
+
+QPixmap eyeImage()
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("view-reveal-symbolic"));
+    if (!themed.isNull())
+        return themed.pixmap(16, 16);
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x2e, 0x34, 0x36);
+    g.setPen(QPen(ink, 1.5));
+    QPainterPath lid;
+    lid.moveTo(1, 8);
+    lid.quadTo(8, 0, 15, 8);
+    lid.quadTo(8, 16, 1, 8);
+    g.drawPath(lid);
+    g.setBrush(ink);
+    g.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+    return p;
+}
+
+// Column 3 shows the tick where the cell holds "+", nothing otherwise.
+class VisibleDelegate : public QStyledItemDelegate
+{
+public:
+    VisibleDelegate(const QPixmap &Tick, QObject *parent) : QStyledItemDelegate(parent), FTick(Tick) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        const QWidget *w = option.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+        if (index.data().toString() == QStringLiteral("+")) {
+            const QSize s = FTick.deviceIndependentSize().toSize();
+            painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, s, option.rect), FTick);
+        }
+    }
+
+private:
+    QPixmap FTick;
+};
+
+// The header of column 3 is the eye image; its text stays the column's name.
+class EyeHeader : public QHeaderView
+{
+public:
+    EyeHeader(const QPixmap &Eye, QWidget *parent) : QHeaderView(Qt::Horizontal, parent), FEye(Eye) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (logicalIndex != 3) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        QStyleOptionHeader o;
+        initStyleOption(&o);
+        initStyleOptionForIndex(&o, logicalIndex);
+        o.rect = rect;
+        o.text.clear();
+        o.icon = QIcon();
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &o, painter, this);
+        painter->restore();
+        const QSize s = FEye.deviceIndependentSize().toSize();
+        painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, s, rect), FEye);
+    }
+
+private:
+    QPixmap FEye;
 };
 
 struct Row {
@@ -96,14 +193,19 @@ TfmPropEditorSetting::TfmPropEditorSetting(QWidget *parent)
     root->addWidget(bar);
     sgPropList = new QTableWidget(0, 4, this);
     sgPropList->setObjectName(QStringLiteral("sgPropList"));
+    sgPropList->setHorizontalHeader(new EyeHeader(eyeImage(), sgPropList));
     sgPropList->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Название"),
                                            QStringLiteral("Группа"), QStringLiteral("Видимость")});
     sgPropList->verticalHeader()->setDefaultSectionSize(18);
     sgPropList->verticalHeader()->setSectionsMovable(true);
     sgPropList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    sgPropList->horizontalHeader()->setStretchLastSection(true);
+    sgPropList->horizontalHeader()->setStretchLastSection(false);
+    sgPropList->setColumnWidth(3, VisibleColumnWidth);
     sgPropList->setItemDelegateForColumn(1, new NameDelegate(sgPropList));
     sgPropList->setItemDelegateForColumn(2, new GroupDelegate(sgPropList));
+    sgPropList->setItemDelegateForColumn(3, new VisibleDelegate(tickImage(), sgPropList));
+    // The grid's client width is shared out whenever it changes.
+    sgPropList->viewport()->installEventFilter(this);
     // A click on the current cell edits it, as a double click does.
     sgPropList->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
                                 QAbstractItemView::EditKeyPressed);
@@ -136,6 +238,12 @@ TfmPropEditorSetting::TfmPropEditorSetting(QWidget *parent)
         QTableWidgetItem *it = sgPropList->item(row, 3);
         it->setText(it->text() == QStringLiteral("+") ? QStringLiteral("-") : QStringLiteral("+"));
     });
+    // The program left for another one once the form's box has gone: the
+    // return is not the form coming back from its box.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *Now) {
+        if (!Now && FLeftForOwnBox && !FOwnBox)
+            backFromBox();
+    });
     connect(sgPropList->verticalHeader(), &QHeaderView::sectionMoved, this, [this] {
         // A dragged row gives the unsorted order.
         if (QAbstractButton *b = rgSortMode->button(2))
@@ -143,11 +251,41 @@ TfmPropEditorSetting::TfmPropEditorSetting(QWidget *parent)
     });
 }
 
+bool TfmPropEditorSetting::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == sgPropList->viewport() && e->type() == QEvent::Resize)
+        shareColumns();
+    // Between the box and the form's return: the user at work in another
+    // window has left the form.
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) && FLeftForOwnBox &&
+        !FOwnBox && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() != this)
+        backFromBox();
+    return QWidget::eventFilter(watched, e);
+}
+
+void TfmPropEditorSetting::backFromBox()
+{
+    FLeftForOwnBox = false;
+    qApp->removeEventFilter(this);
+}
+
+void TfmPropEditorSetting::shareColumns()
+{
+    const int third = (sgPropList->viewport()->width() - sgPropList->columnWidth(3) - 4) / 3;
+    if (third <= 0)
+        return;
+    for (int c = 0; c < 3; ++c)
+        sgPropList->setColumnWidth(c, third);
+}
+
 bool TfmPropEditorSetting::event(QEvent *e)
 {
     // Every activation reads the file again: unsaved edits are dropped; not
     // the return from the form's own box, which would drop what it refused.
     // A box the read itself raises comes back into a form still being filled.
+    // Only the form's first activation after the box is that return: work
+    // in another window or another program meanwhile makes it a return from
+    // there (eventFilter, the constructor).
     if (e->type() == QEvent::WindowDeactivate)
         FLeftForOwnBox = FOwnBox;
     if (e->type() == QEvent::WindowActivate) {
@@ -156,7 +294,7 @@ bool TfmPropEditorSetting::event(QEvent *e)
             LoadPropCaptions();
             FillGrid();
         }
-        FLeftForOwnBox = false;
+        backFromBox();
     }
     return QWidget::event(e);
 }
@@ -166,6 +304,12 @@ void TfmPropEditorSetting::tellError(const QString &Text)
     FOwnBox = true;
     MessageDlgAtMouse(Text, mtError, TMsgDlgButtons{mbOK}, 0);
     FOwnBox = false;
+    // The box gives the form back, wherever the window manager would put
+    // the focus; until then the user's work elsewhere is watched for.
+    if (FLeftForOwnBox && isVisible()) {
+        qApp->installEventFilter(this);
+        activateWindow();
+    }
 }
 
 void TfmPropEditorSetting::setRow(int r, const QString &Name, const QString &Caption, int Group, bool Visible)

@@ -27,10 +27,17 @@ public:
     QButtonGroup *rgSortMode;
     QAction *tbLoadUserList, *tbLoadProgList, *tbApply, *tbOk, *tbClose;
 
+    // Width of the visibility column; the other three share the rest.
+    static constexpr int VisibleColumnWidth = 40;
+
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void shareColumns();
+    // The form is back from its box, or was left meanwhile.
+    void backFromBox();
     void setRow(int Row, const QString &Name, const QString &Caption, int Group, bool Visible);
     void tellError(const QString &Text);
     bool FFilling = false;

@@ -10,8 +10,21 @@
 #include "properties/CustCompList.h"
 #include "properties/FichePrinc.h"
 #include "properties/ShapeCanvas.h"
+#include "platform/core/IniFile.h"
+#include "support/ReadFailure.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -264,6 +277,158 @@ TEST_F(CustCompListTest, SortingKeepsEachRowWithItsPreviewAndScript)
     EXPECT_EQ(d.RowPreview(0)->PaintText(), QStringLiteral("Ellipse(0;0;1;1)"));
     d.SortBy(1);
     EXPECT_EQ(d.RowCode(0), 1);
+}
+
+// Clicks the tool button of Action as the user does.
+void clickTool(QWidget *Form, QAction *Action)
+{
+    for (QToolButton *b : Form->findChildren<QToolButton *>())
+        if (b->defaultAction() == Action) {
+            ASSERT_TRUE(b->isEnabled()) << Action->text().toStdString();
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    FAIL() << "no button for " << Action->text().toStdString();
+}
+
+// The flags cell shows its "..." button, and a click on it opens "Флаги элемента".
+TEST_F(CustCompListTest, TheFlagsCellHasItsButton)
+{
+    library({3});
+    TfmCustCompList d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTableWidget *g = d.Grid1;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 4)).center());
+    ASSERT_TRUE(d.edFlags->isVisible());
+    auto *more = d.edFlags->findChild<QToolButton *>(QStringLiteral("btnFlags"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_EQ(more->text(), QStringLiteral("..."));
+    EXPECT_TRUE(d.edFlags->rect().contains(more->geometry()));
+    EXPECT_GE(more->height(), d.edFlags->height());
+    answers.Queue(mrCancel);
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.LastAsked().Kind, dkForm);
+    EXPECT_TRUE(d.KindFlags()->windowTitle().startsWith(QStringLiteral("Флаги элемента \"Вид 3\"")));
+}
+
+// The program's dialog is destroyed at the program's end and leaves its bounds.
+TEST_F(CustCompListTest, TheProgramsDialogSavesItsBoundsAtTheEnd)
+{
+    QPointer<TfmCustCompList> d = CustCompList(false);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.data()));
+    d->resize(640, 380);
+    QCoreApplication::processEvents();
+    const int width = d->frameGeometry().width(), height = d->frameGeometry().height();
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull());
+    TIniFile ini(TempTmpFileName);
+    const QString section = TempTmpSectionName(QStringLiteral("TfmCustCompList"));
+    EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Width"), 0), width);
+    EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Height"), 0), height);
+}
+
+// A library that could not be read at start-up refuses "Применить": the
+// program's library stays as it was, the table's change stays to apply.
+TEST_F(CustCompListTest, ARefusedApplyLeavesTheLibraryAndKeepsTheChange)
+{
+    const QByteArray bytes = "[Custom Libraries]\r\n1 = Своя\r\n\r\n[Custom Components]\r\n"
+                             "4{1} = Задвижка; `\r\nHEIGHT=20|WIDTH=20\r\n`/;0\r\n";
+    {
+        QFile f(CustomCompFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    {
+        testsupport::ReadFailure failing(CustomCompFileName(), testsupport::ReadFailure::Read);
+        initializeSys_Obj_Utl();
+    }
+    const int kinds = CustomCompCount(), libraries = CustomLibs->Count();
+    TfmCustCompList d;
+    d.show();
+    int palettes = 0;
+    d.OnApplied = [&] { ++palettes; };
+    clickTool(&d, d.tbAdd);
+    answers.Queue(mrOk);
+    clickTool(&d, d.tbApply);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_TRUE(answers.LastAsked().Text.contains(CustomCompFileName())) << answers.LastAsked().Text.toStdString();
+    EXPECT_EQ(CustomCompCount(), kinds);
+    EXPECT_EQ(CustomLibs->Count(), libraries);
+    EXPECT_EQ(palettes, 0);
+    EXPECT_TRUE(d.Modified());
+    EXPECT_TRUE(d.tbApply->isEnabled()) << "the change is still to apply";
+    QFile f(CustomCompFileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+}
+
+// "Сохранить в файл" onto a file that is there asks one question, the
+// dialog's own, and then writes the library.
+TEST_F(CustCompListTest, SavingOverAFileAsksOnce)
+{
+    library({3});
+    TfmCustCompList d;
+    const QString file = dir.filePath(QStringLiteral("export.ccl"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\r\n");
+    }
+    // The real dialogs, as the user meets them: the file typed into the file
+    // dialog, every question answered "Yes". Each answer is given after the
+    // look (it may bring up the next dialog, which the look must see).
+    SetDialogAnswerer(nullptr);
+    QStringList questions;
+    QList<QPointer<QWidget>> met;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m || met.contains(m))
+            return;
+        met << m;
+        if (auto *fd = qobject_cast<QFileDialog *>(m)) {
+            QPointer<QLineEdit> name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QTimer::singleShot(0, [name, &file] {
+                if (!name)
+                    return;
+                name->clear();
+                QTest::keyClicks(name, file);
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            return;
+        }
+        QPointer<QAbstractButton> yes;
+        if (auto *box = qobject_cast<QMessageBox *>(m)) {
+            questions << box->text();
+            yes = box->button(QMessageBox::Yes);
+        } else {
+            auto *text = m->findChild<QLabel *>(QStringLiteral("Message"));
+            questions << (text ? text->text() : m->windowTitle());
+            yes = m->findChild<QPushButton *>(QStringLiteral("Yes"));
+        }
+        QTimer::singleShot(0, [yes, m = QPointer<QWidget>(m)] {
+            if (yes)
+                QTest::mouseClick(yes, Qt::LeftButton);
+            else if (m)
+                QTest::keyClick(m, Qt::Key_Escape);
+        });
+    });
+    user.start();
+    d.ToFile();
+    user.stop();
+    SetDialogAnswerer(&answers);
+    ASSERT_EQ(questions.size(), 1) << questions.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("существует"))) << questions[0].toStdString();
+    TStringList libs, scripts;
+    TCustCompList comps;
+    ReadCustomCompsFromFile(file, &libs, &comps, &scripts);
+    EXPECT_EQ(comps.Count(), 1);
 }
 
 // ---------------------------------------------------------------- server

@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QAbstractItemView>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -612,6 +614,33 @@ TEST_F(EdObjsTest, MemosKeepTheLineBreaksOfUntouchedTextsAndWriteCrLf)
     EXPECT_EQ(mc->Text(), QStringLiteral("Ф-2\r\nяч. 6"));
     EXPECT_EQ(e->MyHint(), QStringLiteral("КП\r\nдругой"));
     EXPECT_EQ(e->GetSecondHint(), QStringLiteral("другой"));
+}
+
+// A colour combo, opened by a click, drops down ten colours and scrolls the rest.
+TEST_F(EdObjsTest, AColourComboDropsDownTenItems)
+{
+    TMyControl *e = canvas.Add(210);
+    auto f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+    auto *d = static_cast<TEdMyCompForm *>(f.get());
+    ASSERT_GT(d->cbColor->count(), 10);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    QWidget *top = d->cbColor->window();
+    const QPoint at = d->cbColor->mapTo(top, d->cbColor->rect().center());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+    QAbstractItemView *list = d->cbColor->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const QRect shown = list->viewport()->rect();
+    int whole = 0, part = 0;
+    for (int i = 0; i < d->cbColor->count(); ++i) {
+        const QRect r = list->visualRect(d->cbColor->model()->index(i, 0));
+        const bool in = r.top() >= shown.top() && r.bottom() <= shown.bottom();
+        whole += in;
+        part += !in && r.bottom() >= shown.top() && r.top() <= shown.bottom();
+    }
+    EXPECT_EQ(whole, 10);
+    EXPECT_EQ(part, 0);
+    d->cbColor->hidePopup();
 }
 
 } // namespace

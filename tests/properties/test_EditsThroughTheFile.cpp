@@ -9,10 +9,12 @@
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/VexDialogs.h"
 #include "platform/vcl/Streaming.h"
+#include "properties/EdMyComp.h"
 #include "properties/EdObjs.h"
 #include "properties/InspEngine.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -180,6 +182,30 @@ TEST_F(EditsThroughTheFile, EveryDialogAppliedUnchangedAndWithOneChangeSurvivesS
         history.Hist.Undo();
         e->Free();
     }
+}
+
+// A dialog's change is a step of its own: undoing an earlier step of the same
+// element and redoing it again gives back what the dialog made, not the
+// element as the earlier step left it.
+TEST_F(EditsThroughTheFile, UndoingAndRedoingPastADialogKeepsWhatTheDialogMade)
+{
+    TMyControl *e = canvas.Add(210, 60, 60);
+    select({e});
+    const int row = rowOf("NColor1");
+    ASSERT_GE(row, 0);
+    const QStringList colours = engine.Rows[std::size_t(row)].Prop->cb;
+    ASSERT_GT(colours.size(), 4);
+    ASSERT_TRUE(apply("NColor1", colours.at(2)));
+    std::unique_ptr<TEdObjsForm> f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+    static_cast<TEdMyCompForm *>(f.get())->cbColor->setCurrentIndex(4);
+    f->bbSaveClick();
+    f.reset();
+    const QByteArray made = streamOf(canvas.box.get());
+    while (history.Hist.Undo()) {
+    }
+    while (history.Hist.Redo()) {
+    }
+    EXPECT_EQ(differing(streamOf(canvas.box.get()), made), QStringList());
 }
 
 TEST_F(EditsThroughTheFile, DialogsShowAndKeepStoredValuesBeyondTheirControls)

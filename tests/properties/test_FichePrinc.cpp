@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +21,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -130,6 +135,121 @@ TEST_F(FichePrincTest, SavedWidthLeavesTheTestPanelOut)
     answers.Queue(mrOk);
     w->ExitAsked();
     EXPECT_EQ(TTempTmp(w.get()).ReadInteger(QStringLiteral("Width"), 0), plain);
+}
+
+// "Тест ->" widens the window by the panel and leaves its height, also in
+// what is saved.
+TEST_F(FichePrincTest, TheTestPanelOnlyWidensTheWindow)
+{
+    w->resize(700, 480);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    open(0, 0, {QStringLiteral("Rectangle(0;0;10;10)")});
+    const QSize before = w->size();
+    const int framed = w->frameGeometry().height(); // what is saved
+    QPushButton *test = nullptr;
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Тест ->"))
+            test = b;
+    ASSERT_TRUE(test);
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, test->mapTo(w.get(), test->rect().center()));
+    ASSERT_TRUE(w->TestPanel->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_GT(w->width(), before.width());
+    EXPECT_EQ(w->height(), before.height());
+    answers.Queue(mrOk);
+    w->ExitAsked();
+    EXPECT_EQ(TTempTmp(w.get()).ReadInteger(QStringLiteral("Height"), 0), framed);
+}
+
+// Dark points of an item's picture, by row.
+std::vector<int> darkRows(const QComboBox *Combo, int Item)
+{
+    const QIcon icon = Combo->itemIcon(Item);
+    std::vector<int> rows;
+    if (icon.isNull())
+        return rows;
+    const QImage img = icon.pixmap(Combo->iconSize()).toImage();
+    for (int y = 0; y < img.height(); ++y) {
+        int n = 0;
+        for (int x = 0; x < img.width(); ++x)
+            n += qGray(img.pixel(x, y)) < 100;
+        rows.push_back(n);
+    }
+    return rows;
+}
+
+int sum(const std::vector<int> &Rows)
+{
+    int n = 0;
+    for (int r : Rows)
+        n += r;
+    return n;
+}
+
+// The pen style, brush style and pen width lists show what each item draws.
+TEST_F(FichePrincTest, StyleAndWidthListsDrawTheirSamples)
+{
+    QComboBox *pen = w->findChild<QComboBox *>(QStringLiteral("cbPenStyle"));
+    QComboBox *brush = w->findChild<QComboBox *>(QStringLiteral("cbBrushStyle"));
+    QComboBox *width = w->findChild<QComboBox *>(QStringLiteral("cbPenWidth"));
+    ASSERT_TRUE(pen && brush && width);
+    ASSERT_EQ(pen->count(), 7);
+    ASSERT_EQ(brush->count(), 7);
+    ASSERT_EQ(width->count(), 11);
+    for (QComboBox *c : {pen, brush})
+        for (int i = 0; i < c->count(); ++i)
+            EXPECT_TRUE(c->itemText(i).isEmpty()) << i;
+
+    // A solid line; dashes and dots draw less of it; a clear pen nothing.
+    const int solid = sum(darkRows(pen, 0));
+    EXPECT_GT(solid, 20);
+    for (int i : {1, 2, 3, 4}) {
+        EXPECT_GT(sum(darkRows(pen, i)), 0) << i;
+        EXPECT_LT(sum(darkRows(pen, i)), solid) << i;
+    }
+    EXPECT_EQ(sum(darkRows(pen, 5)), 0);
+    EXPECT_EQ(sum(darkRows(pen, 6)), solid);
+
+    // A solid fill; no fill leaves the frame; hatches lie in between.
+    const int full = sum(darkRows(brush, 0)), frame = sum(darkRows(brush, 1));
+    EXPECT_GT(frame, 0);
+    EXPECT_GT(full, frame);
+    for (int i = 2; i <= 6; ++i) {
+        EXPECT_GT(sum(darkRows(brush, i)), frame) << i;
+        EXPECT_LT(sum(darkRows(brush, i)), full) << i;
+    }
+
+    // The symbolic widths by name, then lines one to eight points thick.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(width->itemText(i), QStringLiteral("Линия %1").arg(i + 1));
+    for (int i = 3; i < 11; ++i) {
+        const std::vector<int> rows = darkRows(width, i);
+        EXPECT_EQ(int(std::count_if(rows.begin(), rows.end(), [](int n) { return n > 0; })), i - 2) << i;
+        EXPECT_TRUE(width->itemText(i).isEmpty()) << i;
+    }
+}
+
+// A shape with a style the lists do not offer shows no item there and keeps
+// the style when another attribute of it is chosen.
+TEST_F(FichePrincTest, AStyleTheListsDoNotOfferIsKept)
+{
+    open(0, 0, {QStringLiteral("Brush.Style=7 | Rectangle(0;0;60;60)")});
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    TShapeCanvas *canvas = w->Canvas();
+    const QPoint at(TShapeCanvas::RulerSize + 30, TShapeCanvas::RulerSize + 30);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    ASSERT_EQ(canvas->Current(), 1);
+    QComboBox *brush = w->findChild<QComboBox *>(QStringLiteral("cbBrushStyle"));
+    QComboBox *mode = w->findChild<QComboBox *>(QStringLiteral("cbPenMode"));
+    EXPECT_EQ(brush->currentIndex(), -1);
+    const int was = mode->currentIndex();
+    mode->setFocus();
+    QTest::keyClick(mode, Qt::Key_Down);
+    ASSERT_EQ(mode->currentIndex(), was + 1);
+    EXPECT_EQ(canvas->Shapes()[0].LineMode, was + 1);
+    EXPECT_EQ(canvas->Shapes()[0].LineBrushStyle, 7);
 }
 
 TEST_F(FichePrincTest, ParametersWithAnEmptyFieldStoreNothing)

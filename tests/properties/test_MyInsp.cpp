@@ -580,10 +580,14 @@ TEST_F(MyInspTest, DropDownListIsAsHighAsItsItems)
         QListWidget *list = insp.LB1->ListBox;
         ASSERT_EQ(list->count(), count);
         const int shown = std::min(count, 8);
-        const int h = list->visualItemRect(list->item(0)).height();
-        EXPECT_EQ(insp.LB1->height(), shown * (h + 1) + 2);
+        const int step = list->visualItemRect(list->item(0)).height();
+        EXPECT_EQ(insp.LB1->height(), shown * step + 2) << "the rows fill the list, frame aside";
         EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(shown - 1))))
             << "each shown value whole";
+        if (count > shown) {
+            EXPECT_FALSE(list->viewport()->rect().intersects(list->visualItemRect(list->item(shown))))
+                << "nothing of the next value";
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible() == (count > 8); }));
         key(Qt::Key_Escape);
         ASSERT_FALSE(insp.LB1->isVisible());

@@ -15,7 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -311,6 +315,173 @@ TEST_F(ShownFormTest, ACaptionTheFileCannotHoldIsRefusedAndTheTextKept)
     EXPECT_EQ(fileLines(), before);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.sgPropList->item(2, 1)->text().toStdString(), typed.toStdString());
+}
+
+// A group chosen in cbGroup by the keys is the group "Сохранить" writes.
+TEST_F(ShownFormTest, AGroupChosenInTheComboIsTheOneSaved)
+{
+    showForm();
+    const int row = 3;
+    const QString name = w.sgPropList->item(row, 0)->text();
+    const int was = w.sgPropList->item(row, 2)->data(Qt::UserRole).toInt();
+    clickCell(row, 2);
+    clickCell(row, 2);
+    auto *group = editorOpened<QComboBox>("cbGroup");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->currentIndex(), was);
+    const bool last = was == group->count() - 1;
+    QTest::keyClick(w.windowHandle(), last ? Qt::Key_Up : Qt::Key_Down);
+    const int chosen = group->currentIndex();
+    ASSERT_NE(chosen, was);
+    // Leaving the cell stores the editor's value.
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.sgPropList->item(row, 2)->text(), GroupNames.at(chosen));
+    EXPECT_EQ(w.sgPropList->item(row, 2)->data(Qt::UserRole).toInt(), chosen);
+    clickTool(w.tbApply);
+    const QString start = QStringLiteral("(+)") + name + QLatin1Char(' ');
+    const QStringList lines = fileLines().filter(QRegularExpression(
+        QStringLiteral("^") + QRegularExpression::escape(start)));
+    ASSERT_EQ(lines.size(), 1) << start.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" = [%1]").arg(chosen, 2, 10, QLatin1Char('0'))))
+        << lines[0].toStdString();
+}
+
+// Columns 0, 1 and 2 share the grid's client width beside the visibility
+// column, at every size of the form.
+TEST_F(ShownFormTest, TheFirstThreeColumnsShareTheWidth)
+{
+    showForm();
+    QTableWidget *g = w.sgPropList;
+    for (const int width : {640, 900, 520}) {
+        SCOPED_TRACE(width);
+        w.resize(width, w.height());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.width() == width; }));
+        QCoreApplication::processEvents();
+        const int third = (g->viewport()->width() - g->columnWidth(3) - 4) / 3;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(g->columnWidth(c), third) << c;
+        EXPECT_LE(3 * third + g->columnWidth(3), g->viewport()->width());
+    }
+}
+
+// Dark points of Image inside Rect; Outside counts those outside the
+// Size-sized square at its centre.
+int darkPoints(const QImage &Image, const QRect &Rect, const QSize &Size, int *Outside)
+{
+    const QRect middle = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, Size, Rect);
+    int dark = 0;
+    *Outside = 0;
+    for (int y = Rect.top() + 1; y < Rect.bottom(); ++y)
+        for (int x = Rect.left() + 1; x < Rect.right(); ++x)
+            if (qGray(Image.pixel(x, y)) < 110) {
+                ++dark;
+                *Outside += !middle.adjusted(-1, -1, 1, 1).contains(x, y);
+            }
+    return dark;
+}
+
+// The visibility column shows a tick where the property is visible and
+// nothing where it is not; its header is an eye, not the word.
+TEST_F(ShownFormTest, VisibilityIsATickUnderAnEye)
+{
+    showForm();
+    QTableWidget *g = w.sgPropList;
+    ASSERT_GT(g->rowCount(), 4);
+    g->item(2, 3)->setText(QStringLiteral("-"));
+    g->setCurrentCell(4, 0);
+    QCoreApplication::processEvents();
+    const QImage cells = g->viewport()->grab().toImage();
+    int outside = 0;
+    EXPECT_GT(darkPoints(cells, g->visualItemRect(g->item(1, 3)), QSize(16, 16), &outside), 6) << "a tick";
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(darkPoints(cells, g->visualItemRect(g->item(2, 3)), QSize(16, 16), &outside), 0) << "nothing";
+    EXPECT_EQ(g->item(2, 3)->text(), QStringLiteral("-")) << "the cell keeps its value";
+
+    QHeaderView *h = g->horizontalHeader();
+    const QImage header = h->grab().toImage();
+    const QRect eye(h->sectionViewportPosition(3), 0, h->sectionSize(3), h->height());
+    EXPECT_GT(darkPoints(header, eye, QSize(16, 16), &outside), 6) << "an eye";
+    EXPECT_EQ(outside, 0) << "no word beside it";
+    EXPECT_EQ(g->horizontalHeaderItem(3)->text(), QStringLiteral("Видимость"));
+}
+
+// Past the form's own refusal box, the typed text stays only while the form
+// comes back from the box: once another window has been taken, the return
+// to the form reads the file again.
+TEST_F(ShownFormTest, AfterItsBoxAReturnFromAnotherWindowDropsTheEdits)
+{
+    w.tbLoadProgListClick();
+    ASSERT_TRUE(w.tbApplyClick());
+    ResetPropCatalogue();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Другое окно"));
+    other.resize(200, 100);
+    other.show();
+    showForm();
+    const QString saved = w.sgPropList->item(2, 1)->text();
+    clickCell(2, 1);
+    clickCell(2, 1);
+    auto *name = editorOpened<QLineEdit>("edName");
+    ASSERT_NE(name, nullptr);
+    QTest::keyClick(name, Qt::Key_End);
+    typeText(name, QStringLiteral(" 中文"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.sgPropList->item(2, 1)->text(), saved + QStringLiteral(" 中文"));
+
+    TScriptedAnswerer answers;
+    answers.QueueDialog([&](QDialog *d) {
+        QTimer::singleShot(0, d, [d] {
+            d->activateWindow();
+            (void)QTest::qWaitFor([d] { return QApplication::activeWindow() == d; });
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+        });
+        d->exec();
+        return TModalResult(mrOk);
+    });
+    clickTool(w.tbApply);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    // Wherever the focus went, the box gives the form back with the text.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.sgPropList->item(2, 1)->text(), saved + QStringLiteral(" 中文"));
+    // The user works in another window, then comes back to the form.
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    click(&other, other.rect().center());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.sgPropList->item(2, 1)->text().toStdString(), saved.toStdString());
+}
+
+// The window manager may put the focus on another window when the box goes;
+// the form takes itself back and keeps the text.
+TEST_F(ShownFormTest, TheBoxGivesTheFormBackWithTheText)
+{
+    w.tbLoadProgListClick();
+    ASSERT_TRUE(w.tbApplyClick());
+    ResetPropCatalogue();
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    showForm();
+    w.sgPropList->item(1, 1)->setText(w.sgPropList->item(0, 1)->text());
+    TScriptedAnswerer answers;
+    answers.QueueDialog([&](QDialog *d) {
+        QTimer::singleShot(0, d, [d, &other] {
+            d->activateWindow();
+            (void)QTest::qWaitFor([d] { return QApplication::activeWindow() == d; });
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+            // Where the window manager puts the focus as the box goes.
+            other.activateWindow();
+        });
+        d->exec();
+        return TModalResult(mrOk);
+    });
+    clickTool(w.tbApply);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.sgPropList->item(1, 1)->text(), w.sgPropList->item(0, 1)->text()) << "the text kept";
 }
 
 // A catalogue that cannot be read is said when the form reads it, naming the
