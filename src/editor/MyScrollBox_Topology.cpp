@@ -23,7 +23,8 @@ void TMyScrollBox::ElementGeometryChanged(TMyControl *Element)
         return;
     const auto *e = dynamic_cast<const TMyComponent *>(Element);
     const int uri = e ? e->URI() : 0;
-    if (uri < 1 || uri > int(FTopology.Items().size()) || FTopology.Items()[std::size_t(uri - 1)].Resource != e)
+    if (uri < 1 || uri > int(FTopology.Items().size()) ||
+        FTopology.Items()[std::size_t(uri - 1)].Resource != e)
         return;
     // A drag sets the same element at every step.
     if (FTopoMoved.empty() || FTopoMoved.back() != uri)

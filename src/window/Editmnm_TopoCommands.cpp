@@ -575,7 +575,8 @@ void TTopoCommands::LMI_ExtTMAClick()
     if (!alive(box, FLogComponent))
         return;
     // The number dialog gives back its first value when cancelled, and that is what is set.
-    FLogComponent->SetSubTMA(InputNumber(FLogComponent->KindLabel(), QStringLiteral("Добавочный ТМА:"), 1, 0, 99, 1));
+    FLogComponent->SetSubTMA(
+        InputNumber(FLogComponent->KindLabel(), QStringLiteral("Добавочный ТМА:"), 1, 0, 99, 1));
 }
 
 void TTopoCommands::LMI_MergeLinesClick()

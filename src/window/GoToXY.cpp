@@ -301,8 +301,9 @@ void TFGoTo::rbTMAClick()
     // page keeps a choice of its own, and a field out of sight takes no keys.
     // Typing replaces what the field holds.
     const std::pair<QRadioButton *, QWidget *> fields[] = {
-        {rbCoor, seH},           {rbTMA, lbTMA},           {rbName, lbName},        {rbURI, seURI},
-        {rbGISCoord, seLatitude}, {rbGISAddr, edGISAddr}, {rbGISName, edGISName}};
+        {rbCoor, seH},         {rbTMA, lbTMA},           {rbName, lbName},
+        {rbURI, seURI},        {rbGISCoord, seLatitude}, {rbGISAddr, edGISAddr},
+        {rbGISName, edGISName}};
     for (const auto &[radio, field] : fields)
         if (radio->isChecked() && field->isVisible() && field->isEnabled()) {
             field->setFocus(Qt::TabFocusReason);

@@ -862,7 +862,7 @@ TEST_F(EditmnmTopology, AMoveTurnsTheTopologyCommandsOffUntilTheTopologyIsBuiltA
     // The line chosen by a Ctrl+click, then ten steps of the arrow key.
     const int left = line->Left();
     tc->btCloseTopoLogClick();
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier, 
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       QPoint(line->Left() + line->PctLeft() + 20, line->Top() + line->PctTop()));
     ASSERT_EQ(box->ListOfSelect->Count(), 1);
     w->RefreshCommands();
