@@ -42,7 +42,7 @@ const std::vector<TColor> &TFontEffectsDialog::StandardColors()
 TFontEffectsDialog::TFontEffectsDialog(const TFont &Font, QWidget *Parent, const TColorNamer &ColorName)
     : QFontDialog(Parent), FColorName(ColorName)
 {
-    setObjectName(QStringLiteral("fdParentFont"));
+    setObjectName(QStringLiteral("FontEffectsDialog"));
     // The toolkit's own widgets, so the colour can join the effects.
     setOption(QFontDialog::DontUseNativeDialog);
     setCurrentFont(FontForDialog(Font.qfont()));
