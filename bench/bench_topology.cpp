@@ -1,7 +1,8 @@
 // The topology of generated schemes of buses, feeder lines and breakers:
 // building (at 2,500, 5,000 and 10,000 elements, to show it grows about
 // linearly, and a bus with 5,000 feeders), writing and reading the block,
-// and the check.
+// the check, and the validity the command refresher asks after an edit
+// (at 10,000 and 200,000 elements, to show it does not grow with the scheme).
 
 #include "editor/MScrBx.h"
 #include "elements/kinds/Off_knf.h"
@@ -124,6 +125,22 @@ void BM_TopologyCheck(benchmark::State &state)
     state.counters["remarks"] = remarks;
 }
 BENCHMARK(BM_TopologyCheck)->Unit(benchmark::kMillisecond);
+
+// An edit sets one numbered element (where it already is, so the topology
+// stays valid), then the refresher asks whether the topology is valid.
+void BM_TopologyValidAfterEdit(benchmark::State &state)
+{
+    TMSB *box = scheme(int(state.range(0)));
+    box->BuildTopo();
+    TMyComponent *e = box->GetResource(box->ResourceCount() / 2);
+    for (auto _ : state) {
+        e->SetBounds(e->Left(), e->Top(), e->Width(), e->Height());
+        if (!box->IsTopology(true))
+            state.SkipWithError("the topology went stale");
+    }
+    state.counters["elements"] = double(box->ResourceCount());
+}
+BENCHMARK(BM_TopologyValidAfterEdit)->Arg(10000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -292,11 +292,15 @@ public:
     void MarkTopologyStale();
 
     // ---- topology (the element numbers tie it to the elements)
-    // Not empty and, with CheckValid, not invalidated by a number change.
-    bool IsTopology(bool CheckValid) const;
-    // Not empty, not stale, and every section still where the drawing puts
-    // it: what a save may write as the scheme's topology.
+    // Not empty and, with CheckValid, valid: not invalidated by a number
+    // change and not left behind by an element that moved since it was built
+    // (only the elements that moved are looked at, so the refresher may ask).
+    bool IsTopology(bool CheckValid);
+    // As IsTopology(true), and every section still where the drawing puts it,
+    // looked at whole: what a save may write as the scheme's topology.
     bool IsTopologyCurrent();
+    // Notes a numbered element of the topology whose geometry an edit set.
+    void ElementGeometryChanged(TMyControl *Element) override;
     TSchemeTopology *Topology() { return &FTopology; }
     const TSchemeTopology *Topology() const { return &FTopology; }
     // Builds from the drawing at 100 % zoom; nothing without numbered elements.
@@ -452,6 +456,9 @@ private:
     bool FAutoSetURI = false;
     bool FCanDropTopo = true;
     bool FTopoInvalidate = false;
+    // Numbers of topology elements whose geometry was set since the topology
+    // was last looked at; IsTopology(true) compares only these.
+    std::vector<int> FTopoMoved;
     TSchemeTopology FTopology{*this};
     std::unique_ptr<TMapUnderlay> FGISMap;
     QString FGISMapFileName;

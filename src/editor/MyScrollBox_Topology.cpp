@@ -2,13 +2,38 @@
 
 #include "editor/MyScrollBox.h"
 
-bool TMyScrollBox::IsTopology(bool CheckValid) const
+bool TMyScrollBox::IsTopology(bool CheckValid)
 {
-    return !FTopology.Empty() && !(CheckValid && FTopoInvalidate);
+    if (FTopology.Empty())
+        return false;
+    if (!CheckValid)
+        return true;
+    if (!FTopoMoved.empty()) {
+        std::vector<int> moved;
+        moved.swap(FTopoMoved);
+        if (!FTopoInvalidate && !FTopology.MatchesDrawing(moved))
+            FTopoInvalidate = true;
+    }
+    return !FTopoInvalidate;
+}
+
+void TMyScrollBox::ElementGeometryChanged(TMyControl *Element)
+{
+    if (FTopology.Empty() || FTopoInvalidate)
+        return;
+    const auto *e = dynamic_cast<const TMyComponent *>(Element);
+    const int uri = e ? e->URI() : 0;
+    if (uri < 1 || uri > int(FTopology.Items().size()) ||
+        FTopology.Items()[std::size_t(uri - 1)].Resource != e)
+        return;
+    // A drag sets the same element at every step.
+    if (FTopoMoved.empty() || FTopoMoved.back() != uri)
+        FTopoMoved.push_back(uri);
 }
 
 void TMyScrollBox::MarkTopologyStale()
 {
+    FTopoMoved.clear();
     if (!FTopology.Empty())
         FTopoInvalidate = true;
 }
@@ -26,17 +51,20 @@ void TMyScrollBox::DropTopology()
 {
     FTopology.Drop();
     FTopoInvalidate = false;
+    FTopoMoved.clear();
 }
 
 void TMyScrollBox::BuildTopo()
 {
     FTopology.BuildTopo();
     FTopoInvalidate = false;
+    FTopoMoved.clear();
 }
 
 bool TMyScrollBox::LoadTopology(const QByteArray &Block, QString *Error)
 {
     FTopoInvalidate = false;
+    FTopoMoved.clear();
     qsizetype at = 0;
     const bool ok = Error ? FTopology.ReadTopology(Block, at, *Error) : FTopology.LoadTopology(Block);
     // A block whose areas the drawing no longer gives is kept but stale:

@@ -287,25 +287,43 @@ bool TSchemeTopology::LoadTopology(const QByteArray &Block, qsizetype *Pos)
     return ok;
 }
 
+bool TSchemeTopology::itemMatchesDrawing(const TTopoItem &Item) const
+{
+    if (!Item.Resource)
+        return true;
+    // A point deleted or added changes the count the block holds.
+    if (Item.SectionCount != TopoSectionCount(Item.Resource))
+        return false;
+    for (int q = 0; q < Item.SectionCount; ++q) {
+        TTopoArea now;
+        TLinePoints lp;
+        GetTopoArea(Item.Resource, q, now, lp);
+        const TTopoArea &was = Item.Sections[std::size_t(q)].TopoArea;
+        if (now.LinePosition != was.LinePosition || now.Rect != was.Rect)
+            return false;
+    }
+    return true;
+}
+
 bool TSchemeTopology::MatchesDrawing() const
 {
     bool same = true;
     FHost.RunAtFullScale([&] {
-        for (const TTopoItem &it : FTopology) {
-            if (!it.Resource)
-                continue;
-            // A point deleted or added changes the count the block holds.
-            same = it.SectionCount == TopoSectionCount(it.Resource);
-            for (int q = 0; q < it.SectionCount && same; ++q) {
-                TTopoArea now;
-                TLinePoints lp;
-                GetTopoArea(it.Resource, q, now, lp);
-                const TTopoArea &was = it.Sections[std::size_t(q)].TopoArea;
-                same = now.LinePosition == was.LinePosition && now.Rect == was.Rect;
-            }
-            if (!same)
+        for (const TTopoItem &it : FTopology)
+            if (!(same = itemMatchesDrawing(it)))
                 return;
-        }
+    });
+    return same;
+}
+
+bool TSchemeTopology::MatchesDrawing(const std::vector<int> &URIs) const
+{
+    bool same = true;
+    FHost.RunAtFullScale([&] {
+        for (const int uri : URIs)
+            if (uri >= 1 && uri <= int(FTopology.size()) &&
+                !(same = itemMatchesDrawing(FTopology[std::size_t(uri - 1)])))
+                return;
     });
     return same;
 }

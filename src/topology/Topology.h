@@ -209,6 +209,9 @@ public:
     // Whether every section's area is what the drawing gives now: a block
     // read for a scheme whose elements moved or changed kind is stale.
     bool MatchesDrawing() const;
+    // The same for the elements numbered URIs only (numbers the topology
+    // does not hold are skipped).
+    bool MatchesDrawing(const std::vector<int> &URIs) const;
 
     // ---- the check: true when the log has neither error nor remark. Lines
     // receives the log before it is written, so a log file that cannot be
@@ -285,6 +288,7 @@ public:
     const TTopoSection *SectionOf(const TMyComponent *AResource, int Section) const;
 
 private:
+    bool itemMatchesDrawing(const TTopoItem &Item) const;
     bool startChain(TMyComponent *Comp, const TPoint &Point, TChainPath Path, TTopoColorCode ColorCode1,
                     TTopoColorCode ColorCode2);
     void traceChain(TMyComponent *Comp, int Section, TChainPath Path, TTopoColorCode ColorCode1,

@@ -574,9 +574,9 @@ void TTopoCommands::LMI_ExtTMAClick()
     TMSB *box = FWindow->VScrollBox();
     if (!alive(box, FLogComponent))
         return;
-    int v = 1;
-    if (InputNumberQuery(FLogComponent->KindLabel(), QStringLiteral("Добавочный ТМА:"), v, 0, 99, 1))
-        FLogComponent->SetSubTMA(v);
+    // The number dialog gives back its first value when cancelled, and that is what is set.
+    FLogComponent->SetSubTMA(
+        InputNumber(FLogComponent->KindLabel(), QStringLiteral("Добавочный ТМА:"), 1, 0, 99, 1));
 }
 
 void TTopoCommands::LMI_MergeLinesClick()
@@ -636,6 +636,10 @@ void TTopoCommands::miTopoBuildClick()
 
 void TTopoCommands::miCheckTopoClick()
 {
+    // A topology the drawing has left behind would report what is no longer there.
+    TMSB *box = FWindow->VScrollBox();
+    if (!box || !box->IsTopology(true))
+        return;
     btCloseTopoLogClick();
     checkTopology(false);
 }
@@ -658,16 +662,20 @@ void TTopoCommands::miSaveTopoAsClick()
 
 void TTopoCommands::miDetalBusTopoClick()
 {
+    TMSB *box = FWindow->VScrollBox();
+    if (!box || !box->IsTopology(true))
+        return;
     SetBusTraceNodes(true);
-    if (TMSB *box = FWindow->VScrollBox())
-        box->Topology()->AllTraceBus();
+    box->Topology()->AllTraceBus();
 }
 
 void TTopoCommands::miSimpBusTopoClick()
 {
+    TMSB *box = FWindow->VScrollBox();
+    if (!box || !box->IsTopology(true))
+        return;
     SetBusTraceNodes(false);
-    if (TMSB *box = FWindow->VScrollBox())
-        box->Topology()->AllTraceBus();
+    box->Topology()->AllTraceBus();
 }
 
 void TTopoCommands::TraceBusToBus(TMyComponent *Bus, const TPoint &P)

@@ -297,16 +297,18 @@ void TFGoTo::rbTMAClick()
     sbStreet->setEnabled(rbGISAddr->isChecked());
     if (!isVisible())
         return;
-    if (rbGISAddr->isChecked())
-        edGISAddr->setFocus();
-    else if (rbGISName->isChecked())
-        edGISName->setFocus();
-    else if (rbTMA->isChecked())
-        lbTMA->setFocus();
-    else if (rbName->isChecked())
-        lbName->setFocus();
-    else if (rbURI->isChecked())
-        seURI->setFocus();
+    // The field of the search type chosen on the page in front; the other
+    // page keeps a choice of its own, and a field out of sight takes no keys.
+    // Typing replaces what the field holds.
+    const std::pair<QRadioButton *, QWidget *> fields[] = {
+        {rbCoor, seH},         {rbTMA, lbTMA},           {rbName, lbName},
+        {rbURI, seURI},        {rbGISCoord, seLatitude}, {rbGISAddr, edGISAddr},
+        {rbGISName, edGISName}};
+    for (const auto &[radio, field] : fields)
+        if (radio->isChecked() && field->isVisible() && field->isEnabled()) {
+            field->setFocus(Qt::TabFocusReason);
+            break;
+        }
 }
 
 void TFGoTo::showEvent(QShowEvent *event)

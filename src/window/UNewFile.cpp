@@ -3,18 +3,17 @@
 #include "editor/EditorPaths.h"
 #include "editor/MapFile.h"
 #include "editor/MyScrollBox.h"
+#include "foundation/FontDialog.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "platform/vcl/Classes.h"
-#include "platform/vcl/FontMap.h"
 #include "platform/vcl/Graphics.h"
+#include "properties/Color.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -194,12 +193,10 @@ void TFNewFile::NameChanged()
 
 void TFNewFile::PColorClick()
 {
-    QColorDialog dlg(toQColor(FSampleColor), this);
-    dlg.setObjectName(QStringLiteral("ColorDialog"));
-    if (ExecModal(&dlg, dkColor) != mrOk)
+    TColor color = FSampleColor;
+    if (ExecuteColorForm(color, this) != mrOk)
         return;
-    const QColor c = dlg.currentColor();
-    SetSampleColor(TColor(c.red() | (c.green() << 8) | (c.blue() << 16)));
+    SetSampleColor(color);
     if (FSampleColor != clBtnFace)
         cbParentColor->setChecked(false);
 }
@@ -219,25 +216,10 @@ void TFNewFile::ShowFonts()
 
 void TFNewFile::FontClick(TFont &Font, QCheckBox *StdColor)
 {
-    QFontDialog dlg(FontForDialog(Font.qfont()), this);
-    dlg.setObjectName(QStringLiteral("fdParentFont"));
-    if (ExecModal(&dlg) != mrOk)
+    // The colour is chosen with the font; one other than the window text's
+    // is no longer the standard one.
+    if (!ChooseFontWithEffects(Font, this, ColorCaption))
         return;
-    // Accepted: the font shown is the one chosen.
-    const QFont f = dlg.currentFont();
-    Font.SetName(f.family());
-    if (f.pointSize() > 0)
-        Font.SetSize(f.pointSize());
-    TFontStyles style;
-    if (f.bold())
-        style.include(fsBold);
-    if (f.italic())
-        style.include(fsItalic);
-    if (f.underline())
-        style.include(fsUnderline);
-    if (f.strikeOut())
-        style.include(fsStrikeOut);
-    Font.SetStyle(style);
     if (Font.Color() != clWindowText)
         StdColor->setChecked(false);
     ShowFonts();

@@ -3,6 +3,7 @@
 
 #include "TopoTestSupport.h"
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -290,6 +291,70 @@ TEST_F(TopoBuild, AddTopoJoinNumbersAndJoinsANewElementOnly)
     EXPECT_TRUE(box->IsTopology(true));
     EXPECT_EQ(signs(line, k), sChain | sUpon | sBreak);
     EXPECT_EQ(signs(k, line), sChain);
+}
+
+} // namespace
+
+namespace
+{
+
+// The validity commands ask follows the drawing: an edit that sets a
+// numbered element somewhere else leaves the topology behind (until built
+// again), one that leaves every area where it was does not, at any zoom.
+TEST_F(TopoBuild, AnEditThatMovesAnElementOfTheTopologyLeavesItBehind)
+{
+    const struct {
+        const char *what;
+        std::function<void(TLine *, TMyPoliLine *, TOff_Knife *)> edit;
+        bool valid;
+    } cases[] = {
+        {"the line set where it is",
+         [](TLine *l, TMyPoliLine *, TOff_Knife *) {
+             l->SetBounds(l->Left(), l->Top(), l->Width(), l->Height());
+         },
+         true},
+        {"an element without a number moved",
+         [](TLine *, TMyPoliLine *, TOff_Knife *k) { k->SetLeft(k->Left() + 30); }, true},
+        {"a zoom there and back",
+         [this](TLine *, TMyPoliLine *, TOff_Knife *) {
+             box->SetScale(150);
+             box->SetScale(100);
+         },
+         true},
+        {"the line moved", [](TLine *l, TMyPoliLine *, TOff_Knife *) { l->SetLeft(l->Left() + 5); }, false},
+        {"the line's picture made longer",
+         [](TLine *l, TMyPoliLine *, TOff_Knife *) {
+             l->SetPictBounds(l->PctLeft(), l->PctTop(), l->PctWidth() + 10, l->PctHeight());
+         },
+         false},
+        {"a point of the polyline moved",
+         [](TLine *, TMyPoliLine *p, TOff_Knife *) {
+             p->SetAPoint(1, TPoint(p->GetAPoint(1).X, p->GetAPoint(1).Y + 7));
+         },
+         false},
+        {"the line moved while zoomed",
+         [this](TLine *l, TMyPoliLine *, TOff_Knife *) {
+             box->SetScale(200);
+             l->SetLeft(l->Left() + 10);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        TLine *line = hLine(1, 0, 50, 200);
+        TMyPoliLine *p = poly(2, {{100, 50}, {100, 150}, {200, 150}});
+        auto *k = place<TOff_Knife>(0, 300, 40, 20, 20);
+        box->BuildTopo();
+        ASSERT_TRUE(box->IsTopology(true));
+        c.edit(line, p, k);
+        EXPECT_EQ(box->IsTopology(true), c.valid);
+        // The same answer as a look at the whole drawing.
+        EXPECT_EQ(box->IsTopologyCurrent(), c.valid);
+        box->BuildTopo();
+        EXPECT_TRUE(box->IsTopology(true)) << "built again";
+    }
 }
 
 } // namespace

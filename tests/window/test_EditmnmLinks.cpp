@@ -35,6 +35,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QWindow>
 
 #include <cerrno>
 #include <cstring>
@@ -159,6 +161,46 @@ TEST_F(EditmnmLinksTest, FindDialogFindsByNameThenReportsTheEnd)
     w->miFindNextClick();
     EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Поиск завершен."));
     EXPECT_FALSE(e->SelectTMA());
+}
+
+// The field of the search type takes what is typed at once: right after the
+// command's key, and after a click on another search type. Keys go to the
+// dialog's window as the keyboard sends them.
+TEST_F(EditmnmLinksTest, FindDialogFieldTakesTheTypingRightAfterTheKeyAndAClick)
+{
+    const auto type = [](QWidget *Window, const char *Text) {
+        for (const char *c = Text; *c; ++c)
+            QTest::keyClick(Window->windowHandle(), *c);
+    };
+    auto *e = dynamic_cast<TMyComponent *>(place(kSwitch, 400, 300));
+    ASSERT_TRUE(e);
+    e->SetURI(7);
+    FGoTo()->lbName->clear();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->SyncMethod();
+    answers.QueueDialog([&](QDialog *d) {
+        auto *f = dynamic_cast<TFGoTo *>(d);
+        if (!f)
+            return mrCancel;
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        type(f, "abc");
+        EXPECT_EQ(f->lbName->text(), QStringLiteral("abc")) << "typed right after the key";
+        // A click on "По идентификатору ресурса (URI)": its number is typed over.
+        QTest::mouseClick(f->rbURI, Qt::LeftButton, Qt::NoModifier, QPoint(6, f->rbURI->height() / 2));
+        EXPECT_TRUE(f->rbURI->isChecked());
+        type(f, "7");
+        EXPECT_EQ(f->seURI->value(), 7);
+        // Back to the name: its text is typed over.
+        QTest::mouseClick(f->rbName, Qt::LeftButton, Qt::NoModifier, QPoint(6, f->rbName->height() / 2));
+        type(f, "xy");
+        EXPECT_EQ(f->lbName->text(), QStringLiteral("xy"));
+        f->hide();
+        return mrCancel;
+    });
+    QTest::keyClick(w->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(answers.Pending(), 0);
 }
 
 // The map page shows only over a canvas with a map; there the find and the

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -298,19 +299,56 @@ TEST_F(EditmnmTopology, TheServerCheckLogsShownMessagesAndLearnsNewOnes)
     ResetProgramLists();
 }
 
-TEST_F(EditmnmTopology, TheExtraTmaOfALoggedElementIsSetOnlyOnOk)
+// "Назначить доп. ТМА" of the log's popup, reached by a click on the line
+// and a right click: the number typed and OK is set; "Отмена" gives back the
+// dialog's first value, 1, and that is set too.
+TEST_F(EditmnmTopology, TheExtraTmaOfALoggedElementIsWhatTheNumberDialogGivesBack)
 {
+    w->resize(900, 600);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     TOff_Knife *k = knife(1, 10, 10);
-    k->SetSubTMA(5);
     tc->ShowLog({QStringLiteral("URI:1")}, true);
-    tc->lbTopoLogClick(0);
-    ASSERT_EQ(tc->LogComponent(), k);
-    answers.Queue(mrCancel);
-    tc->LMI_ExtTMAClick();
-    EXPECT_EQ(k->SubTMA(), 5);
-    answers.QueueText(QStringLiteral("7"));
-    tc->LMI_ExtTMAClick();
-    EXPECT_EQ(k->SubTMA(), 7);
+    QListWidget *list = tc->pnTopoLog->lbTopoLog;
+    QApplication::processEvents();
+    const struct {
+        const char *what;
+        const char *typed; // null: "Отмена"
+        int subTma;
+    } cases[] = {{"OK", "7", 7}, {"Отмена", nullptr, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        k->SetSubTMA(5);
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_EQ(tc->LogComponent(), k);
+        // The right click, and the menu request the desktop makes of it.
+        QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &menu);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tc->LogPopup));
+        answers.QueueDialog([&](QDialog *d) {
+            d->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+            auto *button = d->findChild<QPushButton *>(QLatin1String(c.typed ? "OK" : "Cancel"));
+            if (!button)
+                return mrNone;
+            if (c.typed) {
+                QWidget *edit = d->findChild<QWidget *>(QStringLiteral("Edit"));
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+            return TModalResult(d->result());
+        });
+        QTest::mouseClick(tc->LogPopup, Qt::LeftButton, Qt::NoModifier,
+                          tc->LogPopup->actionGeometry(tc->LMI_ExtTMA).center());
+        EXPECT_EQ(answers.Pending(), 0);
+        EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Добавочный ТМА:"));
+        EXPECT_EQ(answers.LastAsked().Details, QStringLiteral("1"));
+        EXPECT_EQ(k->SubTMA(), c.subTma);
+    }
 }
 
 TEST_F(EditmnmTopology, MergingFromTheLogJoinsOnlyALoggedLine)
@@ -760,4 +798,92 @@ TEST_F(EditmnmTopology, APointDeletedLeavesNoStaleTopologyInTheSavedScheme)
     ASSERT_TRUE(w->VPanelExist());
     for (std::size_t i = before; i < answers.Asked().size(); ++i)
         EXPECT_FALSE(answers.Asked()[i].Text.contains(QStringLiteral("топологи"))) << answers.Asked()[i].Text.toStdString();
+}
+
+// A line moved by the arrow key of "Сдвиг вправо" leaves the built topology
+// behind the drawing: the commands that read it are off (and do nothing when
+// reached another way) until it is built again; then the export and the
+// check see the line where it is now.
+TEST_F(EditmnmTopology, AMoveTurnsTheTopologyCommandsOffUntilTheTopologyIsBuiltAgain)
+{
+    w->resize(900, 600);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    linesAlongEachOther();
+    w->MouseEdit()->InstallAll(); // as for elements placed with the mouse
+    TMyComponent *line = box->GetResource(1);
+    const std::vector<QAction *> commands = {tc->miCheckTopo, tc->miSaveTopoAs, tc->miBusTopo->menuAction(),
+                                             tc->miTopoView,  tc->tbTopoView,   tc->miGenTopo};
+    const auto enabled = [&] {
+        w->SyncMethod();
+        std::vector<bool> on;
+        for (QAction *a : commands)
+            on.push_back(a->isEnabled());
+        return on;
+    };
+    const std::vector<bool> allOn(commands.size(), true), allOff(commands.size(), false);
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("export.txt"));
+    const auto exported = [&] {
+        QFile::remove(file);
+        answers.QueueText(file);
+        tc->miSaveTopoAsClick();
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? fromAnsi(f.readAll()) : QString();
+    };
+    // The point of the check's finding about the two lines.
+    const auto checked = [&] {
+        tc->btCloseTopoLogClick();
+        answers.Queue(mrOk); // the counts
+        tc->miCheckTopoClick();
+        const QStringList lines = tc->pnTopoLog->Lines();
+        for (const QString &l : lines) {
+            TTopoLogRef ref;
+            if (ParseTopoLogLine(l, ref) && ref.HasX)
+                return QPoint(ref.Point.X, ref.Point.Y);
+        }
+        return QPoint(-1, -1);
+    };
+    const auto build = [&] {
+        answers.Queue(mrYes); // build?
+        answers.Queue(mrOk);  // the counts
+        w->SyncMethod();
+        tc->miTopoBuild->trigger();
+        tc->btCloseTopoLogClick();
+    };
+
+    build();
+    ASSERT_EQ(enabled(), allOn);
+    const QString before = exported();
+    ASSERT_FALSE(before.isEmpty());
+    const QPoint found = checked();
+    ASSERT_NE(found, QPoint(-1, -1));
+
+    // The line chosen by a Ctrl+click, then ten steps of the arrow key.
+    const int left = line->Left();
+    tc->btCloseTopoLogClick();
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(line->Left() + line->PctLeft() + 20, line->Top() + line->PctTop()));
+    ASSERT_EQ(box->ListOfSelect->Count(), 1);
+    w->RefreshCommands();
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(w.get(), Qt::Key_Right);
+    ASSERT_EQ(line->Left(), left + 10);
+    EXPECT_EQ(enabled(), allOff);
+    // Reached another way, they leave the old block alone: nothing is asked.
+    const std::size_t asked = answers.Asked().size();
+    tc->miSaveTopoAsClick();
+    tc->btCloseTopoLogClick();
+    tc->miCheckTopoClick();
+    tc->miDetalBusTopoClick();
+    EXPECT_EQ(answers.Asked().size(), asked);
+    EXPECT_TRUE(tc->pnTopoLog->Lines().isEmpty()) << "no check of the old block";
+
+    build();
+    EXPECT_EQ(enabled(), allOn);
+    const QString after = exported();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, box->Topology()->TopologyText().join(CRLF) + CRLF);
+    // The finding is in the middle of where the lines overlap: half the move.
+    EXPECT_EQ(checked(), found + QPoint(5, 0));
 }

@@ -275,6 +275,7 @@ void TMyComponent::SetPictBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     UpdatePictBounds(ALeft, ATop, AWidth, AHeight);
     AdjustBounds();
+    geometryChanged();
 }
 
 void TMyComponent::SetCreationPicture(int AWidth, int AHeight)

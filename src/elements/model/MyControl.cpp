@@ -415,6 +415,15 @@ void TMyControl::SaveInitValues(TPoint Offs)
     }
     FInitRect = TRect(L, T, L + W, T + H);
     OffsetRect(FInitRect, Offs.X, Offs.Y);
+    geometryChanged();
+}
+
+void TMyControl::geometryChanged()
+{
+    if (isLoading())
+        return;
+    if (IMyScrollBox *box = SchemeBox(); box && !box->Rescaling())
+        box->ElementGeometryChanged(this);
 }
 
 void TFontAt100::Take(const TFont &Font, int Zoom)

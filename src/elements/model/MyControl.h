@@ -28,6 +28,9 @@ public:
     virtual bool Rescaling() const { return false; }
     // The inner value-text font elements with ParentFontIn follow.
     virtual const TFont *FontIn() const { return nullptr; }
+    // An element's own geometry was set by an edit (not by a read or a zoom):
+    // the box learns what moved without looking at every element.
+    virtual void ElementGeometryChanged(TMyControl *Element) { (void)Element; }
 };
 
 // A font at 100 % zoom: the point size a zoom scales, and the exact height,
@@ -222,6 +225,8 @@ protected:
     // Records the 100 % values after a change of geometry, unless reading or
     // zooming (the one rule every setter follows).
     void saveInitIfPlaced();
+    // Tells the scheme box that this element's geometry was set by an edit.
+    void geometryChanged();
     // Pen width of the frame of a telemetry-searched element; 0: no frame.
     virtual int selectTMAFrameWidth() const { return 0; }
 
