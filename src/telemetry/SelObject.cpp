@@ -3,6 +3,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/SelBase.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTableWidget>
@@ -32,10 +33,30 @@ TF_SelObject::TF_SelObject(QWidget *parent) : QDialog(parent)
     lay->addLayout(row);
     connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
-    // A double click in the list chooses the row, then closes with OK.
+    // A double click in the list chooses the row, then closes with OK. Its
+    // first click has chosen the row and folded the list already: the second
+    // one arrives on the panel where the list was.
     connect(SelBase1->DBGrid(), &QTableWidget::cellDoubleClicked, this,
             [this] { QTimer::singleShot(0, this, &QDialog::accept); });
+    connect(SelBase1->DBGrid(), &QTableWidget::cellClicked, this, [this] {
+        FClickChoice = SelBase1->DBGrid()->isVisible() ? 0 : 1;
+    });
+    SelBase1->installEventFilter(this);
     resize(360, 260);
+}
+
+bool TF_SelObject::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == SelBase1) {
+        if (e->type() == QEvent::MouseButtonPress)
+            FClickChoice = FClickChoice == 1 ? 2 : 0;
+        else if (e->type() == QEvent::MouseButtonDblClick && FClickChoice == 2) {
+            FClickChoice = 0;
+            QTimer::singleShot(0, this, &QDialog::accept);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TF_SelObject::SetLookup(const QString &TableName, const QString &CodeField, const QString &NameField)
