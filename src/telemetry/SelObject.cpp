@@ -3,7 +3,9 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/SelBase.h"
 
-#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTableWidget>
@@ -38,23 +40,24 @@ TF_SelObject::TF_SelObject(QWidget *parent) : QDialog(parent)
     // one arrives on the panel where the list was.
     connect(SelBase1->DBGrid(), &QTableWidget::cellDoubleClicked, this,
             [this] { QTimer::singleShot(0, this, &QDialog::accept); });
-    connect(SelBase1->DBGrid(), &QTableWidget::cellClicked, this, [this] {
-        FClickChoice = SelBase1->DBGrid()->isVisible() ? 0 : 1;
-    });
+    connect(SelBase1->DBGrid(), &QTableWidget::cellClicked, this,
+            [this] { FChoicePress = SelBase1->DBGrid()->isVisible() ? 0 : FListPress; });
+    SelBase1->DBGrid()->viewport()->installEventFilter(this);
     SelBase1->installEventFilter(this);
     resize(360, 260);
 }
 
 bool TF_SelObject::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == SelBase1) {
-        if (e->type() == QEvent::MouseButtonPress)
-            FClickChoice = FClickChoice == 1 ? 2 : 0;
-        else if (e->type() == QEvent::MouseButtonDblClick && FClickChoice == 2) {
-            FClickChoice = 0;
-            QTimer::singleShot(0, this, &QDialog::accept);
-            return true;
-        }
+    if (e->type() == QEvent::MouseButtonPress && o == SelBase1->DBGrid()->viewport())
+        FListPress = static_cast<QMouseEvent *>(e)->timestamp();
+    // The double click whose first press chose in the list.
+    if (e->type() == QEvent::MouseButtonDblClick && o == SelBase1 && FChoicePress &&
+        static_cast<QMouseEvent *>(e)->timestamp() - FChoicePress <=
+            quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
+        FChoicePress = 0;
+        QTimer::singleShot(0, this, &QDialog::accept);
+        return true;
     }
     return QDialog::eventFilter(o, e);
 }

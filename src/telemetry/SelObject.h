@@ -28,9 +28,9 @@ protected:
 
 private:
     // A click in the list chooses its row and folds the list, so the second
-    // click of a double click lands where the list was: 1 after such a
-    // choice, 2 once the next press came.
-    int FClickChoice = 0;
+    // click of a double click lands where the list was. The time of the
+    // press in the list, and of the one that chose (0: none).
+    quint64 FListPress = 0, FChoicePress = 0;
 };
 
 // The object picker as a plain call: a modal "Выберите объект" over the
