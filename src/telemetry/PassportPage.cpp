@@ -207,8 +207,8 @@ void TPassportPage::KeepEdits()
     if (!Modified())
         return;
     const TPassportNames n = Names();
-    if (MessageDlgAtMouse(QStringLiteral("Сохранить изменения в паспорте\r\n") + n.KN + QLatin1Char(' ') + n.MN +
-                              QLatin1Char('?'),
+    if (MessageDlgAtMouse(QStringLiteral("Сохранить изменения в паспорте\r\n") + n.KN + QLatin1Char(' ') +
+                              n.MN + QLatin1Char('?'),
                           mtConfirmation, {mbYes, mbNo}, 0) == mrYes) {
         // A failed write was said; the values stay to be asked about again.
         if (UpdatePropValue())

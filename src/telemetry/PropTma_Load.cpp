@@ -662,7 +662,8 @@ void TTMAProp::refreshBalansList(const QString &TMA)
     if (open(q))
         for (; !q.Eof(); q.Next()) {
             AddBalansRow(fieldText(q, QStringLiteral("ADR")),
-                         fieldText(q, QStringLiteral("NMCP")) + QLatin1Char(' ') + fieldText(q, QStringLiteral("NM")),
+                         fieldText(q, QStringLiteral("NMCP")) + QLatin1Char(' ') +
+                             fieldText(q, QStringLiteral("NM")),
                          FormatFloatSpec(QStringLiteral(".3"), q.FieldAsFloat(QStringLiteral("SV"))));
         }
     BalansList->show();

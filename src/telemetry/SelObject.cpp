@@ -4,10 +4,10 @@
 #include "foundation/db/SelBase.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QStyleHints>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,8 +36,8 @@ TF_SelObject::TF_SelObject(QWidget *parent) : QDialog(parent)
     connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
     // A double click in the list chooses the row, then closes with OK. Its
-    // first click has chosen the row and folded the list already: the second
-    // one arrives on the panel where the list was.
+    // first click chooses the row and folds the list: the second click then
+    // arrives on the panel where the list was.
     connect(SelBase1->DBGrid(), &QTableWidget::cellDoubleClicked, this,
             [this] { QTimer::singleShot(0, this, &QDialog::accept); });
     connect(SelBase1->DBGrid(), &QTableWidget::cellClicked, this,

@@ -3,8 +3,8 @@
 
 #include "TelemetryFixture.h"
 
-#include "telemetry/FormulaTools.h"
 #include "support/MouseInput.h"
+#include "telemetry/FormulaTools.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/Tma_sel.h"
 

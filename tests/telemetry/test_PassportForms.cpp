@@ -35,13 +35,13 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
-#include <QTabBar>
-#include <QTest>
-#include <QTreeWidget>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeWidget>
 
 namespace
 {
@@ -585,7 +585,8 @@ TEST_P(PassportFormsTest, ThePickerPassportEditsAndAsksBeforeItIsLeft)
         testsupport::TypeKey(e, Qt::Key_Return);
         EXPECT_EQ(g->item(3, 2)->text(), v);
     };
-    const QString stored = "SELECT PROP_VALUE FROM PROP_IN_PRIBOR WHERE TMA = '10000500' AND ID_PRIBOR_PROP = 3";
+    const QString stored =
+        "SELECT PROP_VALUE FROM PROP_IN_PRIBOR WHERE TMA = '10000500' AND ID_PRIBOR_PROP = 3";
     const QString asked = "Сохранить изменения в паспорте\r\nТрансформаторы Трансформатор Т1?";
     QTreeWidgetItem *param = f.TreeView1->currentItem();
     ASSERT_EQ(TSelectTMAForm::NodeAdr(param), "10000500");
