@@ -48,6 +48,10 @@ TPassportGridEdit::TPassportGridEdit(QTableWidget *grid) : QObject(grid), Grid(g
         if (c == 2 && FPressCell == qMakePair(r, c))
             EditRow(r);
     });
+    connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) {
+        if (c < 2)
+            ViewRow(r);
+    });
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int index) {
         if (index > 0 && Grid->horizontalHeader()->underMouse() && QGuiApplication::mouseButtons()) {
             UserColWidth = true;
@@ -58,7 +62,7 @@ TPassportGridEdit::TPassportGridEdit(QTableWidget *grid) : QObject(grid), Grid(g
 QWidget *TPassportGridEdit::EditRow(int row)
 {
     const PPriborProperty p = RowProperty(Grid, row);
-    if (ReadOnly || !p || p->PType == ptHeading)
+    if (!p || p->PType == ptHeading)
         return nullptr;
     if (!Grid->item(row, 2))
         Grid->setItem(row, 2, new QTableWidgetItem);
@@ -67,6 +71,15 @@ QWidget *TPassportGridEdit::EditRow(int row)
         OnEdit();
     GLControl = ShowCellEditor(TMA, p, Editors->ForTypes(), Grid->visualItemRect(Grid->item(row, 2)), Grid);
     return GLControl;
+}
+
+bool TPassportGridEdit::ViewRow(int row)
+{
+    const PPriborProperty p = RowProperty(Grid, row);
+    if (!p || (p->PType != ptAlbum && p->PType != ptTable))
+        return false;
+    ShowCellViewer(TMA, p, Grid);
+    return true;
 }
 
 bool TPassportGridEdit::ExitCell(bool withCheck)

@@ -31,13 +31,14 @@ public:
     QWidget *GLControl = nullptr;
     QString TMA;
     bool UserColWidth = false;
-    // A preview: no editor opens over the values.
-    bool ReadOnly = false;
     // Told when an editor opens (the passport is being modified).
     std::function<void()> OnEdit;
 
     // Opens the editor of a row's value; null when the row has none.
     QWidget *EditRow(int row);
+    // Opens the album or the table of a row to be looked at only (a double
+    // click on its position or name); false for rows of other types.
+    bool ViewRow(int row);
     // With check: takes the shown editor's value (true when none is left
     // open); without: hides every editor.
     bool ExitCell(bool withCheck);

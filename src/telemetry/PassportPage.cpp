@@ -155,9 +155,9 @@ void TPassportPage::ShowPasport(const QString &tma, int kind)
     Edit->ExitCell(false);
     FLoaded = CheckStructure() &&
               LoadPassportGrid(tma, kind, StringGrid1, SubKindCount, CurrentSubKind, SubkindLabel, Memo2);
+    FComment = Memo2->toPlainText();
     SetEnabledDeep(tsEditPassp, FLoaded, 0);
     bbChSubkind->setEnabled(FLoaded && SubKindCount > 1);
-    bbPrFromDef->setEnabled(FLoaded && !Edit->ReadOnly);
     for (QToolButton *b : {sbView, sbEdit, bbWord, bbExcel, bbPreview, bbPrint})
         b->setEnabled(FLoaded);
     if (FLoaded && sbView->isChecked())
@@ -187,13 +187,50 @@ void TPassportPage::ShowView(bool view)
     PasspPages->setCurrentWidget(tsEditPassp);
 }
 
-void TPassportPage::SetReadOnly(bool on)
+bool TPassportPage::Modified() const
 {
-    Edit->ExitCell(false);
-    Edit->ReadOnly = on;
-    Memo2->setReadOnly(on);
-    // The template's values would land where nothing saves them.
-    bbPrFromDef->setEnabled(FLoaded && !on);
+    if (!FLoaded)
+        return false;
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        if (const PPriborProperty p = RowProperty(StringGrid1, r); p && p->CurValue != p->OldValue)
+            return true;
+    return Memo2->toPlainText() != FComment;
+}
+
+void TPassportPage::KeepEdits()
+{
+    if (!FLoaded)
+        return;
+    // A value its check refused was said so; it is not taken.
+    if (!Edit->ExitCell(true))
+        Edit->ExitCell(false);
+    if (!Modified())
+        return;
+    const TPassportNames n = Names();
+    if (MessageDlgAtMouse(QStringLiteral("Сохранить изменения в паспорте\r\n") + n.KN + QLatin1Char(' ') +
+                              n.MN + QLatin1Char('?'),
+                          mtConfirmation, {mbYes, mbNo}, 0) == mrYes) {
+        // A failed write was said; the values stay to be asked about again.
+        if (UpdatePropValue())
+            MarkWritten();
+        return;
+    }
+    // Declined: the page shows what is stored.
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        if (const PPriborProperty p = RowProperty(StringGrid1, r); p && p->CurValue != p->OldValue) {
+            p->CurValue = p->OldValue;
+            if (QTableWidgetItem *it = StringGrid1->item(r, 2))
+                it->setText(p->CurValue);
+        }
+    Memo2->setPlainText(FComment);
+}
+
+void TPassportPage::MarkWritten()
+{
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        if (const PPriborProperty p = RowProperty(StringGrid1, r))
+            p->OldValue = p->CurValue;
+    FComment = Memo2->toPlainText();
 }
 
 TPassportPage::~TPassportPage()

@@ -41,9 +41,14 @@ public:
     TPassportNames Names() const;
     // The document view sheet, or the edit sheet.
     void ShowView(bool view);
-    // Where nothing saves the shown values, they cannot be changed: the grid
-    // opens no editor, the comment takes no typing, no template is taken.
-    void SetReadOnly(bool on);
+    // Values or comment changed since they were loaded or written.
+    bool Modified() const;
+    // The shown passport is being left where nothing else writes it: an open
+    // editor's value is taken, and changed values are written when the user
+    // says so, or put back as they were loaded.
+    void KeepEdits();
+    // What is shown was written (by the caller's transaction).
+    void MarkWritten();
 
     int SubKindCount = 0;
     TPassportGridEdit *Edit = nullptr;
@@ -61,5 +66,7 @@ private:
     QString FTMA;
     int FKind = 0;
     bool FLoaded = false;
+    // The comment as loaded or last written.
+    QString FComment;
     int FStructure = -1; // unknown, 0 missing, 1 present
 };

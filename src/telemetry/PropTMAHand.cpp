@@ -476,6 +476,8 @@ void TFPropTMA::FormActivate()
     } catch (const std::exception &e) {
         ShowErrorDetails(ExceptionText(e), a.SQLText());
     }
+    // Filled, the list would show its first source as if it were set.
+    CBAlter->setCurrentIndex(-1);
     const int f = SelLVData ? SelLVData->F_Hand : 0;
     (f == 1 ? RBConst : f == 2 ? RBGraph : f == 4 ? RBAlter : RBNone)->setChecked(true);
     QComboBox *list = f == 2 ? CBGraph : f == 4 ? CBAlter : nullptr;

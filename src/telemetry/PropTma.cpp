@@ -511,6 +511,11 @@ void TTMAProp::buildOtherPages()
     BalansList = named(new QTreeWidget, "BalansList");
     BalansList->setHeaderLabels({QStringLiteral("Адрес"), QStringLiteral("Название"), QStringLiteral("Значение")});
     BalansList->setRootIsDecorated(false);
+    // Fixed columns as wide as they were designed; the values right-aligned.
+    BalansList->header()->setStretchLastSection(false);
+    BalansList->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    for (const auto &[column, width] : {std::pair{0, 80}, std::pair{1, 180}, std::pair{2, 80}})
+        BalansList->setColumnWidth(column, width);
     bv->addWidget(BalansList, 1);
     E_Formula = named(new QPlainTextEdit, "E_Formula");
     E_Formula->setToolTip(QStringLiteral("Формула"));
@@ -711,6 +716,9 @@ void TTMAProp::EnabledActivePage()
 void TTMAProp::ShowPasport()
 {
     if (PageControl1->currentWidget() != tsPasport)
+        return;
+    // Values typed and not written yet stay through a visit to another page.
+    if (PassportPage->TMA() == ETMA->text() && PassportPage->Modified())
         return;
     PassportPage->ShowPasport(ETMA->text(), vKind);
 }

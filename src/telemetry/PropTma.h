@@ -246,6 +246,8 @@ private:
     void loadByType(const QString &TMA);
     // The components of the formula with their current values.
     void refreshBalansList(const QString &TMA);
+    // One row of the component list: address, name, value right-aligned.
+    void AddBalansRow(const QString &TMA, const QString &Name, const QString &Value);
     void loadLinkList(QTreeWidget *List, const QString &TMA, int Val);
     void refreshKindPages();
     // Shows or hides the tab of a page.

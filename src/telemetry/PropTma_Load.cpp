@@ -642,6 +642,12 @@ void TTMAProp::CBObjectChange()
     SelectCode(CBConnect, ObjConnect.isEmpty() ? QVariant() : QVariant(ObjConnect));
 }
 
+void TTMAProp::AddBalansRow(const QString &TMA, const QString &Name, const QString &Value)
+{
+    auto *item = new QTreeWidgetItem(BalansList, {TMA, Name, Value});
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+}
+
 void TTMAProp::refreshBalansList(const QString &TMA)
 {
     // The list is filled anew: the trial value refreshes it again and again.
@@ -655,11 +661,10 @@ void TTMAProp::refreshBalansList(const QString &TMA)
     BalansList->hide();
     if (open(q))
         for (; !q.Eof(); q.Next()) {
-            auto *item = new QTreeWidgetItem(BalansList);
-            item->setText(0, fieldText(q, QStringLiteral("ADR")));
-            item->setText(1, fieldText(q, QStringLiteral("NMCP")) + QLatin1Char(' ') +
-                                 fieldText(q, QStringLiteral("NM")));
-            item->setText(2, FormatFloatSpec(QStringLiteral(".3"), q.FieldAsFloat(QStringLiteral("SV"))));
+            AddBalansRow(fieldText(q, QStringLiteral("ADR")),
+                         fieldText(q, QStringLiteral("NMCP")) + QLatin1Char(' ') +
+                             fieldText(q, QStringLiteral("NM")),
+                         FormatFloatSpec(QStringLiteral(".3"), q.FieldAsFloat(QStringLiteral("SV"))));
         }
     BalansList->show();
 }

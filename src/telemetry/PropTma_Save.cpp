@@ -604,6 +604,8 @@ bool TTMAProp::Save()
         });
         stepName = QStringLiteral("Сохранение");
         FOracleBase->Commit_();
+        if (PassportPage->Loaded() && PassportPage->TMA() == tma)
+            PassportPage->MarkWritten();
     } catch (const EReported &) {
         FOracleBase->Rollback_();
         return false;

@@ -140,9 +140,7 @@ void TTMAProp::TB_SelTMAClick()
         MessageDlgAtMouse(QStringLiteral("Адрес выбранного расчёта равен текущему!"), mtError, {mbOK}, 0);
         return;
     }
-    auto *item = new QTreeWidgetItem(BalansList);
-    item->setText(0, tma);
-    item->setText(1, name);
+    AddBalansRow(tma, name, QString());
     AppendFormula(QStringLiteral("@") + tma);
 }
 
@@ -166,6 +164,10 @@ void TTMAProp::TB_FunctionClick()
 void TTMAProp::TB_OperationClick()
 {
     TFZnak *z = single(gZnak);
+    // On its own the palette would sit under the modal window that shows
+    // this frame and be blocked by it: it belongs to that window.
+    if (z->parentWidget() != window())
+        z->setParent(window(), z->windowFlags());
     placeAt(z, TB_Operation);
     z->setFormula(E_Formula);
     z->show();

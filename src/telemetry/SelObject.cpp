@@ -3,8 +3,11 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/db/SelBase.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,10 +35,31 @@ TF_SelObject::TF_SelObject(QWidget *parent) : QDialog(parent)
     lay->addLayout(row);
     connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
-    // A double click in the list chooses the row, then closes with OK.
+    // A double click in the list chooses the row, then closes with OK. Its
+    // first click chooses the row and folds the list: the second click then
+    // arrives on the panel where the list was.
     connect(SelBase1->DBGrid(), &QTableWidget::cellDoubleClicked, this,
             [this] { QTimer::singleShot(0, this, &QDialog::accept); });
+    connect(SelBase1->DBGrid(), &QTableWidget::cellClicked, this,
+            [this] { FChoicePress = SelBase1->DBGrid()->isVisible() ? 0 : FListPress; });
+    SelBase1->DBGrid()->viewport()->installEventFilter(this);
+    SelBase1->installEventFilter(this);
     resize(360, 260);
+}
+
+bool TF_SelObject::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonPress && o == SelBase1->DBGrid()->viewport())
+        FListPress = static_cast<QMouseEvent *>(e)->timestamp();
+    // The double click whose first press chose in the list.
+    if (e->type() == QEvent::MouseButtonDblClick && o == SelBase1 && FChoicePress &&
+        static_cast<QMouseEvent *>(e)->timestamp() - FChoicePress <=
+            quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
+        FChoicePress = 0;
+        QTimer::singleShot(0, this, &QDialog::accept);
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TF_SelObject::SetLookup(const QString &TableName, const QString &CodeField, const QString &NameField)

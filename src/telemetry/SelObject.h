@@ -22,6 +22,15 @@ public:
     int SelectCode(const QString &TableName, const QString &CodeField, const QString &NameField);
     // Points the lookup at the table without showing the form (tests).
     void SetLookup(const QString &TableName, const QString &CodeField, const QString &NameField);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    // A click in the list chooses its row and folds the list, so the second
+    // click of a double click lands where the list was. The time of the
+    // press in the list, and of the one that chose (0: none).
+    quint64 FListPress = 0, FChoicePress = 0;
 };
 
 // The object picker as a plain call: a modal "Выберите объект" over the

@@ -280,8 +280,6 @@ TSelectTMAForm::TSelectTMAForm(QWidget *owner) : TMForm(owner)
     FTMAProp->TB_SelTMA->setEnabled(false);
     FTMAProp->TB_SelTMA->setProperty("Tag", 65535);
     FTMAProp->Panel6->setEnabled(false);
-    // Without the frame's save, passport values typed here would be lost.
-    FTMAProp->PassportPage->SetReadOnly(true);
     FTMAProp->PageControl1->setCurrentWidget(FTMAProp->TSGeneral);
     const std::pair<QWidget *, int> help[] = {{FTMAProp->TSGeneral, 58460},
                                               {FTMAProp->TSProperty, 58480},
@@ -370,6 +368,12 @@ void TSelectTMAForm::showEvent(QShowEvent *e)
     keepTreeWidth();
     MoveFormToMouse(this);
     FitFormToScreens(this);
+}
+
+void TSelectTMAForm::done(int r)
+{
+    FTMAProp->PassportPage->KeepEdits();
+    TMForm::done(r);
 }
 
 bool TSelectTMAForm::byParams() const
@@ -518,6 +522,9 @@ void TSelectTMAForm::loadChildren(QTreeWidgetItem *Node)
 
 void TSelectTMAForm::ShowNodeContents()
 {
+    // Nothing saves the frame here: passport values typed for the parameter
+    // being left are written when the user says so.
+    FTMAProp->PassportPage->KeepEdits();
     Animate1->show();
     ListView->hide();
     ptma->hide();

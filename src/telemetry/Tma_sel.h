@@ -69,6 +69,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // However it closes, passport values typed in the preview are not dropped unasked.
+    void done(int r) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

@@ -103,6 +103,7 @@ TfBMP::TfBMP(QWidget *parent, bool readOnly) : TMForm(parent), FReadOnly(readOnl
     Panel2->setWidget(Image1);
     Panel2->setWidgetResizable(false);
     Panel2->setAlignment(Qt::AlignCenter);
+    Panel2->viewport()->installEventFilter(this);
     split->addWidget(Panel1);
     split->addWidget(Panel2);
     split->setStretchFactor(1, 1);
@@ -314,13 +315,15 @@ void TfBMP::positionImage()
     Image1->move(x, y);
 }
 
-void TfBMP::resizeEvent(QResizeEvent *e)
+bool TfBMP::eventFilter(QObject *o, QEvent *e)
 {
-    TMForm::resizeEvent(e);
-    if (FScaleMode == TImageScale::isTailor)
-        SetScaleMode(TImageScale::isTailor);
-    else
-        positionImage();
+    if (o == Panel2->viewport() && e->type() == QEvent::Resize) {
+        if (FScaleMode == TImageScale::isTailor)
+            SetScaleMode(TImageScale::isTailor);
+        else
+            positionImage();
+    }
+    return TMForm::eventFilter(o, e);
 }
 
 void TfBMP::flagChange(int flag)

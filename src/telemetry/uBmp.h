@@ -77,7 +77,9 @@ public:
     QLabel *Image1 = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
+    // The picture keeps its fit whenever the scroll box changes size (the
+    // form laid out at its showing, a resize, the splitter moved).
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void flagChange(int flag);

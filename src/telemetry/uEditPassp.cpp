@@ -14,6 +14,7 @@
 #include "telemetry/uSetSubkind.h"
 #include "telemetry/uTitleEditTMA.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -187,6 +188,20 @@ TfmEditPassp::TfmEditPassp(QWidget *parent) : QWidget(parent, Qt::Window)
     const bool editMode = t.ReadBool(QStringLiteral("EditMode"), false);
     (editMode ? tbEdit : tbView)->setChecked(true);
     PageControl1->setCurrentWidget(editMode ? tsEditPassp : tsViewPassp);
+}
+
+void TfmEditPassp::Present()
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    const Qt::WindowModality m = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != m) {
+        // The modality of a window is set while it is hidden.
+        hide();
+        setWindowModality(m);
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 TPassportNames TfmEditPassp::Names()

@@ -27,6 +27,10 @@ public:
     static TfmEditPassp *Instance();
     static void DestroyInstance();
 
+    // Shows the window. Opened from a modal dialog (the table of a passport
+    // shown from another modal window), it would be blocked by that dialog:
+    // it then keeps the input until it is closed.
+    void Present();
     // Loads another equipment; the same address does nothing.
     void SetTMA(const QString &tma);
     QString TMA() const { return FTMA; }

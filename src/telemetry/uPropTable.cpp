@@ -532,8 +532,7 @@ void TfPropTable::FindByCell()
         return;
     TfmEditPassp *f = TfmEditPassp::Instance();
     f->SetTMA(tma);
-    f->show();
-    f->raise();
+    f->Present();
 }
 
 bool TfPropTable::eventFilter(QObject *o, QEvent *e)

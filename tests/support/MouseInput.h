@@ -18,6 +18,21 @@ inline void ClickAt(QWidget *On, const QPoint &At)
     QApplication::sendEvent(On, &release);
 }
 
+// A left double click at At on On: press, release, press, the double click, release.
+inline void DoubleClickAt(QWidget *On, const QPoint &At)
+{
+    ClickAt(On, At);
+    QMouseEvent press(QEvent::MouseButtonPress, At, On->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(On, &press);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, At, On->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(On, &twice);
+    QMouseEvent release(QEvent::MouseButtonRelease, At, On->mapToGlobal(At), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(On, &release);
+}
+
 // A left drag on On from From to To: a press, moves on the way, a release.
 inline void DragAt(QWidget *On, const QPoint &From, const QPoint &To)
 {

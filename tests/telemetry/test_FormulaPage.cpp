@@ -3,8 +3,10 @@
 
 #include "TelemetryFixture.h"
 
+#include "support/MouseInput.h"
 #include "telemetry/FormulaTools.h"
 #include "telemetry/PropTma.h"
+#include "telemetry/Tma_sel.h"
 
 #include <QAction>
 #include <QLabel>
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -123,6 +127,52 @@ TEST_P(FormulaPageTest, ToolsAppendAndDelete)
     });
     frame->TB_FunctionClick();
     EXPECT_EQ(frame->E_Formula->toPlainText(), "@10000001CEIL(");
+}
+
+// The operator palette opened in the picker belongs to it: it stays over the
+// modal picker and its buttons write into the formula. The component list
+// keeps its designed columns with the values right-aligned.
+TEST_P(FormulaPageTest, ThePaletteWorksOverTheModalPicker)
+{
+    run("UPDATE MAIN SET SOFT_VAL = 42.5 WHERE TMA = '10000001'");
+    run("INSERT INTO BALANS (BAL_CODE, TMA) VALUES ('80000001', '10000001')");
+    TSelectTMAForm f;
+    f.setWindowModality(Qt::ApplicationModal);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.SetVisKnd("", "80000001");
+    TTMAProp *p = f.FTMAProp;
+    QTabBar *bar = p->PageControl1->tabBar();
+    testsupport::ClickAt(bar, bar->tabRect(p->PageControl1->indexOf(p->TSBalans)).center());
+    ASSERT_EQ(p->PageControl1->currentWidget(), p->TSBalans);
+    p->E_Formula->setPlainText("@10000001");
+    testsupport::ClickAt(p->TB_Operation, QPoint(4, p->TB_Operation->height() / 2));
+    TFZnak *palette = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *z = qobject_cast<TFZnak *>(w); z && z->isVisible())
+            palette = z;
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+    EXPECT_EQ(palette->windowHandle()->transientParent(), f.windowHandle()) << "kept over the picker";
+    for (const char *sign : {"+", "("}) {
+        QToolButton *b = nullptr;
+        for (QToolButton *t : palette->Buttons)
+            if (t->text() == QLatin1String(sign))
+                b = t;
+        ASSERT_NE(b, nullptr) << sign;
+        QTest::mouseClick(palette->windowHandle(), Qt::LeftButton, {}, b->mapTo(palette, b->rect().center()));
+    }
+    EXPECT_EQ(p->E_Formula->toPlainText(), "@10000001 + (");
+
+    const QTreeWidget *list = p->BalansList;
+    EXPECT_EQ(list->columnWidth(0), 80);
+    EXPECT_EQ(list->columnWidth(1), 180);
+    EXPECT_EQ(list->columnWidth(2), 80);
+    EXPECT_EQ(list->headerItem()->textAlignment(2) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "42.500");
+    EXPECT_EQ(list->topLevelItem(0)->textAlignment(2) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    f.hide();
 }
 
 TEST_P(FormulaPageTest, ComponentTree)

@@ -4,9 +4,11 @@
 #include "PassportFixture.h"
 
 #include "foundation/CellEditors.h"
+#include "foundation/MySpinEdit.h"
 #include "foundation/TempTmp.h"
 #include "platform/db/DbHelpers.h"
 #include "support/DeviceFailure.h"
+#include "support/KeyInput.h"
 #include "support/MouseInput.h"
 #include "telemetry/PassportGrid.h"
 #include "telemetry/PassportPage.h"
@@ -34,9 +36,12 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeWidget>
 
 namespace
 {
@@ -59,6 +64,13 @@ void key(QWidget *w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
 {
     QKeyEvent e(QEvent::KeyPress, k, m);
     QApplication::sendEvent(w, &e);
+}
+
+// A click through the window system, where a modal window blocks the others.
+void clickThrough(QWidget *w)
+{
+    QWidget *top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
 }
 
 } // namespace
@@ -168,6 +180,36 @@ TEST_P(PassportFormsTest, DisabledAlbumButtonsStillShowTheirHints)
         EXPECT_EQ(QToolTip::text(), b->toolTip()) << b->objectName().toStdString();
         QToolTip::hideText();
     }
+}
+
+// The first picture is fitted to the view the album opens with, and again
+// whenever the view changes size (the splitter dragged).
+TEST_P(PassportFormsTest, TheAlbumFitsItsPictureToTheViewItOpensWith)
+{
+    const QSize picture(600, 400);
+    {
+        TfBMP f;
+        ASSERT_TRUE(f.Load("10000500", "@"));
+        f.AddPicture();
+        ASSERT_TRUE(f.ImportFile(pictureFile(dir.path(), "big.bmp", picture, "BMP")));
+        ASSERT_TRUE(f.Save());
+    }
+    TfBMP g;
+    ASSERT_TRUE(g.Load("10000500", "@"));
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    const auto expectFitted = [&](const char *when) {
+        const QSize view = g.Panel2->viewport()->size();
+        EXPECT_EQ(g.Image1->size(), TailorSize(picture, view)) << when;
+        EXPECT_EQ(g.trbImageScale->value(), TailorScale(picture, view)) << when;
+    };
+    expectFitted("opened");
+    QSplitterHandle *handle = g.Splitter->handle(1);
+    const int before = g.Panel2->width();
+    testsupport::DragAt(handle, handle->rect().center(), handle->rect().center() + QPoint(120, 0));
+    QApplication::processEvents();
+    ASSERT_NE(g.Panel2->width(), before);
+    expectFitted("the splitter dragged");
 }
 
 TEST_P(PassportFormsTest, EmptyUnsavedAndUnreadablePictures)
@@ -512,44 +554,152 @@ TEST_P(PassportFormsTest, TheFrameSavesThePassportWithTheParameter)
     EXPECT_FALSE(frame.PageControl1->isTabVisible(frame.PageControl1->indexOf(frame.tsPasport)));
 }
 
-// The picker shows the passport as a preview: nothing saves it there, so
-// neither a value nor the comment can be typed.
-TEST_P(PassportFormsTest, ThePickerPassportTakesNoTyping)
+// In the picker the passport page offers its editors and commands. Nothing
+// saves the frame there: the values typed for a parameter stay through a
+// visit to another page and are written when the user leaves the parameter
+// and says so, or put back.
+TEST_P(PassportFormsTest, ThePickerPassportEditsAndAsksBeforeItIsLeft)
 {
     TSelectTMAForm f;
     f.show();
     f.SetVisKnd("", "10000500");
     TTMAProp *frame = f.FTMAProp;
-    frame->PageControl1->setCurrentWidget(frame->tsPasport);
     TPassportPage *page = frame->PassportPage;
-    ASSERT_TRUE(page->Loaded());
-    page->sbEdit->click();
+    QTableWidget *g = page->StringGrid1;
+    const auto tab = [&](QWidget *sheet) {
+        QTabBar *bar = frame->PageControl1->tabBar();
+        click(bar, bar->tabRect(frame->PageControl1->indexOf(sheet)).center());
+    };
+    const auto typeMass = [&](const QString &v) {
+        tab(frame->tsPasport);
+        click(page->sbEdit, page->sbEdit->rect().center());
+        QApplication::processEvents();
+        const QPoint at = g->visualItemRect(g->item(3, 2)).center();
+        click(g->viewport(), at);
+        click(g->viewport(), at);
+        QWidget *e = page->Edit->Editors->Visible();
+        ASSERT_EQ(e, page->Edit->Editors->se) << "the value's editor opens";
+        key(e, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : v)
+            testsupport::TypeKey(e, Qt::Key_0 + c.digitValue(), QString(c));
+        testsupport::TypeKey(e, Qt::Key_Return);
+        EXPECT_EQ(g->item(3, 2)->text(), v);
+    };
+    const QString stored =
+        "SELECT PROP_VALUE FROM PROP_IN_PRIBOR WHERE TMA = '10000500' AND ID_PRIBOR_PROP = 3";
+    const QString asked = "Сохранить изменения в паспорте\r\nТрансформаторы Трансформатор Т1?";
+    QTreeWidgetItem *param = f.TreeView1->currentItem();
+    ASSERT_EQ(TSelectTMAForm::NodeAdr(param), "10000500");
+    typeMass("64");
+    EXPECT_TRUE(page->bbPrFromDef->isEnabled());
+    tab(frame->TSGeneral);
+    tab(frame->tsPasport);
+    EXPECT_EQ(g->item(3, 2)->text(), "64");
+    EXPECT_TRUE(answers.Asked().empty());
+
+    // Another node: asked; No puts the stored value back.
+    answers.Queue(mrNo);
+    QTreeWidgetItem *cp = param->parent()->parent();
+    click(f.TreeView1->viewport(), f.TreeView1->visualItemRect(cp).center());
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.LastAsked().Text, asked);
+    EXPECT_EQ(value(stored), "42");
+
+    // Closing the picker: asked; Yes writes.
+    click(f.TreeView1->viewport(), f.TreeView1->visualItemRect(param).center());
+    typeMass("70");
+    answers.Queue(mrYes);
+    click(f.SBParamNot, f.SBParamNot->rect().center());
+    EXPECT_FALSE(f.isVisible());
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.LastAsked().Text, asked);
+    EXPECT_EQ(value(stored), "70");
+    // Written, nothing is asked again.
+    f.show();
+    click(f.TreeView1->viewport(), f.TreeView1->visualItemRect(cp).center());
+    EXPECT_EQ(answers.Asked().size(), 2u);
+}
+
+// From the picker's passport the table of a table-valued property opens
+// editable from its value and read-only from its name; from a cell of the
+// modal table the passport of the equipment with that value in its title
+// takes the user's clicks, and from it its title.
+TEST_P(PassportFormsTest, ThePickerPassportLeadsToItsTableAndOnToAPassportAndItsTitle)
+{
+    run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 21, "
+        "'ТМ-1', 1)");
+    run("INSERT INTO PASSP_TITLE_VAR (TMA, ID_PROP, VALUE) VALUES ('10000500', 21, 'ТМ-1')");
+    TSelectTMAForm f;
+    f.show();
+    f.SetVisKnd("", "10000500");
+    TTMAProp *frame = f.FTMAProp;
+    QTabBar *bar = frame->PageControl1->tabBar();
+    click(bar, bar->tabRect(frame->PageControl1->indexOf(frame->tsPasport)).center());
+    TPassportPage *page = frame->PassportPage;
+    click(page->sbEdit, page->sbEdit->rect().center());
     QApplication::processEvents();
     QTableWidget *g = page->StringGrid1;
-    ASSERT_TRUE(g->isVisible());
-    const QPoint at = g->visualItemRect(g->item(3, 2)).center();
+    int row = 0;
+    while (row < g->rowCount() && !(RowProperty(g, row) && RowProperty(g, row)->ID == 8))
+        ++row;
+    ASSERT_LT(row, g->rowCount());
+    g->scrollToItem(g->item(row, 2));
+
+    // Its name: the table to look at.
+    answers.QueueDialog([](QDialog *d) {
+        auto *t = qobject_cast<TfPropTable *>(d);
+        EXPECT_NE(t, nullptr);
+        if (t) {
+            EXPECT_EQ(t->windowTitle(), "Обмотки");
+            EXPECT_FALSE(t->tbSave->isVisibleTo(t));
+            EXPECT_EQ(t->PropTable->item(1, 2)->text(), "ТМ-1");
+        }
+        return mrCancel;
+    });
+    testsupport::DoubleClickAt(g->viewport(), g->visualItemRect(g->item(row, 1)).center());
+    ASSERT_EQ(answers.Asked().size(), 1u) << "the read-only table opened";
+
+    // Its value: the editor with "···", which opens the table to edit.
+    const QPoint at = g->visualItemRect(g->item(row, 2)).center();
     click(g->viewport(), at);
     click(g->viewport(), at);
-    EXPECT_EQ(page->Edit->Editors->Visible(), nullptr) << "no editor over a value";
-    EXPECT_EQ(g->item(3, 2)->text(), "42");
-    const QString comment = page->Memo2->toPlainText();
-    page->Memo2->setFocus();
-    QKeyEvent k(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(page->Memo2, &k);
-    EXPECT_EQ(page->Memo2->toPlainText(), comment);
-    // Nor is a template taken there, after another load as well.
-    EXPECT_FALSE(page->bbPrFromDef->isEnabled());
-    page->ShowPasport("10000500", 500);
-    ASSERT_TRUE(page->Loaded());
-    EXPECT_FALSE(page->bbPrFromDef->isEnabled());
-    EXPECT_TRUE(page->bbPrImage->isEnabled());
-    // The frame on its own, where its save is offered, still edits.
-    TTMAProp own;
-    own.RefreshCB();
-    own.SMPropertyClick("10000500", 0);
-    own.PageControl1->setCurrentWidget(own.tsPasport);
-    EXPECT_NE(own.PassportPage->Edit->EditRow(3), nullptr);
-    EXPECT_TRUE(own.PassportPage->bbPrFromDef->isEnabled());
+    TEllipsisEdit *ee = page->Edit->Editors->ee;
+    ASSERT_EQ(page->Edit->Editors->Visible(), ee);
+    EXPECT_TRUE(ee->isReadOnly());
+    bool passportTakesClicks = false;
+    QString title;
+    answers.QueueDialog([&](QDialog *d) {
+        auto *t = qobject_cast<TfPropTable *>(d);
+        if (!t)
+            return mrCancel;
+        EXPECT_EQ(t->windowTitle(), "Обмотки");
+        EXPECT_TRUE(t->tbSave->isVisibleTo(t));
+        // Shown as the program shows it: modal.
+        t->setWindowModality(Qt::ApplicationModal);
+        t->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(t));
+        QTableWidget *cells = t->PropTable;
+        click(cells->viewport(), cells->visualItemRect(cells->item(1, 2)).center());
+        key(cells, Qt::Key_F, Qt::ControlModifier);
+        TfmEditPassp *e = TfmEditPassp::Instance();
+        EXPECT_EQ(e->TMA(), "10000500");
+        if (e->isVisible() && QTest::qWaitForWindowExposed(e)) {
+            clickThrough(e->tbEdit);
+            passportTakesClicks = e->tbEdit->isChecked();
+            answers.QueueDialog([&](QDialog *d) {
+                title = d->windowTitle();
+                return mrCancel;
+            });
+            clickThrough(e->tbTitleTMA);
+        }
+        e->close();
+        t->hide();
+        return mrCancel;
+    });
+    click(ee->Button(), ee->Button()->rect().center());
+    EXPECT_TRUE(passportTakesClicks) << "the passport window is not blocked by the modal table";
+    EXPECT_EQ(title, "Шапка паспорта");
+    EXPECT_EQ(answers.Asked().size(), 3u);
     f.hide();
 }
 

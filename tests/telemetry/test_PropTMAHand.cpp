@@ -143,6 +143,11 @@ TEST_P(PropTMAHandTest, OpenedByTheFrameShowsValueAndGivesTheModeBack)
         EXPECT_EQ(f->EExecutor->text(), QStringLiteral("Иванов И.И."));
         EXPECT_EQ(f->EExecDate->text(), QStringLiteral("13.12.2026 09:00:00"));
         EXPECT_TRUE(f->RBConst->isChecked());
+        // The replacement list offers its source, but shows none while none is set.
+        EXPECT_EQ(f->CBAlter->count(), 1);
+        EXPECT_FALSE(f->CBAlter->isEnabled());
+        EXPECT_EQ(f->CBAlter->currentIndex(), -1);
+        EXPECT_EQ(f->CBAlter->currentText(), QString());
         EXPECT_FALSE(f->BBSave->isEnabled()) << "no rights are granted here";
         for (QRadioButton *r : {f->RBNone, f->RBConst, f->RBGraph, f->RBAlter})
             EXPECT_FALSE(r->isEnabled());

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -415,6 +416,36 @@ TEST_P(TmaDialogsTest, ObjectPickerKeepsTheChosenRowThroughASecondEnter)
         EXPECT_EQ(sel->ValID(), 7);
         EXPECT_EQ(sel->Text(), QStringLiteral("ПС Северная"));
     }
+}
+
+// A double click in the list, as the window system delivers it, closes the
+// picker with OK and the row's code: its first click chose the row and folded
+// the list, so the second lands where the list was.
+TEST_P(TmaDialogsTest, ObjectPickerClosesWithOKOnADoubleClickInTheList)
+{
+    TF_SelObject f;
+    f.SetLookup("NAME_CP", "CP", "NAME");
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    TSelBase *sel = f.SelBase1;
+    QTableWidget *grid = sel->DBGrid();
+    testsupport::ClickAt(sel->Button1, sel->Button1->rect().center());
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_EQ(grid->item(2, 0)->text(), QStringLiteral("ПС Северная"));
+    const QPoint at = grid->viewport()->mapTo(&f, grid->visualRect(grid->model()->index(2, 0)).center());
+    QTest::mouseDClick(f.windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(sel->ValID(), 7);
+    // A double click elsewhere in the panel chooses nothing.
+    TF_SelObject g;
+    g.SetLookup("NAME_CP", "CP", "NAME");
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QTest::mouseDClick(g.windowHandle(), Qt::LeftButton, {}, g.SelBase1->mapTo(&g, QPoint(10, 60)));
+    QApplication::processEvents();
+    EXPECT_TRUE(g.isVisible());
 }
 
 TEST_P(TmaDialogsTest, AbbreviationsJoinTheirTypeAndKind)
