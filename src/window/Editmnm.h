@@ -75,6 +75,9 @@ struct TCommandState {
     // The topology: a scheme not msInfo with a numbered element, a valid
     // topology, the topology server in use, the real-state view allowed.
     bool TopoBuildable = false, Topo = false, TopoServer = false, RealState = false;
+    // The name of the topology view's item that is on (empty: none); it can be
+    // switched off although the drawing no longer matches the topology.
+    QString TopoViewOn;
 };
 
 // The topology of a scheme as the local files keep it beside the scheme:

@@ -6,15 +6,15 @@
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
 #include "editor/SrvCommands.h"
-#include "window/Editmnm.h"
-#include "window/EditmnmIcons.h"
-#include "window/Editmnm_TopoCommands.h"
 #include "elements/model/MyComp.h"
 #include "elements/model/MyPoliLine.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
 #include "output/tuvak_visio.h"
+#include "window/Editmnm.h"
+#include "window/EditmnmIcons.h"
+#include "window/Editmnm_TopoCommands.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -814,10 +814,14 @@ const TCommandRule kRules[] = {
     {"miName_Kind", rkEnabled, [](const TCommandState &s) { return s.C; }},
     {"tbAlign", rkEnabled, [](const TCommandState &s) { return s.S; }},
     {"miTopoBuild", rkEnabled, [](const TCommandState &s) { return s.TopoBuildable; }},
-    {"miTopoView tbTopoView miGenTopo miCheckTopo miSaveTopoAs miBusTopo miDetalBusTopo miSimpBusTopo", rkEnabled,
+    {"miCheckTopo miSaveTopoAs miBusTopo miDetalBusTopo miSimpBusTopo", rkEnabled,
      [](const TCommandState &s) { return s.Topo; }},
+    {"miTopoView tbTopoView", rkEnabled,
+     [](const TCommandState &s) { return s.Topo || s.TopoViewOn == u"miTopoView"; }},
+    {"miGenTopo", rkEnabled, [](const TCommandState &s) { return s.Topo || s.TopoViewOn == u"miGenTopo"; }},
     {"miTopoConsole", rkEnabled, [](const TCommandState &s) { return s.TopoServer; }},
-    {"miTopoServer miUnpowered", rkEnabled, [](const TCommandState &s) { return s.TopoServer && s.Topo; }},
+    {"miTopoServer miUnpowered", rkEnabled,
+     [](const TCommandState &s) { return s.TopoServer && (s.Topo || s.TopoViewOn == u"miUnpowered"); }},
     {"miCheckMnemo", rkEnabled, [](const TCommandState &s) { return s.TopoServer && s.S; }},
     {"miRealScheme", rkEnabled, [](const TCommandState &s) { return s.RealState; }},
 };
@@ -882,6 +886,8 @@ TCommandState TEditMnemo::CommandState() const
             numbered = FScrBox->GetResource(i) != nullptr;
         s.TopoBuildable = numbered && FScrBox->Status() != msInfo;
         s.Topo = FScrBox->IsTopology(true);
+        if (FTopoCommands && FTopoCommands->ViewTopoItem())
+            s.TopoViewOn = FTopoCommands->ViewTopoItem()->objectName();
         s.RealState = s.D && numbered && FScrBox->MnemoID() >= 0 &&
                       !(FTopoCommands && FTopoCommands->ViewRealBy(viTopo));
     }

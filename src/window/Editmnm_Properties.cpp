@@ -1,13 +1,11 @@
 // The window's property commands: the element dialogs of a right click, the
 // group inspector, the catalogue settings and the grid dialogs.
 
+#include "addressing/generator/GenTmaTu.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
 #include "editor/SelComp.h"
-#include "window/Editmnm.h"
-#include "window/ElementHints.h"
-#include "addressing/generator/GenTmaTu.h"
 #include "elements/model/LayersGrid.h"
 #include "foundation/db/OracleBase.h"
 #include "platform/db/OracleSession.h"
@@ -17,6 +15,8 @@
 #include "properties/PropEditorSetting.h"
 #include "properties/SetGrid.h"
 #include "telemetry/SignTable.h"
+#include "window/Editmnm.h"
+#include "window/ElementHints.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -133,6 +133,7 @@ void TEditMnemo::buildPropertyCommands()
         TfmPropEditorSetting *w = PropEditorSetting();
         w->show();
         w->raise();
+        w->activateWindow(); // it fills its grid from the file when it becomes active
     });
     if (!PlaceMenuItemAfter(settings, QStringLiteral("miEditComp")))
         if (QMenu *m = FindMenu(QStringLiteral("miSetting")))

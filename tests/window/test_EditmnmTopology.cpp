@@ -5,14 +5,14 @@
 #include "WindowTestSupport.h"
 #include "support/KeyInput.h"
 
+#include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
+#include "editor/MnemoMenus.h"
 #include "editor/MouseEdit.h"
 #include "editor/SelComp.h"
 #include "elements/kinds/Off_knf.h"
 #include "elements/model/Line.h"
 #include "elements/model/MyPoliLine.h"
-#include "editor/EditorPaths.h"
-#include "editor/MnemoMenus.h"
 #include "elements/model/ProgramLists.h"
 #include "platform/core/AnsiText.h"
 #include "topology/CheckMsgs.h"
@@ -36,6 +36,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -50,7 +51,8 @@ TEST(TopoLogLine, NumbersAndThePointAreReadFromTheLine)
         bool ok;
         int a, b, rid, x, y;
     } cases[] = {
-        {"[Ошибка 2] Соединение сонаправленных линий URI:12 и URI:15 в точке [100;200].", true, 12, 15, -1, 100, 200},
+        {"[Ошибка 2] Соединение сонаправленных линий URI:12 и URI:15 в точке [100;200].", true, 12, 15, -1,
+         100, 200},
         {"[Ошибка 1] Элемент URI:3 не найден в списке элемента URI:15.", true, 3, 15, -1, -1, -1},
         {"Не найдена I-я секция вблизи II-ой секции шин ( URI:7 ).", true, 7, 0, -1, -1, -1},
         {"Элемент RID:4 [10;x]", true, 0, 0, 4, 10, -1},
@@ -60,7 +62,8 @@ TEST(TopoLogLine, NumbersAndThePointAreReadFromTheLine)
         {"Несколько элементов с одинаковым ТМА='10000001'.  Доб.ТМА:0  Нож \"ПС URI:7 [1;1].  URI:3  "
          "Координаты [50;60].",
          true, 3, 0, -1, 50, 60},
-        {"Несколько элементов с одинаковым ТМА='10000001'.  Доб.ТМА:0  Текст \"URI:7 [1;1].  Координаты [5;6].",
+        {"Несколько элементов с одинаковым ТМА='10000001'.  Доб.ТМА:0  Текст \"URI:7 [1;1].  Координаты "
+         "[5;6].",
          false, 0, 0, -1, -1, -1},
     };
     for (const Case &c : cases) {
@@ -172,9 +175,11 @@ TEST_F(EditmnmTopology, TheTextExportListsNumberedElementsWithTheirJoins)
     box->BuildTopo();
     const QStringList lines = box->Topology()->TopologyText();
     ASSERT_GE(lines.size(), 4) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("URI: 1; KindLabel: 'Прямая Шина'; SectionCount: 1; Sections: {")));
+    EXPECT_TRUE(lines.at(0).startsWith(
+        QStringLiteral("URI: 1; KindLabel: 'Прямая Шина'; SectionCount: 1; Sections: {")));
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("(Section: 0; TopoArea: (lpHorz; (")));
-    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("  (URI: 3; KindLabel: '"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("  (URI: 3; KindLabel: '")))
+        << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("])")));
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("URI: 2;")));
     EXPECT_EQ(lines.count(QStringLiteral("}/")), 2);
@@ -276,11 +281,11 @@ TEST_F(EditmnmTopology, TheServerCheckLogsShownMessagesAndLearnsNewOnes)
                                     "0;4;2;Замечание;схема URI:6,URI:7\r\n1;8;1;Новая;схема URI:9\r\n")));
     tc->miCheckMnemoClick();
     EXPECT_EQ(srv.requests.back(), QStringLiteral("#tpl;9;42;"));
-    EXPECT_EQ(tc->pnTopoLog->Lines(),
-              (QStringList{QStringLiteral("=== Протокол проверки мнемосхемы ") + box->MnmName() + QStringLiteral(" ==="),
-                           QStringLiteral("[Замеч. 4] Замечание схема:URI:6"),
-                           QStringLiteral("[Замеч. 4] Замечание схема:URI:7"),
-                           QStringLiteral("[Ошибка 8] Новая схема:URI:9")}));
+    EXPECT_EQ(tc->pnTopoLog->Lines(), (QStringList{QStringLiteral("=== Протокол проверки мнемосхемы ") +
+                                                       box->MnmName() + QStringLiteral(" ==="),
+                                                   QStringLiteral("[Замеч. 4] Замечание схема:URI:6"),
+                                                   QStringLiteral("[Замеч. 4] Замечание схема:URI:7"),
+                                                   QStringLiteral("[Ошибка 8] Новая схема:URI:9")}));
     ASSERT_EQ(ChkMnmErrMsgs.size(), 2u);
     EXPECT_EQ(ChkMnmErrMsgs[0].Text, QStringLiteral("Ошибка три"));
     EXPECT_EQ(ChkMnmErrMsgs[0].Show, 0);
@@ -603,7 +608,8 @@ TEST_F(EditmnmTopology, NameGenerationOnTheSelectionNeedsAValidTopologyAndSelect
     tc->AddTransNamesItem(&menu);
     QAction *busToBus = menu.findChild<QAction *>(QStringLiteral("miBusToBusLineName"));
     ASSERT_NE(busToBus, nullptr);
-    for (const char *name : {"miGenSelCompNames2", "miGenSelCompNames1", "miTransNames", "miNamesWithFiderNo"})
+    for (const char *name :
+         {"miGenSelCompNames2", "miGenSelCompNames1", "miTransNames", "miNamesWithFiderNo"})
         EXPECT_NE(menu.findChild<QAction *>(QString::fromLatin1(name)), nullptr) << name;
 
     TLine *b1 = numberedLine(box, 1, 0, 0, 200, false, true);
@@ -629,8 +635,9 @@ TEST_F(EditmnmTopology, BusNameLaunchersCheckWhatTheyNeedAndSitInTheHintManager)
     // The hint manager of the Debug menu holds every generation command.
     QMenu *hints = w->DebugMenu()->findChild<QMenu *>(QStringLiteral("miManHint"));
     ASSERT_NE(hints, nullptr);
-    for (const char *name : {"miCurrentBusNames", "miTransBusNames", "miTextInBusNames", "miBusNames",
-                             "miBusToBusLineName", "miGenSelCompNames1", "miNamesWithFiderNo", "miTransNames"})
+    for (const char *name :
+         {"miCurrentBusNames", "miTransBusNames", "miTextInBusNames", "miBusNames", "miBusToBusLineName",
+          "miGenSelCompNames1", "miNamesWithFiderNo", "miTransNames"})
         EXPECT_NE(hints->findChild<QAction *>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_NE(w->DebugMenu()->findChild<QAction *>(QStringLiteral("fff1")), nullptr);
 
@@ -710,7 +717,8 @@ void pressAt(TMSB *box, QPoint at, Qt::MouseButton button = Qt::LeftButton)
 {
     for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent ev(t, QPointF(at), box->viewport()->mapToGlobal(QPointF(at)), button,
-                       t == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
+                       t == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
+                       Qt::NoModifier);
         QApplication::sendEvent(box->viewport(), &ev);
         QApplication::processEvents();
     }
@@ -728,7 +736,8 @@ TEST_F(EditmnmTopology, AClickInTheBusColouringViewShowsTheChainOfTheElement)
     w->MouseEdit()->InstallAll(); // as for elements placed with the mouse
     box->BuildTopo();
     QApplication::processEvents();
-    const QPoint centre(a->Left() + a->PctLeft() + a->PctWidth() / 2, a->Top() + a->PctTop() + a->PctHeight() / 2);
+    const QPoint centre(a->Left() + a->PctLeft() + a->PctWidth() / 2,
+                        a->Top() + a->PctTop() + a->PctHeight() / 2);
     tc->miTopoViewClick();
     ASSERT_TRUE(tc->miTopoView->isChecked());
     ASSERT_TRUE(w->MouseEdit()->ViewTopo);
@@ -797,7 +806,8 @@ TEST_F(EditmnmTopology, APointDeletedLeavesNoStaleTopologyInTheSavedScheme)
     w->miFOpenLocClick(item);
     ASSERT_TRUE(w->VPanelExist());
     for (std::size_t i = before; i < answers.Asked().size(); ++i)
-        EXPECT_FALSE(answers.Asked()[i].Text.contains(QStringLiteral("топологи"))) << answers.Asked()[i].Text.toStdString();
+        EXPECT_FALSE(answers.Asked()[i].Text.contains(QStringLiteral("топологи")))
+            << answers.Asked()[i].Text.toStdString();
 }
 
 // A line moved by the arrow key of "Сдвиг вправо" leaves the built topology
@@ -886,4 +896,40 @@ TEST_F(EditmnmTopology, AMoveTurnsTheTopologyCommandsOffUntilTheTopologyIsBuiltA
     EXPECT_EQ(after, box->Topology()->TopologyText().join(CRLF) + CRLF);
     // The finding is in the middle of where the lines overlap: half the move.
     EXPECT_EQ(checked(), found + QPoint(5, 0));
+}
+
+// A view switched on over the topology stays in reach when a move leaves the
+// topology behind: its button still switches it off.
+TEST_F(EditmnmTopology, AViewOnWhenTheDrawingMovesCanStillBeSwitchedOff)
+{
+    // The offscreen screen is narrow: small icons keep the whole bar on it.
+    w->TBarOpenClose->setIconSize(QSize(4, 4));
+    w->resize(900, 600);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    linesAlongEachOther();
+    w->MouseEdit()->InstallAll();
+    TMyComponent *line = box->GetResource(1);
+    box->BuildTopo();
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(line->Left() + line->PctLeft() + 20, line->Top() + line->PctTop()));
+    ASSERT_EQ(box->ListOfSelect->Count(), 1);
+    QWidget *button = w->TBarOpenClose->widgetForAction(tc->tbTopoView);
+    ASSERT_TRUE(button && button->isVisible());
+    w->SyncMethod();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(tc->miTopoView->isChecked());
+
+    const int left = line->Left();
+    QTest::keyClick(w.get(), Qt::Key_Right);
+    ASSERT_EQ(line->Left(), left + 1);
+    w->SyncMethod();
+    EXPECT_FALSE(tc->miCheckTopo->isEnabled());
+    EXPECT_FALSE(tc->miGenTopo->isEnabled()) << "no other view over the old topology";
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(tc->ViewTopo());
+    w->SyncMethod();
+    EXPECT_FALSE(button->isEnabled()) << "off, it waits for a topology built again";
 }
