@@ -9,6 +9,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/FileAside.h"
+#include "platform/core/HeldFile.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/OwnTempFile.h"
 #include "platform/core/WholeFile.h"
@@ -23,6 +24,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScopeGuard>
+
+#include <optional>
 
 namespace
 {
@@ -250,11 +253,20 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
     }
     if (read && FScrBox) {
         TMSB *box = FScrBox.get();
-        const QString tpg = SchemePath(N, QStringLiteral(".tpg"), false);
-        if (QFileInfo(tpg).isFile()) {
-            QFile t(tpg);
-            if (!t.open(QIODevice::ReadOnly) || !TopologyStore()->LoadTopology(box, t.readAll()))
+        // Only the reader tells a missing topology file from one it could
+        // not read: that one is said now and kept as it is by every save.
+        FTopologyFile = THeldFile(SchemePath(N, QStringLiteral(".tpg"), false));
+        QByteArray block;
+        switch (FTopologyFile.Read(block)) {
+        case TReadOutcome::Missing:
+            break;
+        case TReadOutcome::Read:
+            if (!TopologyStore()->LoadTopology(box, block))
                 MessageDlgAtMouse(QStringLiteral("Ошибка чтения топологии!"), mtError, mbOK, 0);
+            break;
+        case TReadOutcome::Unreadable:
+            FTopologyFile.TellFailedRead();
+            break;
         }
         box->SetName(N);
         box->SetNameBase(N);
@@ -312,6 +324,11 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
     return true;
 }
 
+bool TEditMnemo::topologyFileHeld(const QString &Topology) const
+{
+    return FTopologyFile.Holds(Topology) && !FTopologyFile.Refusal().isEmpty();
+}
+
 TMnmMenuItem *TEditMnemo::EnsureCurMenuItem()
 {
     if (FCurMenuItem)
@@ -365,7 +382,9 @@ bool TEditMnemo::miFSaveNewClick()
     if (path.isEmpty())
         return false;
     askKeepControlPointAreas();
-    AskMissingTopology();
+    // A topology file that could not be read is not missing: it stays.
+    if (!topologyFileHeld(SchemePath(name, QStringLiteral(".tpg"), false)))
+        AskMissingTopology();
     return writeLocalScheme(FScrBox.get(), cur, name, path, windowTitle());
 }
 
@@ -456,19 +475,27 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     // never the new drawing beside the old block. A failed commit gives it
     // back before the box is shown: the box runs the event loop, where an
     // autosave may write the topology again.
+    // A topology file whose read failed stays where it is, whatever the
+    // drawing now holds.
     const QString topology = SchemePath(name, QStringLiteral(".tpg"), false);
-    TFileAside oldTopology(topology);
-    if (!oldTopology.Ok())
-        return fail(oldTopology.Why(), topology);
+    const bool topologyHeld = topologyFileHeld(topology);
+    std::optional<TFileAside> oldTopology;
+    if (!topologyHeld) {
+        oldTopology.emplace(topology);
+        if (!oldTopology->Ok())
+            return fail(oldTopology->Why(), topology);
+    }
     if (!f.commit()) {
         QString why = f.errorString();
         QString notBack;
-        if (!oldTopology.PutBack(&notBack))
+        if (oldTopology && !oldTopology->PutBack(&notBack))
             why += QStringLiteral("\r\n") + notBack;
         return fail(why, path);
     }
-    oldTopology.Drop();
-    TFileAside::RemoveLeftBehind(topology);
+    if (oldTopology) {
+        oldTopology->Drop();
+        TFileAside::RemoveLeftBehind(topology);
+    }
     cur->setEnabled(true);
     cur->Rec.MnmName = box->MnmName();
     cur->Rec.DBFName = name;
@@ -487,12 +514,14 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         if (TEditMnemo *w = EditMnemoTable[i])
             if (QAction *a = FindMnemoMenuItem(w->miFOpenLoc, name))
                 a->setEnabled(true);
-    if (oldTopology.LinkTaken() && TopologyStore()->IsTopology(box, true))
+    if (topologyHeld)
+        FTopologyFile.TellRefused();
+    else if (oldTopology->LinkTaken() && TopologyStore()->IsTopology(box, true))
         // The link's target could not change: the link went, and no block is
         // written in its place.
         ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."),
-                         QDir::toNativeSeparators(oldTopology.Target()) + QStringLiteral("\r\n") +
-                             oldTopology.TargetWhy());
+                         QDir::toNativeSeparators(oldTopology->Target()) + QStringLiteral("\r\n") +
+                             oldTopology->TargetWhy());
     else
         SaveTopologyFile(name, box);
     box->SetScale(scale);
