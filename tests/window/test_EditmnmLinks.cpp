@@ -14,6 +14,7 @@
 #include "gis/GISMap.h"
 #include "platform/core/AnsiText.h"
 #include "support/DeviceFailure.h"
+#include "support/StatFailure.h"
 #include "support/TestSupport.h"
 #include "window/ExImpForm.h"
 #include "window/GoToXY.h"
@@ -21,20 +22,20 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QImage>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QToolButton>
 #include <QCheckBox>
 #include <QDir>
-#include <QSpinBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 
 #include <cerrno>
 #include <cstring>
@@ -285,7 +286,8 @@ TEST_F(EditmnmLinksTest, WindowSelectionCommandsAskForThePanelTestStamp)
 
 TEST_F(EditmnmLinksTest, SelectByKindTakesVisibleElementsOfTheKindOnly)
 {
-    TMyControl *a = place(kSwitch, 100, 100), *b = place(kSwitch, 200, 100), *hidden = place(kSwitch, 300, 100);
+    TMyControl *a = place(kSwitch, 100, 100), *b = place(kSwitch, 200, 100),
+               *hidden = place(kSwitch, 300, 100);
     hidden->SetInvisible(true);
     w->MouseEdit()->Sel_MyTag_ = a->MyKind();
     w->FindCommand(QStringLiteral("miVSelect"))->trigger();
@@ -402,8 +404,8 @@ TEST_F(ExImpTest, ImportAsksOnAClashAndWritesTheCatalogueOnce)
     scheme(other.path(), QStringLiteral("PS2"), QStringLiteral("Восточная"), "foreign2");
     TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
     const QList<TMapRecordType> entries = entriesOf({"PS1", "PS2"});
-    answers.Queue(mrOk);                                  // the file exists: go on
-    answers.QueueText(QStringLiteral("PS1NEW"), mrOk);    // under a new name
+    answers.Queue(mrOk);                               // the file exists: go on
+    answers.QueueText(QStringLiteral("PS1NEW"), mrOk); // under a new name
     QStringList copied;
     EXPECT_EQ(CopySchemes(other.path(), LocalDir, dst, entries,
                           [&](const TMapRecordType &r) { copied << r.DBFName; }),
@@ -411,7 +413,8 @@ TEST_F(ExImpTest, ImportAsksOnAClashAndWritesTheCatalogueOnce)
     EXPECT_EQ(copied, (QStringList{QStringLiteral("PS1NEW"), QStringLiteral("PS2")}));
     ASSERT_FALSE(answers.Asked().empty());
     EXPECT_EQ(answers.Asked().front().Text,
-              QStringLiteral("Файл \"") + QDir::toNativeSeparators(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))) +
+              QStringLiteral("Файл \"") +
+                  QDir::toNativeSeparators(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))) +
                   QStringLiteral("\" для схемы Северная существует ! Продолжить ?"))
         << "the path in one kind of separator";
     EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))), QByteArray("local"));
@@ -439,10 +442,10 @@ TEST_F(ExImpTest, KeepingTheNameOverwritesAfterABackupAndBadNamesAreSkipped)
     hostile.DBFName = QStringLiteral("../evil");
     TMapRecordType missing;
     missing.DBFName = QStringLiteral("NOFILE");
-    answers.Queue(mrOk);                               // the bad name
-    answers.Queue(mrOk);                               // the missing file
-    answers.Queue(mrOk);                               // the file exists: go on
-    answers.QueueText(QStringLiteral("PS1"), mrOk);    // keep the name
+    answers.Queue(mrOk);                            // the bad name
+    answers.Queue(mrOk);                            // the missing file
+    answers.Queue(mrOk);                            // the file exists: go on
+    answers.QueueText(QStringLiteral("PS1"), mrOk); // keep the name
     EXPECT_EQ(CopySchemes(other.path(), LocalDir, dst, {hostile, missing, keep}, nullptr), 1);
     EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))), QByteArray("foreign1"));
     EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("../evil.mnm"))));
@@ -453,6 +456,62 @@ TEST_F(ExImpTest, KeepingTheNameOverwritesAfterABackupAndBadNamesAreSkipped)
     EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("NOFILE.mnm")));
     const QStringList backups = QDir(LocalDir).entryList({QStringLiteral("PS1.*")});
     EXPECT_GE(backups.size(), 3) << backups.join(u' ').toStdString();
+}
+
+// A file of an import that cannot be looked at (a share) is neither missing
+// nor free: a scheme there is asked about, and a scheme or topology to copy
+// is copied.
+TEST_F(ExImpTest, AFileThatCannotBeLookedAtIsNeitherMissingNorFreeToAnImport)
+{
+    const struct {
+        const char *what;
+        bool there;        // the working folder has the scheme too
+        const char *fails; // the file whose look fails
+    } cases[] = {
+        {"the scheme there", true, "work"},
+        {"the scheme copied", false, "other"},
+        {"the topology copied", false, "topology"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir from;
+        for (const QString &name : QDir(LocalDir).entryList(QDir::Files))
+            QFile::remove(QDir(LocalDir).filePath(name));
+        const QString mine = QDir(LocalDir).filePath(QStringLiteral("PS7.mnm"));
+        if (c.there)
+            scheme(LocalDir, QStringLiteral("PS7"), QStringLiteral("Своя"), "local");
+        scheme(from.path(), QStringLiteral("PS7"), QStringLiteral("Чужая"), "foreign7");
+        TMapRecordType rec;
+        rec.DBFName = QStringLiteral("PS7");
+        rec.MnmName = QStringLiteral("Чужая");
+        const QString failing = QLatin1String(c.fails) == QLatin1String("work") ? mine
+                                : QLatin1String(c.fails) == QLatin1String("other")
+                                    ? QDir(from.path()).filePath(QStringLiteral("PS7.mnm"))
+                                    : QDir(from.path()).filePath(QStringLiteral("PS7.tpg"));
+        TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+        const std::size_t before = answers.Asked().size();
+        if (c.there)
+            answers.Queue(mrCancel); // the file exists: go on?
+        int copied = 0;
+        {
+            testsupport::StatFailure look(failing);
+            copied = CopySchemes(from.path(), LocalDir, dst, {rec}, nullptr);
+        }
+        if (c.there) {
+            EXPECT_EQ(copied, 0);
+            EXPECT_EQ(answers.Asked().size(), before + 1);
+            if (answers.Asked().size() > before) {
+                EXPECT_TRUE(answers.LastAsked().Text.endsWith(QStringLiteral("существует ! Продолжить ?")));
+            }
+            EXPECT_EQ(read(mine), QByteArray("local"));
+        } else {
+            EXPECT_EQ(copied, 1);
+            EXPECT_EQ(answers.Asked().size(), before);
+            EXPECT_EQ(read(mine), QByteArray("foreign7"));
+            EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS7.tpg"))), QByteArray("topo-foreign7"));
+        }
+        EXPECT_EQ(answers.Pending(), 0);
+    }
 }
 
 TEST_F(ExImpTest, ASchemeCopiedWithoutATopologyTakesNoneOfTheDrawingItReplaces)
@@ -605,14 +664,15 @@ TEST_F(ExImpTest, ASchemeImportedOntoItselfIsListedWhereItsCatalogueLackedIt)
         dst.EraseSection(name);
         ASSERT_TRUE(dst.UpdateFile());
         const std::size_t asked = answers.Asked().size();
-        answers.Queue(mrOk);                    // the file exists: go on
-        answers.QueueText(name, mrOk);          // keep the name
+        answers.Queue(mrOk);           // the file exists: go on
+        answers.QueueText(name, mrOk); // keep the name
         QStringList listed;
-        EXPECT_EQ(CopySchemes(c.from, LocalDir, dst, {rec},
-                              [&](const TMapRecordType &r) { listed << r.DBFName; }),
-                  1);
+        EXPECT_EQ(
+            CopySchemes(c.from, LocalDir, dst, {rec}, [&](const TMapRecordType &r) { listed << r.DBFName; }),
+            1);
         EXPECT_EQ(listed, QStringList{name}) << "its menu entries are made";
-        EXPECT_EQ(answers.Asked().size(), asked + 2) << "asked once, and for its name, and nothing said after";
+        EXPECT_EQ(answers.Asked().size(), asked + 2)
+            << "asked once, and for its name, and nothing said after";
         EXPECT_EQ(answers.Pending(), 0);
         QStringList sections;
         TMapFile(QDir(LocalDir).filePath(QStringLiteral("Map.mmn"))).ReadSections(sections);

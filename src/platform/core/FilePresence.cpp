@@ -25,6 +25,12 @@ bool mayBeThere(const QString &name)
     return filePresence(name) != TPresence::Absent;
 }
 
+bool mayBeAFile(const QString &name)
+{
+    const TPresence presence = filePresence(name);
+    return presence == TPresence::File || presence == TPresence::Unknown;
+}
+
 TBackupOutcome keepBackupOfFile(const QString &file, const QString &backup, QString *why)
 {
     QString looked;

@@ -24,6 +24,8 @@ enum class TPresence {
 TPresence filePresence(const QString &name, QString *why = nullptr);
 // A file, a folder or a name that could not be looked at.
 bool mayBeThere(const QString &name);
+// A file or a name that could not be looked at: neither absent nor a folder.
+bool mayBeAFile(const QString &name);
 // keepBackupCopy of a file unless it is known to be absent or is a folder
 // (then there is nothing to keep and the answer is Kept): a file that cannot
 // be looked at gets its backup tried like any other, and a failed backup
