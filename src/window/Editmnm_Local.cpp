@@ -9,6 +9,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/FileAside.h"
+#include "platform/core/FilePresence.h"
 #include "platform/core/HeldFile.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/OwnTempFile.h"
@@ -207,7 +208,8 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
     const QString path = SchemePath(N, QStringLiteral(".mnm"), true);
     if (path.isEmpty())
         return;
-    if (!QFileInfo(path).isFile()) {
+    // A file that cannot be looked at may be there: its read tells.
+    if (!mayBeAFile(path)) {
         ShowErrorFmt(QStringLiteral("Файл %s не найден."), {QDir::toNativeSeparators(path)});
         return;
     }
@@ -230,11 +232,9 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
         int Counter;
         ~TTimingEnd() { W->EndOpenTiming(Counter); }
     } timing{this, counter};
-    QFile f(path);
+    QByteArray bytes;
     bool read = false;
-    if (f.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = f.readAll();
-        f.close();
+    if (readFileWhole(path, bytes) == TReadOutcome::Read) {
         try {
             TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
             bool text = false;
@@ -574,9 +574,9 @@ void TEditMnemo::FileDelete(TMnmMenuItem *Sender)
     }
     // Closing an unsaved scheme has already dropped its entry.
     TMnmMenuItem *entry = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(miFOpenLoc, N));
-    if (QFileInfo(path).isFile() && MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown +
-                                                          kQuote + QStringLiteral(" будет удален!"),
-                                                      mtWarning, mbOKCancel, 0) == mrOk)
+    if (mayBeAFile(path) && MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown + kQuote +
+                                                  QStringLiteral(" будет удален!"),
+                                              mtWarning, mbOKCancel, 0) == mrOk)
         QFile::remove(path); // the topology file stays with its scheme's name
     if (entry)
         MapMnemo->DeleteFromMap(entry);

@@ -20,6 +20,7 @@
 #include "support/OwnTempFiles.h"
 #include "support/ReadFailure.h"
 #include "support/ShareFolder.h"
+#include "support/StatFailure.h"
 #include "support/TestSupport.h"
 #include "window/Editmnm.h"
 #include "window/UNewFile.h"
@@ -952,6 +953,38 @@ TEST_F(LocalTest, ATopologyFileThatCouldNotBeReadIsSaidAndKeptBySaves)
         }
         closeAndClear(w);
     }
+}
+
+// A scheme file that cannot be looked at (a share) is missing neither to
+// its open nor to the deletion of its entry, which asks about the file.
+TEST_F(LocalTest, ASchemeFileThatCannotBeLookedAtOpensAndIsAskedAboutAtItsDeletion)
+{
+    TEditMnemo w;
+    w.resize(900, 700);
+    w.show();
+    newScheme(w, QStringLiteral("Look"), QStringLiteral("Осмотр"));
+    addLine(w.VScrollBox(), 10);
+    ASSERT_TRUE(w.miFSaveNewClick());
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+    const QString mnm = path(QStringLiteral("Look.mnm"));
+    std::optional<testsupport::StatFailure> look(std::in_place, mnm);
+
+    const std::size_t before = answers.Asked().size();
+    item(w.miFOpenLoc, QStringLiteral("Look"))->trigger();
+    EXPECT_EQ(answers.Asked().size(), before) << "not missing";
+    ASSERT_TRUE(w.VPanelExist());
+    EXPECT_EQ(w.VScrollBox()->Name(), QStringLiteral("Look"));
+
+    answers.Queue(mrOk); // the entry goes
+    answers.Queue(mrNo); // the open scheme is closed unsaved
+    answers.Queue(mrOk); // and the file goes
+    item(w.mFileDelete, QStringLiteral("Look"))->trigger();
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Внимание! Файл \"") + QDir::toNativeSeparators(mnm) +
+                                            QStringLiteral("\" будет удален!"));
+    look.reset();
+    EXPECT_FALSE(QFileInfo::exists(mnm));
 }
 
 // A topology kept in another folder through a link: the scheme is saved
