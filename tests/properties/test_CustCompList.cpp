@@ -10,6 +10,7 @@
 #include "properties/CustCompList.h"
 #include "properties/FichePrinc.h"
 #include "properties/ShapeCanvas.h"
+#include "support/StatFailure.h"
 
 #include <QAction>
 #include <QDir>
@@ -105,7 +106,8 @@ TEST_F(CustCompListTest, FlagGroupsAreExclusive)
     TfmKindFlags f;
     f.SetFlags(TMyKindFlags{mkfLine, mkfGround, mkfLive});
     auto checked = [&](const char *text) {
-        return f.List->findItems(QString::fromUtf8(text), Qt::MatchExactly).first()->checkState() == Qt::Checked;
+        return f.List->findItems(QString::fromUtf8(text), Qt::MatchExactly).first()->checkState() ==
+               Qt::Checked;
     };
     f.List->findItems(QStringLiteral("Шина"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
     EXPECT_TRUE(f.Flags().contains(mkfBus));
@@ -200,7 +202,8 @@ TEST_F(CustCompListTest, EditorOpensWithTheKindsPartsInWindowOrder)
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 1);
     EXPECT_EQ(grid, 10);
-    EXPECT_EQ(d.RowScript(0), QStringLiteral("ConstrValRange=(0,1); Grid=10##b~~v0~~v1~~e")) << "cancel keeps it";
+    EXPECT_EQ(d.RowScript(0), QStringLiteral("ConstrValRange=(0,1); Grid=10##b~~v0~~v1~~e"))
+        << "cancel keeps it";
 }
 
 TEST_F(CustCompListTest, BadLibraryFileKeepsTheTable)
@@ -237,6 +240,31 @@ TEST_F(CustCompListTest, FileRoundTrip)
     EXPECT_EQ(e.Grid1->item(0, 3)->text(), QStringLiteral("Котельная"));
     EXPECT_EQ(e.RowScript(1), QStringLiteral("Rectangle(0;0;10;10)"));
     EXPECT_TRUE(e.Modified());
+}
+
+// An export onto a file that cannot be looked at (a share) asks before it
+// writes over it, as over one that is there.
+TEST_F(CustCompListTest, AnExportAsksBeforeItWritesOverAFileItCannotLookAt)
+{
+    library({3});
+    TfmCustCompList d;
+    const QString file = dir.filePath(QStringLiteral("Набор.ccl"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    answers.QueueText(file).Queue(mrNo);
+    {
+        testsupport::StatFailure look(file);
+        d.ToFile();
+    }
+    EXPECT_EQ(answers.Pending(), 0);
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Файл '%1' существует.\r\nПерезаписать ?").arg(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("theirs"));
 }
 
 TEST_F(CustCompListTest, NameLimitOfZeroMeans32)
