@@ -12,9 +12,9 @@
 #include "platform/core/FilePresence.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DbHelpers.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleSession.h"
-#include "platform/vcl/Graphics.h"
 
 #include <QBuffer>
 #include <QDateTime>

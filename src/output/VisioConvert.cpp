@@ -133,22 +133,15 @@ TVisioTextPos VisioTextControl(TAlignText Align, int Rotation, double W, double 
     };
     auto value = [&](Q q) {
         switch (q) {
-        case w2:
-            return W / 2;
-        case h2:
-            return H / 2;
-        case tw2:
-            return TW / 2;
-        case th2:
-            return TH / 2;
-        case wTw2:
-            return W - TW / 2;
+        case w2: return W / 2;
+        case h2: return H / 2;
+        case tw2: return TW / 2;
+        case th2: return TH / 2;
+        case wTw2: return W - TW / 2;
         }
         return 0.0;
     };
-    auto text = [&](const Cell &c) {
-        return (c.Prefix ? QLatin1String(c.Prefix) : QLatin1String()) + n(value(c.Quantity));
-    };
+    auto text = [&](const Cell &c) { return (c.Prefix ? QLatin1String(c.Prefix) : QLatin1String()) + n(value(c.Quantity)); };
     const Row &r = table[((Rotation % 4) + 4) % 4][int(Align)];
     return {text(r.X), text(r.Y)};
 }
@@ -215,8 +208,7 @@ bool TVisioConversion::WriteMapping()
             return true;
     } catch (const Exception &) {
     }
-    showError(QStringLiteral("Не удалось записать файл ") +
-              QDir::toNativeSeparators(VisioMappingFile(VisioDir)));
+    showError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(VisioMappingFile(VisioDir)));
     return false;
 }
 
@@ -236,8 +228,7 @@ void TVisioConversion::PrepareDrawing(TMyScrollBox *Box)
     if (!Stencil.Open(VisioElem)) {
         QString text = Stencil.Error();
         if (!VisioElem.endsWith(QLatin1String(".vssx"), Qt::CaseInsensitive))
-            text += QStringLiteral(
-                        "\r\nСохраните библиотеку элементов один раз в формате .vssx и укажите её в ") +
+            text += QStringLiteral("\r\nСохраните библиотеку элементов один раз в формате .vssx и укажите её в ") +
                     QDir::toNativeSeparators(VisioMappingFile(VisioDir));
         showError(text);
     } else {
@@ -320,8 +311,7 @@ void TVisioConversion::convertElement(TMyControl *e, int key, const QString &mas
             Drawing.SetCell(shape, 1, 12, 6, n(a) + QStringLiteral("deg"));
         }
     }
-    Drawing.SetCell(shape, 1, 3, 6,
-                    published(e, "Transparent").toBool() ? QStringLiteral("100%") : QStringLiteral("0%"));
+    Drawing.SetCell(shape, 1, 3, 6, published(e, "Transparent").toBool() ? QStringLiteral("100%") : QStringLiteral("0%"));
 }
 
 void TVisioConversion::Convert(TMyScrollBox *Box)

@@ -57,20 +57,13 @@ struct TFlagEntry {
     int Group;
 };
 const TFlagEntry FlagEntries[] = {
-    {2, "Электроцепи", 0},
-    {3, "Гидросети", 0},
-    {4, "Земля", 0},
-    {5, "Линия", 1},
-    {6, "Шина", 1},
-    {7, "Трансформатор", 1},
-    {8, "Коммутирующий", 1},
-    {9, "Генератор", 1},
-    {10, "Центр на линии", 2},
-    {11, "Сбоку линии", 2},
-    {12, "В конце линии", 2},
-    {13, "Перпендикулярно линии", 0},
-    {14, "Вертикальный вверх при 0°", 3},
-    {15, "Вертикальный вниз при 0°", 3},
+    {2, "Электроцепи", 0},          {3, "Гидросети", 0},
+    {4, "Земля", 0},                {5, "Линия", 1},
+    {6, "Шина", 1},                 {7, "Трансформатор", 1},
+    {8, "Коммутирующий", 1},        {9, "Генератор", 1},
+    {10, "Центр на линии", 2},      {11, "Сбоку линии", 2},
+    {12, "В конце линии", 2},       {13, "Перпендикулярно линии", 0},
+    {14, "Вертикальный вверх при 0°", 3}, {15, "Вертикальный вниз при 0°", 3},
 };
 
 constexpr int RowHeight = 20;
@@ -80,8 +73,7 @@ class TNameDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -179,8 +171,7 @@ TfmCustCompList *CustCompList(bool Connected)
     static QPointer<TfmCustCompList> w;
     if (!w) {
         if (Connected)
-            TfmCustCompList::TakeNameLimit(
-                GetColumnWidth(QStringLiteral("CUSTOM_COMP"), QStringLiteral("COMP_NAME")));
+            TfmCustCompList::TakeNameLimit(GetColumnWidth(QStringLiteral("CUSTOM_COMP"), QStringLiteral("COMP_NAME")));
         w = new TfmCustCompList(nullptr);
     }
     return w;
@@ -211,14 +202,11 @@ TfmCustCompList::TfmCustCompList(QWidget *parent, TOracleSession *Session)
         return a;
     };
     tbNewLib = act("tbNewLib", QStringLiteral("Создать библиотеку"), &TfmCustCompList::NewLibrary);
-    tbRenameLib =
-        act("tbRenameLib", QStringLiteral("Переименовать библиотеку"), &TfmCustCompList::RenameLibrary);
-    tbDelLibs =
-        act("tbDelLibs", QStringLiteral("Удалить пустые библиотеки"), &TfmCustCompList::DeleteEmptyLibraries);
+    tbRenameLib = act("tbRenameLib", QStringLiteral("Переименовать библиотеку"), &TfmCustCompList::RenameLibrary);
+    tbDelLibs = act("tbDelLibs", QStringLiteral("Удалить пустые библиотеки"), &TfmCustCompList::DeleteEmptyLibraries);
     tbAdd = act("tbAdd", QStringLiteral("Добавить"), &TfmCustCompList::AddKind);
     tbDelete = act("tbDelete", QStringLiteral("Удалить"), &TfmCustCompList::DeleteKind);
-    tbEditPicture =
-        act("tbEditPicture", QStringLiteral("Редактировать изображение"), &TfmCustCompList::EditPicture);
+    tbEditPicture = act("tbEditPicture", QStringLiteral("Редактировать изображение"), &TfmCustCompList::EditPicture);
     tbImport = act("tbImport", QStringLiteral("Взять с сервера"), &TfmCustCompList::FromServer);
     tbExport = act("tbExport", QStringLiteral("Вернуть на сервер"), &TfmCustCompList::ToServer);
     tbFromFile = act("tbFromFile", QStringLiteral("Взять из файла"), &TfmCustCompList::FromFile);
@@ -230,9 +218,9 @@ TfmCustCompList::TfmCustCompList(QWidget *parent, TOracleSession *Session)
 
     Grid1 = new QTableWidget(1, 6, this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setHorizontalHeaderLabels({QStringLiteral("№п/п"), QStringLiteral("Код"),
-                                      QStringLiteral("Наименование"), QStringLiteral("Библиотека"),
-                                      QStringLiteral("Флаги"), QStringLiteral("Изображение")});
+    Grid1->setHorizontalHeaderLabels({QStringLiteral("№п/п"), QStringLiteral("Код"), QStringLiteral("Наименование"),
+                                      QStringLiteral("Библиотека"), QStringLiteral("Флаги"),
+                                      QStringLiteral("Изображение")});
     const int widths[] = {30, 34, 193, 182, 210, 40};
     for (int i = 0; i < 6; ++i)
         Grid1->setColumnWidth(i, widths[i]);
@@ -462,8 +450,7 @@ void TfmCustCompList::GridFromCompList(TCustCompList *CompList)
     FFilling = false;
     for (int i = 0; CompList && i < CompList->Count(); ++i) {
         const PCustCompData d = CompList->GetCompData(i);
-        addRow(CompList->CustomTag(i), CompList->Strings(i), d ? d->LibID : 0,
-               d ? d->KindFlags : TMyKindFlags());
+        addRow(CompList->CustomTag(i), CompList->Strings(i), d ? d->LibID : 0, d ? d->KindFlags : TMyKindFlags());
         FCurrRow = 0;
     }
     renumber();
@@ -509,8 +496,7 @@ int TfmCustCompList::maxCode() const
 void TfmCustCompList::NewLibrary()
 {
     QString name;
-    if (!InputQuery(QStringLiteral("Создать библиотеку"), QStringLiteral("Название: "), name) ||
-        name.trimmed().isEmpty())
+    if (!InputQuery(QStringLiteral("Создать библиотеку"), QStringLiteral("Название: "), name) || name.trimmed().isEmpty())
         return;
     int id = std::max(0, MaxCustomLibID());
     for (int i = 0; i < FLibs->Count(); ++i)
@@ -526,8 +512,8 @@ void TfmCustCompList::RenameLibrary()
         return;
     const int lib = RowLib(FCurrRow);
     if (lib <= 0) {
-        MessageDlgAtMouse(QStringLiteral("Элемент не входит в библиотеку: переименовывать нечего."),
-                          mtInformation, mbOK, 0);
+        MessageDlgAtMouse(QStringLiteral("Элемент не входит в библиотеку: переименовывать нечего."), mtInformation, mbOK,
+                          0);
         return;
     }
     const QString old = libName(lib);
@@ -563,8 +549,7 @@ void TfmCustCompList::DeleteEmptyLibraries()
     }
     if (names.isEmpty())
         return;
-    if (MessageDlgAtMouse(QStringLiteral("Удаляются пустые библиотеки:\r\n") +
-                              names.join(QStringLiteral("\r\n")),
+    if (MessageDlgAtMouse(QStringLiteral("Удаляются пустые библиотеки:\r\n") + names.join(QStringLiteral("\r\n")),
                           mtConfirmation, {mbYes, mbCancel}, 0) != mrYes)
         return;
     for (int i = FLibs->Count() - 1; i >= 0; --i)
@@ -597,9 +582,8 @@ void TfmCustCompList::DeleteKind()
     if (FCurrRow == -1)
         return;
     const QString name = Grid1->item(FCurrRow, 2)->text();
-    if (MessageDlgAtMouse(
-            QStringLiteral("Удаляется элемент '%1'!\r\nВы уверены, что его нет на мнемосхемах?").arg(name),
-            mtConfirmation, mbYesNo, 0) != mrYes)
+    if (MessageDlgAtMouse(QStringLiteral("Удаляется элемент '%1'!\r\nВы уверены, что его нет на мнемосхемах?").arg(name),
+                          mtConfirmation, mbYesNo, 0) != mrYes)
         return;
     const int code = RowCode(FCurrRow);
     FPreviews.erase(code);
@@ -640,8 +624,7 @@ void TfmCustCompList::EditPicture()
     w->FPaint_ = PartsToTexts(parts);
     if (ExecModal(w) != QDialog::Accepted)
         return;
-    setScript(RowCode(row),
-              StoredScript(w->seMin->value(), w->seMax->value(), w->Picture().GridStep, w->FPaint_));
+    setScript(RowCode(row), StoredScript(w->seMin->value(), w->seMax->value(), w->Picture().GridStep, w->FPaint_));
     refreshPreview(row);
     setModified();
 }
@@ -687,9 +670,8 @@ void TfmCustCompList::FromFile()
     try {
         ReadCustomCompsFromFile(file, &libs, &comps, &scripts);
     } catch (const Exception &e) {
-        MessageDlgAtMouse(
-            QStringLiteral("Библиотека элементов %1 не прочитана:\r\n%2").arg(file, e.Message()), mtError,
-            mbOK, 0);
+        MessageDlgAtMouse(QStringLiteral("Библиотека элементов %1 не прочитана:\r\n%2").arg(file, e.Message()), mtError,
+                          mbOK, 0);
         return;
     }
     FLibs->Assign(libs);
@@ -707,8 +689,8 @@ void TfmCustCompList::ToFile()
     if (file.isEmpty())
         return;
     if (mayBeThere(file) &&
-        MessageDlgAtMouse(QStringLiteral("Файл '%1' существует.\r\nПерезаписать ?").arg(file), mtConfirmation,
-                          mbYesNo, 0) != mrYes)
+        MessageDlgAtMouse(QStringLiteral("Файл '%1' существует.\r\nПерезаписать ?").arg(file), mtConfirmation, mbYesNo,
+                          0) != mrYes)
         return;
     TCustCompList comps;
     CompListFromGrid(&comps);
@@ -718,8 +700,8 @@ void TfmCustCompList::ToFile()
     try {
         WriteCustomCompsToFile(file, FLibs.get(), &comps, &scripts);
     } catch (const Exception &e) {
-        MessageDlgAtMouse(QStringLiteral("Библиотека элементов %1 не записана:\r\n%2").arg(file, e.Message()),
-                          mtError, mbOK, 0);
+        MessageDlgAtMouse(QStringLiteral("Библиотека элементов %1 не записана:\r\n%2").arg(file, e.Message()), mtError,
+                          mbOK, 0);
     }
 }
 
@@ -735,9 +717,9 @@ void TfmCustCompList::Apply()
     try {
         SaveCustomCompsToFile(CustomCompFileName());
     } catch (const Exception &e) {
-        MessageDlgAtMouse(QStringLiteral("Библиотека элементов %1 не записана:\r\n%2")
-                              .arg(CustomCompFileName(), e.Message()),
-                          mtError, mbOK, 0);
+        MessageDlgAtMouse(
+            QStringLiteral("Библиотека элементов %1 не записана:\r\n%2").arg(CustomCompFileName(), e.Message()),
+            mtError, mbOK, 0);
     }
     if (Mnemo)
         for (int i = 0; i < Mnemo->ControlCount(); ++i)
@@ -800,8 +782,7 @@ void TfmCustCompList::SortBy(int Column)
     std::stable_sort(rows.begin(), rows.end(), [Column](const Row &a, const Row &b) {
         if (Column == 1)
             return a.Code < b.Code;
-        return QString::localeAwareCompare(Column == 2 ? a.Name : a.LibName,
-                                           Column == 2 ? b.Name : b.LibName) < 0;
+        return QString::localeAwareCompare(Column == 2 ? a.Name : a.LibName, Column == 2 ? b.Name : b.LibName) < 0;
     });
     FFilling = true;
     Grid1->setRowCount(0);

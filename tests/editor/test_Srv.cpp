@@ -256,9 +256,9 @@ TEST_P(SrvTest, AnElementTextHoldingNulIsSavedAlikeOnBothEngines)
     const int id = SaveMnemoToServers(s.get(), true, -1, QStringLiteral("ПС-1"), false);
     ASSERT_GT(id, 0) << askedTexts().join("\n").toStdString();
     // The row holds the text without the NUL, on every engine.
-    const QString points =
-        text(base->ADatabase,
-             QStringLiteral("SELECT POINTS FROM MNEMO WHERE IDMNEMO=%1 AND TMA1='%2'").arg(id).arg(e->TMA()));
+    const QString points = text(
+        base->ADatabase,
+        QStringLiteral("SELECT POINTS FROM MNEMO WHERE IDMNEMO=%1 AND TMA1='%2'").arg(id).arg(e->TMA()));
     EXPECT_TRUE(points.contains(QStringLiteral("\"KadrGo\":\"Схема 2\""))) << points.toStdString();
     EXPECT_FALSE(points.contains(QChar(0)));
     // The scheme's own stream keeps the element's text whole.

@@ -59,8 +59,8 @@ TEST_F(VisioConvertTest, KeysFollowThePublishedVariants)
         TMyControl *E;
         int Key;
     } cases[] = {
-        {tc, 155 + 3}, {rvs, 135 + 3}, {rvsPlain, 135}, {pa, vA},
-        {pb, vA + 1},  {single, 70},   {twin, 71},      {gen, gen->MyKind()},
+        {tc, 155 + 3},   {rvs, 135 + 3},         {rvsPlain, 135},         {pa, vA},
+        {pb, vA + 1},    {single, 70},           {twin, 71},              {gen, gen->MyKind()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.E->ClassName().toStdString());
@@ -72,10 +72,7 @@ TEST_F(VisioConvertTest, TextControlFormulasFollowTheTable)
 {
     // w = 2, h = 1, tw = 0.5, th = 0.25: halves 1, 0.5, 0.25, 0.125.
     const char *table[5][4][2] = {
-        {{"width-1", "Height--0.125"},
-         {"Width--0.125", "Height-0.5"},
-         {"1", "-0.125"},
-         {"-0.125", "Height-0.5"}},
+        {{"width-1", "Height--0.125"}, {"Width--0.125", "Height-0.5"}, {"1", "-0.125"}, {"-0.125", "Height-0.5"}},
         {{"Width-1", "-0.125"}, {"-0.125", "0.5"}, {"width-1", "Height--0.125"}, {"--0.125", "0.5"}},
         {{"-0.25", "Height-0.5"}, {"Width-1", "Height--0.25"}, {"Width--0.25", "Height-0.5"}, {"1", "-0.25"}},
         {{"width--0.25", "Height-0.5"}, {"1", "-0.25"}, {"1.75", "Height-0.5"}, {"Width-1", "Height--0.25"}},
@@ -146,8 +143,7 @@ TEST_F(VisioConvertTest, GeometryPlacesSizesAndTurnsLikeTheElement)
          (96 + gen->PctLeft()) / ppi + gen->PctWidth() / ppi / 2,
          pageH - (192 + gen->PctTop()) / ppi - gen->PctHeight() / ppi / 2, 0},
         // Width and height exchanged at a quarter turn.
-        {165, lr->PctHeight() / ppi, lr->PctWidth() / ppi,
-         (lr->Left() + lr->PctLeft()) / ppi + lr->PctWidth() / ppi / 2,
+        {165, lr->PctHeight() / ppi, lr->PctWidth() / ppi, (lr->Left() + lr->PctLeft()) / ppi + lr->PctWidth() / ppi / 2,
          pageH - (lr->Top() + lr->PctTop()) / ppi - lr->PctHeight() / ppi / 2, 90},
         // A line: an eighth of its height.
         {20, line->PctWidth() / ppi, line->PctHeight() / ppi / 8,
@@ -155,8 +151,8 @@ TEST_F(VisioConvertTest, GeometryPlacesSizesAndTurnsLikeTheElement)
          pageH - (line->Top() + line->PctTop()) / ppi - line->PctHeight() / ppi / 2, 0},
         // Other elements: the 10-pixel allowance on the width.
         {table->MyKind(), (table->Width() + 10) / ppi, table->Height() / ppi,
-         table->Left() / ppi + (table->Width() + 10) / ppi / 2,
-         pageH - table->Top() / ppi - table->Height() / ppi / 2, 0},
+         table->Left() / ppi + (table->Width() + 10) / ppi / 2, pageH - table->Top() / ppi - table->Height() / ppi / 2,
+         0},
         // A text label: its own width.
         {94, label->Width() / ppi, label->Height() / ppi, label->Left() / ppi + label->Width() / ppi / 2,
          pageH - label->Top() / ppi - label->Height() / ppi / 2, 0},
@@ -196,8 +192,7 @@ TEST_F(VisioConvertTest, TextLabelIsNeverExchangedOnATurn)
 
 TEST_F(VisioConvertTest, MissingKindIsListedOnceAndRegistered)
 {
-    writeMapping(
-        {QStringLiteral("abc=Выключатель"), QStringLiteral("%1=Выключатель").arg(TGen1(nullptr).MyKind())});
+    writeMapping({QStringLiteral("abc=Выключатель"), QStringLiteral("%1=Выключатель").arg(TGen1(nullptr).MyKind())});
     place<TGen1>(box.get(), 10, 10);
     auto *m1 = place<TMotor>(box.get(), 100, 10);
     place<TMotor>(box.get(), 200, 10);
@@ -210,8 +205,7 @@ TEST_F(VisioConvertTest, MissingKindIsListedOnceAndRegistered)
     TMemIniFile ini(mappingFile());
     QStringList keys;
     ini.ReadSection(QStringLiteral("ZUL_VISIO"), keys);
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("abc"), QString::number(TGen1(nullptr).MyKind()),
-                                 QString::number(key)}));
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("abc"), QString::number(TGen1(nullptr).MyKind()), QString::number(key)}));
     EXPECT_EQ(ini.ReadString(QStringLiteral("ZUL_VISIO"), QString::number(key), {}), m1->KindLabel());
     EXPECT_TRUE(answers.Asked().empty());
 
@@ -319,21 +313,18 @@ TEST_F(VisioConvertTest, UnreadableStencilListsEveryMappedKind)
         conv.Drawing.Clear();
         conv.Convert(box.get());
         ASSERT_EQ(answers.Asked().size(), before + 1);
-        EXPECT_TRUE(answers.LastAsked().Text.startsWith(QStringLiteral("Ошибка открытия ") + path +
-                                                        QStringLiteral(" !")));
+        EXPECT_TRUE(answers.LastAsked().Text.startsWith(QStringLiteral("Ошибка открытия ") + path + QStringLiteral(" !")));
         EXPECT_EQ(answers.LastAsked().Text.contains(QStringLiteral("в формате .vssx")), path == binary);
         EXPECT_EQ(conv.Drawing.ShapeCount(), 0);
-        EXPECT_EQ(missingTexts(),
-                  QStringList{QString::number(g->MyKind()) + QStringLiteral(" - ") + g->KindLabel()});
+        EXPECT_EQ(missingTexts(), QStringList{QString::number(g->MyKind()) + QStringLiteral(" - ") + g->KindLabel()});
     }
 }
 
 TEST_F(VisioConvertTest, SideFilesStayInsideTheConverterFolder)
 {
     const QString inside = QDir::cleanPath(visioDir());
-    for (const QString &name :
-         {QStringLiteral("ПС Южная"), QStringLiteral("../x"), QStringLiteral("a\\..\\..\\b"),
-          QStringLiteral("/etc/passwd"), QStringLiteral("C:\\x"), QStringLiteral("..")}) {
+    for (const QString &name : {QStringLiteral("ПС Южная"), QStringLiteral("../x"), QStringLiteral("a\\..\\..\\b"),
+                                QStringLiteral("/etc/passwd"), QStringLiteral("C:\\x"), QStringLiteral("..")}) {
         SCOPED_TRACE(name.toStdString());
         const QString file = VisioSideFile(visioDir(), name, QStringLiteral(".vsdx"));
         ASSERT_FALSE(file.isEmpty());

@@ -752,6 +752,9 @@ TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
          "a backup copy where no link can be made, synced and checked before it takes the backup's name"},
         {"src/platform/core/OwnTempFile.cpp", DescriptorOpen,
          "an empty temporary file of the program's own, made new and held by its maker"},
+        {"src/platform/db/OracleSession.cpp", DescriptorOpen,
+         "the embedded database's file made empty by exclusive creation, so that its log-on knows it new; the "
+         "database engine writes it"},
         {"src/foundation/db/TextLog.cpp", Rename, "the log keeps its older logs"},
         {"src/foundation/db/TextLog.cpp", RemoveThenRename,
          "the oldest log goes before the older takes its name"},

@@ -106,8 +106,7 @@ TEST_F(CustCompListTest, FlagGroupsAreExclusive)
     TfmKindFlags f;
     f.SetFlags(TMyKindFlags{mkfLine, mkfGround, mkfLive});
     auto checked = [&](const char *text) {
-        return f.List->findItems(QString::fromUtf8(text), Qt::MatchExactly).first()->checkState() ==
-               Qt::Checked;
+        return f.List->findItems(QString::fromUtf8(text), Qt::MatchExactly).first()->checkState() == Qt::Checked;
     };
     f.List->findItems(QStringLiteral("Шина"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
     EXPECT_TRUE(f.Flags().contains(mkfBus));
@@ -202,8 +201,7 @@ TEST_F(CustCompListTest, EditorOpensWithTheKindsPartsInWindowOrder)
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 1);
     EXPECT_EQ(grid, 10);
-    EXPECT_EQ(d.RowScript(0), QStringLiteral("ConstrValRange=(0,1); Grid=10##b~~v0~~v1~~e"))
-        << "cancel keeps it";
+    EXPECT_EQ(d.RowScript(0), QStringLiteral("ConstrValRange=(0,1); Grid=10##b~~v0~~v1~~e")) << "cancel keeps it";
 }
 
 TEST_F(CustCompListTest, BadLibraryFileKeepsTheTable)

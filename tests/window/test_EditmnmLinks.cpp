@@ -22,20 +22,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QSpinBox>
 #include <QFile>
-#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QToolButton>
 
 #include <cerrno>
 #include <cstring>
@@ -286,8 +286,7 @@ TEST_F(EditmnmLinksTest, WindowSelectionCommandsAskForThePanelTestStamp)
 
 TEST_F(EditmnmLinksTest, SelectByKindTakesVisibleElementsOfTheKindOnly)
 {
-    TMyControl *a = place(kSwitch, 100, 100), *b = place(kSwitch, 200, 100),
-               *hidden = place(kSwitch, 300, 100);
+    TMyControl *a = place(kSwitch, 100, 100), *b = place(kSwitch, 200, 100), *hidden = place(kSwitch, 300, 100);
     hidden->SetInvisible(true);
     w->MouseEdit()->Sel_MyTag_ = a->MyKind();
     w->FindCommand(QStringLiteral("miVSelect"))->trigger();
@@ -404,8 +403,8 @@ TEST_F(ExImpTest, ImportAsksOnAClashAndWritesTheCatalogueOnce)
     scheme(other.path(), QStringLiteral("PS2"), QStringLiteral("Восточная"), "foreign2");
     TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
     const QList<TMapRecordType> entries = entriesOf({"PS1", "PS2"});
-    answers.Queue(mrOk);                               // the file exists: go on
-    answers.QueueText(QStringLiteral("PS1NEW"), mrOk); // under a new name
+    answers.Queue(mrOk);                                  // the file exists: go on
+    answers.QueueText(QStringLiteral("PS1NEW"), mrOk);    // under a new name
     QStringList copied;
     EXPECT_EQ(CopySchemes(other.path(), LocalDir, dst, entries,
                           [&](const TMapRecordType &r) { copied << r.DBFName; }),
@@ -413,8 +412,7 @@ TEST_F(ExImpTest, ImportAsksOnAClashAndWritesTheCatalogueOnce)
     EXPECT_EQ(copied, (QStringList{QStringLiteral("PS1NEW"), QStringLiteral("PS2")}));
     ASSERT_FALSE(answers.Asked().empty());
     EXPECT_EQ(answers.Asked().front().Text,
-              QStringLiteral("Файл \"") +
-                  QDir::toNativeSeparators(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))) +
+              QStringLiteral("Файл \"") + QDir::toNativeSeparators(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))) +
                   QStringLiteral("\" для схемы Северная существует ! Продолжить ?"))
         << "the path in one kind of separator";
     EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))), QByteArray("local"));
@@ -442,10 +440,10 @@ TEST_F(ExImpTest, KeepingTheNameOverwritesAfterABackupAndBadNamesAreSkipped)
     hostile.DBFName = QStringLiteral("../evil");
     TMapRecordType missing;
     missing.DBFName = QStringLiteral("NOFILE");
-    answers.Queue(mrOk);                            // the bad name
-    answers.Queue(mrOk);                            // the missing file
-    answers.Queue(mrOk);                            // the file exists: go on
-    answers.QueueText(QStringLiteral("PS1"), mrOk); // keep the name
+    answers.Queue(mrOk);                               // the bad name
+    answers.Queue(mrOk);                               // the missing file
+    answers.Queue(mrOk);                               // the file exists: go on
+    answers.QueueText(QStringLiteral("PS1"), mrOk);    // keep the name
     EXPECT_EQ(CopySchemes(other.path(), LocalDir, dst, {hostile, missing, keep}, nullptr), 1);
     EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS1.mnm"))), QByteArray("foreign1"));
     EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("../evil.mnm"))));
@@ -664,15 +662,14 @@ TEST_F(ExImpTest, ASchemeImportedOntoItselfIsListedWhereItsCatalogueLackedIt)
         dst.EraseSection(name);
         ASSERT_TRUE(dst.UpdateFile());
         const std::size_t asked = answers.Asked().size();
-        answers.Queue(mrOk);           // the file exists: go on
-        answers.QueueText(name, mrOk); // keep the name
+        answers.Queue(mrOk);                    // the file exists: go on
+        answers.QueueText(name, mrOk);          // keep the name
         QStringList listed;
-        EXPECT_EQ(
-            CopySchemes(c.from, LocalDir, dst, {rec}, [&](const TMapRecordType &r) { listed << r.DBFName; }),
-            1);
+        EXPECT_EQ(CopySchemes(c.from, LocalDir, dst, {rec},
+                              [&](const TMapRecordType &r) { listed << r.DBFName; }),
+                  1);
         EXPECT_EQ(listed, QStringList{name}) << "its menu entries are made";
-        EXPECT_EQ(answers.Asked().size(), asked + 2)
-            << "asked once, and for its name, and nothing said after";
+        EXPECT_EQ(answers.Asked().size(), asked + 2) << "asked once, and for its name, and nothing said after";
         EXPECT_EQ(answers.Pending(), 0);
         QStringList sections;
         TMapFile(QDir(LocalDir).filePath(QStringLiteral("Map.mmn"))).ReadSections(sections);

@@ -513,8 +513,7 @@ void TOracleSession::registerSqliteFunctions()
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(handle, "UPPER", 1, flags, nullptr, sqliteUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "LOWER", 1, flags, nullptr, sqliteLower, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(handle, "TRANSLATE", 3, flags, nullptr, sqliteTranslate, nullptr, nullptr,
-                               nullptr);
+    sqlite3_create_function_v2(handle, "TRANSLATE", 3, flags, nullptr, sqliteTranslate, nullptr, nullptr, nullptr);
     RegisterSqliteServerFunctions(handle);
 }
 

@@ -8,10 +8,10 @@
 #include "support/StatFailure.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 
 #include <optional>
 #include <sqlite3.h>
