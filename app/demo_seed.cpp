@@ -35,6 +35,7 @@
 #include "output/VisioConvert.h"
 #include "output/VsdxPackage.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/FilePresence.h"
 #include "platform/core/HeldFile.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DbHelpers.h"
@@ -211,7 +212,7 @@ bool writeDemoScheme(const QString &localDir)
 bool writeDemoMap(const QString &folder, const QString &localDir)
 {
     auto writeOnce = [](const QString &path, const QByteArray &bytes) {
-        if (QFile::exists(path))
+        if (mayBeThere(path))
             return true;
         return writeFileWhole(path, bytes);
     };
@@ -725,7 +726,7 @@ QString circle(int section, double cy, double r)
 bool seedVisio(const QString &programDir)
 {
     const QString dir = VisioDirOf(programDir);
-    if (QFileInfo::exists(VisioMappingFile(dir)))
+    if (mayBeThere(VisioMappingFile(dir)))
         return true;
     const double gap = std::nan("");
     const QString sub = QStringLiteral(
@@ -788,7 +789,7 @@ bool seedVisio(const QString &programDir)
 void writeCityMap(const QString &mapDir)
 {
     const QString path = QDir(mapDir).filePath(QStringLiteral("Демо.mp"));
-    if (mapDir.isEmpty() || QFile::exists(path) || !QDir().mkpath(mapDir))
+    if (mapDir.isEmpty() || mayBeThere(path) || !QDir().mkpath(mapDir))
         return;
     const QString text = QStringLiteral(
         "[POLYGON]\r\nType=0x05\r\nLabel=Школа № 5\r\nStreetDesc=Ленина\r\nHouseNumber=12\r\n"
@@ -845,14 +846,14 @@ void seedGenerator(TOracleSession &s, const QString &folder, const QString &loca
         s.Commit();
     }
     const QString memo = QDir(local).filePath(QStringLiteral("Memo.tmp"));
-    if (QDir(local).exists() && !QFile::exists(memo)) {
+    if (QDir(local).exists() && !mayBeThere(memo)) {
         THeldFile memo1(memo), memo2(QDir(local).filePath(QStringLiteral("Memo2.tmp")));
         SaveMemoFile(memo1, {QStringLiteral("Ток фазы А"), QStringLiteral("Напряжение"),
                              QStringLiteral("Выключатель")});
         SaveMemoFile(memo2, {QStringLiteral("Ввод # кВ"), QStringLiteral("Ячейка #"), QStringLiteral("Т1")});
     }
     const QString book = QDir(folder).filePath(ExcelFileName(QStringLiteral("ФизАдрес")));
-    if (!QFile::exists(book)) {
+    if (!mayBeThere(book)) {
         QTableWidget grid(2, 6 + GenHiddenColumns);
         const char *captions[] = {" №", " Адрес", " Параметр", " Индекс", " Физадрес", " Код обработки"};
         for (int c = 0; c < 6; ++c)
@@ -892,7 +893,7 @@ void seedLayers(TOracleSession &s, const QString &folder)
     }
     s.Commit();
     const QString layersFile = QDir(folder).filePath(QStringLiteral("Layers.ini"));
-    if (!QFile::exists(layersFile)) {
+    if (!mayBeThere(layersFile)) {
         TLayersList layers;
         for (const char *name : DemoLayers)
             layers.AddFlags(QString::fromUtf8(name), TLayersList::lfVisible | TLayersList::lfSensitive);
@@ -900,7 +901,7 @@ void seedLayers(TOracleSession &s, const QString &folder)
         layers.SaveToFile(file);
     }
     TScKindsString kinds(nullptr, folder);
-    if (QFile::exists(kinds.FileName()))
+    if (mayBeThere(kinds.FileName()))
         return;
     kinds.Clear();
     kinds.Add(QStringLiteral("Оборудование=") + LayerText({1}));

@@ -9,6 +9,7 @@
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "platform/core/FilePresence.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/DbHelpers.h"
 #include "platform/vcl/Graphics.h"
@@ -543,7 +544,8 @@ int AskGISFileUpload(const QString &FileName)
                 return 0;
         }
     }
-    if (!QFileInfo::exists(FileName)) {
+    // One that cannot be looked at is read, and says why it cannot be.
+    if (filePresence(FileName) == TPresence::Absent) {
         ShowErrorDetails(QStringLiteral("Не найден файл ") + QUOTE + FileName + QUOTE, QString());
         return -1;
     }
@@ -553,6 +555,20 @@ int AskGISFileUpload(const QString &FileName)
 bool WriteGISFileSrv(TOracleSession *Session, const QString &FileName)
 {
     const QString f = QFileInfo(FileName).fileName();
+    // The file is read whole before the server's row goes: one that cannot
+    // be read leaves the row as it is.
+    QByteArray bytes;
+    QString why;
+    switch (readFileWhole(FileName, bytes, &why)) {
+    case TReadOutcome::Read:
+        break;
+    case TReadOutcome::Missing:
+        ShowErrorDetails(QStringLiteral("Не найден файл ") + QUOTE + FileName + QUOTE, QString());
+        return false;
+    case TReadOutcome::Unreadable:
+        ShowErrorDetails(QStringLiteral("Ошибка чтения файла ") + QUOTE + FileName + QUOTE, why);
+        return false;
+    }
     const QString del = QStringLiteral("DELETE FROM MAPGIS WHERE UPPER(FNAME)=UPPER(:aNAME)");
     try {
         Stmt(Session, del).bind(QStringLiteral("aNAME"), f).exec();
@@ -560,11 +576,8 @@ bool WriteGISFileSrv(TOracleSession *Session, const QString &FileName)
         ShowErrorDetails(QStringLiteral("Ошибка удаления записи. %1").arg(CRLF + del), ExceptionText(e));
         throw;
     }
-    QFile file(FileName);
     try {
-        if (!file.open(QIODevice::ReadOnly))
-            throw EOracleError(0, file.errorString());
-        insertMapGis(Session, f, file.readAll(), truncatedFileTime(FileName));
+        insertMapGis(Session, f, bytes, truncatedFileTime(FileName));
     } catch (const std::exception &e) {
         ShowErrorDetails(
             QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),
@@ -642,7 +655,8 @@ int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *
         if (!Query->Eof()) {
             const QDateTime server = Query->FieldAsDate(QStringLiteral("FDATE_TIME"));
             bool replace = true;
-            if (QFileInfo::exists(local)) {
+            // A local map that cannot be looked at may be there: asked about too.
+            if (mayBeThere(local)) {
                 const QDateTime mine = truncatedFileTime(local);
                 if (fileTimeKey(mine) == fileTimeKey(server))
                     replace = false;
@@ -664,7 +678,7 @@ int LoadGISFileSrv(const QString &FileName, TOracleQuery *Query, TMemoryStream *
                 const auto keepBackup = [&local] {
                     const QString backup = QFileInfo(local).path() + QLatin1Char('/') +
                                            QFileInfo(local).completeBaseName() + QStringLiteral(".~mp");
-                    return !QFileInfo::exists(local) || keepBackupCopy(local, backup) == TBackupOutcome::Kept;
+                    return keepBackupOfFile(local, backup) == TBackupOutcome::Kept;
                 };
                 if (writeFileWhole(local,
                                    QByteArray::fromRawData(Stream->Memory(), qsizetype(Stream->Size())),

@@ -3,6 +3,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/FilePresence.h"
 #include "platform/core/IniFile.h"
 
 #include <QCoreApplication>
@@ -55,14 +56,13 @@ QString BackupFileName(const QString &FileName)
 
 bool MakeBackupFile(const QString &FileName)
 {
-    const QFileInfo info(FileName);
-    if (!info.exists() || info.isDir())
-        return true;
     // The file keeps its name until its new content replaces it whole, so a
     // save cut short never leaves the name without a file; a link keeps
-    // being a link, and the backup beside it holds the old content.
+    // being a link, and the backup beside it holds the old content. A file
+    // that cannot be looked at gets its backup like any other, or the save
+    // stops.
     const QString backup = BackupFileName(FileName);
-    switch (keepBackupCopy(FileName, backup)) {
+    switch (keepBackupOfFile(FileName, backup)) {
     case TBackupOutcome::Kept:
         return true;
     case TBackupOutcome::OldBackupStays:

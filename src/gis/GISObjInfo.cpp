@@ -3,6 +3,7 @@
 #include "foundation/VexDialogs.h"
 #include "gis/GIS_Utils.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/FilePresence.h"
 #include "platform/core/IniFile.h"
 
 #include <QDir>
@@ -434,8 +435,7 @@ QString ReplaceFileKeepingBackup(const QString &Path, const QByteArray &Bytes, c
     // keeps its name until they replace it in one rename.
     QString failed = Path, why;
     const auto keepBackup = [&] {
-        if (Backup.isEmpty() || !QFileInfo::exists(Path) ||
-            keepBackupCopy(Path, Backup, &why) == TBackupOutcome::Kept)
+        if (Backup.isEmpty() || keepBackupOfFile(Path, Backup, &why) == TBackupOutcome::Kept)
             return true;
         failed = Backup;
         return false;

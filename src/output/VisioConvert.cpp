@@ -171,10 +171,13 @@ bool TVisioConversion::ReadMapping()
     const QString file = VisioMappingFile(VisioDir);
     ElemList.clear();
     VisioElem = VisioDefaultStencil(VisioDir);
-    if (!QFileInfo::exists(file))
-        return true;
     try {
+        // A missing file is an empty mapping; one that cannot be read is said.
         TMemIniFile ini(file);
+        if (ini.Unreadable()) {
+            showError(QStringLiteral(" Ошибка открытия ") + QDir::toNativeSeparators(file));
+            return false;
+        }
         VisioElem = normalizePath(ini.ReadString(kFileSection, kFileKey, VisioElem));
         if (QFileInfo(VisioElem).isRelative())
             VisioElem = QDir(VisioDir).filePath(VisioElem);

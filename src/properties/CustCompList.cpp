@@ -9,7 +9,7 @@
 #include "foundation/db/DBUtils.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
-#include "platform/core/WholeFile.h"
+#include "platform/core/FilePresence.h"
 #include "platform/db/OracleSession.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
@@ -691,14 +691,13 @@ void TfmCustCompList::FromFile()
 void TfmCustCompList::ToFile()
 {
     // The question about a file that is there is this dialog's own, asked
-    // once; only the reader says a file is missing.
+    // once; a look that fails counts as there.
     const QString file = getSaveFileName(this, QStringLiteral("Укажите файл экспорта"), QString(),
                                          QStringLiteral("Библиотеки элементов (*.ccl)|*.ccl"), nullptr,
                                          false);
     if (file.isEmpty())
         return;
-    QByteArray there;
-    if (readFileWhole(file, there) != TReadOutcome::Missing &&
+    if (mayBeThere(file) &&
         MessageDlgAtMouse(QStringLiteral("Файл '%1' существует.\r\nПерезаписать ?").arg(file), mtConfirmation, mbYesNo,
                           0) != mrYes)
         return;

@@ -680,6 +680,10 @@ private:
                           const QString &LongName);
     // The current local entry, added again when it has gone.
     TMnmMenuItem *EnsureCurMenuItem();
+    // Whether Topology is the open scheme's topology file whose read failed
+    // and that is still there: it is kept as it is, neither dropped nor
+    // replaced by a save.
+    bool topologyFileHeld(const QString &Topology) const;
 
 public:
     // Asks Msg and "Построить и сохранить топологию?"; on Yes numbers the
@@ -743,6 +747,8 @@ private:
     // it made of a failed read is never written over the file.
     TFileHold FSettingsHold;
     THeldFile FLayersFile;
+    // The topology file of the open local scheme and what its read was.
+    THeldFile FTopologyFile;
     friend class TSaveComponent;
 };
 

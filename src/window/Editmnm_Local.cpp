@@ -9,6 +9,8 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/FileAside.h"
+#include "platform/core/FilePresence.h"
+#include "platform/core/HeldFile.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/OwnTempFile.h"
 #include "platform/core/WholeFile.h"
@@ -23,6 +25,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScopeGuard>
+
+#include <optional>
 
 namespace
 {
@@ -204,7 +208,8 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
     const QString path = SchemePath(N, QStringLiteral(".mnm"), true);
     if (path.isEmpty())
         return;
-    if (!QFileInfo(path).isFile()) {
+    // A file that cannot be looked at may be there: its read tells.
+    if (!mayBeAFile(path)) {
         ShowErrorFmt(QStringLiteral("Файл %s не найден."), {QDir::toNativeSeparators(path)});
         return;
     }
@@ -227,11 +232,9 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
         int Counter;
         ~TTimingEnd() { W->EndOpenTiming(Counter); }
     } timing{this, counter};
-    QFile f(path);
+    QByteArray bytes;
     bool read = false;
-    if (f.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = f.readAll();
-        f.close();
+    if (readFileWhole(path, bytes) == TReadOutcome::Read) {
         try {
             TMyMemoryStream ms(LocalDir + QLatin1Char('/'));
             bool text = false;
@@ -250,11 +253,20 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
     }
     if (read && FScrBox) {
         TMSB *box = FScrBox.get();
-        const QString tpg = SchemePath(N, QStringLiteral(".tpg"), false);
-        if (QFileInfo(tpg).isFile()) {
-            QFile t(tpg);
-            if (!t.open(QIODevice::ReadOnly) || !TopologyStore()->LoadTopology(box, t.readAll()))
+        // Only the reader tells a missing topology file from one it could
+        // not read: that one is said now and kept as it is by every save.
+        FTopologyFile = THeldFile(SchemePath(N, QStringLiteral(".tpg"), false));
+        QByteArray block;
+        switch (FTopologyFile.Read(block)) {
+        case TReadOutcome::Missing:
+            break;
+        case TReadOutcome::Read:
+            if (!TopologyStore()->LoadTopology(box, block))
                 MessageDlgAtMouse(QStringLiteral("Ошибка чтения топологии!"), mtError, mbOK, 0);
+            break;
+        case TReadOutcome::Unreadable:
+            FTopologyFile.TellFailedRead();
+            break;
         }
         box->SetName(N);
         box->SetNameBase(N);
@@ -312,6 +324,11 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
     return true;
 }
 
+bool TEditMnemo::topologyFileHeld(const QString &Topology) const
+{
+    return FTopologyFile.Holds(Topology) && !FTopologyFile.Refusal().isEmpty();
+}
+
 TMnmMenuItem *TEditMnemo::EnsureCurMenuItem()
 {
     if (FCurMenuItem)
@@ -365,7 +382,9 @@ bool TEditMnemo::miFSaveNewClick()
     if (path.isEmpty())
         return false;
     askKeepControlPointAreas();
-    AskMissingTopology();
+    // A topology file that could not be read is not missing: it stays.
+    if (!topologyFileHeld(SchemePath(name, QStringLiteral(".tpg"), false)))
+        AskMissingTopology();
     return writeLocalScheme(FScrBox.get(), cur, name, path, windowTitle());
 }
 
@@ -456,19 +475,27 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
     // never the new drawing beside the old block. A failed commit gives it
     // back before the box is shown: the box runs the event loop, where an
     // autosave may write the topology again.
+    // A topology file whose read failed stays where it is, whatever the
+    // drawing now holds.
     const QString topology = SchemePath(name, QStringLiteral(".tpg"), false);
-    TFileAside oldTopology(topology);
-    if (!oldTopology.Ok())
-        return fail(oldTopology.Why(), topology);
+    const bool topologyHeld = topologyFileHeld(topology);
+    std::optional<TFileAside> oldTopology;
+    if (!topologyHeld) {
+        oldTopology.emplace(topology);
+        if (!oldTopology->Ok())
+            return fail(oldTopology->Why(), topology);
+    }
     if (!f.commit()) {
         QString why = f.errorString();
         QString notBack;
-        if (!oldTopology.PutBack(&notBack))
+        if (oldTopology && !oldTopology->PutBack(&notBack))
             why += QStringLiteral("\r\n") + notBack;
         return fail(why, path);
     }
-    oldTopology.Drop();
-    TFileAside::RemoveLeftBehind(topology);
+    if (oldTopology) {
+        oldTopology->Drop();
+        TFileAside::RemoveLeftBehind(topology);
+    }
     cur->setEnabled(true);
     cur->Rec.MnmName = box->MnmName();
     cur->Rec.DBFName = name;
@@ -487,12 +514,14 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         if (TEditMnemo *w = EditMnemoTable[i])
             if (QAction *a = FindMnemoMenuItem(w->miFOpenLoc, name))
                 a->setEnabled(true);
-    if (oldTopology.LinkTaken() && TopologyStore()->IsTopology(box, true))
+    if (topologyHeld)
+        FTopologyFile.TellRefused();
+    else if (oldTopology->LinkTaken() && TopologyStore()->IsTopology(box, true))
         // The link's target could not change: the link went, and no block is
         // written in its place.
         ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."),
-                         QDir::toNativeSeparators(oldTopology.Target()) + QStringLiteral("\r\n") +
-                             oldTopology.TargetWhy());
+                         QDir::toNativeSeparators(oldTopology->Target()) + QStringLiteral("\r\n") +
+                             oldTopology->TargetWhy());
     else
         SaveTopologyFile(name, box);
     box->SetScale(scale);
@@ -545,9 +574,9 @@ void TEditMnemo::FileDelete(TMnmMenuItem *Sender)
     }
     // Closing an unsaved scheme has already dropped its entry.
     TMnmMenuItem *entry = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(miFOpenLoc, N));
-    if (QFileInfo(path).isFile() && MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown +
-                                                          kQuote + QStringLiteral(" будет удален!"),
-                                                      mtWarning, mbOKCancel, 0) == mrOk)
+    if (mayBeAFile(path) && MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown + kQuote +
+                                                  QStringLiteral(" будет удален!"),
+                                              mtWarning, mbOKCancel, 0) == mrOk)
         QFile::remove(path); // the topology file stays with its scheme's name
     if (entry)
         MapMnemo->DeleteFromMap(entry);

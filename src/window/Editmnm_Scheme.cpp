@@ -49,6 +49,7 @@ void TEditMnemo::dropCanvas()
     // The mouse editing unhooks itself from the canvas: it goes first.
     FMouseEdit.reset();
     FScrBox.reset();
+    FTopologyFile = THeldFile();
 }
 
 std::unique_ptr<TMSB> TEditMnemo::NewCanvas()

@@ -6,6 +6,7 @@
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/FileAside.h"
+#include "platform/core/FilePresence.h"
 #include "platform/core/IniFile.h"
 #include "window/UNewFile.h"
 
@@ -99,7 +100,8 @@ bool copyWithTopology(const QString &SrcDir, const QString &DstDir, const QStrin
         oldTopology->Drop();
         TFileAside::RemoveLeftBehind(dstTopo);
     }
-    if (!ownTopology && QFileInfo(srcTopo).isFile()) {
+    // A topology that cannot be looked at may be there: its copy is tried.
+    if (!ownTopology && mayBeAFile(srcTopo)) {
         if (oldTopology && oldTopology->LinkTaken())
             // The link's target could not change: the link went, and no
             // block is written in its place.
@@ -115,7 +117,8 @@ QString targetName(const QString &DstDir, const TMapRecordType &Rec)
 {
     const QString N = Rec.DBFName;
     QString T = N;
-    while (QFileInfo::exists(SchemeFilePath(DstDir, T, QStringLiteral(".mnm")))) {
+    // A scheme file that cannot be looked at is asked about as one that is there.
+    while (mayBeThere(SchemeFilePath(DstDir, T, QStringLiteral(".mnm")))) {
         const QString shown = QDir::toNativeSeparators(QDir(DstDir).filePath(T + QStringLiteral(".mnm")));
         if (MessageDlgAtMouse(QStringLiteral("Файл ") + kQ + shown + kQ + QStringLiteral(" для схемы ") +
                                   Rec.MnmName + QStringLiteral(" существует ! Продолжить ?"),
@@ -151,7 +154,7 @@ int CopySchemes(const QString &SrcDir, const QString &DstDir, TMapFile &DstMap,
                               mtWarning, mbOK, 0);
             continue;
         }
-        if (!QFileInfo(src).isFile()) {
+        if (!mayBeAFile(src)) {
             MessageDlgAtMouse(QStringLiteral("Не найден файл ") + kQ + src + kQ, mtWarning, mbOK, 0);
             continue;
         }

@@ -16,6 +16,7 @@
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/VexDialogs.h"
 #include "platform/db/DbHelpers.h"
+#include "support/StatFailure.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -724,6 +725,52 @@ TEST_P(SrvTest, MapFilesGoUpAndComeBackInsideMapFolder)
     // Names from server data never leave the map folder.
     for (const char *bad : {"../evil.mp", "..\\evil.mp", "/etc/passwd", "C:evil.mp", "..", "sub/x.mp"})
         EXPECT_TRUE(SrvMapFilePath(other.path(), QString::fromLatin1(bad)).isEmpty()) << bad;
+}
+
+// A local map whose first look fails (a share) goes up all the same; when it
+// differs from the server's, it is asked about before the server's replaces
+// it, and kept as its ".~mp".
+TEST_P(SrvTest, AMapThatCannotBeLookedAtGoesUpAndIsAskedAboutAndKeptBeforeItIsReplaced)
+{
+    start();
+    connectAll();
+    QTemporaryDir local;
+    const QString file = local.filePath(QStringLiteral("town.mp"));
+    const auto put = [&file](const QByteArray &bytes) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto bytesOf = [](const QString &name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray server("[IMG ID]\r\nName=town\r\n");
+    ASSERT_TRUE(put(server));
+    {
+        testsupport::StatFailure look(file, EIO, 1);
+        ASSERT_TRUE(SaveGISFileSrv(base->ADatabase, file));
+    }
+    base->ADatabase->Commit();
+    ASSERT_TRUE(put("mine"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)), QFileDevice::FileModificationTime);
+    }
+
+    TOracleQuery q;
+    q.Session = base->ADatabase;
+    TMemoryStream m;
+    const size_t asked = answers.Asked().size();
+    answers.Queue(mrYes);
+    {
+        testsupport::StatFailure look(file, EIO, 1);
+        EXPECT_EQ(LoadGISFileSrv(file, &q, &m), 1);
+    }
+    ASSERT_EQ(answers.Asked().size(), asked + 1);
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("Заменить локальный файл")));
+    EXPECT_EQ(bytesOf(local.filePath(QStringLiteral("town.~mp"))), QByteArray("mine"));
+    EXPECT_EQ(bytesOf(file), server);
 }
 
 TEST_P(SrvTest, TwoEditorsSavingOneSchemeLeaveOneVersion)

@@ -2,6 +2,7 @@
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/IniFile.h"
+#include "support/StatFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,24 @@ TEST(VexFilesBackup, ALinkedFileKeepsItsLinkAndTheBackupItsOldContent)
         EXPECT_EQ(readBytes(target), QByteArray(next));
         EXPECT_EQ(readBytes(dir.filePath(u("Схема.~mn"))), before);
     }
+    EXPECT_TRUE(answers.Asked().empty());
+}
+
+// A file that cannot be looked at (a share) is no missing file: it gets
+// its backup like any other.
+TEST(VexFilesBackup, AFileThatCannotBeLookedAtGetsItsBackup)
+{
+    QTemporaryDir dir;
+    TScriptedAnswerer answers;
+    const QString file = dir.filePath(u("Схема.mnm"));
+    const QString backup = dir.filePath(u("Схема.~mn"));
+    writeBytes(file, "current");
+    {
+        testsupport::StatFailure look(file);
+        EXPECT_TRUE(MakeBackupFile(file));
+    }
+    EXPECT_EQ(readBytes(backup), QByteArray("current"));
+    EXPECT_EQ(readBytes(file), QByteArray("current"));
     EXPECT_TRUE(answers.Asked().empty());
 }
 

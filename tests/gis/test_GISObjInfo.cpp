@@ -5,6 +5,7 @@
 
 #include "platform/core/AnsiText.h"
 #include "support/ReadFailure.h"
+#include "support/StatFailure.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,23 @@ TEST(GISObjKinds, AFailedSaveKeepsTheLiveFile)
     }
     EXPECT_EQ(readFile(path), KindsFile);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".new")));
+}
+
+// A kinds file that cannot be looked at (a share) is no missing file: its
+// save keeps its backup like any other.
+TEST(GISObjKinds, AFileThatCannotBeLookedAtKeepsItsBackup)
+{
+    const QString path = writeFile(QStringLiteral("GISMap.goi"), KindsFile);
+    const QString backup = QFileInfo(path).dir().filePath(QStringLiteral("GISMap.~goi"));
+    QFile::remove(backup);
+    ASSERT_TRUE(LoadGISObjKinds(path));
+    GetPolygonKindInfo(5)->DrawSet.Color = 0x00FF00;
+    {
+        testsupport::StatFailure look(path);
+        EXPECT_EQ(SaveGISObjKindRows(path, {5}, {}, {}), QString());
+    }
+    EXPECT_TRUE(readFile(backup) == KindsFile) << "no backup of the old file";
+    EXPECT_NE(readFile(path), KindsFile);
 }
 
 TEST(GISObjKinds, AFileThatCannotBeReadAtSavingIsNamedWithTheReason)

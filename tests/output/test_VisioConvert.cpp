@@ -5,6 +5,8 @@
 #include "VisioTestSupport.h"
 
 #include "elements/kinds/vexTable.h"
+#include "support/ReadFailure.h"
+#include "support/StatFailure.h"
 
 #include <cmath>
 
@@ -265,6 +267,26 @@ TEST_F(VisioConvertTest, MappingFileMissingOrUnwritable)
     EXPECT_EQ(writeFaults, 1);
     conv.ElemList = QStringList{QStringLiteral("1=a")};
     EXPECT_FALSE(conv.WriteMapping());
+}
+
+// A mapping file that cannot be looked at (a share) is read all the same;
+// one that cannot be read is said, not taken for an empty mapping.
+TEST_F(VisioConvertTest, AMappingFileIsReadWhateverALookSaysAndAFailedReadIsSaid)
+{
+    writeMapping({QStringLiteral("5=Выключатель")});
+    {
+        testsupport::StatFailure look(mappingFile());
+        EXPECT_TRUE(conv.ReadMapping());
+    }
+    EXPECT_EQ(conv.ElemList, QStringList{QStringLiteral("5=Выключатель")});
+    EXPECT_TRUE(answers.Asked().empty());
+    {
+        testsupport::ReadFailure failing(mappingFile(), testsupport::ReadFailure::Read);
+        EXPECT_FALSE(conv.ReadMapping());
+    }
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral(" Ошибка открытия ") + QDir::toNativeSeparators(mappingFile()));
 }
 
 TEST_F(VisioConvertTest, UnreadableStencilListsEveryMappedKind)

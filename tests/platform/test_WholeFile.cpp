@@ -9,6 +9,7 @@
 #include "support/OwnTempFiles.h"
 #include "support/ReadFailure.h"
 #include "support/ShareFolder.h"
+#include "support/SourceCode.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -519,6 +520,10 @@ TEST(WholeFile, AFileSetAsideLeavesItsNameUntilPutBackOrDropped)
 namespace
 {
 
+using testsupport::codeOf;
+using testsupport::programSources;
+using testsupport::routineAround;
+
 const char *const CopyWrite = "a copy whose end is not checked on disk";
 const char *const PictureSave = "a picture saved straight into its file";
 const char *const Rename = "a renamed file";
@@ -537,83 +542,6 @@ const char *const UncheckedCommit = "a save file committed without allOnDisk";
 const char *const UnsyncedCommit = "a save file committed without syncToDevice";
 const char *const UnmarkedSaveFile =
     "a save file of the toolkit, whose temporary name carries no mark of the program's";
-
-// A unit's text with its comments and includes blanked, every character in
-// its place: a comment or an include that names a bare writer is none.
-// Literals are stepped over whole, so a "//" inside one starts nothing; their
-// contents are blanked too unless Literals, their quotes kept.
-QString codeOf(const QString &text, bool literals = false)
-{
-    QString code = text;
-    const qsizetype n = text.size();
-    const auto blank = [&](qsizetype from, qsizetype to) {
-        for (qsizetype k = from; k < to; ++k)
-            if (code[k] != QLatin1Char('\n'))
-                code[k] = QLatin1Char(' ');
-    };
-    const auto identifierChar = [&](qsizetype k) {
-        return k >= 0 && k < n && (text[k].isLetterOrNumber() || text[k] == QLatin1Char('_'));
-    };
-    bool lineStart = true;
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n') || c.isSpace()) {
-            lineStart = lineStart || c == QLatin1Char('\n');
-            ++i;
-            continue;
-        }
-        const QStringView rest = QStringView(text).mid(i);
-        qsizetype end = i + 1;
-        if (lineStart && c == QLatin1Char('#') && rest.mid(1).trimmed().startsWith(u"include")) {
-            end = text.indexOf(QLatin1Char('\n'), i);
-            end = end < 0 ? n : end;
-            blank(i, end);
-        } else if (rest.startsWith(u"//")) {
-            end = text.indexOf(QLatin1Char('\n'), i);
-            end = end < 0 ? n : end;
-            blank(i, end);
-        } else if (rest.startsWith(u"/*")) {
-            end = text.indexOf(QStringLiteral("*/"), i + 2);
-            end = end < 0 ? n : end + 2;
-            blank(i, end);
-        } else if (rest.startsWith(u"R\"")) {
-            qsizetype word = i;
-            while (identifierChar(word - 1))
-                --word;
-            const QString prefix = text.mid(word, i - word);
-            const qsizetype open = text.indexOf(QLatin1Char('('), i + 2);
-            if (open >= 0 &&
-                (prefix.isEmpty() || prefix == QLatin1String("u8") || prefix == QLatin1String("u") ||
-                 prefix == QLatin1String("U") || prefix == QLatin1String("L"))) {
-                const QString close = QLatin1Char(')') + text.mid(i + 2, open - i - 2) + QLatin1Char('"');
-                end = text.indexOf(close, open + 1);
-                end = end < 0 ? n : end + close.size();
-                if (!literals)
-                    blank(open + 1, end - close.size());
-            }
-        } else if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && !identifierChar(i - 1))) {
-            for (end = i + 1; end < n && text[end] != c && text[end] != QLatin1Char('\n');)
-                end += text[end] == QLatin1Char('\\') ? 2 : 1;
-            end = std::min(end, n);
-            if (!literals)
-                blank(i + 1, end);
-            end = std::min(end + 1, n);
-        }
-        lineStart = false;
-        i = end;
-    }
-    return code;
-}
-
-// The routine around Pos: from the end of the one before it (its signature
-// included) to its closing brace at a line's start.
-std::pair<qsizetype, qsizetype> routineAround(const QString &code, qsizetype pos)
-{
-    const qsizetype brace = std::max<qsizetype>(code.lastIndexOf(QStringLiteral("\n{"), pos), 0);
-    const qsizetype begin = std::max<qsizetype>(code.lastIndexOf(QStringLiteral("\n}"), brace), 0);
-    const qsizetype end = code.indexOf(QStringLiteral("\n}"), pos);
-    return {begin, end < 0 ? code.size() : end};
-}
 
 // The text between the parenthesis at Open and the one that closes it.
 QString argumentsAt(const QString &code, qsizetype open)
@@ -808,37 +736,11 @@ std::vector<TBareWrite> bareWrites(const QString &text, const QString &header = 
     return found;
 }
 
-// Every source file of the program's own code: each folder of the source
-// tree but the tests (the fuzz targets among them), the benchmarks, hidden
-// folders and build trees.
-QStringList programSources(const QString &root)
-{
-    QStringList files;
-    const std::function<void(const QString &, bool)> walk = [&](const QString &folder, bool top) {
-        const QDir dir(folder);
-        if (dir.exists(QStringLiteral("CMakeCache.txt")))
-            return;
-        for (const QFileInfo &sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
-            if (top && (sub.fileName() == QLatin1String("tests") || sub.fileName() == QLatin1String("bench")))
-                continue;
-            walk(sub.filePath(), false);
-        }
-        for (const QFileInfo &file :
-             dir.entryInfoList({QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.hpp"),
-                                QStringLiteral("*.cc"), QStringLiteral("*.cxx"), QStringLiteral("*.c")},
-                               QDir::Files))
-            files << file.filePath();
-    };
-    walk(root, true);
-    return files;
-}
-
 } // namespace
 
 TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
 {
-    const QString root =
-        QDir::cleanPath(QDir(testsupport::dataDir()).absoluteFilePath(QStringLiteral("../..")));
+    const QString root = testsupport::sourceRoot();
     // Each file named may write so, for the reason given.
     const struct {
         const char *file;
@@ -850,6 +752,9 @@ TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
          "a backup copy where no link can be made, synced and checked before it takes the backup's name"},
         {"src/platform/core/OwnTempFile.cpp", DescriptorOpen,
          "an empty temporary file of the program's own, made new and held by its maker"},
+        {"src/platform/db/OracleSession.cpp", DescriptorOpen,
+         "the embedded database's file made empty by exclusive creation, so that its log-on knows it new; the "
+         "database engine writes it"},
         {"src/foundation/db/TextLog.cpp", Rename, "the log keeps its older logs"},
         {"src/foundation/db/TextLog.cpp", RemoveThenRename,
          "the oldest log goes before the older takes its name"},

@@ -12,6 +12,7 @@
 #include "properties/ShapeCanvas.h"
 #include "platform/core/IniFile.h"
 #include "support/ReadFailure.h"
+#include "support/StatFailure.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -250,6 +251,31 @@ TEST_F(CustCompListTest, FileRoundTrip)
     EXPECT_EQ(e.Grid1->item(0, 3)->text(), QStringLiteral("Котельная"));
     EXPECT_EQ(e.RowScript(1), QStringLiteral("Rectangle(0;0;10;10)"));
     EXPECT_TRUE(e.Modified());
+}
+
+// An export onto a file that cannot be looked at (a share) asks before it
+// writes over it, as over one that is there.
+TEST_F(CustCompListTest, AnExportAsksBeforeItWritesOverAFileItCannotLookAt)
+{
+    library({3});
+    TfmCustCompList d;
+    const QString file = dir.filePath(QStringLiteral("Набор.ccl"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    answers.QueueText(file).Queue(mrNo);
+    {
+        testsupport::StatFailure look(file);
+        d.ToFile();
+    }
+    EXPECT_EQ(answers.Pending(), 0);
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Файл '%1' существует.\r\nПерезаписать ?").arg(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("theirs"));
 }
 
 TEST_F(CustCompListTest, NameLimitOfZeroMeans32)

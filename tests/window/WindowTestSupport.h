@@ -29,16 +29,20 @@
 inline const QString MissingTopologyQuestion = QStringLiteral(
     "*** ВНИМАНИЕ!!! ***\r\nОтсутствует топология мнемосхемы!\r\nПостроить и сохранить топологию?");
 // The saves of a scheme with its topology built: nothing moved, or an
-// element moved and the question answered (mrNone: no question asked).
+// element moved and the question answered (mrNone: no question asked), or
+// not asked with the warning switch off. A moved drawing's topology is
+// dropped unless the question built it anew.
 struct TMovedSave {
     const char *what;
     bool moved;
+    bool warn; // "Предупреждать об отсутствии топологии"
     TModalResult answer;
 };
 inline constexpr TMovedSave MovedSaves[] = {
-    {"nothing moved", false, mrNone},
-    {"moved, the topology not built", true, mrNo},
-    {"moved, the topology built", true, mrYes},
+    {"nothing moved", false, true, mrNone},
+    {"moved, the topology not built", true, true, mrNo},
+    {"moved, the topology built", true, true, mrYes},
+    {"moved, the warning off", true, false, mrNone},
 };
 
 // Answers the scheme parameters dialog with the given fields and OK.

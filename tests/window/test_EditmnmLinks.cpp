@@ -14,6 +14,7 @@
 #include "gis/GISMap.h"
 #include "platform/core/AnsiText.h"
 #include "support/DeviceFailure.h"
+#include "support/StatFailure.h"
 #include "support/TestSupport.h"
 #include "window/ExImpForm.h"
 #include "window/GoToXY.h"
@@ -495,6 +496,62 @@ TEST_F(ExImpTest, KeepingTheNameOverwritesAfterABackupAndBadNamesAreSkipped)
     EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("NOFILE.mnm")));
     const QStringList backups = QDir(LocalDir).entryList({QStringLiteral("PS1.*")});
     EXPECT_GE(backups.size(), 3) << backups.join(u' ').toStdString();
+}
+
+// A file of an import that cannot be looked at (a share) is neither missing
+// nor free: a scheme there is asked about, and a scheme or topology to copy
+// is copied.
+TEST_F(ExImpTest, AFileThatCannotBeLookedAtIsNeitherMissingNorFreeToAnImport)
+{
+    const struct {
+        const char *what;
+        bool there;        // the working folder has the scheme too
+        const char *fails; // the file whose look fails
+    } cases[] = {
+        {"the scheme there", true, "work"},
+        {"the scheme copied", false, "other"},
+        {"the topology copied", false, "topology"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir from;
+        for (const QString &name : QDir(LocalDir).entryList(QDir::Files))
+            QFile::remove(QDir(LocalDir).filePath(name));
+        const QString mine = QDir(LocalDir).filePath(QStringLiteral("PS7.mnm"));
+        if (c.there)
+            scheme(LocalDir, QStringLiteral("PS7"), QStringLiteral("Своя"), "local");
+        scheme(from.path(), QStringLiteral("PS7"), QStringLiteral("Чужая"), "foreign7");
+        TMapRecordType rec;
+        rec.DBFName = QStringLiteral("PS7");
+        rec.MnmName = QStringLiteral("Чужая");
+        const QString failing = QLatin1String(c.fails) == QLatin1String("work") ? mine
+                                : QLatin1String(c.fails) == QLatin1String("other")
+                                    ? QDir(from.path()).filePath(QStringLiteral("PS7.mnm"))
+                                    : QDir(from.path()).filePath(QStringLiteral("PS7.tpg"));
+        TMapFile dst(QDir(LocalDir).filePath(QStringLiteral("Map.mmn")));
+        const std::size_t before = answers.Asked().size();
+        if (c.there)
+            answers.Queue(mrCancel); // the file exists: go on?
+        int copied = 0;
+        {
+            testsupport::StatFailure look(failing);
+            copied = CopySchemes(from.path(), LocalDir, dst, {rec}, nullptr);
+        }
+        if (c.there) {
+            EXPECT_EQ(copied, 0);
+            EXPECT_EQ(answers.Asked().size(), before + 1);
+            if (answers.Asked().size() > before) {
+                EXPECT_TRUE(answers.LastAsked().Text.endsWith(QStringLiteral("существует ! Продолжить ?")));
+            }
+            EXPECT_EQ(read(mine), QByteArray("local"));
+        } else {
+            EXPECT_EQ(copied, 1);
+            EXPECT_EQ(answers.Asked().size(), before);
+            EXPECT_EQ(read(mine), QByteArray("foreign7"));
+            EXPECT_EQ(read(QDir(LocalDir).filePath(QStringLiteral("PS7.tpg"))), QByteArray("topo-foreign7"));
+        }
+        EXPECT_EQ(answers.Pending(), 0);
+    }
 }
 
 TEST_F(ExImpTest, ASchemeCopiedWithoutATopologyTakesNoneOfTheDrawingItReplaces)

@@ -18,7 +18,9 @@
 #include "platform/core/IniFile.h"
 #include "support/DeviceFailure.h"
 #include "support/OwnTempFiles.h"
+#include "support/ReadFailure.h"
 #include "support/ShareFolder.h"
+#include "support/StatFailure.h"
 #include "support/TestSupport.h"
 #include "window/Editmnm.h"
 #include "window/UNewFile.h"
@@ -835,7 +837,7 @@ TEST_F(LocalTest, ASaveThatWouldDropTheTopologyAsksBeforeItsFileGoes)
         newScheme(w, QStringLiteral("Moved"), QStringLiteral("Сдвинутая"));
         TMSB *box = w.VScrollBox();
         ASSERT_EQ(box->Status(), msStation);
-        w.miWarnNotTopo->setChecked(true); // "Предупреждать об отсутствии топологии"
+        w.miWarnNotTopo->setChecked(c.warn);
         drawWithTopology(box);
         const std::size_t before = answers.Asked().size();
         ASSERT_TRUE(w.miFSaveNewClick());
@@ -868,14 +870,15 @@ TEST_F(LocalTest, ASaveThatWouldDropTheTopologyAsksBeforeItsFileGoes)
         EXPECT_EQ(answers.Pending(), 0);
         if (c.answer == mrNone) {
             EXPECT_EQ(answers.Asked().size(), asked);
-            EXPECT_EQ(readBytes(tpg), saved);
         } else {
             ASSERT_EQ(answers.Asked().size(), asked + 1);
             EXPECT_EQ(answers.LastAsked().Text, MissingTopologyQuestion);
             EXPECT_EQ(whenAsked, std::optional<QByteArray>(saved)) << "asked before the file goes";
         }
-        if (c.answer == mrNo) {
-            EXPECT_FALSE(QFileInfo::exists(tpg));
+        if (!c.moved) {
+            EXPECT_EQ(readBytes(tpg), saved);
+        } else if (c.answer != mrYes) {
+            EXPECT_FALSE(QFileInfo::exists(tpg)) << "the old drawing's topology is not the moved one's";
         }
         if (c.answer == mrYes) {
             const QByteArray built = topologyOf(box);
@@ -886,6 +889,102 @@ TEST_F(LocalTest, ASaveThatWouldDropTheTopologyAsksBeforeItsFileGoes)
         EXPECT_EQ(line->Left(), left + (c.moved ? 1 : 0));
         closeAndClear(w);
     }
+}
+
+// A station scheme saved with its topology and opened while its topology
+// file cannot be read (a link loop, a disk that fails the read): the failed
+// read is said at the open, and the save, with the warning on or off, asks
+// no missing-topology question, keeps the file as it is and says why.
+TEST_F(LocalTest, ATopologyFileThatCouldNotBeReadIsSaidAndKeptBySaves)
+{
+    const struct {
+        const char *what;
+        bool loop; // else the reads of the file fail
+        bool warn; // "Предупреждать об отсутствии топологии"
+    } cases[] = {
+        {"a link loop, the warning off", true, false},
+        {"a link loop, the warning on", true, true},
+        {"a failing read, the warning off", false, false},
+        {"a failing read, the warning on", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TEditMnemo w;
+        w.resize(900, 700);
+        w.show();
+        newScheme(w, QStringLiteral("Held"), QStringLiteral("Удержанная"));
+        ASSERT_EQ(w.VScrollBox()->Status(), msStation);
+        w.miWarnNotTopo->setChecked(c.warn);
+        drawWithTopology(w.VScrollBox());
+        ASSERT_TRUE(w.miFSaveNewClick());
+        const QString tpg = path(QStringLiteral("Held.tpg"));
+        const QByteArray saved = readBytes(tpg);
+        ASSERT_FALSE(saved.isEmpty());
+        answers.Queue(mrNo);
+        ASSERT_TRUE(w.CloseMnemo(true));
+        std::optional<testsupport::ReadFailure> failing;
+        if (c.loop) {
+            ASSERT_TRUE(QFile::remove(tpg));
+            ASSERT_EQ(::symlink("Held.tpg", QFile::encodeName(tpg).constData()), 0);
+        } else {
+            failing.emplace(tpg, testsupport::ReadFailure::Read);
+        }
+        const auto saidOf = [&](const char *what) {
+            const QString text = answers.LastAsked().Text;
+            return text.contains(QDir::toNativeSeparators(tpg)) && text.contains(QString::fromUtf8(what));
+        };
+
+        const std::size_t opened = answers.Asked().size();
+        item(w.miFOpenLoc, QStringLiteral("Held"))->trigger();
+        ASSERT_TRUE(w.VPanelExist());
+        ASSERT_EQ(answers.Asked().size(), opened + 1);
+        EXPECT_TRUE(saidOf("не удалось прочитать")) << answers.LastAsked().Text.toStdString();
+        EXPECT_FALSE(w.VScrollBox()->IsTopology(false));
+
+        const std::size_t saving = answers.Asked().size();
+        w.miFSaveNew->trigger();
+        ASSERT_EQ(answers.Asked().size(), saving + 1) << "no missing-topology question";
+        EXPECT_TRUE(saidOf("не записан")) << answers.LastAsked().Text.toStdString();
+        failing.reset();
+        if (c.loop) {
+            EXPECT_EQ(QFileInfo(tpg).symLinkTarget(), tpg) << "the link stays as it was";
+        } else {
+            EXPECT_EQ(readBytes(tpg), saved);
+        }
+        closeAndClear(w);
+    }
+}
+
+// A scheme file that cannot be looked at (a share) is missing neither to
+// its open nor to the deletion of its entry, which asks about the file.
+TEST_F(LocalTest, ASchemeFileThatCannotBeLookedAtOpensAndIsAskedAboutAtItsDeletion)
+{
+    TEditMnemo w;
+    w.resize(900, 700);
+    w.show();
+    newScheme(w, QStringLiteral("Look"), QStringLiteral("Осмотр"));
+    addLine(w.VScrollBox(), 10);
+    ASSERT_TRUE(w.miFSaveNewClick());
+    answers.Queue(mrNo);
+    ASSERT_TRUE(w.CloseMnemo(true));
+    const QString mnm = path(QStringLiteral("Look.mnm"));
+    std::optional<testsupport::StatFailure> look(std::in_place, mnm);
+
+    const std::size_t before = answers.Asked().size();
+    item(w.miFOpenLoc, QStringLiteral("Look"))->trigger();
+    EXPECT_EQ(answers.Asked().size(), before) << "not missing";
+    ASSERT_TRUE(w.VPanelExist());
+    EXPECT_EQ(w.VScrollBox()->Name(), QStringLiteral("Look"));
+
+    answers.Queue(mrOk); // the entry goes
+    answers.Queue(mrNo); // the open scheme is closed unsaved
+    answers.Queue(mrOk); // and the file goes
+    item(w.mFileDelete, QStringLiteral("Look"))->trigger();
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Внимание! Файл \"") + QDir::toNativeSeparators(mnm) +
+                                            QStringLiteral("\" будет удален!"));
+    look.reset();
+    EXPECT_FALSE(QFileInfo::exists(mnm));
 }
 
 // A topology kept in another folder through a link: the scheme is saved

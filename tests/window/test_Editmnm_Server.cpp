@@ -864,7 +864,7 @@ TEST_P(EditmnmServerTest, AServerSaveThatWouldDropTheTopologyAsksFirst)
         ASSERT_TRUE(w.VPanelExist());
         TMSB *box = w.VScrollBox();
         ASSERT_EQ(box->Status(), msStation);
-        w.miWarnNotTopo->setChecked(true); // "Предупреждать об отсутствии топологии"
+        w.miWarnNotTopo->setChecked(c.warn);
         for (int i = 1; i <= 2; ++i) {
             auto *l = new TLine(box);
             l->SetParent(box);
@@ -909,14 +909,15 @@ TEST_P(EditmnmServerTest, AServerSaveThatWouldDropTheTopologyAsksFirst)
         EXPECT_EQ(answers.Pending(), 0);
         if (c.answer == mrNone) {
             EXPECT_EQ(answers.Asked().size(), asked + 1);
-            EXPECT_EQ(storedTopology(id), saved);
         } else {
             ASSERT_EQ(answers.Asked().size(), asked + 2);
             EXPECT_EQ(answers.LastAsked().Text, MissingTopologyQuestion);
             EXPECT_EQ(whenAsked, std::optional<QByteArray>(saved)) << "asked before the row changes";
         }
-        if (c.answer == mrNo) {
-            EXPECT_TRUE(storedTopology(id).isEmpty());
+        if (!c.moved) {
+            EXPECT_EQ(storedTopology(id), saved);
+        } else if (c.answer != mrYes) {
+            EXPECT_TRUE(storedTopology(id).isEmpty()) << "the old drawing's topology is not the moved one's";
         }
         if (c.answer == mrYes) {
             const QByteArray built = blockOf(box);

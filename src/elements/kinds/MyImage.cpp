@@ -2,6 +2,7 @@
 
 #include "elements/model/MyControl_Stream.h"
 #include "foundation/VexDialogs.h"
+#include "platform/core/FilePresence.h"
 #include "platform/core/IniFile.h"
 #include "platform/vcl/Streaming.h"
 
@@ -58,7 +59,8 @@ QString freeName(const QString &Folder, const QString &Name)
     for (int n = 1; n < 10000; ++n) {
         const QString candidate = QStringLiteral("%1_%2%3").arg(base).arg(n).arg(ext);
         const QString path = PictureSideFile(Folder, candidate);
-        if (!path.isEmpty() && !QFileInfo::exists(path))
+        // One that cannot be looked at may be a file of someone's.
+        if (!path.isEmpty() && !mayBeThere(path))
             return candidate;
     }
     return {};
@@ -263,9 +265,10 @@ void TMyImage::writePictureName(TWriter *Writer)
         if (PictureSideFile(folder, name).isEmpty())
             name = freeName(folder, QStringLiteral("picture.bmp"));
         const QString path = PictureSideFile(folder, name);
-        // An existing file is overwritten only on the user's word, whatever
-        // it holds; otherwise it stays and the stream keeps naming it.
-        const bool write = path.isEmpty() || !QFileInfo::exists(path) ||
+        // An existing file, or one that cannot be looked at, is overwritten
+        // only on the user's word, whatever it holds; otherwise it stays and
+        // the stream keeps naming it.
+        const bool write = path.isEmpty() || !mayBeThere(path) ||
                            MessageDlgAtMouse(QStringLiteral("Файл картинки ") + folder + name +
                                                  QStringLiteral(" существует. Перезаписать?"),
                                              mtConfirmation, mbOKCancel, 0) == mrOk;
@@ -293,14 +296,17 @@ void TMyImage::readPictureName(TReader *Reader)
                                      QStringLiteral("\": картинка не прочитана."));
         return;
     }
-    if (!QFileInfo(path).isFile()) {
+    // Only the reader tells a missing picture from one it cannot read.
+    QByteArray bytes;
+    const TReadOutcome read = readFileWhole(path, bytes);
+    if (read == TReadOutcome::Missing) {
         // Asked at once as a confirmation; the answer changes nothing.
         MessageDlgAtMouse(QStringLiteral("Файл картинки ") + folder + FPictureName +
                               QStringLiteral(" отсутствует!"),
                           mtConfirmation, mbOKCancel, 0);
         return;
     }
-    if (!FPicture.Picture.LoadFromFile(path)) {
+    if (read != TReadOutcome::Read || !FPicture.Picture.LoadFromBytes(bytes)) {
         AddStreamMessage(Reader, QStringLiteral("Файл картинки ") + folder + FPictureName +
                                      QStringLiteral(" не прочитан!"));
         return;

@@ -12,6 +12,12 @@
 namespace
 {
 
+// Whether an error of a look or a change of a name says nothing is there.
+bool nothingThere(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
 int renameFile(const QByteArray &from, const QByteArray &to)
 {
     return renameThroughDeviceCalls(from.constData(), to.constData());
@@ -25,14 +31,19 @@ bool cannotChange(int error)
     return error == EROFS || error == EACCES || error == EPERM;
 }
 
-// Removes the file at Name, never a folder; true when none is there now.
+// Removes the file at Name, never a folder; true when none is there now. A
+// name that cannot be looked at is removed all the same (a folder refuses).
 bool removeFileAt(const QString &name)
 {
     const QByteArray path = QFile::encodeName(name);
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
-        return true; // nothing there
-    return !S_ISDIR(st.st_mode) && (::unlink(path.constData()) == 0 || errno == ENOENT);
+    if (::lstat(path.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return false;
+    } else if (nothingThere(errno)) {
+        return true;
+    }
+    return ::unlink(path.constData()) == 0 || nothingThere(errno);
 }
 
 } // namespace
@@ -64,20 +75,23 @@ bool TFileAside::takeAway(const QString &name, int *error)
     FName = name;
     const QByteArray from = QFile::encodeName(name);
     struct stat st;
-    if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
-        return true; // nothing there to take away
+    // Nothing there to take away; a name that cannot be looked at is taken
+    // all the same, and its rename tells.
+    if (::lstat(from.constData(), &st) == 0 ? S_ISDIR(st.st_mode) : nothingThere(errno))
+        return true;
     *error = EEXIST;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString aside = ownTempName(name);
         const QByteArray to = QFile::encodeName(aside);
-        if (::lstat(to.constData(), &st) == 0)
-            continue; // a name in use is never replaced
+        // A name in use, or one that cannot be looked at, is never replaced.
+        if (::lstat(to.constData(), &st) == 0 || !nothingThere(errno))
+            continue;
         // Held before it takes the name: no clean-up finds it there unheld.
         FHold.Hold(aside);
         if (renameFile(from, to) != 0) {
             *error = errno;
             FHold.Release();
-            return false;
+            return nothingThere(*error);
         }
         FAside = aside;
         return true;

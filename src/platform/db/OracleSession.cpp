@@ -6,7 +6,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -16,11 +16,90 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
 QAtomicInt connectionCounter;
 QString databaseFolder;
+// How long an embedded database waits for another program's lock.
+int sqliteBusyTimeout = 10000;
+
+// An embedded database file as its open found it: made by this open (known
+// by its device and inode, so that only it is ever removed), or there before,
+// empty where a stop took its maker before its structure was made (only
+// where the log-on may make the database).
+struct TDatabaseFile {
+    bool Made = false;
+    bool Empty = false;
+    bool Known = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    // A database without structure gets it whole.
+    bool New() const { return Made || Empty; }
+};
+
+[[noreturn]] void unknownDatabase(const QString &file)
+{
+    throw EOracleError(
+        oeUnknownServer,
+        QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)").arg(file));
+}
+
+// Opens the file of an embedded database as the log-on needs it: made by
+// exclusive creation where that is allowed (EEXIST: it was there), else
+// only found. A missing file or folder is an unknown database; a file that
+// cannot be opened for another reason is said with that reason.
+TDatabaseFile claimDatabaseFile(const QString &file, bool createMissing)
+{
+    const QByteArray path = QFile::encodeName(file);
+    TDatabaseFile claimed;
+    const auto open = [&path](int flags) {
+        int fd = -1;
+        do {
+            fd = ::open(path.constData(), flags | O_CLOEXEC, 0644);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    int fd = createMissing ? open(O_RDWR | O_CREAT | O_EXCL) : -1;
+    claimed.Made = fd >= 0;
+    if (!claimed.Made && (!createMissing || errno == EEXIST))
+        fd = open(O_RDONLY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            unknownDatabase(file);
+        throw EOracleError(oeNotReachable, QStringLiteral("ORA-12545: Connect failed (%1: %2)")
+                                               .arg(QDir::toNativeSeparators(file),
+                                                    QString::fromLocal8Bit(std::strerror(error))));
+    }
+    struct stat st {
+    };
+    claimed.Known = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    claimed.Empty = createMissing && claimed.Known && S_ISREG(st.st_mode) && st.st_size == 0;
+    claimed.Device = st.st_dev;
+    claimed.Inode = st.st_ino;
+    return claimed;
+}
+
+// Removes the file this open made, when its name still reaches that file.
+void removeMadeDatabaseFile(const QString &file, const TDatabaseFile &claimed)
+{
+    if (!claimed.Made || !claimed.Known)
+        return;
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st {
+    };
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == claimed.Device &&
+        st.st_ino == claimed.Inode)
+        ::unlink(path.constData());
+}
 
 // Oracle compares and sorts Cyrillic names by their upper-case forms; SQLite's
 // own UPPER and LOWER know only ASCII.
@@ -171,6 +250,11 @@ void TOracleSession::SetDatabaseFolder(const QString &folder)
     databaseFolder = folder;
 }
 
+void TOracleSession::SetSqliteBusyTimeoutForTests(int milliseconds)
+{
+    sqliteBusyTimeout = milliseconds;
+}
+
 QString TOracleSession::DatabaseFolder()
 {
     return databaseFolder.isEmpty() ? QCoreApplication::applicationDirPath() : databaseFolder;
@@ -292,32 +376,27 @@ void TOracleSession::openSqlite()
 {
     const QString file = SqliteFileOf(LogonDatabase.isEmpty() ? QStringLiteral("SERVER_ZUL") : LogonDatabase);
     const bool memory = file == QLatin1String(":memory:");
-    if (!memory && !QFileInfo(QFileInfo(file).absolutePath()).isDir())
-        throw EOracleError(
-            oeUnknownServer,
-            QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
-                .arg(file));
-    const bool isNew = memory || !QFileInfo::exists(file);
-    if (isNew && !memory && !CreateMissing)
-        throw EOracleError(
-            oeUnknownServer,
-            QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
-                .arg(file));
+    // New is what the open of the file says, never a look at it: a look
+    // that fails on an existing database must not make it new, nor let a
+    // failed set-up remove it.
+    const TDatabaseFile claimed = memory ? TDatabaseFile{true} : claimDatabaseFile(file, CreateMissing);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeout));
         if (!db.open()) {
             const QString text = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(FConnectionName);
+            if (!memory)
+                removeMadeDatabaseFile(file, claimed);
             throw EOracleError(oeNotReachable, QStringLiteral("ORA-12545: Connect failed (%1)").arg(text));
         }
     }
     registerSqliteFunctions();
     execRaw(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     FServerVersion = QStringLiteral("SQLite %1").arg(QLatin1String(sqlite3_libversion()));
-    if (isNew) {
+    if (claimed.New()) {
         // A new embedded database gets the whole structure at once.
         FConnected = true;
         try {
@@ -330,7 +409,7 @@ void TOracleSession::openSqlite()
             }
             QSqlDatabase::removeDatabase(FConnectionName);
             if (!memory)
-                QFile::remove(file);
+                removeMadeDatabaseFile(file, claimed);
             throw;
         }
         FConnected = false;

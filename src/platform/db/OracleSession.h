@@ -6,7 +6,9 @@
 // else is an embedded SQLite file (a bare name is "<folder>/<name>.sqlite").
 // A missing SQLite file is created with the full schema only for a session
 // that allows it (CreateMissing); otherwise it is an unknown server name, so a
-// mistyped name never makes an empty database.
+// mistyped name never makes an empty database. A file is new only when this
+// log-on made it by exclusive creation, and a failed set-up removes only that
+// file; a log-on that fails on an existing one leaves it as it was.
 //
 // Transactions behave as on Oracle: the first writing statement opens one, it
 // stays open until Commit or Rollback, and a failing statement undoes only
@@ -78,6 +80,9 @@ public:
     // Folder of bare SQLite names; the program folder unless set.
     static void SetDatabaseFolder(const QString &folder);
     static QString DatabaseFolder();
+    // How long an embedded database waits for another program's lock (10 s);
+    // only tests shorten it.
+    static void SetSqliteBusyTimeoutForTests(int milliseconds);
     // The file an SQLite log-on database text names.
     static QString SqliteFileOf(const QString &logonDatabase);
 

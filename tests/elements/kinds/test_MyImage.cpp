@@ -6,11 +6,14 @@
 
 #include "elements/kinds/MyImage.h"
 #include "foundation/VexDialogs.h"
+#include "support/StatFailure.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace
 {
@@ -189,11 +192,13 @@ TEST_F(MyImageTest, AnExistingFileIsOverwrittenOnlyOnOk)
         const char *what;
         bool sameBytes;
         TModalResult answer;
+        bool lookFails = false; // the file cannot be looked at (a share)
     };
     const Case cases[] = {{"other bytes, OK", false, mrOk},
                           {"other bytes, Cancel", false, mrCancel},
                           {"same bytes, OK", true, mrOk},
-                          {"same bytes, Cancel", true, mrCancel}};
+                          {"same bytes, Cancel", true, mrCancel},
+                          {"other bytes, the look fails, Cancel", false, mrCancel, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         box = makeBox();
@@ -205,7 +210,11 @@ TEST_F(MyImageTest, AnExistingFileIsOverwrittenOnlyOnOk)
         writeFile(side, before);
         TScriptedAnswerer answers;
         answers.Queue(c.answer);
+        std::optional<testsupport::StatFailure> look;
+        if (c.lookFails)
+            look.emplace(side);
         const QByteArray bytes = write();
+        look.reset();
         ASSERT_EQ(answers.Asked().size(), 1u);
         EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Файл картинки ") + folder +
                                                 QStringLiteral("pic.bmp существует. Перезаписать?"));
@@ -217,6 +226,34 @@ TEST_F(MyImageTest, AnExistingFileIsOverwrittenOnlyOnOk)
         EXPECT_EQ(e->PictureName(), QStringLiteral("pic.bmp"));
         EXPECT_TRUE(schemeText(bytes).contains(QStringLiteral("pic.bmp")));
     }
+}
+
+// A picture file that cannot be looked at (a share) is neither a free name
+// for another picture nor a missing picture.
+TEST_F(MyImageTest, APictureFileThatCannotBeLookedAtIsNeitherFreeNorMissing)
+{
+    const QString theirs = folder + QStringLiteral("picture_1.bmp");
+    writeFile(theirs, QByteArray("BMtheirs"));
+    auto *e = addPicture(QStringLiteral(".."), Qt::green); // no name of the folder: a free one is chosen
+    TScriptedAnswerer answers;
+    QByteArray bytes;
+    {
+        testsupport::StatFailure look(theirs);
+        bytes = write();
+    }
+    EXPECT_TRUE(answers.Asked().empty());
+    EXPECT_TRUE(fileBytes(theirs) == "BMtheirs") << "their picture was written over";
+    EXPECT_EQ(e->PictureName(), QStringLiteral("picture_2.bmp"));
+
+    std::unique_ptr<TKindsScheme> back;
+    {
+        testsupport::StatFailure look(folder + e->PictureName());
+        back = read(bytes, nullptr, true);
+    }
+    EXPECT_TRUE(answers.Asked().empty()) << "not missing";
+    auto *r = dynamic_cast<TMyImage *>(back->FindComponent(QStringLiteral("P1")));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->SavePictureData(), e->SavePictureData());
 }
 
 TEST_F(MyImageTest, CopyInMemoryKeepsPictureData)

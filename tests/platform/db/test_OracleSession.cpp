@@ -5,12 +5,18 @@
 #include "platform/db/OraclePackage.h"
 #include "platform/db/OracleQuery.h"
 #include "platform/db/OracleScript.h"
+#include "support/StatFailure.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFileInfo>
+
+#include <optional>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using dbtest::TestDatabase;
 
@@ -648,6 +654,85 @@ TEST_P(LogonFailureTest, EngineErrorsMapToTheThreeLogonFailures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LogonFailureTest, DBTEST_ENGINES);
+
+// The default embedded database exists and another program holds its write
+// lock past the wait; a look at its file may fail once (a share): the log-on
+// fails saying why, and the database keeps every byte.
+TEST(EmbeddedDatabase, ALogOnThatFailsOnAnExistingDatabaseSaysWhyAndLeavesIt)
+{
+    QTemporaryDir folder;
+    TOracleSession::SetDatabaseFolder(folder.path());
+    const QString file = folder.filePath(QStringLiteral("SERVER_ZUL.sqlite"));
+    const auto bytesOf = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    TOracleSession s;
+    s.LogonDatabase = QStringLiteral("SERVER_ZUL");
+    s.CreateMissing = true;
+    s.LogOn();
+    s.LogOff();
+    const QByteArray before = bytesOf();
+    ASSERT_FALSE(before.isEmpty());
+    TOracleSession::SetSqliteBusyTimeoutForTests(50);
+    const struct {
+        const char *what;
+        int failedLooks;
+        const char *said; // a part of the reason given, where it is sure
+    } cases[] = {
+        {"the first look at the file fails", 1, nullptr},
+        {"every look works", 0, "database is locked"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Another program takes the write lock and holds it until told.
+        int locked[2], done[2];
+        ASSERT_EQ(::pipe(locked), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            sqlite3 *db = nullptr;
+            const bool held = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
+                              sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            char c = held ? 'y' : 'n';
+            (void)!::write(locked[1], &c, 1);
+            (void)!::read(done[0], &c, 1);
+            ::_exit(0);
+        }
+        char answer = 0;
+        ASSERT_EQ(::read(locked[0], &answer, 1), 1);
+        ASSERT_EQ(answer, 'y');
+        {
+            std::optional<testsupport::StatFailure> look;
+            if (c.failedLooks > 0)
+                look.emplace(file, EIO, c.failedLooks);
+            try {
+                s.LogOn();
+                ADD_FAILURE() << "logged on to a locked database";
+            } catch (const EOracleError &e) {
+                // Said as it is, not as a database that is not there.
+                EXPECT_NE(e.ErrorCode(), oeUnknownServer) << e.Message().toStdString();
+                EXPECT_FALSE(e.Message().isEmpty());
+                if (c.said) {
+                    EXPECT_TRUE(e.Message().contains(QLatin1String(c.said))) << e.Message().toStdString();
+                }
+            }
+            EXPECT_FALSE(s.Connected());
+        }
+        (void)!::write(done[1], "x", 1);
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        for (int fd : {locked[0], locked[1], done[0], done[1]})
+            ::close(fd);
+        EXPECT_TRUE(bytesOf() == before) << "the database file lost its bytes";
+    }
+    TOracleSession::SetSqliteBusyTimeoutForTests(10000);
+    s.LogOn();
+    EXPECT_TRUE(EngineTableExists(s, "MAP"));
+    s.LogOff();
+    TOracleSession::SetDatabaseFolder(QString());
+}
 
 TEST(SqlText, ReadingStatementsAreSelectOrWithWithoutChanges)
 {
