@@ -258,7 +258,7 @@ bool TTurnLock::Take(QString *why)
     // process's clock, without a file made on the disk for every look.
     TSeen judged;
     qint64 judgedAgeMs = 0, judgedAtMs = 0;
-    int pauseMs = 1;
+    int pauseMs = 1, retries = 0;
     for (;;) {
         const QByteArray content = newContent();
         // 0644 less the mask: the programs of other users judge it too.
@@ -317,6 +317,10 @@ bool TTurnLock::Take(QString *why)
                 }
             }
         }
+        // Gone or taken over: made again at once (a bounded number of times,
+        // should writers keep taking it between).
+        if (again && ++retries < 64)
+            continue;
         const qint64 elapsed = clock.elapsed();
         if (elapsed >= wait) {
             if (why) {
@@ -338,8 +342,6 @@ bool TTurnLock::Take(QString *why)
             }
             return false;
         }
-        if (again)
-            continue;
         const int pause = std::min<qint64>(1 + QRandomGenerator::global()->bounded(pauseMs), wait - elapsed);
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         pauseMs = std::min(pauseMs * 2, 50);
