@@ -117,9 +117,9 @@ TMapFile::TSection *TMapFile::findSection(const QString &Name)
 const TMapFile::TSection *TMapFile::findSection(const QString &Name) const
 {
     // Looked up by name through an index made again after the sections
-    // change, so reading every record of the catalogue stays linear.
-    // A record's keys are read one after another: the last name found is
-    // kept as it was spelt.
+    // change, so reading every record of the catalogue stays linear; the
+    // last name found is kept as spelt, since a record's keys are read one
+    // after another.
     if (FIndexed && FLastFound >= 0 && Name == FLastName)
         return &FSections[std::size_t(FLastFound)];
     if (!FIndexed) {
@@ -294,9 +294,9 @@ TMapFile::TSections TMapFile::sectionsOf(const QByteArray &Bytes, TFileEnd *End)
         lines.append(text.mid(start));
     if (End)
         // A writer ends every section with an empty line.
-        *End = cutInLine                                  ? TFileEnd::CutInLine
+        *End = cutInLine                                     ? TFileEnd::CutInLine
                : !lines.isEmpty() && !lines.last().isEmpty() ? TFileEnd::CutInSection
-                                                           : TFileEnd::Whole;
+                                                             : TFileEnd::Whole;
     return sectionsOf(lines);
 }
 
@@ -316,8 +316,9 @@ bool TMapFile::UpdateFile()
     const bool written = FHold.Write(FileName(), bytes, &FWriteFailure, [&] {
         if (turn.Held())
             return true;
-        FWriteFailure = QStringLiteral("Очередь записи файла \"%1\" перешла к другой программе: файл не записан.")
-                            .arg(QDir::toNativeSeparators(FileName()));
+        FWriteFailure =
+            QStringLiteral("Очередь записи файла \"%1\" перешла к другой программе: файл не записан.")
+                .arg(QDir::toNativeSeparators(FileName()));
         return false;
     });
     turn.Release();
@@ -375,7 +376,7 @@ bool TMapFile::takeFile()
             theirs.pop_back(); // the section the cut went through
         now = keptWhole(FBase, theirs, FSections, FTouched);
         // The base stays the file as last read or written whole.
-        FDamage = QStringLiteral("Каталог схем \"%1\" поврежден (%2). Схемы, которых в нем нет, не "
+        FDamage = QStringLiteral("Каталог схем \"%1\" поврежден (%2).\nСхемы, которых в нем нет, не "
                                  "считаются удаленными: каталог записывается целиком.")
                       .arg(QDir::toNativeSeparators(FileName()), damage);
     }

@@ -29,7 +29,8 @@ bool isSubmenuItem(QAction *a)
 QMenu *submenuOf(QMenu *Parent, const QString &Caption, QAction *&Item)
 {
     for (QAction *a : Parent->actions()) {
-        if (isSubmenuItem(a) && plainCaption(a->text()).compare(plainCaption(Caption), Qt::CaseInsensitive) == 0) {
+        if (isSubmenuItem(a) &&
+            plainCaption(a->text()).compare(plainCaption(Caption), Qt::CaseInsensitive) == 0) {
             Item = a;
             return a->menu();
         }
@@ -119,7 +120,8 @@ void TMnmMenuItem::SetPlace(QMenu *Parent, QAction *AMenu1Item, QAction *AMenu2I
     SetMenuItems(AMenu1Item, AMenu2Item);
 }
 
-TMnmMenuItem *NewMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *Owner, const TMnmMenuClick &OnClick)
+TMnmMenuItem *NewMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *Owner,
+                             const TMnmMenuClick &OnClick)
 {
     auto *item = new TMnmMenuItem(Rec, Owner);
     item->setText(Rec.LongName.trimmed());
@@ -203,7 +205,7 @@ TMnmMenuLayout::TMnmMenuLayout(QMenu *Root) : FRoot(Root)
             continue;
         QMenu *m1 = a1->menu();
         FFound << m1;
-        FOld[Root].insert(captionKey(m1->title()), m1); // (the last of equal ones: the others go)
+        FOld[Root].insert(captionKey(m1->title()), m1); // of two equal ones, one stays
         for (QAction *a2 : m1->actions())
             if (isSubmenuItem(a2)) {
                 FFound << a2->menu();

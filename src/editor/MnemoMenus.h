@@ -65,7 +65,8 @@ TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *Par
                              const TMnmMenuClick &OnClick);
 // The same item, owned by Owner and not yet in any menu (TMnmMenuLayout
 // puts it there).
-TMnmMenuItem *NewMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *Owner, const TMnmMenuClick &OnClick);
+TMnmMenuItem *NewMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *Owner,
+                             const TMnmMenuClick &OnClick);
 
 // The scheme items of a menu laid out again in the order they are added,
 // each under the submenus its record names (found regardless of case and
@@ -85,11 +86,11 @@ public:
 private:
     QMenu *submenu(QMenu *Parent, const QString &Caption);
     QMenu *FRoot;
-    QList<QMenu *> FFound;                          // the submenus there before
-    QHash<QMenu *, QHash<QString, QMenu *>> FOld;   // of those, by parent and caption
-    QHash<QMenu *, QHash<QString, QMenu *>> FUsed;  // those laid out now
-    QList<QMenu *> FMenus;                          // the menus laid out, Root first
-    QHash<QMenu *, QList<QAction *>> FWant;         // what each of them shows
+    QList<QMenu *> FFound;                         // the submenus there before
+    QHash<QMenu *, QHash<QString, QMenu *>> FOld;  // of those, by parent and caption
+    QHash<QMenu *, QHash<QString, QMenu *>> FUsed; // those laid out now
+    QList<QMenu *> FMenus;                         // the menus laid out, Root first
+    QHash<QMenu *, QList<QAction *>> FWant;        // what each of them shows
 };
 
 // The scheme item whose Rec.MnmName is Name, depth first; null when absent.

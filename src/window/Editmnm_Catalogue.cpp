@@ -5,6 +5,7 @@
 #include "window/Editmnm.h"
 
 #include "editor/MScrBx.h"
+#include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 
 #include <QDir>
@@ -91,8 +92,12 @@ bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
     if (FMap->DeleteFromMap(name))
         return true;
     // The delete commands have no box of their own for a catalogue they
-    // could not write.
-    tellRefusedWrite(FMap->FileName());
+    // could not write; the entry stays deleted here and goes from the file
+    // with the next write.
+    if (!tellRefusedWrite(FMap->FileName()))
+        ShowErrorDetails(QStringLiteral("Не удалось записать каталог схем"),
+                         QDir::toNativeSeparators(FMap->FileName()) + QStringLiteral("\r\n") +
+                             FMap->WriteFailure());
     return false;
 }
 

@@ -39,7 +39,8 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 // A lock file's text as a writer makes it.
 QByteArray lockText(const QString &machine, qint64 pid)
 {
-    return QStringLiteral("mnemoedit turn\nmachine %1\npid %2\ntime %3\nhost other-host\ntoken 0123456789abcdef\n")
+    return QStringLiteral(
+               "mnemoedit turn\nmachine %1\npid %2\ntime %3\nhost other-host\ntoken 0123456789abcdef\n")
         .arg(machine)
         .arg(pid)
         .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
@@ -114,8 +115,8 @@ TEST_F(TurnLockTest, AStoppedWritersLockIsTakenOverAndALiveOnesIsNot)
          [&](const QString &p) { writeBytes(p, lockText(here, endedProcess())); }, true},
         {"this process's, a turn it holds no more",
          [&](const QString &p) { writeBytes(p, lockText(here, ::getpid())); }, true},
-        {"this machine's, its process alive", [&](const QString &p) { writeBytes(p, lockText(here, live.pid)); },
-         false},
+        {"this machine's, its process alive",
+         [&](const QString &p) { writeBytes(p, lockText(here, live.pid)); }, false},
         {"this machine's, alive but older than any write (its id taken again)",
          [&](const QString &p) {
              writeBytes(p, lockText(here, live.pid));
@@ -129,15 +130,16 @@ TEST_F(TurnLockTest, AStoppedWritersLockIsTakenOverAndALiveOnesIsNot)
              makeOld(p);
          },
          true},
-        {"empty: its maker stopped before it wrote, or is writing now", [&](const QString &p) { writeBytes(p, {}); },
-         false},
+        {"empty: its maker stopped before it wrote, or is writing now",
+         [&](const QString &p) { writeBytes(p, {}); }, false},
         {"empty and older than any write",
          [&](const QString &p) {
              writeBytes(p, {});
              makeOld(p);
          },
          true},
-        {"cut short", [&](const QString &p) { writeBytes(p, lockText(here, endedProcess()).left(30)); }, false},
+        {"cut short", [&](const QString &p) { writeBytes(p, lockText(here, endedProcess()).left(30)); },
+         false},
         {"a link to a file elsewhere, however old",
          [&](const QString &p) {
              writeBytes(outside, "keep");

@@ -267,10 +267,13 @@ TEST_F(CatalogueTest, ADamagedCatalogueIsWrittenWholeAndTheDamageSaidOnce)
         ASSERT_TRUE(w->VPanelExist());
         EXPECT_TRUE(w->miFSaveNewClick());
         EXPECT_TRUE(w->miFSaveNewClick());
-        const QStringList expected = all + QStringList{added} + (c.keepsX ? QStringList{"X"} : QStringList());
-        EXPECT_EQ(listed(), expected);
-        EXPECT_EQ(names(w->miFOpenLoc), expected);
-        EXPECT_EQ(names(w->mFileDelete), expected);
+        const std::string expected =
+            (all + QStringList{added} + (c.keepsX ? QStringList{"X"} : QStringList()))
+                .join(u' ')
+                .toStdString();
+        EXPECT_EQ(listed().join(u' ').toStdString(), expected);
+        EXPECT_EQ(names(w->miFOpenLoc).join(u' ').toStdString(), expected);
+        EXPECT_EQ(names(w->mFileDelete).join(u' ').toStdString(), expected);
         QStringList said;
         for (auto i = std::size_t(asked); i < answers.Asked().size(); ++i)
             if (answers.Asked()[i].Text.contains(QStringLiteral("поврежден")))
@@ -283,8 +286,8 @@ TEST_F(CatalogueTest, ADamagedCatalogueIsWrittenWholeAndTheDamageSaidOnce)
 
 // A save while another program holds the catalogue's turn (a writer on
 // another machine) saves the scheme and says the catalogue is not written,
-// as any refused write of it; the next save, once the turn is free, lists
-// the scheme.
+// as any refused write of it, and so does a deletion; the next save, once
+// the turn is free, writes both.
 TEST_F(CatalogueTest, ASaveWhileAnotherWriterHoldsTheCatalogueSavesTheSchemeAndSaysSo)
 {
     setTurnWaitForTests(0);
@@ -302,15 +305,25 @@ TEST_F(CatalogueTest, ASaveWhileAnotherWriterHoldsTheCatalogueSavesTheSchemeAndS
     ASSERT_TRUE(w->VPanelExist());
     EXPECT_FALSE(w->miFSaveNewClick());
     const TDialogQuestion &said = answers.LastAsked();
-    EXPECT_TRUE(said.Text.contains(QStringLiteral("сохранен, но каталог схем не записан"))) << said.Text.toStdString();
+    EXPECT_TRUE(said.Text.contains(QStringLiteral("сохранен, но каталог схем не записан")))
+        << said.Text.toStdString();
     EXPECT_TRUE(said.Details.contains(QStringLiteral("disp-2"))) << said.Details.toStdString();
     EXPECT_TRUE(QFileInfo(QDir(LocalDir).filePath(QStringLiteral("NEW.mnm"))).isFile());
     EXPECT_EQ(readBytesOf(map), before);
     EXPECT_TRUE(QFileInfo::exists(lock)) << "another writer's turn is not taken";
+    // A deleted entry is said not written too.
+    answers.Queue(mrOk);     // the entry goes
+    answers.Queue(mrCancel); // its file stays
+    answers.Queue(mrOk);     // the catalogue is not written
+    item(w->mFileDelete, "B")->trigger();
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("каталог схем")))
+        << answers.LastAsked().Text.toStdString();
+    EXPECT_TRUE(answers.LastAsked().Details.contains(QStringLiteral("disp-2")));
+    EXPECT_EQ(readBytesOf(map), before);
 
     QFile::remove(lock);
     EXPECT_TRUE(w->miFSaveNewClick());
-    EXPECT_EQ(listed(), (QStringList{"A", "B", "C", "NEW"}));
+    EXPECT_EQ(listed(), (QStringList{"A", "C", "NEW"}));
     EXPECT_EQ(answers.Pending(), 0);
     setTurnWaitForTests(-1);
 }

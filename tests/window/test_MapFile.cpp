@@ -376,7 +376,7 @@ TEST_F(MapFileTest, TwoProgramsSavingAtOneInstantLoseNoEntry)
         for (const QString &name : {QStringLiteral("P%1").arg(round), QStringLiteral("C%1").arg(round)})
             if (!sections.contains(name))
                 missing << name;
-    EXPECT_EQ(missing, QStringList());
+    EXPECT_EQ(missing.join(u' ').toStdString(), "");
     EXPECT_EQ(sections.size(), 2 * rounds);
 }
 
@@ -396,7 +396,8 @@ TEST_F(MapFileTest, AKilledWritersTurnIsTakenAtOnceAndALostTurnWritesNothing)
     if (killed == 0) {
         TMapFile there(file());
         put(there, "K", QStringLiteral("K"));
-        testsupport::DeviceFailure stop(testsupport::DeviceFailure::Sync, 1, testsupport::DeviceFailure::Stop);
+        testsupport::DeviceFailure stop(testsupport::DeviceFailure::Sync, 1,
+                                        testsupport::DeviceFailure::Stop);
         there.UpdateFile();
         ::_exit(1);
     }

@@ -326,19 +326,18 @@ bool TTurnLock::Take(QString *why)
             if (why) {
                 const TMaker m = makerOf(seen);
                 const QString file = shown(FFileName);
-                const QString since = m.Time.isValid()
-                                          ? m.Time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
-                                          : QStringLiteral("?");
+                const QString since =
+                    m.Time.isValid() ? m.Time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+                                     : QStringLiteral("?");
+                const QString seconds = QString::number(wait / 1000.0);
+                // One arg call: what the lock file says is never read as a place holder.
                 *why = m.Known ? QStringLiteral("Файл \"%1\" записывает другая программа (компьютер %2, "
                                                 "процесс %3, с %4); очередь записи не дошла за %5 с.")
-                                     .arg(file, m.Host.isEmpty() ? QStringLiteral("?") : m.Host)
-                                     .arg(m.Pid)
-                                     .arg(since)
-                                     .arg(wait / 1000.0)
+                                     .arg(file, m.Host.isEmpty() ? QStringLiteral("?") : m.Host.left(64),
+                                          QString::number(m.Pid), since, seconds)
                                : QStringLiteral("Файл \"%1\" записывает другая программа (файл очереди "
                                                 "записи \"%2\"); очередь записи не дошла за %3 с.")
-                                     .arg(file, shown(FLockName))
-                                     .arg(wait / 1000.0);
+                                     .arg(file, shown(FLockName), seconds);
             }
             return false;
         }
