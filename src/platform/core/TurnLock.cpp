@@ -90,6 +90,15 @@ TSeen look(const QString &name)
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return s;
+    // The open fetches what a share's client may have kept of it: its time
+    // and size as they are now.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        s.Regular = false;
+        return s;
+    }
+    s.MtimeNs = mtimeNs(st);
+    s.Size = qint64(st.st_size);
     char buffer[kMostLockBytes];
     qint64 got = 0;
     for (;;) {
