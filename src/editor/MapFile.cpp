@@ -1,8 +1,10 @@
 #include "editor/MapFile.h"
 
+#include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/TurnLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,8 +28,58 @@ QString MapDateTimeToStr(TDateTime DT)
     return DateTimeToQt(DT).toString(kDateFormat);
 }
 
+namespace
+{
+
+// Up to Most digits from At on, then Sep (none at the end); -1 when not so.
+int digitsAt(QStringView Text, qsizetype &At, int Most, QChar Sep)
+{
+    int value = 0, n = 0;
+    while (At < Text.size() && Text[At].isDigit() && Text[At].unicode() < 128 && n < Most) {
+        value = value * 10 + (Text[At].unicode() - '0');
+        ++At;
+        ++n;
+    }
+    if (n == 0 || (Sep.isNull() ? At != Text.size() : At >= Text.size() || Text[At] != Sep))
+        return -1;
+    ++At;
+    return value;
+}
+
+// "d.M.yyyy h:m:s" (one or two digits, four for the year) read directly,
+// as every record of a catalogue has it: the toolkit's parser costs more
+// than the rest of a record's reading.
+bool plainDateTime(QStringView Text, TDateTime &DT)
+{
+    static const QDate epoch(1899, 12, 30);
+    qsizetype at = 0;
+    const int day = digitsAt(Text, at, 2, QLatin1Char('.'));
+    const int month = digitsAt(Text, at, 2, QLatin1Char('.'));
+    const qsizetype yearAt = at;
+    const int year = digitsAt(Text, at, 4, QLatin1Char(' '));
+    if (at - yearAt != 5)
+        return false;
+    const int hour = digitsAt(Text, at, 2, QLatin1Char(':'));
+    const int minute = digitsAt(Text, at, 2, QLatin1Char(':'));
+    const int second = digitsAt(Text, at, 2, QChar());
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (day < 0 || month < 0 || year < 0 || hour < 0 || minute < 0 || second < 0 || !date.isValid() ||
+        !time.isValid())
+        return false;
+    // As DateTimeFromQt counts a local date and time.
+    const double days = double(epoch.daysTo(date));
+    const double frac = time.msecsSinceStartOfDay() / 86400000.0;
+    DT = days >= 0 ? days + frac : days - frac;
+    return true;
+}
+
+} // namespace
+
 bool MapStrToDateTime(const QString &Text, TDateTime &DT)
 {
+    if (plainDateTime(QStringView(Text).trimmed(), DT))
+        return true;
     QDateTime d = QDateTime::fromString(Text.trimmed(), kDateFormat);
     if (!d.isValid())
         d = QDateTime::fromString(Text.trimmed(), QStringLiteral("d.M.yyyy h:m:s"));
@@ -54,29 +106,42 @@ void TMapFile::Clear()
     for (const TSection &sec : FSections)
         FTouched.insert(sec.Name.toCaseFolded());
     FSections.clear();
-}
-
-TMapFile::TSection *TMapFile::findIn(TSections &List, const QString &Name)
-{
-    for (TSection &s : List)
-        if (s.Name.compare(Name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
-}
-
-const TMapFile::TSection *TMapFile::findIn(const TSections &List, const QString &Name)
-{
-    return findIn(const_cast<TSections &>(List), Name);
+    sectionsChanged();
 }
 
 TMapFile::TSection *TMapFile::findSection(const QString &Name)
 {
-    return findIn(FSections, Name);
+    return const_cast<TSection *>(std::as_const(*this).findSection(Name));
 }
 
 const TMapFile::TSection *TMapFile::findSection(const QString &Name) const
 {
-    return findIn(FSections, Name);
+    // Looked up by name through an index made again after the sections
+    // change, so reading every record of the catalogue stays linear; the
+    // last name found is kept as spelt, since a record's keys are read one
+    // after another.
+    if (FIndexed && FLastFound >= 0 && Name == FLastName)
+        return &FSections[std::size_t(FLastFound)];
+    if (!FIndexed) {
+        FIndex.clear();
+        FIndex.reserve(qsizetype(FSections.size()));
+        for (std::size_t i = 0; i < FSections.size(); ++i)
+            if (QString key = FSections[i].Name.toCaseFolded(); !FIndex.contains(key))
+                FIndex.insert(key, i); // the first of equal names
+        FIndexed = true;
+    }
+    const auto it = FIndex.constFind(Name.toCaseFolded());
+    if (it == FIndex.cend())
+        return nullptr;
+    FLastName = Name;
+    FLastFound = qsizetype(*it);
+    return &FSections[*it];
+}
+
+void TMapFile::sectionsChanged()
+{
+    FIndexed = false;
+    FLastFound = -1;
 }
 
 int TMapFile::findKeyLine(const TSection &S, const QString &Ident)
@@ -93,6 +158,8 @@ int TMapFile::findKeyLine(const TSection &S, const QString &Ident)
 TMapFile::TSection &TMapFile::AddSection(const QString &Name)
 {
     FSections.push_back({Name, {}});
+    if (QString key = Name.toCaseFolded(); FIndexed && !FIndex.contains(key))
+        FIndex.insert(key, FSections.size() - 1);
     return FSections.back();
 }
 
@@ -159,6 +226,7 @@ void TMapFile::EraseSection(const QString &Section)
     for (auto it = FSections.begin(); it != FSections.end(); ++it)
         if (it->Name.compare(Section, Qt::CaseInsensitive) == 0) {
             FSections.erase(it);
+            sectionsChanged();
             return;
         }
 }
@@ -187,6 +255,7 @@ QStringList TMapFile::GetStrings() const
 void TMapFile::SetStrings(const QStringList &List)
 {
     FSections = sectionsOf(List);
+    sectionsChanged();
 }
 
 TMapFile::TSections TMapFile::sectionsOf(const QStringList &List)
@@ -205,7 +274,7 @@ TMapFile::TSections TMapFile::sectionsOf(const QStringList &List)
     return sections;
 }
 
-TMapFile::TSections TMapFile::sectionsOf(const QByteArray &Bytes)
+TMapFile::TSections TMapFile::sectionsOf(const QByteArray &Bytes, TFileEnd *End)
 {
     // Lines split at CR LF exactly as written; a lone CR or LF also ends one.
     const QString text = fromAnsi(Bytes);
@@ -220,23 +289,45 @@ TMapFile::TSections TMapFile::sectionsOf(const QByteArray &Bytes)
             start = i + 1;
         }
     }
-    if (start < text.size())
+    const bool cutInLine = start < text.size();
+    if (cutInLine)
         lines.append(text.mid(start));
+    if (End)
+        // A writer ends every section with an empty line.
+        *End = cutInLine                                     ? TFileEnd::CutInLine
+               : !lines.isEmpty() && !lines.last().isEmpty() ? TFileEnd::CutInSection
+                                                             : TFileEnd::Whole;
     return sectionsOf(lines);
 }
 
 bool TMapFile::UpdateFile()
 {
+    // The writers of every machine take turns from the read to the rename:
+    // none lays its changes over a file another one is replacing.
+    TTurnLock turn(FileName());
+    if (!turn.Take(&FWriteFailure))
+        return false;
     // A write that fails leaves the catalogue as it was before it: what a
     // caller puts back after it then stays this catalogue's own change.
     TSections sections = FSections, base = FBase;
     const QByteArray baseBytes = FBaseBytes;
     const bool changed = takeFile();
     const QByteArray bytes = ansiLinesBytes(GetStrings());
-    if (!FHold.Write(FileName(), bytes, &FWriteFailure)) {
+    const bool written = FHold.Write(FileName(), bytes, &FWriteFailure, [&] {
+        if (turn.Held())
+            return true;
+        FWriteFailure =
+            QStringLiteral("Очередь записи файла \"%1\" перешла к другой программе: файл не записан.")
+                .arg(QDir::toNativeSeparators(FileName()));
+        return false;
+    });
+    turn.Release();
+    if (!written) {
         FSections = std::move(sections);
+        sectionsChanged();
         FBase = std::move(base);
         FBaseBytes = baseBytes;
+        FDamage.clear(); // found again by the next write
         return false;
     }
     FBase = FSections;
@@ -244,6 +335,7 @@ bool TMapFile::UpdateFile()
     FTouched.clear();
     if (changed)
         tellWatchers();
+    tellDamage();
     return true;
 }
 
@@ -252,6 +344,7 @@ bool TMapFile::Refresh()
     const bool changed = takeFile();
     if (changed)
         tellWatchers();
+    tellDamage();
     return changed;
 }
 
@@ -263,14 +356,63 @@ bool TMapFile::takeFile()
     QByteArray fresh;
     if (FHold.Read(FileName(), fresh) != TReadOutcome::Read || fresh == FBaseBytes)
         return false;
-    TSections theirs = sectionsOf(fresh);
-    TSections now = merged(FBase, theirs, FSections, FTouched);
-    FBase = std::move(theirs);
+    TFileEnd end = TFileEnd::Whole;
+    TSections theirs = sectionsOf(fresh, &end);
+    // A file no writer leaves (emptied, or cut short) is damage, not
+    // another program's deletions.
+    QString damage;
+    if (end == TFileEnd::CutInLine)
+        damage = QStringLiteral("файл обрывается посреди строки");
+    else if (end == TFileEnd::CutInSection)
+        damage = QStringLiteral("файл обрывается внутри раздела");
+    else if (theirs.empty() && !FBase.empty())
+        damage = QStringLiteral("файл пуст");
+    TSections now;
+    if (damage.isEmpty()) {
+        now = merged(FBase, theirs, FSections, FTouched);
+        FBase = std::move(theirs);
+    } else {
+        if (end != TFileEnd::Whole && !theirs.empty())
+            theirs.pop_back(); // the section the cut went through
+        now = keptWhole(FBase, theirs, FSections, FTouched);
+        // The base stays the file as last read or written whole.
+        FDamage = QStringLiteral("Каталог схем \"%1\" поврежден (%2).\nСхемы, которых в нем нет, не "
+                                 "считаются удаленными: каталог записывается целиком.")
+                      .arg(QDir::toNativeSeparators(FileName()), damage);
+    }
     FBaseBytes = fresh;
     if (now == FSections)
         return false;
     FSections = std::move(now);
+    sectionsChanged();
     return true;
+}
+
+void TMapFile::tellDamage()
+{
+    if (FDamage.isEmpty())
+        return;
+    const QString text = std::exchange(FDamage, QString());
+    MessageDlgAtMouse(text, mtWarning, mbOK, 0);
+}
+
+TMapFile::TSections TMapFile::keptWhole(const TSections &Base, const TSections &Theirs, TSections Ours,
+                                        const QSet<QString> &Touched)
+{
+    // Every entry here stays as it is; a whole entry of the file that this
+    // catalogue lacks and has not deleted comes after them.
+    QSet<QString> skip;
+    for (const TSection &s : Ours)
+        skip.insert(s.Name.toCaseFolded());
+    for (const TSection &s : Base)
+        skip.insert(s.Name.toCaseFolded());
+    skip.unite(Touched);
+    for (const TSection &their : Theirs)
+        if (const QString name = their.Name.toCaseFolded(); !skip.contains(name)) {
+            skip.insert(name);
+            Ours.push_back(their);
+        }
+    return Ours;
 }
 
 namespace
@@ -424,6 +566,7 @@ void TMapFile::LoadValues()
     QByteArray bytes;
     FHold.Read(FileName(), bytes);
     FSections = sectionsOf(bytes);
+    sectionsChanged();
     FBase = FSections;
     FBaseBytes = bytes;
     FTouched.clear();

@@ -13,6 +13,7 @@
 #include "platform/core/IniFile.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -62,8 +63,10 @@ public:
     void EraseSection(const QString &Section) override;
     void DeleteKey(const QString &Section, const QString &Ident) override;
     // Writes the whole catalogue (temporary file renamed over the old one)
-    // as Refresh makes it: what others wrote since stays. A write that fails
-    // leaves the catalogue as it was before it.
+    // as Refresh makes it: what others wrote since stays. The writers of the
+    // file on every machine take turns (TTurnLock) from the read to the
+    // rename; a turn not had within a few seconds is a failed write. A write
+    // that fails leaves the catalogue as it was before it.
     bool UpdateFile() override;
     // Reads the file whole; where it has changed since this catalogue last
     // read or wrote it whole (another program, another object on the file),
@@ -71,8 +74,12 @@ public:
     // changes since laid over it: an entry added, changed or deleted here
     // wins (each of its keys over the file's), so does an order changed
     // here; every other entry is as the file has it. A file that cannot be
-    // read, or is gone, changes nothing. True when the entries changed; the
-    // watchers have then been told.
+    // read, or is gone, changes nothing. A file that cannot be a writer's
+    // whole catalogue (empty where it listed entries, or ending inside a
+    // line or a section) is damage, said once: every entry here stays, and
+    // the file's whole entries this catalogue lacks (and did not delete)
+    // come after them. True when the entries changed; the watchers have
+    // then been told.
     bool Refresh();
     // Changed is called whenever entries came from the file (Refresh, and
     // the one UpdateFile makes); Unwatch takes the number Watch gave back.
@@ -106,12 +113,15 @@ private:
         bool operator==(const TSection &) const = default;
     };
     using TSections = std::vector<TSection>;
+    // How a file's bytes end: as a writer leaves them (empty, or the last
+    // section closed by its empty line), or cut.
+    enum class TFileEnd { Whole, CutInLine, CutInSection };
     static TSections sectionsOf(const QStringList &List);
-    static TSections sectionsOf(const QByteArray &Bytes);
-    static TSection *findIn(TSections &List, const QString &Name);
-    static const TSection *findIn(const TSections &List, const QString &Name);
+    static TSections sectionsOf(const QByteArray &Bytes, TFileEnd *End = nullptr);
     TSection *findSection(const QString &Name);
     const TSection *findSection(const QString &Name) const;
+    // After every change of the sections' names or places.
+    void sectionsChanged();
     static int findKeyLine(const TSection &S, const QString &Ident);
     TSection &AddSection(const QString &Name);
     // What this catalogue changed since Base (Touched: the sections written
@@ -120,6 +130,11 @@ private:
     static TSections merged(const TSections &Base, TSections Theirs, const TSections &Ours,
                             const QSet<QString> &Touched);
     static void overlay(TSection &Their, const TSection &Own, const TSection *Was);
+    // Ours with the entries of a damaged file's whole ones that neither it
+    // nor Base (deleted here) nor Touched has.
+    static TSections keptWhole(const TSections &Base, const TSections &Theirs, TSections Ours,
+                               const QSet<QString> &Touched);
+    void tellDamage();
     // Refresh without telling the watchers.
     bool takeFile();
     void tellWatchers();
@@ -127,6 +142,12 @@ private:
     TFileHold FHold;
     QString FWriteFailure;
     TSections FSections;
+    mutable QHash<QString, std::size_t> FIndex; // case-folded name: its first section
+    mutable bool FIndexed = false;
+    mutable QString FLastName; // the name last found, as spelt
+    mutable qsizetype FLastFound = -1;
+    // The damage of the file last taken in, until said.
+    QString FDamage;
     // The file as this catalogue last read or wrote it whole (nothing after
     // a failed read): what it changed since is its own.
     TSections FBase;

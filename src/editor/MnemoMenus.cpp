@@ -1,6 +1,9 @@
 #include "editor/MnemoMenus.h"
 
 #include <QMenu>
+#include <QSet>
+
+#include <utility>
 
 namespace
 {
@@ -11,11 +14,22 @@ QString plainCaption(const QString &Caption)
     return s.remove(QLatin1Char('&'));
 }
 
+// What submenus are found by: the caption regardless of case and '&'.
+QString captionKey(const QString &Caption)
+{
+    return plainCaption(Caption).toCaseFolded();
+}
+
+bool isSubmenuItem(QAction *a)
+{
+    return a->menu() && !qobject_cast<TMnmMenuItem *>(a);
+}
+
 // The submenu item of Parent captioned Caption, made when missing.
 QMenu *submenuOf(QMenu *Parent, const QString &Caption, QAction *&Item)
 {
     for (QAction *a : Parent->actions()) {
-        if (a->menu() && !qobject_cast<TMnmMenuItem *>(a) &&
+        if (isSubmenuItem(a) &&
             plainCaption(a->text()).compare(plainCaption(Caption), Qt::CaseInsensitive) == 0) {
             Item = a;
             return a->menu();
@@ -95,23 +109,156 @@ void TMnmMenuItem::PlaceIn(QMenu *Root)
         if (!Rec.MMenu2.isEmpty())
             parent = submenuOf(parent, Rec.MMenu2, m2);
     }
-    setParent(parent); // owned by its menu
-    FParentMenu = parent;
-    SetMenuItems(m1, m2);
+    SetPlace(parent, m1, m2);
     parent->addAction(this);
 }
 
-TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *ParentMenu,
+void TMnmMenuItem::SetPlace(QMenu *Parent, QAction *AMenu1Item, QAction *AMenu2Item)
+{
+    setParent(Parent); // owned by its menu
+    FParentMenu = Parent;
+    SetMenuItems(AMenu1Item, AMenu2Item);
+}
+
+TMnmMenuItem *NewMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *Owner,
                              const TMnmMenuClick &OnClick)
 {
-    auto *item = new TMnmMenuItem(Rec, ParentMenu);
+    auto *item = new TMnmMenuItem(Rec, Owner);
     item->setText(Rec.LongName.trimmed());
     item->setObjectName(Rec.DBFName.isEmpty() ? QStringLiteral("MnmMenuItem") : Rec.DBFName);
     item->setEnabled(Enabled);
     if (OnClick)
         QObject::connect(item, &QAction::triggered, item, [item, OnClick] { OnClick(item); });
+    return item;
+}
+
+TMnmMenuItem *AddMnmMenuItem(const TMapRecordType &Rec, bool Enabled, QMenu *ParentMenu,
+                             const TMnmMenuClick &OnClick)
+{
+    TMnmMenuItem *item = NewMnmMenuItem(Rec, Enabled, ParentMenu, OnClick);
     item->PlaceIn(ParentMenu);
     return item;
+}
+
+namespace
+{
+
+void collectItems(QMenu *Menu, QList<TMnmMenuItem *> &Items)
+{
+    for (QAction *a : Menu->actions()) {
+        if (auto *m = qobject_cast<TMnmMenuItem *>(a))
+            Items << m;
+        else if (QMenu *sub = a->menu())
+            collectItems(sub, Items);
+    }
+}
+
+// Menu shows Want, in that order. Those that stay keep their places where
+// the order allows (a merge brings in or drops a few): the toolkit looks
+// its whole list through for every action put in or taken out.
+void showInOrder(QMenu *Menu, const QList<QAction *> &Want)
+{
+    if (Menu->actions() == Want)
+        return;
+    const QSet<QAction *> wanted(Want.cbegin(), Want.cend());
+    for (QAction *a : Menu->actions())
+        if (!wanted.contains(a))
+            Menu->removeAction(a);
+    const QList<QAction *> stay = Menu->actions();
+    qsizetype j = 0;
+    for (QAction *a : Want)
+        if (j < stay.size() && stay[j] == a)
+            ++j;
+    if (j < stay.size()) {
+        // Moved: all of them go out and come back in order.
+        for (QAction *a : stay)
+            Menu->removeAction(a);
+        Menu->addActions(Want);
+        return;
+    }
+    j = 0;
+    for (QAction *a : Want) {
+        if (j < stay.size() && stay[j] == a)
+            ++j;
+        else
+            Menu->insertAction(j < stay.size() ? stay[j] : nullptr, a);
+    }
+}
+
+} // namespace
+
+QList<TMnmMenuItem *> MnmMenuItemsOf(QMenu *Menu)
+{
+    QList<TMnmMenuItem *> items;
+    if (Menu)
+        collectItems(Menu, items);
+    return items;
+}
+
+TMnmMenuLayout::TMnmMenuLayout(QMenu *Root) : FRoot(Root)
+{
+    FMenus << Root;
+    FWant.insert(Root, {});
+    // Two levels, as items are placed.
+    for (QAction *a1 : Root->actions()) {
+        if (!isSubmenuItem(a1))
+            continue;
+        QMenu *m1 = a1->menu();
+        FFound << m1;
+        FOld[Root].insert(captionKey(m1->title()), m1); // of two equal ones, one stays
+        for (QAction *a2 : m1->actions())
+            if (isSubmenuItem(a2)) {
+                FFound << a2->menu();
+                FOld[m1].insert(captionKey(a2->menu()->title()), a2->menu());
+            }
+    }
+}
+
+QMenu *TMnmMenuLayout::submenu(QMenu *Parent, const QString &Caption)
+{
+    const QString key = captionKey(Caption);
+    QHash<QString, QMenu *> &used = FUsed[Parent];
+    if (QMenu *m = used.value(key))
+        return m;
+    QMenu *m = nullptr;
+    if (const auto old = FOld.find(Parent); old != FOld.end())
+        m = old->take(key);
+    if (!m)
+        m = new QMenu(Caption, Parent); // owned by its parent menu
+    else if (m->title() != Caption)
+        m->setTitle(Caption); // as the first of its items names it
+    used.insert(key, m);
+    FWant[Parent] << m->menuAction();
+    FWant.insert(m, {});
+    FMenus << m;
+    return m;
+}
+
+void TMnmMenuLayout::Add(TMnmMenuItem *Item)
+{
+    QMenu *parent = FRoot;
+    QAction *m1 = nullptr;
+    QAction *m2 = nullptr;
+    if (!Item->Rec.MMenu1.isEmpty()) {
+        parent = submenu(parent, Item->Rec.MMenu1);
+        m1 = parent->menuAction();
+        if (!Item->Rec.MMenu2.isEmpty()) {
+            parent = submenu(parent, Item->Rec.MMenu2);
+            m2 = parent->menuAction();
+        }
+    }
+    Item->SetPlace(parent, m1, m2);
+    FWant[parent] << Item;
+}
+
+void TMnmMenuLayout::Apply()
+{
+    for (QMenu *m : std::as_const(FMenus))
+        showInOrder(m, FWant.value(m));
+    const QSet<QMenu *> used(FMenus.cbegin(), FMenus.cend());
+    for (QMenu *m : std::as_const(FFound))
+        if (!used.contains(m))
+            m->deleteLater(); // a command may still run from it
 }
 
 TMnmMenuItem *FindMnmMenuItem(QMenu *Menu, const QString &Name)

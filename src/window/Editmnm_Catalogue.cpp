@@ -5,6 +5,7 @@
 #include "window/Editmnm.h"
 
 #include "editor/MScrBx.h"
+#include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
 
 #include <QDir>
@@ -28,14 +29,22 @@ QList<TEditMnemo *> windowsOf(const TMapFile *Map)
     return windows;
 }
 
-// A new item of a scheme in one of W's local menus (Root: "Открыть" or
-// "Удалить"); an "Открыть" item works only while its file is there.
-TMnmMenuItem *addSchemeItem(TEditMnemo *W, QMenu *Root, const TMapRecordType &Rec, const QString &Dir)
+// A new item of a scheme for one of W's local menus (Root: "Открыть" or
+// "Удалить"), not yet placed; an "Открыть" item works only while its file
+// is there.
+TMnmMenuItem *newSchemeItem(TEditMnemo *W, QMenu *Root, const TMapRecordType &Rec, const QString &Dir)
 {
     if (Root == W->miFOpenLoc)
-        return AddMnmMenuItem(Rec, SchemeFilePresent(Dir, Rec.DBFName), Root,
+        return NewMnmMenuItem(Rec, SchemeFilePresent(Dir, Rec.DBFName), Root,
                               [W](TMnmMenuItem *item) { W->miFOpenLocClick(item); });
-    return AddMnmMenuItem(Rec, true, Root, [W](TMnmMenuItem *item) { W->FileDelete(item); });
+    return NewMnmMenuItem(Rec, true, Root, [W](TMnmMenuItem *item) { W->FileDelete(item); });
+}
+
+TMnmMenuItem *addSchemeItem(TEditMnemo *W, QMenu *Root, const TMapRecordType &Rec, const QString &Dir)
+{
+    TMnmMenuItem *item = newSchemeItem(W, Root, Rec, Dir);
+    item->PlaceIn(Root);
+    return item;
 }
 
 // An item that stays takes the catalogue's record of its scheme.
@@ -57,14 +66,7 @@ TMapMnemo::TMapMnemo(TEditMnemo *AOwner, const QString &FileName, bool FreeMnemo
     FOwner->mFileDelete->clear();
     // Another program sharing the folder may have written it since.
     FMap->Refresh();
-    QStringList sections;
-    FMap->ReadSections(sections);
-    for (const QString &s : sections) {
-        TMapRecordType rec;
-        FMap->GetMapRec(s, rec);
-        TMnmMenuItemIndex idx;
-        FOwner->NewItemOpenDelete(rec, QFileInfo(FileName).absolutePath(), idx, false);
-    }
+    FollowCatalogue();
     FWatch = FMap->Watch([this] { FollowCatalogue(); });
     // The empty menus would say nothing of it.
     FMap->TellFailedRead();
@@ -90,8 +92,12 @@ bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
     if (FMap->DeleteFromMap(name))
         return true;
     // The delete commands have no box of their own for a catalogue they
-    // could not write.
-    tellRefusedWrite(FMap->FileName());
+    // could not write; the entry stays deleted here and goes from the file
+    // with the next write.
+    if (!tellRefusedWrite(FMap->FileName()))
+        ShowErrorDetails(QStringLiteral("Не удалось записать каталог схем"),
+                         QDir::toNativeSeparators(FMap->FileName()) + QStringLiteral("\r\n") +
+                             FMap->WriteFailure());
     return false;
 }
 
@@ -123,25 +129,28 @@ void TMapMnemo::FollowCatalogue()
             open.insert(w->FCurMenuItem->objectName().toCaseFolded());
     const QString own = FOwner->FCurMenuItem ? FOwner->FCurMenuItem->objectName().toCaseFolded() : QString();
     const QString dir = QFileInfo(FMap->FileName()).absolutePath();
+    // Each scheme once (the first of equal names wins), its record read
+    // once for both menus.
     QStringList sections;
     FMap->ReadSections(sections);
+    std::vector<std::pair<QString, TMapRecordType>> listed;
+    listed.reserve(std::size_t(sections.size()));
+    {
+        QSet<QString> seen;
+        for (const QString &s : std::as_const(sections)) {
+            QString key = s.toCaseFolded();
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            TMapRecordType rec;
+            FMap->GetMapRec(s, rec);
+            listed.emplace_back(std::move(key), std::move(rec));
+        }
+    }
     for (QMenu *root : {FOwner->miFOpenLoc, FOwner->mFileDelete}) {
-        // Every scheme item leaves the menu and its submenus go; an item
-        // whose scheme stays listed comes back in its new place (a command
-        // running from it goes on).
-        QList<TMnmMenuItem *> had;
-        for (TMnmMenuItem *m = FirstMnmMenuItem(root); m; m = NextMnmMenuItem(root, m))
-            had << m;
-        for (TMnmMenuItem *m : had) {
-            if (QMenu *p = m->ParentMenu())
-                p->removeAction(m);
-            m->setParent(root);
-        }
-        for (QAction *a : root->actions()) {
-            root->removeAction(a);
-            if (a->menu())
-                a->menu()->deleteLater();
-        }
+        // An item whose scheme stays listed takes its new place (a command
+        // running from it goes on); the others go.
+        const QList<TMnmMenuItem *> had = MnmMenuItemsOf(root);
         // The items by name, each taken once, in menu order.
         QHash<QString, QList<qsizetype>> byName;
         for (qsizetype i = 0; i < had.size(); ++i)
@@ -155,30 +164,29 @@ void TMapMnemo::FollowCatalogue()
             taken[std::size_t(i)] = true;
             return had[i];
         };
-        for (const QString &s : sections) {
-            TMapRecordType rec;
-            FMap->GetMapRec(s, rec);
-            const QString key = s.toCaseFolded();
+        TMnmMenuLayout layout(root);
+        for (const auto &[key, rec] : listed) {
             TMnmMenuItem *m = take(key);
-            if (!m) {
-                addSchemeItem(FOwner, root, rec, dir);
-                continue;
-            }
-            // The open scheme's item holds what the window will save.
-            if (key != own)
+            if (!m)
+                m = newSchemeItem(FOwner, root, rec, dir);
+            else if (key != own) // the open scheme's item holds what the window will save
                 takeRecord(FOwner, root, m, rec, dir);
-            m->PlaceIn(root);
+            layout.Add(m);
         }
         // A scheme open in a window and not listed (new, or its entry
         // deleted elsewhere) keeps its entry after the listed ones.
+        QList<TMnmMenuItem *> gone;
         for (qsizetype i = 0; i < had.size(); ++i) {
             if (taken[std::size_t(i)])
                 continue;
             if (open.contains(had[i]->objectName().toCaseFolded()))
-                had[i]->PlaceIn(root);
+                layout.Add(had[i]);
             else
-                had[i]->deleteLater();
+                gone << had[i];
         }
+        layout.Apply();
+        for (TMnmMenuItem *m : std::as_const(gone))
+            m->deleteLater();
     }
 }
 

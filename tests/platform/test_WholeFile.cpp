@@ -755,6 +755,12 @@ TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
         {"src/platform/db/OracleSession.cpp", DescriptorOpen,
          "the embedded database's file made empty by exclusive creation, so that its log-on knows it new; the "
          "database engine writes it"},
+        {"src/platform/core/TurnLock.cpp", DescriptorOpen,
+         "a writer's lock file, made by exclusive creation: its making is the turn"},
+        {"src/platform/core/TurnLock.cpp", DescriptorWrite,
+         "its maker, process and time, through the descriptor that made it"},
+        {"src/platform/core/TurnLock.cpp", Rename,
+         "a stopped writer's lock taken aside to be checked, or a live one put back"},
         {"src/foundation/db/TextLog.cpp", Rename, "the log keeps its older logs"},
         {"src/foundation/db/TextLog.cpp", RemoveThenRename,
          "the oldest log goes before the older takes its name"},

@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 #include "editor/MScrBx.h"
 #include "editor/MnemoMenus.h"
+#include "platform/core/TurnLock.h"
 
 #include <QFile>
 #include <QMenu>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace
 {
@@ -53,6 +56,11 @@ struct CatalogueTest : WindowFolderTest {
         TMapFile other(map);
         Change(other);
         ASSERT_TRUE(other.UpdateFile());
+    }
+    static QByteArray readBytesOf(const QString &Path)
+    {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList listed() const
     {
@@ -206,4 +214,116 @@ TEST_F(CatalogueTest, ASchemeChosenToOpenOpensWhenTheSaveBeforeItBringsAnotherPr
     EXPECT_EQ(w->VScrollBox()->Name(), QStringLiteral("NEW"));
     EXPECT_EQ(listed(), (QStringList{"A", "B", "C", "NEW", "D", "X"}));
     EXPECT_EQ(names(w->miFOpenLoc), listed());
+}
+
+// Map.mmn emptied or cut short outside the program is damage, not another
+// program's deletions: the next save writes every entry the window lists,
+// with whole entries the file has that it lacks, and says so once.
+TEST_F(CatalogueTest, ADamagedCatalogueIsWrittenWholeAndTheDamageSaidOnce)
+{
+    const QString foreign = QStringLiteral("[X]\r\nMnmName=X\r\nLongName=Чужая X\r\n\r\n");
+    const struct {
+        const char *what;
+        std::function<QByteArray(const QByteArray &)> damage;
+        bool keepsX; // a whole entry of another program before the cut
+    } cases[] = {
+        {"emptied", [](const QByteArray &) { return QByteArray(); }, false},
+        {"cut inside a line",
+         [&](const QByteArray &whole) { return foreign.toLatin1() + whole.left(whole.size() / 2); }, true},
+        {"cut inside a section",
+         [&](const QByteArray &whole) {
+             return foreign.toLatin1() + whole.left(whole.indexOf("LongName=", whole.size() / 2));
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        closeWindow(w);
+        const QString added = QStringLiteral("NEW%1").arg(&c - cases);
+        QStringList all;
+        {
+            TMapFile start(map);
+            start.Clear();
+            for (int i = 1; i <= 20; ++i) {
+                all << QStringLiteral("S%1").arg(i);
+                addScheme(LocalDir, start, all.last(), QStringLiteral("Схема %1").arg(i));
+            }
+            ASSERT_TRUE(start.UpdateFile());
+        }
+        w = std::make_unique<TEditMnemo>();
+        ASSERT_EQ(names(w->miFOpenLoc), all);
+        QFile f(map);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray damaged = c.damage(f.readAll());
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+
+        const qsizetype asked = qsizetype(answers.Asked().size());
+        answers.Queue(newFileAnswer(added, QStringLiteral("Новая")));
+        answers.Queue(mrOk); // the damage
+        w->mFileNew->trigger();
+        ASSERT_TRUE(w->VPanelExist());
+        EXPECT_TRUE(w->miFSaveNewClick());
+        EXPECT_TRUE(w->miFSaveNewClick());
+        const std::string expected =
+            (all + QStringList{added} + (c.keepsX ? QStringList{"X"} : QStringList()))
+                .join(u' ')
+                .toStdString();
+        EXPECT_EQ(listed().join(u' ').toStdString(), expected);
+        EXPECT_EQ(names(w->miFOpenLoc).join(u' ').toStdString(), expected);
+        EXPECT_EQ(names(w->mFileDelete).join(u' ').toStdString(), expected);
+        QStringList said;
+        for (auto i = std::size_t(asked); i < answers.Asked().size(); ++i)
+            if (answers.Asked()[i].Text.contains(QStringLiteral("поврежден")))
+                said << answers.Asked()[i].Text;
+        EXPECT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(answers.Pending(), 0);
+        EXPECT_TRUE(readBytesOf(map).endsWith("\r\n\r\n")) << "the file is whole again";
+    }
+}
+
+// A save while another program holds the catalogue's turn (a writer on
+// another machine) saves the scheme and says the catalogue is not written,
+// as any refused write of it, and so does a deletion; the next save, once
+// the turn is free, writes both.
+TEST_F(CatalogueTest, ASaveWhileAnotherWriterHoldsTheCatalogueSavesTheSchemeAndSaysSo)
+{
+    setTurnWaitForTests(0);
+    const QString lock = turnLockName(map);
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mnemoedit turn\nmachine 0123456789ab\npid 4242\ntime 2030-01-01T00:00:00.000Z\n"
+                "host disp-2\ntoken 0123456789abcdef\n");
+    }
+    const QByteArray before = readBytesOf(map);
+    answers.Queue(newFileAnswer(QStringLiteral("NEW"), QStringLiteral("Новая")));
+    answers.Queue(mrOk); // the catalogue is not written
+    w->mFileNew->trigger();
+    ASSERT_TRUE(w->VPanelExist());
+    EXPECT_FALSE(w->miFSaveNewClick());
+    const TDialogQuestion &said = answers.LastAsked();
+    EXPECT_TRUE(said.Text.contains(QStringLiteral("сохранен, но каталог схем не записан")))
+        << said.Text.toStdString();
+    EXPECT_TRUE(said.Details.contains(QStringLiteral("disp-2"))) << said.Details.toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(LocalDir).filePath(QStringLiteral("NEW.mnm"))).isFile());
+    EXPECT_EQ(readBytesOf(map), before);
+    EXPECT_TRUE(QFileInfo::exists(lock)) << "another writer's turn is not taken";
+    // A deleted entry is said not written too.
+    answers.Queue(mrOk);     // the entry goes
+    answers.Queue(mrCancel); // its file stays
+    answers.Queue(mrOk);     // the catalogue is not written
+    item(w->mFileDelete, "B")->trigger();
+    EXPECT_TRUE(answers.LastAsked().Text.contains(QStringLiteral("каталог схем")))
+        << answers.LastAsked().Text.toStdString();
+    EXPECT_TRUE(answers.LastAsked().Details.contains(QStringLiteral("disp-2")));
+    EXPECT_EQ(readBytesOf(map), before);
+
+    QFile::remove(lock);
+    EXPECT_TRUE(w->miFSaveNewClick());
+    EXPECT_EQ(listed(), (QStringList{"A", "C", "NEW"}));
+    EXPECT_EQ(answers.Pending(), 0);
+    setTurnWaitForTests(-1);
 }

@@ -1,6 +1,7 @@
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/TurnLock.h"
 #include "support/DeviceFailure.h"
 
 #include <QDir>
@@ -13,6 +14,9 @@
 #include <functional>
 #include <tuple>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -318,6 +322,119 @@ TEST_F(MapFileTest, TheWatchersHearOfEntriesThatCameFromTheFile)
     EXPECT_EQ(told, 2);
     here.ReadSections(sections);
     EXPECT_EQ(sections, (QStringList{"A", "B", "D", "E", "F", "G"}));
+}
+
+// Two programs on one working folder save at one instant, round after round,
+// each adding an entry of its own to the catalogue it keeps: every entry of
+// both is listed at the end.
+TEST_F(MapFileTest, TwoProgramsSavingAtOneInstantLoseNoEntry)
+{
+    constexpr int rounds = 60;
+    const auto add = [](TMapFile &m, const QString &name) {
+        TMapRecordType r = record(name);
+        m.SetMapRec(name, r);
+        return m.UpdateFile();
+    };
+    int go[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::close(go[1]);
+        ::close(done[0]);
+        TMapFile own(file());
+        char c = 0;
+        int round = 0;
+        for (; round < rounds && ::read(go[0], &c, 1) == 1; ++round) {
+            c = add(own, QStringLiteral("C%1").arg(round)) ? 1 : 0;
+            (void)!::write(done[1], &c, 1);
+        }
+        ::_exit(round == rounds ? 0 : 1);
+    }
+    ::close(go[0]);
+    ::close(done[1]);
+    TMapFile own(file());
+    int written = 0, writtenThere = 0;
+    for (int round = 0; round < rounds; ++round) {
+        char c = 1;
+        ASSERT_EQ(::write(go[1], &c, 1), 1); // both go
+        written += add(own, QStringLiteral("P%1").arg(round)) ? 1 : 0;
+        ASSERT_EQ(::read(done[0], &c, 1), 1);
+        writtenThere += c;
+    }
+    ::close(go[1]);
+    ::close(done[0]);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(written, rounds);
+    EXPECT_EQ(writtenThere, rounds);
+    QStringList sections;
+    TMapFile(file()).ReadSections(sections);
+    QStringList missing;
+    for (int round = 0; round < rounds; ++round)
+        for (const QString &name : {QStringLiteral("P%1").arg(round), QStringLiteral("C%1").arg(round)})
+            if (!sections.contains(name))
+                missing << name;
+    EXPECT_EQ(missing.join(u' ').toStdString(), "");
+    EXPECT_EQ(sections.size(), 2 * rounds);
+}
+
+// A writer killed while it held the turn (in the middle of its write)
+// leaves its lock behind: the next write of this machine takes it at once.
+// One that lost its turn before its file took the name writes nothing, and
+// its change is written by its next write.
+TEST_F(MapFileTest, AKilledWritersTurnIsTakenAtOnceAndALostTurnWritesNothing)
+{
+    setTurnWaitForTests(0);
+    {
+        TMapFile start(file());
+        put(start, "A", QStringLiteral("A"));
+        ASSERT_TRUE(start.UpdateFile());
+    }
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        TMapFile there(file());
+        put(there, "K", QStringLiteral("K"));
+        testsupport::DeviceFailure stop(testsupport::DeviceFailure::Sync, 1,
+                                        testsupport::DeviceFailure::Stop);
+        there.UpdateFile();
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(killed, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "stopped in its write";
+    const QString lock = turnLockName(file());
+    ASSERT_TRUE(QFileInfo::exists(lock));
+
+    TMapFile here(file());
+    put(here, "B", QStringLiteral("B"));
+    EXPECT_TRUE(here.UpdateFile()) << here.WriteFailure().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    const QByteArray before = readBytes(file());
+
+    // Another writer takes the turn while this one syncs its new file.
+    static QString lockName;
+    lockName = lock;
+    setDeviceCallsForTests({[](int fd) {
+        QFile other(lockName);
+        if (other.open(QIODevice::WriteOnly))
+            other.write("mnemoedit turn\nmachine 0123456789ab\npid 1\ntime x\nhost h\ntoken t\n");
+        return ::fsync(fd);
+    }});
+    put(here, "C", QStringLiteral("C"));
+    EXPECT_FALSE(here.UpdateFile());
+    setDeviceCallsForTests({});
+    EXPECT_TRUE(here.WriteFailure().contains(QStringLiteral("перешла к другой программе")))
+        << here.WriteFailure().toStdString();
+    EXPECT_EQ(readBytes(file()), before);
+    EXPECT_TRUE(QFileInfo::exists(lock)) << "the other writer's lock stays";
+    QFile::remove(lock);
+    EXPECT_TRUE(here.UpdateFile());
+    QStringList sections;
+    TMapFile(file()).ReadSections(sections);
+    EXPECT_EQ(sections, (QStringList{"A", "B", "C"}));
+    setTurnWaitForTests(-1);
 }
 
 TEST(SchemeFilePath, NamesStayInsideTheWorkingFolder)
