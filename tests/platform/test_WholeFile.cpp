@@ -344,6 +344,24 @@ TEST(WholeFile, ASaveListsItsFolderOnceAndTakesWhatStoppedWritersLeft)
         EXPECT_EQ(listings.Count(), save);
         EXPECT_FALSE(QFileInfo::exists(left));
     }
+    // A set-aside that could not go back leaves its name inside a save: a
+    // save made meanwhile (a failed save's box runs the event loop) takes it.
+    const QString topology = d.filePath(QStringLiteral("SCH.tpg"));
+    ASSERT_TRUE(writeFileWhole(topology, "old block"));
+    const auto setAside = [&d] {
+        return namesIn(d.path()).filter(QRegularExpression(QStringLiteral("^\\.SCH\\.tpg\\.~mnemoedit\\.")));
+    };
+    TOwnSaveFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    {
+        TFileAside aside(topology);
+        ASSERT_TRUE(aside.Ok());
+        testsupport::DeviceFailure stuck(testsupport::DeviceFailure::Rename);
+        ASSERT_FALSE(aside.PutBack());
+    }
+    ASSERT_EQ(setAside().size(), 1);
+    ASSERT_TRUE(writeFileWhole(d.filePath(QStringLiteral("Map.mmn")), "catalogue"));
+    EXPECT_EQ(setAside().join(u' ').toStdString(), "");
 }
 
 TEST(WholeFile, AFolderWhereAFileIsExpectedIsCalledAFolder)

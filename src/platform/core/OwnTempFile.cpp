@@ -126,6 +126,25 @@ bool sweptAlready(const QString &folder)
     return false;
 }
 
+// A name let go while its file is still there is a leftover like any other:
+// the next clean-up of its folder lists the folder again, also while a
+// TSweepOnce lives (a box shown by a failed save runs the event loop, where
+// another save may come). Key is the name's claim key: its folder's
+// canonical path and its own name.
+void sweepAgainIfLeft(const QString &key, const QString &name)
+{
+    {
+        QMutexLocker lock(&sweepLock);
+        if (sweepScopes == 0 || sweptFolders().isEmpty())
+            return;
+    }
+    struct stat st;
+    if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
+        return;
+    QMutexLocker lock(&sweepLock);
+    sweptFolders().remove(key.left(key.lastIndexOf(QLatin1Char('/'))));
+}
+
 // One listing of the folder: only names that carry the mark are looked at
 // further, so a folder of thousands of files costs no more than reading it.
 void removeLeftovers(const QString &folder, const QRegularExpression &own)
@@ -283,8 +302,10 @@ void TOwnTempHold::closeHandle()
 void TOwnTempHold::Release()
 {
     closeHandle();
-    if (!FName.isEmpty())
+    if (!FName.isEmpty()) {
         unclaim(FKey);
+        sweepAgainIfLeft(FKey, FName);
+    }
     FName.clear();
     FKey.clear();
 }

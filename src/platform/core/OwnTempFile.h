@@ -75,7 +75,9 @@ private:
 // its files find it done, until the last one alive ends. A save file holds
 // one from its making to its end, so the writes a save makes meanwhile (its
 // backup, the catalogue, the topology) add no listing of the folder: a
-// folder on a share with thousands of files costs a save one listing.
+// folder on a share with thousands of files costs a save one listing. A
+// name of this process let go while its file stays (a set-aside that could
+// not go back) makes its folder's next clean-up list it again.
 class TSweepOnce
 {
 public:
