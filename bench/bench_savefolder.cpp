@@ -7,10 +7,10 @@
 // did before the writers took what stopped ones left.
 
 #include "editor/EditorPaths.h"
-#include "window/Editmnm.h"
-#include "window/UNewFile.h"
 #include "elements/model/Line.h"
 #include "foundation/VexDialogs.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -261,7 +261,7 @@ TPrinterFileJob::TPrinterFileJob(QPrinter &Printer) : FPrinter(Printer)
     // The engine opens files only by name: it gets the one that reaches the
     // spool made here whatever its own name leads to by then.
     setEngineFile(FPrinter, FSpool.Create(beside, &FSpoolWhy) ? FSpool.HandleName()
-                                                               : QStringLiteral("/dev/null/spool.pdf"));
+                                                              : QStringLiteral("/dev/null/spool.pdf"));
 }
 
 TPrinterFileJob::~TPrinterFileJob()

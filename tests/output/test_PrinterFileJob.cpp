@@ -291,8 +291,9 @@ TEST_F(PrinterFileJobTest, ASpoolThatWouldNotGoIsRemovedOnASecondTryOrTold)
             told << answers.Asked()[i].Text;
         if (c.told) {
             ASSERT_EQ(told.size(), 1);
-            EXPECT_TRUE(told.first().startsWith(QStringLiteral("Временный файл печати \"%1")
-                                                    .arg(QDir::toNativeSeparators(dir.filePath(".out.pdf.")))))
+            EXPECT_TRUE(
+                told.first().startsWith(QStringLiteral("Временный файл печати \"%1")
+                                            .arg(QDir::toNativeSeparators(dir.filePath(".out.pdf.")))))
                 << told.first().toStdString();
             EXPECT_TRUE(told.first().endsWith(systemErrorText(EBUSY))) << told.first().toStdString();
             EXPECT_EQ(answers.Asked().back().DlgType, mtWarning);

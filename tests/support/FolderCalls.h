@@ -27,9 +27,9 @@ namespace testsupport
 
 struct FolderCallsState {
     std::mutex lock;
-    QByteArray victim;     // what a swapped temporary's link leads to; empty: none is swapped
-    int swapped = 0;       // temporaries swapped so far
-    int failRemovals = 0;  // removals of own temporaries still to fail
+    QByteArray victim;    // what a swapped temporary's link leads to; empty: none is swapped
+    int swapped = 0;      // temporaries swapped so far
+    int failRemovals = 0; // removals of own temporaries still to fail
     int removalError = 0;
     int failedRemovals = 0;
     bool counting = false; // the listings of one folder are counted

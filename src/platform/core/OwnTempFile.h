@@ -66,8 +66,8 @@ public:
 private:
     void closeHandle();
     QString FName;
-    QString FKey;      // what the claim is known by
-    int FHandle = -1;  // the descriptor Create made, until handed on
+    QString FKey;     // what the claim is known by
+    int FHandle = -1; // the descriptor Create made, until handed on
 };
 
 // While one lives, what stopped writers left in a folder is taken once: the

@@ -143,7 +143,7 @@ protected:
 private:
     void dropTemporary();
     QString FFileName;
-    QString FTarget; // where the content goes: a link's target
+    QString FTarget;   // where the content goes: a link's target
     TSweepOnce FSweep; // the writes made while this one lives list its folder no more
     TOwnTempHold FTemp;
     bool FWriteFailed = false;
