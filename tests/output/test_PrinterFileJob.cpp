@@ -664,7 +664,7 @@ TEST_F(PrinterFileJobTest, AJobRemovesTheProgramsLeftSpoolsOfEndedJobsOnly)
                                QFileInfo(running.Name()).fileName()};
         // While the pages are drawn the job's spool lies there, as one of the
         // program's own, with no lock on it: a share with mandatory locks
-        // (SMB) would refuse the print engine, which writes it by name.
+        // (SMB) would refuse the print engine, which opens it again.
         QStringList spools, locked;
         Probe *probe = add(clBlue, Rect(0, 0, 50, 50));
         probe->OnPaint = [&] {
