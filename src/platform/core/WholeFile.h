@@ -113,8 +113,8 @@ bool syncToDevice(QFileDevice &file, QString *why = nullptr);
 // A kill leaves that name on any file system (on a share there is no
 // unnamed file), and the next save in that folder removes it with whatever
 // else stopped writers left there (removeOwnLeftoversIn, once a save: each
-// save file is a TSweepOnce). A symbolic link is written
-// through: the temporary is made beside its target, which it replaces, and
+// save file holds a TSweepOnce). A symbolic link is written through: the
+// temporary is made beside its target, which it replaces, and
 // the link stays. An existing file keeps its mode; a folder, a pipe or a
 // device, and a file the user may not write, are refused at the open. Its
 // bytes are on the disk only once syncToDevice said so, before Commit.
