@@ -258,21 +258,33 @@ TPrinterFileJob::TPrinterFileJob(QPrinter &Printer) : FPrinter(Printer)
     removeOwnLeftoversIn(QFileInfo(beside).absolutePath());
     // Without a spool the engine gets a name it cannot open: the job fails
     // to begin and the chosen file stays as it was.
-    setEngineFile(FPrinter,
-                  FSpool.Create(beside, &FSpoolWhy) ? FSpool.Name() : QStringLiteral("/dev/null/spool.pdf"));
+    // The engine opens files only by name: it gets the one that reaches the
+    // spool made here whatever its own name leads to by then.
+    setEngineFile(FPrinter, FSpool.Create(beside, &FSpoolWhy) ? FSpool.HandleName()
+                                                              : QStringLiteral("/dev/null/spool.pdf"));
 }
 
 TPrinterFileJob::~TPrinterFileJob()
 {
-    if (!FSpool.Name().isEmpty())
-        QFile::remove(FSpool.Name());
-    FSpool.Release();
-    if (FPrinter.printerState() == QPrinter::Active)
-        return; // the painter is still on it; nothing can change now
-    if (!FTarget.isEmpty() || !FQueue.isEmpty())
-        setEngineFile(FPrinter, FTarget);
-    if (!FFinished)
-        renewEngine(FPrinter);
+    const QString spool = FSpool.Name();
+    QString why;
+    const bool removed = FSpool.Remove(&why);
+    // The painter still on it: nothing can change now.
+    if (FPrinter.printerState() != QPrinter::Active) {
+        if (!FTarget.isEmpty() || !FQueue.isEmpty())
+            setEngineFile(FPrinter, FTarget);
+        if (!FFinished)
+            renewEngine(FPrinter);
+    }
+    if (removed)
+        return;
+    // The next job in that folder takes it; until then it is the user's to know.
+    try {
+        MessageDlgAtMouse(QStringLiteral("Временный файл печати \"%1\" не удалён:\r\n%2")
+                              .arg(QDir::toNativeSeparators(spool), why),
+                          mtWarning, {mbOK}, 0);
+    } catch (...) {
+    }
 }
 
 namespace
@@ -299,15 +311,15 @@ void TPrinterFileJob::Finish(bool Ended)
     if (!Ended || FPrinter.printerState() == QPrinter::Error)
         fail(FSpoolWhy);
     if (!FTarget.isEmpty() || !FQueue.isEmpty()) {
-        QFile spool(FSpool.Name());
-        if (!spool.open(QIODevice::ReadOnly))
-            fail(spool.errorString());
+        QFile spool;
+        QString why;
+        if (!FSpool.Open(spool, QIODevice::ReadOnly, &why))
+            fail(why);
         const QByteArray pdf = spool.readAll();
         if (spool.error() != QFileDevice::NoError)
             fail(spool.errorString());
         if (!pdfWhole(pdf))
             fail(QStringLiteral("Документ записан во временный файл не целиком."));
-        QString why;
         if (!FTarget.isEmpty() && !writeFileWhole(FTarget, pdf, &why))
             fail(why);
         // What reaches the queue is what was read back and checked here.

@@ -57,7 +57,9 @@ QString PrinterTarget(const QPrinter &Printer);
 // ours in the temporary folder instead, and the document goes to the queue,
 // with the settings of the job, only when it is there whole. Spools are the
 // program's own temporary files (OwnTempFile): a job removes those that
-// earlier jobs left in its folder, of any file there. A job that did not
+// earlier jobs left in its folder, of any file there. The engine writes the
+// spool through the descriptor that made it, and the job reads it back so;
+// the job removes it at its end, or says that it could not. A job that did not
 // finish leaves the printer a fresh engine with the same settings: the
 // engine stays broken after a failed write; on a queue that has gone, the
 // printer keeps its queue and gets the fresh engine once the queue is back.
@@ -84,6 +86,7 @@ private:
     QString FTarget;           // the file the user chose; empty on a queue
     QString FQueue;            // the queue the document goes to; empty for a file
     QStringList FQueueOptions; // the job's settings for the queue, name and value
+    TSweepOnce FSweep;         // its folder listed once, the document's write included
     TOwnTempHold FSpool;
     QString FSpoolWhy; // why there is no spool
     bool FFinished = false;

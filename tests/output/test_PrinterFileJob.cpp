@@ -6,6 +6,7 @@
 // its own where one can be made.
 
 #include "OutputTestSupport.h"
+#include "support/FolderCalls.h"
 #include "support/MouseInput.h"
 #include "support/OwnTempFiles.h"
 #include "support/PrintQueue.h"
@@ -32,6 +33,7 @@
 #include <QTableWidget>
 
 #include <cerrno>
+#include <climits>
 
 using namespace outputtest;
 
@@ -234,6 +236,74 @@ TEST_F(PrinterFileJobTest, TheDocumentIsWrittenBesideTheChosenFileNotInTheTempor
     EXPECT_EQ(spools.size(), 1);
     for (const QString &f : spools)
         EXPECT_TRUE(f.startsWith(QStringLiteral(".out.pdf."))) << f.toStdString();
+}
+
+// Someone else who may write in the folder puts a link to another file in
+// place of the job's fresh spool: the engine writes the spool the job made,
+// the document reaches the chosen file whole, and the link's target is as
+// it was.
+TEST_F(PrinterFileJobTest, ALinkPutInPlaceOfTheSpoolLeadsTheDocumentNowhereElse)
+{
+    const QString victim = dir.filePath(QStringLiteral("private.pdf"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kEarlier);
+    }
+    for (const PrintPath &path : kPaths) {
+        SCOPED_TRACE(path.Name);
+        QFile::remove(pdf());
+        {
+            testsupport::TempSwap swap(victim);
+            EXPECT_TRUE(path.Print(*this));
+            ASSERT_TRUE(testsupport::TempSwap::Swapped());
+        }
+        EXPECT_EQ(readBytes(victim), kEarlier);
+        EXPECT_GE(pdfPages(pdf()), 1);
+        EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("out.pdf"), QStringLiteral("private.pdf")}));
+    }
+}
+
+// On a share a spool may stay busy for a moment after a good job (another
+// handle on the server still has it): the job tries again and leaves
+// nothing; one that will not go is told, and the next job takes it.
+TEST_F(PrinterFileJobTest, ASpoolThatWouldNotGoIsRemovedOnASecondTryOrTold)
+{
+    const PrintPath &report = kPaths[2];
+    ASSERT_TRUE(report.Print(*this));
+    const QStringList beside = filesBeside();
+    const struct {
+        const char *what;
+        int failures;
+        bool told;
+    } cases[] = {{"busy once", 1, false}, {"busy throughout", INT_MAX, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = answers.Asked().size();
+        {
+            testsupport::RemovalFailure busy(c.failures);
+            EXPECT_TRUE(report.Print(*this));
+            ASSERT_GE(testsupport::RemovalFailure::Failed(), 1);
+        }
+        EXPECT_GE(pdfPages(pdf()), 1);
+        QStringList told;
+        for (std::size_t i = before; i < answers.Asked().size(); ++i)
+            told << answers.Asked()[i].Text;
+        if (c.told) {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(
+                told.first().startsWith(QStringLiteral("Временный файл печати \"%1")
+                                            .arg(QDir::toNativeSeparators(dir.filePath(".out.pdf.")))))
+                << told.first().toStdString();
+            EXPECT_TRUE(told.first().endsWith(systemErrorText(EBUSY))) << told.first().toStdString();
+            EXPECT_EQ(answers.Asked().back().DlgType, mtWarning);
+            EXPECT_NE(filesBeside(), beside);
+            EXPECT_TRUE(report.Print(*this));
+        } else {
+            EXPECT_EQ(told.join(u'\n').toStdString(), "");
+        }
+        EXPECT_EQ(filesBeside(), beside) << "nothing is left beside the document";
+    }
 }
 
 namespace
@@ -594,7 +664,7 @@ TEST_F(PrinterFileJobTest, AJobRemovesTheProgramsLeftSpoolsOfEndedJobsOnly)
                                QFileInfo(running.Name()).fileName()};
         // While the pages are drawn the job's spool lies there, as one of the
         // program's own, with no lock on it: a share with mandatory locks
-        // (SMB) would refuse the print engine, which writes it by name.
+        // (SMB) would refuse the print engine, which opens it again.
         QStringList spools, locked;
         Probe *probe = add(clBlue, Rect(0, 0, 50, 50));
         probe->OnPaint = [&] {

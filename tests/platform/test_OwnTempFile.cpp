@@ -48,7 +48,7 @@ TEST(OwnTempFile, ANameIsHiddenAndNamesItsMachineAndProcess)
 }
 
 // A held file is written and read through handles of its own, as the print
-// engine and the text form do by name, with no lock that a share (SMB
+// engine does (it opens the spool again), with no lock that a share (SMB
 // since Linux 5.5 emulates flock by mandatory byte-range locks) would hold
 // against them.
 TEST(OwnTempFile, AHeldFileCarriesNoLock)

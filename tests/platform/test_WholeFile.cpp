@@ -6,6 +6,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/vcl/Streaming.h"
 #include "support/DeviceFailure.h"
+#include "support/FolderCalls.h"
 #include "support/OwnTempFiles.h"
 #include "support/ReadFailure.h"
 #include "support/ShareFolder.h"
@@ -263,6 +264,107 @@ TEST(WholeFile, TheNewContentWaitsUnderTheProgramsOwnNameAndKeepsTheFilesMode)
 
 // A folder where a file is expected is named as one, by the reader and the
 // writer, and stays as it is.
+// Someone else who may write in a shared folder puts a link to another file
+// in place of a writer's fresh temporary before a byte is written: the bytes
+// go nowhere but to the file the writer made, and no rename puts the link
+// in the file's place.
+TEST(WholeFile, ALinkPutInPlaceOfATemporaryLeadsNoWriteToItsTarget)
+{
+    const struct {
+        const char *writer;
+        std::function<void(const QString &file)> write;
+    } writers[] = {
+        {"a whole file",
+         [](const QString &file) {
+             QString why;
+             EXPECT_FALSE(writeFileWhole(file, "new", &why));
+             EXPECT_FALSE(why.isEmpty());
+         }},
+        {"a temporary of its own, written and read back",
+         [](const QString &file) {
+             TOwnTempHold made;
+             ASSERT_TRUE(made.Create(file));
+             QFile f;
+             ASSERT_TRUE(made.Open(f, QIODevice::ReadWrite));
+             ASSERT_EQ(f.write("new"), 3);
+             ASSERT_TRUE(f.seek(0));
+             EXPECT_EQ(f.readAll(), QByteArray("new"));
+             f.close();
+             EXPECT_TRUE(made.Remove());
+         }},
+    };
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.writer);
+        QTemporaryDir dir;
+        const QDir d(dir.path());
+        const QString file = d.filePath(QStringLiteral("Map.mmn"));
+        const QString victim = d.filePath(QStringLiteral("private"));
+        ASSERT_TRUE(writeFileWhole(file, "old"));
+        ASSERT_TRUE(writeFileWhole(victim, "not the program's"));
+        {
+            testsupport::TempSwap swap(victim);
+            w.write(file);
+            ASSERT_TRUE(testsupport::TempSwap::Swapped());
+        }
+        EXPECT_EQ(readAll(victim), QByteArray("not the program's"));
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(readAll(file), QByteArray("old"));
+        EXPECT_EQ(namesIn(d.path()), (QStringList{QStringLiteral("Map.mmn"), QStringLiteral("private")}));
+    }
+}
+
+// A folder on a share with thousands of files costs a save each time it is
+// listed: a save lists it once however many files it writes there, and
+// every save still takes what stopped writers left.
+TEST(WholeFile, ASaveListsItsFolderOnceAndTakesWhatStoppedWritersLeft)
+{
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    const QString file = d.filePath(QStringLiteral("SCH.mnm"));
+    ASSERT_TRUE(writeFileWhole(file, "old"));
+    const QString left = testsupport::ownLeftoverName(file, testsupport::endedProcessId());
+    testsupport::FolderListings listings(d.path());
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        {
+            QFile planted(left); // as a stopped writer left it: no save makes it
+            ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        }
+        {
+            // The scheme, its backup, the catalogue and the topology's leftovers.
+            TOwnSaveFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write("new"), 3);
+            removeOwnLeftovers(file);
+            ASSERT_EQ(keepBackupCopy(file, d.filePath(QStringLiteral("SCH.~mn"))), TBackupOutcome::Kept);
+            ASSERT_TRUE(writeFileWhole(d.filePath(QStringLiteral("Map.mmn")), "catalogue"));
+            TFileAside::RemoveLeftBehind(d.filePath(QStringLiteral("SCH.tpg")));
+            ASSERT_TRUE(syncToDevice(f));
+            ASSERT_TRUE(f.commit());
+        }
+        EXPECT_EQ(listings.Count(), save);
+        EXPECT_FALSE(QFileInfo::exists(left));
+    }
+    // A set-aside that could not go back leaves its name inside a save: a
+    // save made meanwhile (a failed save's box runs the event loop) takes it.
+    const QString topology = d.filePath(QStringLiteral("SCH.tpg"));
+    ASSERT_TRUE(writeFileWhole(topology, "old block"));
+    const auto setAside = [&d] {
+        return namesIn(d.path()).filter(QRegularExpression(QStringLiteral("^\\.SCH\\.tpg\\.~mnemoedit\\.")));
+    };
+    TOwnSaveFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    {
+        TFileAside aside(topology);
+        ASSERT_TRUE(aside.Ok());
+        testsupport::DeviceFailure stuck(testsupport::DeviceFailure::Rename);
+        ASSERT_FALSE(aside.PutBack());
+    }
+    ASSERT_EQ(setAside().size(), 1);
+    ASSERT_TRUE(writeFileWhole(d.filePath(QStringLiteral("Map.mmn")), "catalogue"));
+    EXPECT_EQ(setAside().join(u' ').toStdString(), "");
+}
+
 TEST(WholeFile, AFolderWhereAFileIsExpectedIsCalledAFolder)
 {
     QTemporaryDir dir;

@@ -13,10 +13,14 @@
 #include <QSysInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -87,16 +91,78 @@ QRegularExpression ownNames(const QString &filePattern)
                               ownMachineMark() + QStringLiteral("\\.([0-9]{1,10})\\.[0-9a-f]{8}$"));
 }
 
-void removeLeftovers(const QDir &dir, const QRegularExpression &own)
+// The folders swept while a TSweepOnce lives, by canonical path.
+QMutex sweepLock;
+int sweepScopes = 0;
+QSet<QString> &sweptFolders()
 {
-    const QStringList entries =
-        dir.entryList({QStringLiteral("*") + ownMark + QStringLiteral("*")},
-                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString &entry : entries) {
+    static QSet<QString> folders;
+    return folders;
+}
+
+QString folderKey(const QString &folder)
+{
+    const QString canonical = QDir(folder).canonicalPath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
+
+bool inSweepScope()
+{
+    QMutexLocker lock(&sweepLock);
+    return sweepScopes > 0;
+}
+
+// Whether Folder is swept already while a TSweepOnce lives; one to be swept
+// now counts as swept from here on.
+bool sweptAlready(const QString &folder)
+{
+    QMutexLocker lock(&sweepLock);
+    if (sweepScopes == 0)
+        return false;
+    const QString key = folderKey(folder);
+    if (sweptFolders().contains(key))
+        return true;
+    sweptFolders().insert(key);
+    return false;
+}
+
+// A name let go while its file is still there is a leftover like any other:
+// the next clean-up of its folder lists the folder again, also while a
+// TSweepOnce lives (a box shown by a failed save runs the event loop, where
+// another save may come). Key is the name's claim key: its folder's
+// canonical path and its own name.
+void sweepAgainIfLeft(const QString &key, const QString &name)
+{
+    {
+        QMutexLocker lock(&sweepLock);
+        if (sweepScopes == 0 || sweptFolders().isEmpty())
+            return;
+    }
+    struct stat st;
+    if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
+        return;
+    QMutexLocker lock(&sweepLock);
+    sweptFolders().remove(key.left(key.lastIndexOf(QLatin1Char('/'))));
+}
+
+// One listing of the folder: only names that carry the mark are looked at
+// further, so a folder of thousands of files costs no more than reading it.
+void removeLeftovers(const QString &folder, const QRegularExpression &own)
+{
+    const QByteArray mark = QByteArray(ownMark.data(), ownMark.size());
+    QStringList marked;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = ::readdir(dir))
+            if (std::strstr(entry->d_name, mark.constData()))
+                marked << QFile::decodeName(entry->d_name);
+        ::closedir(dir);
+    }
+    const QDir at(folder);
+    for (const QString &entry : marked) {
         const QRegularExpressionMatch m = own.match(entry);
         if (!m.hasMatch())
             continue;
-        const QString path = dir.filePath(entry);
+        const QString path = at.filePath(entry);
         const qint64 pid = m.captured(1).toLongLong();
         if (pid == ::getpid() ? claimedHere(path) : processLives(pid))
             continue;
@@ -106,6 +172,14 @@ void removeLeftovers(const QDir &dir, const QRegularExpression &own)
             continue;
         ::unlink(name.constData()); // a link goes itself, never what it leads to
     }
+}
+
+// Errors a share gives for a while after a file was in use (another handle on
+// the server, a scan of the new file): a removal is tried again.
+bool busyForAMoment(int error)
+{
+    return error == EBUSY || error == ETXTBSY || error == EAGAIN || error == EINTR || error == EACCES ||
+           error == EIO;
 }
 
 } // namespace
@@ -148,7 +222,7 @@ bool TOwnTempHold::Create(const QString &file, QString *why, int mode)
         const int fd = ::open(QFile::encodeName(name).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode));
         if (fd >= 0) {
-            ::close(fd);
+            FHandle = fd;
             FName = name;
             FKey = key;
             return true;
@@ -161,6 +235,35 @@ bool TOwnTempHold::Create(const QString &file, QString *why, int mode)
     return false;
 }
 
+bool TOwnTempHold::Open(QFile &file, QIODevice::OpenMode mode, QString *why)
+{
+    if (FHandle < 0 || ::lseek(FHandle, 0, SEEK_SET) != 0) {
+        if (why)
+            *why = systemErrorText(FHandle < 0 ? EBADF : errno);
+        return false;
+    }
+    if (!file.open(FHandle, mode, QFileDevice::AutoCloseHandle)) {
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    FHandle = -1;
+    return true;
+}
+
+QString TOwnTempHold::HandleName() const
+{
+    return FHandle < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(FHandle);
+}
+
+bool TOwnTempHold::NameReaches(int handle) const
+{
+    struct stat open, named;
+    return !FName.isEmpty() && ::fstat(handle, &open) == 0 &&
+           ::lstat(QFile::encodeName(FName).constData(), &named) == 0 && S_ISREG(named.st_mode) &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 void TOwnTempHold::Hold(const QString &name)
 {
     Release();
@@ -168,21 +271,71 @@ void TOwnTempHold::Hold(const QString &name)
     FName = name;
 }
 
+bool TOwnTempHold::Remove(QString *why)
+{
+    if (FName.isEmpty())
+        return true;
+    closeHandle();
+    const QByteArray name = QFile::encodeName(FName);
+    int error = 0;
+    for (int attempt = 0;; ++attempt) {
+        error = ::unlink(name.constData()) == 0 ? 0 : errno;
+        if (error == ENOENT)
+            error = 0; // gone already
+        if (error == 0 || !busyForAMoment(error) || attempt == 4)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 << attempt));
+    }
+    Release();
+    if (error != 0 && why)
+        *why = systemErrorText(error);
+    return error == 0;
+}
+
+void TOwnTempHold::closeHandle()
+{
+    if (FHandle >= 0)
+        ::close(FHandle);
+    FHandle = -1;
+}
+
 void TOwnTempHold::Release()
 {
-    if (!FName.isEmpty())
+    closeHandle();
+    if (!FName.isEmpty()) {
         unclaim(FKey);
+        sweepAgainIfLeft(FKey, FName);
+    }
     FName.clear();
     FKey.clear();
+}
+
+TSweepOnce::TSweepOnce()
+{
+    QMutexLocker lock(&sweepLock);
+    ++sweepScopes;
+}
+
+TSweepOnce::~TSweepOnce()
+{
+    QMutexLocker lock(&sweepLock);
+    if (--sweepScopes == 0)
+        sweptFolders().clear();
 }
 
 void removeOwnLeftovers(const QString &file)
 {
     const QFileInfo info(file);
-    removeLeftovers(info.absoluteDir(), ownNames(QRegularExpression::escape(info.fileName())));
+    if (inSweepScope()) {
+        removeOwnLeftoversIn(info.absolutePath());
+        return;
+    }
+    removeLeftovers(info.absolutePath(), ownNames(QRegularExpression::escape(info.fileName())));
 }
 
 void removeOwnLeftoversIn(const QString &folder)
 {
-    removeLeftovers(QDir(folder), ownNames(QStringLiteral(".+")));
+    if (sweptAlready(folder))
+        return;
+    removeLeftovers(folder, ownNames(QStringLiteral(".+")));
 }

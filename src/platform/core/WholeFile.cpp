@@ -432,11 +432,10 @@ bool TOwnSaveFile::open(OpenMode mode)
     // own, which no one else may read before it is set.
     if (!FTemp.Create(FTarget, &why, exists ? 0600 : 0666))
         return refuse(why);
-    setFileName(FTemp.Name());
-    if (!QFile::open(mode | Truncate)) {
-        const QString failed = QFile::errorString();
+    // Written through the descriptor that made it, never by its name.
+    if (!FTemp.Open(*this, mode, &why)) {
         dropTemporary();
-        return refuse(failed);
+        return refuse(why);
     }
     if (exists)
         (void)::fchmod(handle(), existing.st_mode & 0777);
@@ -459,9 +458,15 @@ bool TOwnSaveFile::commit()
     }
     const bool flushed = flush();
     QString why = FWriteFailed || !flushed ? QFile::errorString() : QString();
+    const bool named = FTemp.NameReaches(handle());
     QFile::close();
     if (why.isEmpty() && error() != NoError)
         why = QFile::errorString();
+    // What the name leads to now is what the rename would put in the file's
+    // place: only the file written here may go there.
+    if (why.isEmpty() && !named)
+        why = QStringLiteral("Временный файл \"%1\" заменён другим файлом или ссылкой.")
+                  .arg(QDir::toNativeSeparators(FTemp.Name()));
     if (why.isEmpty() &&
         ::rename(QFile::encodeName(FTemp.Name()).constData(), QFile::encodeName(FTarget).constData()) != 0)
         why = systemErrorText(errno);
@@ -486,8 +491,8 @@ void TOwnSaveFile::dropTemporary()
         return;
     if (isOpen())
         QFile::close();
-    ::unlink(QFile::encodeName(FTemp.Name()).constData());
-    FTemp.Release();
+    // One that stays is the next clean-up's in its folder.
+    FTemp.Remove();
 }
 
 bool allOnDisk(QFileDevice &file, qint64 size)

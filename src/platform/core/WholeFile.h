@@ -106,11 +106,15 @@ QString deviceErrorText(int error);
 bool syncToDevice(QFileDevice &file, QString *why = nullptr);
 // The save file of the program, in place of the toolkit's: the new content
 // of File goes to a temporary file of the program's own beside it, which
-// takes File's name whole at Commit, never before. A kill leaves that name
-// on any file system (on a share there is no unnamed file), and the next
-// open of a save file in that folder removes it with whatever else stopped
-// writers left there (removeOwnLeftoversIn). A symbolic link is written
-// through: the temporary is made beside its target, which it replaces, and
+// takes File's name whole at Commit, never before. The temporary is written
+// through the descriptor that made it, and takes File's name only while its
+// own name still reaches it: someone who may write in the folder cannot
+// lead the bytes, or the rename, to another file by a link put in its place.
+// A kill leaves that name on any file system (on a share there is no
+// unnamed file), and the next save in that folder removes it with whatever
+// else stopped writers left there (removeOwnLeftoversIn, once a save: each
+// save file holds a TSweepOnce). A symbolic link is written through: the
+// temporary is made beside its target, which it replaces, and
 // the link stays. An existing file keeps its mode; a folder, a pipe or a
 // device, and a file the user may not write, are refused at the open. Its
 // bytes are on the disk only once syncToDevice said so, before Commit.
@@ -139,7 +143,8 @@ protected:
 private:
     void dropTemporary();
     QString FFileName;
-    QString FTarget; // where the content goes: a link's target
+    QString FTarget;   // where the content goes: a link's target
+    TSweepOnce FSweep; // the writes made while this one lives list its folder no more
     TOwnTempHold FTemp;
     bool FWriteFailed = false;
 };
