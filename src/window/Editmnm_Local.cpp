@@ -430,13 +430,15 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
             QString made;
             if (!binaryName.Create(path, &made))
                 throw EStreamError(made);
-            QFile binary(binaryName.Name());
-            const auto removeBinary = qScopeGuard([&binary] {
+            // Written and read back through the descriptor that made it: a
+            // link put in its place meanwhile leads nowhere.
+            QFile binary;
+            const auto removeBinary = qScopeGuard([&binary, &binaryName] {
                 binary.close();
-                binary.remove();
+                binaryName.Remove();
             });
-            if (!binary.open(QIODevice::ReadWrite))
-                throw EStreamError(binary.errorString());
+            if (!binaryName.Open(binary, QIODevice::ReadWrite, &made))
+                throw EStreamError(made);
             TSaveFileStream bin(binary);
             try {
                 MyWriteComponentRes(&bin, QStringLiteral("TMSB"), box, LocalDir + QLatin1Char('/'), messages);

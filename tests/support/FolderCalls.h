@@ -29,6 +29,7 @@ struct FolderCallsState {
     std::mutex lock;
     QByteArray victim;    // what a swapped temporary's link leads to; empty: none is swapped
     int swapped = 0;      // temporaries swapped so far
+    int spared = 0;       // temporaries still to be made before the one swapped
     int failRemovals = 0; // removals of own temporaries still to fail
     int removalError = 0;
     int failedRemovals = 0;
@@ -50,16 +51,17 @@ inline bool ownTemporary(const char *path)
 }
 
 // While alive, the next temporary file of the program's own that is made
-// (created exclusively) is replaced at once, before anything is written to
-// it, by a symbolic link to Victim.
+// (created exclusively) after Spared others is replaced at once, before
+// anything is written to it, by a symbolic link to Victim.
 class TempSwap
 {
 public:
-    explicit TempSwap(const QString &victim)
+    explicit TempSwap(const QString &victim, int spared = 0)
     {
         std::lock_guard<std::mutex> hold(folderCalls().lock);
         folderCalls().victim = QFile::encodeName(victim);
         folderCalls().swapped = 0;
+        folderCalls().spared = spared;
     }
     ~TempSwap()
     {
@@ -130,7 +132,7 @@ inline int openInFolder(const char *path, int flags, va_list args)
         return fd;
     FolderCallsState &s = folderCalls();
     std::lock_guard<std::mutex> hold(s.lock);
-    if (!s.victim.isEmpty() && s.swapped == 0 && ::unlinkat(AT_FDCWD, path, 0) == 0 &&
+    if (!s.victim.isEmpty() && s.swapped == 0 && s.spared-- <= 0 && ::unlinkat(AT_FDCWD, path, 0) == 0 &&
         ::symlink(s.victim.constData(), path) == 0)
         ++s.swapped;
     return fd;
