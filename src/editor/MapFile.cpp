@@ -1,5 +1,7 @@
 #include "editor/MapFile.h"
 
+#include "platform/core/FilePresence.h"
+
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
 #include "platform/core/AnsiText.h"
@@ -666,7 +668,7 @@ bool SchemeNameTaken(const QString &Dir, const QString &Name)
         if (f.compare(file, Qt::CaseInsensitive) == 0)
             return true;
     const QString map = QDir(Dir).filePath(QStringLiteral("Map.mmn"));
-    if (!QFileInfo::exists(map))
+    if (!mayBeThere(map))
         return false;
     QStringList sections;
     SharedMapFile(map)->ReadSections(sections);

@@ -31,14 +31,6 @@ QIcon swatch(TColor Color)
 
 } // namespace
 
-const std::vector<TColor> &TFontEffectsDialog::StandardColors()
-{
-    static const std::vector<TColor> colours = {clBlack, clMaroon,  clGreen,  clOlive, clNavy, clPurple,
-                                                clTeal,  clGray,    clSilver, clRed,   clLime, clYellow,
-                                                clBlue,  clFuchsia, clAqua,   clWhite};
-    return colours;
-}
-
 TFontEffectsDialog::TFontEffectsDialog(const TFont &Font, QWidget *Parent, const TColorNamer &ColorName)
     : QFontDialog(Parent), FColorName(ColorName)
 {

@@ -25,9 +25,6 @@ class TFontEffectsDialog : public QFontDialog
 public:
     TFontEffectsDialog(const TFont &Font, QWidget *Parent = nullptr, const TColorNamer &ColorName = {});
 
-    // The sixteen standard colours of the list, in its order.
-    static const std::vector<TColor> &StandardColors();
-
     TColor SelectedColor() const;
     void SetSelectedColor(TColor Color);
     // Font takes the choice: name, size, style and colour.

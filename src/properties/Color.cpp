@@ -84,7 +84,7 @@ const char *kSection = "ColorForm";
 
 QString ColorCaption(TColor Color)
 {
-    const auto &grid = TColorForm::GridColors();
+    const auto &grid = StandardColors();
     for (std::size_t i = 0; i < grid.size(); ++i)
         if (grid[i] == Color)
             return QString::fromUtf8(kGridNames[i]);
@@ -105,7 +105,7 @@ bool ColorFromCaption(const QString &Text, TColor &Color)
     const QString t = Text.trimmed();
     if (t.isEmpty())
         return false;
-    const auto &grid = TColorForm::GridColors();
+    const auto &grid = StandardColors();
     for (std::size_t i = 0; i < grid.size(); ++i)
         if (t.compare(QString::fromUtf8(kGridNames[i]), Qt::CaseInsensitive) == 0) {
             Color = grid[i];
@@ -127,14 +127,6 @@ bool ColorFromCaption(const QString &Text, TColor &Color)
     return StringToColor(t, Color);
 }
 
-const std::vector<TColor> &TColorForm::GridColors()
-{
-    static const std::vector<TColor> colours = {clBlack, clMaroon,  clGreen,  clOlive, clNavy, clPurple,
-                                                clTeal,  clGray,    clSilver, clRed,   clLime, clYellow,
-                                                clBlue,  clFuchsia, clAqua,   clWhite};
-    return colours;
-}
-
 TColorForm::TColorForm(QWidget *parent) : TMForm(parent)
 {
     setObjectName(QStringLiteral("ColorForm"));
@@ -145,13 +137,13 @@ TColorForm::TColorForm(QWidget *parent) : TMForm(parent)
     auto *left = new QVBoxLayout;
     auto *grid = new QGridLayout;
     grid->setSpacing(1);
-    const auto &colours = GridColors();
+    const auto &colours = StandardColors();
     for (int i = 0; i < int(colours.size()); ++i) {
         auto *b = new QPushButton(this);
         b->setFixedSize(28, 28);
         paintPanel(b, colours[std::size_t(i)], {}, clBlack);
         b->setToolTip(ColorCaption(colours[std::size_t(i)]));
-        connect(b, &QPushButton::clicked, this, [this, i] { pick(GridColors()[std::size_t(i)]); });
+        connect(b, &QPushButton::clicked, this, [this, i] { pick(StandardColors()[std::size_t(i)]); });
         GridButtons.push_back(b);
         grid->addWidget(b, i / 4, i % 4);
     }
@@ -226,7 +218,7 @@ TColorForm::~TColorForm()
 void TColorForm::SetColor(TColor Color)
 {
     FColor = Color;
-    const auto &colours = GridColors();
+    const auto &colours = StandardColors();
     FForeground = -1;
     for (int i = 0; i < int(colours.size()); ++i)
         if (colours[std::size_t(i)] == Color)

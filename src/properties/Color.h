@@ -25,9 +25,6 @@ public:
     // The grid's foreground index, -1 for a colour not in the grid.
     int ForegroundIndex() const { return FForeground; }
 
-    // The sixteen colours of the grid, by index.
-    static const std::vector<TColor> &GridColors();
-
     QLabel *LblColor;
     std::vector<QPushButton *> GridButtons;  // the 16-colour grid
     std::vector<QPushButton *> SystemPanels; // one per system colour, its name as tool tip

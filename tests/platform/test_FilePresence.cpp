@@ -169,8 +169,6 @@ TEST(FilePresence, NoPlaceButTheListedOnesAsksWhetherAFileExistsAnotherWay)
     } allowed[] = {
         {"src/platform/core/FilePresence.cpp", "::stat(",
          "the one look: only no such name (ENOENT, ENOTDIR) is absent"},
-        {"src/platform/core/WholeFile.cpp", "::stat(QFile::encodeName(fileName)",
-         "a held file that is gone by the same rule: only no such name is gone"},
         {"src/platform/core/WholeFile.cpp", "name.isSymLink()",
          "follows a link to where a write goes; a name it cannot look at is written as named"},
         {"src/platform/core/WholeFile.cpp", "const bool exists = ::stat(",
@@ -200,9 +198,6 @@ TEST(FilePresence, NoPlaceButTheListedOnesAsksWhetherAFileExistsAnotherWay)
          "removes only the database file this log-on made, when its name still reaches it"},
         {"src/editor/MapFile.cpp", "::lstat(QFile::encodeName(path).constData(), &st) == 0",
          "a scheme file that cannot be looked at counts as present"},
-        {"src/editor/MapFile.cpp", "QFileInfo::exists(map)",
-         "a catalogue that cannot be looked at is not searched for a name, whose file is looked for in the "
-         "folder's listing; a catalogue there is read through its shared holder"},
         {"src/foundation/db/TextLog.cpp", "QFile::exists(old)",
          "the logs move on only where an older one is seen; otherwise the log grows"},
         {"src/foundation/db/TextLog.cpp", "QFile::exists(oldOld)",

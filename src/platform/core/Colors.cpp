@@ -3,7 +3,8 @@
 #include <QColor>
 #include <array>
 
-namespace {
+namespace
+{
 
 struct ColorName {
     TColor value;
@@ -174,4 +175,12 @@ bool StringToColor(const QString &text, TColor &c)
         return false;
     c = TColor(quint32(v));
     return true;
+}
+
+const std::vector<TColor> &StandardColors()
+{
+    static const std::vector<TColor> colours = {clBlack, clMaroon,  clGreen,  clOlive, clNavy, clPurple,
+                                                clTeal,  clGray,    clSilver, clRed,   clLime, clYellow,
+                                                clBlue,  clFuchsia, clAqua,   clWhite};
+    return colours;
 }

@@ -5,15 +5,28 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class QColor;
 
 using TColor = std::int32_t;
 
-constexpr TColor RGBColor(int r, int g, int b) { return TColor((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16)); }
-constexpr int GetRValue(TColor c) { return c & 0xFF; }
-constexpr int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+constexpr TColor RGBColor(int r, int g, int b)
+{
+    return TColor((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+constexpr int GetRValue(TColor c)
+{
+    return c & 0xFF;
+}
+constexpr int GetGValue(TColor c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr int GetBValue(TColor c)
+{
+    return (c >> 16) & 0xFF;
+}
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;
@@ -71,6 +84,9 @@ constexpr TColor clGradientActiveCaption = clSystemColor | 27;
 constexpr TColor clGradientInactiveCaption = clSystemColor | 28;
 constexpr TColor clMenuHighlight = clSystemColor | 29;
 constexpr TColor clMenuBar = clSystemColor | 30;
+
+// The sixteen standard colours the colour and font dialogs offer, in their order.
+const std::vector<TColor> &StandardColors();
 
 // A system colour resolved to its RGB value (the desktop defaults); other
 // colours pass unchanged (clNone and clDefault give black and white).

@@ -67,13 +67,6 @@ bool claimedHere(const QString &name)
     return claims().contains(key);
 }
 
-bool processLives(qint64 pid)
-{
-    if (pid <= 0 || pid > INT_MAX)
-        return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
 // A process id means something only in its own id space: containers on one
 // host may share the machine id and a folder, each with ids of its own.
 QByteArray processIdSpace()
@@ -183,6 +176,13 @@ bool busyForAMoment(int error)
 }
 
 } // namespace
+
+bool processLives(qint64 pid)
+{
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 QString ownMachineMark()
 {

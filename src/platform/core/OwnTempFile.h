@@ -18,6 +18,8 @@ QString ownTempName(const QString &file);
 // (machine id, host name, process id space), the same for every process on
 // it that shares its process ids.
 QString ownMachineMark();
+// Whether process Pid of this machine's process id space still runs.
+bool processLives(qint64 pid);
 
 // What makes a temporary file held: its name claimed by this process for as
 // long as the hold lives. A clean-up in another process of this machine sees

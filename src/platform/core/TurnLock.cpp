@@ -166,11 +166,6 @@ TMaker makerOf(const TSeen &s)
     return m;
 }
 
-bool processLives(qint64 pid)
-{
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
 // Whether the maker of a lock of this machine has stopped: its process is
 // gone, or it is this process, which holds no such turn.
 bool makerGone(const TMaker &m, const QString &lockName)

@@ -1,5 +1,7 @@
 #include "platform/core/WholeFile.h"
 
+#include "platform/core/FilePresence.h"
+
 #include "platform/core/AnsiText.h"
 
 #include <QDir>
@@ -112,8 +114,7 @@ QString refusalText(const QString &fileName, const QString &reason)
 // Whether the file is known to be gone (nothing of it to lose).
 bool fileGone(const QString &fileName)
 {
-    struct stat st;
-    return ::stat(QFile::encodeName(fileName).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return filePresence(fileName) == TPresence::Absent;
 }
 
 // The entry of a file held unreadable, or none. A file gone since leaves
