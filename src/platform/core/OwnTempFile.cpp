@@ -132,8 +132,8 @@ void sweepAgainIfLeft(const QString &key, const QString &name)
             return;
     }
     struct stat st;
-    if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
-        return;
+    if (::lstat(QFile::encodeName(name).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return; // gone; one that cannot be looked at may be there
     QMutexLocker lock(&sweepLock);
     sweptFolders().remove(key.left(key.lastIndexOf(QLatin1Char('/'))));
 }

@@ -183,11 +183,11 @@ qint64 diskNowNs(const QString &beside)
 {
     TOwnTempHold probe;
     if (probe.Create(beside)) {
-        const QByteArray name = QFile::encodeName(probe.Name());
+        QFile made;
         struct stat st;
-        const bool seen = ::lstat(name.constData(), &st) == 0;
-        ::unlink(name.constData());
-        probe.Release();
+        const bool seen = probe.Open(made, QIODevice::ReadOnly) && ::fstat(made.handle(), &st) == 0;
+        made.close();
+        probe.Remove();
         if (seen)
             return mtimeNs(st);
     }
