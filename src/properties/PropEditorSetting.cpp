@@ -1,5 +1,7 @@
 #include "properties/PropEditorSetting.h"
 
+#include "platform/core/FilePresence.h"
+
 #include "foundation/VexDialogs.h"
 #include "properties/InspEngine.h"
 
@@ -8,7 +10,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -221,7 +222,10 @@ TfmPropEditorSetting::TfmPropEditorSetting(QWidget *parent)
         bl->addWidget(r);
     }
     root->addWidget(box);
-    resize(620, 480);
+    // Every command of the bar in sight: none waits behind its overflow button.
+    const QMargins m = root->contentsMargins();
+    setMinimumWidth(bar->sizeHint().width() + m.left() + m.right());
+    resize(qMax(620, minimumWidth()), 480);
 
     connect(tbLoadUserList, &QAction::triggered, this, &TfmPropEditorSetting::tbLoadUserListClick);
     connect(tbLoadProgList, &QAction::triggered, this, &TfmPropEditorSetting::tbLoadProgListClick);
@@ -343,7 +347,8 @@ void TfmPropEditorSetting::FillGrid()
     // Kept until the form fills from a whole read, even where another
     // reader has read the file whole meanwhile.
     FReadRefusal = PropCatalogueWriteRefusal();
-    tbLoadUserList->setEnabled(QFileInfo(PropCatalogueFileName).isFile());
+    // A file that cannot be looked at may be there: its read says why.
+    tbLoadUserList->setEnabled(mayBeAFile(PropCatalogueFileName));
     if (rgSortMode->checkedId() < 0)
         rgSortMode->button(2)->setChecked(true);
     else if (rgSortMode->checkedId() != 2)

@@ -25,11 +25,7 @@
 namespace
 {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readBytes;
 
 bool put(const QString &path, const QByteArray &bytes)
 {
@@ -97,7 +93,7 @@ TEST(FilePresence, AFileThatCannotBeLookedAtIsSetAsideAndRemovedLikeAnyOther)
             if (c.aside) {
                 TFileAside old(tpg);
                 EXPECT_TRUE(old.Ok()) << old.Why().toStdString();
-                EXPECT_TRUE(readAll(tpg).isEmpty()) << "the old block is still under its name";
+                EXPECT_TRUE(readBytes(tpg).isEmpty()) << "the old block is still under its name";
                 old.Drop();
             } else {
                 EXPECT_TRUE(removeThroughLink(tpg));
@@ -224,8 +220,6 @@ TEST(FilePresence, NoPlaceButTheListedOnesAsksWhetherAFileExistsAnotherWay)
         {"src/output/JvGridPrinter.cpp", "QFileInfo::exists(o.Logo)", "whether a logo is printed"},
         {"src/output/VsdxPackage.cpp", "QFile::exists(Path)",
          "only chooses the message of a stencil that cannot be opened"},
-        {"src/properties/PropEditorSetting.cpp", "QFileInfo(PropCatalogueFileName).isFile()",
-         "only enables a button"},
         {"src/topology/SockClient.cpp", "f.exists()", "only chooses the message of a file that is not sent"},
         {"src/window/Editmnm_Help.cpp", "QFileInfo::exists(file)",
          "only chooses the message of a help file that is not shown"},
@@ -250,7 +244,7 @@ TEST(FilePresence, NoPlaceButTheListedOnesAsksWhetherAFileExistsAnotherWay)
     std::vector<bool> used(std::size(allowed), false);
     for (const QString &path : files) {
         const QString file = QDir(root).relativeFilePath(path);
-        for (const TPresenceCheck &hit : presenceChecks(QString::fromUtf8(readAll(path)))) {
+        for (const TPresenceCheck &hit : presenceChecks(QString::fromUtf8(readBytes(path)))) {
             bool named = false;
             for (std::size_t i = 0; i < std::size(allowed); ++i)
                 if (file == QLatin1String(allowed[i].file) &&

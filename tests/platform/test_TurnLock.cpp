@@ -4,6 +4,7 @@
 
 #include "platform/core/OwnTempFile.h"
 #include "platform/core/TurnLock.h"
+#include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,18 +24,8 @@
 namespace
 {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // A lock file's text as a writer makes it.
 QByteArray lockText(const QString &machine, qint64 pid)

@@ -340,8 +340,8 @@ TEST_F(ShownFormTest, AGroupChosenInTheComboIsTheOneSaved)
     EXPECT_EQ(w.sgPropList->item(row, 2)->data(Qt::UserRole).toInt(), chosen);
     clickTool(w.tbApply);
     const QString start = QStringLiteral("(+)") + name + QLatin1Char(' ');
-    const QStringList lines = fileLines().filter(QRegularExpression(
-        QStringLiteral("^") + QRegularExpression::escape(start)));
+    const QStringList lines =
+        fileLines().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(start)));
     ASSERT_EQ(lines.size(), 1) << start.toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" = [%1]").arg(chosen, 2, 10, QLatin1Char('0'))))
         << lines[0].toStdString();
@@ -353,7 +353,7 @@ TEST_F(ShownFormTest, TheFirstThreeColumnsShareTheWidth)
 {
     showForm();
     QTableWidget *g = w.sgPropList;
-    for (const int width : {640, 900, 520}) {
+    for (const int width : {w.minimumWidth() + 40, 900, w.minimumWidth()}) {
         SCOPED_TRACE(width);
         w.resize(width, w.height());
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.width() == width; }));
@@ -362,6 +362,23 @@ TEST_F(ShownFormTest, TheFirstThreeColumnsShareTheWidth)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(g->columnWidth(c), third) << c;
         EXPECT_LE(3 * third + g->columnWidth(3), g->viewport()->width());
+    }
+}
+
+// However narrow the user makes the window, every command of its bar is in
+// sight: none hides behind the bar's overflow button.
+TEST_F(ShownFormTest, EveryCommandOfTheBarStaysInSight)
+{
+    showForm();
+    w.resize(200, w.height());
+    QCoreApplication::processEvents();
+    auto *bar = w.findChild<QToolBar *>();
+    ASSERT_NE(bar, nullptr);
+    for (QAction *a : {w.tbLoadUserList, w.tbLoadProgList, w.tbApply, w.tbOk, w.tbClose}) {
+        QWidget *b = bar->widgetForAction(a);
+        EXPECT_TRUE(b && b->isVisible() && bar->rect().contains(b->geometry()) &&
+                    w.rect().contains(b->mapTo(&w, b->rect().bottomRight())))
+            << a->text().toStdString();
     }
 }
 

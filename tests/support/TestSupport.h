@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -43,6 +44,11 @@ private:
     bool FHad;
     QByteArray FOld;
 };
+
+// Every byte of Path, empty when it cannot be read.
+QByteArray readBytes(const QString &path);
+// Bytes as the whole of Path; a write that fails fails the running test.
+void writeBytes(const QString &path, const QByteArray &bytes);
 
 // The id of a process that has ended: none has it now.
 long long endedProcessId();

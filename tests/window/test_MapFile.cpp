@@ -3,6 +3,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/TurnLock.h"
 #include "support/DeviceFailure.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,18 +22,8 @@
 namespace
 {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 struct MapFileTest : ::testing::Test {
     QTemporaryDir dir;
