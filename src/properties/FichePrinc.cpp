@@ -2,8 +2,8 @@
 
 #include "elements/model/Any.h"
 #include "foundation/TempTmp.h"
-#include "foundation/vexClasses.h"
 #include "foundation/VexDialogs.h"
+#include "foundation/vexClasses.h"
 #include "platform/vcl/Graphics.h"
 #include "properties/ShapeCanvas.h"
 
@@ -30,17 +30,31 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
 
-const char *const ColourItems[] = {"Произвольный", "Цвет 1 (ВКЛ)", "Цвет 2", "Цвет 3", "Цвет  Фона", "Цвет 5 (ОТКЛ)"};
-const char *const ModeItems[] = {"Черный",         "Белый",          "Nop",          "Не",
-                                 "Скопировать",    "Не Скопировать", "Слияние Перо Не", "Маска Перо Не",
-                                 "Слияние Не Перо", "Маска Не Перо", "Слияние",      "Не Слияние",
-                                 "Маска",          "Не Маска",       "Xor",          "Не Xor"};
-const char *const ToolNames[] = {"Линия", "Прямоугольник", "Эллипс", "Дуга", "Сегмент", "Сектор", "Многоугольник",
-                                 "Ломаная Линия"};
+const char *const ColourItems[] = {"Произвольный", "Цвет 1 (ВКЛ)", "Цвет 2",
+                                   "Цвет 3",       "Цвет  Фона",   "Цвет 5 (ОТКЛ)"};
+const char *const ModeItems[] = {"Черный",
+                                 "Белый",
+                                 "Nop",
+                                 "Не",
+                                 "Скопировать",
+                                 "Не Скопировать",
+                                 "Слияние Перо Не",
+                                 "Маска Перо Не",
+                                 "Слияние Не Перо",
+                                 "Маска Не Перо",
+                                 "Слияние",
+                                 "Не Слияние",
+                                 "Маска",
+                                 "Не Маска",
+                                 "Xor",
+                                 "Не Xor"};
+const char *const ToolNames[] = {"Линия",   "Прямоугольник", "Эллипс",        "Дуга",
+                                 "Сегмент", "Сектор",        "Многоугольник", "Ломаная Линия"};
 
 QString valueCaption(int v)
 {
@@ -123,7 +137,8 @@ TfmProperties::TfmProperties(QWidget *parent) : QDialog(parent)
     seLine1 = spin(g2, 0, QStringLiteral("Линия1="), 1, 99);
     seLine2 = spin(g2, 1, QStringLiteral("Линия2="), 1, 99);
     seLine3 = spin(g2, 2, QStringLiteral("Линия3="), 1, 99);
-    connect(seGrid, &QSpinBox::valueChanged, this, [this](int v) { seGrid->setSingleStep(v % 5 == 0 ? 5 : 1); });
+    connect(seGrid, &QSpinBox::valueChanged, this,
+            [this](int v) { seGrid->setSingleStep(v % 5 == 0 ? 5 : 1); });
     seGrid->setSingleStep(5);
     l->addWidget(canvas);
     l->addWidget(lines);
@@ -153,8 +168,8 @@ bool TfmProperties::Store(TShapePicture &P)
                                                           {seLine3, "Линия3"},  {seGrid, "Шаг сетки"}};
     for (const auto &f : fields)
         if (f.first->cleanText().trimmed().isEmpty()) {
-            MessageDlgAtMouse(QStringLiteral("Не заполнено поле \"%1\".").arg(QString::fromUtf8(f.second)), mtError,
-                              mbOK, 0);
+            MessageDlgAtMouse(QStringLiteral("Не заполнено поле \"%1\".").arg(QString::fromUtf8(f.second)),
+                              mtError, mbOK, 0);
             f.first->setFocus();
             return false;
         }
@@ -212,7 +227,8 @@ TFichePrinc::TFichePrinc(QWidget *parent) : QDialog(parent)
     root->addLayout(middle, 1);
 
     auto *status = new QHBoxLayout;
-    const char *const captions[] = {"X=", "Y=", "X1=", "Y1=", "X2=", "Y2=", "Высота=", "Ширина=", "Диагональ=", ""};
+    const char *const captions[] = {
+        "X=", "Y=", "X1=", "Y1=", "X2=", "Y2=", "Высота=", "Ширина=", "Диагональ=", ""};
     for (int i = 0; i < 10; ++i) {
         if (*captions[i])
             status->addWidget(new QLabel(QString::fromUtf8(captions[i]), this));
@@ -235,7 +251,8 @@ TFichePrinc::TFichePrinc(QWidget *parent) : QDialog(parent)
 
     FAny = std::make_unique<TAny>(nullptr);
     FCanvas->OnStatus = [this](const TShapeStatus &s) {
-        const QString *v[] = {&s.X, &s.Y, &s.X1, &s.Y1, &s.X2, &s.Y2, &s.Height, &s.Width, &s.Diagonal, &s.Type};
+        const QString *v[] = {&s.X,  &s.Y,      &s.X1,    &s.Y1,       &s.X2,
+                              &s.Y2, &s.Height, &s.Width, &s.Diagonal, &s.Type};
         for (int i = 0; i < 10; ++i)
             FStatus[i]->setText(*v[i]);
     };
@@ -365,18 +382,18 @@ void TFichePrinc::buildTools(QWidget *Column)
         });
     }
     l->addSpacing(8);
-    auto command = [&](const QString &text, void (TShapeCanvas::*slot)()) {
+    auto command = [&](const QString &text, const std::function<void()> &run) {
         auto *b = new QToolButton(Column);
         b->setText(text);
         b->setToolTip(text);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         l->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, slot] { (FCanvas->*slot)(); });
+        connect(b, &QToolButton::clicked, this, run);
     };
-    command(QStringLiteral("Удалить выделенное"), &TShapeCanvas::DeleteSelected);
-    command(QStringLiteral("На задний план"), &TShapeCanvas::ToBack);
-    command(QStringLiteral("На передний план"), &TShapeCanvas::ToFront);
-    command(QStringLiteral("Сортировать по размеру"), &TShapeCanvas::SortBySize);
+    command(QStringLiteral("Удалить выделенное"), [this] { FCanvas->DeleteSelected(); });
+    command(QStringLiteral("На задний план"), [this] { FCanvas->ToBack(); });
+    command(QStringLiteral("На передний план"), [this] { FCanvas->ToFront(); });
+    command(QStringLiteral("Сортировать по размеру"), [this] { FCanvas->SortBySize(); });
     l->addStretch();
 }
 
@@ -395,8 +412,14 @@ void TFichePrinc::buildRight(QWidget *Column)
     cbEnd->setChecked(true);
     l->addWidget(cbBegin);
     l->addWidget(cbEnd);
-    connect(cbBegin, &QCheckBox::toggled, this, [this] { FCanvas->ClearSelection(true); DrawPicture(); });
-    connect(cbEnd, &QCheckBox::toggled, this, [this] { FCanvas->ClearSelection(false); DrawPicture(); });
+    connect(cbBegin, &QCheckBox::toggled, this, [this] {
+        FCanvas->ClearSelection(true);
+        DrawPicture();
+    });
+    connect(cbEnd, &QCheckBox::toggled, this, [this] {
+        FCanvas->ClearSelection(false);
+        DrawPicture();
+    });
     auto *checks = new QWidget(Column);
     checks->setObjectName(QStringLiteral("ValueChecks"));
     new QVBoxLayout(checks);
@@ -467,9 +490,9 @@ void TFichePrinc::buildTestPanel()
     TestPanel = scroll;
     QWidget *panel = inner;
     auto *l = new QGridLayout(panel);
-    const std::pair<const char *, int> combos[] = {{"Цвет 1 (ВКЛ):", 1}, {"Цвет 2:", 2},        {"Цвет 3:", 3},
-                                                   {"Цвет 5 (ОТКЛ):", 5}, {"Цвет \"Мигание\":", 6},
-                                                   {"Цвет \"Не в норме\":", 7}};
+    const std::pair<const char *, int> combos[] = {{"Цвет 1 (ВКЛ):", 1},     {"Цвет 2:", 2},
+                                                   {"Цвет 3:", 3},           {"Цвет 5 (ОТКЛ):", 5},
+                                                   {"Цвет \"Мигание\":", 6}, {"Цвет \"Не в норме\":", 7}};
     int row = 0;
     for (const auto &c : combos) {
         auto *cb = new QComboBox(panel);
@@ -587,12 +610,15 @@ void TFichePrinc::buildMenu(QMenuBar *Bar)
     });
     file->addAction(QStringLiteral("Закрыть"), this, &TFichePrinc::ExitAsked);
     QMenu *edit = Bar->addMenu(QStringLiteral("Правка"));
-    QAction *unselect = edit->addAction(QStringLiteral("Снять выделение       Ctrl+Z"), FCanvas, &TShapeCanvas::Unselect);
+    QAction *unselect =
+        edit->addAction(QStringLiteral("Снять выделение       Ctrl+Z"), FCanvas, &TShapeCanvas::Unselect);
     edit->addAction(QStringLiteral("Выделить все             Ctrl+A"), FCanvas, &TShapeCanvas::SelectAll);
-    QAction *copy = edit->addAction(QStringLiteral("Копировать                Ctrl+C"), FCanvas, &TShapeCanvas::CopyObj);
-    QAction *paste =
-        edit->addAction(QStringLiteral("Вставить                    Ctrl+V "), FCanvas, [this] { FCanvas->PasteObj(0, 0); });
-    QAction *cut = edit->addAction(QStringLiteral("Вырезать                   Ctrl+X"), FCanvas, &TShapeCanvas::Cut);
+    QAction *copy =
+        edit->addAction(QStringLiteral("Копировать                Ctrl+C"), FCanvas, &TShapeCanvas::CopyObj);
+    QAction *paste = edit->addAction(QStringLiteral("Вставить                    Ctrl+V "), FCanvas,
+                                     [this] { FCanvas->PasteObj(0, 0); });
+    QAction *cut =
+        edit->addAction(QStringLiteral("Вырезать                   Ctrl+X"), FCanvas, &TShapeCanvas::Cut);
     edit->addAction(QStringLiteral("Удалить"), FCanvas, &TShapeCanvas::DeleteSelected);
     // The window takes these keys whatever has the focus, except a text
     // field, which claims them for its text before any shortcut.
@@ -773,8 +799,8 @@ void TFichePrinc::SaveAndExit()
 
 void TFichePrinc::ExitAsked()
 {
-    if (MessageDlgAtMouse(QStringLiteral("Вы точно хотите выйти ? Все изменения будут утеряны."), mtConfirmation,
-                          mbOKCancel, 0) == mrOk)
+    if (MessageDlgAtMouse(QStringLiteral("Вы точно хотите выйти ? Все изменения будут утеряны."),
+                          mtConfirmation, mbOKCancel, 0) == mrOk)
         done(Rejected);
 }
 
@@ -830,7 +856,8 @@ void TFichePrinc::DrawPicture()
         FCanvas->LayerShown[std::size_t(2 + k)] = FValueChecks[std::size_t(k)]->isChecked();
     const int idx[] = {1, 2, 3, 4};
     for (int i = 0; i < 4 && i < int(TestColors.size()); ++i)
-        FCanvas->SymColors[std::size_t(i)] = TMyControlComp::Get_Color(std::max(0, TestColors[std::size_t(i)]->currentIndex()));
+        FCanvas->SymColors[std::size_t(i)] =
+            TMyControlComp::Get_Color(std::max(0, TestColors[std::size_t(i)]->currentIndex()));
     (void)idx;
     FCanvas->update();
 }
