@@ -66,7 +66,7 @@ struct Window {
     }
     ~Window()
     {
-        answers.SetDefaultAnswer(TDialogAnswer{mrNo});
+        answers.SetDefaultAnswer(TDialogAnswer{mrNo, {}, {}, {}});
         if (w && w->VPanelExist())
             w->CloseMnemo(false);
         w.reset();

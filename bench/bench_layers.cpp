@@ -51,7 +51,7 @@ void BM_LayerSwitchFourWindows(benchmark::State &state)
     std::unique_ptr<TfrLayers> f(CreateLayersForm(nullptr, boxes[0].get(), list));
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     for (auto &b : boxes)
-        f->FMnemos.push_back({b.get(), {}});
+        f->FMnemos.push_back({b.get(), {}, {}});
     for (auto _ : state) {
         f->LayersGrid1->SelectCell(2, 5); // "В" of layer 5: off, on, off...
         QApplication::processEvents();
