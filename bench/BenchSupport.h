@@ -4,15 +4,20 @@
 // scheme box that streams every element it owns.
 
 #include "editor/MScrBx.h"
-#include "window/UnitInit.h"
 #include "elements/model/MyControl.h"
 #include "elements/model/MyControl_Stream.h"
+#include "foundation/VexDialogs.h"
 #include "platform/core/MemoryPolicy.h"
+#include "window/Editmnm.h"
+#include "window/UNewFile.h"
+#include "window/UnitInit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -22,6 +27,23 @@
 
 namespace bench
 {
+
+// A new scheme in Window through its "new scheme" command, the dialog
+// answered with the file name File and the short name Name.
+inline void newScheme(TEditMnemo &Window, TScriptedAnswerer &Answers, const QString &File,
+                      const QString &Name)
+{
+    Answers.QueueDialog([File, Name](QDialog *d) {
+        auto *f = dynamic_cast<TFNewFile *>(d);
+        if (!f)
+            return mrCancel;
+        f->MaskEdit1->setText(File);
+        f->Edit1->setText(Name);
+        f->OKBtn->click();
+        return mrOk;
+    });
+    Window.mFileNew->trigger();
+}
 
 // The unit initialisations of the program, once per process.
 inline void registerAll()

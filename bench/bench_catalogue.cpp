@@ -92,16 +92,7 @@ void BM_MergingSave(benchmark::State &state)
     TCatalogueFolder folder(entries);
     TScriptedAnswerer answers;
     TEditMnemo w;
-    TDialogAnswer a;
-    a.OnDialog = [](QDialog *d) {
-        auto *f = dynamic_cast<TFNewFile *>(d);
-        f->MaskEdit1->setText(QStringLiteral("OWN"));
-        f->Edit1->setText(QStringLiteral("Своя"));
-        f->OKBtn->click();
-        return mrOk;
-    };
-    answers.Queue(a);
-    w.mFileNew->trigger();
+    bench::newScheme(w, answers, QStringLiteral("OWN"), QStringLiteral("Своя"));
     if (!w.VPanelExist() || !w.miFSaveNewClick()) {
         state.SkipWithError("no scheme saved");
         return;

@@ -43,16 +43,7 @@ struct Window {
         LocalDir = dir.path();
         QDir::setCurrent(dir.path());
         w = std::make_unique<TEditMnemo>();
-        answers.QueueDialog([](QDialog *d) {
-            auto *f = dynamic_cast<TFNewFile *>(d);
-            if (!f)
-                return mrCancel;
-            f->MaskEdit1->setText(QStringLiteral("BENCH"));
-            f->Edit1->setText(QStringLiteral("Схема"));
-            f->OKBtn->click();
-            return mrOk;
-        });
-        w->mFileNew->trigger();
+        bench::newScheme(*w, answers, QStringLiteral("BENCH"), QStringLiteral("Схема"));
         w->SetCopyOne(false);
         TMSB *box = w->VScrollBox();
         for (int i = 0; i < Count; ++i) {

@@ -41,16 +41,7 @@ struct TBenchWindow {
         // The window keeps its layer names and dialog state in the current folder.
         QDir::setCurrent(LocalDir);
         w = std::make_unique<TEditMnemo>();
-        TDialogAnswer a;
-        a.OnDialog = [](QDialog *d) {
-            auto *f = dynamic_cast<TFNewFile *>(d);
-            f->MaskEdit1->setText(QStringLiteral("Bench"));
-            f->Edit1->setText(QStringLiteral("Схема 10000"));
-            f->OKBtn->click();
-            return mrOk;
-        };
-        answers.Queue(a);
-        w->mFileNew->trigger();
+        bench::newScheme(*w, answers, QStringLiteral("Bench"), QStringLiteral("Схема 10000"));
         TMSB *box = w->VScrollBox();
         for (int i = 0; i < ElementCount; ++i) {
             const int x = (i % 100) * 40, y = (i / 100) * 40;

@@ -66,16 +66,7 @@ struct TPeakWindow {
 int writeScheme(const QString &Folder, int Elements, bool Text)
 {
     TPeakWindow pw(Folder);
-    pw.answers.QueueDialog([](QDialog *d) {
-        auto *f = dynamic_cast<TFNewFile *>(d);
-        if (!f)
-            return mrCancel;
-        f->MaskEdit1->setText(SchemeName);
-        f->Edit1->setText(QStringLiteral("Пиковая"));
-        f->OKBtn->click();
-        return mrOk;
-    });
-    pw.w->mFileNew->trigger();
+    bench::newScheme(*pw.w, pw.answers, SchemeName, QStringLiteral("Пиковая"));
     int n = 0;
     const int written = bench::fillBayGrid(pw.w->VScrollBox(), Elements, [&n](TOff_Knife *k) {
         k->SetOwnValue(1);

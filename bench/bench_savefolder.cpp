@@ -39,16 +39,7 @@ struct TFolderWindow {
         LocalDir = QFileInfo(dir.path()).canonicalFilePath();
         QDir::setCurrent(LocalDir);
         w = std::make_unique<TEditMnemo>();
-        TDialogAnswer a;
-        a.OnDialog = [](QDialog *d) {
-            auto *f = dynamic_cast<TFNewFile *>(d);
-            f->MaskEdit1->setText(QStringLiteral("Bench"));
-            f->Edit1->setText(QStringLiteral("Схема в большой папке"));
-            f->OKBtn->click();
-            return mrOk;
-        };
-        answers.Queue(a);
-        w->mFileNew->trigger();
+        bench::newScheme(*w, answers, QStringLiteral("Bench"), QStringLiteral("Схема в большой папке"));
         TMSB *box = w->VScrollBox();
         for (int i = 0; i < ElementCount; ++i) {
             auto *l = new TLine(box);

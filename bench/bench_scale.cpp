@@ -78,16 +78,7 @@ struct TScaleWindow {
         LocalDir = QFileInfo(dir.path()).canonicalFilePath();
         QDir::setCurrent(LocalDir);
         w = std::make_unique<TEditMnemo>();
-        answers.QueueDialog([](QDialog *d) {
-            auto *f = dynamic_cast<TFNewFile *>(d);
-            if (!f)
-                return mrCancel;
-            f->MaskEdit1->setText(QStringLiteral("Scale"));
-            f->Edit1->setText(QStringLiteral("Город"));
-            f->OKBtn->click();
-            return mrOk;
-        });
-        w->mFileNew->trigger();
+        bench::newScheme(*w, answers, QStringLiteral("Scale"), QStringLiteral("Город"));
         w->SetCopyOne(false); // bulk mode: no questions on close
         Placed = fillScheme(w->VScrollBox(), Count);
         w->miFSaveNewClick();

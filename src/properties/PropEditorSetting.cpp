@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -72,40 +73,41 @@ public:
 };
 
 // The form's images: a tick for a visible property, an eye over the column.
-// The icon theme's when it has them, else drawn here.
-QPixmap tickImage()
+// The icon theme's when it has them, else drawn here by Draw on a clear
+// 16 x 16 picture in the theme's ink.
+QPixmap themedImage(const QString &Name, const std::function<void(QPainter &, const QColor &)> &Draw)
 {
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("object-select-symbolic"));
+    const QIcon themed = QIcon::fromTheme(Name);
     if (!themed.isNull())
         return themed.pixmap(16, 16);
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0x2e, 0x34, 0x36), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    g.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    Draw(g, QColor(0x2e, 0x34, 0x36));
     return p;
+}
+
+QPixmap tickImage()
+{
+    return themedImage(QStringLiteral("object-select-symbolic"), [](QPainter &g, const QColor &Ink) {
+        g.setPen(QPen(Ink, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    });
 }
 
 QPixmap eyeImage()
 {
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("view-reveal-symbolic"));
-    if (!themed.isNull())
-        return themed.pixmap(16, 16);
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0x2e, 0x34, 0x36);
-    g.setPen(QPen(ink, 1.5));
-    QPainterPath lid;
-    lid.moveTo(1, 8);
-    lid.quadTo(8, 0, 15, 8);
-    lid.quadTo(8, 16, 1, 8);
-    g.drawPath(lid);
-    g.setBrush(ink);
-    g.drawEllipse(QPointF(8, 8), 2.5, 2.5);
-    return p;
+    return themedImage(QStringLiteral("view-reveal-symbolic"), [](QPainter &g, const QColor &Ink) {
+        g.setPen(QPen(Ink, 1.5));
+        QPainterPath lid;
+        lid.moveTo(1, 8);
+        lid.quadTo(8, 0, 15, 8);
+        lid.quadTo(8, 16, 1, 8);
+        g.drawPath(lid);
+        g.setBrush(Ink);
+        g.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+    });
 }
 
 // Column 3 shows the tick where the cell holds "+", nothing otherwise.
