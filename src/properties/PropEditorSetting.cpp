@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -162,6 +164,75 @@ private:
     QPixmap FEye;
 };
 
+// The grid drops an open editor, without storing its value, whenever it
+// scrolls: by the wheel, its scroll bars, or a key that brings other rows
+// into sight.
+class PropGrid : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    ~PropGrid() override
+    {
+        for (QWidget *e : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            disconnect(e, &QObject::destroyed, this, &PropGrid::editorGone);
+    }
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        const bool editing = QTableWidget::edit(index, trigger, event);
+        // While an editor lives, a press on the grid's scroll bars or headers
+        // leaves it the focus, whose loss would store its value: a scroll
+        // then drops it unstored; a click on a cell still leaves the cell.
+        for (QWidget *e : editors()) {
+            setFocusPolicy(Qt::TabFocus);
+            connect(e, &QObject::destroyed, this, &PropGrid::editorGone, Qt::UniqueConnection);
+        }
+        return editing;
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        if (dx != 0 || dy != 0)
+            dropEditor();
+        QTableWidget::scrollContentsBy(dx, dy);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        // A key the editor leaves to the grid that takes the current cell
+        // out of sight scrolls the grid; the cell is left after that, and
+        // leaving stores: the editor goes first.
+        static const std::map<int, CursorAction> moves{
+            {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},        {Qt::Key_Left, MoveLeft},
+            {Qt::Key_Right, MoveRight},   {Qt::Key_Home, MoveHome},        {Qt::Key_End, MoveEnd},
+            {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown}};
+        if (const auto m = moves.find(e->key()); m != moves.end() && !editors().isEmpty()) {
+            const QModelIndex to = moveCursor(m->second, e->modifiers());
+            if (to.isValid() && !viewport()->rect().contains(visualRect(to)))
+                dropEditor();
+        }
+        QTableWidget::keyPressEvent(e);
+    }
+
+private:
+    // The inline editors are the viewport's only children.
+    QList<QWidget *> editors() const
+    {
+        QList<QWidget *> r;
+        if (state() == EditingState)
+            for (QWidget *e : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (e->isVisible())
+                    r << e;
+        return r;
+    }
+    void dropEditor()
+    {
+        for (QWidget *e : editors())
+            closeEditor(e, QAbstractItemDelegate::NoHint);
+    }
+    void editorGone() { setFocusPolicy(FOwnFocus); }
+    const Qt::FocusPolicy FOwnFocus = focusPolicy();
+};
+
 struct Row {
     QString Name, Caption;
     int Group;
@@ -194,7 +265,7 @@ TfmPropEditorSetting::TfmPropEditorSetting(QWidget *parent)
     tbOk = bar->addAction(QStringLiteral("Сохранить и закрыть"));
     tbClose = bar->addAction(QStringLiteral("Закрыть"));
     root->addWidget(bar);
-    sgPropList = new QTableWidget(0, 4, this);
+    sgPropList = new PropGrid(0, 4, this);
     sgPropList->setObjectName(QStringLiteral("sgPropList"));
     sgPropList->setHorizontalHeader(new EyeHeader(eyeImage(), sgPropList));
     sgPropList->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Название"),

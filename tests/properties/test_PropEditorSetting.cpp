@@ -18,17 +18,22 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 namespace
 {
@@ -499,6 +504,170 @@ TEST_F(ShownFormTest, TheBoxGivesTheFormBackWithTheText)
     ASSERT_EQ(answers.Asked().size(), 1u);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_EQ(w.sgPropList->item(1, 1)->text(), w.sgPropList->item(0, 1)->text()) << "the text kept";
+}
+
+// Scrolling the grid with an editor open hides the editor and stores
+// nothing: by the wheel, by the scroll bar clicked or dragged, by a key that
+// brings other rows into sight. Tab, which leaves the cell within sight,
+// stores.
+TEST_F(ShownFormTest, ScrollingTheGridHidesTheEditorWithoutStoring)
+{
+    showForm();
+    QTableWidget *g = w.sgPropList;
+    QScrollBar *bar = g->verticalScrollBar();
+    const auto press = [](QWidget *On, const QPoint &At) {
+        QWidget *top = On->window();
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, On->mapTo(top, At));
+    };
+    const auto release = [](QWidget *On, const QPoint &At) {
+        QWidget *top = On->window();
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, On->mapTo(top, At));
+    };
+    const auto sliderCentre = [bar] {
+        QStyleOptionSlider o;
+        o.initFrom(bar);
+        o.orientation = Qt::Vertical;
+        o.minimum = bar->minimum();
+        o.maximum = bar->maximum();
+        o.sliderPosition = o.sliderValue = bar->value();
+        o.pageStep = bar->pageStep();
+        o.singleStep = bar->singleStep();
+        return bar->style()
+            ->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar)
+            .center();
+    };
+    struct Case {
+        const char *What;
+        int Col;
+        std::function<void()> Gesture;
+        bool Scrolls;
+    } cases[] = {
+        {"wheel over the cells", 1,
+         [&] {
+             const QPoint at(g->viewport()->width() / 2, g->viewport()->height() - 10);
+             QWheelEvent turn(at, g->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(g->viewport(), &turn);
+         },
+         true},
+        {"wheel, the group's combo open", 2,
+         [&] {
+             const QPoint at(g->columnViewportPosition(0) + 10, g->viewport()->height() - 10);
+             QWheelEvent turn(at, g->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(g->viewport(), &turn);
+         },
+         true},
+        {"click on the bar below its slider", 1,
+         [&] {
+             const QPoint at(bar->width() / 2, bar->height() - 20);
+             press(bar, at);
+             release(bar, at);
+         },
+         true},
+        {"slider dragged", 2,
+         [&] {
+             const QPoint from = sliderCentre();
+             press(bar, from);
+             QTest::mouseMove(bar->window()->windowHandle(), bar->mapTo(bar->window(), from + QPoint(0, 60)));
+             release(bar, from + QPoint(0, 60));
+         },
+         true},
+        {"page down", 1, [&] { QTest::keyClick(w.windowHandle(), Qt::Key_PageDown); }, true},
+        {"tab within sight", 1, [&] { QTest::keyClick(w.windowHandle(), Qt::Key_Tab); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        g->scrollToTop();
+        QCoreApplication::processEvents();
+        const int row = 2;
+        QTableWidgetItem *cell = g->item(row, c.Col);
+        const QString text = cell->text();
+        const int group = cell->data(Qt::UserRole).toInt();
+        clickCell(row, c.Col);
+        clickCell(row, c.Col);
+        QWidget *editor = nullptr;
+        if (c.Col == 1) {
+            auto *name = editorOpened<QLineEdit>("edName");
+            ASSERT_NE(name, nullptr);
+            QTest::keyClick(name, Qt::Key_End);
+            typeText(name, QStringLiteral(" правка"));
+            editor = name;
+        } else {
+            auto *combo = editorOpened<QComboBox>("cbGroup");
+            ASSERT_NE(combo, nullptr);
+            QTest::keyClick(w.windowHandle(), group == combo->count() - 1 ? Qt::Key_Up : Qt::Key_Down);
+            ASSERT_NE(combo->currentIndex(), group);
+            editor = combo;
+        }
+        const QPointer<QWidget> open = editor;
+        c.Gesture();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->value() != 0, c.Scrolls);
+        if (!c.Scrolls) {
+            EXPECT_EQ(cell->text(), text + QStringLiteral(" правка")) << "leaving stores";
+            QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+            cell->setText(text);
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            continue;
+        }
+        EXPECT_TRUE(!open || !open->isVisible()) << "the editor hidden";
+        EXPECT_EQ(cell->text(), text);
+        EXPECT_EQ(cell->data(Qt::UserRole).toInt(), group);
+        // Nothing is left to store once the cell is left.
+        g->setCurrentCell(row + 1, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cell->text(), text);
+        EXPECT_EQ(cell->data(Qt::UserRole).toInt(), group);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+    }
+}
+
+// After the form's box the focus may stay with another window: work there
+// before the form is back makes the form's return a return from there,
+// which reads the file again. A click or a key in that window, each.
+TEST_F(ShownFormTest, WorkElsewhereBeforeTheFormIsBackDropsTheEdits)
+{
+    w.tbLoadProgListClick();
+    ASSERT_TRUE(w.tbApplyClick());
+    ResetPropCatalogue();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Другое окно"));
+    other.resize(200, 100);
+    other.show();
+    showForm();
+    const QString saved = w.sgPropList->item(0, 1)->text();
+    const std::function<void()> gestures[] = {
+        [&] {
+            QTest::mousePress(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+            QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+        },
+        [&] { QTest::keyClick(other.windowHandle(), Qt::Key_A); },
+    };
+    for (const auto &work : gestures) {
+        // A caption given twice is refused in a box.
+        w.sgPropList->item(1, 1)->setText(saved);
+        TScriptedAnswerer answers;
+        answers.QueueDialog([&](QDialog *d) {
+            QTimer::singleShot(0, d, [d, &other] {
+                d->activateWindow();
+                (void)QTest::qWaitFor([d] { return QApplication::activeWindow() == d; });
+                QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+                // Where the window manager puts the focus as the box goes.
+                other.activateWindow();
+            });
+            d->exec();
+            return TModalResult(mrOk);
+        });
+        // The click straight to the button: the form's return to itself
+        // still waits in the queue when the click is done.
+        ::clickTool(w, w.tbApply);
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        // The user works in that window before the form has come back.
+        work();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_NE(w.sgPropList->item(1, 1)->text(), saved) << "the file's caption again";
+    }
 }
 
 // A catalogue that cannot be read is said when the form reads it, naming the
