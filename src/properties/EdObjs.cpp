@@ -6,6 +6,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexClasses.h"
+#include "platform/vcl/Streaming.h"
 #include "properties/EditHistory.h"
 
 #include <QCheckBox>
@@ -26,8 +27,33 @@
 namespace
 {
 constexpr int kHelpContext = 58300;
+
+QByteArray streamed(TMyControl *Element)
+{
+    TMemoryStream s;
+    s.WriteComponent(Element);
+    return s.Bytes();
 }
 
+// Whether writing Copy back changes what the scheme file holds of Element:
+// tried on a stand-in read from the element's stream, so that the element
+// is still as it was when the step records it. An element the stream
+// refuses counts as changed.
+bool writeBackChanges(TMyControl *Element, const TMyControl *Copy)
+{
+    try {
+        TMemoryStream s(streamed(Element));
+        std::unique_ptr<TComponent> standIn(Element->ClassType()->CreateComponent(nullptr));
+        s.ReadComponent(standIn.get());
+        auto *e = static_cast<TMyControl *>(standIn.get());
+        const QByteArray before = streamed(e);
+        e->Assign(Copy);
+        return streamed(e) != before;
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+} // namespace
 
 QVariant ElementProp(const TMyControl *Element, const char *Name)
 {
@@ -291,9 +317,10 @@ void TEdObjsForm::bbSaveClick()
     // A step of its own: without it, undoing and redoing an earlier step of
     // the element would put back the value that step gave and lose the
     // dialog's. The element's own state (without a dialog's highlight)
-    // first: the step records it before the element changes.
+    // first: the step records it before the element changes. An apply that
+    // changes nothing is no step, or the next undo would seem to do nothing.
     restoreElement();
-    if (FContext.History)
+    if (FContext.History && writeBackChanges(TmpMyControl, c))
         FContext.History->AddElementsHistItem(windowTitle(), {TmpMyControl});
     TmpMyControl->Assign(c);
     if (layerChanged) {

@@ -78,8 +78,7 @@ TEST_F(EdObjsTest, EveryKindOpensItsDialogAndAnUnchangedApplyChangesNothing)
         f->bbSaveClick();
         f.reset();
         EXPECT_EQ(Changed(before, Snapshot(e)), QStringList()) << tag << " " << e->ClassName().toStdString();
-        ASSERT_EQ(history.ElementRecords.size(), 1u) << tag;
-        EXPECT_EQ(history.ElementRecords[0].Elements, QList<TMyControl *>{e}) << tag;
+        EXPECT_TRUE(history.ElementRecords.empty()) << tag << " no step for no change";
     }
 }
 

@@ -15,10 +15,13 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <ostream>
 
@@ -164,12 +167,13 @@ TEST_F(EditsThroughTheFile, EveryDialogAppliedUnchangedAndWithOneChangeSurvivesS
         ASSERT_NE(e, nullptr);
         const QByteArray base = streamOf(canvas.box.get());
 
+        const int steps = history.Steps();
         std::unique_ptr<TEdObjsForm> f = TEdObjsForm::CreateEd(nullptr, e, ctx);
         ASSERT_NE(f, nullptr);
         f->bbSaveClick();
         f.reset();
         EXPECT_EQ(differing(streamOf(canvas.box.get()), base), QStringList()) << "unchanged apply";
-        expectUndoRedo(base, base);
+        EXPECT_EQ(history.Steps(), steps) << "an apply that changes nothing is no step";
 
         f = TEdObjsForm::CreateEd(nullptr, e, ctx);
         f->seY->setValue(f->seY->value() + 8);
@@ -206,6 +210,36 @@ TEST_F(EditsThroughTheFile, UndoingAndRedoingPastADialogKeepsWhatTheDialogMade)
     while (history.Hist.Redo()) {
     }
     EXPECT_EQ(differing(streamOf(canvas.box.get()), made), QStringList());
+}
+
+// "Применить" pressed without a change is no step: the next undo takes back
+// the step before it. A change made by the dialog is its own step.
+TEST_F(EditsThroughTheFile, AnApplyThatChangesNothingLeavesTheUndoToTheStepBefore)
+{
+    TMyControl *e = canvas.Add(210, 60, 60);
+    select({e});
+    const QByteArray base = streamOf(canvas.box.get());
+    ASSERT_TRUE(apply("Text", QStringLiteral("Ф-7")));
+    const QByteArray named = streamOf(canvas.box.get());
+    ASSERT_NE(differing(named, base), QStringList());
+    const auto applyByClick = [&](const std::function<void(TEdObjsForm *)> &Edit) {
+        std::unique_ptr<TEdObjsForm> f = TEdObjsForm::CreateEd(nullptr, e, ctx);
+        ASSERT_NE(f, nullptr);
+        Edit(f.get());
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        QTest::mouseClick(f->windowHandle(), Qt::LeftButton, {},
+                          f->bbSave->mapTo(f.get(), f->bbSave->rect().center()));
+        EXPECT_EQ(f->result(), int(QDialog::Accepted));
+    };
+    applyByClick([](TEdObjsForm *) {});
+    EXPECT_EQ(differing(streamOf(canvas.box.get()), named), QStringList());
+    expectUndoRedo(base, named);
+
+    applyByClick([](TEdObjsForm *f) { f->seY->setValue(f->seY->value() + 8); });
+    const QByteArray moved = streamOf(canvas.box.get());
+    EXPECT_EQ(differing(moved, named), QStringList{QStringLiteral("Top")});
+    expectUndoRedo(named, moved);
 }
 
 TEST_F(EditsThroughTheFile, DialogsShowAndKeepStoredValuesBeyondTheirControls)
