@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 TfDCDC *fDCDC = nullptr;
 
@@ -39,6 +40,31 @@ QString num(double v)
 {
     return FloatToStr(std::round(v * 1000) / 1000);
 }
+
+// The page holds no selection: the selected elements are painted without
+// the editor's marks and are selected again afterwards.
+class TWithoutSelection
+{
+public:
+    explicit TWithoutSelection(TMyScrollBox *Box)
+    {
+        for (TControl *c : Box->ControlList())
+            if (auto *e = dynamic_cast<TMyControl *>(c); e && e->Select()) {
+                e->SetSelect(false);
+                FSelected.push_back(e);
+            }
+    }
+    ~TWithoutSelection()
+    {
+        for (TMyControl *e : FSelected)
+            e->SetSelect(true);
+    }
+    TWithoutSelection(const TWithoutSelection &) = delete;
+    TWithoutSelection &operator=(const TWithoutSelection &) = delete;
+
+private:
+    std::vector<TMyControl *> FSelected;
+};
 
 } // namespace
 
@@ -239,6 +265,7 @@ bool TfDCDC::SaveAs(const QString &File, int FilterIndex)
         svg.setViewBox(QRect(0, 0, w, h));
         svg.setTitle(NameSh);
         {
+            const TWithoutSelection page(CSB);
             QPainter p;
             ok = p.begin(&svg);
             if (ok)

@@ -3,7 +3,9 @@
 
 #include "VisioTestSupport.h"
 
+#include "editor/SelComp.h"
 #include "output/tuvak_visio.h"
+#include "platform/vcl/Streaming.h"
 #include "support/KeyInput.h"
 
 #include <QAction>
@@ -12,7 +14,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
+#include <QSvgRenderer>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -183,4 +187,51 @@ TEST_F(ConverterWindowTest, StencilMastersAreListed)
     for (int i = 0; i < form->MastersList->count(); ++i)
         names << form->MastersList->item(i)->text();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Выключатель"), QStringLiteral("Трансформатор")}));
+}
+
+// The SVG picture is the page, which holds no selection: a selected element
+// comes out as an unselected one does. The export leaves the selection, and
+// every element's rectangle and stored properties, as they were.
+TEST_F(ConverterWindowTest, TheSvgPictureHoldsNoSelection)
+{
+    const auto picture = [this](const QString &name) {
+        const QString file = QDir(dir.path()).filePath(name);
+        EXPECT_TRUE(form->SaveAs(file, 2));
+        QSvgRenderer svg(file);
+        QImage image(svg.defaultSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        svg.render(&p);
+        return image;
+    };
+    // Each element: its rectangle, whether it is selected, its stream.
+    const auto state = [this] {
+        QStringList r;
+        for (TControl *c : box->ControlList())
+            if (auto *e = dynamic_cast<TMyControl *>(c)) {
+                TMemoryStream s;
+                s.WriteComponent(e);
+                const TRect b = e->BoundsRect();
+                r << QStringLiteral("%1 %2 %3 %4 %5 ")
+                             .arg(b.Left)
+                             .arg(b.Top)
+                             .arg(b.Right)
+                             .arg(b.Bottom)
+                             .arg(e->Select()) +
+                         QString::fromLatin1(s.Bytes().toHex());
+            }
+        return r;
+    };
+    const QImage page = picture(QStringLiteral("page.svg"));
+    ASSERT_FALSE(page.isNull());
+    for (TControl *c : box->ControlList())
+        if (auto *e = dynamic_cast<TMyControl *>(c)) {
+            e->SetSelect(true);
+            box->ListOfSelect->SetSel(e, true);
+        }
+    const QStringList before = state();
+    const QImage selected = picture(QStringLiteral("selected.svg"));
+    EXPECT_TRUE(selected == page) << "no selection marks";
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(box->ListOfSelect->Count(), int(before.size()));
 }
