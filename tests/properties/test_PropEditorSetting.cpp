@@ -523,6 +523,12 @@ TEST_F(ShownFormTest, ScrollingTheGridHidesTheEditorWithoutStoring)
         QWidget *top = On->window();
         QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, On->mapTo(top, At));
     };
+    // A turn of the wheel down, over the cells at At.
+    const auto wheelAt = [g](const QPoint &At) {
+        QWheelEvent turn(At, g->viewport()->mapToGlobal(At), {}, QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(g->viewport(), &turn);
+    };
     const auto sliderCentre = [bar] {
         QStyleOptionSlider o;
         o.initFrom(bar);
@@ -543,21 +549,9 @@ TEST_F(ShownFormTest, ScrollingTheGridHidesTheEditorWithoutStoring)
         bool Scrolls;
     } cases[] = {
         {"wheel over the cells", 1,
-         [&] {
-             const QPoint at(g->viewport()->width() / 2, g->viewport()->height() - 10);
-             QWheelEvent turn(at, g->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-             QApplication::sendEvent(g->viewport(), &turn);
-         },
-         true},
+         [&] { wheelAt(QPoint(g->viewport()->width() / 2, g->viewport()->height() - 10)); }, true},
         {"wheel, the group's combo open", 2,
-         [&] {
-             const QPoint at(g->columnViewportPosition(0) + 10, g->viewport()->height() - 10);
-             QWheelEvent turn(at, g->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-             QApplication::sendEvent(g->viewport(), &turn);
-         },
-         true},
+         [&] { wheelAt(QPoint(g->columnViewportPosition(0) + 10, g->viewport()->height() - 10)); }, true},
         {"click on the bar below its slider", 1,
          [&] {
              const QPoint at(bar->width() / 2, bar->height() - 20);
