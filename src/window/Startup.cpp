@@ -7,6 +7,7 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "output/tuvak_visio.h"
+#include "platform/core/FilePresence.h"
 #include "platform/core/IniFile.h"
 #include "window/Editmnm.h"
 
@@ -102,19 +103,34 @@ TStartOutcome PrepareStart(const QString &currentDir)
     MapDir = paths.MapDir;
     ElementBorderWidth = paths.DopLine;
 
-    if (!QFileInfo(LocalDir).isDir()) {
-        const QString where = kQuote + QStringLiteral("LOCAL=") + LocalDir + kQuote + QStringLiteral(" !");
+    const QString where = kQuote + QStringLiteral("LOCAL=") + LocalDir + kQuote + QStringLiteral(" !");
+    QString why;
+    switch (filePresence(LocalDir, &why)) {
+    case TPresence::Folder:
+        break;
+    case TPresence::Unknown:
+        // The folder may well be there: nothing is made, and the start
+        // cannot go on in a folder it cannot look at.
+        MessageDlgAtMouse(QStringLiteral("Нет доступа к каталогу рабочих мнемосхем") + kCRLF + where + kCRLF +
+                              why,
+                          mtError, mbOK, 0);
+        return soCreateFailed;
+    case TPresence::Absent:
+    case TPresence::File: {
         const TModalResult answer =
             MessageDlgAtMouse(QStringLiteral("Отсутствует каталог рабочих мнемосхем") + kCRLF + where +
                                   kCRLF + QStringLiteral("Создать каталог?"),
                               mtWarning, {mbOK, mbNo, mbHelp}, 48600);
         if (answer != mrOk)
             return soRefused;
-        if (!QDir().mkpath(LocalDir) || !QFileInfo(LocalDir).isDir()) {
+        // The maker says whether the folder is there afterwards.
+        if (!QDir().mkpath(LocalDir)) {
             MessageDlgAtMouse(QStringLiteral("Не смог создать каталог рабочих мнемосхем") + kCRLF + where,
                               mtError, mbOK, 0);
             return soCreateFailed;
         }
+        break;
+    }
     }
 
     if (!ClaimInstanceMapping(LocalDir))
