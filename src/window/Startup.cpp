@@ -9,6 +9,8 @@
 #include "output/tuvak_visio.h"
 #include "platform/core/FilePresence.h"
 #include "platform/core/IniFile.h"
+#include "telemetry/uEditPassp.h"
+#include "telemetry/uPasspView.h"
 #include "window/Editmnm.h"
 
 #include <QApplication>
@@ -221,6 +223,10 @@ int RunProgramBlock(QApplication &app)
         std::unique_ptr<TEditMnemo> main = CreateFirstForms(QCoreApplication::applicationDirPath());
         app.setQuitOnLastWindowClosed(true);
         rc = app.exec();
+        // The windows the program keeps to its end go with it, writing what
+        // they keep; those made on first use and freed on quitting are gone.
+        TfmEditPassp::DestroyInstance();
+        TfmPasspView::DestroyInstance();
     }
     CloseInstanceMapping();
     return rc;
