@@ -324,7 +324,9 @@ bool TMouseEdit::topoPress(TMyControl *Sender, TMouseButton Button, TShiftState 
         return false;
     FBox->CurControl = Sender;
     auto *c = dynamic_cast<TMyComponent *>(Sender);
-    if (!TopoColoring || !c)
+    // A topology the drawing has moved away from would show joins that are
+    // no longer there: the view stays on, its clicks wait for a new build.
+    if (!TopoColoring || !c || !FBox->IsTopology(true))
         return true;
     if (Shift.contains(ssCtrl) && Shift.contains(ssAlt)) {
         if (IsBusKind(c) && OnTraceBusToBus)

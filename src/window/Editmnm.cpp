@@ -17,6 +17,7 @@
 #include "foundation/db/OracleBase.h"
 #include "telemetry/SignTable.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -64,6 +65,22 @@ void removeFromTable(TEditMnemo *w)
     }
     if (CurEditMnemo == w)
         CurEditMnemo = nullptr;
+}
+
+// The main window has closed: the program ends, whatever else is on screen.
+// Every other window closes as it does then, asking its own question (the
+// generator whether to save its rows); a window that stays open does not
+// keep the program, and what each keeps is written when it is destroyed.
+void endProgram(QWidget *Main)
+{
+    QList<QPointer<QWidget>> others;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != Main && w->isVisible())
+            others << w;
+    for (const QPointer<QWidget> &w : others)
+        if (w && w->isVisible())
+            w->close();
+    QCoreApplication::exit(0);
 }
 
 } // namespace
@@ -357,7 +374,9 @@ void TEditMnemo::closeEvent(QCloseEvent *event)
                 EditMnemoTable[i]->FWindNo = i;
         FWindNo = 0;
         setAttribute(Qt::WA_DeleteOnClose);
+        return;
     }
+    endProgram(this);
 }
 
 void TEditMnemo::miOpenAnotherWindClick()

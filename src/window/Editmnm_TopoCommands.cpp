@@ -680,8 +680,10 @@ void TTopoCommands::miSimpBusTopoClick()
 
 void TTopoCommands::TraceBusToBus(TMyComponent *Bus, const TPoint &P)
 {
-    if (TMSB *box = FWindow->VScrollBox())
-        box->Topology()->TraceBusToBus(Bus, P, nullptr);
+    TMSB *box = FWindow->VScrollBox();
+    if (!box || !box->IsTopology(true))
+        return;
+    box->Topology()->TraceBusToBus(Bus, P, nullptr);
 }
 
 // ---------------------------------------------------------------- views
@@ -725,8 +727,11 @@ void TTopoCommands::miTopoViewClick()
 
 void TTopoCommands::miGenTopoClick()
 {
-    ToggleTopoView(miGenTopo);
     TMSB *box = FWindow->VScrollBox();
+    // Switched on it traces the old joins; off is always in reach.
+    if (!miGenTopo->isChecked() && (!box || !box->IsTopology(true)))
+        return;
+    ToggleTopoView(miGenTopo);
     if (!box)
         return;
     if (miGenTopo->isChecked())

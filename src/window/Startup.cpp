@@ -7,7 +7,10 @@
 #include "foundation/db/OracleBase.h"
 #include "foundation/vexUtils.h"
 #include "output/tuvak_visio.h"
+#include "platform/core/FilePresence.h"
 #include "platform/core/IniFile.h"
+#include "telemetry/uEditPassp.h"
+#include "telemetry/uPasspView.h"
 #include "window/Editmnm.h"
 
 #include <QApplication>
@@ -102,19 +105,34 @@ TStartOutcome PrepareStart(const QString &currentDir)
     MapDir = paths.MapDir;
     ElementBorderWidth = paths.DopLine;
 
-    if (!QFileInfo(LocalDir).isDir()) {
-        const QString where = kQuote + QStringLiteral("LOCAL=") + LocalDir + kQuote + QStringLiteral(" !");
+    const QString where = kQuote + QStringLiteral("LOCAL=") + LocalDir + kQuote + QStringLiteral(" !");
+    QString why;
+    switch (filePresence(LocalDir, &why)) {
+    case TPresence::Folder:
+        break;
+    case TPresence::Unknown:
+        // The folder may well be there: nothing is made, and the start
+        // cannot go on in a folder it cannot look at.
+        MessageDlgAtMouse(QStringLiteral("Нет доступа к каталогу рабочих мнемосхем") + kCRLF + where + kCRLF +
+                              why,
+                          mtError, mbOK, 0);
+        return soCreateFailed;
+    case TPresence::Absent:
+    case TPresence::File: {
         const TModalResult answer =
             MessageDlgAtMouse(QStringLiteral("Отсутствует каталог рабочих мнемосхем") + kCRLF + where +
                                   kCRLF + QStringLiteral("Создать каталог?"),
                               mtWarning, {mbOK, mbNo, mbHelp}, 48600);
         if (answer != mrOk)
             return soRefused;
-        if (!QDir().mkpath(LocalDir) || !QFileInfo(LocalDir).isDir()) {
+        // The maker says whether the folder is there afterwards.
+        if (!QDir().mkpath(LocalDir)) {
             MessageDlgAtMouse(QStringLiteral("Не смог создать каталог рабочих мнемосхем") + kCRLF + where,
                               mtError, mbOK, 0);
             return soCreateFailed;
         }
+        break;
+    }
     }
 
     if (!ClaimInstanceMapping(LocalDir))
@@ -205,6 +223,10 @@ int RunProgramBlock(QApplication &app)
         std::unique_ptr<TEditMnemo> main = CreateFirstForms(QCoreApplication::applicationDirPath());
         app.setQuitOnLastWindowClosed(true);
         rc = app.exec();
+        // The windows the program keeps to its end go with it, writing what
+        // they keep; those made on first use and freed on quitting are gone.
+        TfmEditPassp::DestroyInstance();
+        TfmPasspView::DestroyInstance();
     }
     CloseInstanceMapping();
     return rc;

@@ -225,8 +225,6 @@ TEST(FilePresence, NoPlaceButTheListedOnesAsksWhetherAFileExistsAnotherWay)
          "only chooses the message of a help file that is not shown"},
         {"src/window/SchemeTransforms.cpp", "QFileInfo(IniName).isFile()",
          "only chooses the message of a colouring that is not done"},
-        {"src/window/Startup.cpp", "QFileInfo(LocalDir).isDir()",
-         "a working folder that is not seen is offered to be made; making one that is there changes nothing"},
         {"src/window/Startup.cpp", "\"ZulVisio\"))).isDir()", "whether the Visio conversion is offered"},
         {"src/window/Editmnm_Local.cpp", "QFileInfo(LocalDir).isDir()",
          "a working folder that is not seen is offered to be made; making one that is there changes nothing"},

@@ -933,3 +933,115 @@ TEST_F(EditmnmTopology, AViewOnWhenTheDrawingMovesCanStillBeSwitchedOff)
     w->SyncMethod();
     EXPECT_FALSE(button->isEnabled()) << "off, it waits for a topology built again";
 }
+
+namespace
+{
+// Two buses, B1 over B2, joined by the line L; B2 is chosen by a Ctrl+click
+// (the view off), so that the arrow keys move it while the view is on.
+struct StaleTopology : EditmnmTopology {
+    TLine *b1 = nullptr, *l = nullptr, *b2 = nullptr;
+    void SetUp() override
+    {
+        EditmnmTopology::SetUp();
+        w->resize(900, 600);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        SetBusTraceNodes(false);
+        SetBusTraceNodes(true); // the default table: lines are named too
+        b1 = numberedLine(box, 1, 50, 100, 300, false, true);
+        l = numberedLine(box, 2, 200, 101, 99, true);
+        b2 = numberedLine(box, 3, 50, 200, 300, false, true);
+        for (auto [e, n] : {std::pair{b1, "B1"}, std::pair{l, "L"}, std::pair{b2, "B2"}})
+            e->SetMyHint(QStringLiteral("ПС") + CRLF + QString::fromLatin1(n));
+        w->MouseEdit()->InstallAll(); // as for elements placed with the mouse
+        box->BuildTopo();
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier, on(b2));
+        ASSERT_EQ(box->ListOfSelect->Count(), 1);
+        w->SyncMethod();
+    }
+    static QPoint on(TLine *bus)
+    {
+        return QPoint(bus->Left() + bus->PctLeft() + 20, bus->Top() + bus->PctTop());
+    }
+    // B2 moved down by the arrow key, away from L.
+    void moveB2()
+    {
+        const int top = b2->Top();
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(w.get(), Qt::Key_Down);
+        ASSERT_EQ(b2->Top(), top + 20);
+    }
+    static std::string report()
+    {
+        QFile f(BusTopologyFileName());
+        return f.open(QIODevice::ReadOnly) ? fromAnsi(f.readAll()).toStdString() : "<none>";
+    }
+};
+} // namespace
+
+// In the bus-colouring view a Ctrl+Alt click on B1 reports its way to B2 and
+// a click shows its chain. Once B2 has moved off, neither click reads the
+// joins the drawing has left (no report, no chain) until the topology is
+// built again, which knows B2 apart.
+TEST_F(StaleTopology, TheBusColouringClicksWaitForATopologyBuiltAfterAMove)
+{
+    tc->miTopoView->trigger();
+    ASSERT_TRUE(tc->miTopoView->isChecked());
+    QWidget *canvas = box->viewport();
+    const auto clicks = [&](const std::string &way, bool b2InChain) {
+        QFile::remove(BusTopologyFileName());
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, on(b1));
+        EXPECT_EQ(report(), way);
+        QTest::mouseClick(canvas, Qt::RightButton, Qt::NoModifier, on(b1)); // the way's colours go
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, on(b1));
+        EXPECT_EQ(b2->NTopoColor() == TopoColorChain, b2InChain);
+        const bool shown = box->Topology()->ChainShown();
+        QTest::mouseClick(canvas, Qt::RightButton, Qt::NoModifier, on(b1));
+        return shown;
+    };
+    EXPECT_TRUE(clicks("B1 - L - B2\r\n", true));
+    moveB2();
+    EXPECT_FALSE(clicks("<none>", false)) << "no chain of the old joins";
+    EXPECT_EQ(b1->NTopoColor(), 0);
+    box->BuildTopo();
+    EXPECT_TRUE(clicks("<none>", false)) << "B1's chain, without B2";
+}
+
+// A topology command reached after the drawing moved, before the window has
+// looked at it again (its item still enabled; the bus click's handler)
+// refuses the old joins itself: nothing asked, logged, written, shown or
+// switched on.
+TEST_F(StaleTopology, ACommandReachedAfterAMoveRefusesTheTopologyLeftBehind)
+{
+    const struct {
+        const char *what;
+        QAction *item;
+    } cases[] = {
+        {"Контроль топологии", tc->miCheckTopo},         {"Сохранить топологию как", tc->miSaveTopoAs},
+        {"Показать все элементы", tc->miDetalBusTopo},   {"Показать только шины", tc->miSimpBusTopo},
+        {"Топология сети (без сервера)", tc->miGenTopo}, {"Ctrl+Alt on B1", nullptr}};
+    const int top = b2->Top();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // B2 on L when the topology is built, then moved off it.
+        b2->SetBounds(b2->Left(), top, b2->Width(), b2->Height());
+        box->BuildTopo();
+        b2->SetBounds(b2->Left(), top + 20, b2->Width(), b2->Height());
+        QFile::remove(BusTopologyFileName());
+        QFile::remove(TTopoCommands::TopologyLogName());
+        const std::size_t asked = answers.Asked().size();
+        if (c.item) {
+            c.item->setEnabled(true);
+            c.item->trigger();
+        } else {
+            tc->TraceBusToBus(b1, TPoint(20, 0));
+        }
+        EXPECT_EQ(answers.Asked().size(), asked);
+        EXPECT_TRUE(tc->pnTopoLog->Lines().isEmpty());
+        EXPECT_FALSE(QFile::exists(TTopoCommands::TopologyLogName())) << "no check of the old joins";
+        EXPECT_EQ(report(), "<none>");
+        EXPECT_FALSE(box->Topology()->ChainShown());
+        EXPECT_FALSE(tc->ViewTopo());
+    }
+}

@@ -7,6 +7,8 @@
 #include "foundation/db/OracleBase.h"
 #include "output/tuvak_visio.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/WholeFile.h"
+#include "support/StatFailure.h"
 
 #include <QAbstractFileIconProvider>
 #include <QDir>
@@ -19,6 +21,8 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace
 {
@@ -124,6 +128,34 @@ TEST_F(StartupTest, FolderThatCannotBeMadeShowsTheErrorBox)
     EXPECT_EQ(q.Text, QStringLiteral("Не смог создать каталог рабочих мнемосхем\r\n\"LOCAL=") + cwd +
                           QStringLiteral("/file/sub\" !"));
     EXPECT_EQ(InstanceMapping, nullptr);
+}
+
+// A working folder that cannot be looked at may well be there: the start
+// says why it cannot go on, and offers to make nothing.
+TEST_F(StartupTest, AWorkingFolderThatCannotBeLookedAtIsToldWithTheReason)
+{
+    QDir(cwd).mkpath(QStringLiteral("w"));
+    writeIni(cwd, QStringLiteral("[Path]\nLOCAL=w\n"));
+    const QString folder = cwd + QStringLiteral("/w");
+    for (const int error : {EIO, ESTALE, EACCES}) {
+        SCOPED_TRACE(error);
+        TScriptedAnswerer answers;
+        {
+            testsupport::StatFailure look(folder, error);
+            EXPECT_EQ(PrepareStart(cwd), soCreateFailed);
+        }
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        const TDialogQuestion &q = answers.Asked()[0];
+        EXPECT_EQ(q.DlgType, mtError);
+        EXPECT_EQ(q.Buttons, TMsgDlgButtons(mbOK));
+        EXPECT_EQ(q.Text, QStringLiteral("Нет доступа к каталогу рабочих мнемосхем\r\n\"LOCAL=") + folder +
+                              QStringLiteral("\" !\r\n") + systemErrorText(error));
+        EXPECT_EQ(InstanceMapping, nullptr);
+    }
+    // The look works again: the start goes on in the folder.
+    TScriptedAnswerer answers;
+    EXPECT_EQ(PrepareStart(cwd), soRun);
+    EXPECT_TRUE(answers.Asked().empty());
 }
 
 TEST_F(StartupTest, OneInstancePerWorkingFolder)
