@@ -43,6 +43,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace
 {
@@ -587,6 +588,41 @@ TEST_P(PassportFormsTest, TheSecondClickOnAValueOpensItsEditor)
     EXPECT_EQ(g->item(3, 2)->text(), "42");
     EXPECT_TRUE(page.bbChSubkind->isEnabled());
     EXPECT_TRUE(page.bbWord->isEnabled());
+}
+
+// A boundary of the header dragged by the user, as the window system
+// delivers the drag: the values take the rest of the width at once, and
+// keep taking it when the page is resized.
+TEST_P(PassportFormsTest, AfterABoundaryIsDraggedTheValuesTakeTheRest)
+{
+    TPassportPage page;
+    page.resize(700, 500);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.ShowPasport("10000500", 500);
+    ASSERT_TRUE(page.Loaded());
+    click(page.sbEdit, page.sbEdit->rect().center());
+    QApplication::processEvents();
+    QTableWidget *g = page.StringGrid1;
+    ASSERT_TRUE(g->isVisible());
+    QHeaderView *h = g->horizontalHeader();
+    const auto rest = [g] { return g->viewport()->width() - g->columnWidth(0) - 4 - g->columnWidth(1); };
+    const int names = g->columnWidth(1);
+    QWindow *w = page.windowHandle();
+    const QPoint from = h->viewport()->mapTo(
+        &page, QPoint(h->sectionViewportPosition(1) + h->sectionSize(1) - 1, h->height() / 2));
+    QTest::mouseMove(w, from);
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(w, from - QPoint(20 * step, 0));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, from - QPoint(80, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(g->columnWidth(1), names - 80);
+    EXPECT_EQ(g->columnWidth(2), rest());
+    page.resize(800, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(g->columnWidth(1), names - 80);
+    EXPECT_EQ(g->columnWidth(2), rest());
 }
 
 TEST_P(PassportFormsTest, TheFrameSavesThePassportWithTheParameter)
