@@ -52,10 +52,13 @@ TPassportGridEdit::TPassportGridEdit(QTableWidget *grid) : QObject(grid), Grid(g
         if (c < 2)
             ViewRow(r);
     });
+    // A boundary dragged by the user: the values take the rest of the width at once.
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int index) {
-        if (index > 0 && Grid->horizontalHeader()->underMouse() && QGuiApplication::mouseButtons()) {
+        if (!Grid->horizontalHeader()->underMouse() || !QGuiApplication::mouseButtons())
+            return;
+        if (index > 0)
             UserColWidth = true;
-        }
+        FitColumns();
     });
 }
 

@@ -37,13 +37,18 @@ TF_SelObject::TF_SelObject(QWidget *parent) : QDialog(parent)
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
     // A double click in the list chooses the row, then closes with OK. Its
     // first click chooses the row and folds the list: the second click then
-    // arrives on the panel where the list was.
+    // arrives on what stands where the list was.
     connect(SelBase1->DBGrid(), &QTableWidget::cellDoubleClicked, this,
             [this] { QTimer::singleShot(0, this, &QDialog::accept); });
     connect(SelBase1->DBGrid(), &QTableWidget::cellClicked, this,
             [this] { FChoicePress = SelBase1->DBGrid()->isVisible() ? 0 : FListPress; });
     SelBase1->DBGrid()->viewport()->installEventFilter(this);
+    // The folded list leaves its place to the panel and to its edit and
+    // button, whichever stands there now.
     SelBase1->installEventFilter(this);
+    for (QWidget *w : SelBase1->findChildren<QWidget *>())
+        if (w != SelBase1->DBGrid() && !SelBase1->DBGrid()->isAncestorOf(w))
+            w->installEventFilter(this);
     resize(360, 260);
 }
 
@@ -52,7 +57,7 @@ bool TF_SelObject::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::MouseButtonPress && o == SelBase1->DBGrid()->viewport())
         FListPress = static_cast<QMouseEvent *>(e)->timestamp();
     // The double click whose first press chose in the list.
-    if (e->type() == QEvent::MouseButtonDblClick && o == SelBase1 && FChoicePress &&
+    if (e->type() == QEvent::MouseButtonDblClick && o != SelBase1->DBGrid()->viewport() && FChoicePress &&
         static_cast<QMouseEvent *>(e)->timestamp() - FChoicePress <=
             quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
         FChoicePress = 0;

@@ -1,6 +1,7 @@
 #include "telemetry/uExtCheckTree.h"
 
 #include "foundation/db/OracleBase.h"
+#include "telemetry/TmaTreeIcons.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -14,6 +15,10 @@ namespace
 constexpr int LevelRole = Qt::UserRole;
 constexpr int KeyRole = Qt::UserRole + 1;
 constexpr int TickRole = Qt::UserRole + 2;
+
+// The pictures of the levels, as the picker's tree draws them.
+constexpr int imRoot = 38, imDivision = 28, imCP = 1, imKind = 24, imKindOpen = 25, imSignal = 14,
+              imMeasure = 3;
 
 QString tmaText(qint64 key)
 {
@@ -67,7 +72,14 @@ TfrExtCheckTree::TfrExtCheckTree(QWidget *owner) : QWidget(owner)
     l->addWidget(TreeView1, 1);
     l->addWidget(Panel1, 1);
     connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *n, int) { NodeChecked(n); });
-    auto select = [this](QTreeWidgetItem *n) { TreeView1->setCurrentItem(n); };
+    auto select = [this](QTreeWidgetItem *n) {
+        if (Level(n) == lvKind) {
+            // A new picture is no tick.
+            const QSignalBlocker b(TreeView1);
+            n->setIcon(0, TmaTreeIcon(n->isExpanded() ? imKindOpen : imKind));
+        }
+        TreeView1->setCurrentItem(n);
+    };
     connect(TreeView1, &QTreeWidget::itemExpanded, this, select);
     connect(TreeView1, &QTreeWidget::itemCollapsed, this, select);
 }
@@ -109,6 +121,7 @@ void TfrExtCheckTree::Refresh(const QString &SQLTxt, const QString &NameNode, co
     auto *root = new QTreeWidgetItem(TreeView1, {NameNode});
     root->setData(0, LevelRole, int(lvRoot));
     root->setData(0, KeyRole, qint64(-1));
+    root->setIcon(0, TmaTreeIcon(imRoot));
     {
         TTuvakQuery c;
         c.SetSQLText(QStringLiteral(
@@ -125,9 +138,11 @@ void TfrExtCheckTree::Refresh(const QString &SQLTxt, const QString &NameNode, co
     q.SetSQLText(SQLTxt);
     const QSet<qint64> sel = selectedKeys(Sel_Text);
     if (q.TuvakOpen()) {
-        const int iDiv = q.FieldIndex(QStringLiteral("DIVISION")), iNDiv = q.FieldIndex(QStringLiteral("NAME_DIVISION")),
+        const int iDiv = q.FieldIndex(QStringLiteral("DIVISION")),
+                  iNDiv = q.FieldIndex(QStringLiteral("NAME_DIVISION")),
                   iCP = q.FieldIndex(QStringLiteral("CP")), iNCP = q.FieldIndex(QStringLiteral("NAME_CP")),
-                  iKind = q.FieldIndex(QStringLiteral("KIND")), iNKind = q.FieldIndex(QStringLiteral("NAME_KND")),
+                  iKind = q.FieldIndex(QStringLiteral("KIND")),
+                  iNKind = q.FieldIndex(QStringLiteral("NAME_KND")),
                   iType = q.FieldIndex(QStringLiteral("ID_TYPE")), iTMA = q.FieldIndex(QStringLiteral("TMA")),
                   iNTMA = q.FieldIndex(QStringLiteral("NAME_TMA"));
         QTreeWidgetItem *div = nullptr, *cp = nullptr, *kind = nullptr;
@@ -137,8 +152,9 @@ void TfrExtCheckTree::Refresh(const QString &SQLTxt, const QString &NameNode, co
                 kind->addChildren(params);
             params.clear();
         };
-        auto node = [](QTreeWidgetItem *parent, const QString &text, int level, qint64 key) {
+        auto node = [](QTreeWidgetItem *parent, const QString &text, int level, qint64 key, int image) {
             auto *n = new QTreeWidgetItem({text});
+            n->setIcon(0, TmaTreeIcon(image));
             n->setData(0, LevelRole, level);
             n->setData(0, KeyRole, key);
             n->setData(0, TickRole, false);
@@ -153,17 +169,17 @@ void TfrExtCheckTree::Refresh(const QString &SQLTxt, const QString &NameNode, co
                          k = q.Field(iKind).AsLargeInt();
             if (!div || Key(div) != d) {
                 flushParams();
-                div = node(root, q.Field(iNDiv).AsString(), lvDivision, d);
+                div = node(root, q.Field(iNDiv).AsString(), lvDivision, d, imDivision);
                 cp = kind = nullptr;
             }
             if (!cp || Key(cp) != c) {
                 flushParams();
-                cp = node(div, q.Field(iNCP).AsString(), lvCP, c);
+                cp = node(div, q.Field(iNCP).AsString(), lvCP, c, imCP);
                 kind = nullptr;
             }
             if (!kind || Key(kind) != k) {
                 flushParams();
-                kind = node(cp, q.Field(iNKind).AsString(), lvKind, k);
+                kind = node(cp, q.Field(iNKind).AsString(), lvKind, k, imKind);
                 ProgressBar1->setValue(FTMANodeCount);
                 QApplication::processEvents();
             }
@@ -171,9 +187,9 @@ void TfrExtCheckTree::Refresh(const QString &SQLTxt, const QString &NameNode, co
             const qint64 t = q.Field(iTMA).AsString().trimmed().toLongLong(&ok);
             if (!ok)
                 continue;
-            QTreeWidgetItem *p = node(nullptr, q.Field(iNTMA).AsString(), lvParam, t);
             const int type = q.Field(iType).AsInteger();
-            p->setData(0, Qt::UserRole + 3, type == 0 || type == 9 ? 14 : 3);
+            QTreeWidgetItem *p = node(nullptr, q.Field(iNTMA).AsString(), lvParam, t,
+                                      type == 0 || type == 9 ? imSignal : imMeasure);
             if (sel.contains(t)) {
                 p->setData(0, TickRole, true);
                 p->setCheckState(0, Qt::Checked);
@@ -207,8 +223,8 @@ void TfrExtCheckTree::stateFromChildren(QTreeWidgetItem *Node)
             ++on;
     }
     const int n = Node->childCount();
-    const Qt::CheckState s = n == 0 ? Qt::PartiallyChecked
-                             : on == n ? Qt::Checked
+    const Qt::CheckState s = n == 0             ? Qt::PartiallyChecked
+                             : on == n          ? Qt::Checked
                              : on + partly == 0 ? Qt::Unchecked
                                                 : Qt::PartiallyChecked;
     Node->setCheckState(0, s);
@@ -246,7 +262,9 @@ void TfrExtCheckTree::NodeChecked(QTreeWidgetItem *Node)
                 ++on;
         }
         const int n = p->childCount();
-        const Qt::CheckState s = on == n ? Qt::Checked : on + partly == 0 ? Qt::Unchecked : Qt::PartiallyChecked;
+        const Qt::CheckState s = on == n            ? Qt::Checked
+                                 : on + partly == 0 ? Qt::Unchecked
+                                                    : Qt::PartiallyChecked;
         p->setCheckState(0, s);
         p->setData(0, TickRole, s != Qt::Unchecked);
     }

@@ -3,6 +3,7 @@
 #include "foundation/CellEditors.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/GridRoutines.h"
+#include "foundation/GridRowDrag.h"
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
@@ -93,8 +94,21 @@ TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FRea
     PropTable->setFont(QFont(QStringLiteral("Times New Roman"), 12));
     PropTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PropTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    PropTable->verticalHeader()->setVisible(!readOnly);
-    PropTable->verticalHeader()->setSectionsMovable(!readOnly);
+    // Rows are numbered and moved by their own column 0.
+    PropTable->verticalHeader()->hide();
+    PropTable->horizontalHeader()->setDefaultAlignment(
+        Qt::Alignment(int(Qt::AlignCenter | Qt::TextWordWrap)));
+    PropTable->horizontalHeader()->setTextElideMode(Qt::ElideNone);
+    new TGridRowDrag(
+        PropTable, [this] { return FReadOnly || FTableEmpty ? 0 : FFixedCols; },
+        [this](int from, int to) {
+            if (from < FixedRows)
+                return;
+            GridMoveRow(PropTable, from, qMax(to, FixedRows));
+            renumber();
+            tbSave->setEnabled(true);
+        });
+    // Installed after the row drag, so that it sees a press first.
     PropTable->installEventFilter(this);
     PropTable->viewport()->installEventFilter(this);
     l->addWidget(PropTable, 1);
@@ -117,19 +131,9 @@ TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FRea
             EditCell(r, c);
     });
     connect(PropTable->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        fitCaptionRow();
         if (!FReadOnly && isVisible())
             tbSave->setEnabled(true);
-    });
-    connect(PropTable->verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
-        {
-            const QSignalBlocker b(PropTable->verticalHeader());
-            PropTable->verticalHeader()->moveSection(to, from);
-        }
-        if (from < FixedRows || to < FixedRows || FTableEmpty)
-            return;
-        GridMoveRow(PropTable, from, to);
-        renumber();
-        tbSave->setEnabled(true);
     });
     auto before = [this](const std::function<void()> &f) {
         return [this, f] {
@@ -182,6 +186,25 @@ void TfPropTable::setCell(int row, int col, const PPriborProperty &p)
     auto *it = new QTableWidgetItem(p ? p->CurValue : QString());
     it->setData(Qt::UserRole, QVariant::fromValue(p));
     PropTable->setItem(row, col, it);
+}
+
+void TfPropTable::fitCaptionRow()
+{
+    QHeaderView *h = PropTable->horizontalHeader();
+    // Measured bold: the caption of the current column is drawn so.
+    QFont bold = h->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    int need = h->minimumHeight();
+    for (int c = 0; c < PropTable->columnCount(); ++c)
+        if (const QTableWidgetItem *it = PropTable->horizontalHeaderItem(c))
+            need = qMax(need,
+                        fm.boundingRect(QRect(0, 0, qMax(1, PropTable->columnWidth(c) - 2 * margin), 0xffff),
+                                        Qt::AlignCenter | Qt::TextWordWrap, it->text())
+                                .height() +
+                            2 * margin);
+    h->setMinimumHeight(need);
 }
 
 void TfPropTable::setEmpty(bool empty)
@@ -262,8 +285,9 @@ bool TfPropTable::OpenTable(const QString &tableId)
     const int colCount = maxCol + 1;
     FFixedCols = maxCol < 0 ? 0 : qMin(minCol, 1);
     PropTable->setColumnCount(colCount);
-    // Before the form is first shown its grid has no laid-out size yet.
-    const int client = PropTable->isVisible() ? PropTable->viewport()->width() : width() - 40;
+    // The width inside the grid's frame, laid out first when the form is not shown yet.
+    layout()->activate();
+    const int client = PropTable->contentsRect().width();
     int defWidth = 64;
     // The data columns without a stored width share what the others leave.
     const int autoCols = colCount - nz - FFixedCols;
@@ -278,7 +302,6 @@ bool TfPropTable::OpenTable(const QString &tableId)
         PropTable->setColumnWidth(0, 34);
         auto *h = new QTableWidgetItem(QStringLiteral("№ п/п"));
         PropTable->setHorizontalHeaderItem(0, h);
-        GridFitTitles(PropTable);
         auto *n = new QTableWidgetItem(QStringLiteral("1"));
         n->setFont(small);
         n->setFlags(Qt::ItemIsEnabled);
@@ -311,6 +334,7 @@ bool TfPropTable::OpenTable(const QString &tableId)
         n->setTextAlignment(Qt::AlignCenter);
         PropTable->setItem(0, c, n);
     }
+    fitCaptionRow();
     PropTable->setRowHeight(0, qRound(PropTable->verticalHeader()->defaultSectionSize() * 0.75));
     for (int c = FFixedCols; c < colCount; ++c)
         if (Header(c))
@@ -546,13 +570,17 @@ bool TfPropTable::eventFilter(QObject *o, QEvent *e)
     } else if (o == PropTable->viewport() && e->type() == QEvent::MouseButtonPress) {
         auto *m = static_cast<QMouseEvent *>(e);
         FPressCell = qMakePair(PropTable->currentRow(), PropTable->currentColumn());
+        const QModelIndex i = PropTable->indexAt(m->position().toPoint());
         if (m->button() == Qt::LeftButton && (m->modifiers() & Qt::ControlModifier)) {
-            const QModelIndex i = PropTable->indexAt(m->position().toPoint());
             if (i.isValid()) {
                 PropTable->setCurrentCell(i.row(), i.column());
                 FindByCell();
                 return true;
             }
+        } else if (m->button() == Qt::LeftButton && i.isValid() && i.row() >= FixedRows &&
+                   i.column() < FFixedCols) {
+            // The number of a row selects the row; the press goes on, it may move the row.
+            PropTable->setCurrentCell(i.row(), i.column());
         }
     }
     return QDialog::eventFilter(o, e);

@@ -64,6 +64,8 @@ private:
     void setEmpty(bool empty);
     void renumber();
     void setCell(int row, int col, const PPriborProperty &p);
+    // The captions wrap inside their columns; the caption row grows to the tallest.
+    void fitCaptionRow();
 
     bool FTableEmpty = true;
     bool FReadOnly = false;

@@ -93,6 +93,9 @@ void TTitleLabel::paintEvent(QPaintEvent *e)
         QPainter p(this);
         QStyleOptionFocusRect o;
         o.initFrom(this);
+        // Styles draw a focus rectangle only for the keyboard's focus: the
+        // selected field shows it whatever chose it.
+        o.state |= QStyle::State_KeyboardFocusChange;
         o.rect = rect();
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
     }
@@ -100,8 +103,13 @@ void TTitleLabel::paintEvent(QPaintEvent *e)
 
 void TTitleLabel::mousePressEvent(QMouseEvent *e)
 {
-    if (OnClick)
+    // A value field keeps its press: passed on, the line under it would take
+    // the selection back.
+    if (OnClick) {
+        e->accept();
         OnClick();
+        return;
+    }
     QLabel::mousePressEvent(e);
 }
 

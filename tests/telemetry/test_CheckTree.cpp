@@ -3,8 +3,10 @@
 #include "TelemetryFixture.h"
 
 #include "telemetry/CheckTree.h"
+#include "telemetry/TmaTreeIcons.h"
 #include "telemetry/uExtCheckTree.h"
 
+#include <QTest>
 #include <QTreeWidget>
 
 namespace
@@ -92,6 +94,62 @@ TEST_P(CheckTreeTest, SignalTreeTicksAndPassesTicksUpToTheDivision)
     EXPECT_TRUE(t.WhoIsCheck().contains("'10000001'"));
     t.NodeChecked(south);
     EXPECT_EQ(t.WhoIsCheck(), "") << "the division unticks everything below it";
+}
+
+// Every level shows its picture, the pictures of the picker's tree: the root,
+// a division, a control point, a kind closed and, expanded by keys, open, a
+// telesignal and a measurement, each its own.
+TEST_P(CheckTreeTest, SignalTreeShowsThePictureOfEachLevel)
+{
+    TfrExtCheckTree t;
+    t.resize(400, 600);
+    t.show();
+    t.Refresh(ExtCheckTreeSignalsSql(), "Контролируемые сигналы ", "");
+    QTreeWidgetItem *root = t.TreeView1->topLevelItem(0);
+    QTreeWidgetItem *south = byText(root, "Южные сети");
+    ASSERT_NE(south, nullptr);
+    QTreeWidgetItem *cp = byText(south, "ПС Южная");
+    ASSERT_NE(cp, nullptr);
+    QTreeWidgetItem *switches = byText(cp, "Выключатели"), *currents = byText(cp, "Токи");
+    ASSERT_NE(switches, nullptr);
+    ASSERT_NE(currents, nullptr);
+    const auto picture = [](const QIcon &i) { return i.pixmap(16, 16).toImage(); };
+    const auto shown = [&](QTreeWidgetItem *n) { return picture(n->icon(0)); };
+    struct Case {
+        const char *Level;
+        QTreeWidgetItem *Node;
+        int PickerImage;
+    };
+    const Case cases[] = {{"root", root, 38},
+                          {"division", south, 28},
+                          {"control point", cp, 1},
+                          {"kind", switches, 24},
+                          {"telesignal", byText(switches, "Выключатель Q1"), 14},
+                          {"measurement", byText(currents, "Ток фазы А"), 3}};
+    QList<QImage> seen;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Level);
+        ASSERT_NE(c.Node, nullptr);
+        const QImage img = shown(c.Node);
+        EXPECT_FALSE(img.isNull());
+        EXPECT_EQ(img, picture(TmaTreeIcon(c.PickerImage)));
+        EXPECT_FALSE(seen.contains(img)) << "another level shows the same picture";
+        seen << img;
+    }
+
+    // A kind opened and closed by keys shows it, its tick left as it was.
+    south->setExpanded(true);
+    cp->setExpanded(true);
+    t.TreeView1->setCurrentItem(switches);
+    QTest::keyClick(t.TreeView1, Qt::Key_Plus);
+    ASSERT_TRUE(switches->isExpanded());
+    EXPECT_EQ(shown(switches), picture(TmaTreeIcon(25)));
+    EXPECT_FALSE(seen.contains(shown(switches)));
+    EXPECT_EQ(t.WhoIsCheck(), "");
+    QTest::keyClick(t.TreeView1, Qt::Key_Minus);
+    ASSERT_FALSE(switches->isExpanded());
+    EXPECT_EQ(shown(switches), picture(TmaTreeIcon(24)));
+    EXPECT_EQ(t.WhoIsCheck(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CheckTreeTest, DBTEST_ENGINES);

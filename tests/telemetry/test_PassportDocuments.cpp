@@ -4,6 +4,8 @@
 
 #include "PassportFixture.h"
 
+#include "foundation/CellEditors.h"
+#include "support/KeyInput.h"
 #include "telemetry/PassportDocument.h"
 #include "telemetry/PassportExport.h"
 #include "telemetry/PassportGridPrint.h"
@@ -11,6 +13,7 @@
 #include "telemetry/uPasspView.h"
 #include "telemetry/uTitleEditTMA.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
@@ -513,6 +517,50 @@ TEST_P(PassportDocumentsTest, TheTitleEditorShowsAndSavesTheEquipmentsValues)
     EXPECT_FALSE(f->Save());
     EXPECT_EQ(answers.LastAsked().Text, "Шапка паспорта не сохранена!");
     EXPECT_EQ(value("SELECT OLD_VALUE FROM PASSP_TITLE_VAR WHERE TMA = '10000500'"), "Завод");
+}
+
+// A value is entered as the user enters it: a click on its field selects it,
+// a second click opens its editor, keys type it and "Сохранить и закрыть"
+// stores it.
+TEST_P(PassportDocumentsTest, TheTitleTakesAValueByTwoClicksAndKeys)
+{
+    title(1, 0, 0, "Изготовитель: .");
+    title(1, 1, PassportTitleValueKind + 4, QVariant());
+    title(1, 2, 0, ", масса: .");
+    title(1, 3, PassportTitleValueKind + 3, QVariant());
+    TfmTitleEditTMA f;
+    f.SetInfo("10000500", names);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const auto clickOn = [&f](QWidget *w) {
+        QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, w->mapTo(&f, w->rect().center()));
+        QApplication::processEvents();
+    };
+    TTitleLabel *maker = f.Field(0, 1), *mass = f.Field(0, 3);
+    ASSERT_NE(maker, nullptr);
+    ASSERT_NE(mass, nullptr);
+    for (TTitleLabel *field : {mass, maker}) {
+        const QImage unselected = field->grab().toImage();
+        clickOn(field);
+        EXPECT_TRUE(field->Selected());
+        EXPECT_NE(field->grab().toImage(), unselected) << "the selected field shows its frame";
+        EXPECT_TRUE(f.tbText->isEnabled()) << field->text().toStdString();
+        EXPECT_EQ(f.Editors->Visible(), nullptr) << "the first click only selects";
+    }
+    EXPECT_FALSE(mass->Selected());
+    clickOn(maker);
+    QWidget *e = f.Editors->Visible();
+    ASSERT_EQ(e, f.Editors->ed) << "the second click opens the field's editor";
+    EXPECT_EQ(e->parentWidget(), f.Rows()[0].Panel);
+    for (const QChar c : QStringLiteral("Новый завод"))
+        testsupport::TypeKey(e, c == u' ' ? Qt::Key_Space : 0, QString(c));
+    testsupport::TypeKey(e, Qt::Key_Return);
+    EXPECT_EQ(f.Editors->Visible(), nullptr);
+    EXPECT_EQ(maker->text(), "Новый завод");
+    clickOn(f.tbSave);
+    EXPECT_EQ(value("SELECT VALUE FROM PASSP_TITLE_VAR WHERE TMA = '10000500' AND ID_PROP = 4"),
+              "Новый завод");
+    EXPECT_TRUE(f.isVisible()) << "the dialog stays open after saving";
 }
 
 TEST_P(PassportDocumentsTest, AnEmptyLayoutShowsTheDefaultTitle)

@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -42,6 +43,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace
 {
@@ -355,6 +357,60 @@ TEST_P(PassportFormsTest, ATableKeepsTrailingSpacesAndItsTemplateRow)
     EXPECT_FALSE(bad.OpenTable("10000500.x"));
 }
 
+// The table numbers its rows in its own column 0, 34 pixels wide, with no
+// row header beside it, and fits the width it opens with. A press on a
+// row's number selects the row without an editor; dragged, it moves the row.
+TEST_P(PassportFormsTest, ATableNumbersAndMovesItsRowsInItsOwnColumn)
+{
+    for (int n = 1; n <= 3; ++n)
+        run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) "
+            "VALUES ('10000500.8', 21, :V, :N)",
+            {{"V", QStringLiteral("Обмотка %1").arg(n)}, {"N", n}});
+    TfPropTable t;
+    ASSERT_TRUE(t.OpenTable("10000500.8"));
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    QTableWidget *g = t.PropTable;
+    const auto texts = [g](int c) {
+        QStringList out;
+        for (int r = 0; r < g->rowCount(); ++r)
+            out << (g->item(r, c) ? g->item(r, c)->text() : QString());
+        return out;
+    };
+    EXPECT_FALSE(g->verticalHeader()->isVisible());
+    EXPECT_EQ(g->columnWidth(0), 34);
+    EXPECT_EQ(g->horizontalHeaderItem(0)->text(), "№ п/п");
+    EXPECT_GE(g->horizontalHeader()->height(), 2 * QFontMetrics(g->horizontalHeader()->font()).height())
+        << "its caption wraps in the narrow column";
+    EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+    EXPECT_LE(g->columnWidth(0) + g->columnWidth(1) + g->columnWidth(2), g->viewport()->width());
+    EXPECT_EQ(texts(0), QStringList({"1", "1", "2", "3"}));
+
+    const auto cell = [g](int r, int c) { return g->visualItemRect(g->item(r, c)).center(); };
+    g->setCurrentCell(3, 2);
+    click(g->viewport(), cell(1, 0));
+    EXPECT_EQ(g->currentRow(), 1);
+    click(g->viewport(), cell(1, 2));
+    EXPECT_EQ(t.Editors->Visible(), nullptr) << "a row selected by its number takes a click as its first";
+    EXPECT_FALSE(t.tbSave->isEnabled());
+
+    testsupport::DragAt(g->viewport(), cell(3, 0), cell(1, 0));
+    EXPECT_EQ(texts(2), QStringList({"3", "Обмотка 3", "Обмотка 1", "Обмотка 2"}));
+    EXPECT_EQ(texts(0), QStringList({"1", "1", "2", "3"}));
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_TRUE(t.tbSave->isEnabled());
+    // The column-number row stays where it is.
+    testsupport::DragAt(g->viewport(), cell(2, 0), cell(0, 0));
+    EXPECT_EQ(texts(2), QStringList({"3", "Обмотка 1", "Обмотка 3", "Обмотка 2"}));
+    ASSERT_TRUE(t.SaveTable());
+    EXPECT_EQ(value("SELECT PROP_VALUE FROM TABLE_IN_PRIBOR WHERE ID_TABLE = '10000500.8' AND ID_PROP = 21 "
+                    "AND N_ROW = 1"),
+              "Обмотка 1");
+    EXPECT_EQ(value("SELECT PROP_VALUE FROM TABLE_IN_PRIBOR WHERE ID_TABLE = '10000500.8' AND ID_PROP = 21 "
+                    "AND N_ROW = 2"),
+              "Обмотка 3");
+}
+
 TEST_P(PassportFormsTest, AFailedTableSaveRollsBackAndSaysSo)
 {
     run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 20, '25', "
@@ -532,6 +588,41 @@ TEST_P(PassportFormsTest, TheSecondClickOnAValueOpensItsEditor)
     EXPECT_EQ(g->item(3, 2)->text(), "42");
     EXPECT_TRUE(page.bbChSubkind->isEnabled());
     EXPECT_TRUE(page.bbWord->isEnabled());
+}
+
+// A boundary of the header dragged by the user, as the window system
+// delivers the drag: the values take the rest of the width at once, and
+// keep taking it when the page is resized.
+TEST_P(PassportFormsTest, AfterABoundaryIsDraggedTheValuesTakeTheRest)
+{
+    TPassportPage page;
+    page.resize(700, 500);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.ShowPasport("10000500", 500);
+    ASSERT_TRUE(page.Loaded());
+    click(page.sbEdit, page.sbEdit->rect().center());
+    QApplication::processEvents();
+    QTableWidget *g = page.StringGrid1;
+    ASSERT_TRUE(g->isVisible());
+    QHeaderView *h = g->horizontalHeader();
+    const auto rest = [g] { return g->viewport()->width() - g->columnWidth(0) - 4 - g->columnWidth(1); };
+    const int names = g->columnWidth(1);
+    QWindow *w = page.windowHandle();
+    const QPoint from = h->viewport()->mapTo(
+        &page, QPoint(h->sectionViewportPosition(1) + h->sectionSize(1) - 1, h->height() / 2));
+    QTest::mouseMove(w, from);
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(w, from - QPoint(20 * step, 0));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, from - QPoint(80, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(g->columnWidth(1), names - 80);
+    EXPECT_EQ(g->columnWidth(2), rest());
+    page.resize(800, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(g->columnWidth(1), names - 80);
+    EXPECT_EQ(g->columnWidth(2), rest());
 }
 
 TEST_P(PassportFormsTest, TheFrameSavesThePassportWithTheParameter)

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 class TmaDialogsTest : public TelemetryDbTest
 {
@@ -420,32 +421,61 @@ TEST_P(TmaDialogsTest, ObjectPickerKeepsTheChosenRowThroughASecondEnter)
 
 // A double click in the list, as the window system delivers it, closes the
 // picker with OK and the row's code: its first click chose the row and folded
-// the list, so the second lands where the list was.
+// the list, so the second lands on whatever now stands where the row was.
 TEST_P(TmaDialogsTest, ObjectPickerClosesWithOKOnADoubleClickInTheList)
 {
-    TF_SelObject f;
-    f.SetLookup("NAME_CP", "CP", "NAME");
-    f.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    TSelBase *sel = f.SelBase1;
-    QTableWidget *grid = sel->DBGrid();
-    testsupport::ClickAt(sel->Button1, sel->Button1->rect().center());
-    ASSERT_TRUE(grid->isVisible());
-    ASSERT_EQ(grid->item(2, 0)->text(), QStringLiteral("ПС Северная"));
-    const QPoint at = grid->viewport()->mapTo(&f, grid->visualRect(grid->model()->index(2, 0)).center());
-    QTest::mouseDClick(f.windowHandle(), Qt::LeftButton, {}, at);
-    QApplication::processEvents();
-    EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.result(), QDialog::Accepted);
-    EXPECT_EQ(sel->ValID(), 7);
-    // A double click elsewhere in the panel chooses nothing.
+    // A user's double click: the program runs between its two clicks, which
+    // come well inside the double-click time.
+    int time = 100000;
+    const auto doubleClick = [&time](QWindow *w, const QPoint &at) {
+        const QPointF global = w->mapToGlobal(QPointF(at));
+        time += 10000;
+        for (const int offset : {0, 150}) {
+            qt_handleMouseEvent(w, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                                Qt::NoModifier, time + offset);
+            qt_handleMouseEvent(w, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                                Qt::NoModifier, time + offset + 50);
+            QApplication::processEvents();
+        }
+    };
+    // Every row, its upper and its lower half: the folded list leaves the
+    // lookup's edit over one of them.
+    for (int row = 0; row < 4; ++row)
+        for (const double height : {0.25, 0.75}) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " at " << height);
+            TF_SelObject f;
+            f.SetLookup("NAME_CP", "CP", "NAME");
+            f.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+            TSelBase *sel = f.SelBase1;
+            QTableWidget *grid = sel->DBGrid();
+            testsupport::ClickAt(sel->Button1, sel->Button1->rect().center());
+            ASSERT_TRUE(grid->isVisible());
+            ASSERT_EQ(grid->rowCount(), 4);
+            const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+            const int code = grid->item(row, 0)->data(Qt::UserRole).toInt();
+            const QString name = grid->item(row, 0)->text();
+            doubleClick(f.windowHandle(),
+                        grid->viewport()->mapTo(
+                            &f, QPoint(cell.center().x(), cell.top() + int(cell.height() * height))));
+            QApplication::processEvents();
+            EXPECT_FALSE(f.isVisible());
+            EXPECT_EQ(f.result(), QDialog::Accepted);
+            EXPECT_EQ(sel->ValID(), code);
+            EXPECT_EQ(sel->Text(), name);
+        }
+    // A double click elsewhere in the panel or in its edit chooses nothing.
     TF_SelObject g;
     g.SetLookup("NAME_CP", "CP", "NAME");
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
-    QTest::mouseDClick(g.windowHandle(), Qt::LeftButton, {}, g.SelBase1->mapTo(&g, QPoint(10, 60)));
-    QApplication::processEvents();
-    EXPECT_TRUE(g.isVisible());
+    const QPoint places[] = {g.SelBase1->mapTo(&g, QPoint(10, 60)),
+                             g.SelBase1->Edit1->mapTo(&g, g.SelBase1->Edit1->rect().center())};
+    for (const QPoint &at : places) {
+        QTest::mouseDClick(g.windowHandle(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_TRUE(g.isVisible());
+    }
 }
 
 TEST_P(TmaDialogsTest, AbbreviationsJoinTheirTypeAndKind)
