@@ -3,12 +3,14 @@
 // levels and directly in the menu), a save that merges another program's
 // change of the catalogue into the window's menus, and two processes saving
 // at one instant, each adding its own entry, 1,000 pairs: the counter "lost"
-// is the entries the file lacks at the end.
+// is the entries the file lacks at the end; and the turn of a save that no
+// other writer meets, taken and given back.
 
 #include "editor/EditorPaths.h"
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
 #include "foundation/VexDialogs.h"
+#include "platform/core/TurnLock.h"
 #include "window/Editmnm.h"
 #include "window/UNewFile.h"
 
@@ -182,6 +184,20 @@ void BM_TwoProcessesSaveAtOnce(benchmark::State &state)
     state.counters["pairs"] = pairs;
 }
 BENCHMARK(BM_TwoProcessesSaveAtOnce)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The catalogue's turn as a save with no other writer takes it: made, then
+// given back.
+void BM_TurnWithoutOtherWriter(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString map = QDir(dir.path()).filePath(QStringLiteral("Map.mmn"));
+    for (auto _ : state) {
+        TTurnLock turn(map);
+        if (!turn.Take() || !turn.Release())
+            state.SkipWithError("the turn was not had");
+    }
+}
+BENCHMARK(BM_TurnWithoutOtherWriter)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -9,8 +9,11 @@
 // it). It carries the program's own hidden mark and its maker's machine,
 // process and time, so a stopped maker's lock is taken over: this machine's
 // at once when its process is gone, any other once it is older than a write
-// can take (by the clock of the disk that holds it). A lock file that cannot
-// be read is judged by its age alone. No temporary-file clean-up takes it:
+// can take (by the clock of the disk that holds it). One that is not a whole
+// lock (empty, cut short) once it is older than its making takes, since its
+// maker writes it right after making it; one that cannot be read by its age
+// alone. Anything but a file at its name (a folder, a link) is never a turn:
+// it is said at once and never taken. No temporary-file clean-up takes it:
 // its name is not of that pattern.
 
 #include <QByteArray>
@@ -26,14 +29,22 @@ public:
     TTurnLock &operator=(const TTurnLock &) = delete;
 
     // Waits for the turn a few seconds at most; false, with the reason in
-    // Why (another writer holds it, or the lock file cannot be made).
+    // Why (another writer holds it, something that is no lock stands at the
+    // lock file's name, or the lock file cannot be made). In a program with
+    // windows the wait shows itself: the wait cursor, and the windows
+    // repainted, while no input, timer or socket is handled, so nothing
+    // else starts meanwhile; a Take made from what the wait handles tries
+    // once and does not wait.
     bool Take(QString *why = nullptr);
     // Whether the lock file is still the one this made: checked right before
     // the new file takes the old one's name, since a maker stopped for longer
     // than any write takes has lost its turn.
     bool Held() const;
     // Removes the lock file, when it is the one this made; nothing else.
-    void Release();
+    // False, with the reason in Why, when it could not be read back or
+    // removed: it may stay, and other writers then wait until it is older
+    // than any write.
+    bool Release(QString *why = nullptr);
     const QString &LockName() const { return FLockName; }
 
 private:
