@@ -16,6 +16,8 @@
 #include <QSet>
 
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -297,10 +299,28 @@ namespace
 
 } // namespace
 
+// Why the print engine could not open the spool by the name it was given
+// (the process's entry of the spool's descriptor: a system without /proc
+// has none); empty when that name opens.
+QString TPrinterFileJob::spoolUnreachable() const
+{
+    const QString name = FSpool.HandleName();
+    if (name.isEmpty())
+        return {};
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    return QStringLiteral("Временный файл печати \"%1\" недоступен по имени \"%2\": %3")
+        .arg(QDir::toNativeSeparators(FSpool.Name()), name, systemErrorText(errno));
+}
+
 void TPrinterFileJob::Begin(QPainter &Painter)
 {
     if (!Painter.begin(&FPrinter))
-        failWith(QStringLiteral("Принтер не начал печать"), FSpoolWhy);
+        failWith(QStringLiteral("Принтер не начал печать"),
+                 FSpoolWhy.isEmpty() ? spoolUnreachable() : FSpoolWhy);
 }
 
 void TPrinterFileJob::Finish(bool Ended)

@@ -73,7 +73,8 @@ public:
     TPrinterFileJob &operator=(const TPrinterFileJob &) = delete;
 
     // Begins Painter on the printer. Raises Exception "Принтер не начал
-    // печать", with the reason when there is one (no spool could be made).
+    // печать", with the reason when there is one (no spool could be made,
+    // or the engine could not open it by the name it was given).
     void Begin(QPainter &Painter);
     // Ended is what the painter's end said. Raises Exception "Принтер не
     // завершил печать", with the reason when there is one, when the printer
@@ -82,6 +83,7 @@ public:
     void Finish(bool Ended);
 
 private:
+    QString spoolUnreachable() const;
     QPrinter &FPrinter;
     QString FTarget;           // the file the user chose; empty on a queue
     QString FQueue;            // the queue the document goes to; empty for a file

@@ -199,8 +199,6 @@ TEST(FilePresence, NoPlaceButTheListedOnesAsksWhetherAFileExistsAnotherWay)
          "a temporary name that is in use or cannot be looked at is never replaced"},
         {"src/platform/core/IniFile.cpp", "fi.exists()",
          "the stamp only tells when to read the file again; the read decides the rest"},
-        {"src/platform/db/OracleSession.cpp", "::lstat(path.constData(), &st) == 0 && S_ISREG",
-         "removes only the database file this log-on made, when its name still reaches it"},
         {"src/editor/MapFile.cpp", "::lstat(QFile::encodeName(path).constData(), &st) == 0",
          "a scheme file that cannot be looked at counts as present"},
         {"src/foundation/db/TextLog.cpp", "QFile::exists(old)",

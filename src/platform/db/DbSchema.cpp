@@ -246,11 +246,13 @@ QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine)
         if (seq.hasMatch()) {
             const QString start = seq.captured(3).isEmpty() ? QStringLiteral("1") : seq.captured(3);
             if (engine == TDbEngine::PostgreSQL) {
-                out << QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1 START WITH %2").arg(seq.captured(1), start);
+                out << QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1 START WITH %2")
+                           .arg(seq.captured(1), start);
             } else {
                 out << QStringLiteral("CREATE TABLE IF NOT EXISTS MNEMO_SEQUENCE (NAME VARCHAR(30) NOT NULL "
                                       "PRIMARY KEY, LAST_VALUE INTEGER NOT NULL)");
-                out << QStringLiteral("INSERT OR IGNORE INTO MNEMO_SEQUENCE (NAME, LAST_VALUE) VALUES ('%1', %2)")
+                out << QStringLiteral(
+                           "INSERT OR IGNORE INTO MNEMO_SEQUENCE (NAME, LAST_VALUE) VALUES ('%1', %2)")
                            .arg(seq.captured(1).toUpper())
                            .arg(start.toLongLong() - 1);
             }
@@ -304,12 +306,30 @@ QStringList SchemaStatements(const TSchemaScript &script, TOracleSession &sessio
     return SchemaStatements(present, session.Engine());
 }
 
-void ApplySchemaScript(TOracleSession &session, const TSchemaScript &script)
+namespace
 {
-    const QStringList statements = SchemaStatements(script, session);
+
+bool scriptRecorded(TOracleSession &session, const TSchemaScript &script)
+{
+    if (!UpdateRecorded(session, script.Number))
+        return false;
+    for (int r : script.Records)
+        if (!UpdateRecorded(session, r))
+            return false;
+    return true;
+}
+
+// Runs a script in one transaction and commits; with UnlessRecorded, only
+// when its updates are still not all recorded once the write lock is held.
+bool runSchemaScript(TOracleSession &session, const TSchemaScript &script, bool unlessRecorded)
+{
     session.beginWrite();
     try {
-        for (const QString &st : statements) {
+        if (unlessRecorded && scriptRecorded(session, script)) {
+            session.Rollback();
+            return false;
+        }
+        for (const QString &st : SchemaStatements(script, session)) {
             TOracleQuery q;
             q.Session = &session;
             q.SetSQLText(st);
@@ -320,6 +340,14 @@ void ApplySchemaScript(TOracleSession &session, const TSchemaScript &script)
         session.Rollback();
         throw;
     }
+    return true;
+}
+
+} // namespace
+
+void ApplySchemaScript(TOracleSession &session, const TSchemaScript &script)
+{
+    runSchemaScript(session, script, false);
 }
 
 bool UpdateRecorded(TOracleSession &session, int updateNumber)
@@ -338,13 +366,11 @@ int ApplyMissingSchemaScripts(TOracleSession &session)
 {
     int count = 0;
     for (const auto &script : registry()) {
-        bool missing = !UpdateRecorded(session, script.Number);
-        for (int r : script.Records)
-            missing = missing || !UpdateRecorded(session, r);
-        if (!missing)
-            continue;
-        ApplySchemaScript(session, script);
-        ++count;
+        // Looked at first without the write lock, so that a whole database
+        // costs no wait; what is missing is decided again holding it, since
+        // another program may be laying out the same database.
+        if (!scriptRecorded(session, script) && runSchemaScript(session, script, true))
+            ++count;
     }
     return count;
 }

@@ -90,7 +90,10 @@ QStringList SchemaStatements(const TSchemaScript &script, TDbEngine engine);
 QStringList SchemaStatements(const TSchemaScript &script, TOracleSession &session);
 // Runs a script in one transaction and commits; raises EOracleError (rolled back).
 void ApplySchemaScript(TOracleSession &session, const TSchemaScript &script);
-// Runs every built-in script whose updates are not all recorded; the number run.
+// Runs every built-in script whose updates are not all recorded, as found
+// again inside its own write transaction (on an embedded database holding
+// the write lock, so that two programs laying out one database bring each
+// script once); the number run here.
 int ApplyMissingSchemaScripts(TOracleSession &session);
 // Whether an update is recorded in SCRIPT_HISTORY of the session's database.
 bool UpdateRecorded(TOracleSession &session, int updateNumber);

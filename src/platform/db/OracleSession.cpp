@@ -3,6 +3,9 @@
 #include "platform/db/DbSchema.h"
 #include "platform/db/DbServerFunctions.h"
 
+#include "platform/core/OwnTempFile.h"
+#include "platform/core/WholeFile.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +20,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,19 +33,16 @@ QString databaseFolder;
 // How long an embedded database waits for another program's lock.
 int sqliteBusyTimeout = 10000;
 
-// An embedded database file as its open found it: made by this open (known
-// by its device and inode, so that only it is ever removed), or there before,
-// empty where a stop took its maker before its structure was made (only
-// where the log-on may make the database).
-struct TDatabaseFile {
-    bool Made = false;
-    bool Empty = false;
-    bool Known = false;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    // A database without structure gets it whole.
-    bool New() const { return Made || Empty; }
-};
+// How the open of an embedded database file found it. A file is missing
+// only where the log-on may make the database; empty where a stop took an
+// earlier maker before its structure was made (a database without
+// structure gets it whole).
+enum class TFoundFile { Missing, Empty, Present };
+
+QString nativeName(const QString &file)
+{
+    return QDir::toNativeSeparators(file);
+}
 
 [[noreturn]] void unknownDatabase(const QString &file)
 {
@@ -51,54 +51,48 @@ struct TDatabaseFile {
         QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)").arg(file));
 }
 
-// Opens the file of an embedded database as the log-on needs it: made by
-// exclusive creation where that is allowed (EEXIST: it was there), else
-// only found. A missing file or folder is an unknown database; a file that
-// cannot be opened for another reason is said with that reason.
-TDatabaseFile claimDatabaseFile(const QString &file, bool createMissing)
+[[noreturn]] void connectFailed(const QString &file, const QString &why)
 {
-    const QByteArray path = QFile::encodeName(file);
-    TDatabaseFile claimed;
-    const auto open = [&path](int flags) {
-        int fd = -1;
-        do {
-            fd = ::open(path.constData(), flags | O_CLOEXEC, 0644);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
-    };
-    int fd = createMissing ? open(O_RDWR | O_CREAT | O_EXCL) : -1;
-    claimed.Made = fd >= 0;
-    if (!claimed.Made && (!createMissing || errno == EEXIST))
-        fd = open(O_RDONLY);
+    throw EOracleError(oeNotReachable,
+                       QStringLiteral("ORA-12545: Connect failed (%1: %2)").arg(nativeName(file), why));
+}
+
+// Opens the file of an embedded database to learn how it stands. A missing
+// file or folder is an unknown database, except a missing file where the
+// log-on may make it; a file that cannot be opened for another reason is
+// said with that reason.
+TFoundFile findDatabaseFile(const QString &file, bool createMissing)
+{
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = errno;
+        if (error == ENOENT && createMissing)
+            return TFoundFile::Missing;
         if (error == ENOENT || error == ENOTDIR)
             unknownDatabase(file);
-        throw EOracleError(oeNotReachable, QStringLiteral("ORA-12545: Connect failed (%1: %2)")
-                                               .arg(QDir::toNativeSeparators(file),
-                                                    QString::fromLocal8Bit(std::strerror(error))));
+        connectFailed(file, systemErrorText(error));
     }
     struct stat st {
     };
-    claimed.Known = ::fstat(fd, &st) == 0;
+    const bool known = ::fstat(fd, &st) == 0;
     ::close(fd);
-    claimed.Empty = createMissing && claimed.Known && S_ISREG(st.st_mode) && st.st_size == 0;
-    claimed.Device = st.st_dev;
-    claimed.Inode = st.st_ino;
-    return claimed;
+    return createMissing && known && S_ISREG(st.st_mode) && st.st_size == 0 ? TFoundFile::Empty
+                                                                            : TFoundFile::Present;
 }
 
-// Removes the file this open made, when its name still reaches that file.
-void removeMadeDatabaseFile(const QString &file, const TDatabaseFile &claimed)
+// Why the engine could not open File: its own text, and the system's reason
+// learnt by opening it again the same way, never making it.
+QString sqliteOpenFailure(const QString &file, const QString &engineText)
 {
-    if (!claimed.Made || !claimed.Known)
-        return;
-    const QByteArray path = QFile::encodeName(file);
-    struct stat st {
-    };
-    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == claimed.Device &&
-        st.st_ino == claimed.Inode)
-        ::unlink(path.constData());
+    sqlite3 *probe = nullptr;
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &probe, SQLITE_OPEN_READWRITE, nullptr);
+    const int error = rc == SQLITE_OK ? 0 : sqlite3_system_errno(probe);
+    sqlite3_close(probe);
+    return error == 0 ? engineText : engineText + QStringLiteral(": ") + systemErrorText(error);
 }
 
 // Oracle compares and sorts Cyrillic names by their upper-case forms; SQLite's
@@ -337,6 +331,14 @@ void TOracleSession::LogOn()
     FConnected = true;
     try {
         createDictionaryViews();
+    } catch (const EOracleError &e) {
+        if (FEngine != TDbEngine::SQLite) {
+            LogOff();
+            throw;
+        }
+        const EOracleError failure = sqliteFailure(sqliteFile(), e);
+        LogOff();
+        throw failure;
     } catch (...) {
         LogOff();
         throw;
@@ -372,48 +374,167 @@ void TOracleSession::LogOff()
         OnChange(this);
 }
 
+QString TOracleSession::sqliteFile() const
+{
+    return SqliteFileOf(LogonDatabase.isEmpty() ? QStringLiteral("SERVER_ZUL") : LogonDatabase);
+}
+
 void TOracleSession::openSqlite()
 {
-    const QString file = SqliteFileOf(LogonDatabase.isEmpty() ? QStringLiteral("SERVER_ZUL") : LogonDatabase);
+    const QString file = sqliteFile();
     const bool memory = file == QLatin1String(":memory:");
     // New is what the open of the file says, never a look at it: a look
-    // that fails on an existing database must not make it new, nor let a
-    // failed set-up remove it.
-    const TDatabaseFile claimed = memory ? TDatabaseFile{true} : claimDatabaseFile(file, CreateMissing);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeout));
-        if (!db.open()) {
-            const QString text = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(FConnectionName);
-            if (!memory)
-                removeMadeDatabaseFile(file, claimed);
-            throw EOracleError(oeNotReachable, QStringLiteral("ORA-12545: Connect failed (%1)").arg(text));
-        }
+    // that fails on an existing database must not make it new.
+    TFoundFile found = memory ? TFoundFile::Empty : findDatabaseFile(file, CreateMissing);
+    if (found == TFoundFile::Missing) {
+        makeDatabaseFile(file);
+        // Ours, or the one another program named first.
+        found = findDatabaseFile(file, CreateMissing);
+        if (found == TFoundFile::Missing)
+            connectFailed(file, systemErrorText(ENOENT));
+    }
+    openSqliteConnection(file, file);
+    if (found != TFoundFile::Empty)
+        return;
+    // A database without structure gets it whole. Others may have it open
+    // already: nothing of it is ever removed, and a program laying out the
+    // same structure meanwhile is waited for (ApplyMissingSchemaScripts).
+    FConnected = true;
+    try {
+        ApplyMissingSchemaScripts(*this);
+    } catch (const EOracleError &e) {
+        const EOracleError failure = sqliteFailure(file, e);
+        closeSqliteConnection();
+        throw failure;
+    } catch (...) {
+        closeSqliteConnection();
+        throw;
+    }
+    FConnected = false;
+}
+
+void TOracleSession::makeDatabaseFile(const QString &file)
+{
+    // What a stopped maker left half made goes first.
+    removeOwnLeftovers(file);
+    TOwnTempHold made;
+    QString why;
+    if (!made.Create(file, &why, 0644)) {
+        if (why == systemErrorText(ENOENT) || why == systemErrorText(ENOTDIR))
+            unknownDatabase(file);
+        connectFailed(file, why);
+    }
+    // The made file stays open here until it is named: its name is checked
+    // against it, and this process's locks on it are SQLite's until then.
+    QFile held;
+    const auto drop = [&] {
+        held.close();
+        made.Remove();
+    };
+    if (!made.Open(held, QIODevice::ReadWrite, &why)) {
+        drop();
+        connectFailed(file, why);
+    }
+    try {
+        openSqliteConnection(made.Name(), file);
+        // No side file beside the temporary: a failed set-up leaves nothing
+        // of it, and the file is put on its device once, before it is named.
+        execRaw(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+        execRaw(QStringLiteral("PRAGMA synchronous = OFF"));
+        FConnected = true;
+        ApplyMissingSchemaScripts(*this);
+    } catch (const EOracleError &e) {
+        const EOracleError failure = sqliteFailure(file, e);
+        closeSqliteConnection();
+        drop();
+        throw failure;
+    } catch (...) {
+        closeSqliteConnection();
+        drop();
+        throw;
+    }
+    closeSqliteConnection();
+    if (!syncToDevice(held, &why)) {
+        drop();
+        connectFailed(file, why);
+    }
+    if (!made.NameReaches(held.handle())) {
+        // Something else stands at the temporary's name: it is not ours to
+        // name nor to remove.
+        held.close();
+        made.Release();
+        connectFailed(file, QStringLiteral("%1 was replaced by another file").arg(nativeName(made.Name())));
+    }
+    // The name is taken only while it is free: a database another program
+    // named meanwhile is the one to open.
+    const QByteArray from = QFile::encodeName(made.Name());
+    const QByteArray to = QFile::encodeName(file);
+    int error =
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    const bool renamed = error == 0;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
+        error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+    held.close();
+    if (renamed)
+        made.Release();
+    else
+        made.Remove(); // the temporary's name only: a link made keeps the file
+    if (error != 0 && error != EEXIST)
+        connectFailed(file, systemErrorText(error));
+}
+
+void TOracleSession::openSqliteConnection(const QString &path, const QString &file)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeout));
+    if (!db.open()) {
+        const QString text = db.lastError().databaseText().trimmed();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(FConnectionName);
+        connectFailed(file, sqliteOpenFailure(path, text));
     }
     registerSqliteFunctions();
-    execRaw(QStringLiteral("PRAGMA case_sensitive_like = ON"));
-    FServerVersion = QStringLiteral("SQLite %1").arg(QLatin1String(sqlite3_libversion()));
-    if (claimed.New()) {
-        // A new embedded database gets the whole structure at once.
-        FConnected = true;
-        try {
-            ApplyMissingSchemaScripts(*this);
-        } catch (...) {
-            FConnected = false;
-            {
-                QSqlDatabase db = database();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(FConnectionName);
-            if (!memory)
-                removeMadeDatabaseFile(file, claimed);
-            throw;
-        }
-        FConnected = false;
+    try {
+        execRaw(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+    } catch (const EOracleError &e) {
+        const EOracleError failure = sqliteFailure(file, e);
+        db = QSqlDatabase();
+        closeSqliteConnection();
+        throw failure;
     }
+    FServerVersion = QStringLiteral("SQLite %1").arg(QLatin1String(sqlite3_libversion()));
+}
+
+void TOracleSession::closeSqliteConnection()
+{
+    FConnected = false;
+    FInTransaction = false;
+    {
+        QSqlDatabase db = database();
+        if (db.isValid() && db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+EOracleError TOracleSession::sqliteFailure(const QString &file, const EOracleError &e) const
+{
+    const QString name = nativeName(file);
+    if (e.Message().contains(name))
+        return e;
+    // The system's reason of the last failed open or read of this
+    // connection's files (sqlite3_system_errno keeps it).
+    int error = 0;
+    const QVariant v =
+        database().isValid() && database().driver() ? database().driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        if (sqlite3 *handle = *static_cast<sqlite3 *const *>(v.data()))
+            error = sqlite3_system_errno(handle);
+    const QString why = error == 0 ? QString() : QStringLiteral(": ") + systemErrorText(error);
+    if (e.Message().startsWith(QLatin1String("ORA-")))
+        return EOracleError(e.ErrorCode(), e.Message() + QStringLiteral(" (%1%2)").arg(name, why));
+    return EOracleError(e.ErrorCode(), name + QStringLiteral(": ") + e.Message() + why);
 }
 
 void TOracleSession::openPostgres()
@@ -513,7 +634,8 @@ void TOracleSession::registerSqliteFunctions()
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(handle, "UPPER", 1, flags, nullptr, sqliteUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "LOWER", 1, flags, nullptr, sqliteLower, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(handle, "TRANSLATE", 3, flags, nullptr, sqliteTranslate, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "TRANSLATE", 3, flags, nullptr, sqliteTranslate, nullptr, nullptr,
+                               nullptr);
     RegisterSqliteServerFunctions(handle);
 }
 

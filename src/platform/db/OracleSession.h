@@ -6,9 +6,14 @@
 // else is an embedded SQLite file (a bare name is "<folder>/<name>.sqlite").
 // A missing SQLite file is created with the full schema only for a session
 // that allows it (CreateMissing); otherwise it is an unknown server name, so a
-// mistyped name never makes an empty database. A file is new only when this
-// log-on made it by exclusive creation, and a failed set-up removes only that
-// file; a log-on that fails on an existing one leaves it as it was.
+// mistyped name never makes an empty database. A new database is laid out
+// under a temporary name of the program's own and takes its name only whole
+// and only while the name is free, so that no other program opens it half
+// made; where another program named one first, that one is opened. A failed
+// set-up removes only its temporary; nothing under the database's name is
+// ever removed (an empty file there gets the structure). A log-on failure of
+// an embedded database names its file and the reason, the system's where
+// there is one.
 //
 // Transactions behave as on Oracle: the first writing statement opens one, it
 // stays open until Commit or Rollback, and a failing statement undoes only
@@ -103,6 +108,15 @@ public:
 
 private:
     void openSqlite();
+    QString sqliteFile() const;
+    void makeDatabaseFile(const QString &file);
+    // Opens the connection on Path, the file the log-on reaches or its
+    // temporary; a failure names File.
+    void openSqliteConnection(const QString &path, const QString &file);
+    void closeSqliteConnection();
+    // A failure of a log-on on an embedded database naming File, with the
+    // system's reason where the connection has one.
+    EOracleError sqliteFailure(const QString &file, const EOracleError &e) const;
     void openPostgres();
     void registerSqliteFunctions();
     void createDictionaryViews();

@@ -8,10 +8,10 @@
 #include "support/StatFailure.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFileInfo>
 
 #include <optional>
 #include <sqlite3.h>
@@ -610,9 +610,17 @@ TEST_P(LogonFailureTest, EngineErrorsMapToTheThreeLogonFailures)
             EXPECT_FALSE(s.Connected());
         }
         EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
-        // Allowed to, a session makes the database with its structure.
-        s.LogonDatabase = "SERVER_ZUL";
+        // Allowed to, a session makes the database with its structure, but
+        // not a folder for it.
         s.CreateMissing = true;
+        s.LogonDatabase = QStringLiteral("/nonexistent-folder-e/base.sqlite");
+        try {
+            s.LogOn();
+            ADD_FAILURE() << "logged on in a missing folder";
+        } catch (const EOracleError &e) {
+            EXPECT_EQ(e.ErrorCode(), oeUnknownServer) << e.Message().toStdString();
+        }
+        s.LogonDatabase = "SERVER_ZUL";
         s.LogOn();
         EXPECT_TRUE(QFileInfo::exists(folder.filePath("SERVER_ZUL.sqlite")));
         EXPECT_TRUE(EngineTableExists(s, "MAP"));
@@ -711,9 +719,11 @@ TEST(EmbeddedDatabase, ALogOnThatFailsOnAnExistingDatabaseSaysWhyAndLeavesIt)
                 s.LogOn();
                 ADD_FAILURE() << "logged on to a locked database";
             } catch (const EOracleError &e) {
-                // Said as it is, not as a database that is not there.
+                // Said as it is, not as a database that is not there, and
+                // naming the file.
                 EXPECT_NE(e.ErrorCode(), oeUnknownServer) << e.Message().toStdString();
-                EXPECT_FALSE(e.Message().isEmpty());
+                EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(file)))
+                    << e.Message().toStdString();
                 if (c.said) {
                     EXPECT_TRUE(e.Message().contains(QLatin1String(c.said))) << e.Message().toStdString();
                 }
