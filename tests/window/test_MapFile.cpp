@@ -4,6 +4,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/TurnLock.h"
 #include "support/DeviceFailure.h"
+#include "support/FolderCalls.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -547,7 +548,12 @@ TEST_F(MapFileTest, ACatalogueCutBeforeItsFirstReadIsDamageSaidOnceAndKeptAside)
         EXPECT_FALSE(m.Refresh());
         m.WriteString(QStringLiteral("S1"), QStringLiteral("LongName"),
                       QStringLiteral("Подстанция №1 «Южная»"));
-        ASSERT_TRUE(m.UpdateFile()) << m.WriteFailure().toStdString();
+        {
+            // The bytes go aside inside the write: the folder is still listed once.
+            testsupport::FolderListings listings(dir.path());
+            ASSERT_TRUE(m.UpdateFile()) << m.WriteFailure().toStdString();
+            EXPECT_EQ(listings.Count(), 1);
+        }
         EXPECT_EQ(answers.Asked().size(), 1u);
         const QString said = answers.Asked().empty() ? QString() : answers.Asked().front().Text;
         EXPECT_TRUE(said.contains(QStringLiteral("поврежден")) && said.contains(QStringLiteral("Map.~mm")))
