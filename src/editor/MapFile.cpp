@@ -279,7 +279,8 @@ TMapFile::TSections TMapFile::sectionsOf(const QStringList &List)
 TMapFile::TSections TMapFile::sectionsOf(const QByteArray &Bytes, TFileEnd *End)
 {
     // Lines split at CR LF exactly as written; a lone CR or LF also ends one.
-    const QString text = fromAnsi(Bytes);
+    // A catalogue saved in UTF-8 elsewhere reads as what it is.
+    const QString text = fileText(Bytes);
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -313,15 +314,19 @@ bool TMapFile::UpdateFile()
     // caller puts back after it then stays this catalogue's own change.
     TSections sections = FSections, base = FBase;
     const QByteArray baseBytes = FBaseBytes;
+    const QString damage = FDamage;
+    const bool damagedFile = FDamagedFile;
     const bool changed = takeFile();
-    const QByteArray bytes = ansiLinesBytes(GetStrings());
-    const bool written = FHold.Write(FileName(), bytes, &FWriteFailure, [&] {
-        if (turn.Held())
-            return true;
-        FWriteFailure =
-            QStringLiteral("Очередь записи файла \"%1\" перешла к другой программе: файл не записан.")
-                .arg(QDir::toNativeSeparators(FileName()));
-        return false;
+    QByteArray bytes;
+    bool written = fileBytes(bytes);
+    written = written && FHold.Write(FileName(), bytes, &FWriteFailure, [&] {
+        if (!turn.Held()) {
+            FWriteFailure =
+                QStringLiteral("Очередь записи файла \"%1\" перешла к другой программе: файл не записан.")
+                    .arg(QDir::toNativeSeparators(FileName()));
+            return false;
+        }
+        return !FDamagedFile || keepDamagedFile();
     });
     turn.Release();
     if (!written) {
@@ -329,11 +334,13 @@ bool TMapFile::UpdateFile()
         sectionsChanged();
         FBase = std::move(base);
         FBaseBytes = baseBytes;
-        FDamage.clear(); // found again by the next write
+        FDamage = damage; // what this write found, the next one finds again
+        FDamagedFile = damagedFile;
         return false;
     }
     FBase = FSections;
     FBaseBytes = bytes;
+    FDamagedFile = false;
     FTouched.clear();
     if (changed)
         tellWatchers();
@@ -362,25 +369,15 @@ bool TMapFile::takeFile()
     TSections theirs = sectionsOf(fresh, &end);
     // A file no writer leaves (emptied, or cut short) is damage, not
     // another program's deletions.
-    QString damage;
-    if (end == TFileEnd::CutInLine)
-        damage = QStringLiteral("файл обрывается посреди строки");
-    else if (end == TFileEnd::CutInSection)
-        damage = QStringLiteral("файл обрывается внутри раздела");
-    else if (theirs.empty() && !FBase.empty())
-        damage = QStringLiteral("файл пуст");
     TSections now;
-    if (damage.isEmpty()) {
+    if (end == TFileEnd::Whole && !(theirs.empty() && !FBase.empty())) {
         now = merged(FBase, theirs, FSections, FTouched);
         FBase = std::move(theirs);
+        FDamagedFile = false;
     } else {
-        if (end != TFileEnd::Whole && !theirs.empty())
-            theirs.pop_back(); // the section the cut went through
+        noteDamage(end, theirs, true);
         now = keptWhole(FBase, theirs, FSections, FTouched);
         // The base stays the file as last read or written whole.
-        FDamage = QStringLiteral("Каталог схем \"%1\" поврежден (%2).\nСхемы, которых в нем нет, не "
-                                 "считаются удаленными: каталог записывается целиком.")
-                      .arg(QDir::toNativeSeparators(FileName()), damage);
     }
     FBaseBytes = fresh;
     if (now == FSections)
@@ -388,6 +385,70 @@ bool TMapFile::takeFile()
     FSections = std::move(now);
     sectionsChanged();
     return true;
+}
+
+void TMapFile::noteDamage(TFileEnd End, TSections &Sections, bool Merging)
+{
+    QString what = QStringLiteral("файл пуст");
+    if (End == TFileEnd::CutInLine)
+        what = QStringLiteral("файл обрывается посреди строки");
+    else if (End == TFileEnd::CutInSection)
+        what = QStringLiteral("файл обрывается внутри раздела");
+    if (End != TFileEnd::Whole && !Sections.empty())
+        Sections.pop_back(); // the section the cut went through
+    QString text = QStringLiteral("Каталог схем \"%1\" поврежден (%2).\n")
+                       .arg(QDir::toNativeSeparators(FileName()), what) +
+                   (Merging ? QStringLiteral("Схемы, которых в нем нет, не считаются удаленными: каталог "
+                                             "записывается целиком.")
+                            : QStringLiteral("Из него взяты только целые записи схем."));
+    // What a cut file still holds past its last whole entry is only there:
+    // its bytes are kept for recovery by hand.
+    FDamagedFile = End != TFileEnd::Whole;
+    if (FDamagedFile)
+        text += QStringLiteral("\nПоврежденный файл будет сохранен как \"%1\" перед записью каталога.")
+                    .arg(QDir::toNativeSeparators(BackupFileName(FileName())));
+    FDamage = text;
+}
+
+bool TMapFile::keepDamagedFile()
+{
+    const QString aside = BackupFileName(FileName());
+    QString why;
+    if (keepBackupOfFile(FileName(), aside, &why) == TBackupOutcome::Kept)
+        return true;
+    FWriteFailure =
+        QStringLiteral("Не удалось сохранить поврежденный каталог схем как \"%1\" (%2): каталог не записан.")
+            .arg(QDir::toNativeSeparators(aside), why);
+    return false;
+}
+
+bool TMapFile::fileBytes(QByteArray &Bytes)
+{
+    // The catalogue's own encoding: a letter it has no byte for is refused,
+    // never written as "?".
+    Bytes.clear();
+    bool whole = true;
+    for (const QString &line : GetStrings()) {
+        whole = appendAnsi(Bytes, line) && whole;
+        Bytes += "\r\n";
+    }
+    if (whole)
+        return true;
+    QStringList odd;
+    for (const TSection &s : FSections) {
+        const QString chars =
+            ansiUnrepresentable(s.Name + QLatin1Char('\n') + s.Lines.join(QLatin1Char('\n')));
+        if (chars.isEmpty())
+            continue;
+        const int caption = findKeyLine(s, QStringLiteral("LongName"));
+        odd << QStringLiteral("\"%1\" (%2): %3")
+                   .arg(caption < 0 ? s.Name : s.Lines[caption].mid(s.Lines[caption].indexOf(u'=') + 1),
+                        s.Name, chars);
+    }
+    FWriteFailure = QStringLiteral("В записях каталога есть знаки, которых нет в его кодировке Windows-1251, "
+                                   "каталог не записан:\n") +
+                    odd.join(QLatin1Char('\n'));
+    return false;
 }
 
 void TMapFile::tellDamage()
@@ -567,7 +628,14 @@ void TMapFile::LoadValues()
     // hold keeps it from being written over by what this one holds.
     QByteArray bytes;
     FHold.Read(FileName(), bytes);
-    FSections = sectionsOf(bytes);
+    TFileEnd end = TFileEnd::Whole;
+    FSections = sectionsOf(bytes, &end);
+    // A file cut short before this first read is damage as at every later
+    // one: said once, the cut section no entry, its bytes kept aside.
+    FDamage.clear();
+    FDamagedFile = false;
+    if (end != TFileEnd::Whole)
+        noteDamage(end, FSections, false);
     sectionsChanged();
     FBase = FSections;
     FBaseBytes = bytes;

@@ -63,10 +63,12 @@ public:
     void EraseSection(const QString &Section) override;
     void DeleteKey(const QString &Section, const QString &Ident) override;
     // Writes the whole catalogue (temporary file renamed over the old one)
-    // as Refresh makes it: what others wrote since stays. The writers of the
-    // file on every machine take turns (TTurnLock) from the read to the
-    // rename; a turn not had within a few seconds is a failed write. A write
-    // that fails leaves the catalogue as it was before it.
+    // as Refresh makes it: what others wrote since stays. The file is
+    // Windows-1251 whatever it was read in: an entry holding a character
+    // that code page lacks makes the write fail, naming the entries. The
+    // writers of the file on every machine take turns (TTurnLock) from the
+    // read to the rename; a turn not had within a few seconds is a failed
+    // write. A write that fails leaves the catalogue as it was before it.
     bool UpdateFile() override;
     // Reads the file whole; where it has changed since this catalogue last
     // read or wrote it whole (another program, another object on the file),
@@ -78,8 +80,9 @@ public:
     // whole catalogue (empty where it listed entries, or ending inside a
     // line or a section) is damage, said once: every entry here stays, and
     // the file's whole entries this catalogue lacks (and did not delete)
-    // come after them. True when the entries changed; the watchers have
-    // then been told.
+    // come after them. A cut file's bytes are kept under its backup name
+    // (BackupFileName) before the next write replaces it. True when the
+    // entries changed; the watchers have then been told.
     bool Refresh();
     // Changed is called whenever entries came from the file (Refresh, and
     // the one UpdateFile makes); Unwatch takes the number Watch gave back.
@@ -97,7 +100,10 @@ public:
     virtual bool DeleteFromMap(const QString &Section);
     virtual bool UpdateMapRec(const QString &Section, TMapRecordType &AMapRec);
 
-    // Reads the file again (an empty catalogue when there is none).
+    // Reads the file again (an empty catalogue when there is none), in the
+    // encoding it is in (fileText). A file cut short is damage as at Refresh:
+    // its whole entries are read, the damage is said by the next Refresh or
+    // write, and its bytes are kept aside before that write replaces it.
     void LoadValues();
     // Whether the last read of the file failed: the catalogue then holds
     // only what was written to it since, which its next whole read takes as
@@ -134,6 +140,17 @@ private:
     // nor Base (deleted here) nor Touched has.
     static TSections keptWhole(const TSections &Base, const TSections &Theirs, TSections Ours,
                                const QSet<QString> &Touched);
+    // Says what damage End is (or an emptied file) in FDamage, drops the
+    // section a cut went through from Sections, and has the cut file's bytes
+    // kept aside before the next write over it. Merging: a later read, whose
+    // catalogue keeps its own entries.
+    void noteDamage(TFileEnd End, TSections &Sections, bool Merging);
+    // Keeps the damaged file under its backup name; false, with the reason
+    // in FWriteFailure, when it could not.
+    bool keepDamagedFile();
+    // The catalogue as the file's bytes (Windows-1251, CR LF); false, with
+    // the entries named in FWriteFailure, when a character has no byte there.
+    bool fileBytes(QByteArray &Bytes);
     void tellDamage();
     // Refresh without telling the watchers.
     bool takeFile();
@@ -148,6 +165,8 @@ private:
     mutable qsizetype FLastFound = -1;
     // The damage of the file last taken in, until said.
     QString FDamage;
+    // The file as last read is cut short: its bytes go aside before a write.
+    bool FDamagedFile = false;
     // The file as this catalogue last read or wrote it whole (nothing after
     // a failed read): what it changed since is its own.
     TSections FBase;

@@ -1,8 +1,10 @@
 #include "editor/MapFile.h"
 #include "editor/MnemoMenus.h"
+#include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TurnLock.h"
 #include "support/DeviceFailure.h"
+#include "support/FolderCalls.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -34,9 +36,10 @@ struct MapFileTest : ::testing::Test {
 
 TEST_F(MapFileTest, ReadsByIniRulesAndWritesBackOnlySections)
 {
-    writeBytes(file(), toAnsi(QStringLiteral(
-                           "stray=1\r\n; comment\r\n[Schema1]\r\nMnmName=ПС Южная\r\n\r\n"
-                           "LongName=a=b =c\r\nColor=0x10\r\n[EMPTY]\r\n[schema1]\r\nMnmName=second\r\n")));
+    writeBytes(file(),
+               toAnsi(QStringLiteral(
+                   "stray=1\r\n; comment\r\n[Schema1]\r\nMnmName=ПС Южная\r\n\r\n"
+                   "LongName=a=b =c\r\nColor=0x10\r\n[EMPTY]\r\n[schema1]\r\nMnmName=second\r\n\r\n")));
     TMapFile m(file());
     QStringList sections;
     m.ReadSections(sections);
@@ -426,6 +429,143 @@ TEST_F(MapFileTest, AKilledWritersTurnIsTakenAtOnceAndALostTurnWritesNothing)
     TMapFile(file()).ReadSections(sections);
     EXPECT_EQ(sections, (QStringList{"A", "B", "C"}));
     setTurnWaitForTests(-1);
+}
+
+namespace
+{
+
+// Twenty schemes as a catalogue lists them, Cyrillic names and menus.
+QString twentySchemes()
+{
+    QString text;
+    for (int i = 1; i <= 20; ++i)
+        text += QStringLiteral("[S%1]\r\nMnmName=ПС %1\r\nLongName=Подстанция №%1 «Северная»\r\n"
+                               "MMenu1=Район %2\r\n\r\n")
+                    .arg(i)
+                    .arg(i % 3);
+    return text;
+}
+
+} // namespace
+
+// A catalogue saved in UTF-8 elsewhere (a text editor), with or without the
+// byte order mark, reads as what it is and is written back in its own
+// Windows-1251 with CR LF, every entry as it was.
+TEST_F(MapFileTest, ACatalogueInUtf8IsReadAsItIsAndWrittenInWindows1251)
+{
+    const QString text = twentySchemes();
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8 with the byte order mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-8 without the mark", text.toUtf8()},
+        {"UTF-8 with LF line ends",
+         QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8()},
+        {"Windows-1251", toAnsi(text)},
+    };
+    QString changed = text;
+    changed.replace(QStringLiteral("LongName=Подстанция №1 «Северная»\r\n"),
+                    QStringLiteral("LongName=Подстанция №1 «Южная»\r\n"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file(), c.bytes);
+        TMapFile m(file());
+        QStringList sections, names;
+        m.ReadSections(sections);
+        EXPECT_EQ(sections.size(), 20);
+        EXPECT_EQ(sections.value(0), QStringLiteral("S1"));
+        m.ReadSectionsString(QStringLiteral("LongName"), {}, names);
+        EXPECT_EQ(names.value(19), QStringLiteral("Подстанция №20 «Северная»"));
+        m.WriteString(QStringLiteral("S1"), QStringLiteral("LongName"),
+                      QStringLiteral("Подстанция №1 «Южная»"));
+        ASSERT_TRUE(m.UpdateFile()) << m.WriteFailure().toStdString();
+        EXPECT_EQ(readBytes(file()), toAnsi(changed));
+    }
+}
+
+// Windows-1251 has no byte for some letters a UTF-8 catalogue or a name
+// given here may hold: the write is refused and names the entries, and the
+// file stays as it was, never written with "?" in their place.
+TEST_F(MapFileTest, ANameWindows1251CannotHoldIsRefusedAndNamed)
+{
+    const QByteArray utf8 =
+        (twentySchemes() + QStringLiteral("[S21]\r\nMnmName=Ω\r\nLongName=Узел Ω ☃\r\n\r\n")).toUtf8();
+    writeBytes(file(), utf8);
+    TMapFile m(file());
+    put(m, "NEW", QStringLiteral("Новая 😀"));
+    EXPECT_FALSE(m.UpdateFile());
+    const QString why = m.WriteFailure();
+    EXPECT_TRUE(why.contains(QStringLiteral("Windows-1251"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("\"Узел Ω ☃\" (S21): Ω☃"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("\"Новая 😀\" (NEW): 😀"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("(S1)"))) << why.toStdString();
+    EXPECT_EQ(readBytes(file()), utf8);
+
+    // Once the names are mended the catalogue is written whole.
+    put(m, "NEW", QStringLiteral("Новая"));
+    m.EraseSection(QStringLiteral("S21"));
+    ASSERT_TRUE(m.UpdateFile()) << m.WriteFailure().toStdString();
+    QStringList sections;
+    TMapFile(file()).ReadSections(sections);
+    EXPECT_EQ(sections.size(), 21);
+    EXPECT_EQ(sections.last(), QStringLiteral("NEW"));
+}
+
+// A catalogue cut short before it is first read is damage as at every later
+// read: its whole entries are read, the section the cut went through is no
+// entry, the damage is said once, and the cut file's bytes are kept under the
+// backup name before the first write over it.
+TEST_F(MapFileTest, ACatalogueCutBeforeItsFirstReadIsDamageSaidOnceAndKeptAside)
+{
+    const QString text = twentySchemes();
+    const QString s11 = QStringLiteral("[S11]\r\nMnmName=ПС 11\r\n");
+    const qsizetype at11 = text.indexOf(s11);
+    const struct {
+        const char *what;
+        QByteArray damaged;
+    } cases[] = {
+        {"cut inside a line", toAnsi(text.left(at11 + 13))}, // "[S11]\r\nMnmNam"
+        {"cut inside a section", toAnsi(text.left(at11 + s11.size()))},
+        // "[S11]\r\nMnmName=" and the first of the two bytes of "П".
+        {"UTF-8 cut inside a letter", text.left(at11 + 15).toUtf8() + "\xD0"},
+    };
+    QString kept = text.left(at11);
+    kept.replace(QStringLiteral("LongName=Подстанция №1 «Северная»\r\n"),
+                 QStringLiteral("LongName=Подстанция №1 «Южная»\r\n"));
+    const QString aside = dir.filePath(QStringLiteral("Map.~mm"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(aside);
+        writeBytes(file(), c.damaged);
+        TScriptedAnswerer answers;
+        TMapFile m(file());
+        QStringList sections;
+        m.ReadSections(sections);
+        EXPECT_EQ(sections.size(), 10);
+        EXPECT_EQ(sections.last(), QStringLiteral("S10"));
+        EXPECT_FALSE(m.Refresh());
+        EXPECT_FALSE(m.Refresh());
+        m.WriteString(QStringLiteral("S1"), QStringLiteral("LongName"),
+                      QStringLiteral("Подстанция №1 «Южная»"));
+        {
+            // The bytes go aside inside the write: the folder is still listed once.
+            testsupport::FolderListings listings(dir.path());
+            ASSERT_TRUE(m.UpdateFile()) << m.WriteFailure().toStdString();
+            EXPECT_EQ(listings.Count(), 1);
+        }
+        EXPECT_EQ(answers.Asked().size(), 1u);
+        const QString said = answers.Asked().empty() ? QString() : answers.Asked().front().Text;
+        EXPECT_TRUE(said.contains(QStringLiteral("поврежден")) && said.contains(QStringLiteral("Map.~mm")))
+            << said.toStdString();
+        EXPECT_EQ(readBytes(file()), toAnsi(kept));
+        EXPECT_EQ(readBytes(aside), c.damaged);
+        // The file is whole again: a later write keeps the backup as it is.
+        put(m, "NEW", QStringLiteral("Новая"));
+        ASSERT_TRUE(m.UpdateFile());
+        EXPECT_EQ(readBytes(aside), c.damaged);
+        EXPECT_EQ(answers.Asked().size(), 1u);
+    }
 }
 
 TEST(SchemeFilePath, NamesStayInsideTheWorkingFolder)

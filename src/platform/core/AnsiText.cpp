@@ -4,7 +4,8 @@
 #include <array>
 #include <iconv.h>
 
-namespace {
+namespace
+{
 
 // Both directions are built once from iconv, then looked up per character:
 // streams and catalogues convert many short strings.
@@ -87,19 +88,30 @@ QString fromAnsi(const QByteArray &bytes)
 
 QByteArray toAnsi(const QString &text)
 {
+    QByteArray b;
+    appendAnsi(b, text);
+    return b;
+}
+
+bool appendAnsi(QByteArray &bytes, QStringView text)
+{
     const auto &t = table();
-    QByteArray b(text.size(), Qt::Uninitialized);
-    char *out = b.data();
+    const qsizetype at = bytes.size();
+    bytes.resize(at + text.size());
+    char *out = bytes.data() + at;
+    bool whole = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
+        const char16_t u = text[i].unicode();
         if (u < 0x80) {
             out[i] = char(u);
+        } else if (auto it = t.fromUnicode.constFind(u); it != t.fromUnicode.constEnd()) {
+            out[i] = char(it.value());
         } else {
-            auto it = t.fromUnicode.constFind(u);
-            out[i] = it == t.fromUnicode.constEnd() ? '?' : char(it.value());
+            out[i] = '?';
+            whole = false;
         }
     }
-    return b;
+    return whole;
 }
 
 bool isAnsiRepresentable(const QString &text)
@@ -133,4 +145,72 @@ QString ansiUnrepresentable(const QString &text)
 QChar ansiCharToUnicode(unsigned char c)
 {
     return QChar(table().toUnicode[c]);
+}
+
+namespace
+{
+
+const QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
+
+// Whether bytes are UTF-8 (shortest forms, no surrogates, up to U+10FFFF)
+// with a character beyond ASCII; a sequence cut by their end counts.
+bool utf8BeyondAscii(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    bool beyond = false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence and the range of its second byte.
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else
+            return false;
+        for (int k = 1; k < length && i + k < n; ++k)
+            if (p[i + k] < (k == 1 ? low : 0x80) || p[i + k] > (k == 1 ? high : 0xBF))
+                return false;
+        i += length;
+        beyond = true;
+    }
+    return beyond;
+}
+
+} // namespace
+
+TTextEncoding textEncodingOf(QByteArrayView bytes)
+{
+    if (bytes.startsWith(kUtf8Mark))
+        return TTextEncoding::Utf8Marked;
+    return utf8BeyondAscii(bytes) ? TTextEncoding::Utf8 : TTextEncoding::Ansi;
+}
+
+QString fileText(const QByteArray &bytes)
+{
+    switch (textEncodingOf(bytes)) {
+    case TTextEncoding::Utf8Marked:
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(kUtf8Mark.size()));
+    case TTextEncoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case TTextEncoding::Ansi:
+        break;
+    }
+    return fromAnsi(bytes);
 }
