@@ -197,8 +197,9 @@ TEST(FilePresence, NoPlaceButTheListedOnesAsksWhetherAFileExistsAnotherWay)
          "nothing to set aside only where no such name is; a name it cannot look at is set aside"},
         {"src/platform/core/FileAside.cpp", "::lstat(to.constData(), &st) == 0 || !nothingThere",
          "a temporary name that is in use or cannot be looked at is never replaced"},
-        {"src/platform/core/IniFile.cpp", "fi.exists()",
-         "the stamp only tells when to read the file again; the read decides the rest"},
+        {"src/platform/core/IniFile.cpp", "::stat(QFile::encodeName(fileName)",
+         "the stamp only tells when to read the file again; a look that fails counts as a change, and the "
+         "read decides"},
         {"src/platform/db/OracleSession.cpp", "::lstat(path.constData(), &st) == 0 && S_ISREG",
          "removes only the database file this log-on made, when its name still reaches it"},
         {"src/editor/MapFile.cpp", "::lstat(QFile::encodeName(path).constData(), &st) == 0",
