@@ -216,8 +216,6 @@ TEST(FilePresence, NoPlaceButTheListedOnesAsksWhetherAFileExistsAnotherWay)
          "only chooses a message: the local file the map goes on with is missing"},
         {"src/gis/GISInstall.cpp", "QFileInfo::exists(file)",
          "only chooses a message: the local file the map goes on with is missing"},
-        {"src/gis/GISMap_Load.cpp", "QFileInfo(name).isFile()",
-         "only chooses the message of a map file that is not loaded"},
         {"src/output/JvGridPrinter.cpp", "QFileInfo::exists(o.Logo)", "whether a logo is printed"},
         {"src/output/VsdxPackage.cpp", "QFile::exists(Path)",
          "only chooses the message of a stencil that cannot be opened"},
