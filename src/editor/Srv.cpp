@@ -77,11 +77,15 @@ QString fileTimeKey(const QDateTime &t)
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QDateTime truncatedFileTime(const QString &fileName)
+QDateTime truncatedToSeconds(QDateTime t)
 {
-    QDateTime t = QFileInfo(fileName).lastModified();
     t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
     return t;
+}
+
+QDateTime truncatedFileTime(const QString &fileName)
+{
+    return truncatedToSeconds(QFileInfo(fileName).lastModified());
 }
 
 // Inserts a MAPGIS row for Name with the bytes and time given.
@@ -556,10 +560,12 @@ bool WriteGISFileSrv(TOracleSession *Session, const QString &FileName)
 {
     const QString f = QFileInfo(FileName).fileName();
     // The file is read whole before the server's row goes: one that cannot
-    // be read leaves the row as it is.
+    // be read leaves the row as it is. Its time is the read's own, never a
+    // look's that may fail.
     QByteArray bytes;
     QString why;
-    switch (readFileWhole(FileName, bytes, &why)) {
+    QDateTime modified;
+    switch (readFileWhole(FileName, bytes, &why, &modified)) {
     case TReadOutcome::Read:
         break;
     case TReadOutcome::Missing:
@@ -577,7 +583,7 @@ bool WriteGISFileSrv(TOracleSession *Session, const QString &FileName)
         throw;
     }
     try {
-        insertMapGis(Session, f, bytes, truncatedFileTime(FileName));
+        insertMapGis(Session, f, bytes, truncatedToSeconds(modified));
     } catch (const std::exception &e) {
         ShowErrorDetails(
             QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),
@@ -610,9 +616,7 @@ bool SaveGISContextSrv(TOracleSession *Session, int Id, TMyScrollBox *Canvas)
     if (hooks.SaveMapToStream && !hooks.SaveMapToStream(Canvas, context))
         return false;
     try {
-        QDateTime now = QDateTime::currentDateTime();
-        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-        insertMapGis(Session, name, context, now);
+        insertMapGis(Session, name, context, truncatedToSeconds(QDateTime::currentDateTime()));
     } catch (const std::exception &e) {
         ShowErrorDetails(
             QStringLiteral("Ошибка добавления записи. %1").arg(CRLF + QStringLiteral("INSERT INTO MAPGIS")),

@@ -7,6 +7,8 @@
 #include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/Exception.h"
+#include "platform/core/FilePresence.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -416,7 +418,9 @@ void TGISMap::LoadMapFromFile()
             log(msg);
             continue;
         }
-        if (!QFileInfo(name).isFile()) {
+        // A file that cannot be looked at (a share) is loaded all the same:
+        // its open tells whether it can be.
+        if (!mayBeAFile(name)) {
             const QString msg =
                 QStringLiteral("Не найден файл карты ") + QUOTE + name + QUOTE + QStringLiteral("!");
             error(msg);
@@ -506,9 +510,23 @@ QString TGISMap::SaveObjects(int FileIdx)
     const QString name = GetFileName(FileIdx);
     if (IsEmpty() || name.isEmpty() || !IsMPFile(name))
         return {};
-    TMPFile F;
-    if (!QFileInfo(name).isFile() || !OpenMPFile(F, name, 2))
+    // Read whole first: only the reader says the file is missing, and a file
+    // read in part would be written back without the objects it lost.
+    QByteArray bytes;
+    QString why;
+    switch (readFileWhole(name, bytes, &why)) {
+    case TReadOutcome::Read:
+        break;
+    case TReadOutcome::Missing:
         return QStringLiteral("Не найден файл карты <%1>").arg(name);
+    case TReadOutcome::Unreadable:
+        return QStringLiteral("Ошибка чтения файла ") + QUOTE + name + QUOTE + CRLF + why;
+    }
+    TMPFile F;
+    OpenMPFile(F, name, 1);
+    F.Size = bytes.size();
+    F.Data = std::move(bytes);
+    F.InOpen = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     while (ReadMPRecord(F, false))
         if (F.PartKind != mpkPolygon && F.PartKind != mpkPolyline && F.PartKind != mpkPoint)

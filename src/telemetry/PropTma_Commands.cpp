@@ -10,6 +10,7 @@
 #include "foundation/db/DBUtils.h"
 #include "foundation/db/LoginType.h"
 #include "foundation/db/OracleBase.h"
+#include "platform/core/WholeFile.h"
 #include "platform/db/DbHelpers.h"
 #include "telemetry/DecimalField.h"
 #include "telemetry/FormulaTools.h"
@@ -20,13 +21,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabWidget>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <cerrno>
 
 namespace
 {
@@ -278,16 +279,19 @@ void TTMAProp::My_Play(int Alarm)
 
 bool TTMAProp::StoreSound(int Alarm, const QString &File)
 {
-    QFile f(File);
-    if (QFileInfo(File).size() >= MaxSoundBytes) {
+    // The size is the read's: a file is never stored cut.
+    QByteArray data;
+    QString why;
+    const TReadOutcome read = readFileWhole(File, data, &why);
+    if (read != TReadOutcome::Read) {
+        ShowMessageAtMouse(QStringLiteral("Не могу прочитать файл ") + File + CRLF +
+                           (read == TReadOutcome::Missing ? systemErrorText(ENOENT) : why));
+        return false;
+    }
+    if (data.size() >= MaxSoundBytes) {
         ShowMessageAtMouse(QStringLiteral("Размер звукового файла должен быть меньше 1 мегабайта!!"));
         return false;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        ShowMessageAtMouse(QStringLiteral("Не могу прочитать файл ") + File);
-        return false;
-    }
-    const QByteArray data = f.read(MaxSoundBytes);
     if (!IsWavData(data)) {
         ShowMessageAtMouse(QStringLiteral("Файл не является звуковым файлом WAV!"));
         return false;

@@ -773,6 +773,40 @@ TEST_P(SrvTest, AMapThatCannotBeLookedAtGoesUpAndIsAskedAboutAndKeptBeforeItIsRe
     EXPECT_EQ(bytesOf(file), server);
 }
 
+// A map file that cannot be looked at at all goes up with the time it was
+// changed, as its read tells it, and comes back as the same file.
+TEST_P(SrvTest, AMapThatCannotBeLookedAtGoesUpWithTheTimeItWasChanged)
+{
+    start();
+    connectAll();
+    QTemporaryDir local;
+    const QString file = local.filePath(QStringLiteral("town.mp"));
+    const QDateTime changed(QDate(2020, 1, 2), QTime(3, 4, 5, 678));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("[IMG ID]\r\nName=town\r\n"), 21);
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
+    {
+        testsupport::StatFailure look(file);
+        ASSERT_TRUE(SaveGISFileSrv(base->ADatabase, file));
+    }
+    base->ADatabase->Commit();
+    TOracleQuery q;
+    q.Session = base->ADatabase;
+    q.SetSQLText(QStringLiteral("SELECT FDATE_TIME FROM MAPGIS WHERE FNAME = 'town.mp'"));
+    q.Execute();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldAsDate(QStringLiteral("FDATE_TIME")), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+    q.Close();
+    TMemoryStream m;
+    const size_t asked = answers.Asked().size();
+    EXPECT_EQ(LoadGISFileSrv(file, &q, &m), 0);
+    EXPECT_EQ(answers.Asked().size(), asked);
+}
+
 TEST_P(SrvTest, TwoEditorsSavingOneSchemeLeaveOneVersion)
 {
     start();

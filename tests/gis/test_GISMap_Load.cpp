@@ -6,9 +6,15 @@
 
 #include "foundation/VexDialogs.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/WholeFile.h"
+#include "support/ReadFailure.h"
+#include "support/StatFailure.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +310,39 @@ TEST_F(GISMapLoad, SaveObjectsChangesOneLabelOnly)
     // A polyline of two DATA lines keeps its four points, not eight.
     EXPECT_EQ(again->GetPolyline(1)->GeoPoints, m->GetPolyline(1)->GeoPoints);
     EXPECT_EQ(again->ObjectByNum(7)->MyLabel, QStringLiteral("Магистраль 1"));
+}
+
+// A map file that cannot be looked at (a share) is loaded and saved like any
+// other; what keeps one from being saved is said as it is: a file that is
+// not there, or one that is there and cannot be read, with the reason.
+TEST_F(GISMapLoad, AMapFileThatCannotBeLookedAtIsLoadedAndSavedAndAFailedSaveSaysWhy)
+{
+    const QString path = writeMap(QStringLiteral("city.mp"), City);
+    const QString backup = QDir(mapDir()).filePath(QStringLiteral("city.~mp"));
+    QFile::remove(backup);
+    {
+        testsupport::StatFailure look(path);
+        auto m = openMap(QStringLiteral("city"));
+        ASSERT_NE(m->ObjectByNum(7), nullptr) << "not loaded";
+        m->ObjectByNum(7)->MyLabel = QStringLiteral("Магистраль 1");
+        EXPECT_EQ(m->SaveObjects(0), QString());
+    }
+    EXPECT_TRUE(readFile(path).contains("LABEL=" + toAnsi(QStringLiteral("Магистраль 1")) + "\r\n"));
+    EXPECT_EQ(readFile(backup), City);
+
+    auto m = openMap(QStringLiteral("city"));
+    const QString name = m->GetFileName(0);
+    const QByteArray saved = readFile(path);
+    {
+        testsupport::ReadFailure failing(path, testsupport::ReadFailure::Open, EACCES);
+        EXPECT_EQ(m->SaveObjects(0), QStringLiteral("Ошибка чтения файла \"") + name +
+                                         QStringLiteral("\"\r\n") +
+                                         QString::fromLocal8Bit(std::strerror(EACCES)));
+    }
+    EXPECT_EQ(readFile(path), saved);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(m->SaveObjects(0), QStringLiteral("Не найден файл карты <%1>").arg(name));
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(GISMapLoad, LinesTheReaderPassedOverAreWrittenBackAsRead)

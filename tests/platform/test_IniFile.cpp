@@ -1,6 +1,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/IniFile.h"
 #include "support/ReadFailure.h"
+#include "support/StatFailure.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -85,6 +86,28 @@ TEST(IniFile, TwoWritersSeeEachOther)
     b.WriteInteger("S", "B", 2);
     EXPECT_EQ(a.ReadInteger("S", "B", 0), 2);
     EXPECT_EQ(b.ReadInteger("S", "A", 0), 1);
+}
+
+// A file that cannot be looked at (a share) counts as changed: it is read
+// again before every answer and every write, so another program's change is
+// seen and never written over, however often the look fails.
+TEST(IniFile, AFileThatCannotBeLookedAtIsReadAgainAndAnotherProgramsChangeStays)
+{
+    for (const int error : {EIO, ESTALE}) {
+        SCOPED_TRACE(error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Temp.tmp");
+        writeAll(path, "[A]\r\nmine=0\r\n");
+        TIniFile ini(path);
+        testsupport::StatFailure look(path, error);
+        ini.WriteInteger("A", "mine", 1);
+        writeAll(path, readAll(path) + "[B]\r\ntheirs=2\r\n");
+        EXPECT_EQ(ini.ReadInteger("B", "theirs", 0), 2);
+        writeAll(path, "[A]\r\nmine=1\r\n[B]\r\ntheirs=3\r\n");
+        ini.WriteInteger("A", "mine", 2);
+        EXPECT_EQ(readAll(path), QByteArray("[A]\r\nmine=2\r\n\r\n[B]\r\ntheirs=3\r\n\r\n"));
+        EXPECT_GT(testsupport::StatFailure::Failed(), 1);
+    }
 }
 
 TEST(IniFile, QuotedValuesReadWithoutTheirQuotes)

@@ -11,6 +11,7 @@
 #include "support/ReadFailure.h"
 #include "support/ShareFolder.h"
 #include "support/SourceCode.h"
+#include "support/StatFailure.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -311,6 +313,125 @@ TEST(WholeFile, ALinkPutInPlaceOfATemporaryLeadsNoWriteToItsTarget)
         EXPECT_EQ(readAll(file), QByteArray("old"));
         EXPECT_EQ(namesIn(d.path()), (QStringList{QStringLiteral("Map.mmn"), QStringLiteral("private")}));
     }
+}
+
+namespace
+{
+
+// While not empty, a hard link of the program's own temporaries is replaced
+// as soon as it is made by a symbolic link to this file, as someone who may
+// write in the folder could replace it.
+QByteArray hardLinkSwapVictim;
+
+} // namespace
+
+extern "C" int linkat(int fromDir, const char *from, int toDir, const char *to, int flags) noexcept
+{
+    const int made = int(::syscall(SYS_linkat, fromDir, from, toDir, to, flags));
+    if (made == 0 && !hardLinkSwapVictim.isEmpty() && testsupport::ownTemporary(to) &&
+        ::unlinkat(toDir, to, 0) == 0)
+        (void)!::symlinkat(hardLinkSwapVictim.constData(), toDir, to);
+    return made;
+}
+
+// The same for a backup's temporary, a hard link or, where the folder takes
+// none, a copy: a link put in its place never becomes the backup.
+TEST(WholeFile, ALinkPutInPlaceOfABackupsTemporaryNeverBecomesTheBackup)
+{
+    for (const bool share : {true, false}) {
+        SCOPED_TRACE(share ? "a copy, where the folder takes no hard link" : "a hard link");
+        QTemporaryDir dir;
+        const QDir d(dir.path());
+        const QString file = d.filePath(QStringLiteral("SCH.mnm"));
+        const QString backup = d.filePath(QStringLiteral("SCH.~mn"));
+        const QString victim = d.filePath(QStringLiteral("private"));
+        ASSERT_TRUE(writeFileWhole(file, "current"));
+        ASSERT_TRUE(writeFileWhole(backup, "older"));
+        ASSERT_TRUE(writeFileWhole(victim, "not the program's"));
+        std::optional<testsupport::ShareFolder> onShare;
+        if (share)
+            onShare.emplace();
+        {
+            std::optional<testsupport::TempSwap> swap;
+            if (share)
+                swap.emplace(victim);
+            else
+                hardLinkSwapVictim = QFile::encodeName(victim);
+            QString why;
+            EXPECT_EQ(keepBackupCopy(file, backup, &why), TBackupOutcome::NotMade);
+            hardLinkSwapVictim.clear();
+            EXPECT_TRUE(why.contains(QStringLiteral("заменён другим файлом или ссылкой")))
+                << why.toStdString();
+            if (share) {
+                EXPECT_TRUE(testsupport::TempSwap::Swapped());
+            }
+        }
+        EXPECT_FALSE(QFileInfo(backup).isSymLink());
+        EXPECT_EQ(readAll(backup), QByteArray("older"));
+        EXPECT_EQ(readAll(victim), QByteArray("not the program's"));
+        EXPECT_EQ(namesIn(d.path()), (QStringList{QStringLiteral("private"), QStringLiteral("SCH.mnm"),
+                                                  QStringLiteral("SCH.~mn")}));
+        // Left alone, it is kept.
+        EXPECT_EQ(keepBackupCopy(file, backup), TBackupOutcome::Kept);
+        EXPECT_EQ(readAll(backup), QByteArray("current"));
+    }
+}
+
+// A look by name that fails (a share, a stale handle) changes nothing of a
+// save: the file keeps its mode, and one the user may not write stays
+// refused. Root may write any file: as root the save is made as another user.
+TEST(WholeFile, AFileThatCannotBeLookedAtKeepsItsModeAndItsRefusal)
+{
+    const struct {
+        const char *what;
+        mode_t mode;
+        int error;
+        bool written;
+    } cases[] = {
+        {"a file only its owner reads", 0600, EIO, true},
+        {"a file its group reads, behind a stale handle", 0640, ESTALE, true},
+        {"a file the user may not write", 0444, EIO, false},
+    };
+    const mode_t umaskWas = ::umask(022);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Layers.ini"));
+        ASSERT_TRUE(writeFileWhole(file, "old"));
+        const QByteArray folderName = QFile::encodeName(dir.path()), name = QFile::encodeName(file);
+        constexpr uid_t other = 65534;
+        const bool root = ::geteuid() == 0;
+        ASSERT_EQ(::chmod(folderName.constData(), 0777), 0);
+        ASSERT_TRUE(!root || ::chown(name.constData(), other, other) == 0);
+        ASSERT_EQ(::chmod(name.constData(), c.mode), 0);
+        const auto save = [&]() -> std::string {
+            if (root && (::setgid(other) != 0 || ::setuid(other) != 0))
+                return "not made another user";
+            QString why;
+            bool written = false;
+            {
+                testsupport::StatFailure look(file, c.error);
+                written = writeFileWhole(file, "new", &why);
+            }
+            if (written != c.written)
+                return (written ? "written" : "refused: ") + why.toStdString();
+            if (!written && why != systemErrorText(EACCES))
+                return "refused for another reason: " + why.toStdString();
+            if (readAll(file) != (written ? QByteArray("new") : QByteArray("old")))
+                return "other bytes";
+            if (modeOf(file) != c.mode)
+                return "mode " + QString::number(modeOf(file), 8).toStdString();
+            return {};
+        };
+        EXPECT_EXIT(
+            {
+                const std::string failed = save() + "\n";
+                (void)!::write(STDERR_FILENO, failed.data(), failed.size());
+                ::_exit(failed.size() == 1 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    ::umask(umaskWas);
 }
 
 // A folder on a share with thousands of files costs a save each time it is
@@ -854,9 +975,6 @@ TEST(WholeFile, NoWriterOfTheProgramPutsAFileOnDiskAnotherWay)
          "a backup copy where no link can be made, synced and checked before it takes the backup's name"},
         {"src/platform/core/OwnTempFile.cpp", DescriptorOpen,
          "an empty temporary file of the program's own, made new and held by its maker"},
-        {"src/platform/db/OracleSession.cpp", DescriptorOpen,
-         "the embedded database's file made empty by exclusive creation, so that its log-on knows it new; the "
-         "database engine writes it"},
         {"src/platform/core/TurnLock.cpp", DescriptorOpen,
          "a writer's lock file, made by exclusive creation: its making is the turn"},
         {"src/platform/core/TurnLock.cpp", DescriptorWrite,

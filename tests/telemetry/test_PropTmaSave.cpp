@@ -4,6 +4,8 @@
 
 #include "foundation/db/LoginType.h"
 #include "platform/db/OraclePackage.h"
+#include "support/ReadFailure.h"
+#include "support/StatFailure.h"
 #include "telemetry/MyTransp.h"
 #include "telemetry/PropTma.h"
 #include "telemetry/SoundPlay.h"
@@ -25,6 +27,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace
 {
@@ -256,23 +262,45 @@ TEST_P(PropTmaSaveTest, ConnectionsQualityAndSounds)
     EXPECT_EQ(value("SELECT QUALITY FROM MAIN WHERE TMA = '00000007'"), "0");
 
     QTemporaryDir d;
+    const QString sound = d.filePath("s.wav");
+    const QString cannotRead = QStringLiteral("Не могу прочитать файл ") + sound + QStringLiteral("\r\n");
+    enum TFile { Plain, LookFails, Unreadable, Missing };
     const struct {
         QByteArray bytes;
+        TFile file;
         bool stored;
-        const char *message;
+        QString message;
     } sounds[] = {
-        {wav(int(MaxSoundBytes)), false, "Размер звукового файла должен быть меньше 1 мегабайта!!"},
-        {QByteArray("MZ\x90\x00 not a sound", 17), false, "Файл не является звуковым файлом WAV!"},
-        {wav(int(MaxSoundBytes) - 1), true, nullptr},
+        {wav(int(MaxSoundBytes)), Plain, false, "Размер звукового файла должен быть меньше 1 мегабайта!!"},
+        // Its size is the read's, not a look's that fails.
+        {wav(int(MaxSoundBytes)), LookFails, false,
+         "Размер звукового файла должен быть меньше 1 мегабайта!!"},
+        {wav(100), Unreadable, false, cannotRead + QString::fromLocal8Bit(std::strerror(EACCES))},
+        {wav(100), Missing, false, cannotRead + QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {QByteArray("MZ\x90\x00 not a sound", 17), Plain, false, "Файл не является звуковым файлом WAV!"},
+        {wav(int(MaxSoundBytes) - 1), Plain, true, {}},
+        {wav(int(MaxSoundBytes) - 1), LookFails, true, {}},
     };
     for (const auto &s : sounds) {
-        QFile f(d.filePath("s.wav"));
+        SCOPED_TRACE(int(s.file));
+        QFile f(sound);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(s.bytes);
         f.close();
+        if (s.file == Missing) {
+            ASSERT_TRUE(QFile::remove(sound));
+        }
         played.clear();
-        EXPECT_EQ(frame->StoreSound(3, f.fileName()), s.stored);
-        if (s.message) {
+        {
+            std::optional<testsupport::StatFailure> look;
+            std::optional<testsupport::ReadFailure> failing;
+            if (s.file == LookFails)
+                look.emplace(sound);
+            if (s.file == Unreadable)
+                failing.emplace(sound, testsupport::ReadFailure::Open, EACCES);
+            EXPECT_EQ(frame->StoreSound(3, sound), s.stored);
+        }
+        if (!s.message.isEmpty()) {
             EXPECT_EQ(answers.LastAsked().Text, s.message);
         }
         EXPECT_EQ(played.size(), s.stored ? 1 : 0);

@@ -3,7 +3,9 @@
 #include "platform/core/AnsiText.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace
 {
@@ -318,11 +320,27 @@ TIniFile::TIniFile(const QString &fileName) : TMemIniFile(fileName)
     stamp();
 }
 
+namespace
+{
+
+// What a look tells of the file: its time and size, or that there is no
+// such file; none when the look fails, and the file then counts as changed.
+std::optional<std::pair<qint64, qint64>> lookAt(const QString &fileName)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0)
+        return std::pair<qint64, qint64>(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                         qint64(st.st_size));
+    if (errno == ENOENT || errno == ENOTDIR)
+        return std::pair<qint64, qint64>(0, -1);
+    return std::nullopt;
+}
+
+} // namespace
+
 void TIniFile::stamp() const
 {
-    const QFileInfo fi(FileName());
-    FStamp = fi.exists() ? fi.lastModified() : QDateTime();
-    FSize = fi.exists() ? fi.size() : -1;
+    FStamp = lookAt(FileName());
 }
 
 void TIniFile::writeThrough()
@@ -340,13 +358,12 @@ void TIniFile::writeThrough()
 
 void TIniFile::refresh() const
 {
-    const QFileInfo fi(FileName());
-    const QDateTime m = fi.exists() ? fi.lastModified() : QDateTime();
-    const qint64 size = fi.exists() ? fi.size() : -1;
-    // A file that could not be read is read again, whatever its stamp says.
-    if (Unreadable() || m != FStamp || size != FSize) {
+    // A file that could not be read, or looked at, is read again: the read
+    // decides what it holds.
+    const auto now = lookAt(FileName());
+    if (Unreadable() || !now || !FStamp || *now != *FStamp) {
         const_cast<TIniFile *>(this)->reload();
-        stamp();
+        FStamp = now;
     }
 }
 

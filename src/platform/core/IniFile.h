@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QFileDevice;
@@ -130,8 +132,9 @@ private:
     // Writes the change just made, or drops it and raises EIniFileException.
     void writeThrough();
     void stamp() const;
-    mutable QDateTime FStamp;
-    mutable qint64 FSize = -1;
+    // The file's time and size at the last read or write ({0, -1}: no such
+    // file); none where the look failed.
+    mutable std::optional<std::pair<qint64, qint64>> FStamp;
 };
 
 // Backslashes of a path read from a file become slashes.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -149,9 +150,52 @@ QString notAFileText(mode_t mode)
                          : QStringLiteral("это не обычный файл, а канал, устройство или сокет");
 }
 
+// Why a temporary of the program's own does not take the name it was made for.
+QString swappedTemporaryText(const QString &name)
+{
+    return QStringLiteral("Временный файл \"%1\" заменён другим файлом или ссылкой.")
+        .arg(QDir::toNativeSeparators(name));
+}
+
+// Whether the file open on Fd may be written by this user, asked of the
+// file itself; a system without that question asks it of the descriptor's
+// name in the process's own entries.
+bool writableThrough(int fd)
+{
+    if (::faccessat(fd, "", W_OK, AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    return ::access(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), W_OK) == 0;
+}
+
+// What a save of File finds there, asked of the file itself through a
+// descriptor that neither reads nor writes it: Existing and There, or why
+// the save is refused (a folder, a pipe or a device, a file the user may not
+// write, or a name that cannot be opened for another reason than that there
+// is no such file: its mode is then unknown, and so is whether it may be
+// replaced). Empty when the save may go on.
+QString lookThroughDescriptor(const QString &file, struct stat &existing, bool &there)
+{
+    there = false;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? QString() : systemErrorText(errno);
+    QString why;
+    if (::fstat(fd, &existing) != 0)
+        why = systemErrorText(errno);
+    else if (!S_ISREG(existing.st_mode))
+        why = notAFileText(existing.st_mode);
+    else if (!writableThrough(fd))
+        why = systemErrorText(errno);
+    ::close(fd);
+    there = why.isEmpty();
+    return why;
+}
+
 } // namespace
 
-TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *why)
+TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *why, QDateTime *modified)
 {
     bytes.clear();
     const auto refused = [&](const QString &reason) {
@@ -216,6 +260,9 @@ TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *
     ::close(fd);
     if (why)
         why->clear();
+    if (modified)
+        *modified =
+            QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     noteRead(fileName, TReadOutcome::Read, {});
     return TReadOutcome::Read;
 }
@@ -419,13 +466,10 @@ bool TOwnSaveFile::open(OpenMode mode)
         return refuse(deviceErrorText(EINVAL));
     FWriteFailed = false;
     FTarget = savedTarget(FFileName);
-    const QByteArray targetName = QFile::encodeName(FTarget);
     struct stat existing;
-    const bool exists = ::stat(targetName.constData(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
-        return refuse(notAFileText(existing.st_mode));
-    if (exists && ::access(targetName.constData(), W_OK) != 0)
-        return refuse(systemErrorText(errno));
+    bool exists = false;
+    if (const QString why = lookThroughDescriptor(FTarget, existing, exists); !why.isEmpty())
+        return refuse(why);
     // What writers stopped by a kill left here goes before this one adds its own.
     removeOwnLeftoversIn(QFileInfo(FTarget).absolutePath());
     QString why;
@@ -466,8 +510,7 @@ bool TOwnSaveFile::commit()
     // What the name leads to now is what the rename would put in the file's
     // place: only the file written here may go there.
     if (why.isEmpty() && !named)
-        why = QStringLiteral("Временный файл \"%1\" заменён другим файлом или ссылкой.")
-                  .arg(QDir::toNativeSeparators(FTemp.Name()));
+        why = swappedTemporaryText(FTemp.Name());
     if (why.isEmpty() &&
         ::rename(QFile::encodeName(FTemp.Name()).constData(), QFile::encodeName(FTarget).constData()) != 0)
         why = systemErrorText(errno);
@@ -528,9 +571,11 @@ QString writeFailureText(QFileDevice &file, qint64 asked)
 namespace
 {
 
-// A whole copy of Source under the new name To, on disk before it is used,
-// readable by no more than the source is.
-bool copyWhole(const QString &source, const QString &to, QString *why)
+// A whole copy of Source under a fresh temporary name of Backup's, which
+// Held holds, written through Out (left open, so that the name can still be
+// checked against it), on disk before it is used, readable by no more than
+// the source is. A failure leaves no copy.
+bool copyWhole(const QString &source, const QString &backup, TOwnTempHold &held, QFile &out, QString *why)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -547,10 +592,8 @@ bool copyWhole(const QString &source, const QString &to, QString *why)
         *why = in.errorString();
         return false;
     }
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *why = out.errorString();
+    if (!held.Create(backup, why) || !held.Open(out, QIODevice::WriteOnly, why)) {
+        held.Remove();
         return false;
     }
     // The source's mode, before a byte is in: a group that differs from the
@@ -566,16 +609,12 @@ bool copyWhole(const QString &source, const QString &to, QString *why)
         *why = writeFailureText(out, bytes.size());
         if (why->isEmpty())
             *why = out.errorString();
-        out.close();
-        QFile::remove(to);
-        return false;
+    } else if (syncToDevice(out, why)) {
+        return true;
     }
-    if (!syncToDevice(out, why)) {
-        out.close();
-        QFile::remove(to);
-        return false;
-    }
-    return true;
+    out.close();
+    held.Remove();
+    return false;
 }
 
 } // namespace
@@ -595,28 +634,41 @@ TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QStrin
     // this one is whole; what a stopped one left goes first.
     removeOwnLeftoversIn(QFileInfo(backup).absolutePath());
     const QByteArray from = QFile::encodeName(source);
+    // The file kept, held while its new name is checked against it.
+    const int kept = ::open(from.constData(), O_PATH | O_CLOEXEC);
+    if (kept < 0) {
+        *why = systemErrorText(errno);
+        return TBackupOutcome::NotMade;
+    }
+    const auto closeKept = qScopeGuard([kept] { ::close(kept); });
     TOwnTempHold held;
-    QString tmp;
+    QFile copy;
     bool made = false;
     int error = 0;
     for (int attempt = 0; attempt < 16 && !made; ++attempt) {
-        tmp = ownTempName(backup);
-        held.Hold(tmp);
-        made = ::link(from.constData(), QFile::encodeName(tmp).constData()) == 0;
+        held.Hold(ownTempName(backup));
+        made = ::link(from.constData(), QFile::encodeName(held.Name()).constData()) == 0;
         error = made ? 0 : errno;
         if (error != EEXIST)
             break;
     }
-    if (!made) {
-        // A share or a file system without hard links, or the file on
-        // another one than its link: a copy serves.
-        if (error == EEXIST || !copyWhole(source, tmp, why)) {
-            if (error == EEXIST)
-                *why = systemErrorText(error);
-            return TBackupOutcome::NotMade;
-        }
+    // A share or a file system without hard links, or the file on another
+    // one than its link: a copy serves.
+    if (!made && (error == EEXIST || !copyWhole(source, backup, held, copy, why))) {
+        if (error == EEXIST)
+            *why = systemErrorText(error);
+        return TBackupOutcome::NotMade;
     }
-    const QByteArray tmpName = QFile::encodeName(tmp);
+    // Anyone who may write in the folder could have put a link or another
+    // file in the temporary's place: only what was kept takes the backup's name.
+    const bool named = held.NameReaches(made ? kept : copy.handle());
+    copy.close();
+    const QByteArray tmpName = QFile::encodeName(held.Name());
+    if (!named) {
+        *why = swappedTemporaryText(held.Name());
+        ::unlink(tmpName.constData()); // a link goes itself, never what it leads to
+        return TBackupOutcome::NotMade;
+    }
     if (::rename(tmpName.constData(), QFile::encodeName(backup).constData()) != 0) {
         const int e = errno;
         ::unlink(tmpName.constData());

@@ -6,6 +6,7 @@
 #include "platform/core/OwnTempFile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,11 @@ enum class TReadOutcome {
 // one may be written. What a reader made of it (empty, defaults) serves
 // only for reading: an object that keeps it writes through a TFileHold.
 // Only a regular file is read: a pipe, a device or a socket is unreadable.
-TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *why = nullptr);
+// Modified gets the time the file was last changed, as the descriptor read
+// from tells it (local time), for a file read whole; it is left as it was
+// otherwise.
+TReadOutcome readFileWhole(const QString &fileName, QByteArray &bytes, QString *why = nullptr,
+                           QDateTime *modified = nullptr);
 // Reads a text file written by the Windows programs (readFileWhole): UTF-8
 // when it carries the UTF-8 mark, Windows-1251 otherwise; lines split at
 // CR LF, LF or CR. No lines unless it was read whole.
@@ -116,8 +121,12 @@ bool syncToDevice(QFileDevice &file, QString *why = nullptr);
 // save file holds a TSweepOnce). A symbolic link is written through: the
 // temporary is made beside its target, which it replaces, and
 // the link stays. An existing file keeps its mode; a folder, a pipe or a
-// device, and a file the user may not write, are refused at the open. Its
-// bytes are on the disk only once syncToDevice said so, before Commit.
+// device, and a file the user may not write, are refused at the open, all
+// asked of the file itself through a descriptor, so a look by name that
+// fails (a share) changes none of it; a name that cannot be opened for
+// another reason than that there is no such file is refused with that
+// reason. Its bytes are on the disk only once syncToDevice said so, before
+// Commit.
 class TOwnSaveFile : public QFile
 {
 public:
@@ -184,6 +193,9 @@ enum class TBackupOutcome {
 // name Backup: a hard link to it, or a copy written whole where the folder
 // takes no link. File keeps its name and bytes throughout, and the earlier
 // backup is replaced in one rename, so each name always holds a whole file.
+// The link or copy waits under a temporary name of the program's own, which
+// takes the backup's name only while it still reaches that link or copy
+// (as a save file's does): one put in its place is never renamed.
 // The new content must then replace File by a rename (writeFileWhole, a
 // save file's commit), never be written into it in place.
 TBackupOutcome keepBackupCopy(const QString &file, const QString &backup, QString *why = nullptr);
