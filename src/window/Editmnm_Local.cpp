@@ -574,8 +574,9 @@ void TEditMnemo::FileDelete(TMnmMenuItem *Sender)
             return;
         w->RefreshCommands();
     }
-    // Closing an unsaved scheme has already dropped its entry.
-    TMnmMenuItem *entry = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(miFOpenLoc, N));
+    // Closing an unsaved scheme has already dropped its entry; the entry is
+    // found by its name in the menu the command came from.
+    TMnmMenuItem *entry = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(mFileDelete, N));
     if (mayBeAFile(path) && MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown + kQuote +
                                                   QStringLiteral(" будет удален!"),
                                               mtWarning, mbOKCancel, 0) == mrOk)
