@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QScopeGuard>
 
@@ -367,13 +366,14 @@ bool TEditMnemo::miFSaveNewClick()
 {
     if (!FScrBox)
         return false;
-    if (!QFileInfo(LocalDir).isDir()) {
-        if (MessageDlgAtMouse(QStringLiteral("Каталог ") + LocalDir +
-                                  QStringLiteral(" не существует. Создать?"),
-                              mtWarning, mbOKCancel, 0) != mrOk ||
-            !QDir().mkpath(LocalDir))
-            return false;
-    }
+    // Only a folder known to be absent is offered to be made; one that
+    // cannot be looked at may be there, and the save's own write says why
+    // when it cannot be written to.
+    if (filePresence(LocalDir) == TPresence::Absent &&
+        (MessageDlgAtMouse(QStringLiteral("Каталог ") + LocalDir + QStringLiteral(" не существует. Создать?"),
+                           mtWarning, mbOKCancel, 0) != mrOk ||
+         !QDir().mkpath(LocalDir)))
+        return false;
     TMnmMenuItem *cur = EnsureCurMenuItem();
     if (!cur)
         return false;

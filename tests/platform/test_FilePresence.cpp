@@ -228,8 +228,6 @@ TEST(FilePresence, NoPlaceButTheListedOnesAsksWhetherAFileExistsAnotherWay)
         {"src/window/Startup.cpp", "QFileInfo(LocalDir).isDir()",
          "a working folder that is not seen is offered to be made; making one that is there changes nothing"},
         {"src/window/Startup.cpp", "\"ZulVisio\"))).isDir()", "whether the Visio conversion is offered"},
-        {"src/window/Editmnm_Local.cpp", "QFileInfo(LocalDir).isDir()",
-         "a working folder that is not seen is offered to be made; making one that is there changes nothing"},
         {"src/window/Editmnm_Debug.cpp", "QFileInfo(LocalDir).isDir()",
          "a working folder that is not seen is made; making one that is there changes nothing"},
         {"app/demo_seed.cpp", "QDir(local).exists()",

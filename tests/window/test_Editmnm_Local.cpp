@@ -3,6 +3,7 @@
 // deleted while their scheme is open.
 
 #include "CanvasKeys.h"
+#include "MenuChoice.h"
 #include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
@@ -1379,4 +1380,73 @@ TEST_F(LocalTest, TheTextFormsBinaryFileCarriesNoLockWhileTheSchemeIsWritten)
     EXPECT_TRUE(saved.contains("TLine")) << "the line came back from the binary form";
     answers.Queue(mrNo);
     EXPECT_TRUE(w.CloseMnemo(true));
+}
+
+// "Сохранить" into a working folder: only a folder known not to be there is
+// offered to be made. One whose look fails may be there and is written to;
+// a file standing at its name fails the save with the reason.
+TEST_F(LocalTest, OnlyAWorkingFolderThatIsNotThereIsOfferedToBeMade)
+{
+    const QString home = LocalDir;
+    enum TFolder { Absent, LookFails, AFile };
+    const struct {
+        const char *what;
+        TFolder folder;
+        TModalResult answer; // to "... не существует. Создать?", mrNone: not asked
+        bool saved;
+    } cases[] = {
+        {"not there, made", Absent, mrOk, true},
+        {"not there, not made", Absent, mrCancel, false},
+        {"there, its look fails", LookFails, mrNone, true},
+        {"a file at its name", AFile, mrNone, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalDir = QDir(home).filePath(QStringLiteral("work%1").arg(++n));
+        if (c.folder == LookFails) {
+            ASSERT_TRUE(QDir().mkpath(LocalDir));
+        }
+        if (c.folder == AFile) {
+            QFile f(LocalDir);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        {
+            TEditMnemo w;
+            newScheme(w, QStringLiteral("Here"), QStringLiteral("Здесь"));
+            const std::size_t asked = answers.Asked().size();
+            if (c.answer != mrNone)
+                answers.Queue(c.answer);
+            {
+                std::optional<testsupport::StatFailure> look;
+                if (c.folder == LookFails)
+                    look.emplace(LocalDir);
+                chooseMenuItem(w.miFSaveNew);
+                if (look) {
+                    EXPECT_GT(testsupport::StatFailure::Failed(), 0);
+                }
+            }
+            EXPECT_EQ(answers.Pending(), 0);
+            int offered = 0;
+            for (std::size_t i = asked; i < answers.Asked().size(); ++i)
+                offered += answers.Asked()[i].Text ==
+                           QStringLiteral("Каталог ") + LocalDir + QStringLiteral(" не существует. Создать?");
+            EXPECT_EQ(offered, c.folder == Absent ? 1 : 0);
+            EXPECT_EQ(QFileInfo::exists(path(QStringLiteral("Here.mnm"))), c.saved);
+            if (c.saved) {
+                EXPECT_EQ(sections(), QStringList{QStringLiteral("Here")});
+            }
+            if (c.folder == AFile) {
+                const TDialogQuestion &said = answers.LastAsked();
+                EXPECT_EQ(said.Text, QStringLiteral("Ошибка создания файла."));
+                const QStringList details = said.Details.split(QStringLiteral("\r\n"));
+                ASSERT_EQ(details.size(), 2) << said.Details.toStdString();
+                EXPECT_EQ(details[0], QDir::toNativeSeparators(path(QStringLiteral("Here.mnm"))));
+                EXPECT_FALSE(details[1].isEmpty());
+            }
+            answers.Queue(mrNo);
+            EXPECT_TRUE(w.CloseMnemo(false));
+        }
+    }
+    LocalDir = home;
 }
