@@ -281,8 +281,16 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
 
 bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
 {
-    if (!Box)
-        Box = FScrBox.get();
+    std::function<void()> tell;
+    if (writeTopologyFile(Name, Box ? Box : FScrBox.get(), tell))
+        return true;
+    if (tell)
+        tell();
+    return false;
+}
+
+bool TEditMnemo::writeTopologyFile(const QString &Name, TMSB *Box, std::function<void()> &Tell)
+{
     const QString path = SchemePath(Name, QStringLiteral(".tpg"), false);
     if (path.isEmpty())
         return false;
@@ -308,7 +316,9 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
         if (!made && out.FailureText().isEmpty()) {
             f.cancelWriting();
             removeThroughLink(path);
-            MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
+            Tell = [] {
+                MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
+            };
             return false;
         }
     }
@@ -317,7 +327,7 @@ bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
         const QString cut = f.isOpen() ? out.FailureText() : QString();
         const QString why = !cut.isEmpty() ? cut : !synced.isEmpty() ? synced : f.errorString();
         removeThroughLink(path);
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why);
+        Tell = [why] { ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why); };
         return false;
     }
     return true;
@@ -498,6 +508,22 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         oldTopology->Drop();
         TFileAside::RemoveLeftBehind(topology);
     }
+    // The new topology follows the scheme file at once: the catalogue's
+    // write below may wait seconds for another program's turn, and the
+    // scheme is not left without its topology file for so long. What it has
+    // to say comes after the catalogue, as ever.
+    std::function<void()> tellTopology;
+    if (topologyHeld)
+        tellTopology = [this] { FTopologyFile.TellRefused(); };
+    else if (oldTopology->LinkTaken() && TopologyStore()->IsTopology(box, true))
+        // The link's target could not change: the link went, and no block is
+        // written in its place.
+        tellTopology = [target = oldTopology->Target(), why = oldTopology->TargetWhy()] {
+            ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."),
+                             QDir::toNativeSeparators(target) + QStringLiteral("\r\n") + why);
+        };
+    else
+        writeTopologyFile(name, box, tellTopology);
     cur->setEnabled(true);
     cur->Rec.MnmName = box->MnmName();
     cur->Rec.DBFName = name;
@@ -516,16 +542,8 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         if (TEditMnemo *w = EditMnemoTable[i])
             if (QAction *a = FindMnemoMenuItem(w->miFOpenLoc, name))
                 a->setEnabled(true);
-    if (topologyHeld)
-        FTopologyFile.TellRefused();
-    else if (oldTopology->LinkTaken() && TopologyStore()->IsTopology(box, true))
-        // The link's target could not change: the link went, and no block is
-        // written in its place.
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."),
-                         QDir::toNativeSeparators(oldTopology->Target()) + QStringLiteral("\r\n") +
-                             oldTopology->TargetWhy());
-    else
-        SaveTopologyFile(name, box);
+    if (tellTopology)
+        tellTopology();
     box->SetScale(scale);
     if (!listed) {
         // The scheme is on disk, but the catalogue could not take it.

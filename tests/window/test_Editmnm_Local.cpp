@@ -17,6 +17,7 @@
 #include "foundation/vexClasses.h"
 #include "platform/core/FileAside.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/TurnLock.h"
 #include "support/DeviceFailure.h"
 #include "support/OwnTempFiles.h"
 #include "support/ReadFailure.h"
@@ -29,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -37,13 +39,16 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -594,7 +599,7 @@ TEST_F(LocalTest, TheParametersDialogSetsBothSchemeFontsAndWindowsStartInMillime
 TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheScheme)
 {
     using testsupport::DeviceFailure;
-    // A save syncs the scheme, the catalogue and the topology, in that order.
+    // A save syncs the scheme, the topology and the catalogue, in that order.
     const struct {
         const char *what;
         bool text;
@@ -607,8 +612,8 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
         {"the scheme in text form", true, DeviceFailure::Sync, 1, "Ошибка создания файла.", "Dev.mnm"},
         {"the scheme on a share failing at the close", false, DeviceFailure::Close, 1,
          "Ошибка создания файла.", "Dev.mnm"},
-        {"the catalogue", false, DeviceFailure::Sync, 2, nullptr, "Map.mmn"},
-        {"the topology", false, DeviceFailure::Sync, 3, "Ошибка создания файла топологии.", nullptr},
+        {"the topology", false, DeviceFailure::Sync, 2, "Ошибка создания файла топологии.", nullptr},
+        {"the catalogue", false, DeviceFailure::Sync, 3, nullptr, "Map.mmn"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -648,12 +653,12 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
             EXPECT_NE(readBytes(path(QStringLiteral("Dev.mnm"))), scheme);
         }
         if (c.at == 2) {
-            EXPECT_FALSE(saved);
-            EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
-        }
-        if (c.at == 3) {
             EXPECT_TRUE(saved) << "the scheme itself is saved";
             EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Dev.tpg"))));
+        }
+        if (c.at == 3) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
         }
         EXPECT_TRUE(noSetAsideIn(LocalDir));
         closeAndClear(w);
@@ -671,8 +676,8 @@ TEST_F(LocalTest, AStopAfterTheSchemeIsNewNeverLeavesTheOldTopologyBesideIt)
         int at;       // the sync the process stops at
     } cases[] = {
         {"no topology, stopped at the catalogue", false, 2},
-        {"its own topology, stopped at the catalogue", true, 2},
-        {"its own topology, stopped at the topology", true, 3},
+        {"its own topology, stopped at the topology", true, 2},
+        {"its own topology, stopped at the catalogue", true, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1001,7 +1006,8 @@ TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCan
         bool linkStays;
         bool said; // an error box
     } cases[] = {
-        {"the new block cannot be written", DeviceFailure::Sync, 3, EIO, true, true},
+        // The scheme's sync comes first, the new block's second.
+        {"the new block cannot be written", DeviceFailure::Sync, 2, EIO, true, true},
         // The first rename is the one that takes the target from its name.
         {"the target's folder takes no change", DeviceFailure::Rename, 1, EROFS, false, true},
         {"the target's folder is closed to the user", DeviceFailure::Rename, 1, EACCES, false, true},
@@ -1449,4 +1455,54 @@ TEST_F(LocalTest, OnlyAWorkingFolderThatIsNotThereIsOfferedToBeMade)
         }
     }
     LocalDir = home;
+}
+
+// A save whose catalogue waits for another program's turn: the scheme's new
+// topology file is there all the while, not only once the turn came.
+TEST_F(LocalTest, TheNewTopologyIsThereWhileTheCatalogueWaitsForItsTurn)
+{
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Waits"), QStringLiteral("Ждущая"));
+    TMSB *box = w.VScrollBox();
+    drawWithTopology(box);
+    ASSERT_TRUE(w.miFSaveNewClick());
+    const QString tpg = path(QStringLiteral("Waits.tpg"));
+    const QByteArray old = readBytes(tpg);
+    ASSERT_FALSE(old.isEmpty());
+    redrawWithTopology(box);
+    const QByteArray fresh = topologyOf(box);
+    ASSERT_FALSE(fresh.isEmpty());
+    ASSERT_NE(fresh, old);
+
+    // Another program on the folder holds the catalogue's turn until it has
+    // seen the new topology on disk (or for 10 s at most).
+    const QString lock = turnLockName(path(QStringLiteral("Map.mmn")));
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mnemoedit turn\nmachine 0123456789ab\npid 4242\ntime 2030-01-01T00:00:00.000Z\n"
+                "host disp-2\ntoken 0123456789abcdef\n");
+    }
+    setTurnWaitForTests(30000);
+    std::atomic<bool> seen{false};
+    std::thread other([&] {
+        QElapsedTimer t;
+        t.start();
+        while (!seen && t.elapsed() < 10000) {
+            if (readBytes(tpg) == fresh)
+                seen = true;
+            else
+                QThread::msleep(2);
+        }
+        QFile::remove(lock);
+    });
+    const bool saved = w.miFSaveNewClick();
+    other.join();
+    setTurnWaitForTests(-1);
+    EXPECT_TRUE(seen) << "the new topology came only after the turn";
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readBytes(tpg), fresh);
+    EXPECT_EQ(sections(), QStringList{QStringLiteral("Waits")});
+    EXPECT_TRUE(noSetAsideIn(LocalDir));
+    closeAndClear(w);
 }
