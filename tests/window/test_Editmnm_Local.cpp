@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -65,6 +66,42 @@ QByteArray readBytes(const QString &path)
 
 // The details of a file the disk took only part of.
 const QRegularExpression kCutFile(QStringLiteral("записано \\d+ байт из \\d+\\.$"));
+
+// Moves Element one step right through its property dialog, as a user
+// does: a right click on it opens the dialog, the arrow key takes "X :" one
+// further, and "Применить" is clicked.
+::testing::AssertionResult nudgeRightByItsDialog(TScriptedAnswerer &Answers, TEditMnemo &W, TControl *Element)
+{
+    TMSB *box = W.VScrollBox();
+    const int left = Element->Left();
+    bool shown = false;
+    Answers.QueueDialog([&shown](QDialog *d) {
+        auto *x = d->findChild<QSpinBox *>(QStringLiteral("seX"));
+        QPushButton *apply = nullptr;
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Применить"))
+                apply = b;
+        if (!x || !apply)
+            return mrCancel;
+        shown = true;
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            return mrCancel;
+        QTest::keyClick(x, Qt::Key_Up);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        return d->result() == QDialog::Accepted ? mrOk : mrCancel;
+    });
+    W.activateWindow();
+    if (!QTest::qWaitForWindowActive(&W))
+        return ::testing::AssertionFailure() << "the window is not active";
+    QTest::mouseClick(box->viewport(), Qt::RightButton, Qt::NoModifier,
+                      QPoint(Element->Left() + 100, Element->Top() + 4));
+    if (!shown)
+        return ::testing::AssertionFailure() << "no property dialog";
+    if (Element->Left() != left + 1)
+        return ::testing::AssertionFailure() << "moved from " << left << " to " << Element->Left();
+    return ::testing::AssertionSuccess();
+}
 
 struct LocalTest : ::testing::Test {
     QTemporaryDir dir;
@@ -832,69 +869,76 @@ TEST_F(LocalTest, AFailedCommitGivesTheOldTopologyBackBeforeItsBox)
 // An element moved one step by "Сдвиг вправо" leaves the saved topology
 // behind the drawing: the save that would drop it asks the missing-topology
 // question first, while the topology file is still there; a save with
-// nothing moved asks nothing and keeps the file.
+// nothing moved asks nothing and keeps the file. The step is taken by the
+// key, which the canvas notes, and through the element's property dialog,
+// which gives the element its copy's place without the canvas noting it:
+// the save judges both by the whole drawing.
 TEST_F(LocalTest, ASaveThatWouldDropTheTopologyAsksBeforeItsFileGoes)
 {
-    for (const TMovedSave &c : MovedSaves) {
-        SCOPED_TRACE(c.what);
-        TEditMnemo w;
-        w.resize(900, 700);
-        w.show();
-        newScheme(w, QStringLiteral("Moved"), QStringLiteral("Сдвинутая"));
-        TMSB *box = w.VScrollBox();
-        ASSERT_EQ(box->Status(), msStation);
-        w.miWarnNotTopo->setChecked(c.warn);
-        drawWithTopology(box);
-        const std::size_t before = answers.Asked().size();
-        ASSERT_TRUE(w.miFSaveNewClick());
-        ASSERT_EQ(answers.Asked().size(), before) << "a topology that fits asks nothing";
-        const QString tpg = path(QStringLiteral("Moved.tpg"));
-        const QByteArray saved = readBytes(tpg);
-        ASSERT_FALSE(saved.isEmpty());
-        // Opened again, with its topology from the file.
-        answers.Queue(mrNo);
-        ASSERT_TRUE(w.CloseMnemo(true));
-        item(w.miFOpenLoc, QStringLiteral("Moved"))->trigger();
-        ASSERT_TRUE(w.VPanelExist());
-        box = w.VScrollBox();
-        ASSERT_EQ(topologyOf(box), saved);
+    for (const TMovedSave &c : MovedSaves)
+        for (const bool byDialog : {false, true}) {
+            if (byDialog && !c.moved)
+                continue;
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(byDialog ? "moved through its property dialog" : "moved by the key");
+            TEditMnemo w;
+            w.resize(900, 700);
+            w.show();
+            newScheme(w, QStringLiteral("Moved"), QStringLiteral("Сдвинутая"));
+            TMSB *box = w.VScrollBox();
+            ASSERT_EQ(box->Status(), msStation);
+            w.miWarnNotTopo->setChecked(c.warn);
+            drawWithTopology(box);
+            const std::size_t before = answers.Asked().size();
+            ASSERT_TRUE(w.miFSaveNewClick());
+            ASSERT_EQ(answers.Asked().size(), before) << "a topology that fits asks nothing";
+            const QString tpg = path(QStringLiteral("Moved.tpg"));
+            const QByteArray saved = readBytes(tpg);
+            ASSERT_FALSE(saved.isEmpty());
+            // Opened again, with its topology from the file.
+            answers.Queue(mrNo);
+            ASSERT_TRUE(w.CloseMnemo(true));
+            item(w.miFOpenLoc, QStringLiteral("Moved"))->trigger();
+            ASSERT_TRUE(w.VPanelExist());
+            box = w.VScrollBox();
+            ASSERT_EQ(topologyOf(box), saved);
 
-        auto *line = dynamic_cast<TLine *>(box->GetResource(1));
-        ASSERT_NE(line, nullptr);
-        const int left = line->Left();
-        if (c.moved) {
-            ASSERT_TRUE(nudgeRightByTheKey(w, line));
+            auto *line = dynamic_cast<TLine *>(box->GetResource(1));
+            ASSERT_NE(line, nullptr);
+            const int left = line->Left();
+            if (c.moved) {
+                ASSERT_TRUE(byDialog ? nudgeRightByItsDialog(answers, w, line) : nudgeRightByTheKey(w, line));
+            }
+            std::optional<QByteArray> whenAsked; // the topology file as the question found it
+            if (c.answer != mrNone)
+                answers.QueueDialog([&](QDialog *) {
+                    whenAsked = readBytes(tpg);
+                    return c.answer;
+                });
+            const std::size_t asked = answers.Asked().size();
+            w.miFSaveNew->trigger();
+            EXPECT_EQ(answers.Pending(), 0);
+            if (c.answer == mrNone) {
+                EXPECT_EQ(answers.Asked().size(), asked);
+            } else {
+                ASSERT_EQ(answers.Asked().size(), asked + 1);
+                EXPECT_EQ(answers.LastAsked().Text, MissingTopologyQuestion);
+                EXPECT_EQ(whenAsked, std::optional<QByteArray>(saved)) << "asked before the file goes";
+            }
+            if (!c.moved) {
+                EXPECT_EQ(readBytes(tpg), saved);
+            } else if (c.answer != mrYes) {
+                EXPECT_FALSE(QFileInfo::exists(tpg)) << "the old drawing's topology is not the moved one's";
+            }
+            if (c.answer == mrYes) {
+                const QByteArray built = topologyOf(box);
+                ASSERT_FALSE(built.isEmpty());
+                EXPECT_NE(built, saved);
+                EXPECT_EQ(readBytes(tpg), built) << "the topology of the moved line is written";
+            }
+            EXPECT_EQ(line->Left(), left + (c.moved ? 1 : 0));
+            closeAndClear(w);
         }
-        std::optional<QByteArray> whenAsked; // the topology file as the question found it
-        if (c.answer != mrNone)
-            answers.QueueDialog([&](QDialog *) {
-                whenAsked = readBytes(tpg);
-                return c.answer;
-            });
-        const std::size_t asked = answers.Asked().size();
-        w.miFSaveNew->trigger();
-        EXPECT_EQ(answers.Pending(), 0);
-        if (c.answer == mrNone) {
-            EXPECT_EQ(answers.Asked().size(), asked);
-        } else {
-            ASSERT_EQ(answers.Asked().size(), asked + 1);
-            EXPECT_EQ(answers.LastAsked().Text, MissingTopologyQuestion);
-            EXPECT_EQ(whenAsked, std::optional<QByteArray>(saved)) << "asked before the file goes";
-        }
-        if (!c.moved) {
-            EXPECT_EQ(readBytes(tpg), saved);
-        } else if (c.answer != mrYes) {
-            EXPECT_FALSE(QFileInfo::exists(tpg)) << "the old drawing's topology is not the moved one's";
-        }
-        if (c.answer == mrYes) {
-            const QByteArray built = topologyOf(box);
-            ASSERT_FALSE(built.isEmpty());
-            EXPECT_NE(built, saved);
-            EXPECT_EQ(readBytes(tpg), built) << "the topology of the moved line is written";
-        }
-        EXPECT_EQ(line->Left(), left + (c.moved ? 1 : 0));
-        closeAndClear(w);
-    }
 }
 
 // A station scheme saved with its topology and opened while its topology
