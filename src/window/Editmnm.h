@@ -685,15 +685,11 @@ private:
     // replaced by a save.
     bool topologyFileHeld(const QString &Topology) const;
 
-    // ---- local entries beside the server's schemes, the topology file
-    // beside the scheme file
+    // ---- local entries beside the server's schemes
     // After a save to the server: the current local entry becomes server
     // scheme Name's; the entry the scheme had stays with its file and
     // catalogue section, and goes only where the menus alone had it.
     void takeServerEntry(const QString &Name);
-    // Writes Box's topology file of scheme Name, or drops it when Box holds
-    // no valid topology; false with the box that says why in Tell, unshown.
-    bool writeTopologyFile(const QString &Name, TMSB *Box, std::function<void()> &Tell);
 
 public:
     // Asks Msg and "Построить и сохранить топологию?"; on Yes numbers the

@@ -61,6 +61,49 @@ TFileKind classify(const QByteArray &b)
     return fkUnknown;
 }
 
+// Writes Box's topology to the file Path, or drops the file when Box holds
+// no valid topology; false with the box that says why in Tell, unshown.
+bool writeTopologyFile(const QString &Path, TMSB *Box, std::function<void()> &Tell)
+{
+    if (!TopologyStore()->IsTopology(Box, true)) {
+        removeThroughLink(Path);
+        return true;
+    }
+    // The scheme file is already new: a topology file that cannot follow it
+    // goes, so no block of the old drawing stays beside the new one; a link
+    // stays for the next save to write through. The block goes to the file
+    // as it is made.
+    TOwnSaveFile f(Path);
+    TSaveFileStream out(f);
+    bool made = false, onDisk = false;
+    if (f.open(QIODevice::WriteOnly)) {
+        try {
+            made = TopologyStore()->WriteTopology(Box,
+                                                  [&out](const QByteArray &Piece) { out.WriteBytes(Piece); });
+            onDisk = made && out.AllOnDisk();
+        } catch (const std::exception &) {
+            made = false;
+        }
+        if (!made && out.FailureText().isEmpty()) {
+            f.cancelWriting();
+            removeThroughLink(Path);
+            Tell = [] {
+                MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
+            };
+            return false;
+        }
+    }
+    QString synced;
+    if (!onDisk || !syncToDevice(f, &synced) || !f.commit()) {
+        const QString cut = f.isOpen() ? out.FailureText() : QString();
+        const QString why = !cut.isEmpty() ? cut : !synced.isEmpty() ? synced : f.errorString();
+        removeThroughLink(Path);
+        Tell = [why] { ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why); };
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TTopologyStore::IsTopology(TMyScrollBox *Box, bool CheckValid)
@@ -281,56 +324,15 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
 
 bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
 {
+    const QString path = SchemePath(Name, QStringLiteral(".tpg"), false);
+    if (path.isEmpty())
+        return false;
     std::function<void()> tell;
-    if (writeTopologyFile(Name, Box ? Box : FScrBox.get(), tell))
+    if (writeTopologyFile(path, Box ? Box : FScrBox.get(), tell))
         return true;
     if (tell)
         tell();
     return false;
-}
-
-bool TEditMnemo::writeTopologyFile(const QString &Name, TMSB *Box, std::function<void()> &Tell)
-{
-    const QString path = SchemePath(Name, QStringLiteral(".tpg"), false);
-    if (path.isEmpty())
-        return false;
-    if (!TopologyStore()->IsTopology(Box, true)) {
-        removeThroughLink(path);
-        return true;
-    }
-    // The scheme file is already new: a topology file that cannot follow it
-    // goes, so no block of the old drawing stays beside the new one; a link
-    // stays for the next save to write through. The block goes to the file
-    // as it is made.
-    TOwnSaveFile f(path);
-    TSaveFileStream out(f);
-    bool made = false, onDisk = false;
-    if (f.open(QIODevice::WriteOnly)) {
-        try {
-            made = TopologyStore()->WriteTopology(Box,
-                                                  [&out](const QByteArray &Piece) { out.WriteBytes(Piece); });
-            onDisk = made && out.AllOnDisk();
-        } catch (const std::exception &) {
-            made = false;
-        }
-        if (!made && out.FailureText().isEmpty()) {
-            f.cancelWriting();
-            removeThroughLink(path);
-            Tell = [] {
-                MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
-            };
-            return false;
-        }
-    }
-    QString synced;
-    if (!onDisk || !syncToDevice(f, &synced) || !f.commit()) {
-        const QString cut = f.isOpen() ? out.FailureText() : QString();
-        const QString why = !cut.isEmpty() ? cut : !synced.isEmpty() ? synced : f.errorString();
-        removeThroughLink(path);
-        Tell = [why] { ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why); };
-        return false;
-    }
-    return true;
 }
 
 bool TEditMnemo::topologyFileHeld(const QString &Topology) const
@@ -522,8 +524,8 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
             ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."),
                              QDir::toNativeSeparators(target) + QStringLiteral("\r\n") + why);
         };
-    else
-        writeTopologyFile(name, box, tellTopology);
+    else if (!topology.isEmpty())
+        writeTopologyFile(topology, box, tellTopology);
     cur->setEnabled(true);
     cur->Rec.MnmName = box->MnmName();
     cur->Rec.DBFName = name;

@@ -328,6 +328,11 @@ TEST_P(EditmnmServerTest, AddReopenWithLockGiveBackAndDelete)
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MNEMO"), 4); // three addresses and the picture
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM BMP"), 1);
     EXPECT_EQ(w.CurMenuItem()->objectName(), name);
+    // The entry of the scheme never saved here became the server scheme's.
+    for (QMenu *m : {w.miFOpenLoc, w.mFileDelete}) {
+        EXPECT_EQ(FindMnemoMenuItem(m, "PS1"), nullptr);
+        EXPECT_NE(FindMnemoMenuItem(m, name), nullptr);
+    }
     ASSERT_EQ(itemCount(w.miFOpenSrv), 1);
     EXPECT_EQ(firstItem(w.miFOpenSrv)->objectName(), name);
     EXPECT_EQ(firstItem(w.miFOpenSrv)->Caption(), "Подстанция");
