@@ -685,6 +685,12 @@ private:
     // replaced by a save.
     bool topologyFileHeld(const QString &Topology) const;
 
+    // ---- local entries beside the server's schemes
+    // After a save to the server: the current local entry becomes server
+    // scheme Name's; the entry the scheme had stays with its file and
+    // catalogue section, and goes only where the menus alone had it.
+    void takeServerEntry(const QString &Name);
+
 public:
     // Asks Msg and "Построить и сохранить топологию?"; on Yes numbers the
     // elements when none has a number and builds the topology.

@@ -4,6 +4,7 @@
 
 #include "window/Editmnm.h"
 
+#include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
 #include "foundation/ErrorOra.h"
 #include "foundation/VexDialogs.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -47,12 +49,32 @@ TMnmMenuItem *addSchemeItem(TEditMnemo *W, QMenu *Root, const TMapRecordType &Re
     return item;
 }
 
-// An item that stays takes the catalogue's record of its scheme.
+// An item that stays takes the catalogue's record of its scheme. The item
+// opens the file of its own name, whichever case the catalogue spells it in.
 void takeRecord(TEditMnemo *W, QMenu *Root, TMnmMenuItem *Item, const TMapRecordType &Rec, const QString &Dir)
 {
     Item->Rec = Rec;
+    Item->Rec.DBFName = Item->objectName();
     Item->SetCaption(Rec.LongName.trimmed());
-    Item->setEnabled(Root != W->miFOpenLoc || SchemeFilePresent(Dir, Rec.DBFName));
+    Item->setEnabled(Root != W->miFOpenLoc || SchemeFilePresent(Dir, Item->objectName()));
+}
+
+// Frees W's items of the scheme Name in both local menus, each found by name.
+void freeSchemeItems(TEditMnemo *W, const QString &Name)
+{
+    for (QMenu *root : {W->miFOpenLoc, W->mFileDelete}) {
+        TMnmMenuItemIndex at;
+        if (FindMnemoMenuIndex(root, Name, at))
+            FreeMnmMenuItem(root, at);
+    }
+}
+
+bool listedIn(const TMapFile &Map, const QString &Name)
+{
+    QStringList sections;
+    Map.ReadSections(sections);
+    return std::any_of(sections.cbegin(), sections.cend(),
+                       [&](const QString &s) { return s.compare(Name, Qt::CaseInsensitive) == 0; });
 }
 
 } // namespace
@@ -80,16 +102,13 @@ TMapMnemo::~TMapMnemo()
 bool TMapMnemo::DeleteFromMap(TMnmMenuItem *mi)
 {
     const QString name = mi->objectName();
-    const TMnmMenuItemIndex idx = mi->MnmMenuItemIndex();
-    // The catalogue is shared: every window of the folder drops the entry.
-    for (TEditMnemo *w : windowsOf(FMap.get())) {
-        TMnmMenuItemIndex at = idx;
-        if (w != FOwner && !FindMnemoMenuIndex(w->miFOpenLoc, name, at))
-            continue;
-        FreeMnmMenuItem(w->miFOpenLoc, at);
-        FreeMnmMenuItem(w->mFileDelete, at);
-    }
-    if (FMap->DeleteFromMap(name))
+    // The catalogue is shared: every window of the folder drops the entry,
+    // this one as well, its items found by the scheme's name.
+    for (TEditMnemo *w : windowsOf(FMap.get()))
+        freeSchemeItems(w, name);
+    // An entry only the menus had (a scheme never saved here) leaves the
+    // catalogue as it is.
+    if (!listedIn(*FMap, name) || FMap->DeleteFromMap(name))
         return true;
     // The delete commands have no box of their own for a catalogue they
     // could not write; the entry stays deleted here and goes from the file
@@ -216,4 +235,30 @@ void TEditMnemo::NewItemOpenDelete(const TMapRecordType &Rec, const QString &Dir
                 Index = item->MnmMenuItemIndex();
         }
     }
+}
+
+void TEditMnemo::takeServerEntry(const QString &Name)
+{
+    TMnmMenuItem *cur = FCurMenuItem;
+    if (!cur || cur->objectName().compare(Name, Qt::CaseInsensitive) == 0)
+        return;
+    const QString was = cur->objectName();
+    // The window now shows the server's scheme: its entry is that scheme's,
+    // as when it is opened from the server, and works once its file is here.
+    TMapRecordType rec = cur->Rec;
+    rec.DBFName = Name;
+    TMnmMenuItemIndex at;
+    NewItemOpenDelete(rec, LocalDir, at, true);
+    FCurMenuItem = MnmMenuItemByIndex(miFOpenLoc, at);
+    // The entry the scheme had keeps its file and its catalogue section;
+    // one that only the menus had goes once no window shows its scheme.
+    if (SchemeFilePresent(LocalDir, was) || listedIn(*MapMnemo->Map(), was))
+        return;
+    const QList<TEditMnemo *> windows = windowsOf(MapMnemo->Map());
+    const bool shown = std::any_of(windows.cbegin(), windows.cend(), [&](TEditMnemo *w) {
+        return w->FCurMenuItem && w->FCurMenuItem->objectName().compare(was, Qt::CaseInsensitive) == 0;
+    });
+    if (!shown)
+        for (TEditMnemo *w : windows)
+            freeSchemeItems(w, was);
 }

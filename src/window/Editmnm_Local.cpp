@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QScopeGuard>
 
@@ -60,6 +59,49 @@ TFileKind classify(const QByteArray &b)
     if (QByteArrayView("oOiI \r\t\v").contains(char(c)))
         return fkText;
     return fkUnknown;
+}
+
+// Writes Box's topology to the file Path, or drops the file when Box holds
+// no valid topology; false with the box that says why in Tell, unshown.
+bool writeTopologyFile(const QString &Path, TMSB *Box, std::function<void()> &Tell)
+{
+    if (!TopologyStore()->IsTopology(Box, true)) {
+        removeThroughLink(Path);
+        return true;
+    }
+    // The scheme file is already new: a topology file that cannot follow it
+    // goes, so no block of the old drawing stays beside the new one; a link
+    // stays for the next save to write through. The block goes to the file
+    // as it is made.
+    TOwnSaveFile f(Path);
+    TSaveFileStream out(f);
+    bool made = false, onDisk = false;
+    if (f.open(QIODevice::WriteOnly)) {
+        try {
+            made = TopologyStore()->WriteTopology(Box,
+                                                  [&out](const QByteArray &Piece) { out.WriteBytes(Piece); });
+            onDisk = made && out.AllOnDisk();
+        } catch (const std::exception &) {
+            made = false;
+        }
+        if (!made && out.FailureText().isEmpty()) {
+            f.cancelWriting();
+            removeThroughLink(Path);
+            Tell = [] {
+                MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
+            };
+            return false;
+        }
+    }
+    QString synced;
+    if (!onDisk || !syncToDevice(f, &synced) || !f.commit()) {
+        const QString cut = f.isOpen() ? out.FailureText() : QString();
+        const QString why = !cut.isEmpty() ? cut : !synced.isEmpty() ? synced : f.errorString();
+        removeThroughLink(Path);
+        Tell = [why] { ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why); };
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -282,46 +324,15 @@ void TEditMnemo::miFOpenLocClick(TMnmMenuItem *Sender)
 
 bool TEditMnemo::SaveTopologyFile(const QString &Name, TMSB *Box)
 {
-    if (!Box)
-        Box = FScrBox.get();
     const QString path = SchemePath(Name, QStringLiteral(".tpg"), false);
     if (path.isEmpty())
         return false;
-    if (!TopologyStore()->IsTopology(Box, true)) {
-        removeThroughLink(path);
+    std::function<void()> tell;
+    if (writeTopologyFile(path, Box ? Box : FScrBox.get(), tell))
         return true;
-    }
-    // The scheme file is already new: a topology file that cannot follow it
-    // goes, so no block of the old drawing stays beside the new one; a link
-    // stays for the next save to write through. The block goes to the file
-    // as it is made.
-    TOwnSaveFile f(path);
-    TSaveFileStream out(f);
-    bool made = false, onDisk = false;
-    if (f.open(QIODevice::WriteOnly)) {
-        try {
-            made = TopologyStore()->WriteTopology(Box,
-                                                  [&out](const QByteArray &Piece) { out.WriteBytes(Piece); });
-            onDisk = made && out.AllOnDisk();
-        } catch (const std::exception &) {
-            made = false;
-        }
-        if (!made && out.FailureText().isEmpty()) {
-            f.cancelWriting();
-            removeThroughLink(path);
-            MessageDlgAtMouse(QStringLiteral("Ошибка создания файла топологии!"), mtError, mbOK, 0);
-            return false;
-        }
-    }
-    QString synced;
-    if (!onDisk || !syncToDevice(f, &synced) || !f.commit()) {
-        const QString cut = f.isOpen() ? out.FailureText() : QString();
-        const QString why = !cut.isEmpty() ? cut : !synced.isEmpty() ? synced : f.errorString();
-        removeThroughLink(path);
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."), why);
-        return false;
-    }
-    return true;
+    if (tell)
+        tell();
+    return false;
 }
 
 bool TEditMnemo::topologyFileHeld(const QString &Topology) const
@@ -367,13 +378,14 @@ bool TEditMnemo::miFSaveNewClick()
 {
     if (!FScrBox)
         return false;
-    if (!QFileInfo(LocalDir).isDir()) {
-        if (MessageDlgAtMouse(QStringLiteral("Каталог ") + LocalDir +
-                                  QStringLiteral(" не существует. Создать?"),
-                              mtWarning, mbOKCancel, 0) != mrOk ||
-            !QDir().mkpath(LocalDir))
-            return false;
-    }
+    // Only a folder known to be absent is offered to be made; one that
+    // cannot be looked at may be there, and the save's own write says why
+    // when it cannot be written to.
+    if (filePresence(LocalDir) == TPresence::Absent &&
+        (MessageDlgAtMouse(QStringLiteral("Каталог ") + LocalDir + QStringLiteral(" не существует. Создать?"),
+                           mtWarning, mbOKCancel, 0) != mrOk ||
+         !QDir().mkpath(LocalDir)))
+        return false;
     TMnmMenuItem *cur = EnsureCurMenuItem();
     if (!cur)
         return false;
@@ -498,6 +510,22 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         oldTopology->Drop();
         TFileAside::RemoveLeftBehind(topology);
     }
+    // The new topology follows the scheme file at once: the catalogue's
+    // write below may wait seconds for another program's turn, and the
+    // scheme is not left without its topology file for so long. What it has
+    // to say comes after the catalogue, as ever.
+    std::function<void()> tellTopology;
+    if (topologyHeld)
+        tellTopology = [this] { FTopologyFile.TellRefused(); };
+    else if (oldTopology->LinkTaken() && TopologyStore()->IsTopology(box, true))
+        // The link's target could not change: the link went, and no block is
+        // written in its place.
+        tellTopology = [target = oldTopology->Target(), why = oldTopology->TargetWhy()] {
+            ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."),
+                             QDir::toNativeSeparators(target) + QStringLiteral("\r\n") + why);
+        };
+    else if (!topology.isEmpty())
+        writeTopologyFile(topology, box, tellTopology);
     cur->setEnabled(true);
     cur->Rec.MnmName = box->MnmName();
     cur->Rec.DBFName = name;
@@ -516,16 +544,8 @@ bool TEditMnemo::writeLocalScheme(TMSB *box, TMnmMenuItem *cur, const QString &n
         if (TEditMnemo *w = EditMnemoTable[i])
             if (QAction *a = FindMnemoMenuItem(w->miFOpenLoc, name))
                 a->setEnabled(true);
-    if (topologyHeld)
-        FTopologyFile.TellRefused();
-    else if (oldTopology->LinkTaken() && TopologyStore()->IsTopology(box, true))
-        // The link's target could not change: the link went, and no block is
-        // written in its place.
-        ShowErrorDetails(QStringLiteral("Ошибка создания файла топологии."),
-                         QDir::toNativeSeparators(oldTopology->Target()) + QStringLiteral("\r\n") +
-                             oldTopology->TargetWhy());
-    else
-        SaveTopologyFile(name, box);
+    if (tellTopology)
+        tellTopology();
     box->SetScale(scale);
     if (!listed) {
         // The scheme is on disk, but the catalogue could not take it.
@@ -574,8 +594,9 @@ void TEditMnemo::FileDelete(TMnmMenuItem *Sender)
             return;
         w->RefreshCommands();
     }
-    // Closing an unsaved scheme has already dropped its entry.
-    TMnmMenuItem *entry = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(miFOpenLoc, N));
+    // Closing an unsaved scheme has already dropped its entry; the entry is
+    // found by its name in the menu the command came from.
+    TMnmMenuItem *entry = qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(mFileDelete, N));
     if (mayBeAFile(path) && MessageDlgAtMouse(QStringLiteral("Внимание! Файл ") + kQuote + shown + kQuote +
                                                   QStringLiteral(" будет удален!"),
                                               mtWarning, mbOKCancel, 0) == mrOk)

@@ -246,11 +246,7 @@ void TEditMnemo::miFSaveClick(TMnmMenuItem *Sender)
     }
     const QString name = QStringLiteral("ID%1").arg(id);
     FScrBox->SetName(name);
-    cur->setObjectName(name);
-    cur->Rec.DBFName = name;
-    // The entry now names the server's scheme, whose file is not here until
-    // a local save: closing without one drops it.
-    cur->setEnabled(SchemeFilePresent(LocalDir, name));
+    takeServerEntry(name);
     rec.DBFName = name;
     TMnmMenuItemIndex at = senderIndex;
     if (isNew)

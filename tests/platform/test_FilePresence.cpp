@@ -223,8 +223,6 @@ TEST(FilePresence, NoPlaceButTheListedOnesAsksWhetherAFileExistsAnotherWay)
         {"src/window/SchemeTransforms.cpp", "QFileInfo(IniName).isFile()",
          "only chooses the message of a colouring that is not done"},
         {"src/window/Startup.cpp", "\"ZulVisio\"))).isDir()", "whether the Visio conversion is offered"},
-        {"src/window/Editmnm_Local.cpp", "QFileInfo(LocalDir).isDir()",
-         "a working folder that is not seen is offered to be made; making one that is there changes nothing"},
         {"src/window/Editmnm_Debug.cpp", "QFileInfo(LocalDir).isDir()",
          "a working folder that is not seen is made; making one that is there changes nothing"},
         {"app/demo_seed.cpp", "QDir(local).exists()",

@@ -2,6 +2,7 @@
 // machine on a shared working folder) writes Map.mmn too, and when schemes
 // come in by "Импорт схем...".
 
+#include "MenuChoice.h"
 #include "WindowTestSupport.h"
 #include "editor/MScrBx.h"
 #include "editor/MnemoMenus.h"
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -191,6 +193,72 @@ TEST_F(CatalogueTest, AnImportedSchemeOnANameAlreadyListedKeepsOneEntry)
         EXPECT_EQ(names(w->mFileDelete), listed());
         EXPECT_EQ(captions(w->miFOpenLoc), c.captions);
     }
+}
+
+// The catalogue's names are the menus' whatever their case: an entry that
+// another program spells in another case than its scheme file stays the
+// same working item in every window, opens its file, is saved into its one
+// section and is deleted with it, all through the menus.
+TEST_F(CatalogueTest, AnEntrySpeltInAnotherCaseIsFoundSavedAndDeletedThroughTheMenus)
+{
+    auto w2 = std::make_unique<TEditMnemo>();
+    ASSERT_TRUE(saveNew());
+    answers.Queue(newFileAnswer(QStringLiteral("X"), QStringLiteral("Другая")));
+    answers.Queue(mrNo); // NEW closes unchanged
+    chooseMenuItem(w->mFileNew);
+    ASSERT_TRUE(w->VPanelExist());
+    const QPointer<TMnmMenuItem> mine = item(w->miFOpenLoc, "NEW"), theirs = item(w2->miFOpenLoc, "NEW");
+    ASSERT_TRUE(mine && theirs);
+    {
+        QByteArray bytes = readBytesOf(map);
+        ASSERT_TRUE(bytes.contains("[NEW]\r\n"));
+        bytes.replace("[NEW]\r\n", "[new]\r\n");
+        QFile f(map);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    const auto spelt = [this] {
+        QStringList s;
+        for (const QString &n : listed())
+            if (n.compare(QStringLiteral("NEW"), Qt::CaseInsensitive) == 0)
+                s << n;
+        return s;
+    };
+    chooseMenuItem(w->miFSaveNew); // X: the catalogue comes in as the file has it
+    ASSERT_EQ(spelt(), QStringList{"new"});
+    EXPECT_EQ(item(w->miFOpenLoc, "new"), mine.data());
+    EXPECT_EQ(item(w2->miFOpenLoc, "new"), theirs.data());
+    for (QMenu *m : {w->miFOpenLoc, w->mFileDelete, w2->miFOpenLoc, w2->mFileDelete})
+        EXPECT_EQ(names(m).filter(QStringLiteral("new"), Qt::CaseInsensitive).size(), 1);
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_TRUE(mine->isEnabled());
+    EXPECT_TRUE(theirs->isEnabled());
+
+    chooseMenuItem(theirs);
+    ASSERT_TRUE(w2->VPanelExist()) << "the file opens from the other window's menu";
+    EXPECT_EQ(w2->VScrollBox()->Name(), QStringLiteral("NEW"));
+    answers.Queue(mrNo); // X closes unchanged
+    chooseMenuItem(mine);
+    ASSERT_TRUE(w->VPanelExist());
+    EXPECT_EQ(w->CurMenuItem(), mine.data());
+    chooseMenuItem(w->miFSaveNew);
+    EXPECT_EQ(spelt().size(), 1) << "saved into its one section";
+    EXPECT_EQ(TMapFile(map).ReadString(QStringLiteral("NEW"), QStringLiteral("LongName"), {}),
+              QStringLiteral("Новая"));
+
+    answers.Queue(mrOk);             // the entry goes
+    answers.Queue(mrNo).Queue(mrNo); // the scheme closes unchanged in both windows
+    answers.Queue(mrOk);             // its file goes
+    chooseMenuItem(item(w->mFileDelete, "NEW"));
+    EXPECT_EQ(answers.Pending(), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(spelt().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(LocalDir).filePath(QStringLiteral("NEW.mnm"))));
+    for (QMenu *m : {w->miFOpenLoc, w->mFileDelete, w2->miFOpenLoc, w2->mFileDelete})
+        EXPECT_TRUE(names(m).filter(QStringLiteral("new"), Qt::CaseInsensitive).isEmpty());
+    EXPECT_FALSE(w->VPanelExist());
+    EXPECT_FALSE(w2->VPanelExist());
+    closeWindow(w2);
 }
 
 // The save that "Открыть" asks for before it closes the scheme brings

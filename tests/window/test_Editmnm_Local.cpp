@@ -3,6 +3,7 @@
 // deleted while their scheme is open.
 
 #include "CanvasKeys.h"
+#include "MenuChoice.h"
 #include "WindowTestSupport.h"
 #include "editor/EditorPaths.h"
 #include "editor/MScrBx.h"
@@ -16,6 +17,7 @@
 #include "foundation/vexClasses.h"
 #include "platform/core/FileAside.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/TurnLock.h"
 #include "support/DeviceFailure.h"
 #include "support/OwnTempFiles.h"
 #include "support/ReadFailure.h"
@@ -28,21 +30,26 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -59,6 +66,42 @@ QByteArray readBytes(const QString &path)
 
 // The details of a file the disk took only part of.
 const QRegularExpression kCutFile(QStringLiteral("записано \\d+ байт из \\d+\\.$"));
+
+// Moves Element one step right through its property dialog, as a user
+// does: a right click on it opens the dialog, the arrow key takes "X :" one
+// further, and "Применить" is clicked.
+::testing::AssertionResult nudgeRightByItsDialog(TScriptedAnswerer &Answers, TEditMnemo &W, TControl *Element)
+{
+    TMSB *box = W.VScrollBox();
+    const int left = Element->Left();
+    bool shown = false;
+    Answers.QueueDialog([&shown](QDialog *d) {
+        auto *x = d->findChild<QSpinBox *>(QStringLiteral("seX"));
+        QPushButton *apply = nullptr;
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Применить"))
+                apply = b;
+        if (!x || !apply)
+            return mrCancel;
+        shown = true;
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            return mrCancel;
+        QTest::keyClick(x, Qt::Key_Up);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        return d->result() == QDialog::Accepted ? mrOk : mrCancel;
+    });
+    W.activateWindow();
+    if (!QTest::qWaitForWindowActive(&W))
+        return ::testing::AssertionFailure() << "the window is not active";
+    QTest::mouseClick(box->viewport(), Qt::RightButton, Qt::NoModifier,
+                      QPoint(Element->Left() + 100, Element->Top() + 4));
+    if (!shown)
+        return ::testing::AssertionFailure() << "no property dialog";
+    if (Element->Left() != left + 1)
+        return ::testing::AssertionFailure() << "moved from " << left << " to " << Element->Left();
+    return ::testing::AssertionSuccess();
+}
 
 struct LocalTest : ::testing::Test {
     QTemporaryDir dir;
@@ -593,7 +636,7 @@ TEST_F(LocalTest, TheParametersDialogSetsBothSchemeFontsAndWindowsStartInMillime
 TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheScheme)
 {
     using testsupport::DeviceFailure;
-    // A save syncs the scheme, the catalogue and the topology, in that order.
+    // A save syncs the scheme, the topology and the catalogue, in that order.
     const struct {
         const char *what;
         bool text;
@@ -606,8 +649,8 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
         {"the scheme in text form", true, DeviceFailure::Sync, 1, "Ошибка создания файла.", "Dev.mnm"},
         {"the scheme on a share failing at the close", false, DeviceFailure::Close, 1,
          "Ошибка создания файла.", "Dev.mnm"},
-        {"the catalogue", false, DeviceFailure::Sync, 2, nullptr, "Map.mmn"},
-        {"the topology", false, DeviceFailure::Sync, 3, "Ошибка создания файла топологии.", nullptr},
+        {"the topology", false, DeviceFailure::Sync, 2, "Ошибка создания файла топологии.", nullptr},
+        {"the catalogue", false, DeviceFailure::Sync, 3, nullptr, "Map.mmn"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -647,12 +690,12 @@ TEST_F(LocalTest, ADeviceThatFailsAtTheSyncOrCloseIsAFailedSaveOfEachFileOfTheSc
             EXPECT_NE(readBytes(path(QStringLiteral("Dev.mnm"))), scheme);
         }
         if (c.at == 2) {
-            EXPECT_FALSE(saved);
-            EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
-        }
-        if (c.at == 3) {
             EXPECT_TRUE(saved) << "the scheme itself is saved";
             EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Dev.tpg"))));
+        }
+        if (c.at == 3) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(readBytes(path(QStringLiteral("Map.mmn"))), catalogue);
         }
         EXPECT_TRUE(noSetAsideIn(LocalDir));
         closeAndClear(w);
@@ -670,8 +713,8 @@ TEST_F(LocalTest, AStopAfterTheSchemeIsNewNeverLeavesTheOldTopologyBesideIt)
         int at;       // the sync the process stops at
     } cases[] = {
         {"no topology, stopped at the catalogue", false, 2},
-        {"its own topology, stopped at the catalogue", true, 2},
-        {"its own topology, stopped at the topology", true, 3},
+        {"its own topology, stopped at the topology", true, 2},
+        {"its own topology, stopped at the catalogue", true, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -826,69 +869,76 @@ TEST_F(LocalTest, AFailedCommitGivesTheOldTopologyBackBeforeItsBox)
 // An element moved one step by "Сдвиг вправо" leaves the saved topology
 // behind the drawing: the save that would drop it asks the missing-topology
 // question first, while the topology file is still there; a save with
-// nothing moved asks nothing and keeps the file.
+// nothing moved asks nothing and keeps the file. The step is taken by the
+// key, which the canvas notes, and through the element's property dialog,
+// which gives the element its copy's place without the canvas noting it:
+// the save judges both by the whole drawing.
 TEST_F(LocalTest, ASaveThatWouldDropTheTopologyAsksBeforeItsFileGoes)
 {
-    for (const TMovedSave &c : MovedSaves) {
-        SCOPED_TRACE(c.what);
-        TEditMnemo w;
-        w.resize(900, 700);
-        w.show();
-        newScheme(w, QStringLiteral("Moved"), QStringLiteral("Сдвинутая"));
-        TMSB *box = w.VScrollBox();
-        ASSERT_EQ(box->Status(), msStation);
-        w.miWarnNotTopo->setChecked(c.warn);
-        drawWithTopology(box);
-        const std::size_t before = answers.Asked().size();
-        ASSERT_TRUE(w.miFSaveNewClick());
-        ASSERT_EQ(answers.Asked().size(), before) << "a topology that fits asks nothing";
-        const QString tpg = path(QStringLiteral("Moved.tpg"));
-        const QByteArray saved = readBytes(tpg);
-        ASSERT_FALSE(saved.isEmpty());
-        // Opened again, with its topology from the file.
-        answers.Queue(mrNo);
-        ASSERT_TRUE(w.CloseMnemo(true));
-        item(w.miFOpenLoc, QStringLiteral("Moved"))->trigger();
-        ASSERT_TRUE(w.VPanelExist());
-        box = w.VScrollBox();
-        ASSERT_EQ(topologyOf(box), saved);
+    for (const TMovedSave &c : MovedSaves)
+        for (const bool byDialog : {false, true}) {
+            if (byDialog && !c.moved)
+                continue;
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(byDialog ? "moved through its property dialog" : "moved by the key");
+            TEditMnemo w;
+            w.resize(900, 700);
+            w.show();
+            newScheme(w, QStringLiteral("Moved"), QStringLiteral("Сдвинутая"));
+            TMSB *box = w.VScrollBox();
+            ASSERT_EQ(box->Status(), msStation);
+            w.miWarnNotTopo->setChecked(c.warn);
+            drawWithTopology(box);
+            const std::size_t before = answers.Asked().size();
+            ASSERT_TRUE(w.miFSaveNewClick());
+            ASSERT_EQ(answers.Asked().size(), before) << "a topology that fits asks nothing";
+            const QString tpg = path(QStringLiteral("Moved.tpg"));
+            const QByteArray saved = readBytes(tpg);
+            ASSERT_FALSE(saved.isEmpty());
+            // Opened again, with its topology from the file.
+            answers.Queue(mrNo);
+            ASSERT_TRUE(w.CloseMnemo(true));
+            item(w.miFOpenLoc, QStringLiteral("Moved"))->trigger();
+            ASSERT_TRUE(w.VPanelExist());
+            box = w.VScrollBox();
+            ASSERT_EQ(topologyOf(box), saved);
 
-        auto *line = dynamic_cast<TLine *>(box->GetResource(1));
-        ASSERT_NE(line, nullptr);
-        const int left = line->Left();
-        if (c.moved) {
-            ASSERT_TRUE(nudgeRightByTheKey(w, line));
+            auto *line = dynamic_cast<TLine *>(box->GetResource(1));
+            ASSERT_NE(line, nullptr);
+            const int left = line->Left();
+            if (c.moved) {
+                ASSERT_TRUE(byDialog ? nudgeRightByItsDialog(answers, w, line) : nudgeRightByTheKey(w, line));
+            }
+            std::optional<QByteArray> whenAsked; // the topology file as the question found it
+            if (c.answer != mrNone)
+                answers.QueueDialog([&](QDialog *) {
+                    whenAsked = readBytes(tpg);
+                    return c.answer;
+                });
+            const std::size_t asked = answers.Asked().size();
+            w.miFSaveNew->trigger();
+            EXPECT_EQ(answers.Pending(), 0);
+            if (c.answer == mrNone) {
+                EXPECT_EQ(answers.Asked().size(), asked);
+            } else {
+                ASSERT_EQ(answers.Asked().size(), asked + 1);
+                EXPECT_EQ(answers.LastAsked().Text, MissingTopologyQuestion);
+                EXPECT_EQ(whenAsked, std::optional<QByteArray>(saved)) << "asked before the file goes";
+            }
+            if (!c.moved) {
+                EXPECT_EQ(readBytes(tpg), saved);
+            } else if (c.answer != mrYes) {
+                EXPECT_FALSE(QFileInfo::exists(tpg)) << "the old drawing's topology is not the moved one's";
+            }
+            if (c.answer == mrYes) {
+                const QByteArray built = topologyOf(box);
+                ASSERT_FALSE(built.isEmpty());
+                EXPECT_NE(built, saved);
+                EXPECT_EQ(readBytes(tpg), built) << "the topology of the moved line is written";
+            }
+            EXPECT_EQ(line->Left(), left + (c.moved ? 1 : 0));
+            closeAndClear(w);
         }
-        std::optional<QByteArray> whenAsked; // the topology file as the question found it
-        if (c.answer != mrNone)
-            answers.QueueDialog([&](QDialog *) {
-                whenAsked = readBytes(tpg);
-                return c.answer;
-            });
-        const std::size_t asked = answers.Asked().size();
-        w.miFSaveNew->trigger();
-        EXPECT_EQ(answers.Pending(), 0);
-        if (c.answer == mrNone) {
-            EXPECT_EQ(answers.Asked().size(), asked);
-        } else {
-            ASSERT_EQ(answers.Asked().size(), asked + 1);
-            EXPECT_EQ(answers.LastAsked().Text, MissingTopologyQuestion);
-            EXPECT_EQ(whenAsked, std::optional<QByteArray>(saved)) << "asked before the file goes";
-        }
-        if (!c.moved) {
-            EXPECT_EQ(readBytes(tpg), saved);
-        } else if (c.answer != mrYes) {
-            EXPECT_FALSE(QFileInfo::exists(tpg)) << "the old drawing's topology is not the moved one's";
-        }
-        if (c.answer == mrYes) {
-            const QByteArray built = topologyOf(box);
-            ASSERT_FALSE(built.isEmpty());
-            EXPECT_NE(built, saved);
-            EXPECT_EQ(readBytes(tpg), built) << "the topology of the moved line is written";
-        }
-        EXPECT_EQ(line->Left(), left + (c.moved ? 1 : 0));
-        closeAndClear(w);
-    }
 }
 
 // A station scheme saved with its topology and opened while its topology
@@ -1000,7 +1050,8 @@ TEST_F(LocalTest, ALinkedTopologyNeverFailsTheSaveAndStaysALinkWhereItsTargetCan
         bool linkStays;
         bool said; // an error box
     } cases[] = {
-        {"the new block cannot be written", DeviceFailure::Sync, 3, EIO, true, true},
+        // The scheme's sync comes first, the new block's second.
+        {"the new block cannot be written", DeviceFailure::Sync, 2, EIO, true, true},
         // The first rename is the one that takes the target from its name.
         {"the target's folder takes no change", DeviceFailure::Rename, 1, EROFS, false, true},
         {"the target's folder is closed to the user", DeviceFailure::Rename, 1, EACCES, false, true},
@@ -1379,4 +1430,123 @@ TEST_F(LocalTest, TheTextFormsBinaryFileCarriesNoLockWhileTheSchemeIsWritten)
     EXPECT_TRUE(saved.contains("TLine")) << "the line came back from the binary form";
     answers.Queue(mrNo);
     EXPECT_TRUE(w.CloseMnemo(true));
+}
+
+// "Сохранить" into a working folder: only a folder known not to be there is
+// offered to be made. One whose look fails may be there and is written to;
+// a file standing at its name fails the save with the reason.
+TEST_F(LocalTest, OnlyAWorkingFolderThatIsNotThereIsOfferedToBeMade)
+{
+    const QString home = LocalDir;
+    enum TFolder { Absent, LookFails, AFile };
+    const struct {
+        const char *what;
+        TFolder folder;
+        TModalResult answer; // to "... не существует. Создать?", mrNone: not asked
+        bool saved;
+    } cases[] = {
+        {"not there, made", Absent, mrOk, true},
+        {"not there, not made", Absent, mrCancel, false},
+        {"there, its look fails", LookFails, mrNone, true},
+        {"a file at its name", AFile, mrNone, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalDir = QDir(home).filePath(QStringLiteral("work%1").arg(++n));
+        if (c.folder == LookFails) {
+            ASSERT_TRUE(QDir().mkpath(LocalDir));
+        }
+        if (c.folder == AFile) {
+            QFile f(LocalDir);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        {
+            TEditMnemo w;
+            newScheme(w, QStringLiteral("Here"), QStringLiteral("Здесь"));
+            const std::size_t asked = answers.Asked().size();
+            if (c.answer != mrNone)
+                answers.Queue(c.answer);
+            {
+                std::optional<testsupport::StatFailure> look;
+                if (c.folder == LookFails)
+                    look.emplace(LocalDir);
+                chooseMenuItem(w.miFSaveNew);
+                if (look) {
+                    EXPECT_GT(testsupport::StatFailure::Failed(), 0);
+                }
+            }
+            EXPECT_EQ(answers.Pending(), 0);
+            int offered = 0;
+            for (std::size_t i = asked; i < answers.Asked().size(); ++i)
+                offered += answers.Asked()[i].Text ==
+                           QStringLiteral("Каталог ") + LocalDir + QStringLiteral(" не существует. Создать?");
+            EXPECT_EQ(offered, c.folder == Absent ? 1 : 0);
+            EXPECT_EQ(QFileInfo::exists(path(QStringLiteral("Here.mnm"))), c.saved);
+            if (c.saved) {
+                EXPECT_EQ(sections(), QStringList{QStringLiteral("Here")});
+            }
+            if (c.folder == AFile) {
+                const TDialogQuestion &said = answers.LastAsked();
+                EXPECT_EQ(said.Text, QStringLiteral("Ошибка создания файла."));
+                const QStringList details = said.Details.split(QStringLiteral("\r\n"));
+                ASSERT_EQ(details.size(), 2) << said.Details.toStdString();
+                EXPECT_EQ(details[0], QDir::toNativeSeparators(path(QStringLiteral("Here.mnm"))));
+                EXPECT_FALSE(details[1].isEmpty());
+            }
+            answers.Queue(mrNo);
+            EXPECT_TRUE(w.CloseMnemo(false));
+        }
+    }
+    LocalDir = home;
+}
+
+// A save whose catalogue waits for another program's turn: the scheme's new
+// topology file is there all the while, not only once the turn came.
+TEST_F(LocalTest, TheNewTopologyIsThereWhileTheCatalogueWaitsForItsTurn)
+{
+    TEditMnemo w;
+    newScheme(w, QStringLiteral("Waits"), QStringLiteral("Ждущая"));
+    TMSB *box = w.VScrollBox();
+    drawWithTopology(box);
+    ASSERT_TRUE(w.miFSaveNewClick());
+    const QString tpg = path(QStringLiteral("Waits.tpg"));
+    const QByteArray old = readBytes(tpg);
+    ASSERT_FALSE(old.isEmpty());
+    redrawWithTopology(box);
+    const QByteArray fresh = topologyOf(box);
+    ASSERT_FALSE(fresh.isEmpty());
+    ASSERT_NE(fresh, old);
+
+    // Another program on the folder holds the catalogue's turn until it has
+    // seen the new topology on disk (or for 10 s at most).
+    const QString lock = turnLockName(path(QStringLiteral("Map.mmn")));
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mnemoedit turn\nmachine 0123456789ab\npid 4242\ntime 2030-01-01T00:00:00.000Z\n"
+                "host disp-2\ntoken 0123456789abcdef\n");
+    }
+    setTurnWaitForTests(30000);
+    std::atomic<bool> seen{false};
+    std::thread other([&] {
+        QElapsedTimer t;
+        t.start();
+        while (!seen && t.elapsed() < 10000) {
+            if (readBytes(tpg) == fresh)
+                seen = true;
+            else
+                QThread::msleep(2);
+        }
+        QFile::remove(lock);
+    });
+    const bool saved = w.miFSaveNewClick();
+    other.join();
+    setTurnWaitForTests(-1);
+    EXPECT_TRUE(seen) << "the new topology came only after the turn";
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readBytes(tpg), fresh);
+    EXPECT_EQ(sections(), QStringList{QStringLiteral("Waits")});
+    EXPECT_TRUE(noSetAsideIn(LocalDir));
+    closeAndClear(w);
 }

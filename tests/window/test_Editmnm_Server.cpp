@@ -7,6 +7,7 @@
 #include "foundation/db/FoundationDbFixture.h"
 
 #include "CanvasKeys.h"
+#include "MenuChoice.h"
 #include "WindowTestSupport.h"
 #include "addressing/CIM.h"
 #include "editor/EditorPaths.h"
@@ -327,6 +328,11 @@ TEST_P(EditmnmServerTest, AddReopenWithLockGiveBackAndDelete)
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM MNEMO"), 4); // three addresses and the picture
     EXPECT_EQ(count(base->ADatabase, "SELECT COUNT(*) FROM BMP"), 1);
     EXPECT_EQ(w.CurMenuItem()->objectName(), name);
+    // The entry of the scheme never saved here became the server scheme's.
+    for (QMenu *m : {w.miFOpenLoc, w.mFileDelete}) {
+        EXPECT_EQ(FindMnemoMenuItem(m, "PS1"), nullptr);
+        EXPECT_NE(FindMnemoMenuItem(m, name), nullptr);
+    }
     ASSERT_EQ(itemCount(w.miFOpenSrv), 1);
     EXPECT_EQ(firstItem(w.miFOpenSrv)->objectName(), name);
     EXPECT_EQ(firstItem(w.miFOpenSrv)->Caption(), "Подстанция");
@@ -409,6 +415,96 @@ TEST_P(EditmnmServerTest, AddedSchemeNotSavedLocallyLeavesNoEntryWithoutAFile)
     map.ReadSections(sections);
     for (const QString &section : sections)
         EXPECT_TRUE(QFileInfo::exists(QDir(LocalDir).filePath(section + ".mnm"))) << section.toStdString();
+}
+
+// A local scheme saved to the server, as a new scheme or over another one:
+// the window then shows the server's scheme, while the scheme's own entry
+// keeps working in the local menus whatever the close does with the
+// server's: it opens again, and "Удалить" takes its file and its section.
+TEST_P(EditmnmServerTest, ALocalSchemeSavedToTheServerKeepsItsEntryInTheLocalMenus)
+{
+    exec(base->ADatabase,
+         "INSERT INTO MAP (IDMNEMO, MNM_NAME, LONG_NAME, NUM) VALUES (50, 'Др', 'Другая', 2)");
+    TEditMnemo &w = window();
+    connect(w);
+    const auto item = [](QMenu *m, const QString &name) {
+        return qobject_cast<TMnmMenuItem *>(FindMnemoMenuItem(m, name));
+    };
+    const auto listed = [](const QString &name) {
+        QStringList sections;
+        TMapFile(QDir(LocalDir).filePath("Map.mmn")).ReadSections(sections);
+        return sections.contains(name);
+    };
+    const auto fileOf = [](const QString &name) { return QDir(LocalDir).filePath(name + ".mnm"); };
+    const struct {
+        const char *what;
+        bool over;             // "Вернуть в..." the scheme ID50, else "Добавить"
+        TModalResult keepCopy; // the close's question whether to save here
+    } cases[] = {
+        {"added, closed without a copy here", false, mrNo},
+        {"added, its copy saved here at the close", false, mrYes},
+        {"saved over another, closed without a copy here", true, mrNo},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString local = QStringLiteral("PS_YUG%1").arg(++n);
+        newSchemeWithElements(w, local, "ПС Южная");
+        chooseMenuItem(w.miFSaveNew);
+        ASSERT_TRUE(QFileInfo::exists(fileOf(local)));
+        ASSERT_TRUE(listed(local));
+
+        if (c.over) {
+            ASSERT_TRUE(w.BuildSrvMenu());
+            answers.Queue(mrOk); // replace the server table?
+            chooseMenuItem(item(w.miFSave, "ID50"));
+        } else {
+            chooseMenuItem(w.miFNew);
+        }
+        EXPECT_EQ(answers.Pending(), 0);
+        ASSERT_TRUE(w.CurMenuItem());
+        const QString server = w.CurMenuItem()->objectName();
+        ASSERT_TRUE(server.startsWith("ID")) << server.toStdString();
+        if (c.over) {
+            EXPECT_EQ(server, "ID50");
+        }
+        EXPECT_EQ(w.VScrollBox()->Name(), server);
+        for (QMenu *m : {w.miFOpenLoc, w.mFileDelete}) {
+            ASSERT_TRUE(item(m, local)) << "the scheme's own entry stays";
+            EXPECT_TRUE(item(m, local)->isEnabled());
+        }
+
+        answers.Queue(c.keepCopy);
+        if (c.keepCopy == mrNo)
+            answers.Queue(mrOk); // the server's scheme has no file here: go on
+        chooseMenuItem(w.miClose);
+        EXPECT_EQ(answers.Pending(), 0);
+        ASSERT_FALSE(w.VPanelExist());
+        EXPECT_TRUE(listed(local));
+        EXPECT_TRUE(QFileInfo::exists(fileOf(local)));
+        EXPECT_EQ(listed(server), c.keepCopy == mrYes);
+        EXPECT_EQ(QFileInfo::exists(fileOf(server)), c.keepCopy == mrYes);
+        EXPECT_EQ(item(w.miFOpenLoc, server) != nullptr, c.keepCopy == mrYes);
+
+        ASSERT_TRUE(item(w.miFOpenLoc, local));
+        chooseMenuItem(item(w.miFOpenLoc, local));
+        ASSERT_TRUE(w.VPanelExist());
+        EXPECT_EQ(w.VScrollBox()->Name(), local);
+        EXPECT_EQ(w.CurMenuItem()->objectName(), local);
+        answers.Queue(mrNo); // save in the local folder?
+        chooseMenuItem(w.miClose);
+        ASSERT_FALSE(w.VPanelExist());
+
+        answers.Queue(mrOk).Queue(mrOk); // the entry and then its file go
+        chooseMenuItem(item(w.mFileDelete, local));
+        EXPECT_EQ(answers.Pending(), 0);
+        QApplication::processEvents();
+        EXPECT_FALSE(QFileInfo::exists(fileOf(local)));
+        EXPECT_FALSE(listed(local));
+        EXPECT_EQ(item(w.miFOpenLoc, local), nullptr);
+        EXPECT_EQ(item(w.mFileDelete, local), nullptr);
+        EXPECT_EQ(listed(server), c.keepCopy == mrYes) << "the server's copy is another entry";
+    }
 }
 
 TEST_P(EditmnmServerTest, SchemeLockedByAnotherEditorIsRefused)
