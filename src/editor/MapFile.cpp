@@ -328,7 +328,9 @@ bool TMapFile::UpdateFile()
         }
         return !FDamagedFile || keepDamagedFile();
     });
-    turn.Release();
+    // A lock left behind makes other writers wait: said with the write's outcome.
+    QString notReleased;
+    const bool released = turn.Release(&notReleased);
     if (!written) {
         FSections = std::move(sections);
         sectionsChanged();
@@ -336,6 +338,8 @@ bool TMapFile::UpdateFile()
         FBaseBytes = baseBytes;
         FDamage = damage; // what this write found, the next one finds again
         FDamagedFile = damagedFile;
+        if (!released)
+            FWriteFailure += QStringLiteral("\r\n") + notReleased;
         return false;
     }
     FBase = FSections;
@@ -345,6 +349,8 @@ bool TMapFile::UpdateFile()
     if (changed)
         tellWatchers();
     tellDamage();
+    if (!released)
+        MessageDlgAtMouse(notReleased, mtWarning, mbOK, 0);
     return true;
 }
 

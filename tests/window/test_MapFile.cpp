@@ -630,3 +630,33 @@ TEST(MnemoMenus, ItemsGoUnderTheirSubmenusAndAreWalkedDepthFirst)
     FreeMnmMenuItem(&root, b->MnmMenuItemIndex());
     EXPECT_TRUE(MnmMenuItemIndexEqual(e->MnmMenuItemIndex(), MakeMnmMenuItemIndex(1, -1, 1)));
 }
+
+// A lock the write cannot remove makes other writers wait: the write says so,
+// with the box after a good write and in its failure after a failed one.
+TEST_F(MapFileTest, ALockTheWriteCannotRemoveIsSaid)
+{
+    const QString lock = turnLockName(file());
+    const QString reason = systemErrorText(EBUSY);
+    for (const bool writeFails : {false, true}) {
+        SCOPED_TRACE(writeFails ? "the write fails" : "the write is done");
+        TScriptedAnswerer answers;
+        TMapFile m(file());
+        // A name the catalogue's code page cannot hold fails the write before anything is made.
+        put(m, writeFails ? "FAILS" : "DONE",
+            writeFails ? QStringLiteral("Схема Ω") : QStringLiteral("Схема"));
+        bool written = false;
+        {
+            testsupport::RemovalFailure removal(1);
+            written = m.UpdateFile();
+            EXPECT_EQ(testsupport::RemovalFailure::Failed(), 1);
+        }
+        EXPECT_EQ(written, !writeFails);
+        const QString said = writeFails                    ? m.WriteFailure()
+                             : answers.Asked().size() == 1 ? answers.Asked().front().Text
+                                                           : QString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(lock)) && said.contains(reason))
+            << said.toStdString();
+        EXPECT_EQ(answers.Asked().size(), writeFails ? 0u : 1u);
+        ASSERT_TRUE(QFile::remove(lock));
+    }
+}
