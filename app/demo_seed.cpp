@@ -535,6 +535,7 @@ void seedComputed(TOracleSession &s)
 // album, made by the passport routines themselves.
 void seedPassport(TOracleSession &s)
 {
+    const char *const kMaker = "ОАО «Тольяттинский трансформатор»";
     TOracleQuery q;
     q.Session = &s;
     q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM PRIBOR_PROPERTY"));
@@ -592,6 +593,10 @@ void seedPassport(TOracleSession &s)
                 "INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 10, 1, 0)"));
     exec(s, QStringLiteral(
                 "INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 11, 2, 0)"));
+    // The windings' maker is the title's maker, so Ctrl+F on that cell finds
+    // the transformer whose title carries it.
+    exec(s, QStringLiteral(
+                "INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 1, 3, 0)"));
     s.Commit();
     TScriptedAnswerer answers;
     const bool writing = DBWriteEnabled;
@@ -609,11 +614,11 @@ void seedPassport(TOracleSession &s)
     SavePassportValues(tma, &grid, QStringLiteral("Капитальный ремонт в 2021 году"));
     TfPropTable table;
     if (table.OpenTable(tma + QStringLiteral(".8"))) {
-        const char *rows[][2] = {{"ВН", "0.42"}, {"НН", "0.011"}};
+        const char *rows[][3] = {{"ВН", "0.42", kMaker}, {"НН", "0.011", kMaker}};
         for (const auto &r : rows) {
             table.AddRow();
             const int row = table.PropTable->rowCount() - 1;
-            for (int c = 1; c <= 2; ++c) {
+            for (int c = 1; c <= 3; ++c) {
                 table.Cell(row, c)->CurValue = QString::fromUtf8(r[c - 1]);
                 table.PropTable->item(row, c)->setText(QString::fromUtf8(r[c - 1]));
             }
@@ -676,7 +681,7 @@ void seedPassport(TOracleSession &s)
     titleEditor.SetInfo(tma, names);
     titleEditor.LoadTitle();
     if (const auto maker = titleEditor.Property(1)) {
-        maker->CurValue = QStringLiteral("ОАО «Тольяттинский трансформатор»");
+        maker->CurValue = QString::fromUtf8(kMaker);
         titleEditor.Save();
     }
     DBWriteEnabled = writing;
