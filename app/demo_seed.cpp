@@ -319,7 +319,8 @@ void seedTelemetry(TOracleSession &s)
         {"5", "Выключатели", "0"},         {"6", "Разъединители", "0"},     {"12", "Токи", "1"},
         {"13", "Напряжения", "1"},         {"20", "Счетчики энергии", "2"}, {"30", "Команды ТУ", "3"},
         {"40", "Скорость изменения", "4"}, {"500", "Трансформаторы", "5"},  {"60", "Энергия за сутки", "6"},
-        {"70", "Средние токи", "7"},       {"80", "Балансы", "8"},          {"910", "Связь с КП", "9"}};
+        {"70", "Средние токи", "7"},       {"80", "Балансы", "8"},          {"910", "Связь с КП", "9"},
+        {"89", "Обобщенная авария", "0"}};
     for (const auto &k : kinds)
         exec(s, QStringLiteral("INSERT INTO NAME_KND (KIND, NAME, ID_TYPE) VALUES (:K, :N, :T)"),
              {{QStringLiteral("K"), k[0].toInt()},
@@ -361,6 +362,7 @@ void seedTelemetry(TOracleSession &s)
         {"70000012", "Средний ток ВЛ-110", 12, 70, 48},
         {"80000012", "Баланс ПС Южная", 12, 80, 2.5},
         {"90000012", "Связь с КП ПС Южная", 12, 910, 1},
+        {"00000089", "Авария ПС Южная", 12, 89, 0},
     };
     for (const Param &p : params)
         exec(s,
@@ -391,12 +393,20 @@ void seedTelemetry(TOracleSession &s)
     exec(s, QStringLiteral("INSERT INTO SHEMA (CODE, TMA, SOFT_VAL) VALUES (0, '00000012', 1)"));
     exec(s,
          QStringLiteral("INSERT INTO PASSPORT (TMA, PASSPORT_) VALUES ('00000012', 'Заменён в 2019 году')"));
+    // The generalised alarm watches the switches of ПС Южная and its bus
+    // voltage; a switching signal is stored with 0, a measurement with 1.
+    const std::pair<const char *, int> watched[] = {{"00000012", 0}, {"00000013", 0}, {"10000013", 1}};
+    for (const auto &[tma, type] : watched)
+        exec(s,
+             QStringLiteral(
+                 "INSERT INTO GEN_ALARM_CONTENT (TMA, CONTENT, F_TYPE) VALUES ('00000089', :C, :F)"),
+             {{QStringLiteral("C"), QString::fromLatin1(tma)}, {QStringLiteral("F"), type}});
     // Switching devices take switching signals and telecontrol, transformers
     // their own kind and measurements, a current value every measurement,
     // every other element kind every signal kind.
     const QList<int> switching = {5, 6, 30}, transformer = {500, 12, 13},
                      values = {12, 13, 20, 40, 60, 70, 80},
-                     all = {5, 6, 12, 13, 20, 30, 40, 500, 60, 70, 80, 910};
+                     all = {5, 6, 12, 13, 20, 30, 40, 500, 60, 70, 80, 910, 89};
     for (const auto &tag : SignalKindTagCodes()) {
         const QList<int> &kinds = QList<int>{420, 210, 200, 205, 207, 232, 235, 120, 203}.contains(tag)
                                       ? switching
@@ -525,6 +535,7 @@ void seedComputed(TOracleSession &s)
 // album, made by the passport routines themselves.
 void seedPassport(TOracleSession &s)
 {
+    const char *const kMaker = "ОАО «Тольяттинский трансформатор»";
     TOracleQuery q;
     q.Session = &s;
     q.SetSQLText(QStringLiteral("SELECT COUNT(*) N FROM PRIBOR_PROPERTY"));
@@ -582,6 +593,10 @@ void seedPassport(TOracleSession &s)
                 "INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 10, 1, 0)"));
     exec(s, QStringLiteral(
                 "INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 11, 2, 0)"));
+    // The windings' maker is the title's maker, so Ctrl+F on that cell finds
+    // the transformer whose title carries it.
+    exec(s, QStringLiteral(
+                "INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (8, 1, 3, 0)"));
     s.Commit();
     TScriptedAnswerer answers;
     const bool writing = DBWriteEnabled;
@@ -599,11 +614,11 @@ void seedPassport(TOracleSession &s)
     SavePassportValues(tma, &grid, QStringLiteral("Капитальный ремонт в 2021 году"));
     TfPropTable table;
     if (table.OpenTable(tma + QStringLiteral(".8"))) {
-        const char *rows[][2] = {{"ВН", "0.42"}, {"НН", "0.011"}};
+        const char *rows[][3] = {{"ВН", "0.42", kMaker}, {"НН", "0.011", kMaker}};
         for (const auto &r : rows) {
             table.AddRow();
             const int row = table.PropTable->rowCount() - 1;
-            for (int c = 1; c <= 2; ++c) {
+            for (int c = 1; c <= 3; ++c) {
                 table.Cell(row, c)->CurValue = QString::fromUtf8(r[c - 1]);
                 table.PropTable->item(row, c)->setText(QString::fromUtf8(r[c - 1]));
             }
@@ -666,7 +681,7 @@ void seedPassport(TOracleSession &s)
     titleEditor.SetInfo(tma, names);
     titleEditor.LoadTitle();
     if (const auto maker = titleEditor.Property(1)) {
-        maker->CurValue = QStringLiteral("ОАО «Тольяттинский трансформатор»");
+        maker->CurValue = QString::fromUtf8(kMaker);
         titleEditor.Save();
     }
     DBWriteEnabled = writing;

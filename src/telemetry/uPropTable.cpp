@@ -7,6 +7,7 @@
 #include "foundation/TempTmp.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/db/OracleBase.h"
+#include "foundation/vexUtils.h"
 #include "telemetry/PassportGrid.h"
 #include "telemetry/PassportToolButton.h"
 #include "telemetry/TmaLock.h"
@@ -92,6 +93,9 @@ TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FRea
     PropTable = new QTableWidget(FixedRows + 1, 2, this);
     PropTable->setObjectName(QStringLiteral("PropTable"));
     PropTable->setFont(QFont(QStringLiteral("Times New Roman"), 12));
+    // The captions are drawn in the grid's font too (a header takes no font
+    // from a table that has a parent).
+    PropTable->horizontalHeader()->setFont(PropTable->font());
     PropTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PropTable->setSelectionMode(QAbstractItemView::SingleSelection);
     // Rows are numbered and moved by their own column 0.
@@ -99,6 +103,13 @@ TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FRea
     PropTable->horizontalHeader()->setDefaultAlignment(
         Qt::Alignment(int(Qt::AlignCenter | Qt::TextWordWrap)));
     PropTable->horizontalHeader()->setTextElideMode(Qt::ElideNone);
+    // Values wrap inside their cells; a row grows to the text it holds.
+    PropTable->setWordWrap(true);
+    PropTable->setTextElideMode(Qt::ElideNone);
+    // The column-number row is three quarters of the caption row as it is
+    // made, one line high.
+    FNumberRowHeight = RoundHalfAway(PropTable->horizontalHeader()->sizeHint().height() * 0.75);
+    PropTable->verticalHeader()->setMinimumSectionSize(FNumberRowHeight);
     new TGridRowDrag(
         PropTable, [this] { return FReadOnly || FTableEmpty ? 0 : FFixedCols; },
         [this](int from, int to) {
@@ -130,8 +141,12 @@ TfPropTable::TfPropTable(QWidget *parent, bool readOnly) : QDialog(parent), FRea
         if (FPressCell == qMakePair(r, c) && !(QApplication::keyboardModifiers() & Qt::ControlModifier))
             EditCell(r, c);
     });
+    connect(PropTable, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *it) { growRow(it->row()); });
     connect(PropTable->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         fitCaptionRow();
+        for (int r = FixedRows; r < PropTable->rowCount(); ++r)
+            growRow(r);
         if (!FReadOnly && isVisible())
             tbSave->setEnabled(true);
     });
@@ -205,6 +220,16 @@ void TfPropTable::fitCaptionRow()
                                 .height() +
                             2 * margin);
     h->setMinimumHeight(need);
+}
+
+void TfPropTable::growRow(int row)
+{
+    if (row < FixedRows || row >= PropTable->rowCount())
+        return;
+    // The height the wrapped texts of the row take at their columns' widths.
+    const int need = static_cast<const QAbstractItemView *>(PropTable)->sizeHintForRow(row);
+    if (need > PropTable->rowHeight(row))
+        PropTable->setRowHeight(row, need);
 }
 
 void TfPropTable::setEmpty(bool empty)
@@ -335,7 +360,7 @@ bool TfPropTable::OpenTable(const QString &tableId)
         PropTable->setItem(0, c, n);
     }
     fitCaptionRow();
-    PropTable->setRowHeight(0, qRound(PropTable->verticalHeader()->defaultSectionSize() * 0.75));
+    PropTable->setRowHeight(0, FNumberRowHeight);
     for (int c = FFixedCols; c < colCount; ++c)
         if (Header(c))
             setCell(FixedRows, c, copyOf(Header(c)));
@@ -365,8 +390,9 @@ bool TfPropTable::OpenTable(const QString &tableId)
         values.append({int(n), c, q.FieldAsString(QStringLiteral("PROP_VALUE"))});
         rows = qMax(rows, int(n));
     }
-    // The grid is sized and numbered once, however many rows the table has.
+    // The grid is sized, numbered and its rows fitted once, however many rows the table has.
     PropTable->setUpdatesEnabled(false);
+    QSignalBlocker quiet(PropTable);
     if (rows > 0) {
         setEmpty(false);
         PropTable->setRowCount(FixedRows + rows);
@@ -393,6 +419,9 @@ bool TfPropTable::OpenTable(const QString &tableId)
         PropTable->item(row, v.Col)->setText(v.Text);
     }
     renumber();
+    quiet.unblock();
+    for (int r = FixedRows; r < PropTable->rowCount(); ++r)
+        growRow(r);
     PropTable->setUpdatesEnabled(true);
     if (rows > 0)
         PropTable->setCurrentCell(FixedRows + rows - 1, FFixedCols);

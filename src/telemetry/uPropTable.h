@@ -66,9 +66,12 @@ private:
     void setCell(int row, int col, const PPriborProperty &p);
     // The captions wrap inside their columns; the caption row grows to the tallest.
     void fitCaptionRow();
+    // A data row as high as its wrapped texts need; rows never shrink.
+    void growRow(int row);
 
     bool FTableEmpty = true;
     bool FReadOnly = false;
     int FFixedCols = 0;
+    int FNumberRowHeight = 0;
     QPair<int, int> FPressCell{-1, -1};
 };

@@ -387,6 +387,12 @@ QWidget *TfmTitleEditTMA::EnterValue()
     r.translate(0, -2);
     r.setWidth(r.width() + 16);
     QWidget *panel = FRows[FSelField->FRow].Panel;
+    // The editor stands 1 pixel right of the rectangle and 2 wider: a field at
+    // the right end of its line keeps it inside the line, where what is typed
+    // can be seen.
+    const int room = panel->width();
+    r.setWidth(qMin(r.width(), room - 2));
+    r.moveLeft(qBound(-1, r.left(), room - 3 - r.width()));
     for (QWidget *e : Editors->All())
         if (e->parentWidget() != panel) {
             e->setParent(panel);

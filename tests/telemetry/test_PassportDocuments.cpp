@@ -563,6 +563,44 @@ TEST_P(PassportDocumentsTest, TheTitleTakesAValueByTwoClicksAndKeys)
     EXPECT_TRUE(f.isVisible()) << "the dialog stays open after saving";
 }
 
+// A field at the right end of its line, right-aligned or pushed there by the
+// text before it, opens its editor inside the line and the window, over the
+// field, so that what is typed can be seen.
+TEST_P(PassportDocumentsTest, AValueAtTheRightEndIsEditedInsideTheWindow)
+{
+    title(1, 0, 0, "Изготовитель: .", "Times New Roman", 12, 0, 1);
+    title(1, 1, PassportTitleValueKind + 4, QVariant(), "Times New Roman", 12, 0, 1);
+    title(2, 0, 0, QString(30, u'ш') + QLatin1Char('.'));
+    title(2, 1, PassportTitleValueKind + 3, QVariant());
+    run("INSERT INTO PASSP_TITLE_VAR (TMA, ID_PROP, VALUE) VALUES ('10000500', 3, '7')");
+    TfmTitleEditTMA f;
+    f.SetInfo("10000500", names);
+    f.LoadTitle();
+    // The long text and its field just fill the window.
+    f.resize(f.Field(1, 0)->width() + f.Field(1, 1)->width() + 4, 300);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    for (const auto &[row, align] : {std::pair{0, "right-aligned"}, std::pair{1, "after a long text"}}) {
+        SCOPED_TRACE(align);
+        TTitleLabel *field = f.Field(row, 1);
+        ASSERT_NE(field, nullptr);
+        QWidget *line = f.Rows()[row].Panel;
+        ASSERT_GT(field->geometry().right() + 16, line->width()) << "the field ends near the line's end";
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, field->mapTo(&f, field->rect().center()));
+            QApplication::processEvents();
+        }
+        QWidget *e = f.Editors->Visible();
+        ASSERT_NE(e, nullptr) << "the second click opens the editor";
+        EXPECT_TRUE(line->rect().contains(e->geometry())) << "inside its line";
+        EXPECT_TRUE(f.rect().contains(QRect(e->mapTo(&f, QPoint()), e->size()))) << "inside the window";
+        EXPECT_LE(e->x(), field->x()) << "over its field";
+        EXPECT_GE(e->geometry().right(), field->geometry().right());
+        EXPECT_GE(e->width(), field->width() + 16) << "as wide as it is made";
+        testsupport::TypeKey(e, Qt::Key_Escape);
+    }
+}
+
 TEST_P(PassportDocumentsTest, AnEmptyLayoutShowsTheDefaultTitle)
 {
     TfmTitleEditTMA f;

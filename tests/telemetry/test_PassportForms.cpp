@@ -6,6 +6,7 @@
 #include "foundation/CellEditors.h"
 #include "foundation/MySpinEdit.h"
 #include "foundation/TempTmp.h"
+#include "foundation/vexUtils.h"
 #include "platform/db/DbHelpers.h"
 #include "support/DeviceFailure.h"
 #include "support/KeyInput.h"
@@ -409,6 +410,78 @@ TEST_P(PassportFormsTest, ATableNumbersAndMovesItsRowsInItsOwnColumn)
     EXPECT_EQ(value("SELECT PROP_VALUE FROM TABLE_IN_PRIBOR WHERE ID_TABLE = '10000500.8' AND ID_PROP = 21 "
                     "AND N_ROW = 2"),
               "Обмотка 3");
+}
+
+// The column-number row is three quarters of the caption row as the table is
+// made, whatever its captions grow to. A value wraps inside its cell and its
+// row grows as high as the text needs, loaded or typed, and never shrinks.
+TEST_P(PassportFormsTest, ATableSizesItsNumberRowByTheCaptionsAndGrowsRowsToTheirValues)
+{
+    // Short captions in wide columns, no numbering column: one caption line.
+    run("INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (9, 20, 0, 200)");
+    run("INSERT INTO TABLE_PROPS (ID_TABLE_PROP, ID_PROP, N_COL, COL_WIDTH) VALUES (9, 21, 1, 200)");
+    TfPropTable plain;
+    ASSERT_TRUE(plain.OpenTable("10000500.9"));
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    const int captions = plain.PropTable->horizontalHeader()->height();
+    EXPECT_EQ(plain.PropTable->rowHeight(0), RoundHalfAway(captions * 0.75));
+
+    const QString longText = "Обмотка высшего напряжения с регулированием под нагрузкой";
+    run("UPDATE TABLE_PROPS SET COL_WIDTH = 90 WHERE ID_TABLE_PROP = 8 AND ID_PROP = 21");
+    run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 21, :V, 1)",
+        {{"V", longText}});
+    run("INSERT INTO TABLE_IN_PRIBOR (ID_TABLE, ID_PROP, PROP_VALUE, N_ROW) VALUES ('10000500.8', 21, 'НН', "
+        "2)");
+    TfPropTable t;
+    ASSERT_TRUE(t.OpenTable("10000500.8"));
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    QTableWidget *g = t.PropTable;
+    EXPECT_GT(g->horizontalHeader()->height(), captions) << "the captions wrap in the numbering column";
+    EXPECT_EQ(g->rowHeight(0), plain.PropTable->rowHeight(0));
+
+    // The whole text wrapped in the cell less 2 pixels on every side.
+    const auto needs = [g](int row, int col) {
+        const QFontMetrics fm(g->item(row, col)->font());
+        return fm.boundingRect(QRect(0, 0, g->columnWidth(col) - 4, 10000), Qt::TextWordWrap,
+                               g->item(row, col)->text())
+                   .height() +
+               4;
+    };
+    EXPECT_GE(g->rowHeight(1), needs(1, 2));
+    EXPECT_GT(g->rowHeight(1), g->rowHeight(2));
+    // Its last line is drawn: dark text in the lowest quarter of the cell.
+    const QRect cell = g->visualItemRect(g->item(1, 2));
+    const QImage shot = g->viewport()->grab(cell.adjusted(3, cell.height() * 3 / 4, -3, -3)).toImage();
+    bool inked = false;
+    for (int y = 0; y < shot.height() && !inked; ++y)
+        for (int x = 0; x < shot.width() && !inked; ++x)
+            inked = qGray(shot.pixel(x, y)) < 100;
+    EXPECT_TRUE(inked) << "the text goes on below its first line";
+
+    // Typed through the cell's editor: the short row grows.
+    const int shortRow = g->rowHeight(2);
+    const QPoint at = g->visualItemRect(g->item(2, 2)).center();
+    click(g->viewport(), at);
+    click(g->viewport(), at);
+    QWidget *e = t.Editors->Visible();
+    ASSERT_NE(e, nullptr);
+    key(e, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : longText)
+        testsupport::TypeKey(e, c == u' ' ? Qt::Key_Space : 0, QString(c));
+    testsupport::TypeKey(e, Qt::Key_Return);
+    ASSERT_EQ(g->item(2, 2)->text(), longText);
+    EXPECT_GT(g->rowHeight(2), shortRow);
+    EXPECT_GE(g->rowHeight(2), needs(2, 2));
+
+    // A wider column leaves the rows as high as they are.
+    const int tall = g->rowHeight(1);
+    QHeaderView *h = g->horizontalHeader();
+    const int edge = h->sectionViewportPosition(2) + h->sectionSize(2) - 1;
+    testsupport::DragAt(h->viewport(), QPoint(edge, h->height() / 2), QPoint(edge + 200, h->height() / 2));
+    ASSERT_GT(g->columnWidth(2), 200);
+    EXPECT_EQ(g->rowHeight(1), tall);
 }
 
 TEST_P(PassportFormsTest, AFailedTableSaveRollsBackAndSaysSo)
