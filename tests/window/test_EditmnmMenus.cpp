@@ -609,7 +609,8 @@ TEST_F(MenusTest, LocalSortWritesTheCatalogueInTheNewOrderAndKeepsEachEntry)
     {
         QFile f(mapPath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(toAnsi(QString::fromUtf8(a + "\r\n" + b + "\r\n" + c)));
+        // Whole, as a writer leaves it: every section ends with an empty line.
+        f.write(toAnsi(QString::fromUtf8(a + "\r\n" + b + "\r\n" + c + "\r\n")));
     }
     w = std::make_unique<TEditMnemo>();
     ASSERT_EQ(namesIn(w->miFOpenLoc), (QStringList{"A1", "B2", "C3"}));
