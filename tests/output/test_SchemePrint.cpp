@@ -293,7 +293,8 @@ TEST_F(PrintFixture, NoPrinterIsReportedAndNothingPrints)
     add(clWhite, Rect(0, 0, 100, 100));
     PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
     ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Не установлен принтер\r\nОбратитесь к Администратору"));
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral("Не установлен принтер\r\nОбратитесь к Администратору"));
 }
 
 TEST_F(PrintFixture, PictureExportWritesTheChosenFormat)
@@ -362,7 +363,8 @@ TEST_F(PrintFixture, PagesWiderThanSixteenBitsPlaceEverySheet)
     });
     answers.Queue(mrOk);
     PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
-    EXPECT_EQ(answers.Asked()[1].Text, QStringLiteral("Горизонталь - 2 лист.\r\nВертикаль - 1 лист.\r\nПечатать? "));
+    EXPECT_EQ(answers.Asked()[1].Text,
+              QStringLiteral("Горизонталь - 2 лист.\r\nВертикаль - 1 лист.\r\nПечатать? "));
     EXPECT_EQ(firstPaints, 0);
     EXPECT_EQ(secondPaints, 1);
 }
