@@ -3,6 +3,7 @@
 #include "editor/MyScrollBox.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "output/WithoutSelection.h"
 #include "platform/core/IniFile.h"
 
 #include <QAction>
@@ -23,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <vector>
 
 TfDCDC *fDCDC = nullptr;
 
@@ -40,31 +40,6 @@ QString num(double v)
 {
     return FloatToStr(std::round(v * 1000) / 1000);
 }
-
-// The page holds no selection: the selected elements are painted without
-// the editor's marks and are selected again afterwards.
-class TWithoutSelection
-{
-public:
-    explicit TWithoutSelection(TMyScrollBox *Box)
-    {
-        for (TControl *c : Box->ControlList())
-            if (auto *e = dynamic_cast<TMyControl *>(c); e && e->Select()) {
-                e->SetSelect(false);
-                FSelected.push_back(e);
-            }
-    }
-    ~TWithoutSelection()
-    {
-        for (TMyControl *e : FSelected)
-            e->SetSelect(true);
-    }
-    TWithoutSelection(const TWithoutSelection &) = delete;
-    TWithoutSelection &operator=(const TWithoutSelection &) = delete;
-
-private:
-    std::vector<TMyControl *> FSelected;
-};
 
 } // namespace
 
