@@ -7,6 +7,7 @@
 #include "output/Print_preview.h"
 #include "output/Printer_Set.h"
 #include "output/Printers.h"
+#include "output/WithoutSelection.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/OracleSession.h"
 
@@ -310,6 +311,7 @@ std::shared_ptr<QPicture> TSchemePrintJob::ThemeToMetafile(const QString &DocNam
     const QSize e = DrawnExtent();
     const QSize scheme = drawnSchemeSize(FBox);
     auto pic = std::make_shared<QPicture>();
+    const TWithoutSelection page(FBox);
     QPainter p;
     if (!p.begin(pic.get()))
         throw Exception(QStringLiteral("Нет рисунка схемы"));
@@ -340,6 +342,7 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
     const int copies = std::max(1, FPrinter.copyCount());
     FPrinter.setCopyCount(1);
     TPrinterFileJob file(FPrinter);
+    const TWithoutSelection page(FBox);
     QPainter painter;
     try {
         file.Begin(painter);
@@ -461,6 +464,7 @@ bool TSchemePrintJob::SaveThemePicture(const QString &DocName)
         return Exception(QStringLiteral("Рисунок не записан в файл \"%1\":\r\n%2").arg(file, why));
     };
     QByteArray bytes;
+    const TWithoutSelection page(FBox);
     if (QFileInfo(file).suffix().toLower() == QLatin1String("svg")) {
         const QDateTime now = QDateTime::currentDateTime();
         TCanvas cv;
