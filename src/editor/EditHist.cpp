@@ -44,37 +44,6 @@ QVariant boolAsInt(const QVariant &v)
     return v;
 }
 
-// What aligning may change beside the position: picture size, points.
-void alignShape(TControl *c, TPoint &Pict, std::vector<TPoint> &Points)
-{
-    if (TMyComponent *m = asComp(c))
-        Pict = TPoint(m->PctWidth(), m->PctHeight());
-    Points.clear();
-    if (auto *pl = dynamic_cast<TMyPoliLine *>(c))
-        Points.assign(pl->Points().begin(), pl->Points().begin() + pl->Count());
-}
-
-// Puts a picture size and points back for an element at client (X, Y).
-// Each point step may refit the line, which keeps client positions.
-void restoreAlignShape(TControl *c, int X, int Y, TPoint Pict, const std::vector<TPoint> &Points)
-{
-    auto *pl = dynamic_cast<TMyPoliLine *>(c);
-    if (pl && !Points.empty()) {
-        const TPoint o(X - c->Left(), Y - c->Top());
-        std::vector<TPoint> client;
-        for (const TPoint &p : Points)
-            client.emplace_back(c->Left() + o.X + p.X, c->Top() + o.Y + p.Y);
-        for (int i = 0; i < std::min(pl->Count(), int(client.size())); ++i) {
-            const TPoint q(client[std::size_t(i)].X - pl->Left(), client[std::size_t(i)].Y - pl->Top());
-            if (q != pl->GetAPoint(i))
-                pl->SetAPoint(i, q);
-        }
-        return;
-    }
-    if (TMyComponent *m = asComp(c); m && Pict != TPoint(m->PctWidth(), m->PctHeight()))
-        m->SetPictBounds(m->PctLeft(), m->PctTop(), Pict.X, Pict.Y);
-}
-
 } // namespace
 
 QString EditHistCaption(const TEditHistRec &R, bool Undo)
@@ -188,6 +157,21 @@ TEditHistRec *TEditHist::AddBoundsHistItem(int dx, int dy, int dw, int dh)
     return &r;
 }
 
+TEditHistRec *TEditHist::AddBoundsHistItem(int dx, int dy, int dw, int dh,
+                                           const std::vector<TControl *> &Controls)
+{
+    TEditHistRec *r = AddBoundsHistItem(dx, dy, dw, dh);
+    // A move comes back by the offsets; a resize re-fits the element, which
+    // only its place before can undo.
+    const bool resize = dw != 0 || dh != 0;
+    for (TControl *c : Controls) {
+        r->ControlList.emplace_back(c);
+        if (resize)
+            r->Places.push_back(placeOf(c));
+    }
+    return r;
+}
+
 TEditHistRec *TEditHist::AddPropHistItem(const QString &NameEng, const QString &NameRus, TTypeKind TypeKind,
                                          const QVariant &NewValue)
 {
@@ -284,17 +268,6 @@ std::unique_ptr<TComponent> snapshot(TMyControl *Element)
     return copy;
 }
 
-TRect canvasBounds(TControl *c, TPoint scroll)
-{
-    return TRect(c->Left() + scroll.X, c->Top() + scroll.Y, c->Width(), c->Height());
-}
-
-TRect pictBounds(TControl *c)
-{
-    if (auto *m = dynamic_cast<TMyComponent *>(c))
-        return TRect(m->PctLeft(), m->PctTop(), m->PctWidth(), m->PctHeight());
-    return TRect();
-}
 } // namespace
 
 TEditHistRec *TEditHist::AddElementsHistItem(const QString &Caption,
@@ -310,8 +283,7 @@ TEditHistRec *TEditHist::AddElementsHistItem(const QString &Caption,
         TControlPropItem item;
         item.MyControl = TGuard<TControl>(e);
         item.Before = snapshot(e);
-        item.BeforeBounds = canvasBounds(e, scroll());
-        item.BeforePict = pictBounds(e);
+        item.BeforePlace = placeOf(e);
         r.PropItems.push_back(std::move(item));
     }
     UpdateUndoCaptions();
@@ -397,15 +369,10 @@ void TEditHist::AddSepPolylineHistItem(TMyPoliLine *Line, TMyPoliLine *Tail, int
 void TEditHist::AddAlignHistItem(bool ForAll)
 {
     TEditHistRec &r = open(EA::edAlign);
-    const TPoint s = scroll();
     auto add = [&](TControl *c) {
         TAlignHistItem item;
         item.Control = TGuard<TControl>(c);
-        item.OldX = item.NewX = toFull(c->Left() + s.X);
-        item.OldY = item.NewY = toFull(c->Top() + s.Y);
-        alignShape(c, item.OldPict, item.OldPoints);
-        item.NewPict = item.OldPict;
-        item.NewPoints = item.OldPoints;
+        item.Old = item.New = placeOf(c);
         r.AlignItems.push_back(std::move(item));
     };
     if (FBox && ForAll) {
@@ -424,13 +391,9 @@ void TEditHist::AfterAlignHistItem()
     if (FEditHistUndoItem < 1)
         return;
     TEditHistRec &r = FEditHistory[std::size_t(FEditHistUndoItem)];
-    const TPoint s = scroll();
     for (TAlignHistItem &item : r.AlignItems)
-        if (TControl *c = item.Control.get()) {
-            item.NewX = toFull(c->Left() + s.X);
-            item.NewY = toFull(c->Top() + s.Y);
-            alignShape(c, item.NewPict, item.NewPoints);
-        }
+        if (TControl *c = item.Control.get())
+            item.New = placeOf(c);
 }
 
 void TEditHist::AddMnemoExtHistItem(int FromX, int FromY, int HorzExt, int VertExt)
@@ -448,23 +411,7 @@ void TEditHist::AddScaleLctnHistItem(int kX, int kY)
     TEditHistRec &r = open(EA::edScaleLctn);
     r.dx_ = kX;
     r.dy_ = kY;
-    const TPoint s = scroll();
-    auto add = [&](TControl *c) {
-        TScaleHistItem item;
-        item.Control = TGuard<TControl>(c);
-        item.X = c->Left() + s.X;
-        item.Y = c->Top() + s.Y;
-        if (TMyComponent *m = asComp(c)) {
-            item.Width = m->PctWidth();
-            item.Height = m->PctHeight();
-        } else {
-            item.Width = c->Width();
-            item.Height = c->Height();
-        }
-        if (auto *pl = dynamic_cast<TMyPoliLine *>(c))
-            item.Points.assign(pl->Points().begin(), pl->Points().begin() + pl->Count());
-        r.ScaleItems.push_back(std::move(item));
-    };
+    auto add = [&](TControl *c) { r.ScaleItems.push_back({TGuard<TControl>(c), placeOf(c)}); };
     if (FBox && FBox->ListOfSelect && FBox->ListOfSelect->Count() > 0) {
         for (TControl *c : FBox->ListOfSelect->Items())
             add(c);
@@ -484,9 +431,13 @@ void TEditHist::AddMirrorHistItem(bool LeftRight, int Axis)
     else
         r.dy_ = Axis;
     r.dw_ = LeftRight ? 1 : 0;
+    // Mirrored twice an element is as it was, but for a re-fit on the way
+    // (a caption moved to the other side): its place is kept as well.
     if (FBox && FBox->ListOfSelect)
-        for (TControl *c : FBox->ListOfSelect->Items())
+        for (TControl *c : FBox->ListOfSelect->Items()) {
             r.ControlList.emplace_back(c);
+            r.Places.push_back(placeOf(c));
+        }
     UpdateUndoCaptions();
 }
 
@@ -719,21 +670,78 @@ void TEditHist::setProperty(TControl *Element, const TEditHistRec &R, const QVar
 
 namespace
 {
-void restoreSnapshot(TControl *Live, const TComponent *Snap, const TRect &Bounds, const TRect &Pict, TPoint s)
+// Puts an element at a place, picture and caption included. The picture
+// goes back where it was, not re-fitted: a re-fit would give a border to a
+// picture that sits without one, as files and newly placed elements hold
+// it. The caption then lies beside the picture as reading the element from
+// its stream lays it.
+void placeExactly(TControl *c, const TElementPlace &p, TPoint s)
 {
-    auto *e = dynamic_cast<TMyControl *>(Live);
-    if (!e || !Snap)
-        return;
-    CopyPublishedProperties(Snap, e);
-    if (const auto *from = dynamic_cast<const TMyControl *>(Snap))
-        e->CopyStreamData(from);
-    if (auto *c = dynamic_cast<TMyComponent *>(e); c && Pict.Right > 0 && Pict.Bottom > 0)
-        c->SetPictBounds(Pict.Left, Pict.Top, Pict.Right, Pict.Bottom);
-    e->SetBounds(Bounds.Left - s.X, Bounds.Top - s.Y, Bounds.Right, Bounds.Bottom);
-    e->SaveInitValues(s);
-    e->Invalidate();
+    const int x = p.X - s.X, y = p.Y - s.Y;
+    if (auto *pl = dynamic_cast<TMyPoliLine *>(c); pl && !p.Points.empty()) {
+        // Each point step may refit the line, which keeps client positions:
+        // the points are placed by those.
+        for (int i = 0; i < std::min(pl->Count(), int(p.Points.size())); ++i) {
+            const TPoint at = p.Points[std::size_t(i)];
+            const TPoint q(x + at.X - pl->Left(), y + at.Y - pl->Top());
+            if (q != pl->GetAPoint(i))
+                pl->SetAPoint(i, q);
+        }
+        c->SetBounds(x, y, c->Width(), c->Height());
+    } else if (TMyComponent *m = asComp(c)) {
+        m->SetBounds(x, y, p.Size.X, p.Size.Y);
+        m->UpdatePictBounds(p.Pict.Left, p.Pict.Top, p.Pict.Right, p.Pict.Bottom);
+        if (!IsRectEmpty(m->GetTextRect()))
+            streamInto(m, m);
+    } else {
+        c->SetBounds(x, y, p.Size.X, p.Size.Y);
+    }
+    if (auto *e = dynamic_cast<TMyControl *>(c))
+        e->SaveInitValues(s);
 }
 } // namespace
+
+TElementPlace TEditHist::placeOf(TControl *Element) const
+{
+    TElementPlace p;
+    auto *e = dynamic_cast<TMyControl *>(Element);
+    TMyComponent *m = asComp(Element);
+    if (e && FBox && FBox->Scale() != 100 && FBox->Scale() > 0) {
+        // Away from 100 % the element's own 100 % values.
+        const TRect r = e->ReadInitValues();
+        p.X = r.Left;
+        p.Y = r.Top;
+        p.Size = TPoint(r.Width(), r.Height());
+        if (m)
+            p.Pict = m->FInitPctBounds;
+    } else {
+        const TPoint s = scroll();
+        p.X = toFull(Element->Left() + s.X);
+        p.Y = toFull(Element->Top() + s.Y);
+        p.Size = TPoint(Element->Width(), Element->Height());
+        if (m)
+            p.Pict = TRect(m->PctLeft(), m->PctTop(), m->PctWidth(), m->PctHeight());
+    }
+    if (auto *pl = dynamic_cast<TMyPoliLine *>(Element))
+        p.Points = fullPoints(pl);
+    return p;
+}
+
+void TEditHist::putPlace(TControl *Element, const TElementPlace &Place) const
+{
+    if (placeOf(Element) != Place)
+        placeExactly(Element, Place, scroll());
+}
+
+void TEditHist::swapPlaces(std::vector<TGuard<TControl>> &Elements, std::vector<TElementPlace> &Places) const
+{
+    for (std::size_t i = 0; i < std::min(Elements.size(), Places.size()); ++i)
+        if (TControl *c = Elements[i].get()) {
+            TElementPlace now = placeOf(c);
+            putPlace(c, Places[i]);
+            Places[i] = std::move(now);
+        }
+}
 
 void TEditHist::undoElements(TEditHistRec &R, bool Undoing)
 {
@@ -745,12 +753,16 @@ void TEditHist::undoElements(TEditHistRec &R, bool Undoing)
         if (Undoing) {
             // The state the dialog left, for redo.
             item.After = snapshot(e);
-            item.AfterBounds = canvasBounds(e, s);
-            item.AfterPict = pictBounds(e);
-            restoreSnapshot(e, item.Before.get(), item.BeforeBounds, item.BeforePict, s);
-        } else {
-            restoreSnapshot(e, item.After.get(), item.AfterBounds, item.AfterPict, s);
+            item.AfterPlace = placeOf(e);
         }
+        const auto *from = dynamic_cast<const TMyControl *>((Undoing ? item.Before : item.After).get());
+        if (!from)
+            continue;
+        e->Invalidate();
+        CopyPublishedProperties(from, e);
+        e->CopyStreamData(from);
+        placeExactly(e, Undoing ? item.BeforePlace : item.AfterPlace, s);
+        e->Invalidate();
     }
 }
 
@@ -847,48 +859,6 @@ void TEditHist::afterStep()
 
 namespace
 {
-// Scaling is undone and redone by the same swap of the recorded and the
-// present positions and sizes.
-void swapScale(TEditHistRec &r, TPoint s)
-{
-    for (TScaleHistItem &item : r.ScaleItems)
-        if (TControl *c = item.Control.get()) {
-            TScaleHistItem now;
-            now.X = c->Left() + s.X;
-            now.Y = c->Top() + s.Y;
-            if (auto *pl = dynamic_cast<TMyPoliLine *>(c); pl && !item.Points.empty()) {
-                now.Points.assign(pl->Points().begin(), pl->Points().begin() + pl->Count());
-                now.Width = pl->PctWidth();
-                now.Height = pl->PctHeight();
-                // Scaling keeps the count and the tags; only positions come
-                // back. Each step may refit the line, which keeps client
-                // positions: the points are placed by those.
-                const TPoint origin(item.X - s.X, item.Y - s.Y);
-                for (int i = 0; i < std::min(pl->Count(), int(item.Points.size())); ++i) {
-                    const TPoint p = item.Points[std::size_t(i)];
-                    pl->SetAPoint(i, TPoint(origin.X + p.X - pl->Left(), origin.Y + p.Y - pl->Top()));
-                }
-                c->SetBounds(item.X - s.X, item.Y - s.Y, c->Width(), c->Height());
-            } else if (TMyComponent *m = asComp(c)) {
-                now.Width = m->PctWidth();
-                now.Height = m->PctHeight();
-                m->SetPictBounds(m->PctLeft(), m->PctTop(), item.Width, item.Height);
-                c->SetBounds(item.X - s.X, item.Y - s.Y, c->Width(), c->Height());
-            } else {
-                now.Width = c->Width();
-                now.Height = c->Height();
-                c->SetBounds(item.X - s.X, item.Y - s.Y, item.Width, item.Height);
-            }
-            if (auto *e = dynamic_cast<TMyControl *>(c))
-                e->SaveInitValues(s);
-            item.X = now.X;
-            item.Y = now.Y;
-            item.Width = now.Width;
-            item.Height = now.Height;
-            item.Points = std::move(now.Points);
-        }
-}
-
 // A bounds record moves its elements back (Sign -1) or again (Sign +1); only
 // a picture element takes the size change.
 void shiftBounds(TEditHistRec &r, int Sign, TPoint s)
@@ -993,7 +963,10 @@ bool TEditHist::replay(int R, bool Undoing)
             restoreCopies(r, R + 1, FEditHistCount);
         break;
     case EA::edBounds:
-        shiftBounds(r, Undoing ? -1 : 1, s);
+        if (r.Places.empty())
+            shiftBounds(r, Undoing ? -1 : 1, s);
+        else
+            swapPlaces(r.ControlList, r.Places);
         repaint();
         break;
     case EA::edProperty:
@@ -1024,15 +997,8 @@ bool TEditHist::replay(int R, bool Undoing)
         break;
     case EA::edAlign:
         for (TAlignHistItem &item : r.AlignItems)
-            if (TControl *c = item.Control.get()) {
-                const int x = (Undoing ? item.OldX : item.NewX) - s.X;
-                const int y = (Undoing ? item.OldY : item.NewY) - s.Y;
-                restoreAlignShape(c, x, y, Undoing ? item.OldPict : item.NewPict,
-                                  Undoing ? item.OldPoints : item.NewPoints);
-                c->SetBounds(x, y, c->Width(), c->Height());
-                if (auto *e = dynamic_cast<TMyControl *>(c))
-                    e->SaveInitValues(s);
-            }
+            if (TControl *c = item.Control.get())
+                putPlace(c, Undoing ? item.Old : item.New);
         repaint();
         break;
     case EA::edMnemoExt:
@@ -1045,7 +1011,13 @@ bool TEditHist::replay(int R, bool Undoing)
         }
         break;
     case EA::edScaleLctn:
-        swapScale(r, s);
+        // Undone and redone by the same swap of the recorded and the present places.
+        for (TScaleHistItem &item : r.ScaleItems)
+            if (TControl *c = item.Control.get()) {
+                TElementPlace now = placeOf(c);
+                putPlace(c, item.Place);
+                item.Place = std::move(now);
+            }
         repaint();
         break;
     case EA::edMirror:
@@ -1054,8 +1026,17 @@ bool TEditHist::replay(int R, bool Undoing)
             for (TGuard<TControl> &g : r.ControlList)
                 if (TControl *c = g.get())
                     list.push_back(c);
+            // The places the mirror had, or those it leaves.
+            std::vector<TElementPlace> now;
+            for (TGuard<TControl> &g : r.ControlList)
+                now.push_back(g.get() ? placeOf(g.get()) : TElementPlace());
             OnMirror(r.dw_ != 0, r.dw_ != 0 ? r.dx_ : r.dy_, list);
+            for (std::size_t i = 0; i < std::min(r.ControlList.size(), r.Places.size()); ++i)
+                if (TControl *c = r.ControlList[i].get())
+                    putPlace(c, r.Places[i]);
+            r.Places = std::move(now);
         }
+        repaint();
         break;
     default:
         break;

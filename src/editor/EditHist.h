@@ -72,32 +72,40 @@ inline bool IsPointEditAction(TEditAction a)
 
 constexpr int kEditHistMax = 64;
 
+// Where an element lies, at 100 %: its canvas position and size, the
+// picture inside it (left, top, width, height; picture elements only) and a
+// polyline's points. Undo puts back exactly this: the picture's place too,
+// which a re-fit of the element would move.
+struct TElementPlace {
+    int X = 0, Y = 0;
+    TPoint Size;
+    TRect Pict;
+    std::vector<TPoint> Points;
+    bool operator==(const TElementPlace &) const = default;
+};
+
 // One element's old value in a property record. A whole-element record (a
 // property dialog writing many values) keeps snapshots instead.
 struct TControlPropItem {
     TGuard<TControl> MyControl;
     QVariant PropValue;
     std::unique_ptr<TPersistent> PropObject;
-    // Whole-element records: the element before and after, canvas bounds and
-    // picture bounds of each state.
+    // Whole-element records: the element before and after and where each lay.
     std::unique_ptr<TComponent> Before, After;
-    TRect BeforeBounds, AfterBounds, BeforePict, AfterPict;
+    TElementPlace BeforePlace, AfterPlace;
 };
 
 struct TAlignHistItem {
     TGuard<TControl> Control;
-    int OldX = 0, OldY = 0, NewX = 0, NewY = 0;
     // Aligning to the grid also rounds line lengths and snaps polyline
-    // points: the picture size and the points of each state.
-    TPoint OldPict, NewPict;
-    std::vector<TPoint> OldPoints, NewPoints;
+    // points: the whole place before and after.
+    TElementPlace Old, New;
 };
 
 struct TScaleHistItem {
     TGuard<TControl> Control;
-    int X = 0, Y = 0, Width = 0, Height = 0;
-    // A polyline's points: scaling changes their spacing.
-    std::vector<TPoint> Points;
+    // The place before the step (after it, once undone).
+    TElementPlace Place;
 };
 
 struct TEditHistRec {
@@ -115,6 +123,9 @@ struct TEditHistRec {
     std::vector<TControlPropItem> PropItems;
     std::vector<TAlignHistItem> AlignItems;
     std::vector<TScaleHistItem> ScaleItems;
+    // edMirror, and an edBounds resize recorded with its elements: where each
+    // element of ControlList lay before the step (after it, once undone).
+    std::vector<TElementPlace> Places;
     // edSepPolyline: offsets of the points split off.
     std::vector<TPoint> Offsets;
     // Point records: the polyline's points in canvas coordinates before the
@@ -160,6 +171,9 @@ public:
     // ---- recording
     TEditHistRec *AddEditHistItem(TEditAction Action, bool FillCtrlsList);
     TEditHistRec *AddBoundsHistItem(int dx, int dy, int dw, int dh);
+    // The same with the elements about to be moved or resized: the places of
+    // resized ones are kept, so that undo gives back a picture's place as it was.
+    TEditHistRec *AddBoundsHistItem(int dx, int dy, int dw, int dh, const std::vector<TControl *> &Controls);
     TEditHistRec *AddPropHistItem(const QString &NameEng, const QString &NameRus, TTypeKind TypeKind,
                                   const QVariant &NewValue);
     TEditHistRec *AddPropHistItem(const QString &NameEng, const QString &NameRus,
@@ -229,6 +243,11 @@ private:
     // splits the line once more.
     void rejoinPolyline(TEditHistRec &R, int At);
     void splitPolyline(TEditHistRec &R, int At, TPoint Scroll);
+    // Where an element lies now, and putting it back there exactly.
+    TElementPlace placeOf(TControl *Element) const;
+    void putPlace(TControl *Element, const TElementPlace &Place) const;
+    // Each element of the list goes to its place and the place takes where it was.
+    void swapPlaces(std::vector<TGuard<TControl>> &Elements, std::vector<TElementPlace> &Places) const;
     void repaint();
     void afterStep();
 

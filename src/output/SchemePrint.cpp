@@ -7,6 +7,7 @@
 #include "output/Print_preview.h"
 #include "output/Printer_Set.h"
 #include "output/Printers.h"
+#include "output/WithoutSelection.h"
 #include "platform/core/IniFile.h"
 #include "platform/db/OracleSession.h"
 
@@ -39,8 +40,7 @@ class TBoxStateKeeper
 {
 public:
     explicit TBoxStateKeeper(TMyScrollBox *Box)
-        : FBox(Box), FScale(Box->Scale()), FHSP(Box->HSP()), FVSP(Box->VSP()),
-          FPos(Box->ScrollPositions())
+        : FBox(Box), FScale(Box->Scale()), FHSP(Box->HSP()), FVSP(Box->VSP()), FPos(Box->ScrollPositions())
     {
     }
     ~TBoxStateKeeper()
@@ -247,8 +247,9 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
         const QSize e = Extent();
         const double kx = double(c.HorzRes) / e.width();
         // The frame keeps 20 mm free for the stamp.
-        const double ky = FOptions.Frame ? (c.VertRes - dpm * 5 * 4) / e.height()
-                                         : c.VertRes / std::max(1.0, FBox->VertScrollBar()->Range() * FFactor);
+        const double ky = FOptions.Frame
+                              ? (c.VertRes - dpm * 5 * 4) / e.height()
+                              : c.VertRes / std::max(1.0, FBox->VertScrollBar()->Range() * FFactor);
         SetPrintScale(onePageScale(std::max(0.0, std::min(kx, ky)) * 100));
         FBox->SetHSP(0);
         FBox->SetVSP(0);
@@ -283,8 +284,9 @@ void TSchemePrintJob::PrintThemePages(const QString &DocName)
                 SetPrintScale(std::max(1, CeilEps(s * saved)));
         } else {
             SetPrintScale(saved);
-            if (MessageDlgAtMouse(QStringLiteral("Предпросмотр не возможен по техническим причинам\r\nПечатать?"),
-                                  mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+            if (MessageDlgAtMouse(
+                    QStringLiteral("Предпросмотр не возможен по техническим причинам\r\nПечатать?"),
+                    mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
                 return;
         }
         if (!FOptions.OnePage)
@@ -309,6 +311,7 @@ std::shared_ptr<QPicture> TSchemePrintJob::ThemeToMetafile(const QString &DocNam
     const QSize e = DrawnExtent();
     const QSize scheme = drawnSchemeSize(FBox);
     auto pic = std::make_shared<QPicture>();
+    const TWithoutSelection page(FBox);
     QPainter p;
     if (!p.begin(pic.get()))
         throw Exception(QStringLiteral("Нет рисунка схемы"));
@@ -339,6 +342,7 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
     const int copies = std::max(1, FPrinter.copyCount());
     FPrinter.setCopyCount(1);
     TPrinterFileJob file(FPrinter);
+    const TWithoutSelection page(FBox);
     QPainter painter;
     try {
         file.Begin(painter);
@@ -376,11 +380,10 @@ void TSchemePrintJob::PrintThemeSheets(const QString &DocName, int Cols, int Row
                     if (FOptions.Guides) {
                         cv.Pen()->SetWidth(CeilEps(dpmm / 10));
                         const int L = r(5);
-                        const TPoint corners[4][3] = {
-                            {Point(0, L), Point(0, 0), Point(L, 0)},
-                            {Point(PW - L, 0), Point(PW, 0), Point(PW, L)},
-                            {Point(PW, PH - L), Point(PW, PH), Point(PW - L, PH)},
-                            {Point(L, PH), Point(0, PH), Point(0, PH - L)}};
+                        const TPoint corners[4][3] = {{Point(0, L), Point(0, 0), Point(L, 0)},
+                                                      {Point(PW - L, 0), Point(PW, 0), Point(PW, L)},
+                                                      {Point(PW, PH - L), Point(PW, PH), Point(PW - L, PH)},
+                                                      {Point(L, PH), Point(0, PH), Point(0, PH - L)}};
                         for (const auto &corner : corners)
                             cv.Polyline(corner);
                     }
@@ -461,6 +464,7 @@ bool TSchemePrintJob::SaveThemePicture(const QString &DocName)
         return Exception(QStringLiteral("Рисунок не записан в файл \"%1\":\r\n%2").arg(file, why));
     };
     QByteArray bytes;
+    const TWithoutSelection page(FBox);
     if (QFileInfo(file).suffix().toLower() == QLatin1String("svg")) {
         const QDateTime now = QDateTime::currentDateTime();
         TCanvas cv;

@@ -3,6 +3,7 @@
 #include "editor/MyScrollBox.h"
 #include "foundation/VexDialogs.h"
 #include "foundation/vexUtils.h"
+#include "output/WithoutSelection.h"
 #include "platform/core/IniFile.h"
 
 #include <QAction>
@@ -23,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <vector>
 
 TfDCDC *fDCDC = nullptr;
 
@@ -41,31 +41,6 @@ QString num(double v)
     return FloatToStr(std::round(v * 1000) / 1000);
 }
 
-// The page holds no selection: the selected elements are painted without
-// the editor's marks and are selected again afterwards.
-class TWithoutSelection
-{
-public:
-    explicit TWithoutSelection(TMyScrollBox *Box)
-    {
-        for (TControl *c : Box->ControlList())
-            if (auto *e = dynamic_cast<TMyControl *>(c); e && e->Select()) {
-                e->SetSelect(false);
-                FSelected.push_back(e);
-            }
-    }
-    ~TWithoutSelection()
-    {
-        for (TMyControl *e : FSelected)
-            e->SetSelect(true);
-    }
-    TWithoutSelection(const TWithoutSelection &) = delete;
-    TWithoutSelection &operator=(const TWithoutSelection &) = delete;
-
-private:
-    std::vector<TMyControl *> FSelected;
-};
-
 } // namespace
 
 QString TfDCDC::FilterExt(int FilterIndex)
@@ -74,7 +49,8 @@ QString TfDCDC::FilterExt(int FilterIndex)
     return FilterIndex == 2 ? QStringLiteral(".svg") : QStringLiteral(".vsdx");
 }
 
-TfDCDC::TfDCDC(const QString &ProgramDir_, QWidget *parent) : QWidget(parent, Qt::Window), ProgramDir(ProgramDir_)
+TfDCDC::TfDCDC(const QString &ProgramDir_, QWidget *parent)
+    : QWidget(parent, Qt::Window), ProgramDir(ProgramDir_)
 {
     setObjectName(QStringLiteral("fDCDC"));
     setWindowTitle(QStringLiteral("Конвертор в MS Visio"));
@@ -97,7 +73,8 @@ TfDCDC::TfDCDC(const QString &ProgramDir_, QWidget *parent) : QWidget(parent, Qt
     };
     tbClear = act("tbClear", QStringLiteral("Очистить лист"), &TfDCDC::tbClearClick);
     tbClear->setEnabled(false);
-    tbSetPageSize = act("tbSetPageSize", QStringLiteral("обновить размер листа"), &TfDCDC::tbSetPageSizeClick);
+    tbSetPageSize =
+        act("tbSetPageSize", QStringLiteral("обновить размер листа"), &TfDCDC::tbSetPageSizeClick);
     ToolButton2 = act("ToolButton2", QStringLiteral("Элементы ЗУЛ"), &TfDCDC::ToolButton2Click);
     tbConvert = act("tbConvert", QStringLiteral("Конвертировать"), &TfDCDC::tbConvertClick);
     tbSave = ToolBar1->addAction(QStringLiteral("Сохранить"));
@@ -138,9 +115,9 @@ TfDCDC::TfDCDC(const QString &ProgramDir_, QWidget *parent) : QWidget(parent, Qt
     auto *split = new QSplitter(this);
     ShapesGrid = new QTableWidget(0, 7, split);
     ShapesGrid->setObjectName(QStringLiteral("ShapesGrid"));
-    ShapesGrid->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Элемент Visio"), QStringLiteral("X"),
-                                           QStringLiteral("Y"), QStringLiteral("Ширина"), QStringLiteral("Высота"),
-                                           QStringLiteral("Угол")});
+    ShapesGrid->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Элемент Visio"),
+                                           QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Ширина"),
+                                           QStringLiteral("Высота"), QStringLiteral("Угол")});
     ShapesGrid->setColumnCount(8);
     ShapesGrid->setHorizontalHeaderItem(7, new QTableWidgetItem(QStringLiteral("Текст")));
     ShapesGrid->horizontalHeader()->setStretchLastSection(true);
@@ -174,8 +151,8 @@ void TfDCDC::Visio(const QString &NameShema, TMyScrollBox *CurentSB)
         CurentSB->VertScrollBar()->SetPosition(0);
         CurentSB->HorzScrollBar()->SetPosition(0);
     }
-    setWindowTitle(QStringLiteral("Конвертор в MS Visio (") + NameShema + QStringLiteral(" --> ") + NameShema +
-                   QStringLiteral(".vsdx )"));
+    setWindowTitle(QStringLiteral("Конвертор в MS Visio (") + NameShema + QStringLiteral(" --> ") +
+                   NameShema + QStringLiteral(".vsdx )"));
     Conv.VisioDir = VisioDirOf(ProgramDir);
     show();
     raise();
@@ -241,7 +218,8 @@ bool TfDCDC::tbSaveClick()
 {
     const QString dir = Conv.VisioDir;
     if (!QDir().mkpath(dir))
-        return reportSave(false, QStringLiteral("Не удалось создать каталог ") + QDir::toNativeSeparators(dir));
+        return reportSave(false,
+                          QStringLiteral("Не удалось создать каталог ") + QDir::toNativeSeparators(dir));
     return SaveAs(VisioSideFile(dir, NameSh, QStringLiteral(".vsdx")), 1);
 }
 
@@ -280,9 +258,9 @@ bool TfDCDC::SaveAs(const QString &File, int FilterIndex)
 bool TfDCDC::tbSaveAsClick()
 {
     QString type;
-    const QString chosen = getSaveFileName(this, QStringLiteral("Сохранить как"),
-                                           QDir(Conv.VisioDir).filePath(NameSh),
-                                           saveFileTypes().join(QStringLiteral(";;")), &type);
+    const QString chosen =
+        getSaveFileName(this, QStringLiteral("Сохранить как"), QDir(Conv.VisioDir).filePath(NameSh),
+                        saveFileTypes().join(QStringLiteral(";;")), &type);
     if (chosen.isEmpty())
         return false;
     const QFileInfo fi(chosen);
@@ -311,7 +289,9 @@ void TfDCDC::ToolButton2Click()
         return;
     }
     for (const TVsdxMaster &m : Conv.Stencil.Masters())
-        MastersList->addItem(m.NameU == m.Name || m.Name.isEmpty() ? m.NameU : m.NameU + QStringLiteral(" (") + m.Name + QLatin1Char(')'));
+        MastersList->addItem(m.NameU == m.Name || m.Name.isEmpty()
+                                 ? m.NameU
+                                 : m.NameU + QStringLiteral(" (") + m.Name + QLatin1Char(')'));
     MastersList->show();
 }
 

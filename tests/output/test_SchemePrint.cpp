@@ -1,12 +1,16 @@
 #include "OutputTestSupport.h"
 
+#include "editor/SchemeClasses.h"
+#include "elements/kinds/Live.h"
 #include "output/SchemePrint.h"
+#include "platform/vcl/Streaming.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 
 using namespace outputtest;
 
@@ -293,7 +297,8 @@ TEST_F(PrintFixture, NoPrinterIsReportedAndNothingPrints)
     add(clWhite, Rect(0, 0, 100, 100));
     PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
     ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.LastAsked().Text, QStringLiteral("Не установлен принтер\r\nОбратитесь к Администратору"));
+    EXPECT_EQ(answers.LastAsked().Text,
+              QStringLiteral("Не установлен принтер\r\nОбратитесь к Администратору"));
 }
 
 TEST_F(PrintFixture, PictureExportWritesTheChosenFormat)
@@ -362,7 +367,8 @@ TEST_F(PrintFixture, PagesWiderThanSixteenBitsPlaceEverySheet)
     });
     answers.Queue(mrOk);
     PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
-    EXPECT_EQ(answers.Asked()[1].Text, QStringLiteral("Горизонталь - 2 лист.\r\nВертикаль - 1 лист.\r\nПечатать? "));
+    EXPECT_EQ(answers.Asked()[1].Text,
+              QStringLiteral("Горизонталь - 2 лист.\r\nВертикаль - 1 лист.\r\nПечатать? "));
     EXPECT_EQ(firstPaints, 0);
     EXPECT_EQ(secondPaints, 1);
 }
@@ -514,4 +520,91 @@ TEST_F(PrintFixture, StampIsReadableAtEveryResolution)
         EXPECT_LT(points, 14.0);
     }
     ProgramPrinter().setResolution(100);
+}
+
+// The page holds none of the editor's marks: selected elements print, show
+// in the preview and go into a picture as unselected ones do, and they stay
+// selected, each where it was.
+TEST_F(PrintFixture, SelectedElementsOutputAsUnselectedOnes)
+{
+    registerSchemeClasses();
+    std::vector<TMyControl *> elements;
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new TLive(box.get());
+        b->SetShape(i == 1 ? ltLiveVertical : ltLiveHorizontal);
+        b->SetParent(box.get());
+        b->SetBounds(30 + 70 * i, 40, b->Width(), b->Height());
+        elements.push_back(b);
+    }
+    QApplication::processEvents();
+    const auto picture = [this](const QString &Name) {
+        const QString file = dir.filePath(Name);
+        answerDialog([](TExtendedPrintDialog *d) { d->chkToFile->setChecked(true); });
+        answers.QueueText(file);
+        PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
+        if (!Name.endsWith(QLatin1String(".svg")))
+            return QImage(file);
+        QSvgRenderer svg(file);
+        QImage image(svg.defaultSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        svg.render(&p);
+        return image;
+    };
+    struct Output {
+        const char *What;
+        std::function<QImage()> Make;
+    };
+    const Output outputs[] = {
+        {"sheet",
+         [this] {
+             QFile::remove(pdf());
+             answerDialog();
+             answers.Queue(mrOk); // "Печатать?"
+             PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
+             return pdfImage(pdf(), 1);
+         }},
+        {"preview",
+         [this] {
+             answerDialog([](TExtendedPrintDialog *d) { d->chk3->setChecked(true); });
+             QImage shown;
+             answers.QueueDialog([&shown](QDialog *d) {
+                 if (!d->inherits("TPrintPreview_form"))
+                     return mrCancel;
+                 d->resize(800, 600);
+                 d->show();
+                 QApplication::processEvents();
+                 shown = d->grab().toImage();
+                 d->hide();
+                 return mrCancel;
+             });
+             PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
+             return shown;
+         }},
+        {"bmp", [&] { return picture(QStringLiteral("схема.bmp")); }},
+        {"svg", [&] { return picture(QStringLiteral("схема.svg")); }},
+    };
+    // Each element: whether it is selected, and its stream (its place among it).
+    const auto state = [&elements] {
+        QStringList r;
+        for (TMyControl *e : elements) {
+            TMemoryStream s;
+            s.WriteComponent(e);
+            r << QString::number(e->Select()) + QLatin1Char(' ') + QString::fromLatin1(s.Bytes().toHex());
+        }
+        return r;
+    };
+    for (const Output &o : outputs) {
+        SCOPED_TRACE(o.What);
+        for (TMyControl *e : elements)
+            e->SetSelect(false);
+        const QImage plain = o.Make();
+        ASSERT_FALSE(plain.isNull());
+        for (TMyControl *e : elements)
+            e->SetSelect(true);
+        const QStringList before = state();
+        const QImage selected = o.Make();
+        EXPECT_TRUE(selected == plain) << "no selection marks";
+        EXPECT_EQ(state(), before);
+    }
 }
