@@ -4,13 +4,13 @@
 #include "elements/kinds/Live.h"
 #include "output/SchemePrint.h"
 #include "platform/vcl/Streaming.h"
+#include "support/SvgPicture.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QSvgRenderer>
 
 using namespace outputtest;
 
@@ -542,14 +542,7 @@ TEST_F(PrintFixture, SelectedElementsOutputAsUnselectedOnes)
         answerDialog([](TExtendedPrintDialog *d) { d->chkToFile->setChecked(true); });
         answers.QueueText(file);
         PrintMnemo(box.get(), QStringLiteral("EditMnemo"), QString());
-        if (!Name.endsWith(QLatin1String(".svg")))
-            return QImage(file);
-        QSvgRenderer svg(file);
-        QImage image(svg.defaultSize(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        svg.render(&p);
-        return image;
+        return Name.endsWith(QLatin1String(".svg")) ? testsupport::svgPicture(file) : QImage(file);
     };
     struct Output {
         const char *What;

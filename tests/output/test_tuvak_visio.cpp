@@ -7,6 +7,7 @@
 #include "output/tuvak_visio.h"
 #include "platform/vcl/Streaming.h"
 #include "support/KeyInput.h"
+#include "support/SvgPicture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -14,9 +15,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QProgressBar>
-#include <QSvgRenderer>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -98,12 +97,14 @@ TEST_F(ConverterWindowTest, SavesIntoTheConverterFolder)
     ASSERT_TRUE(QDir(visioDir()).removeRecursively());
     ASSERT_TRUE(form->tbSaveClick());
     QByteArray page;
-    EXPECT_TRUE(ReadZipPart(out(QStringLiteral("ПС Южная.vsdx")), QStringLiteral("visio/pages/page1.xml"), page));
+    EXPECT_TRUE(
+        ReadZipPart(out(QStringLiteral("ПС Южная.vsdx")), QStringLiteral("visio/pages/page1.xml"), page));
     EXPECT_TRUE(QString::fromUtf8(page).contains(QStringLiteral("Г-1")));
 
     // The missing list, one item a line, in the program's text encoding.
     ASSERT_TRUE(form->tbFigNotSaveClick());
-    EXPECT_EQ(readAnsiLines(out(QStringLiteral("ПС Южная.elm"))), QStringList{form->cbFigureNot->itemText(0)});
+    EXPECT_EQ(readAnsiLines(out(QStringLiteral("ПС Южная.elm"))),
+              QStringList{form->cbFigureNot->itemText(0)});
 
     // A scheme name with path parts stays inside the folder.
     form->Visio(QStringLiteral("../Вне"), box.get());
@@ -197,12 +198,7 @@ TEST_F(ConverterWindowTest, TheSvgPictureHoldsNoSelection)
     const auto picture = [this](const QString &name) {
         const QString file = QDir(dir.path()).filePath(name);
         EXPECT_TRUE(form->SaveAs(file, 2));
-        QSvgRenderer svg(file);
-        QImage image(svg.defaultSize(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        svg.render(&p);
-        return image;
+        return testsupport::svgPicture(file);
     };
     // Each element: its rectangle, whether it is selected, its stream.
     const auto state = [this] {
