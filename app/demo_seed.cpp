@@ -126,11 +126,15 @@ bool writeDemoScheme(const QString &localDir)
         l->SetBounds(cx - 1 - b, top - 2 * b, 2 + 2 * b, length + 2 * b);
         l->SetPictBounds(b, b, 2, length);
     };
+    // An element's picture at its place, with the border round it that the
+    // editor gives every element it places.
     auto place = [&box](TMyControl *e, int cx, int top) {
         e->SetMyLevel(1);
         e->SetParent(&box);
-        e->SetBounds(cx - e->Width() / 2, top, e->Width(), e->Height());
-        return top + e->Height();
+        const int height = e->Height();
+        e->SetBounds(cx - e->Width() / 2, top, e->Width(), height);
+        e->AdjustBounds();
+        return top + height;
     };
     // Captions and texts as a substation scheme carries them.
     auto text = [&box](const QString &caption, int left, int top, int size, bool bold = false) {
@@ -195,6 +199,7 @@ bool writeDemoScheme(const QString &localDir)
             power->SetParent(&box);
             power->SetOwnValue(42.7);
             power->SetBounds(cx + 18, y + 60, power->Width(), power->Height());
+            power->AdjustBounds();
             text(QStringLiteral("P, МВт"), cx + 18, y + 40, 8);
         }
     }
