@@ -6,9 +6,9 @@
 #include "editor/MScrBx.h"
 #include "editor/MouseEdit.h"
 #include "editor/SelComp.h"
-#include "window/Editmnm.h"
 #include "elements/model/LayersGrid.h"
 #include "elements/model/MyPoliLine.h"
+#include "window/Editmnm.h"
 
 #include <QComboBox>
 #include <QToolBar>
@@ -126,10 +126,8 @@ void TEditMnemo::setupEditHistory(TMSB *Box)
     TEditHist *hist = FEditHist.get();
     FMouseEdit->OnEdit = [this, hist](const TEditRecord &R) {
         if (R.Kind == edBounds) {
-            TEditHistRec *rec =
-                hist->AddBoundsHistItem(R.Offsets.Left, R.Offsets.Top, R.Offsets.Right, R.Offsets.Bottom);
-            for (TControl *c : R.Controls)
-                rec->ControlList.emplace_back(c);
+            hist->AddBoundsHistItem(R.Offsets.Left, R.Offsets.Top, R.Offsets.Right, R.Offsets.Bottom,
+                                    R.Controls);
         } else if (auto *line = R.Controls.empty() ? nullptr : dynamic_cast<TMyPoliLine *>(R.Controls[0])) {
             const TEditAction kind = R.Kind == edMovePoint  ? TEditAction::edMovePoint
                                      : R.Kind == edInsPoint ? TEditAction::edInsPoint
@@ -140,9 +138,7 @@ void TEditMnemo::setupEditHistory(TMSB *Box)
     };
     Box->ListOfSelect->OnBoundsRecord = [this, hist](const TRect &Offsets,
                                                      const std::vector<TControl *> &Controls) {
-        TEditHistRec *rec = hist->AddBoundsHistItem(Offsets.Left, Offsets.Top, Offsets.Right, Offsets.Bottom);
-        for (TControl *c : Controls)
-            rec->ControlList.emplace_back(c);
+        hist->AddBoundsHistItem(Offsets.Left, Offsets.Top, Offsets.Right, Offsets.Bottom, Controls);
         RefreshCommands();
     };
 }
